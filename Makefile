@@ -1,0 +1,58 @@
+# Kez II — top-level commands. The code itself is built by CMake.
+#   make demo   install what is missing, build, run a copy of the sample project
+#   make test   install what is missing, build, run the whole test suite
+#   make fuzz   build the fuzz targets (clang, sanitizers) and run each FUZZ_SECONDS
+#   make bench  build and run the benchmarks
+
+BUILD_DIR   ?= build
+JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 600
+SAMPLE      ?= examples/sample
+DEB_PACKAGES = cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev \
+               libbenchmark-dev qt6-base-dev libalglib-dev clang libclang-rt-dev
+
+.PHONY: setup configure build test demo fuzz bench clean
+
+setup:
+	@missing=""; for p in $(DEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  SUDO=""; [ "$$(id -u)" -ne 0 ] && SUDO=sudo; \
+	  $$SUDO apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+configure: setup
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+demo: build
+	@rm -rf $(BUILD_DIR)/demo && mkdir -p $(BUILD_DIR)/demo && cp -r $(SAMPLE) $(BUILD_DIR)/demo/
+	@cd $(BUILD_DIR)/demo/$(notdir $(SAMPLE)) && ../../kez . auto; status=$$?; \
+	  echo; echo "Sample project run in $(BUILD_DIR)/demo/$(notdir $(SAMPLE))"; \
+	  echo "History: $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/History.txt"; exit $$status
+
+bench: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKEZ_FUZZ=ON -DKEZ_BUILD_TESTS=OFF -DKEZ_BUILD_BENCH=OFF -DKEZ_BUILD_GUI=OFF > /dev/null
+	@cmake --build $(BUILD_DIR)-fuzz -j $(JOBS)
+	@for f in $(BUILD_DIR)-fuzz/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; name=$$(basename $$f); corpus=$(BUILD_DIR)-fuzz/corpus/$$name; \
+	  mkdir -p $$corpus; cp -n fuzz/seeds/$${name#fuzz_}/* $$corpus/ 2>/dev/null || true; \
+	  echo "== $$name for $(FUZZ_SECONDS) s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 $$corpus || exit 1; \
+	done
+
+clean:
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz

@@ -1,0 +1,28 @@
+// The History log and the status text. The History log is the run's record:
+// the newest lines in the History box (kept under 4000 characters) and every
+// line in "History.txt" of the reports folder. The status text is the short
+// line on the progress bar.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kez {
+
+struct Context;
+
+inline constexpr std::size_t kHistoryMemoMax = 4000;
+inline constexpr std::size_t kStatusTextMax = 80;
+
+// Append one line to the History box and to "History.txt" (opened and closed per
+// line, so the file is complete at any moment of the run).
+void AddHistoryLine(Context& ctx, std::string_view line);
+// Empty the History box (at the start of every Run command).
+void ClearHistoryMemo(Context& ctx);
+// Show message `number` (or `text`), cut to 80 characters, as the status text,
+// then let the window process pending messages.
+void ShowStatus(Context& ctx, std::uint16_t number);
+void ShowStatusText(Context& ctx, std::string_view text);
+
+}  // namespace kez

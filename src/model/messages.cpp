@@ -1,0 +1,84 @@
+#include "model/messages.h"
+
+#include <algorithm>
+#include <array>
+
+#include "model/context.h"
+#include "model/message_table.h"
+
+namespace kez {
+
+namespace {
+
+constexpr std::size_t kShortStringMax = 255;
+constexpr std::size_t kLoadedMax = 253;
+constexpr std::size_t kFatalCut = 150;
+constexpr std::size_t kBoxCut = 80;
+
+std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
+
+}  // namespace
+
+std::string_view MessageText(std::uint16_t number) {
+    const MessageEntry* begin = kMessageTable;
+    const MessageEntry* end = kMessageTable + kMessageTableSize;
+    const MessageEntry* it =
+        std::lower_bound(begin, end, number, [](const MessageEntry& e, std::uint16_t n) { return e.number < n; });
+    if (it == end || it->number != number) return {};
+    return it->text;
+}
+
+std::string LoadMessageRaw(const Context& ctx, std::uint16_t number) {
+    // Tokens in the order they are replaced, each tied to one purpose name.
+    static constexpr std::array<std::string_view, 8> kTokens = {"HBW", "HBNW", "HB?", "NHB",
+                                                                 "HB4", "HB5",  "HB6", "HB7"};
+    std::string text = Cut(MessageText(number), kLoadedMax);
+    text.push_back('\0');
+    for (std::size_t k = 0; k < kTokens.size(); ++k) {
+        const auto pos = text.find(kTokens[k]);
+        if (pos == std::string::npos) continue;
+        const std::string& name = ctx.params.PurpName[k + 1];
+        text = Cut(text.substr(0, pos) + name + text.substr(pos + kTokens[k].size()), kShortStringMax);
+    }
+    return text;
+}
+
+std::string LoadMessage(const Context& ctx, std::uint16_t number) {
+    std::string text = LoadMessageRaw(ctx, number);
+    if (!text.empty()) text.pop_back();
+    return text;
+}
+
+void ShowMessageBoxById(Context& ctx, std::uint16_t captionNumber, std::uint16_t textNumber) {
+    ctx.host.ShowMessageBox(Cut(LoadMessage(ctx, captionNumber), kBoxCut), Cut(LoadMessage(ctx, textNumber), kBoxCut));
+}
+
+void ShowMessageBox(Context& ctx, std::string_view text, std::string_view caption) {
+    ctx.host.ShowMessageBox(caption, text);
+}
+
+void StopRun(Context& ctx) { ctx.StopRun(); }
+
+std::string ComposeFatalText(std::string_view text, std::string_view detail, int number) {
+    std::string m = Cut(text, kFatalCut);
+    if (!detail.empty()) {
+        m = Cut(m, kFatalCut) + "\n\r" + std::string(detail);
+    }
+    if (number > 0) {
+        m = Cut(m, kFatalCut) + " " + std::to_string(number);
+    }
+    return Cut(m, kFatalCut);
+}
+
+void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail, int number) {
+    // Raise the flag first, so that a worker that posts the box and goes on
+    // (or waits) never runs another item of a stopped run.
+    ctx.StopRun();
+    ctx.host.ShowMessageBox("Terminating", ComposeFatalText(text, detail, number));
+}
+
+void ShowFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number) {
+    ShowFatalError(ctx, LoadMessage(ctx, textNumber), LoadMessage(ctx, detailNumber), number);
+}
+
+}  // namespace kez

@@ -1,0 +1,37 @@
+// Messages by number, the message boxes and the fatal error that ends a run.
+// Every user-visible text of the steps comes from the message table; every
+// error that ends a run goes through ShowFatalError, which shows the box
+// "Terminating" and raises RunStopped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kez {
+
+struct Context;
+
+// The stored text of a message, without purpose names; empty when the number has no text.
+std::string_view MessageText(std::uint16_t number);
+// The text with the purpose tokens replaced by the user's purpose names,
+// followed by one NUL character.
+std::string LoadMessageRaw(const Context& ctx, std::uint16_t number);
+// The program's message loader: LoadMessageRaw without its NUL.
+std::string LoadMessage(const Context& ctx, std::uint16_t number);
+
+// A box with a single OK button; caption and text are messages, each cut to 80 characters.
+void ShowMessageBoxById(Context& ctx, std::uint16_t captionNumber, std::uint16_t textNumber);
+// The same box with given texts, not cut.
+void ShowMessageBox(Context& ctx, std::string_view text, std::string_view caption);
+// Raise the stop flag and nothing else.
+void StopRun(Context& ctx);
+// Compose "text LF CR detail number" (each step cut to 150 characters), show it
+// captioned "Terminating" and raise RunStopped. Safe from worker threads: the
+// flag is raised at once and the box is posted to the owning thread.
+void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail, int number);
+void ShowFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number);
+// The composed text of a fatal error (what the box shows).
+std::string ComposeFatalText(std::string_view text, std::string_view detail, int number);
+
+}  // namespace kez

@@ -1,0 +1,28 @@
+// Number conventions of the text files: the default real form (1800 is written
+// " 1.80000000000000E+0003"), half-even rounding, the short real form of the
+// History lines, and 8-character text codes carried in the bytes of a Double.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kez {
+
+// The default form of a real in a field of `width` characters (23 unless told):
+// blank or '-', one digit, '.', width - 9 digits, 'E', the exponent's sign and
+// four exponent digits.
+std::string FormatDefaultReal(double x, int width = 23);
+// Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2).
+std::int64_t RoundHalfEven(double x);
+// At most 10 characters for History lines (averaging weights, hour factors, trip times).
+std::string FormatReal(double x);
+// Fixed notation right-aligned in `width` characters with `decimals` decimals.
+std::string FormatFixed(double x, int width, int decimals);
+
+// The 8 bytes of a Double as 8 characters, non-printable ones as blanks.
+std::string DoubleToString8(double x);
+// The first (at most) 8 characters of `s` in the bytes of a Double; blank padded.
+double String8ToDouble(std::string_view s);
+
+}  // namespace kez

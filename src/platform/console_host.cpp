@@ -1,0 +1,65 @@
+#include "platform/console_host.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace kez {
+
+ConsoleHost::ConsoleHost(std::FILE* out, std::FILE* err)
+    : out_(out), err_(err), terminal_(isatty(fileno(out)) != 0) {}
+
+void ConsoleHost::ClearBar() {
+    if (barShown_) {
+        std::fputs("\r\033[K", out_);
+        barShown_ = false;
+    }
+}
+
+void ConsoleHost::DrawBar() {
+    if (!terminal_) return;
+    constexpr int kWidth = 30;
+    const int filled = std::clamp(position_, 0, 100) * kWidth / 100;
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.append(static_cast<std::size_t>(kWidth - filled), '-');
+    std::fprintf(out_, "\r\033[K[%s] %3d%% %s", bar.c_str(), std::clamp(position_, 0, 100), status_.c_str());
+    std::fflush(out_);
+    barShown_ = true;
+}
+
+void ConsoleHost::SetStatusText(std::string_view text) {
+    status_.assign(text);
+    if (terminal_) {
+        DrawBar();
+    } else if (!text.empty()) {
+        std::fprintf(out_, "%.*s\n", static_cast<int>(text.size()), text.data());
+        std::fflush(out_);
+    }
+}
+
+void ConsoleHost::ShowMessageBox(std::string_view caption, std::string_view text) {
+    ClearBar();
+    std::string shown(text);
+    // Fatal texts carry a line feed and carriage return before their detail.
+    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+    std::fprintf(err_, "[%.*s] %s\n", static_cast<int>(caption.size()), caption.data(), shown.c_str());
+    std::fflush(err_);
+    DrawBar();
+}
+
+void ConsoleHost::AppendHistory(std::string_view line, int) {
+    ClearBar();
+    std::fprintf(out_, "%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(out_);
+    DrawBar();
+}
+
+void ConsoleHost::SetProgress(int position) {
+    if (position == position_) return;
+    position_ = position;
+    DrawBar();
+}
+
+void ConsoleHost::Finish() { ClearBar(); }
+
+}  // namespace kez

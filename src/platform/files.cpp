@@ -1,0 +1,150 @@
+#include "platform/files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace kez {
+
+std::string NormalisePath(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', kPathSeparator);
+    return path;
+}
+
+std::string NormaliseFolder(std::string folder) {
+    folder = NormalisePath(std::move(folder));
+    if (!folder.empty() && folder.back() != kPathSeparator) folder.push_back(kPathSeparator);
+    return folder;
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+namespace {
+
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+    const auto slash = path.find_last_of(kPathSeparator);
+    if (slash == std::string::npos) {
+        folder.clear();
+        name = path;
+    } else {
+        folder = path.substr(0, slash + 1);
+        name = path.substr(slash + 1);
+    }
+}
+
+}  // namespace
+
+const FileSystem::Listing* FileSystem::ListingOf(const std::string& folder) {
+    std::error_code ec;
+    const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+    const auto stamp = fs::last_write_time(dir, ec);
+    if (ec) return nullptr;
+    auto it = cache_.find(folder);
+    if (it != cache_.end() && it->second.stamp == stamp) return &it->second;
+    Listing listing;
+    listing.stamp = stamp;
+    for (fs::directory_iterator entry(dir, ec), end; !ec && entry != end; entry.increment(ec)) {
+        const std::string real = entry->path().filename().string();
+        // The first name of a case group wins, as a case-blind system would see it.
+        listing.byLowerName.emplace(LowerAscii(real), real);
+    }
+    if (ec) return nullptr;
+    auto [pos, inserted] = cache_.insert_or_assign(folder, std::move(listing));
+    (void)inserted;
+    return &pos->second;
+}
+
+std::string FileSystem::Resolve(const std::string& rawPath) {
+    const std::string path = NormalisePath(rawPath);
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    if (name.empty()) return path;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Listing* listing = ListingOf(folder);
+    if (listing == nullptr) return path;
+    const auto it = listing->byLowerName.find(LowerAscii(name));
+    if (it == listing->byLowerName.end()) return path;
+    return folder + it->second;
+}
+
+std::string FileSystem::Resolve(const std::string& folder, const std::string& name) {
+    return Resolve(NormaliseFolder(folder) + name);
+}
+
+bool FileSystem::Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(Resolve(path), ec);
+}
+
+bool FileSystem::FolderExists(const std::string& folder) {
+    std::error_code ec;
+    const std::string f = NormalisePath(folder);
+    return fs::is_directory(f.empty() ? std::string(".") : f, ec);
+}
+
+void FileSystem::Invalidate(const std::string& folderOrFile) {
+    std::string folder, name;
+    SplitPath(NormalisePath(folderOrFile), folder, name);
+    std::lock_guard<std::mutex> lock(mutex_);
+    cache_.erase(folder);
+}
+
+bool FileSystem::Remove(const std::string& path) {
+    const std::string real = Resolve(path);
+    std::error_code ec;
+    fs::remove(real, ec);
+    Invalidate(real);
+    return !fs::exists(real, ec);
+}
+
+bool FileSystem::Rename(const std::string& from, const std::string& to) {
+    const std::string source = Resolve(from);
+    const std::string target = Resolve(to);
+    std::error_code ec;
+    fs::rename(source, target, ec);
+    Invalidate(source);
+    Invalidate(target);
+    return !ec;
+}
+
+int ProcessorCount() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(n);
+}
+
+std::string ProgramVersion() {
+#ifdef KEZ_VERSION
+    return KEZ_VERSION;
+#else
+    return "0.0.0";
+#endif
+}
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return NormaliseFolder(fs::current_path(ec).string());
+    return NormaliseFolder(self.parent_path().string());
+}
+
+}  // namespace kez

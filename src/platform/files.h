@@ -1,0 +1,61 @@
+// Files and folders as the model sees them: folder strings end with the
+// separator (a stored '\' is accepted), and a file name resolves without regard
+// to case inside its folder, so "Param.txt" read and "Param.TXT" written are one
+// file. Directory listings are cached per folder and refreshed when the folder
+// changes on disk or when the program creates, renames or deletes a file.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace kez {
+
+inline constexpr char kPathSeparator = '/';
+
+// Turn stored separators ('\') into the platform's and end with one; "" stays "".
+std::string NormaliseFolder(std::string folder);
+// The same for a path of a file (separators only).
+std::string NormalisePath(std::string path);
+// Lower-case copy (ASCII), for comparing names without regard to case.
+std::string LowerAscii(std::string text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+class FileSystem {
+public:
+    // The path to use for `path`: when its folder holds a file whose name equals
+    // the last component without regard to case, that file; otherwise `path`
+    // as given (normalised). Never creates anything.
+    std::string Resolve(const std::string& path);
+    // Folder + name, resolved.
+    std::string Resolve(const std::string& folder, const std::string& name);
+    bool Exists(const std::string& path);
+    bool FolderExists(const std::string& folder);
+    // Delete the file (any case); true when it is gone afterwards.
+    bool Remove(const std::string& path);
+    // Rename `from` (any case) to `to` (reusing an existing file of another case as
+    // the target name); an existing target is replaced. False on failure.
+    bool Rename(const std::string& from, const std::string& to);
+    // Tell the cache that the program created or changed files in this folder.
+    void Invalidate(const std::string& folderOrFile);
+
+private:
+    struct Listing {
+        std::filesystem::file_time_type stamp{};
+        std::unordered_map<std::string, std::string> byLowerName;  // lower-case name -> real name
+    };
+    const Listing* ListingOf(const std::string& folder);
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, Listing> cache_;
+};
+
+// Processors the system reports (at least 1).
+int ProcessorCount();
+// The program version shown after "Kez II Version: ".
+std::string ProgramVersion();
+// The folder of the running program, ending with the separator.
+std::string ProgramFolder();
+
+}  // namespace kez

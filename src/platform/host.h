@@ -1,0 +1,45 @@
+// The host interface: everything the model steps show on the screen (status
+// text, message boxes, the History box, the progress position, the window
+// icon) and the processing of pending window messages goes through one Host.
+// The command-line front end, the desktop window and the tests each supply one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kez {
+
+// The window-icon states shown while a run moves through its passes.
+enum class WindowIcon { BowArrow, FlyingArrow, FlatArrow, LandingArrow, LandedArrow };
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Status text drawn on the progress bar (callers cut it to 80 characters).
+    virtual void SetStatusText(std::string_view text) = 0;
+    // Modal box with a single OK button; returns when the user has closed it.
+    virtual void ShowMessageBox(std::string_view caption, std::string_view text) = 0;
+    // The History box memo: drop `dropFirst` lines from its top, then append `line`.
+    virtual void AppendHistory(std::string_view line, int dropFirst) = 0;
+    virtual void ClearHistory() = 0;
+    // Progress bar position, 0..100.
+    virtual void SetProgress(int position) = 0;
+    virtual void SetWindowIcon(WindowIcon icon) = 0;
+    // Let the toolkit handle pending window messages (repaint, Stop button, ...).
+    virtual void ProcessPendingMessages() = 0;
+};
+
+// A host that shows nothing (for tools and tests that do not look).
+class NullHost : public Host {
+public:
+    void SetStatusText(std::string_view) override {}
+    void ShowMessageBox(std::string_view, std::string_view) override {}
+    void AppendHistory(std::string_view, int) override {}
+    void ClearHistory() override {}
+    void SetProgress(int) override {}
+    void SetWindowIcon(WindowIcon) override {}
+    void ProcessPendingMessages() override {}
+};
+
+}  // namespace kez

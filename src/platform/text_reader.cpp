@@ -1,0 +1,188 @@
+#include "platform/text_reader.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace kez {
+
+bool TextReader::Open(const std::string& path) {
+    Close();
+    name_ = path;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return false;
+    data_ = std::move(buffer).str();
+    open_ = true;
+    return true;
+}
+
+TextReader TextReader::FromString(std::string text, std::string name) {
+    TextReader r;
+    r.data_ = std::move(text);
+    r.name_ = std::move(name);
+    r.open_ = true;
+    return r;
+}
+
+void TextReader::Close() {
+    data_.clear();
+    data_.shrink_to_fit();
+    pos_ = 0;
+    line_ = 1;
+    open_ = false;
+}
+
+bool TextReader::Eoln() const {
+    if (pos_ >= data_.size()) return true;
+    const char c = data_[pos_];
+    return c == '\n' || c == '\r';
+}
+
+bool TextReader::ReadChar(char& c) {
+    if (Eoln()) return false;
+    c = data_[pos_++];
+    return true;
+}
+
+int TextReader::PeekChar() const {
+    if (Eoln()) return -1;
+    return static_cast<unsigned char>(data_[pos_]);
+}
+
+void TextReader::SkipLineEnd() {
+    if (pos_ >= data_.size()) return;
+    if (data_[pos_] == '\r') {
+        ++pos_;
+        if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
+        ++line_;
+    } else if (data_[pos_] == '\n') {
+        ++pos_;
+        ++line_;
+    }
+}
+
+void TextReader::ReadLn() {
+    while (!Eoln()) ++pos_;
+    SkipLineEnd();
+}
+
+bool TextReader::ReadLine(std::string& line) {
+    line.clear();
+    if (Eof()) return false;
+    const std::size_t start = pos_;
+    while (!Eoln()) ++pos_;
+    line.assign(data_, start, pos_ - start);
+    SkipLineEnd();
+    return true;
+}
+
+void TextReader::SkipSpace() {
+    while (pos_ < data_.size()) {
+        const char c = data_[pos_];
+        if (c == ' ' || c == '\t') {
+            ++pos_;
+        } else if (c == '\r' || c == '\n') {
+            SkipLineEnd();
+        } else {
+            break;
+        }
+    }
+}
+
+TextReader::Status TextReader::ReadToken(std::string& token) {
+    token.clear();
+    SkipSpace();
+    if (Eof()) return Status::End;
+    const std::size_t start = pos_;
+    while (pos_ < data_.size()) {
+        const char c = data_[pos_];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
+        ++pos_;
+    }
+    token.assign(data_, start, pos_ - start);
+    return Status::Ok;
+}
+
+TextReader::Status TextReader::ReadInteger(std::int64_t& value) {
+    std::string token;
+    value = 0;
+    const Status s = ReadToken(token);
+    if (s != Status::Ok) return s;
+    return ParseInteger(token, value) ? Status::Ok : Status::Bad;
+}
+
+TextReader::Status TextReader::ReadInteger(int& value) {
+    std::int64_t v = 0;
+    const Status s = ReadInteger(v);
+    value = 0;
+    if (s != Status::Ok) return s;
+    if (v < INT32_MIN || v > INT32_MAX) return Status::Bad;
+    value = static_cast<int>(v);
+    return Status::Ok;
+}
+
+TextReader::Status TextReader::ReadReal(double& value) {
+    std::string token;
+    value = 0;
+    const Status s = ReadToken(token);
+    if (s != Status::Ok) return s;
+    return ParseReal(token, value) ? Status::Ok : Status::Bad;
+}
+
+bool ParseReal(std::string_view token, double& value) {
+    value = 0;
+    if (token.empty()) return false;
+    // Validate the grammar ourselves: sign, digits, optional point and digits, optional exponent.
+    std::size_t i = 0;
+    if (token[i] == '+' || token[i] == '-') ++i;
+    std::size_t digits = 0;
+    while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i, ++digits;
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+        std::size_t expDigits = 0;
+        while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i, ++expDigits;
+        if (expDigits == 0) return false;
+    }
+    if (i != token.size()) return false;
+    std::string copy(token);
+    if (copy[0] == '+') copy.erase(0, 1);
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(copy.c_str(), &end);
+    if (errno == ERANGE && (v > 1.0 || v < -1.0)) return false;  // overflow
+    value = v;
+    return true;
+}
+
+bool ParseInteger(std::string_view token, std::int64_t& value) {
+    value = 0;
+    if (token.empty()) return false;
+    std::size_t i = 0;
+    bool negative = false;
+    if (token[0] == '+' || token[0] == '-') {
+        negative = token[0] == '-';
+        i = 1;
+    }
+    if (i >= token.size()) return false;
+    std::int64_t v = 0;
+    const auto* first = token.data() + i;
+    const auto* last = token.data() + token.size();
+    auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace kez

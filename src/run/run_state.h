@@ -1,0 +1,49 @@
+// Process-wide state of a run: the stop flag, the pass and interval counters,
+// thread counts, progress, the run's folders and names, and the History log.
+// Written on the thread that runs the model; worker threads only read it,
+// apart from RunStopped, which any thread may set.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace kez {
+
+// The six folders of a run.
+enum class DirectoryType { Report, Temp, Param, Cascad, AddV, AddT };
+
+struct RunState {
+    // Cleared when a Run command starts; set by Stop, a hook answering False,
+    // every fatal error and StopRun. Every step tests it before it starts and
+    // between work items.
+    std::atomic<bool> RunStopped{false};
+
+    int RemainingPasses = -1;
+    bool DynamicRun = false;
+    int IntervalCount = 1;
+    int CurrentInterval = 0;
+    int ProcessorCount = 1;
+    int ThreadCount = 0;
+    int PathThreadCount = 0;
+    // Progress units done and in total; the bar shows ProgressDone * 100 / ProgressTotal.
+    std::int64_t ProgressDone = 0;
+    std::int64_t ProgressTotal = 0;
+    bool TransitRequired = false;
+    bool TransitModelled = false;
+
+    // Folders end with the separator. The other folders and names of a run
+    // (Mask, IntermediateMask, HighwayName, CascadeDirectory, ...) are keys of
+    // "Param.txt" and live in the parameter store.
+    std::string ProjectFolder;
+    std::string StartFolder;
+
+    // The History log: the file ("History.txt" of the reports folder, assigned
+    // when a Run command starts; empty outside a run) and the memo of the History box.
+    std::string HistoryFile;
+    std::deque<std::string> HistoryMemo;
+    std::size_t HistoryMemoLength = 0;  // text length of the memo, line breaks included
+};
+
+}  // namespace kez
