@@ -2,12 +2,23 @@
 // intersection and turning-movement records, trip ends and trip tables.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "model/network_state.h"
 
 namespace kez {
 
+// A zones x zones table of Single, used from index 1 (origin, then destination).
+using TripTableArray = std::vector<std::vector<float>>;
+
+// Per class 1..10 and interval 1..255 a block of LinkCount + 1 Doubles taken
+// from RunDestroyList (nullptr while not allocated); the registry owns the blocks.
+using ClassVolumeBlocks = std::array<std::array<double*, 256>, 11>;
+
 struct ModelState {
     NetworkState network;
+    TripTableArray TripTable;
 };
 
 }  // namespace kez

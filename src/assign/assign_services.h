@@ -1,0 +1,36 @@
+// The steps of traffic assignment and equilibrium that the run drivers call:
+// loading the classes, averaging the passes, the loaded networks, the micro
+// trips and the select-zone flags. Each is a stand-in until the assignment is built.
+#pragma once
+
+#include <string>
+
+#include "model/context.h"
+
+namespace kez {
+
+// Loads TripTable of the class onto the path trees of the pass and adds the link
+// volumes into the class volumes of CurrentInterval.
+void AssignClass(Context& ctx, int VehicleClass);
+// Averages the pass's new loading into the working state (interval 0 in a
+// single-period run) and sets IntervalRMSChange[interval].
+void AverageVolumes(Context& ctx, int interval);
+// Writes a loaded network ("OutputFreeFlow.dta", "Output.dta" or "Output" + p + "Perturb.dta").
+void CreateLoadedNetwork(Context& ctx, int Interval, bool FreeFlow, int Perturbation);
+// Releases the turning-volume records of NodeApproaches and empties it.
+void FreeLefts(Context& ctx);
+// Free the micro-trip lists that LoadMicroTripsSpread and LoadMicroTrips built.
+void FreeMicroTripsSpread(Context& ctx);
+void FreeMicroTrips(Context& ctx);
+// Read the micro trips of the current interval from "BigMicroODTable.txt".
+void LoadMicroTripsSpread(Context& ctx);
+void LoadMicroTrips(Context& ctx);
+// Sets ZoneSelected from the "<S>" labels of "NodeLabl.txt" and SelectZonesPresent.
+void ReadSelectZones(Context& ctx);
+// Writes Mask + Stem (+ class letter, + interval) + ".dta" with the volumes of the class and interval.
+void WriteClassVolumeNetwork(Context& ctx, int Interval, int VehicleClass, const ClassVolumeBlocks& VolumesAB,
+                             const ClassVolumeBlocks& VolumesBA, const std::string& Stem);
+// Writes "SelMatrix" (+ interval) + ".txt" from the select-link path records of the pass.
+void WriteSelectLinkMatrix(Context& ctx);
+
+}  // namespace kez

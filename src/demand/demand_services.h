@@ -1,0 +1,28 @@
+// The steps of the travel demand models that the run drivers call: trip
+// generation, distribution and mode split, the land-use model, and the added
+// trip tables. Each is a stand-in that does nothing until the demand models are built.
+#pragma once
+
+#include "model/context.h"
+#include "platform/text_reader.h"
+
+namespace kez {
+
+// Grows the seed table "AddFTrips.txt" by the zone factors and adds the result
+// times its factor to Table for the class and interval.
+void AddFratarTrips(Context& ctx, int TableClass, int Interval, TripTableArray& Table);
+// Reads the labelled user trip table that the caller has opened as UserTableFile
+// into TripTable for TableClass; format errors are fatal errors that set RunStopped.
+void AddUserTripTable(Context& ctx, TextReader& UserTableFile, double Factor, int TableClass, int Purpose,
+                      int Mark, bool KeepPositive, bool KFactor, bool ScanOnly);
+// Distribution, mode split and the vehicle trip table of the pass (class 1 left in TripTable).
+void DistributeTrips(Context& ctx);
+// Productions and attractions of every zone and purpose; sets ZoneCount, the skim
+// tables and the per-mode trip-table files.
+void GenerateTrips(Context& ctx);
+// The land-use (activity allocation) step of one interval.
+void RunLandUseModel(Context& ctx);
+// Kind 0 (highway): TripTable aggregated to the districts, written as "District.txt".
+void WriteDistrictTrips(Context& ctx, int Kind);
+
+}  // namespace kez

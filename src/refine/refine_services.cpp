@@ -1,0 +1,13 @@
+// Stand-ins for the steps of trip-table refinement.
+#include "refine/refine_services.h"
+
+namespace kez {
+
+// Stand-in until the refinement is built: leaves the table as it is.
+void DisaggregateDistrictTrips(Context&, int, int, TripTableArray&) {}
+// Stand-in until the refinement is built: does nothing.
+void RefineIntervalTables(Context&) {}
+// Stand-in until the refinement is built: does nothing.
+void RefineTripTable(Context&) {}
+
+}  // namespace kez

@@ -1,0 +1,46 @@
+// The steps of the reports and time-interval results that the run drivers call:
+// queue lengths, labelled reports, emission factors, merged interval outputs and
+// the end-of-run splits. Each is a stand-in until the reports are built.
+#pragma once
+
+#include "model/context.h"
+
+namespace kez {
+
+// Adds the queue delay (x 60) of the left-turn queue items to the left-turn penalties.
+void AddQueuePenalties(Context& ctx);
+// Deterministic queues per link direction, movement and report interval; writes
+// "QueueLengths.txt" and rebuilds QueueLengthList.
+void ComputeQueueLengths(Context& ctx);
+// Rewrite the delay reports of the interval (0 in a single-period run) with labels.
+void LabelDelayReports(Context& ctx, int interval);
+// The labelled district interchange reports (highway and transit).
+void LabelDistrictReports(Context& ctx);
+// Rewrites the OD-factor report of the interval with zone labels.
+void LabelODFactors(Context& ctx, int interval);
+// The labelled trips-by-zone reports of the interval (and, at the last interval,
+// the production and attraction reports).
+void LabelTripEndReports(Context& ctx, int Interval);
+// Rewrites the interval's volume, select and turning-movement files with link labels.
+void LabelVolumeReports(Context& ctx, int interval);
+// Reads the optional emission-factor tables of the project folder; false when an
+// existing file cannot be opened or one of its lines cannot be read.
+bool LoadEmissionFactors(Context& ctx);
+// Joins the per-worker distance files of one class ('-' names class 1) into one table.
+void MergeDistanceFiles(Context& ctx, char ClassLetter);
+// Adds the per-interval output files into period totals.
+void MergeIntervalOutputs(Context& ctx);
+// Splits the ground-count (false) or select-link (true) path records by interval.
+void SplitRecordsByInterval(Context& ctx, bool Select);
+// Writes "AddSplits.txt": the A-to-B share of every labelled link and report interval.
+void WriteAddSplits(Context& ctx);
+// The labelled cycle-length report of the interval (0 in a single-period run).
+void WriteCycleLengthReport(Context& ctx, int interval);
+// The tab-separated delay tables of all report intervals.
+void WriteDelayTables(Context& ctx);
+// The labelled turning-movement report of the interval ("Movement" + interval + ".txt").
+void WriteMovementReport(Context& ctx, int Interval);
+// Rewrites "QueueLengths.txt" as the labelled report of link queue lengths.
+void WriteQueueLengthReport(Context& ctx);
+
+}  // namespace kez
