@@ -1,0 +1,268 @@
+// The line grammar of "Param.txt" (keys, index lists, TAB-separated values),
+// the elements a line fills, and the defaults a load sets.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "run/parameter_file.h"
+#include "run/parameter_keys.h"
+
+namespace kez {
+namespace {
+
+struct GrammarCase {
+    const char* name;
+    const char* text;
+    std::function<void(const ParameterStore&)> check;
+};
+
+// A store with defaults and a few marked values, so that "unchanged" shows.
+ParameterStore MarkedStore() {
+    ParameterStore st;
+    SetParameterDefaults(st);
+    st.Model = 'X';
+    for (int p = 1; p <= 8; ++p) st.BalanceCode[p] = 'x';
+    for (int s = 1; s <= 10; ++s)
+        for (int p = 1; p <= 8; ++p) st.Beta[s][p] = -1.0;
+    st.ClassHVProp[1] = -7.0;
+    st.StepSize = 9.0;
+    return st;
+}
+
+TEST(ParameterGrammar, LinesFillTheElementsTheirIndexListNames) {
+    const GrammarCase cases[] = {
+        {"key in capitals", "MODEL[1]\tE", [](const ParameterStore& s) { EXPECT_EQ(s.Model, 'E'); }},
+        {"scalar index not interpreted", "Model[7]\tE", [](const ParameterStore& s) { EXPECT_EQ(s.Model, 'E'); }},
+        {"blanks around the key", "  Model  [1]\tE", [](const ParameterStore& s) { EXPECT_EQ(s.Model, 'E'); }},
+        {"no brackets: skipped", "Model\tE", [](const ParameterStore& s) { EXPECT_EQ(s.Model, 'X'); }},
+        {"blank instead of TAB: no value fields", "Model[1] E",
+         [](const ParameterStore& s) { EXPECT_EQ(s.Model, ' '); }},
+        {"unknown key skipped", "Modell[1]\tE\nNonsense[1-3]\t1\t2\t3",
+         [](const ParameterStore& s) { EXPECT_EQ(s.Model, 'X'); }},
+        {"missing values read blank", "BalanceCode[1-8]\tN",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.BalanceCode[1], 'N');
+             for (int p = 2; p <= 8; ++p) EXPECT_EQ(s.BalanceCode[p], ' ') << p;
+         }},
+        {"values beyond the range ignored", "BalanceCode[3-5]\tA\tB\tC\tD",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.BalanceCode[2], 'x');
+             EXPECT_EQ(s.BalanceCode[3], 'A');
+             EXPECT_EQ(s.BalanceCode[4], 'B');
+             EXPECT_EQ(s.BalanceCode[5], 'C');
+             EXPECT_EQ(s.BalanceCode[6], 'x');
+         }},
+        {"reversed range fills nothing", "BalanceCode[5-3]\tA\tB\tC",
+         [](const ParameterStore& s) {
+             for (int p = 1; p <= 8; ++p) EXPECT_EQ(s.BalanceCode[p], 'x') << p;
+         }},
+        {"flag is the first character of the trimmed field", "Model[1]\t  Power \t",
+         [](const ParameterStore& s) { EXPECT_EQ(s.Model, 'P'); }},
+        {"real with comma reads 0", "StepSize[1]\t1,5", [](const ParameterStore& s) { EXPECT_EQ(s.StepSize, 0.0); }},
+        {"real with exponent", "StepSize[1]\t 1.5E2 ", [](const ParameterStore& s) { EXPECT_EQ(s.StepSize, 150.0); }},
+        {"integer field 2.0 reads 0", "Iterations[1]\t2.0", [](const ParameterStore& s) { EXPECT_EQ(s.Iterations, 0); }},
+        {"integer beyond 32 bits reads 0", "Iterations[1]\t99999999999",
+         [](const ParameterStore& s) { EXPECT_EQ(s.Iterations, 0); }},
+        {"byte keeps the low 8 bits", "AttributeSet[1-2]\t258\t-1",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.AttributeSet[1], 2);
+             EXPECT_EQ(s.AttributeSet[2], 255);
+         }},
+        {"text keeps its blanks", "HighwayName[1]\t Town.dta \tnext",
+         [](const ParameterStore& s) { EXPECT_EQ(s.HighwayName, " Town.dta "); }},
+        {"text 12 and text 4 are cut", "ModeNames[1]\tFifteen chars..\nPurpName[1]\tWorkTrips",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.ModeNames[1], "Fifteen char");
+             EXPECT_EQ(s.PurpName[1], "Work");
+         }},
+        {"later line wins", "StepSize[1]\t2\nStepSize[1]\t3",
+         [](const ParameterStore& s) { EXPECT_EQ(s.StepSize, 3.0); }},
+        {"LF-only and CR LF lines", "StepSize[1]\t2\nModel[1]\tP\r\nIterations[1]\t4\n",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.StepSize, 2.0);
+             EXPECT_EQ(s.Model, 'P');
+             EXPECT_EQ(s.Iterations, 4);
+         }},
+        {"two indices: the last item's range", "Beta[3,5-8]\t1\t2\t3\t4",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.Beta[3][4], -1.0);
+             EXPECT_EQ(s.Beta[3][5], 1.0);
+             EXPECT_EQ(s.Beta[3][8], 4.0);
+             EXPECT_EQ(s.FrictionParameters[3][8], 4.0);
+         }},
+        {"a leading range is not expanded", "Beta[1-3,1-8]\t5\t5\t5\t5\t5\t5\t5\t5",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.Beta[1][8], 5.0);
+             EXPECT_EQ(s.Beta[2][1], -1.0);
+         }},
+        {"Alpha fills columns 9..16", "Alpha[2,1]\t7",
+         [](const ParameterStore& s) { EXPECT_EQ(s.FrictionParameters[2][9], 7.0); }},
+        {"missing reals read 0", "Beta[2,1-8]\t0.5",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.Beta[2][1], 0.5);
+             EXPECT_EQ(s.Beta[2][2], 0.0);
+         }},
+        {"case variant of a two-index key", "bEtA[4,2]\t3", [](const ParameterStore& s) { EXPECT_EQ(s.Beta[4][2], 3.0); }},
+        {"index item not a number reads 0 and fills nothing", "BalanceCode[x]\tA",
+         [](const ParameterStore& s) {
+             for (int p = 1; p <= 8; ++p) EXPECT_EQ(s.BalanceCode[p], 'x') << p;
+         }},
+        {"index 0 skipped, the rest of the line applies", "BalanceCode[0-2]\tA\tB\tC",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.BalanceCode[0], '\0');
+             EXPECT_EQ(s.BalanceCode[1], 'B');
+             EXPECT_EQ(s.BalanceCode[2], 'C');
+         }},
+        {"range past the end stops at the last element", "BalanceCode[7-2000000000]\tA\tB\tC",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.BalanceCode[7], 'A');
+             EXPECT_EQ(s.BalanceCode[8], 'B');
+         }},
+        {"set 11 names no element", "Beta[11,1-8]\t1\nBeta[0,1]\t1",
+         [](const ParameterStore& s) {
+             for (int sIdx = 1; sIdx <= 10; ++sIdx) EXPECT_EQ(s.Beta[sIdx][1], -1.0) << sIdx;
+         }},
+        {"fewer items than indices fills nothing", "Beta[3]\t5",
+         [](const ParameterStore& s) { EXPECT_EQ(s.Beta[3][1], -1.0); }},
+        {"more items than the key has: extra items ignored", "Beta[1,2,3,4,5,6]\t7\nModel[1,2,3,4,5]\tP",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.Beta[1][2], 7.0);
+             EXPECT_EQ(s.Beta[1][3], -1.0);
+             EXPECT_EQ(s.Model, 'P');
+         }},
+        {"elements 2..10 only", "ClassHVProp[1-3]\t5\t6\t7",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.ClassHVProp[1], -7.0);
+             EXPECT_EQ(s.ClassHVProp[2], 6.0);
+             EXPECT_EQ(s.ClassHVProp[3], 7.0);
+         }},
+        {"Equalize is element 4 of EqualizeArray", "Equalize[1]\tY",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.EqualizeArray[4], 'Y');
+             EXPECT_EQ(s.Equalize, 'Y');
+         }},
+        {"nest place j splits into nest and place", "NestLevel1[2,6]\tT\nNestLevel2[3,12]\t2",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.NestLevel1[2][2][2], 'T');
+             EXPECT_EQ(s.NestLevel2[3][3][4], '2');
+         }},
+        {"ThirdModeString with two indices sets mode 3", "ThirdModeString[2,3]\tx",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.ModeImpedanceStrings[3][3][2], "x");
+             EXPECT_EQ(s.ThirdModeString[2][3][3], "x");
+         }},
+        {"ThirdModeString with three indices", "ThirdModeString[2,3,5]\tx\nThirdModeString[2,3-4]\ty\tz",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.ModeImpedanceStrings[5][3][2], "x");
+             EXPECT_EQ(s.ModeImpedanceStrings[3][3][2], "y");
+             EXPECT_EQ(s.ModeImpedanceStrings[3][4][2], "z");
+         }},
+        {"mode time strings of modes 1 and 2", "HTimesString[1,2]\th\nTTimesString[1,2]\tt",
+         [](const ParameterStore& s) {
+             EXPECT_EQ(s.ModeImpedanceStrings[1][2][1], "h");
+             EXPECT_EQ(s.ModeImpedanceStrings[2][2][1], "t");
+         }},
+        {"CascadeTimes of older files", "CascadeTimes[1]\tY",
+         [](const ParameterStore& s) { EXPECT_EQ(s.CascadeTimes, '3'); }},
+        {"CascadeTimes N", "CascadeTimes[1]\tN", [](const ParameterStore& s) { EXPECT_EQ(s.CascadeTimes, '2'); }},
+        {"CascadeTimes digit", "CascadeTimes[1]\t4", [](const ParameterStore& s) { EXPECT_EQ(s.CascadeTimes, '4'); }},
+    };
+    for (const GrammarCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParameterStore st = MarkedStore();
+        ApplyParameterText(st, c.text);
+        c.check(st);
+    }
+}
+
+TEST(ParameterGrammar, NamesWithoutEffectChangeNothing) {
+    ParameterStore st = MarkedStore();
+    const std::string before = FormatParameterFile(st);
+    ApplyParameterText(st, "FixedLamda[1]\tY\nMinAssignTime[1]\t3\nEntropyDamping[1]\t1\nCreate3rdModeClass[1]\tB");
+    EXPECT_EQ(FormatParameterFile(st), before);
+    EXPECT_NE(FindParameterKey("add3rdmodeclass"), nullptr);
+}
+
+TEST(ParameterKeys, LookupIgnoresCaseAndKnowsAllNames) {
+    EXPECT_EQ(ParameterKeys().size(), 423u);
+    EXPECT_EQ(FindParameterKey("minrsquare"), &KeyOf(ParameterKeyId::minRSquare));
+    EXPECT_EQ(FindParameterKey("THIRDMODESTRING"), &KeyOf(ParameterKeyId::ThirdModeString));
+    EXPECT_EQ(FindParameterKey("FrictionParameters"), nullptr);  // a shared table, not a key
+    EXPECT_EQ(FindParameterKey(""), nullptr);
+}
+
+TEST(ParameterDefaults, IrregularDefaultsAndKeysWithoutDefault) {
+    ParameterStore st;
+    st.PurpName[1] = "HBW";
+    st.BalanceCode[4] = 'A';
+    st.EqualizeArray[4] = 'Y';
+    st.Beta[2][3] = 0.9;
+    st.Model = 'P';
+    st.CountRange[24] = 1;
+    SetParameterDefaults(st);
+
+    struct Expect {
+        const char* what;
+        std::string actual;
+        std::string expected;
+    };
+    const Expect cases[] = {
+        {"PurpName[1] has no default", st.PurpName[1], "HBW"},
+        {"PurpName[5]", st.PurpName[5], "HB4"},
+        {"PurpName[8]", st.PurpName[8], "HB7"},
+        {"BalanceCode[4] has no default", std::string(1, st.BalanceCode[4]), "A"},
+        {"BalanceCode[5]", std::string(1, st.BalanceCode[5]), "P"},
+        {"EqualizeArray[3]", std::string(1, st.EqualizeArray[3]), "N"},
+        {"EqualizeArray[4] (Equalize) has no default", std::string(1, st.EqualizeArray[4]), "Y"},
+        {"Model has no default", std::string(1, st.Model), "P"},
+        {"Beta[2][3] has no default", std::to_string(st.Beta[2][3]), std::to_string(0.9)},
+        {"Beta[2][5]", std::to_string(st.Beta[2][5]), std::to_string(0.1)},
+        {"Alpha[10][8]", std::to_string(st.Alpha[10][8]), std::to_string(2.0)},
+        {"Variable2Name[2]", st.Variable2Name[2], "Variable2"},
+        {"CrossClassRowName[1][4]", st.CrossClassRowName[1][4], "3+"},
+        {"CrossClassRowName[2][3]", st.CrossClassRowName[2][3], "Level 3"},
+        {"CrossClassColumnName[1][5]", st.CrossClassColumnName[1][5], "5+"},
+        {"CrossClassColumnName[2][5]", st.CrossClassColumnName[2][5], "Level 5"},
+        {"PollutantName[10]", st.PollutantName[10], "Index 10"},
+        {"ModeNames[3]", st.ModeNames[3], "Third Mode"},
+        {"Level1NestName[5]", st.Level1NestName[5], "Nest5"},
+        {"Level2NestName[1]", st.Level2NestName[1], "Combination1"},
+        {"NestLevel1[4] nest 1 place 1", std::string(1, st.NestLevel1[4][1][1]), "A"},
+        {"NestLevel1[4] nest 5 place 4", std::string(1, st.NestLevel1[4][5][4]), "N"},
+        {"NestLevel2[8] group 1 place 1", std::string(1, st.NestLevel2[8][1][1]), "1"},
+        {"NestLevel2[8] group 3 place 2", std::string(1, st.NestLevel2[8][3][2]), "N"},
+        {"CountRange[1]", std::to_string(st.CountRange[1]), "500"},
+        {"CountRange[17]", std::to_string(st.CountRange[17]), "75000"},
+        {"CountRange[18]", std::to_string(st.CountRange[18]), "400000"},
+        {"CountRange[24]", std::to_string(st.CountRange[24]), "400000"},
+        {"ProdString[10][8]", st.ProdString[10][8], "0"},
+        {"ThirdModeString[1][1][8]", st.ThirdModeString[1][1][8], "0"},
+        {"EmailSubject", st.EmailSubject, "Kez II Run Has Finished"},
+        {"DemographicNames[5]", st.DemographicNames[5], "Demographic 5 (CBD Retail)"},
+        {"ClassList[10]", std::string(1, st.ClassList[10]), "-"},
+        {"MaxThreads", std::to_string(st.MaxThreads), "64"},
+        {"ODTolerance", FormatParameterFile(st).find("ODTolerance[1]\t 1.00000000000000E-0005") != std::string::npos
+                            ? "found" : "missing", "found"},
+    };
+    for (const Expect& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.actual, c.expected);
+    }
+}
+
+TEST(ParameterStoreCopy, ViewsStayBoundToTheirOwnStore) {
+    ParameterStore a;
+    a.Beta[1][1] = 1.0;
+    ParameterStore b = a;
+    b.Beta[1][1] = 2.0;
+    b.Equalize = 'Y';
+    EXPECT_EQ(a.Beta[1][1], 1.0);
+    EXPECT_EQ(b.FrictionParameters[1][1], 2.0);
+    EXPECT_EQ(a.EqualizeArray[4], '\0');
+    a = b;
+    EXPECT_EQ(a.Beta[1][1], 2.0);
+    EXPECT_EQ(a.Equalize, 'Y');
+}
+
+}  // namespace
+}  // namespace kez
