@@ -1,0 +1,272 @@
+// Loading and writing "Param.txt" of a project folder: the sample project's
+// file, the round trip, the writer's lines, and failures to read or write.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/recording_host.h"
+#include "run/parameter_file.h"
+#include "run/parameter_keys.h"
+#include "parameter_test_folder.h"
+
+namespace kez {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::SampleFolder;
+using testing::TestFolder;
+
+// The settings of the sample project: the defaults, every flag without a
+// default set to 'N', and explicit values where 'N' or 0 would not do.
+ParameterStore SampleStore() {
+    ParameterStore st;
+    SetParameterDefaults(st);
+    for (const ParameterKey& key : ParameterKeys()) {
+        if (!key.slot || key.kind != ParameterKind::Flag) continue;
+        ParameterIndex index{};
+        for (int e0 = key.dims[0].low; e0 <= key.dims[0].high; ++e0)
+            for (int e1 = key.dims[1].low; e1 <= key.dims[1].high; ++e1) {
+                index = {e0, e1, 0, 0};
+                char* flag = std::get<char*>(key.slot(st, index));
+                if (*flag == '\0') *flag = 'N';
+            }
+    }
+    st.Model = 'E';
+    st.TripType = 'P';
+    st.DefaultProd = 'Y';
+    st.Someway94 = 'Y';
+    st.Signalized94 = 'Y';
+    st.AllWayDelayF = 'M';
+    st.CascadeTimes = '2';
+    st.Output = 'Y';
+    st.TripDistance = 'Y';
+    st.ModeSplit = 'N';
+    const char* purposes[] = {"", "HBW", "HBSh", "HBO", "NHB"};
+    for (int p = 1; p <= 4; ++p) {
+        st.PurpName[p] = purposes[p];
+        st.BalanceCode[p] = 'P';
+        st.DoPurpose[p] = p == 1 ? 'Y' : 'N';
+        for (int s = 1; s <= 10; ++s) {
+            st.Beta[s][p] = 0.1;
+            st.Alpha[s][p] = 2.0;
+            st.Occupancy[s][p] = 1.0;
+            st.ModeMultiplier[s][p] = 0.075;
+            st.ValTime[s][p] = 8.0;
+            st.CompositeCoeff[s][p] = 0.075;
+        }
+    }
+    for (int f = 1; f <= 7; ++f) {
+        st.VCMultiplier[f] = 0.15;
+        st.VCExponent[f] = 4.0;
+        st.GivenVolHour[f] = 1.0;
+        st.AllowClass[f] = 'Y';
+    }
+    st.EquilibriumIter = 2;
+    st.Iterations = 10;
+    st.HighwayName = "Town.dta";
+    st.BaseMultiplier = 1.0;
+    st.ActualSpeedMultiplier = 1.0;
+    st.FreeSpeedMultiplier = 1.0;
+    st.MaximumCascades = 1;
+    return st;
+}
+
+std::string LineOf(const std::string& text, const std::string& start) {
+    const std::size_t at = text.find("\r\n" + start);
+    if (at == std::string::npos) return {};
+    const std::size_t end = text.find("\r\n", at + 2);
+    return text.substr(at + 2, end - at - 2);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+        lines.push_back(text.substr(from, at - from));
+    return lines;
+}
+
+// Every element of every key of `a` equals that of `b`.
+void ExpectEveryKeyEqual(ParameterStore& a, ParameterStore& b) {
+    for (const ParameterKey& key : ParameterKeys()) {
+        if (!key.slot) continue;
+        std::array<ParameterDimension, 4> dims = key.dims;
+        for (int d = key.rank; d < 4; ++d) dims[static_cast<std::size_t>(d)] = {0, 0};
+        for (int i0 = dims[0].low; i0 <= dims[0].high; ++i0)
+            for (int i1 = dims[1].low; i1 <= dims[1].high; ++i1)
+                for (int i2 = dims[2].low; i2 <= dims[2].high; ++i2)
+                    for (int i3 = dims[3].low; i3 <= dims[3].high; ++i3) {
+                        const ParameterIndex index{i0, i1, i2, i3};
+                        const bool equal = std::visit(
+                            [&](auto* pa) { return *pa == *std::get<decltype(pa)>(key.slot(b, index)); },
+                            key.slot(a, index));
+                        EXPECT_TRUE(equal) << key.name << "[" << i0 << "," << i1 << "," << i2 << "," << i3 << "]";
+                    }
+    }
+}
+
+class ParameterFileTest : public ::testing::Test {
+protected:
+    RecordingHost host;
+    Context ctx{host};
+    TestFolder folder;
+    void SetUp() override { ctx.run.ProjectFolder = folder.Folder(); }
+};
+
+TEST_F(ParameterFileTest, SampleParamTxtIsTheWritersOutputOfTheSampleSettings) {
+    ctx.params = SampleStore();
+    const std::string expected = FormatParameterFile(ctx.params);
+    if (std::getenv("KEZ_WRITE_SAMPLE")) {
+        ctx.run.ProjectFolder = SampleFolder();
+        ASSERT_TRUE(WriteParameterFile(ctx));
+    }
+    EXPECT_EQ(ReadWholeFile(SampleFolder() + "Param.txt"), expected)
+        << "regenerate with KEZ_WRITE_SAMPLE=1 when the sample settings change";
+}
+
+TEST_F(ParameterFileTest, RoundTripOfTheSampleIsByteIdenticalAndKeepsEveryKey) {
+    ctx.run.ProjectFolder = SampleFolder();
+    ASSERT_TRUE(ReadParameterFile(ctx));
+    EXPECT_EQ(ctx.params.HighwayName, "Town.dta");
+    EXPECT_EQ(ctx.params.EquilibriumIter, 2);
+
+    ctx.run.ProjectFolder = folder.Folder();
+    ASSERT_TRUE(WriteParameterFile(ctx));
+    const std::string first = ReadWholeFile(folder.PathOf("Param.TXT"));
+
+    RecordingHost host2;
+    Context again(host2);
+    again.run.ProjectFolder = folder.Folder();
+    ASSERT_TRUE(ReadParameterFile(again));
+    ExpectEveryKeyEqual(ctx.params, again.params);
+    ASSERT_TRUE(WriteParameterFile(again));
+    EXPECT_EQ(ReadWholeFile(folder.PathOf("Param.TXT")), first);
+    EXPECT_EQ(first, ReadWholeFile(SampleFolder() + "Param.txt"));
+}
+
+TEST_F(ParameterFileTest, WriterLinesInTheTableOrder) {
+    SetParameterDefaults(ctx.params);
+    ctx.params.ClassPauseTime[3] = -5;
+    ctx.params.Model = 'E';
+    const std::string text = FormatParameterFile(ctx.params);
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 2351u);  // 2350 key lines and one empty line
+    EXPECT_EQ(lines[0], "Model[1]\tE");
+    // Flags that hold character code 0 are written as that byte.
+    EXPECT_EQ(lines[1], std::string("BalanceCode[1-8]\t\0\t\0\t\0\t\0\tP\tP\tP\tP", 32));
+    EXPECT_EQ(lines[2].substr(0, 12), "TripType[1]\t");
+    EXPECT_EQ(lines[3].substr(0, 15), "DoHourAdjust[1]");
+    EXPECT_EQ(lines[4].substr(0, 14), "DoPurpose[1-8]");
+    EXPECT_EQ(lines[5], "EqualizeArray[5-8]\tN\tN\tN\tN");
+    EXPECT_EQ(lines.back(), "ThirdModeString[10,8,8]\t0");
+    EXPECT_EQ(LineOf(text, "ClassPauseTime"), "ClassPauseTime[2-10]\t0\t-5\t0\t0\t0\t0\t0\t0\t0");
+    EXPECT_EQ(LineOf(text, "StepSize"), "StepSize[1]\t 1.00000000000000E+0000");
+    EXPECT_EQ(LineOf(text, "ModeMultiplier[1,"),
+              "ModeMultiplier[1,1-8]\t 0.00000000000000E+0000\t 0.00000000000000E+0000\t 0.00000000000000E+0000"
+              "\t 0.00000000000000E+0000\t 7.50000000000000E-0002\t 7.50000000000000E-0002"
+              "\t 7.50000000000000E-0002\t 7.50000000000000E-0002");
+    EXPECT_EQ(LineOf(text, "HighwayName"), "HighwayName[1]\t");
+    EXPECT_EQ(LineOf(text, "FileConversionStrings[96"), "FileConversionStrings[96-100]\t\t\t\t\t");
+    EXPECT_EQ(LineOf(text, "CountRange[17"), "CountRange[17-24]\t75000\t400000\t400000\t400000\t400000\t400000\t400000\t400000");
+    EXPECT_EQ(LineOf(text, "NestLevel2[8"), "NestLevel2[8,1-12]\t1\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN");
+    EXPECT_EQ(LineOf(text, "CrossClassRates[10,8,4"), "CrossClassRates[10,8,4,1-5]"
+              "\t 1.00000000000000E+0000\t 1.00000000000000E+0000\t 1.00000000000000E+0000"
+              "\t 1.00000000000000E+0000\t 1.00000000000000E+0000");
+
+    // Interleaved keys and the empty line after the last ModeConstants line.
+    auto indexOf = [&](const std::string& start) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0) return i;
+        return lines.size();
+    };
+    const std::size_t vc = indexOf("VCMultiplier[1-7]");
+    EXPECT_EQ(lines[vc + 1].substr(0, 17), "VCExponent[1-7]\t ");
+    EXPECT_EQ(lines[vc + 2].substr(0, 19), "VCMultiplier[8-14]\t");
+    EXPECT_EQ(lines[vc + 3].substr(0, 17), "VCExponent[8-14]\t");
+    const std::size_t gv = indexOf("GivenVolHour[1-7]");
+    EXPECT_EQ(lines[gv + 1].substr(0, 16), "AllowClass[1-7]\t");
+    EXPECT_EQ(lines[gv + 3], "AllowClass[8-14]\tY\tY\tY\tY\tY\tY\tY");
+    EXPECT_EQ(lines[gv + 5].substr(0, 27), "ReliabilityConstant[8-14]\t ");
+    const std::size_t mc = indexOf("ModeConstants[10,8,1-8]");
+    EXPECT_EQ(lines[mc + 1], "");
+    EXPECT_EQ(lines[mc + 2].substr(0, 21), "TwoWayDisutilities[1]");
+    EXPECT_EQ(lines[indexOf("ThirdModeString[1,1,3]") + 5].substr(0, 22), "ThirdModeString[1,1,8]");
+}
+
+TEST_F(ParameterFileTest, LoadSetsDefaultsButKeepsKeysWithoutDefault) {
+    ctx.params.Model = 'P';
+    ctx.params.StepSize = 7.0;
+    folder.Write("Param.txt", "TripDistance[1]\tN\r\nModeSplit[1]\tN\r\nNestLevel1[6,5]\tT\r\n");
+    ASSERT_TRUE(ReadParameterFile(ctx));
+    EXPECT_EQ(ctx.params.Model, 'P');
+    EXPECT_EQ(ctx.params.StepSize, 1.0);
+    EXPECT_EQ(ctx.params.TripDistance, 'Y');
+    EXPECT_EQ(ctx.params.ModeSplit, 'Y');
+    EXPECT_TRUE(ctx.run.TransitRequired);
+    EXPECT_TRUE(ctx.run.TransitModelled);
+
+    folder.Write("Param.txt", "ModeSplit[1]\tY\r\n");
+    ASSERT_TRUE(ReadParameterFile(ctx));
+    EXPECT_EQ(ctx.params.ModeSplit, 'N');
+    EXPECT_FALSE(ctx.run.TransitRequired);
+}
+
+TEST_F(ParameterFileTest, MissingParamTxtFailsAndChangesNothing) {
+    ctx.params.StepSize = 7.0;
+    ctx.params.Model = 'P';
+    EXPECT_FALSE(ReadParameterFile(ctx));
+    EXPECT_FALSE(LoadParameters(ctx));
+    EXPECT_EQ(ctx.params.StepSize, 7.0);
+    EXPECT_EQ(ctx.params.ModeNames[1], "");
+}
+
+TEST_F(ParameterFileTest, FileNameCaseDoesNotMatter) {
+    folder.Write("PARAM.TXT", "Model[1]\tC\r\n");
+    ASSERT_TRUE(ReadParameterFile(ctx));
+    EXPECT_EQ(ctx.params.Model, 'C');
+    // Writing replaces that file instead of adding a second one.
+    ctx.params.Model = 'F';
+    ASSERT_TRUE(WriteParameterFile(ctx));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder.Folder())) names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], "PARAM.TXT");
+    EXPECT_EQ(ReadWholeFile(folder.PathOf("PARAM.TXT")).substr(0, 11), "Model[1]\tF\r");
+}
+
+TEST_F(ParameterFileTest, LoadFailsWhenAnIntersectionTableIsMissing) {
+    for (const char* name : {"Param.txt", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt"})
+        std::filesystem::copy_file(SampleFolder() + name, folder.PathOf(name));
+    EXPECT_TRUE(LoadParameters(ctx));
+    std::filesystem::remove(folder.PathOf("HCM10-4.txt"));
+    EXPECT_FALSE(LoadParameters(ctx));
+    EXPECT_EQ(ctx.params.HighwayName, "Town.dta");  // every key was read
+}
+
+TEST_F(ParameterFileTest, FailedWriteReportsAndLeavesTheOldFileIntact) {
+    const std::string old = "Model[1]\tE\r\nHighwayName[1]\tOld.dta\r\n";
+    folder.Write("Param.txt", old);
+    SetParameterDefaults(ctx.params);
+
+    // The temporary file cannot be created: a folder stands in its place.
+    std::filesystem::create_directory(folder.PathOf("Param.TXT.tmp"));
+    EXPECT_FALSE(WriteParameterFile(ctx));
+    EXPECT_EQ(ReadWholeFile(folder.PathOf("Param.txt")), old);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.PathOf("Param.TXT.tmp")));
+    std::filesystem::remove(folder.PathOf("Param.TXT.tmp"));
+
+    // A project folder that does not exist.
+    ctx.run.ProjectFolder = folder.Folder() + "missing/";
+    EXPECT_FALSE(WriteParameterFile(ctx));
+    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("missing")));
+
+    // A good write replaces the old file whole and leaves no temporary file.
+    ctx.run.ProjectFolder = folder.Folder();
+    ASSERT_TRUE(WriteParameterFile(ctx));
+    EXPECT_EQ(ReadWholeFile(folder.PathOf("Param.txt")), FormatParameterFile(ctx.params));
+    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("Param.TXT.tmp")));
+}
+
+}  // namespace
+}  // namespace kez

@@ -1,0 +1,112 @@
+// The four intersection table files read with the parameters: the sample
+// project's files, short and empty files, bad numbers and missing files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/recording_host.h"
+#include "run/intersection_tables.h"
+#include "parameter_test_folder.h"
+
+namespace kez {
+namespace {
+
+using testing::SampleFolder;
+using testing::TestFolder;
+
+class IntersectionTablesTest : public ::testing::Test {
+protected:
+    RecordingHost host;
+    Context ctx{host};
+    TestFolder folder;
+
+    void SetUp() override {
+        ctx.run.ProjectFolder = folder.Folder();
+        for (const char* name : {"HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt"})
+            std::filesystem::copy_file(SampleFolder() + name, folder.PathOf(name));
+    }
+};
+
+TEST_F(IntersectionTablesTest, SampleFilesFillEveryTable) {
+    ASSERT_TRUE(ReadIntersectionTables(ctx));
+    const ParameterStore& p = ctx.params;
+    EXPECT_EQ(p.KMinUnitExtensions[3], 2.5);
+    EXPECT_EQ(p.KMinValues[3], 0.08);
+    EXPECT_EQ(p.KMinValues[8], 0.23);
+    EXPECT_EQ(p.ArrivalTypeRow2[1], 0.333);
+    EXPECT_EQ(p.ArrivalTypeRow2[6], 2.0);
+    EXPECT_EQ(p.ArrivalTypeRow4[2], 0.93);
+    EXPECT_EQ(p.OpposingFlowPoints[0], 0.0);
+    EXPECT_EQ(p.OpposingFlowPoints[6], 1200.0);
+    EXPECT_EQ(p.LeftTurnEquivalents[0][0][1][0], 1.4);
+    EXPECT_EQ(p.LeftTurnEquivalents[1][1][3][6], 4.0);
+    EXPECT_EQ(p.DispersionFactors[0][1], 0.5);
+    EXPECT_EQ(p.DispersionFactors[2][3], 0.25);
+}
+
+TEST_F(IntersectionTablesTest, ShortRowsContinueExtraNumbersAreIgnoredMissingNumbersReadZero) {
+    // A row split over two lines, a third number on a line, and a file that ends early.
+    folder.Write("HCM9-14.txt", "1\n0.5\n2 0.6 99\n3\t0.7\r\n");
+    folder.Write("HCM10-4.txt", "0.1 0.2 0.3\n0.4 0.5 0.6\n");
+    ctx.params.DispersionFactors[2][1] = 7.0;
+    ctx.params.KMinValues[8] = 7.0;
+    ASSERT_TRUE(ReadIntersectionTables(ctx));
+    const ParameterStore& p = ctx.params;
+    EXPECT_EQ(p.KMinUnitExtensions[1], 1.0);
+    EXPECT_EQ(p.KMinValues[1], 0.5);
+    EXPECT_EQ(p.KMinUnitExtensions[2], 2.0);
+    EXPECT_EQ(p.KMinValues[2], 0.6);
+    EXPECT_EQ(p.KMinUnitExtensions[3], 3.0);  // 99 was passed over with the rest of its line
+    EXPECT_EQ(p.KMinValues[8], 0.0);
+    EXPECT_EQ(p.DispersionFactors[1][3], 0.6);
+    EXPECT_EQ(p.DispersionFactors[2][1], 0.0);
+}
+
+TEST_F(IntersectionTablesTest, EmptyFileReadsZeros) {
+    folder.Write("HCM9-13.txt", "");
+    ctx.params.ArrivalTypeRow3[4] = 7.0;
+    ASSERT_TRUE(ReadIntersectionTables(ctx));
+    EXPECT_EQ(ctx.params.ArrivalTypeRow3[4], 0.0);
+    EXPECT_EQ(ctx.params.OpposingFlowPoints[6], 1200.0);
+}
+
+TEST_F(IntersectionTablesTest, FailureStopsTheLoadBeforeTheLaterFiles) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* text;  // nullptr: the file is missing
+    };
+    const Case cases[] = {
+        {"comma decimal", "HCM9-14.txt", "1,5 0.04\n"},
+        {"letters", "HCM9-13.txt", "0.1 0.2 x\n"},
+        {"missing file", "HCM9-7.txt", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder own;
+        ctx.run.ProjectFolder = own.Folder();
+        for (const char* name : {"HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt"})
+            std::filesystem::copy_file(SampleFolder() + name, own.PathOf(name));
+        if (c.text) {
+            own.Write(c.file, c.text);
+        } else {
+            std::filesystem::remove(own.PathOf(c.file));
+        }
+        ctx.params.DispersionFactors[1][1] = -1.0;
+        EXPECT_FALSE(ReadIntersectionTables(ctx));
+        // "HCM10-4.txt", the last file, was not read.
+        EXPECT_EQ(ctx.params.DispersionFactors[1][1], -1.0);
+    }
+}
+
+TEST_F(IntersectionTablesTest, ValuesReadBeforeABadNumberStay) {
+    folder.Write("HCM9-13.txt", "1 2 3 4 5 6\n7 8 bad\n");
+    ctx.params.ArrivalTypeRow2[3] = -1.0;
+    EXPECT_FALSE(ReadIntersectionTables(ctx));
+    EXPECT_EQ(ctx.params.ArrivalTypeRow1[6], 6.0);
+    EXPECT_EQ(ctx.params.ArrivalTypeRow2[2], 8.0);
+    EXPECT_EQ(ctx.params.ArrivalTypeRow2[3], -1.0);
+}
+
+}  // namespace
+}  // namespace kez
