@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "model/network_state.h"
+#include "model/od_rows.h"
+#include "model/skim_tables.h"
 
 namespace kez {
 
@@ -19,6 +21,10 @@ using ClassVolumeBlocks = std::array<std::array<double*, 256>, 11>;
 struct ModelState {
     NetworkState network;
     TripTableArray TripTable;
+    ODRowState odRows;
+    SkimTableState skims;
+    // [mode 0..7][purpose 0..7]: the mode is available to the purpose (filled by the pass preparation).
+    std::array<std::array<bool, 8>, 8> PurposeModes{};
 };
 
 }  // namespace kez
