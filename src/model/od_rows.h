@@ -11,13 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "model/network_state.h"
+
 namespace kez {
 
 struct Context;
 
 inline constexpr int kValuesPerRecord = 60;
 inline constexpr int kRecordBytes = 240;
-inline constexpr int kMaxZones = 6000;
 
 // Records of one row of an N-zone table.
 constexpr int RecordsPerRowFor(int zones) { return (zones - 1) / kValuesPerRecord + 1; }
