@@ -45,7 +45,9 @@ std::string LoadMessageRaw(const Context& ctx, std::uint16_t number) {
 
 std::string LoadMessage(const Context& ctx, std::uint16_t number) {
     std::string text = LoadMessageRaw(ctx, number);
-    if (!text.empty()) text.pop_back();
+    // The terminating NUL is normally last; a text that grew past 255 characters
+    // with long purpose names has lost it to the cut, and keeps its last character.
+    if (!text.empty() && text.back() == '\0') text.pop_back();
     return text;
 }
 

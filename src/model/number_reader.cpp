@@ -1,6 +1,8 @@
 #include "model/number_reader.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 #include <string>
 
 #include "model/text_format.h"
@@ -44,9 +46,21 @@ void ConvertNumberToken(std::string_view token, double& value, int& code) {
     code = 0;
     const std::size_t n = NumberPrefix(token);
     if (n > 0) {
-        std::string number(token.substr(0, n));
-        if (number[0] == '+') number.erase(0, 1);
-        value = std::strtod(number.c_str(), nullptr);
+        std::string_view number = token.substr(0, n);
+        if (number[0] == '+') number.remove_prefix(1);
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+        (void)end;
+        if (ec == std::errc::result_out_of_range) {
+            // Beyond the range of a Double (1e999): not a number the tables can use.
+            // A tiny value (1e-999) reads as 0.
+            const auto e = number.find_first_of("eE");
+            const bool tiny = e != std::string_view::npos && number[e + 1] == '-';
+            value = 0;
+            if (!tiny) {
+                code = 1;
+                return;
+            }
+        }
     }
     if (n < token.size()) {
         // A sign alone is not a number: the position after it is the offending one.

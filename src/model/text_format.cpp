@@ -35,29 +35,44 @@ std::int64_t RoundHalfEven(double x) {
     return static_cast<std::int64_t>(std::nearbyint(x));
 }
 
+namespace {
+
+// x in fixed notation from its 15 significant digits, trailing zeros removed
+// (the point stays: 5 gives "5.", 0 gives "0.").
+std::string FixedSignificant(double x) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));  // d.dddddddddddddde+XX
+    const char* e = std::strchr(buf, 'e');
+    const int exponent = std::atoi(e + 1);
+    std::string digits;
+    for (const char* p = buf; p < e; ++p) {
+        if (*p != '.') digits.push_back(*p);
+    }
+    std::string out = std::signbit(x) && x != 0.0 ? "-" : "";
+    if (exponent >= 0) {
+        const auto intDigits = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() < intDigits) digits.append(intDigits - digits.size(), '0');
+        out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+    } else {
+        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    while (out.back() == '0') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
 std::string FormatReal(double x) {
+    if (std::isnan(x)) return "NAN";
+    if (std::isinf(x)) return x > 0 ? "+INF" : "-INF";
     if (x > 1e9 || (x > 0 && x < 1e-5) || x < -1e8 || (x > -1e-4 && x < 0)) {
         std::string s = FormatDefaultReal(x, 12);  // " 1.235E+0009"
         // Keep up to the exponent's sign, then the last two exponent digits.
         return s.substr(0, 8) + s.substr(10, 2);
     }
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.24f", x);
-    std::string s(buf);
-    // The platform's conversion carries at most 18 significant digits.
-    {
-        int significant = 0;
-        bool started = false;
-        for (char& c : s) {
-            if (c < '0' || c > '9') continue;
-            if (c != '0') started = true;
-            if (started && ++significant > 18) c = '0';
-        }
-    }
-    const auto first = s.find_first_not_of(' ');
-    s = s.substr(first);
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    return s.substr(0, 10);
+    // Fixed notation of the value's 15 significant digits (what a Double holds;
+    // the digits beyond them are noise of the conversion: 0.3 gives 0.3, not 0.29999999).
+    return FixedSignificant(x).substr(0, 10);
 }
 
 std::string FormatFixed(double x, int width, int decimals) {

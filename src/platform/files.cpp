@@ -65,8 +65,10 @@ const FileSystem::Listing* FileSystem::ListingOf(const std::string& folder) {
     listing.stamp = stamp;
     for (fs::directory_iterator entry(dir, ec), end; !ec && entry != end; entry.increment(ec)) {
         const std::string real = entry->path().filename().string();
-        // The first name of a case group wins, as a case-blind system would see it.
-        listing.byLowerName.emplace(LowerAscii(real), real);
+        // Of names that differ only in case (possible here, not on a case-blind
+        // system) the smallest wins, so the choice does not depend on listing order.
+        auto [known, added] = listing.byLowerName.emplace(LowerAscii(real), real);
+        if (!added && real < known->second) known->second = real;
     }
     if (ec) return nullptr;
     auto [pos, inserted] = cache_.insert_or_assign(folder, std::move(listing));

@@ -4,6 +4,7 @@
 // in order, the next time it processes pending messages.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -45,7 +46,7 @@ private:
     void Dispatch(std::function<void(Host&)> call);
 
     Host& host_;
-    std::thread::id owner_;
+    std::atomic<std::thread::id> owner_;
     std::mutex mutex_;
     std::vector<std::function<void(Host&)>> pending_;
 };

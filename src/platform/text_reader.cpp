@@ -1,8 +1,8 @@
 #include "platform/text_reader.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <system_error>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -156,12 +156,17 @@ bool ParseReal(std::string_view token, double& value) {
         if (expDigits == 0) return false;
     }
     if (i != token.size()) return false;
-    std::string copy(token);
-    if (copy[0] == '+') copy.erase(0, 1);
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(copy.c_str(), &end);
-    if (errno == ERANGE && (v > 1.0 || v < -1.0)) return false;  // overflow
+    std::string_view number = token;
+    if (number[0] == '+') number.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Overflow is an error; a value below the smallest Double reads as 0.
+        const auto e = number.find_first_of("eE");
+        if (e == std::string_view::npos || number[e + 1] != '-') return false;
+        v = 0;
+    }
     value = v;
     return true;
 }

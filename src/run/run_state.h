@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
+
+#include "model/destroy_list.h"
 
 namespace kez {
 
@@ -27,11 +30,16 @@ struct RunState {
     int ProcessorCount = 1;
     int ThreadCount = 0;
     int PathThreadCount = 0;
+    // The lock of the threaded step in hand, around its shared to-do flags and counters.
+    std::mutex ThreadLock;
     // Progress units done and in total; the bar shows ProgressDone * 100 / ProgressTotal.
     std::int64_t ProgressDone = 0;
     std::int64_t ProgressTotal = 0;
     bool TransitRequired = false;
     bool TransitModelled = false;
+
+    // The allocation registry of the run; ReleaseAll at the end of every project run.
+    TDestroyList RunDestroyList;
 
     // Folders end with the separator. The other folders and names of a run
     // (Mask, IntermediateMask, HighwayName, CascadeDirectory, ...) are keys of
