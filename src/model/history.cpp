@@ -9,6 +9,9 @@ namespace kez {
 
 namespace {
 
+// "Reports folder not found!"
+constexpr std::uint16_t kReportsFolderNotFound = 663;
+
 // A memo line counts its text and its line break.
 std::size_t MemoCost(std::size_t length) { return length + 2; }
 
@@ -52,7 +55,7 @@ void AddHistoryLine(Context& ctx, std::string_view line) {
         // away: end the run rather than go on without a record.
         const std::string file = run.HistoryFile;
         run.HistoryFile.clear();  // one box, not one per line
-        ShowFatalError(ctx, "Cannot write History.txt!", file, 0);
+        ShowFatalError(ctx, LoadMessage(ctx, kReportsFolderNotFound), file, 0);
     }
 }
 

@@ -28,19 +28,21 @@ std::string_view MessageText(std::uint16_t number) {
     return it->text;
 }
 
-std::string LoadMessageRaw(const Context& ctx, std::uint16_t number) {
-    // Tokens in the order they are replaced, each tied to one purpose name.
+std::string ReplacePurposeTokens(std::string text, const std::array<std::string, 9>& PurpName) {
     static constexpr std::array<std::string_view, 8> kTokens = {"HBW", "HBNW", "HB?", "NHB",
                                                                  "HB4", "HB5",  "HB6", "HB7"};
-    std::string text = Cut(MessageText(number), kLoadedMax);
-    text.push_back('\0');
     for (std::size_t k = 0; k < kTokens.size(); ++k) {
         const auto pos = text.find(kTokens[k]);
         if (pos == std::string::npos) continue;
-        const std::string& name = ctx.params.PurpName[k + 1];
-        text = Cut(text.substr(0, pos) + name + text.substr(pos + kTokens[k].size()), kShortStringMax);
+        text = Cut(text.substr(0, pos) + PurpName[k + 1] + text.substr(pos + kTokens[k].size()), kShortStringMax);
     }
     return text;
+}
+
+std::string LoadMessageRaw(const Context& ctx, std::uint16_t number) {
+    std::string text = Cut(MessageText(number), kLoadedMax);
+    text.push_back('\0');
+    return ReplacePurposeTokens(std::move(text), ctx.params.PurpName);
 }
 
 std::string LoadMessage(const Context& ctx, std::uint16_t number) {

@@ -4,6 +4,7 @@
 // "Terminating" and raises RunStopped.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ std::string_view MessageText(std::uint16_t number);
 // The text with the purpose tokens replaced by the user's purpose names,
 // followed by one NUL character.
 std::string LoadMessageRaw(const Context& ctx, std::uint16_t number);
+// Replace the first occurrence of each purpose token ("HBW", "HBNW", "HB?",
+// "NHB", "HB4".."HB7", in this order, each search on the text as changed so far)
+// by PurpName[1..8]; the text is cut to 255 characters after each replacement.
+std::string ReplacePurposeTokens(std::string text, const std::array<std::string, 9>& PurpName);
 // The program's message loader: LoadMessageRaw without its NUL.
 std::string LoadMessage(const Context& ctx, std::uint16_t number);
 

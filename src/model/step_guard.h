@@ -2,7 +2,10 @@
 // fatal error naming the file, with RunStopped set, instead of ending the program.
 #pragma once
 
+#include <exception>
 #include <filesystem>
+#include <ios>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -29,11 +32,14 @@ void GuardStep(Context& ctx, Step&& step) {
     } catch (const FileError& e) {
         ShowFatalError(ctx, e.what(), e.file(), 0);
     } catch (const std::filesystem::filesystem_error& e) {
-        ShowFatalError(ctx, "File error.", e.path1().string(), 0);
+        ShowFatalError(ctx, e.code().message(), e.path1().string(), 0);
     } catch (const std::ios_base::failure& e) {
-        ShowFatalError(ctx, "File error.", e.what(), 0);
+        ShowFatalError(ctx, e.what(), "", 0);
     } catch (const std::bad_alloc&) {
-        ShowFatalError(ctx, "Out of memory.", "", 0);
+        ShowFatalErrorById(ctx, 354, 0, 0);  // "Insufficient memory to proceed!"
+    } catch (const std::exception& e) {
+        // Anything else a step lets escape stops the run cleanly instead of ending the program.
+        ShowFatalError(ctx, e.what(), "", 0);
     }
 }
 

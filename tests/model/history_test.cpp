@@ -1,0 +1,138 @@
+// The History log (box memo under 4000 characters, every line in "History.txt")
+// and the status text (cut to 80 characters, pending messages processed).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "model/context.h"
+#include "model/history.h"
+#include "platform/recording_host.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using testing::ScratchFolder;
+
+struct Fixture {
+    ScratchFolder folder;
+    RecordingHost host;
+    Context ctx{host};
+    Fixture() { ctx.run.HistoryFile = folder.Write("History.txt", ""); }
+    std::string Log() const { return ScratchFolder::Read(ctx.run.HistoryFile); }
+};
+
+std::size_t MemoText(const std::deque<std::string>& memo) {
+    std::size_t n = 0;
+    for (const auto& line : memo) n += line.size() + 2;
+    return n;
+}
+
+TEST(History, EachLineGoesToTheMemoAndToTheFileWithCrLf) {
+    Fixture f;
+    AddHistoryLine(f.ctx, "Parameters from: Param.txt");
+    AddHistoryLine(f.ctx, "");
+    AddHistoryLine(f.ctx, "Iter: 1");
+    EXPECT_EQ(f.Log(), "Parameters from: Param.txt\r\n\r\nIter: 1\r\n");
+    EXPECT_EQ(f.host.historyMemo, (std::vector<std::string>{"Parameters from: Param.txt", "", "Iter: 1"}));
+    EXPECT_EQ(f.ctx.run.HistoryMemoLength, MemoText(f.ctx.run.HistoryMemo));
+}
+
+TEST(History, TheMemoDropsItsOldestLinesToStayUnder4000) {
+    Fixture f;
+    std::string expectedLog;
+    for (int i = 0; i < 50; ++i) {
+        std::string line = std::to_string(i);
+        line.resize(100, '.');
+        AddHistoryLine(f.ctx, line);
+        expectedLog += line + "\r\n";
+        ASSERT_LT(f.ctx.run.HistoryMemoLength, kHistoryMemoMax);
+        ASSERT_EQ(f.ctx.run.HistoryMemoLength, MemoText(f.ctx.run.HistoryMemo));
+    }
+    // 38 lines of 102 characters leave room for one more line and one character.
+    ASSERT_EQ(f.ctx.run.HistoryMemo.size(), 39u);
+    EXPECT_EQ(f.ctx.run.HistoryMemo.front().substr(0, 3), "11.");
+    EXPECT_EQ(f.host.historyMemo.size(), 39u);
+    EXPECT_EQ(f.host.historyMemo.front(), f.ctx.run.HistoryMemo.front());
+    EXPECT_EQ(f.Log(), expectedLog);  // the file keeps every line
+}
+
+TEST(History, ALineThatAloneDoesNotFitIsShortenedInTheMemoOnly) {
+    struct Case {
+        std::size_t length;
+        bool shortened;
+    };
+    // The line, and one more character, must stay below 4000.
+    const Case cases[] = {{3997, false}, {3998, false}, {3999, true}, {4000, true}, {20000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        Fixture f;
+        AddHistoryLine(f.ctx, "an earlier line");
+        const std::string line(c.length, 'x');
+        AddHistoryLine(f.ctx, line);  // returns: no endless deleting
+        ASSERT_EQ(f.ctx.run.HistoryMemo.size(), 1u);
+        const std::string& shown = f.ctx.run.HistoryMemo.back();
+        EXPECT_LT(shown.size() + 1, kHistoryMemoMax);
+        if (c.shortened) {
+            EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        } else {
+            EXPECT_EQ(shown, line);
+        }
+        EXPECT_EQ(f.Log(), "an earlier line\r\n" + line + "\r\n");
+        EXPECT_FALSE(f.ctx.Stopped());
+    }
+}
+
+TEST(History, OutsideARunOnlyTheMemoIsWritten) {
+    RecordingHost host;
+    Context ctx(host);
+    AddHistoryLine(ctx, "Kez II Version: 2.0.0");
+    EXPECT_EQ(host.historyMemo, std::vector<std::string>{"Kez II Version: 2.0.0"});
+    EXPECT_FALSE(ctx.Stopped());
+}
+
+TEST(History, ALogThatCannotBeAppendedStopsTheRunOnce) {
+    Fixture f;
+    const std::string file = f.ctx.run.HistoryFile;
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);  // the name is now taken by a folder
+    AddHistoryLine(f.ctx, "Iter: 1");
+    AddHistoryLine(f.ctx, "Iter: 2");
+    EXPECT_TRUE(f.ctx.Stopped());
+    ASSERT_EQ(f.host.messageBoxes.size(), 1u);
+    EXPECT_EQ(f.host.messageBoxes[0].caption, "Terminating");
+    EXPECT_EQ(f.host.messageBoxes[0].text, "Reports folder not found!\n\r" + file);
+    EXPECT_EQ(f.ctx.run.HistoryMemo.size(), 2u);  // the box still shows the lines
+}
+
+TEST(History, ClearEmptiesTheMemo) {
+    Fixture f;
+    AddHistoryLine(f.ctx, "one");
+    ClearHistoryMemo(f.ctx);
+    EXPECT_TRUE(f.ctx.run.HistoryMemo.empty());
+    EXPECT_EQ(f.ctx.run.HistoryMemoLength, 0u);
+    EXPECT_TRUE(f.host.historyMemo.empty());
+}
+
+TEST(Status, TextsAreCutTo80AndPendingMessagesAreProcessed) {
+    RecordingHost host;
+    Context ctx(host);
+    ShowStatusText(ctx, std::string(100, 's'));
+    ShowStatusText(ctx, "");
+    ShowStatus(ctx, 331);
+    EXPECT_EQ(host.statusTexts, (std::vector<std::string>{std::string(80, 's'), "", "Loading trips to links."}));
+    EXPECT_EQ(host.processCalls, 3);
+}
+
+TEST(Status, TheStopButtonPressedWhileMessagesAreProcessedStopsTheRun) {
+    RecordingHost host;
+    Context ctx(host);
+    host.onProcessMessages = [&] { ctx.StopRun(); };
+    EXPECT_FALSE(ctx.Stopped());
+    ShowStatus(ctx, 331);
+    EXPECT_TRUE(ctx.Stopped());
+}
+
+}  // namespace
+}  // namespace kez

@@ -1,0 +1,247 @@
+// The message table, the purpose tokens of the message loader, the fatal-error
+// box (composition, caption, stop flag, worker threads) and the step boundary.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "model/context.h"
+#include "model/message_table.h"
+#include "model/messages.h"
+#include "model/step_guard.h"
+#include "platform/recording_host.h"
+
+namespace kez {
+namespace {
+
+struct Fixture {
+    RecordingHost host;
+    Context ctx{host};
+};
+
+TEST(MessageTable, HoldsTheListedTextsSortedByNumber) {
+    ASSERT_EQ(kMessageTableSize, 559u);
+    for (std::size_t i = 0; i < kMessageTableSize; ++i) {
+        SCOPED_TRACE(kMessageTable[i].number);
+        EXPECT_GE(kMessageTable[i].number, 1);
+        EXPECT_LE(kMessageTable[i].number, 691);
+        EXPECT_LE(std::string_view(kMessageTable[i].text).size(), 64u);
+        if (i > 0) {
+            EXPECT_LT(kMessageTable[i - 1].number, kMessageTable[i].number);
+        }
+    }
+}
+
+TEST(MessageTable, KeepsBlanksAtBothEndsAndTokens) {
+    struct Case {
+        std::uint16_t number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "OUTPUT.DTA not created!"},
+        {2, "Loading "},
+        {5, "Value of Lambda:  "},
+        {7, "Link is"},
+        {22, "  Obj: "},
+        {28, ""},  // not listed
+        {53, "Maximum is"},
+        {94, " starting hour!"},
+        {101, " Direction     HBW        HBNW         HB?         NHB"},
+        {300, "HBW       HBNW      HB?       NHB"},
+        {321, "HBW"},
+        {324, "NHB"},
+        {691, "A cycle length is much too big!"},
+        {0, ""},
+        {692, ""},
+        {65535, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(MessageText(c.number), c.text);
+    }
+}
+
+TEST(LoadMessage, PutsThePurposeNamesInPlaceOfTheTokens) {
+    Fixture f;
+    f.ctx.params.PurpName = {"", "Work", "Shop", "Sch", "Oth", "P5", "P6", "P7", "P8"};
+    struct Case {
+        std::uint16_t number;
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {321, "Work"},
+        {322, "Shop"},
+        {323, "Sch"},
+        {324, "Oth"},
+        {101, " Direction     Work        Shop         Sch         Oth"},
+        {300, "Work       Shop      Sch       Oth"},
+        {5, "Value of Lambda:  "},
+        {28, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(LoadMessage(f.ctx, c.number), c.loaded);
+        const std::string raw = LoadMessageRaw(f.ctx, c.number);
+        ASSERT_FALSE(raw.empty());
+        EXPECT_EQ(raw.back(), '\0');
+        EXPECT_EQ(raw.substr(0, raw.size() - 1), c.loaded);
+    }
+}
+
+TEST(LoadMessage, AnEmptyPurposeNameRemovesItsToken) {
+    Fixture f;
+    f.ctx.params.PurpName = {"", "Work", "Shop", "", "Oth", "", "", "", ""};
+    EXPECT_EQ(LoadMessage(f.ctx, 323), "");
+    EXPECT_EQ(LoadMessage(f.ctx, 300), "Work       Shop             Oth");
+}
+
+TEST(PurposeTokens, FirstOccurrenceOnlyInTableOrderOnTheChangedText) {
+    std::array<std::string, 9> names = {"", "Work", "Shop", "Sch", "Oth", "P5", "P6", "P7", "P8"};
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"HBW and HBW", "Work and HBW"},
+        {"HB? HBX HB7 HB4", "Sch HBX P8 P5"},
+        {"hbw HBw", "hbw HBw"},  // the search minds case
+        {"NHBW", "NWork"},       // "HBW" is searched before "NHB"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReplacePurposeTokens(c.text, names), c.expected);
+    }
+    // A name that brings in a later token: that token is replaced in turn.
+    names[1] = "HBNW";
+    EXPECT_EQ(ReplacePurposeTokens("HBW HBNW", names), "Shop HBNW");
+}
+
+TEST(PurposeTokens, TheTextIsCutTo255Characters) {
+    std::array<std::string, 9> names{};
+    names[1] = "Name-longer-than-usual";
+    const std::string text = std::string(250, 'x') + "HBW" + '\0';
+    const std::string result = ReplacePurposeTokens(text, names);
+    EXPECT_EQ(result.size(), 255u);
+    EXPECT_EQ(result.substr(250), "Name-");
+}
+
+TEST(FatalError, ComposesTextDetailAndNumberWithin150Characters) {
+    const std::string t149(149, 't');
+    const std::string t200(200, 't');
+    const std::string d160(160, 'd');
+    struct Case {
+        std::string text, detail;
+        int number;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Bad table!", "", 0, "Bad table!"},
+        {"Bad table!", "Node is", 17, "Bad table!\n\rNode is 17"},
+        {"Bad table!", "", 5, "Bad table! 5"},
+        {"Bad table!", "", -1, "Bad table!"},
+        {"Bad table!", "Row is", 0, "Bad table!\n\rRow is"},
+        // The carriage return would be the 151st character.
+        {t149, "Link is", 0, t149 + "\n"},
+        {t149, "Link is", 17, t149 + "\n"},
+        {t200, "Link is", 17, std::string(150, 't')},
+        // A long detail pushes the number out.
+        {"T", d160, 5, "T\n\r" + std::string(147, 'd')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 12) + "/" + c.detail.substr(0, 12) + "/" + std::to_string(c.number));
+        Fixture f;
+        ShowFatalError(f.ctx, c.text, c.detail, c.number);
+        ASSERT_EQ(f.host.messageBoxes.size(), 1u);
+        EXPECT_EQ(f.host.messageBoxes[0].caption, "Terminating");
+        EXPECT_EQ(f.host.messageBoxes[0].text, c.shown);
+        EXPECT_TRUE(f.ctx.Stopped());
+    }
+}
+
+TEST(FatalError, ByIdLoadsTextAndDetail) {
+    Fixture f;
+    ShowFatalErrorById(f.ctx, 247, 248, 17);
+    ShowFatalErrorById(f.ctx, 247, 0, 0);
+    ASSERT_EQ(f.host.messageBoxes.size(), 2u);
+    EXPECT_EQ(f.host.messageBoxes[0].text, "Negative Travel Time Detected\n\rOrigin zone is 17");
+    EXPECT_EQ(f.host.messageBoxes[1].text, "Negative Travel Time Detected");
+    EXPECT_TRUE(f.ctx.Stopped());  // still set after a second error
+}
+
+TEST(FatalError, FromAWorkerReachesTheHostOnceOnTheOwningThread) {
+    Fixture f;
+    bool stoppedOnWorker = false;
+    std::thread worker([&] {
+        ShowFatalErrorById(f.ctx, 74, 0, 0);
+        // The flag is up before the worker could wait for anything.
+        stoppedOnWorker = f.ctx.Stopped();
+    });
+    worker.join();
+    EXPECT_TRUE(stoppedOnWorker);
+    EXPECT_TRUE(f.host.messageBoxes.empty());  // nothing shown from the worker
+    f.ctx.host.ProcessPendingMessages();
+    f.ctx.host.ProcessPendingMessages();
+    ASSERT_EQ(f.host.messageBoxes.size(), 1u);
+    EXPECT_EQ(f.host.messageBoxes[0].caption, "Terminating");
+    EXPECT_EQ(f.host.messageBoxes[0].text, "Negative disutility detected!");
+    EXPECT_EQ(f.host.messageBoxes[0].thread, std::this_thread::get_id());
+    EXPECT_TRUE(f.ctx.Stopped());
+}
+
+TEST(MessageBoxes, ByIdCutsCaptionAndTextTo80) {
+    Fixture f;
+    ShowMessageBoxById(f.ctx, 7, 355);
+    ShowMessageBox(f.ctx, std::string(100, 'x'), "Convert File Formats");
+    ASSERT_EQ(f.host.messageBoxes.size(), 2u);
+    EXPECT_EQ(f.host.messageBoxes[0].caption, "Link is");
+    EXPECT_EQ(f.host.messageBoxes[0].text, std::string(MessageText(355)).substr(0, 80));
+    EXPECT_EQ(f.host.messageBoxes[1].caption, "Convert File Formats");
+    EXPECT_EQ(f.host.messageBoxes[1].text, std::string(100, 'x'));  // not cut
+    EXPECT_FALSE(f.ctx.Stopped());
+}
+
+TEST(StepGuard, AnEscapingFileErrorBecomesAFatalErrorNamingTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+        std::string expectedInText;
+    };
+    const Case cases[] = {
+        {"FileError", [] { throw FileError("/project/AddETime.txt", "Cannot read AddETime.txt!"); },
+         "/project/AddETime.txt"},
+        {"filesystem_error",
+         [] {
+             throw std::filesystem::filesystem_error("rename", "/project/Output.dta",
+                                                     std::make_error_code(std::errc::permission_denied));
+         },
+         "/project/Output.dta"},
+        {"other", [] { throw std::out_of_range("row 7"); }, "row 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        GuardStep(f.ctx, c.step);
+        EXPECT_TRUE(f.ctx.Stopped());
+        ASSERT_EQ(f.host.messageBoxes.size(), 1u);
+        EXPECT_EQ(f.host.messageBoxes[0].caption, "Terminating");
+        EXPECT_NE(f.host.messageBoxes[0].text.find(c.expectedInText), std::string::npos)
+            << f.host.messageBoxes[0].text;
+    }
+}
+
+TEST(StepGuard, AStepThatSucceedsShowsNothing) {
+    Fixture f;
+    bool ran = false;
+    GuardStep(f.ctx, [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(f.ctx.Stopped());
+    EXPECT_TRUE(f.host.messageBoxes.empty());
+}
+
+}  // namespace
+}  // namespace kez

@@ -1,0 +1,149 @@
+// The tolerant number reader of the user's tables: fields, separators, passed-over
+// characters, offending positions, the 255-character limit, the ranged readers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/number_reader.h"
+
+namespace kez {
+namespace {
+
+struct Read {
+    double value;
+    int code;
+};
+
+struct LineCase {
+    const char* name;
+    std::string line;
+    std::vector<Read> reads;  // successive calls on the same line
+};
+
+TEST(ReadNumber, FieldsOfOneLine) {
+    const LineCase cases[] = {
+        {"comma", "12,34", {{12, 0}, {34, 0}}},
+        {"two blanks", "12  34", {{12, 0}, {34, 0}}},
+        {"two TABs make an empty field", "12\t\t34", {{12, 0}, {0, 0}, {34, 0}}},
+        {"two commas make an empty field", "1,,3", {{1, 0}, {0, 0}, {3, 0}}},
+        {"letter passed over", "1x5", {{15, 0}}},
+        {"exponent", "1e3", {{1000, 0}}},
+        {"trailing point", "12.", {{12, 0}}},
+        {"quotes passed over", "\"7\",8", {{7, 0}, {8, 0}}},
+        {"leading blanks and sign", "   -3.5E2 ,", {{-350, 0}}},
+        {"plus sign", "+4", {{4, 0}}},
+        {"offending character", "1-2", {{1, 2}}},
+        {"lone minus", "-", {{0, 2}}},
+        {"minus then blank", "- 5", {{0, 2}, {5, 0}}},
+        {"empty line", "", {{0, 0}, {0, 0}}},
+        {"after the last field", "12", {{12, 0}, {0, 0}}},
+        {"blanks only", "    ", {{0, 0}}},
+        {"beyond a Double", "1e999", {{0, 1}}},
+        {"below the smallest Double", "1e-999", {{0, 0}}},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextReader f = TextReader::FromString(c.line);
+        for (std::size_t i = 0; i < c.reads.size(); ++i) {
+            SCOPED_TRACE(i);
+            double value = -1;
+            int code = -1;
+            ReadNumber(f, value, code);
+            EXPECT_EQ(code, c.reads[i].code);
+            EXPECT_DOUBLE_EQ(value, c.reads[i].value);
+        }
+    }
+}
+
+TEST(ReadNumber, AFieldWithoutASeparatorWithin255CharactersGivesCode255) {
+    struct Case {
+        std::size_t digits;
+        int code;
+    };
+    const Case cases[] = {{254, 0}, {255, 0}, {256, 255}, {300, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.digits);
+        TextReader f = TextReader::FromString(std::string(c.digits, '1') + "\n");
+        double value = -1;
+        int code = -1;
+        ReadNumber(f, value, code);
+        EXPECT_EQ(code, c.code);
+        if (c.code != 0) {
+            EXPECT_EQ(value, 0);
+        } else {
+            EXPECT_GT(value, 1e250);
+        }
+    }
+}
+
+TEST(ReadNumber, StopsAtTheLineEndWhichTheCallerPasses) {
+    for (const char* text : {"12 \n34\n", "12 \r\n34\r\n", "12\n34"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        TextReader f = TextReader::FromString(text);
+        double value = -1;
+        int code = -1;
+        ReadNumber(f, value, code);
+        EXPECT_EQ(value, 12);
+        ReadNumber(f, value, code);  // at the line end: an empty field
+        EXPECT_EQ(value, 0);
+        EXPECT_EQ(code, 0);
+        f.ReadLn();
+        ReadNumber(f, value, code);
+        EXPECT_EQ(value, 34);
+        EXPECT_EQ(code, 0);
+    }
+}
+
+TEST(ConvertNumberToken, ReportsThePositionOfTheFirstBadCharacter) {
+    struct Case {
+        const char* token;
+        double value;
+        int code;
+    };
+    const Case cases[] = {{"12", 12, 0}, {"1-2", 1, 2}, {"1.5.5", 1.5, 4}, {"--1", 0, 2},
+                          {"1e", 1, 2},  {"E5", 0, 1},  {".5", 0.5, 0},    {"1e+2", 100, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        double value = -1;
+        int code = -1;
+        ConvertNumberToken(c.token, value, code);
+        EXPECT_EQ(code, c.code);
+        EXPECT_DOUBLE_EQ(value, c.value);
+    }
+}
+
+struct RangedCase {
+    const char* text;
+    int value;
+    int code;
+};
+
+TEST(ReadTimeInteger, RangeTestedBeforeHalfEvenRounding) {
+    const RangedCase cases[] = {{"7200", 7200, 0}, {"100.5", 100, 0}, {"101.5", 102, 0}, {"7200.4", 0, 1},
+                                {"7201", 0, 1},    {"-7200", -7200, 0}, {"-7200.5", 0, 1}, {"1-2", 0, 2},
+                                {"", 0, 0}};
+    for (const RangedCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextReader f = TextReader::FromString(c.text);
+        int value = -1, code = -1;
+        ReadTimeInteger(f, value, code);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(code, c.code);
+    }
+}
+
+TEST(ReadSetNumber, RangeZeroToTen) {
+    const RangedCase cases[] = {{"10", 10, 0}, {"2.5", 2, 0}, {"10.5", 0, 1}, {"-1", 0, 1}, {"0", 0, 0}};
+    for (const RangedCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextReader f = TextReader::FromString(c.text);
+        int value = -1, code = -1;
+        ReadSetNumber(f, value, code);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(code, c.code);
+    }
+}
+
+}  // namespace
+}  // namespace kez

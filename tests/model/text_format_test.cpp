@@ -1,0 +1,111 @@
+// Number conventions of the text files: the default real form, half-even
+// rounding, the short real form of the History lines, 8-character codes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "model/text_format.h"
+
+namespace kez {
+namespace {
+
+TEST(DefaultReal, ScientificFormInTheFieldWidth) {
+    struct Case {
+        double x;
+        int width;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1800, 23, " 1.80000000000000E+0003"},
+        {-1800, 23, "-1.80000000000000E+0003"},
+        {0, 23, " 0.00000000000000E+0000"},
+        {0.5, 23, " 5.00000000000000E-0001"},
+        {9.999999999999999, 23, " 1.00000000000000E+0001"},  // rounding carries into the exponent
+        {1e-300, 23, " 1.00000000000000E-0300"},
+        {1800, 12, " 1.800E+0003"},
+        {-0.00123456, 16, "-1.2345600E-0003"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatDefaultReal(c.x, c.width), c.text);
+    }
+    EXPECT_EQ(FormatDefaultReal(1800), " 1.80000000000000E+0003");
+}
+
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
+    struct Case {
+        double x;
+        std::int64_t rounded;
+    };
+    const Case cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},       {3.5, 4},  {-0.5, 0}, {-1.5, -2},
+                          {-2.5, -2}, {2.49, 2},  {2.5000001, 3}, {-2.6, -3}, {7, 7},   {1e15 + 0.5, 1000000000000000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(RoundHalfEven(c.x), c.rounded);
+    }
+}
+
+TEST(FormatReal, ShortFormOfHistoryLines) {
+    struct Case {
+        double x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2e9, " 2.000E+09"},
+        {1234567890, " 1.235E+09"},
+        {0.000001, " 1.000E-06"},
+        {-5e-5, "-5.000E-05"},
+        {-2e8, "-2.000E+08"},
+        {-1e8, "-100000000"},  // fixed form; its point would be the 11th character
+        {1e-5, "0.00001"},
+        {1e9, "1000000000"},
+        {7, "7."},
+        {0.5, "0.5"},
+        {0, "0."},
+        {1234.56789012, "1234.56789"},  // cut, not rounded
+        {-1e-4, "-0.0001"},
+        {-0.00009, "-9.000E-05"},
+        {0.3, "0.3"},  // 15 significant digits: no conversion noise
+        {2.0 / 3.0, "0.66666666"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatReal(c.x), c.text);
+        EXPECT_LE(FormatReal(c.x).size(), 10u);
+    }
+}
+
+TEST(FormatReal, NonFiniteValuesDoNotBreakTheLine) {
+    EXPECT_EQ(FormatReal(std::numeric_limits<double>::quiet_NaN()), "NAN");
+    EXPECT_EQ(FormatReal(std::numeric_limits<double>::infinity()), "+INF");
+    EXPECT_EQ(FormatReal(-std::numeric_limits<double>::infinity()), "-INF");
+}
+
+TEST(String8, CodesTravelInTheBytesOfADouble) {
+    double ab = 0;
+    std::memcpy(&ab, "AB\0\0\0\0\0\0", 8);
+    EXPECT_EQ(DoubleToString8(ab), "AB      ");
+
+    struct Case {
+        std::string text;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"ABCDEFGH", "ABCDEFGH"},
+        {"AB", "AB      "},                   // blank padded
+        {"ABCDEFGHIJ", "ABCDEFGH"},           // the first 8 characters
+        {std::string("\x01" "BCDEFG\x7f", 8), " BCDEFG "},  // non-printable characters become blanks
+        {"", "        "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.back);
+        const std::string back = DoubleToString8(String8ToDouble(c.text));
+        EXPECT_EQ(back.size(), 8u);
+        EXPECT_EQ(back, c.back);
+    }
+}
+
+}  // namespace
+}  // namespace kez
