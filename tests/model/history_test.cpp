@@ -13,7 +13,7 @@
 namespace kez {
 namespace {
 
-using testing::ScratchFolder;
+using fixtures::ScratchFolder;
 
 struct Fixture {
     ScratchFolder folder;

@@ -79,7 +79,7 @@ TEST(ReadNumber, AFieldWithoutASeparatorWithin255CharactersGivesCode255) {
 
 TEST(ReadNumber, StopsAtTheLineEndWhichTheCallerPasses) {
     for (const char* text : {"12 \n34\n", "12 \r\n34\r\n", "12\n34"}) {
-        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
         TextReader f = TextReader::FromString(text);
         double value = -1;
         int code = -1;

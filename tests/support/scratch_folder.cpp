@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace kez::testing {
+namespace kez::fixtures {
 
 namespace fs = std::filesystem;
 
@@ -40,4 +40,4 @@ std::string ScratchFolder::Read(const std::string& file) {
     return buffer.str();
 }
 
-}  // namespace kez::testing
+}  // namespace kez::fixtures

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace kez::testing {
+namespace kez::fixtures {
 
 class ScratchFolder {
 public:
@@ -23,4 +23,4 @@ private:
     std::string path_;
 };
 
-}  // namespace kez::testing
+}  // namespace kez::fixtures

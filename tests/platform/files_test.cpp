@@ -1,0 +1,118 @@
+// File names resolve without regard to case inside their folder; the folder
+// cache sees files the program creates, renames and deletes; stored folders
+// with '\' are accepted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using fixtures::ScratchFolder;
+namespace fs = std::filesystem;
+
+int FilesIn(const std::string& folder) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+    return n;
+}
+
+TEST(Folders, NormaliseFolderAcceptsBackslashesAndEndsWithTheSeparator) {
+    struct Case {
+        const char* stored;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"C:\\Projects\\Town\\", "C:/Projects/Town/"},
+        {"Projects\\Town", "Projects/Town/"},
+        {"/home/kez/town/", "/home/kez/town/"},
+        {"/home/kez/town", "/home/kez/town/"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(NormaliseFolder(c.stored), c.folder);
+    }
+}
+
+TEST(Files, ANameResolvesToTheExistingFileOfAnotherCase) {
+    ScratchFolder folder;
+    folder.Write("PARAM.TXT", "x");
+    FileSystem files;
+    struct Case {
+        std::string asked;
+        std::string resolved;
+    };
+    const Case cases[] = {
+        {folder.path() + "Param.txt", folder.path() + "PARAM.TXT"},
+        {folder.path() + "param.TXT", folder.path() + "PARAM.TXT"},
+        {folder.path() + "Other.txt", folder.path() + "Other.txt"},  // no such file: as given
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(files.Resolve(c.asked), c.resolved);
+    }
+    EXPECT_EQ(files.Resolve(folder.path(), "param.txt"), folder.path() + "PARAM.TXT");
+    std::string stored = folder.path();
+    std::replace(stored.begin(), stored.end(), '/', '\\');
+    EXPECT_EQ(files.Resolve(stored, "Param.txt"), folder.path() + "PARAM.TXT");
+    EXPECT_TRUE(files.Exists(folder.path() + "Param.txt"));
+    EXPECT_FALSE(files.Exists(folder.path() + "Other.txt"));
+}
+
+TEST(Files, AFileCreatedInAnotherCaseIsSeenAfterInvalidate) {
+    ScratchFolder folder;
+    FileSystem files;
+    EXPECT_FALSE(files.Exists(folder.path() + "AddBase.txt"));  // the folder is now cached
+    folder.Write("ADDBASE.TXT", "1");
+    files.Invalidate(folder.path() + "ADDBASE.TXT");
+    EXPECT_EQ(files.Resolve(folder.path() + "AddBase.txt"), folder.path() + "ADDBASE.TXT");
+}
+
+TEST(Files, WritingUnderAnotherCaseReusesTheFileNeverDuplicates) {
+    ScratchFolder folder;
+    folder.Write("Param.txt", "old");
+    FileSystem files;
+    const std::string target = files.Resolve(folder.path() + "Param.TXT");
+    folder.Write(fs::path(target).filename().string(), "new");
+    EXPECT_EQ(FilesIn(folder.path()), 1);
+    EXPECT_EQ(ScratchFolder::Read(folder.path() + "Param.txt"), "new");
+}
+
+TEST(Files, RenameAndRemoveFindFilesOfAnyCase) {
+    ScratchFolder folder;
+    folder.Write("Output.dta", "new");
+    folder.Write("WORKING.DTA", "old");
+    FileSystem files;
+    EXPECT_TRUE(files.Rename(folder.path() + "OUTPUT.DTA", folder.path() + "Working.dta"));
+    EXPECT_EQ(FilesIn(folder.path()), 1);  // the existing name was reused and replaced
+    EXPECT_EQ(ScratchFolder::Read(folder.path() + "WORKING.DTA"), "new");
+    EXPECT_FALSE(files.Exists(folder.path() + "Output.dta"));
+
+    EXPECT_TRUE(files.Remove(folder.path() + "working.dta"));
+    EXPECT_EQ(FilesIn(folder.path()), 0);
+    EXPECT_FALSE(files.Exists(folder.path() + "Working.dta"));
+    EXPECT_FALSE(files.Rename(folder.path() + "Gone.dta", folder.path() + "Other.dta"));
+}
+
+TEST(Files, OfNamesThatDifferOnlyInCaseTheChoiceIsStable) {
+    ScratchFolder folder;
+    folder.Write("history.txt", "a");
+    folder.Write("History.txt", "b");
+    folder.Write("HISTORY.TXT", "c");
+    FileSystem files;
+    EXPECT_EQ(files.Resolve(folder.path() + "History.Txt"), folder.path() + "HISTORY.TXT");
+}
+
+TEST(Platform, ProcessorCountAndVersion) {
+    EXPECT_GE(ProcessorCount(), 1);
+    EXPECT_FALSE(ProgramVersion().empty());
+}
+
+}  // namespace
+}  // namespace kez
