@@ -32,6 +32,12 @@ std::string FormatDefaultReal(double x, int width) {
 
 std::int64_t RoundHalfEven(double x) {
     // nearbyint uses the current rounding mode, which is round-to-nearest-even.
+    // A value that no integer holds gives the nearest limit (NaN gives 0), never
+    // an undefined conversion.
+    if (std::isnan(x)) return 0;
+    constexpr double kLimit = 9223372036854774784.0;  // the largest Double below 2^63
+    if (x >= kLimit) return static_cast<std::int64_t>(kLimit);
+    if (x <= -kLimit) return -static_cast<std::int64_t>(kLimit);
     return static_cast<std::int64_t>(std::nearbyint(x));
 }
 

@@ -45,6 +45,10 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(RoundHalfEven(c.x), c.rounded);
     }
+    // Values no integer holds end at the limits instead of an undefined conversion.
+    EXPECT_EQ(RoundHalfEven(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_GT(RoundHalfEven(1e300), 9'000'000'000'000'000'000);
+    EXPECT_LT(RoundHalfEven(-std::numeric_limits<double>::infinity()), -9'000'000'000'000'000'000);
 }
 
 TEST(FormatReal, ShortFormOfHistoryLines) {
