@@ -446,7 +446,8 @@ private:
     }
 
     int Function(int depth) {
-        const std::string_view rest(out_.text_.data() + pos_ - 1, pos_ <= len_ ? static_cast<std::size_t>(len_ - pos_ + 1) : 0);
+        const std::string_view text(out_.text_);
+        const std::string_view rest = pos_ <= len_ ? text.substr(static_cast<std::size_t>(pos_ - 1)) : std::string_view();
         for (int id = 0; id < static_cast<int>(std::size(kFunctionNames)); ++id) {
             const std::string_view name = kFunctionNames[id];
             if (rest.substr(0, name.size()) != name) continue;

@@ -1,0 +1,349 @@
+// The binary-to-text table conversion: labels, origin lists of the path
+// workers, transit zone factors, and the rows streamed out in zone order.
+#include "model/table_conversion.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/context.h"
+#include "model/messages.h"
+#include "model/od_rows.h"
+#include "model/step_guard.h"
+#include "platform/text_reader.h"
+
+namespace kez {
+
+namespace {
+
+constexpr std::uint16_t kCannotCascadeTable = 589;
+constexpr std::size_t kLabelLength = 30;
+constexpr std::size_t kLabelKindLength = 2;  // the kind in front of each label of "nodelabl.txt"
+constexpr int kFieldWidth = 10;
+// More workers than any processor count; a longer chain of origin lists is refused.
+constexpr int kMaxWorkers = 1024;
+
+std::string FolderOr(const std::string& folder, const std::string& otherwise) {
+    return NormaliseFolder(folder.empty() ? otherwise : folder);
+}
+
+std::string ReportsFolder(const Context& ctx) { return FolderOr(ctx.params.Mask, ctx.run.ProjectFolder); }
+std::string TemporaryFolder(const Context& ctx) { return FolderOr(ctx.params.IntermediateMask, ctx.run.ProjectFolder); }
+
+bool DestinationFolder(const Context& ctx, int destination, std::string& folder) {
+    const ParameterStore& p = ctx.params;
+    switch (destination) {
+        case kCascadeDestination: folder = p.CascadeDirectory; break;
+        case kAddVTripsDestination:
+            folder = p.AddVTripsPlace == 'A' ? p.AddVTripsDirectory : p.CascadeDirectory;
+            break;
+        case kProjectDestination: folder = ctx.run.ProjectFolder; break;
+        case kReportsDestination: folder = ReportsFolder(ctx); break;
+        case kAddXTimesDestination:
+            folder = p.AddXTimesDirectory.empty() ? p.CascadeDirectory : p.AddXTimesDirectory;
+            break;
+        default: return false;
+    }
+    folder = NormaliseFolder(folder);
+    return true;
+}
+
+// The first blank-delimited item of a line as a number.
+bool FirstNumber(const std::string& line, double& value) {
+    TextReader r = TextReader::FromString(line);
+    return r.ReadReal(value) == TextReader::Status::Ok;
+}
+
+bool FirstInteger(const std::string& line, std::int64_t& value) {
+    TextReader r = TextReader::FromString(line);
+    return r.ReadInteger(value) == TextReader::Status::Ok;
+}
+
+class TableConversion {
+public:
+    TableConversion(Context& ctx, const std::string& source, bool perWorker, int interval)
+        : ctx_(ctx), source_(source), perWorker_(perWorker), interval_(interval) {}
+
+    ~TableConversion() {
+        if (out_ != nullptr) std::fclose(out_);
+    }
+
+    void Run(const std::string& target, int destination) {
+        classLetter_ = ClassLetter();
+        if (!ReadLabels()) return Fail();
+        if (source_.find("TranTrip") != std::string::npos) {
+            // The transit table is one whole table of the period.
+            transit_ = true;
+            perWorker_ = false;
+            interval_ = 0;
+            if (!ReadZoneFactors()) return Fail();
+        }
+        if (perWorker_ && !ReadOriginLists()) return Fail();
+        if (!CreateOutput(target, destination)) return Fail();
+        if (!WriteHeader()) return Fail();
+        if (!OpenTables()) return Fail();
+        if (!WriteValues()) return;
+        if (!Put("END OF TABLES\r\n")) return Fail();
+        const bool closed = std::fclose(out_) == 0;
+        out_ = nullptr;
+        if (!closed) Fail();
+    }
+
+private:
+    void Fail() {
+        ShowFatalErrorById(ctx_, kCannotCascadeTable, 0, 0);
+        if (out_ != nullptr) std::fclose(out_);
+        out_ = nullptr;
+    }
+
+    // The character in front of the 4-character extension when it is a capital letter, else '-'.
+    char ClassLetter() const {
+        if (source_.size() < 5) return '-';
+        const char c = source_[source_.size() - 5];
+        return (c >= 'A' && c <= 'Z') ? c : '-';
+    }
+
+    std::string IntervalPart() const { return interval_ != 0 ? std::to_string(interval_) : std::string(); }
+
+    bool ReadLabels() {
+        TextReader f;
+        if (!f.Open(ctx_.files.Resolve(ReportsFolder(ctx_), "nodelabl.txt"))) return false;
+        std::string line;
+        while (f.ReadLine(line)) {
+            const std::string label = line.size() > kLabelKindLength ? line.substr(kLabelKindLength, kLabelLength) : "";
+            labels_.push_back(label);
+        }
+        n_ = static_cast<int>(labels_.size());
+        if (n_ < 1 || n_ > kMaxZones) return false;
+        // Rows are rows of N values, whatever ZoneCount holds.
+        b_ = RecordsPerRowFor(n_);
+        return true;
+    }
+
+    // "splits.tmp": the first number of line z is zone z's factor.
+    bool ReadZoneFactors() {
+        TextReader f;
+        if (!f.Open(ctx_.files.Resolve(TemporaryFolder(ctx_), "splits.tmp"))) return false;
+        factors_.assign(n_ + 1, 0.0);
+        std::string line;
+        for (int z = 1; z <= n_; ++z) {
+            if (!f.ReadLine(line) || !FirstNumber(line, factors_[z])) return false;
+        }
+        return true;
+    }
+
+    // "paththread" w letter (interval) ".tmp": the origins of worker w in the
+    // order of its rows. Every zone 1..N must be listed exactly once.
+    bool ReadOriginLists() {
+        origin_.assign(n_ + 1, {-1, 0});
+        int total = 0;
+        for (int w = 0; total < n_; ++w) {
+            if (w >= kMaxWorkers) return false;
+            const std::string name = "paththread" + std::to_string(w) + classLetter_ + IntervalPart() + ".tmp";
+            TextReader f;
+            if (!f.Open(ctx_.files.Resolve(TemporaryFolder(ctx_), name))) return false;
+            int rows = 0;
+            std::string line;
+            while (f.ReadLine(line)) {
+                if (line.find_first_not_of(" \t") == std::string::npos) continue;
+                std::int64_t zone = 0;
+                if (!FirstInteger(line, zone) || zone < 1 || zone > n_ || origin_[zone].first >= 0) return false;
+                origin_[zone] = {w, ++rows};
+            }
+            pieceRows_.push_back(rows);
+            total += rows;
+        }
+        return true;
+    }
+
+    bool CreateOutput(const std::string& target, int destination) {
+        std::string folder;
+        if (!DestinationFolder(ctx_, destination, folder)) return false;
+        out_ = std::fopen(ctx_.files.Resolve(folder, target).c_str(), "wb");
+        ctx_.files.Invalidate(folder);
+        if (out_ == nullptr) return false;
+        outBuffer_.resize(1 << 20);
+        std::setvbuf(out_, outBuffer_.data(), _IOFBF, outBuffer_.size());
+        return true;
+    }
+
+    bool Put(std::string_view text) { return std::fwrite(text.data(), 1, text.size(), out_) == text.size(); }
+
+    bool WriteHeader() {
+        std::string header;
+        for (const std::string& label : labels_) header += label + "\r\n";
+        header += "END OF ROWS";
+        if (ctx_.params.CascadeClass != '-' && ctx_.params.CascadeClass != '\0') {
+            header += ' ';
+            header += ctx_.params.CascadeClass;
+        }
+        header += "\r\n";
+        for (const std::string& label : labels_) header += label + "\r\n";
+        header += "END OF COLUMNS\r\n";
+        headerLength_ = static_cast<long>(header.size());
+        return Put(header) && std::fflush(out_) == 0;
+    }
+
+    bool OpenTables() {
+        const std::size_t dot = source_.size() >= 4 ? source_.size() - 4 : 0;
+        const std::string extension = source_.substr(dot);
+        try {
+            if (perWorker_) {
+                // "HighDisA.bin" has the pieces "HighDis" w "A" (interval) ".bin".
+                std::string stem = source_.substr(0, dot);
+                if (!stem.empty() && (stem.back() == classLetter_ || stem.back() == '-')) stem.pop_back();
+                for (std::size_t w = 0; w < pieceRows_.size(); ++w) {
+                    ODRowFile piece;
+                    const std::string name = stem + std::to_string(w) + classLetter_ + IntervalPart() + extension;
+                    piece.OpenReadOnly(ctx_.files.Resolve(name));
+                    const std::int64_t needed = static_cast<std::int64_t>(pieceRows_[w]) * b_ * kRecordBytes;
+                    if (piece.SizeInBytes() < needed) return false;
+                    pieces_.push_back(std::move(piece));
+                }
+                return true;
+            }
+            const std::string path = interval_ != 0 ? source_.substr(0, dot) + IntervalPart() + extension : source_;
+            table_.OpenReadOnly(ctx_.files.Resolve(path));
+            // Only a complete table of N zones is converted.
+            const std::int64_t size = table_.SizeInBytes();
+            return size % kRecordBytes == 0 && size / kRecordBytes == TableRecordsFor(n_);
+        } catch (const FileError&) {
+            return false;
+        }
+    }
+
+    // Row `zone` of the table in zone order into row[1..N].
+    void ReadZoneRow(int zone, std::vector<double>& row) {
+        if (perWorker_) {
+            const auto [worker, k] = origin_[zone];
+            pieces_[worker].ReadRow(row, k, b_, n_);
+        } else {
+            table_.ReadRow(row, zone, b_, n_);
+        }
+    }
+
+    // A stop in the middle leaves the output as it was before the values.
+    void AbandonValues() {
+        std::fflush(out_);
+        if (::ftruncate(::fileno(out_), headerLength_) != 0) {
+            // The output stays incomplete; the run is stopped anyway.
+        }
+        std::fclose(out_);
+        out_ = nullptr;
+    }
+
+    bool WriteValues() {
+        std::vector<double> row(n_ + 1, 0.0);
+        try {
+            if (transit_) {
+                // Cell (i, j) of the text is cell (j, i) of the table times both zones' factors.
+                std::vector<float> whole(static_cast<std::size_t>(n_) * n_);
+                for (int r = 1; r <= n_; ++r) {
+                    ReadZoneRow(r, row);
+                    if (ctx_.Stopped()) {
+                        AbandonValues();
+                        return false;
+                    }
+                    for (int c = 1; c <= n_; ++c) whole[Cell(r, c)] = static_cast<float>(row[c]);
+                }
+                for (int i = 1; i <= n_; ++i) {
+                    for (int j = 1; j <= n_; ++j) {
+                        row[j] = static_cast<double>(whole[Cell(j, i)]) * factors_[i] * factors_[j];
+                    }
+                    if (!PutRow(row)) {
+                        Fail();
+                        return false;
+                    }
+                }
+                return true;
+            }
+            for (int r = 1; r <= n_; ++r) {
+                ReadZoneRow(r, row);
+                if (ctx_.Stopped()) {
+                    AbandonValues();
+                    return false;
+                }
+                if (!PutRow(row)) {
+                    Fail();
+                    return false;
+                }
+            }
+            return true;
+        } catch (const FileError&) {
+            Fail();
+            return false;
+        }
+    }
+
+    // Index of (r, c) in the whole table of the transit transpose.
+    std::size_t Cell(int r, int c) const {
+        return static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(c - 1);
+    }
+
+    bool PutRow(const std::vector<double>& row) {
+        line_.clear();
+        for (int c = 1; c <= n_; ++c) {
+            line_ += ' ';
+            line_ += FormatTableValue(row[c]);
+        }
+        line_ += "\r\n";
+        return Put(line_);
+    }
+
+    Context& ctx_;
+    std::string source_;
+    bool perWorker_;
+    int interval_;
+    bool transit_ = false;
+    char classLetter_ = '-';
+    std::vector<std::string> labels_;
+    int n_ = 0;
+    int b_ = 1;
+    std::vector<double> factors_;
+    std::vector<std::pair<int, int>> origin_;  // zone -> (worker, row of the worker's piece)
+    std::vector<int> pieceRows_;
+    std::vector<ODRowFile> pieces_;
+    ODRowFile table_;
+    std::vector<char> outBuffer_;  // declared before out_: outlives the stream
+    std::FILE* out_ = nullptr;
+    long headerLength_ = 0;
+    std::string line_;
+};
+
+}  // namespace
+
+std::string FormatTableValue(double value) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.24f", value);
+    std::string s = buf;
+    const std::size_t point = s.find('.');
+    if (point != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    const std::size_t integral = point == std::string::npos ? s.size() : point;
+    if (integral > static_cast<std::size_t>(kFieldWidth)) {
+        // Cutting would change the magnitude: the most digits of the scientific form that fit.
+        for (int digits = 4; digits >= 0; --digits) {
+            std::snprintf(buf, sizeof buf, "%.*E", digits, value);
+            s = buf;
+            if (s.size() <= static_cast<std::size_t>(kFieldWidth)) break;
+        }
+    }
+    if (s.size() > static_cast<std::size_t>(kFieldWidth)) s.resize(kFieldWidth);
+    return std::string(kFieldWidth - s.size(), ' ') + s;
+}
+
+void ConvertBinaryTable(Context& ctx, const std::string& source, const std::string& target, int destination,
+                        bool perWorker, int interval) {
+    if (ctx.Stopped()) return;
+    TableConversion conversion(ctx, source, perWorker, interval);
+    conversion.Run(target, destination);
+}
+
+}  // namespace kez

@@ -1,0 +1,36 @@
+// Conversion of a binary zone x zone table (an OD-row file) into a labelled
+// text table with every zone of "nodelabl.txt" as row and column: whole tables,
+// the per-worker pieces of the class disutility tables joined in zone order,
+// and the transit trip table transposed with its zone factors.
+#pragma once
+
+#include <string>
+
+namespace kez {
+
+struct Context;
+
+// The folders a conversion writes into.
+enum TableDestination : int {
+    kCascadeDestination = 0,   // CascadeDirectory
+    kAddVTripsDestination = 1,  // AddVTripsDirectory when AddVTripsPlace is 'A', else CascadeDirectory
+    kProjectDestination = 2,    // the project folder
+    kReportsDestination = 3,    // Mask, the reports folder
+    kAddXTimesDestination = 4,  // AddXTimesDirectory when not empty, else CascadeDirectory
+};
+
+// A table value in 10 characters, right-aligned: fixed notation without
+// trailing zeros, cut to 10 characters; the scientific form when the integral
+// part alone needs more than 10.
+std::string FormatTableValue(double value);
+
+// Convert `source` (the path of the binary table, ending in a 4-character
+// extension) into the text table `target` of the destination folder. With
+// `perWorker` the table is joined from the pieces of the path workers; a
+// non-zero `interval` selects the per-interval file. Does nothing while
+// RunStopped is set and never clears it; every failure shows message 589 and
+// stops the run.
+void ConvertBinaryTable(Context& ctx, const std::string& source, const std::string& target, int destination,
+                        bool perWorker, int interval);
+
+}  // namespace kez
