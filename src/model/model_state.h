@@ -229,6 +229,8 @@ struct ModelState {
     std::vector<QueueLengthItem> QueueLengthList;
     std::array<double, 256> IntervalRMSChange{};
     bool DelayDetailsWritten = false;
+    // Set by the labelled-table readers once a table's columns are read.
+    bool TableColumnsRead = false;
 };
 
 }  // namespace kez

@@ -4,6 +4,7 @@
 // apart from RunStopped, which any thread may set.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -37,6 +38,11 @@ struct RunState {
     std::int64_t ProgressTotal = 0;
     bool TransitRequired = false;
     bool TransitModelled = false;
+    // Classes [1..10] with path times of their own in this run, and classes that pause en route.
+    std::array<bool, 11> ClassOwnTimes{};
+    std::array<bool, 11> ClassPauses{};
+    // Set when the class split wrote its table file in this pass.
+    bool ClassSplitsWritten = false;
 
     // The allocation registry of the run; ReleaseAll at the end of every project run.
     TDestroyList RunDestroyList;

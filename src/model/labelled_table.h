@@ -1,0 +1,85 @@
+// The labelled-table grammar shared by every reader of the user's text tables:
+// row labels, "END OF ROWS", column labels, "END OF COLUMNS", one number line per
+// row, and "END OF TABLES" where the next table's first row label would stand.
+// Each reader supplies its label matchers, its message numbers and its class rule.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/text_reader.h"
+
+namespace kez {
+
+struct Context;
+
+// A label is the first 30 characters of its line.
+inline constexpr std::size_t kLabelLength = 30;
+
+enum class TableKeyword { None, EndOfRows, EndOfColumns, EndOfTables };
+
+// The keyword a line starts with (capitals, no leading blank); the rest of the line does not count.
+TableKeyword KeywordOf(std::string_view line);
+// The first 30 characters of a line.
+std::string_view LabelOf(std::string_view line);
+// The label without its trailing blanks (an all-blank label becomes empty).
+std::string TrimLabel(std::string_view label);
+// A line of "LinkLabl.txt" or "IntLabl.txt": the label in 30 characters, then a
+// number (blanks around it allowed). False when no number follows the label.
+bool SplitNumberedLabel(std::string_view line, std::string_view& label, std::int64_t& number);
+// The class of a table from its "END OF ROWS" line: the lowest class 2..10 whose
+// letter (a class in use, 'A'..'Z') stands in characters 12..30, else class 1.
+int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& classList);
+
+// The message numbers of one kind of table file.
+struct LabelledTableMessages {
+    std::uint16_t unknownName = 0;             // a label matches nothing; the detail is the label
+    std::uint16_t unexpectedEnd = 0;           // the file ends where a label line is expected
+    std::uint16_t unexpectedEndOfTables = 0;   // "END OF TABLES" after a row label or among the columns
+    std::uint16_t unexpectedEndOfColumns = 0;  // "END OF COLUMNS" among the row labels
+    std::uint16_t unexpectedEndOfRows = 0;     // "END OF ROWS" among the column labels
+    std::uint16_t zeroRowsOrColumns = 0;       // no row or no column labels, or more than the file allows
+    std::uint16_t unreadableNumber = 0;        // detail: rowIs and the row's position in its table
+    std::uint16_t rowIs = 90;
+};
+
+// What a reader does with the tables: match labels to keys and take the values.
+class LabelledTableSink {
+public:
+    virtual ~LabelledTableSink() = default;
+    // The key of a row or column label, or nothing when the label names nothing known.
+    virtual std::optional<int> MatchRow(std::string_view label) = 0;
+    virtual std::optional<int> MatchColumn(std::string_view label) = 0;
+    // A table's labels are read; its class is 0 when the grammar takes no class.
+    virtual void BeginTable(int /*tableClass*/) {}
+    // One value of the table, by the keys of its row and column.
+    virtual void Value(int rowKey, int columnKey, double value) = 0;
+};
+
+// Shows a fatal error of the table file (text, detail, number) and stops the run.
+using TableErrorReporter = std::function<void(Context&, std::string_view, std::string_view, int)>;
+
+struct LabelledTableGrammar {
+    LabelledTableMessages messages;
+    // Texts and details are each cut to this many characters.
+    std::size_t cut = 70;
+    // Most row and column labels one table may hold; more are refused with zeroRowsOrColumns.
+    std::size_t maxRows = std::numeric_limits<std::size_t>::max();
+    std::size_t maxColumns = std::numeric_limits<std::size_t>::max();
+    // The class letters by which "END OF ROWS" marks a table; none: the rest of that line is ignored.
+    const std::array<char, 11>* classList = nullptr;
+    // How errors are shown; empty: ShowFatalError.
+    TableErrorReporter report;
+};
+
+// Reads every table of `in` up to "END OF TABLES". False when a format error
+// was reported (the run is then stopped); the caller closes the file.
+bool ReadLabelledTables(Context& ctx, TextReader& in, const LabelledTableGrammar& grammar, LabelledTableSink& sink);
+
+}  // namespace kez

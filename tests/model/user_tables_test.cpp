@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "model/labelled_table.h"
+#include "model/messages.h"
+#include "model/user_tables.h"
+#include "support/scratch_project.h"
+
+namespace kez {
+namespace {
+
+using test::ScratchProject;
+
+class UserTripTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        p.Write(p.reports(), "NodeLabl.txt", ScratchProject::Lines({"C Alpha", "C Beta", "E Gamma"}));
+        p.ctx.model.network.NetworkZoneCount = 3;
+        p.ctx.model.network.ZoneCount = 3;
+        p.ctx.params.ClassList[2] = 'A';
+        p.ctx.params.ClassList[3] = 'B';
+        p.ctx.params.ClassList[4] = 'C';
+        zones.Load(p.ctx, 3);
+        table.Resize(3);
+    }
+    void Read(const std::string& text, int classIndex = 1, double factor = 1.0, const std::string& code = "") {
+        p.Write(p.project(), "AddVTrips" + code + ".txt", text);
+        ReadUserTripTable(p.ctx, factor, classIndex, code, table, zones);
+    }
+
+    ScratchProject p;
+    UserTableZones zones;
+    ODTableArray table;
+};
+
+TEST(LabelledTableGrammar, KeywordsLabelsAndClassMarks) {
+    EXPECT_EQ(KeywordOf("END OF ROWS B"), TableKeyword::EndOfRows);
+    EXPECT_EQ(KeywordOf("END OF COLUMNSxyz"), TableKeyword::EndOfColumns);
+    EXPECT_EQ(KeywordOf("END OF TABLES"), TableKeyword::EndOfTables);
+    EXPECT_EQ(KeywordOf(" END OF TABLES"), TableKeyword::None);
+    EXPECT_EQ(KeywordOf("end of tables"), TableKeyword::None);
+    EXPECT_EQ(TrimLabel("  Zone 1   "), "  Zone 1");
+    EXPECT_EQ(TrimLabel("     "), "");
+    EXPECT_EQ(TrimLabel(std::string(30, 'x') + "tail"), std::string(30, 'x'));
+
+    std::array<char, 11> classes{};
+    classes.fill('-');
+    classes[2] = 'A';
+    classes[3] = 'B';
+    classes[4] = 'C';
+    struct Case {
+        std::string line;
+        int cls;
+    } cases[] = {
+        {"END OF ROWS", 1},
+        {"END OF ROWS B", 3},
+        {"END OF ROWS A B", 2},
+        {"END OF ROWS C", 4},
+        {"END OF ROWSB", 3},                               // the marks start at character 12
+        {"END OF ROWS" + std::string(18, ' ') + "C", 4},   // character 30 is the last mark
+        {"END OF ROWS" + std::string(19, ' ') + "C", 1},   // character 31 is beyond the marks
+        {"END OF ROWS -", 1},                              // '-' names no class
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(TableClassOf(c.line, classes), c.cls);
+    }
+}
+
+TEST_F(UserTripTable, EachFormatErrorStopsWithItsMessage) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::uint16_t message;
+        std::string detail;
+        int number;
+    } cases[] = {
+        {"unknown row label", {"Alpha", "Delta"}, 81, "Delta", 0},
+        {"unknown column label", {"Alpha", "END OF ROWS", "Gamma  x"}, 81, "Gamma  x", 0},
+        {"end among the rows", {"Alpha"}, 82, "", 0},
+        {"end among the columns", {"Alpha", "END OF ROWS", "Beta"}, 82, "", 0},
+        {"end where the next table starts", {"Alpha", "END OF ROWS", "Beta", "END OF COLUMNS", "1"}, 82, "", 0},
+        {"END OF TABLES after a row", {"Alpha", "END OF TABLES"}, 83, "", 0},
+        {"END OF TABLES among the columns", {"Alpha", "END OF ROWS", "END OF TABLES"}, 83, "", 0},
+        {"END OF COLUMNS among the rows", {"Alpha", "END OF COLUMNS"}, 84, "", 0},
+        {"END OF ROWS among the columns", {"Alpha", "END OF ROWS", "Beta", "END OF ROWS"}, 87, "", 0},
+        {"no rows", {"END OF ROWS", "Alpha", "END OF COLUMNS"}, 88, "", 0},
+        {"no columns", {"Alpha", "END OF ROWS", "END OF COLUMNS"}, 88, "", 0},
+        {"more rows than zones", {"Alpha", "Beta", "Gamma", "Alpha", "END OF ROWS"}, 88, "Alpha", 4},
+        {"more columns than zones", {"Alpha", "END OF ROWS", "Alpha", "Beta", "Gamma", "Beta"}, 88, "Beta", 4},
+        {"unreadable number",
+         {"Alpha", "Beta", "END OF ROWS", "Gamma", "END OF COLUMNS", "1", "1-2", "END OF TABLES"}, 89, "Row is", 2},
+        {"unreadable number in a table of another class",
+         {"Alpha", "END OF ROWS B", "Gamma", "END OF COLUMNS", "--", "END OF TABLES"}, 89, "Row is", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchProject q;
+        q.Write(q.reports(), "NodeLabl.txt", ScratchProject::Lines({"C Alpha", "C Beta", "E Gamma"}));
+        q.ctx.model.network.NetworkZoneCount = q.ctx.model.network.ZoneCount = 3;
+        q.ctx.params.ClassList[3] = 'B';
+        UserTableZones z;
+        z.Load(q.ctx, 3);
+        ODTableArray t(3);
+        const std::string text = ScratchProject::Lines(c.lines);
+        q.Write(q.project(), "AddVTrips.txt", text);
+        ReadUserTripTable(q.ctx, 1, 1, "", t, z);
+        EXPECT_TRUE(q.ctx.Stopped());
+        EXPECT_EQ(q.LastError(), ComposeFatalText(MessageText(c.message), c.detail, c.number));
+        EXPECT_EQ(q.Read(q.project(), "AddVTrips.txt"), text);
+    }
+}
+
+TEST_F(UserTripTable, StoresTheTablesOfItsClassTimesTheFactor) {
+    Read(ScratchProject::Lines({
+        "Alpha",
+        "Beta   ",                                         // trailing blanks match
+        "END OF ROWS A",
+        "Gamma" + std::string(25, ' ') + "ignored",       // a label is its first 30 characters
+        "Alpha",
+        "END OF COLUMNS",
+        "1, 2 extra text",
+        "3",                                              // the missing column reads 0
+        "Alpha",
+        "END OF ROWS",                                    // class 1: read and dropped
+        "Beta",
+        "END OF COLUMNS",
+        "99",
+        "Alpha",
+        "END OF ROWS B A",                                // class 2 (A) wins over class 3 (B)
+        "Gamma",
+        "END OF COLUMNS",
+        "7",                                              // the later value stands
+        "END OF TABLES",
+    }), 2, 0.5);
+    EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
+    EXPECT_FLOAT_EQ(table(1, 3), 3.5f);
+    EXPECT_FLOAT_EQ(table(1, 1), 1.0f);
+    EXPECT_FLOAT_EQ(table(2, 3), 1.5f);
+    EXPECT_FLOAT_EQ(table(2, 1), 0.0f);
+    EXPECT_FLOAT_EQ(table(1, 2), 0.0f);  // the class 1 table stored nothing
+    EXPECT_TRUE(zones.used[1] && zones.used[2] && zones.used[3]);
+    EXPECT_TRUE(p.ctx.model.TableColumnsRead);
+}
+
+TEST_F(UserTripTable, LabelsMatchOnlyAsWrittenAndWithinTheZonesInHand) {
+    struct Case {
+        const char* label;
+        int zoneCount;
+        bool matches;
+    } cases[] = {
+        {"Beta", 3, true}, {" Beta", 3, false}, {"beta", 3, false}, {"Gamma", 2, false}, {"Gamma", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(MatchZoneLabel(zones, c.label, c.zoneCount).has_value(), c.matches);
+    }
+}
+
+TEST_F(UserTripTable, OnlyEndOfTablesOrNoFileStoresNothing) {
+    Read(ScratchProject::Lines({"END OF TABLES"}));
+    ReadUserTripTable(p.ctx, 1, 1, "Z", table, zones);  // no "AddVTripsZ.txt"
+    EXPECT_FALSE(p.ctx.Stopped());
+    EXPECT_TRUE(p.host.messageBoxes.empty());
+    EXPECT_FALSE(zones.used[1] || zones.used[2] || zones.used[3]);
+}
+
+TEST_F(UserTripTable, PerIntervalFilesCarryTheIntervalNumber) {
+    p.ctx.params.IntervalAddVTrips = 'M';
+    p.ctx.run.CurrentInterval = 3;
+    p.Write(p.project(), "AddVTripsA3.txt",
+            ScratchProject::Lines({"Beta", "END OF ROWS", "Beta", "END OF COLUMNS", "4", "END OF TABLES"}));
+    p.Write(p.project(), "AddVTripsA.txt",
+            ScratchProject::Lines({"Beta", "END OF ROWS", "Beta", "END OF COLUMNS", "9", "END OF TABLES"}));
+    ReadUserTripTable(p.ctx, 1, 1, "A", table, zones);
+    EXPECT_FLOAT_EQ(table(2, 2), 4.0f);
+}
+
+TEST(HighwayTimeTables, ReadsEveryWorkersFileOfTheClassCode) {
+    ScratchProject p;
+    p.ctx.model.network.NetworkZoneCount = 3;
+    p.ctx.run.ThreadCount = 1;
+    p.ctx.params.ClassList[2] = 'K';
+    // Class 2 shares class 1's files until it differs from class 1.
+    EXPECT_EQ(HighwayTimeCode(p.ctx, 2), "");
+    p.ctx.params.ClassTimeWeight[2] = 2.0;
+    EXPECT_EQ(HighwayTimeCode(p.ctx, 2), "K");
+    p.Write(p.temp(), "HTimes0K.tmp", ScratchProject::Lines({"2 5 6 7", "9 1 1 1", "0 8 8 8"}));
+    p.Write(p.temp(), "HTimes1K.tmp", ScratchProject::Lines({"1 1 2", "3"}));  // a row may run over lines
+    TimeTableArray times(3);
+    ReadHighwayTimeTables(p.ctx, 2, times);
+    EXPECT_EQ(times(2, 3), 7);
+    EXPECT_EQ(times(1, 2), 2);
+    EXPECT_EQ(times(1, 3), 3);
+    EXPECT_EQ(times(0, 1), 0);  // origins outside 1..zones are passed over
+}
+
+}  // namespace
+}  // namespace kez
