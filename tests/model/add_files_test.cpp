@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "model/add_files.h"
+#include "model/messages.h"
+#include "support/scratch_project.h"
+
+namespace kez {
+namespace {
+
+using test::LinkLabelLine;
+using test::ScratchProject;
+
+void SetUpLinks(ScratchProject& p) {
+    p.ctx.model.network.LinkCount = 5;
+    p.ctx.run.IntervalCount = 2;
+    p.Write(p.reports(), "LinkLabl.txt",
+            ScratchProject::Lines({LinkLabelLine("Main St N", 1), LinkLabelLine("Main St S", 2),
+                                   LinkLabelLine("Oak Ave", 5)}));
+}
+
+TEST(AddFileColumns, CodeAndIntervalOfEachLabel) {
+    struct Case {
+        const char* label;
+        bool timing;
+        bool known;
+        int code;
+        int interval;
+    } cases[] = {
+        {"gTR A==>B1", true, true, 0, 1},
+        {"gTR B==>A2", true, true, 1, 2},
+        {"gL A==>B3", true, true, 2, 3},
+        {"gL B==>A12", true, true, 3, 12},
+        {"gL B==>A 12", true, true, 3, 12},
+        {"gL B==>A+12", true, true, 3, 12},
+        {"gTR A==>B1234567", true, true, 0, 123456},  // at most 6 characters of interval
+        {"gTR A==>B1 ", true, false, 0, 0},           // a trailing blank is not part of a number
+        {"gTR A==>B", true, false, 0, 0},
+        {"gtr A==>B1", true, false, 0, 0},
+        {"A==>B1", true, false, 0, 0},
+        {"A==>B1", false, true, 0, 1},
+        {"B==>A 7", false, true, 1, 7},
+        {"A==>B1   ", false, false, 0, 0},
+        {"A==>B x", false, false, 0, 0},
+        {"gL A==>B3", false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto column = c.timing ? ParseTimingColumn(c.label) : ParseCapacityColumn(c.label);
+        ASSERT_EQ(column.has_value(), c.known);
+        if (!c.known) continue;
+        EXPECT_EQ(column->code, c.code);
+        EXPECT_EQ(column->interval, c.interval);
+    }
+}
+
+TEST(AddFiles, EachFormatErrorStopsWithTheFilesMessage) {
+    std::vector<std::string> tooManyTimingColumns = {"Oak Ave", "END OF ROWS"};
+    for (int i = 0; i < 1021; ++i) tooManyTimingColumns.push_back("gTR A==>B1");
+    std::vector<std::string> tooManyCapacityColumns = {"Oak Ave", "END OF ROWS"};
+    for (int i = 0; i < 511; ++i) tooManyCapacityColumns.push_back("B==>A2");
+
+    struct Case {
+        const char* name;
+        bool timing;
+        std::optional<std::vector<std::string>> lines;  // none: no input file
+        std::uint16_t message;
+        std::string detail;
+        int number;
+    } cases[] = {
+        {"unknown row label", true, {{"Elm St"}}, 679, "Elm St", 0},
+        {"blank row label", false, {{""}}, 669, "", 0},
+        {"unknown column label", false, {{"Oak Ave", "END OF ROWS", "A==>B1 "}}, 669, "A==>B1 ", 0},
+        {"missing file", true, std::nullopt, 680, "", 0},
+        {"missing file", false, std::nullopt, 670, "", 0},
+        {"end among the columns", true, {{"Oak Ave", "END OF ROWS", "gL A==>B1"}}, 681, "", 0},
+        {"end among the rows", false, {{"Oak Ave"}}, 671, "", 0},
+        {"END OF TABLES after a row", true, {{"Oak Ave", "END OF TABLES"}}, 682, "", 0},
+        {"END OF TABLES among the columns", false, {{"Oak Ave", "END OF ROWS", "END OF TABLES"}}, 672, "", 0},
+        {"END OF COLUMNS among the rows", true, {{"Oak Ave", "END OF COLUMNS"}}, 683, "", 0},
+        {"END OF ROWS among the columns", false, {{"Oak Ave", "END OF ROWS", "END OF ROWS"}}, 674, "", 0},
+        {"no rows", true, {{"END OF ROWS", "gL A==>B1", "END OF COLUMNS"}}, 685, "", 0},
+        {"too many columns", true, tooManyTimingColumns, 685, "gTR A==>B1", 1021},
+        {"too many columns", false, tooManyCapacityColumns, 675, "B==>A2", 511},
+        {"unreadable number", true,
+         {{"Oak Ave", "Main St N", "END OF ROWS", "gL A==>B1", "END OF COLUMNS", "5", "5..5"}}, 686, "Row is", 2},
+        {"unreadable number", false, {{"Oak Ave", "END OF ROWS", "A==>B1", "END OF COLUMNS", "-"}}, 676, "Row is", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.timing ? " (timing)" : " (capacity)"));
+        ScratchProject p;
+        SetUpLinks(p);
+        const char* input = c.timing ? "AddTiming.txt" : "AddCapacity.txt";
+        const std::string text = c.lines ? ScratchProject::Lines(*c.lines) : std::string();
+        if (c.lines) p.Write(p.project(), input, text);
+        c.timing ? ReadAddTiming(p.ctx) : ReadAddCapacity(p.ctx);
+        EXPECT_TRUE(p.ctx.Stopped());
+        EXPECT_EQ(p.LastError(), ComposeFatalText(MessageText(c.message), c.detail, c.number));
+        if (c.lines) {
+            EXPECT_EQ(p.Read(p.project(), input), text);
+        }
+    }
+}
+
+TEST(AddFiles, TimingValuesGoToTheWorkFileOfTheirInterval) {
+    ScratchProject p;
+    SetUpLinks(p);
+    p.Write(p.temp(), "TimeChange7.tmp", "old\r\n");
+    p.Write(p.project(), "AddTiming.txt",
+            ScratchProject::Lines({
+                "Oak Ave",
+                "Main St N   ",
+                "END OF ROWS whatever",
+                "gTR A==>B1",
+                "gL B==>A 2",
+                "gTR B==>A3",  // the run has two intervals: read and dropped
+                "END OF COLUMNS",
+                "30, 12.5, 99",
+                "40",
+                "Oak Ave",
+                "END OF ROWS",
+                "gTR A==>B1",
+                "END OF COLUMNS",
+                "31",
+                "END OF TABLES",
+            }));
+    ReadAddTiming(p.ctx);
+    EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
+    EXPECT_EQ(p.Read(p.temp(), "TimeChange1.tmp"),
+              "5 0  3.00000000000000E+0001\r\n1 0  4.00000000000000E+0001\r\n5 0  3.10000000000000E+0001\r\n");
+    EXPECT_EQ(p.Read(p.temp(), "TimeChange2.tmp"), "5 3  1.25000000000000E+0001\r\n1 3  0.00000000000000E+0000\r\n");
+    EXPECT_FALSE(p.Exists(p.temp(), "TimeChange3.tmp"));
+    EXPECT_FALSE(p.Exists(p.temp(), "TimeChange7.tmp"));
+}
+
+TEST(AddFiles, CapacityFileWithOnlyEndOfTablesLeavesNoWorkFile) {
+    ScratchProject p;
+    SetUpLinks(p);
+    p.Write(p.temp(), "CapChange1.tmp", "old\r\n");
+    p.Write(p.project(), "AddCapacity.txt", ScratchProject::Lines({"END OF TABLES"}));
+    ReadAddCapacity(p.ctx);
+    EXPECT_FALSE(p.ctx.Stopped());
+    EXPECT_FALSE(p.Exists(p.temp(), "CapChange1.tmp"));
+    EXPECT_FALSE(p.Exists(p.temp(), "CapChange2.tmp"));
+}
+
+}  // namespace
+}  // namespace kez
