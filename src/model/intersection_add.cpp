@@ -116,7 +116,7 @@ public:
                 const auto it = byLabel_.find(label);
                 if (it == byLabel_.end()) return Fail(m_.unknownLabel, label);
                 // An intersection holds at most twelve approaches.
-                if (static_cast<int>(record.size()) == kMostIntersectionLinks) return Fail(m_.inconsistent, label);
+                if (static_cast<int>(record.size()) == kMostIntersectionLinks) return Fail(m_.inconsistent, TrimLabel(label));
                 if (record.empty()) firstLabel = TrimLabel(label);
                 record.push_back(it->second);
             }

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "model/intersection_add.h"
+#include "model/messages.h"
+#include "support/scratch_project.h"
+
+namespace kez {
+namespace {
+
+using test::LinkLabelLine;
+using test::ScratchProject;
+
+// Node 500 joins links 1 (to 400), 2 (to 600), 3 and 4; node 600 joins links 2 and
+// 10; node 400 joins links 9 and 1. Link 7 has a label but no turn.
+void SetUpNetwork(ScratchProject& p) {
+    p.ctx.model.network.LinkCount = 10;
+    p.Write(p.temp(), "Turns.TMP",
+            ScratchProject::Lines({"500 1 2 4 1 0 0", "500 1 3 3 1 0 0", "500 2 4 4 2 1 0", "500 3 4 1 1 0 0",
+                                   "500 4 1 4 3 0 0", "600 2 10 3 2 0 0", "400 9 1 3 1 1 0"}));
+    std::vector<std::string> labels;
+    for (int link : {1, 2, 3, 4, 7, 9, 10}) labels.push_back(LinkLabelLine("Link " + std::to_string(link), link));
+    labels.push_back(LinkLabelLine("A label of twenty-five ch", 5));  // no turn: not an approach
+    p.Write(p.reports(), "LinkLabl.txt", ScratchProject::Lines(labels));
+}
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::uint16_t base;
+    std::uint16_t penalty;
+    std::string detail;
+    int number;
+};
+
+TEST(IntersectionAddFile, EachRecordErrorStopsWithTheFilesMessage) {
+    const std::vector<std::string> thirteen(13, "Link 1");
+    std::vector<std::string> tooMany = thirteen;
+    tooMany.push_back("END OF LINKS");
+    const ErrorCase cases[] = {
+        {"end among the labels", {"Link 1"}, 40, 651, "", 0},
+        {"blank label line", {"Link 1", ""}, 41, 652, "", 0},
+        {"ending line inside a record", {"Link 1", "END OF INTERSECTIONS"}, 42, 653, "", 0},
+        {"label of no approach", {"Link 1", "Link 7"}, 43, 654, "Link 7" + std::string(24, ' '), 0},
+        {"one link", {"Link 1", "END OF LINKS", "0"}, 44, 655, "", 0},
+        {"links sharing no node", {"Link 9", "Link 10", "END OF LINKS", "0 0", "0 0"}, 45, 656, "Link 9", 0},
+        {"links sharing two nodes", {"Link 1", "Link 1", "END OF LINKS", "0 0", "0 0"}, 45, 656, "Link 1", 0},
+        {"thirteen links", tooMany, 45, 656, "Link 1", 0},
+        {"end among the numbers", {"Link 1", "Link 2", "END OF LINKS", "0 5"}, 46, 651, "", 0},
+        {"unreadable value", {"Link 1", "Link 2", "END OF LINKS", "0 1-2", "0 0"}, 47, 657, "Line in table is", 1},
+        {"value of a million", {"Link 1", "Link 2", "END OF LINKS", "0 5", "1000000 0"}, 49, 658,
+         "Line in table is", 2},
+        {"negative value", {"Link 1", "Link 2", "END OF LINKS", "0 -1", "0 0"}, 50, 659, "Line in table is", 1},
+    };
+    for (const bool isBase : {true, false}) {
+        for (const ErrorCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (isBase ? " (base)" : " (penalty)"));
+            ScratchProject p;
+            SetUpNetwork(p);
+            const std::string input = isBase ? "AddBase.txt" : "AddPenalty.txt";
+            const std::string text = ScratchProject::Lines(c.lines);
+            p.Write(p.project(), input, text);
+            ProcessIntersectionAddFile(p.ctx, 1, isBase);
+            EXPECT_TRUE(p.ctx.Stopped());
+            const std::string expected(MessageText(isBase ? c.base : c.penalty));
+            EXPECT_EQ(p.LastError(), ComposeFatalText(expected.substr(0, 50), c.detail.substr(0, 50), c.number));
+            EXPECT_EQ(p.Read(p.project(), input), text);
+        }
+    }
+}
+
+TEST(IntersectionAddFile, MissingTurnsOrInputStopsTheRun) {
+    struct Case {
+        const char* name;
+        bool isBase;
+        bool turns;
+        std::uint16_t message;
+    } cases[] = {
+        {"turns file names no link", true, false, 38},
+        {"turns file names no link", false, false, 649},
+        {"no input file", true, true, 39},
+        {"no input file", false, true, 650},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchProject p;
+        SetUpNetwork(p);
+        if (!c.turns) p.Write(p.temp(), "Turns.TMP", "");
+        if (!c.turns) p.Write(p.project(), c.isBase ? "AddBase.txt" : "AddPenalty.txt", "END OF INTERSECTIONS\r\n");
+        ProcessIntersectionAddFile(p.ctx, 1, c.isBase);
+        EXPECT_TRUE(p.ctx.Stopped());
+        EXPECT_EQ(p.LastError(), ComposeFatalText(MessageText(c.message), "", 0));
+    }
+}
+
+TEST(IntersectionAddFile, WritesEachRecordWithItsNodeAndLinkNumbers) {
+    ScratchProject p;
+    SetUpNetwork(p);
+    p.Write(p.project(), "AddBase.txt",
+            ScratchProject::Lines({
+                "Link 1", "Link 2", "Link 3", "END OF LINKS", "0 10 20", "5, 0, 999999.9", "1.75 2 3 extra",
+                // The first link meets the others nowhere; links 2 and 3 meet at 500.
+                "Link 9", "Link 2", "Link 3", "END OF LINKS", "0 0 0", "0 0 1", "0 0 0",
+                // Link 10 meets link 2 at 600 only.
+                "Link 10" + std::string(23, ' ') + "trailing text", "Link 2", "END OF LINKS", "", "7 0",
+                "END OF INTERSECTIONS", "not read",
+            }));
+    ProcessIntersectionAddFile(p.ctx, 1, true);
+    EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
+    ASSERT_FALSE(p.host.statusTexts.empty());
+    EXPECT_EQ(p.host.statusTexts.front(), "Processing ADDBASE.TXT.");
+    EXPECT_EQ(p.Read(p.temp(), "AddBase.tmp"),
+              ScratchProject::Lines({"500", "3", "1", "2", "3", "      0.0     10.0     20.0",
+                                     "      5.0      0.0 999999.9", "      1.8      2.0      3.0", "500", "3", "9",
+                                     "2", "3", "      0.0      0.0      0.0", "      0.0      0.0      1.0",
+                                     "      0.0      0.0      0.0", "600", "2", "10", "2", "      0.0      0.0",
+                                     "      7.0      0.0"}));
+}
+
+TEST(IntersectionAddFile, TimeIntervalRunSkipsAnIntervalWithoutItsFile) {
+    ScratchProject p;
+    SetUpNetwork(p);
+    p.ctx.run.DynamicRun = true;
+    p.Write(p.project(), "AddPenalty1.txt",
+            ScratchProject::Lines({"Link 3", "Link 4", "END OF LINKS", "0 2.5", "0 0"}));  // the file may just end
+    ProcessIntersectionAddFile(p.ctx, 1, false);
+    ProcessIntersectionAddFile(p.ctx, 2, false);
+    EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
+    EXPECT_EQ(p.Read(p.temp(), "AddPenalty1.tmp"),
+              ScratchProject::Lines({"500", "2", "3", "4", "      0.0      2.5", "      0.0      0.0"}));
+    EXPECT_FALSE(p.Exists(p.temp(), "AddPenalty2.tmp"));
+}
+
+}  // namespace
+}  // namespace kez
