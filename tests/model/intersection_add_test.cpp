@@ -2,6 +2,7 @@
 
 #include "model/intersection_add.h"
 #include "model/messages.h"
+#include "model/text_format.h"
 #include "support/scratch_project.h"
 
 namespace kez {
@@ -128,6 +129,88 @@ TEST(IntersectionAddFile, TimeIntervalRunSkipsAnIntervalWithoutItsFile) {
     EXPECT_EQ(p.Read(p.temp(), "AddPenalty1.tmp"),
               ScratchProject::Lines({"500", "2", "3", "4", "      0.0      2.5", "      0.0      0.0"}));
     EXPECT_FALSE(p.Exists(p.temp(), "AddPenalty2.tmp"));
+}
+
+// A "TurnMove.txt" movement line: two labels of 30 characters around a 3-character
+// separator, then the volume in 10 characters with 1 decimal.
+std::string TurnMoveLine(const std::string& from, const std::string& to, const char* volume) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%-30s ->%-30s%10s", from.c_str(), to.c_str(), volume);
+    return buf;
+}
+
+std::string MovementRow(std::initializer_list<double> values) {
+    std::string row;
+    for (const double v : values) row += " " + FormatDefaultReal(v, 16);
+    return row;
+}
+
+// What the next project of the cascade makes of the writer's file.
+void ReadBack(ScratchProject& p, const std::string& written) {
+    p.Write(p.project(), "AddBase.txt", written);
+    ProcessIntersectionAddFile(p.ctx, 1, true);
+    EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
+}
+
+TEST(CascadeBaseVolumes, TurnMovementReportBecomesTwoLinkRecords) {
+    ScratchProject p;
+    SetUpNetwork(p);
+    p.Write(p.reports(), "TurnMove.txt",
+            ScratchProject::Lines({"TURNING MOVEMENTS", "", "FROM                              TO", "----",
+                                   TurnMoveLine("Link 1", "Link 2", "123.4"), TurnMoveLine("", "Link 2", "9.0"),
+                                   TurnMoveLine("Link 3", "Link 4", "10.0")}));
+    WriteAddBaseFromTurnMove(p.ctx);
+    const std::string written = p.Read(p.cascade(), "AddBase.txt");
+    EXPECT_EQ(written, ScratchProject::Lines({"Link 1", "Link 2", "END OF LINKS", "0.0      123.4", "0.0 0.0",
+                                              "Link 3", "Link 4", "END OF LINKS", "0.0       10.0", "0.0 0.0",
+                                              "END OF INTERSECTIONS"}));
+    ReadBack(p, written);
+    EXPECT_EQ(p.Read(p.temp(), "AddBase.tmp"),
+              ScratchProject::Lines({"500", "2", "1", "2", "      0.0    123.4", "      0.0      0.0", "500", "2",
+                                     "3", "4", "      0.0     10.0", "      0.0      0.0"}));
+}
+
+TEST(CascadeBaseVolumes, MovementFileGroupsBecomeRecordsTheReaderTakes) {
+    ScratchProject p;
+    SetUpNetwork(p);
+    // Link 11 has a label but its node's only other link (12) has none.
+    p.Write(p.reports(), "LinkLabl.txt", p.Read(p.reports(), "LinkLabl.txt") + LinkLabelLine("Link 11", 11) + "\r\n");
+    p.ctx.model.network.LinkCount = 12;
+    p.Write(p.temp(), "Move1.tmp",
+            ScratchProject::Lines({
+                "500 1 0 3 2 4  5.0000000E+0000  6.0000000E+0000  7.0000000E+0000 0 0",
+                "500 2 0 0 4 3  1.0000000E+0000  2.0000000E+0000  3.0000000E+0000 0 1",
+                "400 9 0 1 0 0  0.0000000E+0000  0.0000000E+0000  0.0000000E+0000 0 0",  // no volume
+                "700 11 0 0 0 12  0.0000000E+0000  0.0000000E+0000  5.0000000E+0000 0 0",  // one labelled link
+                "600 2 0 10 0 0  0.0000000E+0000  0.0000000E+0000  4.0000000E+0000 0 0",  // the last node
+            }));
+    WriteAddBaseFromMovements(p.ctx);
+    const std::string written = p.Read(p.cascade(), "AddBase.txt");
+    EXPECT_EQ(written, ScratchProject::Lines({
+                           "Link 1", "Link 2", "Link 3", "Link 4", "END OF LINKS",
+                           MovementRow({0, 6, 7, 5}),
+                           MovementRow({0, 0, 3, 2}),  // field 4 empty: the through volume goes to link 3
+                           MovementRow({0, 0, 0, 0}), MovementRow({0, 0, 0, 0}),
+                           "Link 2", "Link 10", "END OF LINKS", MovementRow({0, 4}), MovementRow({0, 0}),
+                           "END OF INTERSECTIONS"}));
+    ReadBack(p, written);
+    const std::string work = p.Read(p.temp(), "AddBase.tmp");
+    EXPECT_EQ(work.substr(0, work.find("\r\n")), "500");
+    EXPECT_NE(work.find("\r\n600\r\n2\r\n2\r\n10\r\n      0.0      4.0\r\n"), std::string::npos);
+}
+
+TEST(CascadeBaseVolumes, TimeIntervalRunWritesOneFilePerInterval) {
+    ScratchProject p;
+    SetUpNetwork(p);
+    p.ctx.run.DynamicRun = true;
+    p.ctx.run.IntervalCount = 2;
+    p.Write(p.temp(), "Move11.tmp", "500 3 0 4 0 0 0 0 2 0 0\r\n");
+    p.Write(p.temp(), "Move12.tmp", "");
+    WriteAddBaseFromMovements(p.ctx);
+    EXPECT_EQ(p.Read(p.cascade(), "AddBase1.txt"),
+              ScratchProject::Lines({"Link 3", "Link 4", "END OF LINKS", MovementRow({0, 2}), MovementRow({0, 0}),
+                                     "END OF INTERSECTIONS"}));
+    EXPECT_EQ(p.Read(p.cascade(), "AddBase2.txt"), "END OF INTERSECTIONS\r\n");
 }
 
 }  // namespace
