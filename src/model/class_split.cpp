@@ -91,10 +91,12 @@ void WriteClassSplitTrips(Context& ctx) {
 
     ctx.run.ClassSplitsWritten = true;
     const int n = ctx.model.network.NetworkZoneCount;
-    ODTableArray giving(n);
-    ODTableArray moved(n);
-    TimeTableArray givingTimes(n);
-    TimeTableArray receivingTimes(n);
+    ODTableArray giving;
+    ODTableArray moved;
+    TimeTableArray givingTimes;
+    TimeTableArray receivingTimes;
+    givingTimes.Resize(n, 0);
+    receivingTimes.Resize(n, 0);
     UserTableZones zones;
     zones.Load(ctx, n);
 
@@ -104,8 +106,8 @@ void WriteClassSplitTrips(Context& ctx) {
         if (!split) continue;
         const int g = split->giving;
         const int r = split->receiving;
-        giving.Clear();
-        moved.Clear();
+        giving.Resize(n, 0);
+        moved.Resize(n, 0);
         // The tables of class g in "AddVTrips.txt" and in every lettered "AddVTrips" file.
         ReadUserTripTable(ctx, 1, g, "", giving, zones);
         for (int c = 2; c <= 10; ++c) {

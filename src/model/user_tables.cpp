@@ -1,9 +1,11 @@
 #include "model/user_tables.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/context.h"
 #include "model/labelled_table.h"
+#include "model/od_rows.h"
 #include "model/step_guard.h"
 #include "platform/text_reader.h"
 
@@ -89,6 +91,10 @@ void ReadUserTripTable(Context& ctx, double factor, int classIndex, std::string_
     // The index lists of a table hold one entry per zone of the network.
     grammar.maxRows = grammar.maxColumns = static_cast<std::size_t>(std::max(zones.Zones(), 0));
     grammar.classList = &ctx.params.ClassList;
+    // Trip-table errors close the run's OD files before the run stops.
+    grammar.report = [](Context& c, std::string_view text, std::string_view detail, int number) {
+        CloseODFilesWithFatalError(c, text, detail, number);
+    };
     TripTableSink sink(ctx, factor, classIndex, table, zones);
     ReadLabelledTables(ctx, in, grammar, sink);
     in.Close();

@@ -3,7 +3,6 @@
 // inputs of the class split of trips.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,32 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/skim_tables.h"
+
 namespace kez {
 
 struct Context;
-
-// A zones x zones table indexed by zone numbers 1..N (row 0 and column 0 hold nothing).
-template <class T>
-class ZoneTable {
-public:
-    ZoneTable() = default;
-    explicit ZoneTable(int zones) { Resize(zones); }
-    void Resize(int zones) {
-        zones_ = std::max(zones, 0);
-        cells_.assign(static_cast<std::size_t>(zones_ + 1) * static_cast<std::size_t>(zones_ + 1), T{});
-    }
-    void Clear() { std::fill(cells_.begin(), cells_.end(), T{}); }
-    int Zones() const { return zones_; }
-    T& operator()(int o, int d) { return cells_[Index(o, d)]; }
-    const T& operator()(int o, int d) const { return cells_[Index(o, d)]; }
-
-private:
-    std::size_t Index(int o, int d) const {
-        return static_cast<std::size_t>(o) * static_cast<std::size_t>(zones_ + 1) + static_cast<std::size_t>(d);
-    }
-    int zones_ = 0;
-    std::vector<T> cells_;
-};
 
 // A trip table (single precision) and a time table (whole minutes).
 using ODTableArray = ZoneTable<float>;

@@ -20,7 +20,7 @@ protected:
         p.ctx.params.ClassList[3] = 'B';
         p.ctx.params.ClassList[4] = 'C';
         zones.Load(p.ctx, 3);
-        table.Resize(3);
+        table.Resize(3, 0);
     }
     void Read(const std::string& text, int classIndex = 1, double factor = 1.0, const std::string& code = "") {
         p.Write(p.project(), "AddVTrips" + code + ".txt", text);
@@ -100,7 +100,8 @@ TEST_F(UserTripTable, EachFormatErrorStopsWithItsMessage) {
         q.ctx.params.ClassList[3] = 'B';
         UserTableZones z;
         z.Load(q.ctx, 3);
-        ODTableArray t(3);
+        ODTableArray t;
+        t.Resize(3, 0);
         const std::string text = ScratchProject::Lines(c.lines);
         q.Write(q.project(), "AddVTrips.txt", text);
         ReadUserTripTable(q.ctx, 1, 1, "", t, z);
@@ -186,7 +187,8 @@ TEST(HighwayTimeTables, ReadsEveryWorkersFileOfTheClassCode) {
     EXPECT_EQ(HighwayTimeCode(p.ctx, 2), "K");
     p.Write(p.temp(), "HTimes0K.tmp", ScratchProject::Lines({"2 5 6 7", "9 1 1 1", "0 8 8 8"}));
     p.Write(p.temp(), "HTimes1K.tmp", ScratchProject::Lines({"1 1 2", "3"}));  // a row may run over lines
-    TimeTableArray times(3);
+    TimeTableArray times;
+    times.Resize(3, 0);
     ReadHighwayTimeTables(p.ctx, 2, times);
     EXPECT_EQ(times(2, 3), 7);
     EXPECT_EQ(times(1, 2), 2);
