@@ -77,6 +77,8 @@ TEST(AddFiles, EachFormatErrorStopsWithTheFilesMessage) {
         {"END OF TABLES after a row", true, {{"Oak Ave", "END OF TABLES"}}, 682, "", 0},
         {"END OF TABLES among the columns", false, {{"Oak Ave", "END OF ROWS", "END OF TABLES"}}, 672, "", 0},
         {"END OF COLUMNS among the rows", true, {{"Oak Ave", "END OF COLUMNS"}}, 683, "", 0},
+        {"END OF COLUMNS among the rows", false, {{"Main St S", "END OF COLUMNS"}}, 673, "", 0},
+        {"END OF ROWS among the columns", true, {{"Oak Ave", "END OF ROWS", "gL A==>B1", "END OF ROWS"}}, 684, "", 0},
         {"END OF ROWS among the columns", false, {{"Oak Ave", "END OF ROWS", "END OF ROWS"}}, 674, "", 0},
         {"no rows", true, {{"END OF ROWS", "gL A==>B1", "END OF COLUMNS"}}, 685, "", 0},
         {"too many columns", true, tooManyTimingColumns, 685, "gTR A==>B1", 1021},
