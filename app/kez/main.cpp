@@ -1,22 +1,78 @@
-// kez: the command-line front end. Runs a project folder once, as the desktop
-// window's automatic mode does, printing status texts, History lines and (on a
-// terminal) a progress bar.
+// kez: the command-line front end. Performs the Run command once (cascades
+// included) on a project folder, as the desktop window's automatic mode does,
+// printing status texts, History lines and (on a terminal) a progress bar.
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/context.h"
+#include "model/messages.h"
 #include "platform/console_host.h"
 #include "platform/files.h"
+#include "run/startup.h"
+#include "run/user_hooks.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitTerminated = 1;
+constexpr int kExitNoParameters = 2;
+constexpr int kExitHookLibraryRefused = 3;
+
+void PrintHelp() {
+    std::printf(
+        "Usage: kez [FOLDER] [auto]\n"
+        "\n"
+        "Runs the Kez II project in FOLDER (default: the current folder) once, cascades\n"
+        "included, as the desktop program's automatic mode does. \"auto\" may stand in\n"
+        "place of FOLDER or after it. Status texts and History lines are printed as they\n"
+        "come; a progress bar is drawn when the output is a terminal. The run's log is\n"
+        "\"History.txt\" in the project's reports folder.\n"
+        "\n"
+        "User hooks: a library %s in the folder of this program (never the project\n"
+        "folder or the current folder) is loaded and called at its hook points.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  the run ended \"Done\" (not stopped)\n"
+        "  1  the run ended \"Terminated\" (stopped by an error, a hook or the user)\n"
+        "  2  the parameters could not be loaded (\"No parameters loaded!\")\n"
+        "  3  the hook library was refused (it cannot be loaded or lacks an entry)\n",
+        kez::kHookLibraryName);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("Usage: kez [FOLDER] [auto]\n");
-        return 0;
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        PrintHelp();
+        return kExitDone;
     }
+
     kez::ConsoleHost host;
     kez::Context ctx(host);
-    std::printf("Kez II Version: %s\n", kez::ProgramVersion().c_str());
+
+    std::string error;
+    if (kez::LoadUserHooks(kez::ProgramFolder(), ctx.run.Hooks, error) == kez::HookLibraryState::Refused) {
+        host.ShowMessageBox("Kez II", error);
+        return kExitHookLibraryRefused;
+    }
+
+    std::error_code ec;
+    const std::string current = std::filesystem::current_path(ec).string();
+
+    kez::RunControl control(ctx);
+    control.Start(args, current);
+    if (ctx.run.ParametersMissing) {
+        host.Finish();
+        // On a terminal the status line was drawn on the bar, which is gone now.
+        if (isatty(fileno(stdout)) != 0) std::printf("%s\n", kez::LoadMessage(ctx, 528).c_str());
+        return kExitNoParameters;
+    }
+    control.RunCommand();
     host.Finish();
-    return 0;
+    return ctx.Stopped() ? kExitTerminated : kExitDone;
 }

@@ -28,6 +28,20 @@ public:
     virtual void SetWindowIcon(WindowIcon icon) = 0;
     // Let the toolkit handle pending window messages (repaint, Stop button, ...).
     virtual void ProcessPendingMessages() = 0;
+
+    // The main window's own controls, set by the run control on the owning thread
+    // only. A host without a window ignores them.
+    virtual void SetWindowTitle(std::string_view /*title*/) {}
+    // The project folder box (the folder without its trailing separator) and its
+    // label, which says "(Cascading)" while a cascade folder runs.
+    virtual void ShowProjectFolder(std::string_view /*folder*/, bool /*cascading*/) {}
+    virtual void ShowNetworkFiles(std::string_view /*highway*/, std::string_view /*transit*/) {}
+    // A Run command is active: Run button and File > Run off, Stop on (and back).
+    virtual void SetRunActive(bool /*active*/) {}
+    // The menus File, Parameters, Parameters > Land Use and the report menus, together.
+    virtual void EnableRunMenus(bool /*enable*/) {}
+    // Bold status text while a project runs.
+    virtual void SetProgressTextBold(bool /*bold*/) {}
 };
 
 // A host that shows nothing (for tools and tests that do not look).

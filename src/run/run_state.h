@@ -12,6 +12,8 @@
 #include <string>
 
 #include "model/destroy_list.h"
+#include "run/model_steps.h"
+#include "run/user_hooks.h"
 
 namespace kez {
 
@@ -58,6 +60,25 @@ struct RunState {
     std::string HistoryFile;
     std::deque<std::string> HistoryMemo;
     std::size_t HistoryMemoLength = 0;  // text length of the memo, line breaks included
+
+    // Run control (start-up, cascades, passes).
+    bool AutoRun = false;            // automatic mode from the command line
+    bool ParametersMissing = false;  // the last parameter load failed; Run does nothing
+    bool ClassesDefined = false;     // some ClassList entry 1..10 is not '-' (set at every run start)
+    std::array<bool, 11> ClassOwnTimes{};     // [1..10], cleared at every run start
+    std::array<bool, 256> AddATripsExists{};  // [1..255], cleared at every run start
+    // RMS change of link volumes of the latest averaging: [0] single period, [1..255] per interval.
+    std::array<double, 256> IntervalRMSChange{};
+    bool ClassVolumesAllocated = false;  // the main sequence took the class volume blocks this pass
+    bool DelayDetailsWritten = false;    // the pass wrote delay details
+    bool SelectZonesPresent = false;
+    bool MovementsWritten = false;
+    bool FreeFlowPathClass = false;      // some defined class 2..10 builds paths on free-flow times
+
+    // Every model step the drivers call goes through this table (tests put recorders in it).
+    ModelSteps Steps;
+    // The user hook library; without one every hook answers True.
+    UserHooks Hooks;
 };
 
 }  // namespace kez

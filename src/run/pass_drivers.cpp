@@ -1,0 +1,208 @@
+// The two pass drivers: what runs on which pass and interval, in which order,
+// the convergence test, the History time stamps and the end of a run.
+#include <algorithm>
+
+#include "model/context.h"
+#include "model/history.h"
+#include "model/messages.h"
+#include "model/step_guard.h"
+#include "platform/files.h"
+#include "run/convergence.h"
+#include "run/run_drivers.h"
+#include "run/user_hooks.h"
+
+namespace kez {
+
+namespace {
+
+// Call a step at the step boundary: a file error or lack of memory that escapes
+// it becomes the fatal error that stops the run, not the end of the program.
+template <class Step, class... Args>
+void Call(Context& ctx, const Step& step, Args... args) {
+    GuardStep(ctx, [&] { step(ctx, args...); });
+}
+
+bool Clear(const Context& ctx) { return !ctx.Stopped(); }
+bool FirstPass(const Context& ctx) { return ctx.run.RemainingPasses == ctx.params.EquilibriumIter; }
+bool LastPass(const Context& ctx) { return ctx.run.RemainingPasses == 0; }
+
+// The run-wide flags every run starts from; ClassesDefined is computed afresh so
+// that a run without classes does not inherit the classes of an earlier run.
+void ResetClassFlags(Context& ctx) {
+    RunState& run = ctx.run;
+    run.ClassesDefined = false;
+    for (int i = 1; i <= 10; ++i) {
+        if (ctx.params.ClassList[static_cast<std::size_t>(i)] != '-') run.ClassesDefined = true;
+        run.ClassOwnTimes[static_cast<std::size_t>(i)] = false;
+    }
+}
+
+void WriteStartLines(Context& ctx) {
+    AddHistoryLine(ctx, "Kez II Version: " + ProgramVersion());
+    AddHistoryLine(ctx, TimeLine());
+}
+
+// The per-class volumes of the pass go back, then FreeLefts in any case.
+void ReleasePassVolumes(Context& ctx) {
+    if (ctx.run.ClassVolumesAllocated) {
+        Call(ctx, ctx.run.Steps.ReleaseClassVolumes);
+        ctx.run.ClassVolumesAllocated = false;
+    }
+    Call(ctx, ctx.run.Steps.FreeLefts);
+}
+
+void ShowPassIcons(Context& ctx) {
+    if (!Clear(ctx)) return;
+    const int third = (ctx.params.EquilibriumIter + 1) / 3;
+    if (ctx.run.RemainingPasses == third) ctx.host.SetWindowIcon(WindowIcon::LandingArrow);
+    if (ctx.run.RemainingPasses == 2 * third) ctx.host.SetWindowIcon(WindowIcon::FlatArrow);
+}
+
+bool RefineThisPass(const Context& ctx) {
+    const int n = ctx.params.EquilibriumIter;
+    return ctx.params.TableRefine != 'N' && ((ctx.run.RemainingPasses > 0 && n > 0) || n == 0);
+}
+
+// Another pass follows while passes remain and the run goes on. The pass count
+// also bounds the loop: a run has at most EquilibriumIter + 1 passes, whatever
+// the pass preparation left in RemainingPasses.
+bool AnotherPass(const Context& ctx, int passNumber) {
+    return ctx.run.RemainingPasses != 0 && Clear(ctx) && passNumber < std::max(ctx.params.EquilibriumIter, 0) + 1;
+}
+
+void WriteEndLine(Context& ctx, int doneBlanks) {
+    AddHistoryLine(ctx, ctx.Stopped() ? TerminatedLine() : DoneLine(doneBlanks));
+}
+
+}  // namespace
+
+void RunIntervals(Context& ctx) {
+    RunState& run = ctx.run;
+    const ModelSteps& steps = run.Steps;
+    const ParameterStore& p = ctx.params;
+
+    WriteStartLines(ctx);
+    if (p.NumberOfIntervals < 1 || p.NumberOfIntervals > 255) {
+        ShowFatalError(ctx, "The number of time intervals must lie between 1 and 255!",
+                       "NumberOfIntervals " + std::to_string(p.NumberOfIntervals), 0);
+        AddHistoryLine(ctx, TerminatedLine());
+        Call(ctx, steps.SendRunNotice);
+        return;
+    }
+    run.IntervalCount = p.NumberOfIntervals;
+    Call(ctx, steps.CreateQueueLengthList);
+    ResetClassFlags(ctx);
+    run.AddATripsExists.fill(false);
+
+    for (int pass = 1;; ++pass) {
+        run.ClassVolumesAllocated = false;
+        for (int k = 1; k <= run.IntervalCount; ++k) {
+            run.CurrentInterval = k;
+            // Called also when the run is stopped: it then returns after its first steps.
+            Call(ctx, steps.PrepareIntervalPass);
+            if (k == 1) Call(ctx, steps.SizeNodeApproaches);
+            AddHistoryLine(ctx, TimeLine());
+            if (p.HaltAtTimes == 'Y') {
+                // The run ends here, not stopped: no model step and no end-of-run line.
+                Call(ctx, steps.FreeQueueLengthList);
+                return;
+            }
+            if (k == 1 && Clear(ctx) && run.TransitRequired && FirstPass(ctx)) Call(ctx, steps.RunTransit, 1);
+            if (Clear(ctx) && ctx.model.network.LandUseData) Call(ctx, steps.RunLandUseModel);
+            if (p.LoadTraffic == 'N') ctx.StopRun();  // a land-use-only run ends here
+            if (Clear(ctx)) Call(ctx, steps.RunModelPass);
+        }
+        ReleasePassVolumes(ctx);
+        // The value of this pass, before its own averaging overwrites the RMS changes.
+        const double value = IntervalConvergenceValue(ctx, pass);
+        if (Clear(ctx) && !FirstPass(ctx)) {
+            for (int k = 1; k <= run.IntervalCount; ++k) Call(ctx, steps.AverageVolumes, k);
+            Call(ctx, steps.ComputeQueueLengths);
+            if (p.LeftTurnPenalties == 'Y' && p.UseQueueDelays == 'Y') Call(ctx, steps.AddQueuePenalties);
+            ApplyHookAnswer(ctx, run.Hooks.PostIteration());
+        }
+        TestConvergence(ctx, value);
+        if (Clear(ctx) && p.LabelFiles == 'Y' && LastPass(ctx)) {
+            for (int k = 1; k <= run.IntervalCount; ++k) Call(ctx, steps.LabelVolumeReports, k);
+            Call(ctx, steps.MergeIntervalOutputs);
+            Call(ctx, steps.WriteQueueLengthReport);
+        }
+        if (Clear(ctx) && run.DelayDetailsWritten && p.LabelFiles == 'Y') {
+            for (int k = 1; k <= run.IntervalCount; ++k) {
+                Call(ctx, steps.WriteCycleLengthReport, k);
+                Call(ctx, steps.LabelDelayReports, k);
+            }
+        }
+        if (Clear(ctx) && run.DelayDetailsWritten) Call(ctx, steps.WriteDelayTables);
+        if (Clear(ctx) && RefineThisPass(ctx)) {
+            Call(ctx, steps.RefineIntervalTables);
+            if (Clear(ctx) && p.LabelFiles == 'Y') {
+                for (int k = 1; k <= run.IntervalCount; ++k) Call(ctx, steps.LabelODFactors, k);
+            }
+        }
+        ShowPassIcons(ctx);
+        if (Clear(ctx) && run.TransitRequired && LastPass(ctx)) Call(ctx, steps.RunTransit, 2);
+        if (!AnotherPass(ctx, pass)) break;
+    }
+
+    if (Clear(ctx) && p.TableRefine != 'N') Call(ctx, steps.SplitRecordsByInterval, false);
+    if (Clear(ctx) && ctx.model.network.SelectLinksPresent) Call(ctx, steps.SplitRecordsByInterval, true);
+    if (Clear(ctx) && p.Intermediate == 'N') Call(ctx, steps.DeleteClassTempFiles);
+    Call(ctx, steps.FreeQueueLengthList);
+    Call(ctx, steps.ReleaseIntervalAddedTimes);
+    WriteEndLine(ctx, 3);
+    Call(ctx, steps.SendRunNotice);
+}
+
+void RunSinglePeriod(Context& ctx) {
+    RunState& run = ctx.run;
+    const ModelSteps& steps = run.Steps;
+    const ParameterStore& p = ctx.params;
+
+    WriteStartLines(ctx);
+    ResetClassFlags(ctx);
+    run.AddATripsExists[1] = false;
+
+    // The value the next pass tests: the RMS change of this pass's averaging.
+    double value = kUnconvergedValue;
+    for (int pass = 1;; ++pass) {
+        run.IntervalCount = 1;
+        run.CurrentInterval = 1;
+        Call(ctx, steps.PreparePass);
+        Call(ctx, steps.SizeNodeApproaches);
+        AddHistoryLine(ctx, TimeLine());
+        if (p.HaltAtTimes == 'Y') return;  // not stopped: no model step, no end-of-run line
+        const bool first = FirstPass(ctx);
+        if (Clear(ctx) && run.TransitRequired && first) Call(ctx, steps.RunTransit, 1);
+        if (Clear(ctx) && ctx.model.network.LandUseData) Call(ctx, steps.RunLandUseModel);
+        if (p.LoadTraffic == 'N') ctx.StopRun();
+        run.ClassVolumesAllocated = false;
+        if (Clear(ctx)) Call(ctx, steps.RunModelPass);
+        ReleasePassVolumes(ctx);
+        if (Clear(ctx) && !first) {
+            Call(ctx, steps.AverageVolumes, 0);
+            ApplyHookAnswer(ctx, run.Hooks.PostIteration());
+        }
+        TestConvergence(ctx, value);
+        if (Clear(ctx) && run.TransitRequired && LastPass(ctx)) Call(ctx, steps.RunTransit, 2);
+        value = first ? kUnconvergedValue : run.IntervalRMSChange[0];
+        if (Clear(ctx) && p.LabelFiles == 'Y' && LastPass(ctx)) Call(ctx, steps.LabelVolumeReports, 1);
+        if (Clear(ctx) && run.DelayDetailsWritten && p.LabelFiles == 'Y') {
+            Call(ctx, steps.WriteCycleLengthReport, 0);
+            Call(ctx, steps.LabelDelayReports, 0);
+        }
+        if (Clear(ctx) && RefineThisPass(ctx)) {
+            Call(ctx, steps.RefineTripTable);
+            if (Clear(ctx) && p.LabelFiles == 'Y') Call(ctx, steps.LabelODFactors, 0);
+        }
+        ShowPassIcons(ctx);
+        if (!AnotherPass(ctx, pass)) break;
+    }
+
+    Call(ctx, steps.ReleaseAddedTimes);
+    if (Clear(ctx) && p.Intermediate == 'N') Call(ctx, steps.DeleteClassTempFiles);
+    WriteEndLine(ctx, 2);
+    Call(ctx, steps.SendRunNotice);
+}
+
+}  // namespace kez

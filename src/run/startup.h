@@ -1,0 +1,64 @@
+// The program's start and the main window's logic without its widgets: the
+// command line, the project folder and its parameters, the window title, the
+// Run and Stop commands and the change of project folder. A desktop window or
+// the command-line front end sits on top and shows things through the Host.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kez {
+
+class Host;
+struct Context;
+
+struct CommandLine {
+    bool AutoRun = false;
+    std::string ProjectFolder;  // empty: the current folder
+};
+
+// Argument 1 beginning with "auto" (any case) selects automatic mode, otherwise it
+// is the project folder (given the trailing separator); then argument 2 beginning
+// with "auto" selects it. `args` excludes the program's own name.
+CommandLine ReadCommandLine(const std::vector<std::string>& args);
+
+// "Kez II", followed by ": " and the project's own folder name when one can be
+// found ("/work/Base/" gives "Kez II: Base", "Base/" gives "Kez II").
+std::string WindowTitle(const std::string& projectFolder);
+
+// The window's controls, on the owning thread.
+Host& WindowOf(Context& ctx);
+void UpdateTitle(Context& ctx);
+// The project folder box shows ProjectFolder without its trailing separator.
+void ShowProjectFolderBox(Context& ctx, bool cascading);
+void EnableRunMenus(Context& ctx, bool enable);
+// TransitModelled: transit (mode 1) stands in the logit nests of some trip purpose 0..7.
+void SetModeUseFlags(Context& ctx);
+
+// The main window's commands.
+class RunControl {
+public:
+    explicit RunControl(Context& ctx) : ctx_(ctx) {}
+
+    // The window's creation: command line, project folder, parameters, status text.
+    // `currentFolder` is the current folder of the process.
+    void Start(const std::vector<std::string>& args, const std::string& currentFolder);
+    // The automatic run was posted: automatic mode with parameters loaded.
+    bool AutoRunDue() const;
+    // The Run command (Run button, File > Run, the automatic run); nothing while
+    // the parameters are missing.
+    void RunCommand();
+    // The Stop button: only raises RunStopped.
+    void Stop();
+    // A new project folder from the folder box (the folder dialog or a dropped
+    // name): its parameters, or the previous folder back when they cannot be read.
+    void ChangeProjectFolder(const std::string& folderText);
+
+private:
+    void ShowProjectFields();
+
+    Context& ctx_;
+    bool autoRunPosted_ = false;
+};
+
+}  // namespace kez
