@@ -74,5 +74,5 @@ int main(int argc, char** argv) {
     }
     control.RunCommand();
     host.Finish();
-    return ctx.Stopped() ? kExitTerminated : kExitDone;
+    return ctx.run.RunCommandTerminated ? kExitTerminated : kExitDone;
 }

@@ -71,6 +71,7 @@ bool AnotherPass(const Context& ctx, int passNumber) {
 }
 
 void WriteEndLine(Context& ctx, int doneBlanks) {
+    if (ctx.Stopped()) ctx.run.RunCommandTerminated = true;
     AddHistoryLine(ctx, ctx.Stopped() ? TerminatedLine() : DoneLine(doneBlanks));
 }
 
@@ -85,7 +86,7 @@ void RunIntervals(Context& ctx) {
     if (p.NumberOfIntervals < 1 || p.NumberOfIntervals > 255) {
         ShowFatalError(ctx, "The number of time intervals must lie between 1 and 255!",
                        "NumberOfIntervals " + std::to_string(p.NumberOfIntervals), 0);
-        AddHistoryLine(ctx, TerminatedLine());
+        WriteEndLine(ctx, 3);
         Call(ctx, steps.SendRunNotice);
         return;
     }

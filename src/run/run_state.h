@@ -74,6 +74,10 @@ struct RunState {
     bool SelectZonesPresent = false;
     bool MovementsWritten = false;
     bool FreeFlowPathClass = false;      // some defined class 2..10 builds paths on free-flow times
+    // The Run command ended stopped: a run of it ended "Terminated", or the command
+    // itself stopped (no run log, a cascade folder refused). Hooks that clear
+    // RunStopped afterwards do not change it.
+    bool RunCommandTerminated = false;
 
     // Every model step the drivers call goes through this table (tests put recorders in it).
     ModelSteps Steps;

@@ -96,8 +96,10 @@ bool RunControl::AutoRunDue() const { return autoRunPosted_ && ctx_.run.AutoRun;
 void RunControl::RunCommand() {
     if (ctx_.run.ParametersMissing) return;
     ctx_.run.RunStopped.store(false);
+    ctx_.run.RunCommandTerminated = false;
     WindowOf(ctx_).SetRunActive(true);
     RunWithCascades(ctx_);
+    if (ctx_.Stopped()) ctx_.run.RunCommandTerminated = true;
     ctx_.run.HistoryFile.clear();  // the log belongs to the command that ended
     if (ctx_.Stopped()) ctx_.host.SetWindowIcon(WindowIcon::BowArrow);
     WindowOf(ctx_).SetRunActive(false);

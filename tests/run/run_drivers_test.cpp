@@ -1,0 +1,459 @@
+// The Run command through its drivers with recording steps: a table of
+// scenarios, each compared by its call trace (steps and hooks in order) and the
+// History lines it leaves (time stamps masked).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/context.h"
+#include "platform/files.h"
+#include "platform/recording_host.h"
+#include "run/run_notice.h"
+#include "run/startup.h"
+
+namespace kez {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A project folder's parameters as the recording loader hands them out.
+struct Folder {
+    std::string name;
+    std::string cascadeTo;  // CascadeDirectory of its "Param.txt", a folder name or ""
+    bool loads = true;
+};
+
+struct Scenario {
+    std::string name;
+    // Parameters of every folder.
+    char doDynamics = 'N';
+    int intervals = 1;
+    int equilibriumIter = 0;
+    int criterion = 0;
+    int reportBegin = 1;
+    int reportEnd = 1;
+    char haltAtTimes = 'N';
+    char loadTraffic = 'Y';
+    char tableRefine = 'N';
+    char labelFiles = 'N';
+    int maximumCascades = 0;
+    bool landUse = false;
+    bool transit = false;
+    // Scripted answers and events.
+    std::vector<double> rms;  // successive AverageVolumes calls write these
+    int stopAtInterval = 0;   // Stop pressed during RunModelPass of this interval (first pass)
+    bool preRun = true;
+    std::map<int, std::string> postRunWrites;  // PostRun(index) writes this folder ("<root>/" = the test folder)
+    std::vector<Folder> cascades;             // folders besides the home folder
+    bool unwritableHistory = false;
+    // Expected.
+    std::string trace;
+    std::vector<std::string> history;
+    bool terminated = false;
+    std::string box;  // the text of the one message box expected, if any
+};
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
+// One complete single-period run of one pass, as RunProject calls it.
+const std::string kOnePass =
+    "PreparePass SizeNodeApproaches RunModelPass FreeLefts ReleaseAddedTimes SendRunNotice "
+    "ReleaseRunMemory RunAutoConversions WriteAddSplits ClearNetworkTables";
+
+std::vector<std::string> Split(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+std::string MaskClock(const std::string& line) {
+    static const std::regex clock(R"(\d{1,2}/\d{1,2} \d\d:\d\d:\d\d:\d\d\d$)");
+    return std::regex_replace(line, clock, "<clock>");
+}
+
+class RunDriversTest : public ::testing::TestWithParam<Scenario> {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("kez_run_drivers_" + std::to_string(::getpid()) + "_" +
+                                             std::to_string(counter_++));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "Home");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string FolderOf(const std::string& name) const { return NormaliseFolder((root_ / name).string()); }
+
+    void Record(const std::string& word) { trace_.push_back(word); }
+
+    void SetParameters(ParameterStore& p, const Scenario& s, const std::string& folderName, const std::string& cascadeTo) {
+        p = ParameterStore{};
+        p.DoDynamics = s.doDynamics;
+        p.NumberOfIntervals = s.intervals;
+        p.EquilibriumIter = s.equilibriumIter;
+        p.RMSChangeCriterion = s.criterion;
+        p.ReportIntervalBegin = s.reportBegin;
+        p.ReportIntervalEnd = s.reportEnd;
+        p.HaltAtTimes = s.haltAtTimes;
+        p.LoadTraffic = s.loadTraffic;
+        p.TableRefine = s.tableRefine;
+        p.LabelFiles = s.labelFiles;
+        p.MaximumCascades = s.maximumCascades;
+        // Each folder is its own reports folder; the cascade names carry no separator.
+        p.Mask = FolderOf(folderName);
+        if (s.unwritableHistory) {
+            fs::create_directories(root_ / "Reports" / "History.txt");  // a folder where the log should be
+            p.Mask = FolderOf("Reports");
+        }
+        p.CascadeDirectory = cascadeTo.empty() ? "" : (root_ / cascadeTo).string();
+    }
+
+    void InstallRecorders(Context& ctx, const Scenario& s) {
+        ModelSteps& st = ctx.run.Steps;
+        auto plain = [this](const char* name) { return [this, name](Context&) { Record(name); }; };
+        auto indexed = [this](const char* name) {
+            return [this, name](Context&, int k) { Record(std::string(name) + "(" + std::to_string(k) + ")"); };
+        };
+        st.LoadParameters = [this, &s](Context& c) {
+            const std::string folder = c.run.ProjectFolder;
+            if (folder == FolderOf("Home")) {
+                Record("LoadParameters(Home)");
+                SetParameters(c.params, s, "Home", s.cascades.empty() ? "" : s.cascades.front().name);
+                return true;
+            }
+            for (std::size_t i = 0; i < s.cascades.size(); ++i) {
+                if (folder != FolderOf(s.cascades[i].name)) continue;
+                Record("LoadParameters(" + s.cascades[i].name + ")");
+                if (!s.cascades[i].loads) return false;
+                fs::create_directories(root_ / s.cascades[i].name);
+                SetParameters(c.params, s, s.cascades[i].name, s.cascades[i].cascadeTo);
+                return true;
+            }
+            Record("LoadParameters(?" + folder + ")");
+            return false;
+        };
+        // The pass counter of the run start.
+        auto counter = [](Context& c) {
+            if (c.Stopped()) return;
+            if (c.run.RemainingPasses < 0) {
+                c.run.RemainingPasses = c.params.EquilibriumIter;
+            } else if (c.run.CurrentInterval == 1) {
+                --c.run.RemainingPasses;
+            }
+        };
+        st.PreparePass = [this, counter](Context& c) { Record("PreparePass"); counter(c); };
+        st.PrepareIntervalPass = [this, counter](Context& c) { Record("PrepareIntervalPass"); counter(c); };
+        st.RunModelPass = [this, &s](Context& c) {
+            Record("RunModelPass");
+            c.run.ClassVolumesAllocated = true;
+            if (s.stopAtInterval == c.run.CurrentInterval) c.StopRun();
+        };
+        st.AverageVolumes = [this, &s](Context& c, int k) {
+            Record("AverageVolumes(" + std::to_string(k) + ")");
+            ASSERT_LT(rmsCalls_, s.rms.size()) << "more averaging than scripted";
+            c.run.IntervalRMSChange[static_cast<std::size_t>(k)] = s.rms[rmsCalls_++];
+        };
+        st.SendRunNotice = [this](Context& c) {
+            Record("SendRunNotice");
+            noticeAttachments_.push_back(RunNoticeArguments(c)[6]);
+        };
+        st.ReleaseAddedTimes = plain("ReleaseAddedTimes");
+        st.ReleaseIntervalAddedTimes = plain("ReleaseIntervalAddedTimes");
+        st.SizeNodeApproaches = plain("SizeNodeApproaches");
+        st.ReleaseClassVolumes = [](Context&) {};  // follows every RunModelPass here; not traced
+        st.CreateQueueLengthList = plain("CreateQueueLengthList");
+        st.FreeQueueLengthList = plain("FreeQueueLengthList");
+        st.ReleaseRunMemory = plain("ReleaseRunMemory");
+        st.ClearNetworkTables = plain("ClearNetworkTables");
+        st.RunTransit = indexed("RunTransit");
+        st.RunLandUseModel = plain("RunLandUseModel");
+        st.FreeLefts = plain("FreeLefts");
+        st.ComputeQueueLengths = plain("ComputeQueueLengths");
+        st.AddQueuePenalties = plain("AddQueuePenalties");
+        st.LabelVolumeReports = indexed("LabelVolumeReports");
+        st.MergeIntervalOutputs = plain("MergeIntervalOutputs");
+        st.WriteQueueLengthReport = plain("WriteQueueLengthReport");
+        st.WriteCycleLengthReport = indexed("WriteCycleLengthReport");
+        st.LabelDelayReports = indexed("LabelDelayReports");
+        st.WriteDelayTables = plain("WriteDelayTables");
+        st.RefineIntervalTables = plain("RefineIntervalTables");
+        st.RefineTripTable = plain("RefineTripTable");
+        st.LabelODFactors = indexed("LabelODFactors");
+        st.SplitRecordsByInterval = [this](Context&, bool links) {
+            Record(links ? "SplitRecordsByInterval(links)" : "SplitRecordsByInterval(counts)");
+        };
+        st.DeleteClassTempFiles = plain("DeleteClassTempFiles");
+        st.RunAutoConversions = plain("RunAutoConversions");
+        st.WriteAddSplits = plain("WriteAddSplits");
+
+        UserHooks& h = ctx.run.Hooks;
+        h.PreRun = [this, &s] { Record("PreRun"); return s.preRun; };
+        h.PostIteration = [this] { Record("PostIteration"); return true; };
+        h.PostRun = [this, &s](std::int32_t index, char* buffer) {
+            Record("PostRun(" + std::to_string(index) + ")");
+            const auto write = s.postRunWrites.find(index);
+            if (write != s.postRunWrites.end()) {
+                std::string folder = write->second;
+                if (folder.rfind("<root>/", 0) == 0) folder = (root_ / folder.substr(7)).string();
+                std::snprintf(buffer, kCascadeBufferSize, "%s", folder.c_str());
+            }
+            return true;
+        };
+    }
+
+    fs::path root_;
+    std::vector<std::string> trace_;
+    std::vector<std::string> noticeAttachments_;
+    std::size_t rmsCalls_ = 0;
+    static inline int counter_ = 0;
+};
+
+TEST_P(RunDriversTest, TraceAndHistory) {
+    const Scenario& s = GetParam();
+    RecordingHost host;
+    Context ctx(host);
+    InstallRecorders(ctx, s);
+    ctx.run.TransitRequired = s.transit;
+    ctx.model.network.LandUseData = s.landUse;
+
+    RunControl control(ctx);
+    control.Start({FolderOf("Home")}, root_.string());
+    ASSERT_FALSE(ctx.run.ParametersMissing);
+    trace_.clear();
+    control.RunCommand();
+
+    EXPECT_EQ(trace_, Split(s.trace));
+    std::vector<std::string> history;
+    for (const std::string& line : host.historyLines) history.push_back(MaskClock(line));
+    std::vector<std::string> expected;
+    for (std::string line : s.history) {
+        if (line == "@version") line = "Kez II Version: " + ProgramVersion();
+        const std::size_t open = line.find('<');
+        if (line.rfind("Parameters from: <", 0) == 0) {
+            const std::string name = line.substr(open + 1, line.size() - open - 2);
+            line = "Parameters from: " + FolderOf(name == "home" ? "Home" : name);
+        }
+        expected.push_back(line);
+    }
+    EXPECT_EQ(history, expected);
+    EXPECT_EQ(ctx.run.RunCommandTerminated, s.terminated);
+    if (s.box.empty()) {
+        EXPECT_TRUE(host.messageBoxes.empty());
+    } else {
+        ASSERT_EQ(host.messageBoxes.size(), 1u);
+        EXPECT_EQ(host.messageBoxes[0].caption, "Terminating");
+        EXPECT_EQ(host.messageBoxes[0].text, s.box);
+    }
+
+    // The run log of the command holds every line, cascade runs included, and is
+    // the file every notice attaches.
+    if (!s.unwritableHistory) {
+        std::ifstream log(root_ / "Home" / "History.txt", std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(log, line);) {
+            ASSERT_FALSE(line.empty());
+            ASSERT_EQ(line.back(), '\r');
+            line.pop_back();
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, host.historyLines);
+        for (const std::string& attached : noticeAttachments_) EXPECT_EQ(attached, FolderOf("Home") + "History.txt");
+        for (const Folder& f : s.cascades) EXPECT_FALSE(fs::exists(root_ / f.name / "History.txt")) << f.name;
+    }
+    // The home folder and its parameters are back after the command.
+    EXPECT_EQ(ctx.run.ProjectFolder, FolderOf("Home"));
+}
+
+std::string Passes(const std::string& pass, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += pass + " ";
+    return all;
+}
+
+const std::string P = "Parameters from: ";  // the History line before every project run
+
+std::vector<Scenario> Scenarios() {
+    std::vector<Scenario> list;
+    {
+        Scenario s;
+        s.name = "OnePassSinglePeriod";
+        s.trace = "PreRun " + kOnePass + " PostRun(0)";
+        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Done  <clock>"};
+        list.push_back(s);
+    }
+    {
+        // Three passes whatever the criterion up to 10001: passes 1 and 2 test 10001.
+        Scenario s;
+        s.name = "ThreePassesWithCriterion10001";
+        s.equilibriumIter = 2;
+        s.criterion = 10001;
+        s.labelFiles = 'Y';
+        s.tableRefine = 'E';
+        s.rms = {5, 3};
+        s.trace =
+            "PreRun "
+            "PreparePass SizeNodeApproaches RunModelPass FreeLefts RefineTripTable LabelODFactors(0) "
+            "PreparePass SizeNodeApproaches RunModelPass FreeLefts AverageVolumes(0) PostIteration RefineTripTable "
+            "LabelODFactors(0) "
+            "PreparePass SizeNodeApproaches RunModelPass FreeLefts AverageVolumes(0) PostIteration "
+            "LabelVolumeReports(1) "
+            "ReleaseAddedTimes SendRunNotice ReleaseRunMemory RunAutoConversions WriteAddSplits ClearNetworkTables "
+            "PostRun(0)";
+        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Time  <clock>",
+                     "Time  <clock>", "Done  <clock>"};
+        list.push_back(s);
+    }
+    {
+        // EquilibriumIter 5, criterion 50: the averaging of pass 3 yields 40, so pass 4
+        // is the last: it averages, then the last-pass steps, and no refinement.
+        Scenario s;
+        s.name = "EarlyConvergenceWithIntervals";
+        s.doDynamics = 'Y';
+        s.intervals = 2;
+        s.reportEnd = 2;
+        s.equilibriumIter = 5;
+        s.criterion = 50;
+        s.labelFiles = 'Y';
+        s.tableRefine = 'E';
+        s.transit = true;
+        s.rms = {70, 60, 40, 30, 20, 10};
+        const std::string chain = "PrepareIntervalPass SizeNodeApproaches RunModelPass PrepareIntervalPass RunModelPass FreeLefts ";
+        const std::string refine = "RefineIntervalTables LabelODFactors(1) LabelODFactors(2) ";
+        const std::string average = "AverageVolumes(1) AverageVolumes(2) ComputeQueueLengths PostIteration ";
+        s.trace = "PreRun CreateQueueLengthList "
+                  "PrepareIntervalPass SizeNodeApproaches RunTransit(1) RunModelPass PrepareIntervalPass RunModelPass "
+                  "FreeLefts " + refine +
+                  chain + average + refine +
+                  chain + average + refine +
+                  chain + average +
+                  "LabelVolumeReports(1) LabelVolumeReports(2) MergeIntervalOutputs WriteQueueLengthReport RunTransit(2) "
+                  "SplitRecordsByInterval(counts) FreeQueueLengthList ReleaseIntervalAddedTimes SendRunNotice "
+                  "ReleaseRunMemory RunAutoConversions WriteAddSplits ClearNetworkTables PostRun(0)";
+        s.history = {"Parameters from: <home>", "@version", "Time  <clock>"};
+        for (int i = 0; i < 8; ++i) s.history.push_back("Time  <clock>");
+        s.history.push_back("Done   <clock>");
+        list.push_back(s);
+    }
+    {
+        // An empty report-interval range tests 0 from pass 3 on: any positive criterion ends it there.
+        Scenario s;
+        s.name = "EmptyReportIntervalRange";
+        s.doDynamics = 'Y';
+        s.equilibriumIter = 3;
+        s.criterion = 1;
+        s.reportBegin = 2;
+        s.reportEnd = 1;
+        s.rms = {500, 500};
+        const std::string pass = "PrepareIntervalPass SizeNodeApproaches RunModelPass FreeLefts";
+        s.trace = "PreRun CreateQueueLengthList " + pass + " " + Passes(pass + " AverageVolumes(1) ComputeQueueLengths PostIteration", 2) +
+                  "FreeQueueLengthList ReleaseIntervalAddedTimes SendRunNotice ReleaseRunMemory RunAutoConversions "
+                  "WriteAddSplits ClearNetworkTables PostRun(0)";
+        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Time  <clock>",
+                     "Time  <clock>", "Done   <clock>"};
+        list.push_back(s);
+    }
+    {
+        // HaltAtTimes: back after the first Time line, not stopped, no end line, no notice.
+        Scenario s;
+        s.name = "HaltAtTimes";
+        s.haltAtTimes = 'Y';
+        s.equilibriumIter = 3;
+        s.trace = "PreRun PreparePass SizeNodeApproaches ReleaseRunMemory RunAutoConversions WriteAddSplits "
+                  "ClearNetworkTables PostRun(0)";
+        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>"};
+        list.push_back(s);
+    }
+    {
+        // LoadTraffic 'N': a land-use-only run, ended "Terminated" without conversions.
+        Scenario s;
+        s.name = "LandUseOnly";
+        s.loadTraffic = 'N';
+        s.landUse = true;
+        s.trace = "PreRun PreparePass SizeNodeApproaches RunLandUseModel FreeLefts ReleaseAddedTimes SendRunNotice "
+                  "ReleaseRunMemory ClearNetworkTables PostRun(0)";
+        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Terminated   <clock>"};
+        s.terminated = true;
+        list.push_back(s);
+    }
+    {
+        // Stop during interval 2 of 3: interval 3 is still prepared and stamped, nothing else of it runs.
+        Scenario s;
+        s.name = "StopDuringSecondInterval";
+        s.doDynamics = 'Y';
+        s.intervals = 3;
+        s.equilibriumIter = 2;
+        s.stopAtInterval = 2;
+        s.trace = "PreRun CreateQueueLengthList PrepareIntervalPass SizeNodeApproaches RunModelPass "
+                  "PrepareIntervalPass RunModelPass PrepareIntervalPass FreeLefts FreeQueueLengthList "
+                  "ReleaseIntervalAddedTimes SendRunNotice ReleaseRunMemory ClearNetworkTables PostRun(0)";
+        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Time  <clock>",
+                     "Time  <clock>", "Terminated   <clock>"};
+        s.terminated = true;
+        list.push_back(s);
+    }
+    {
+        // PreRun False, PostRun True naming a cascade folder: the project does not run,
+        // the stop is cleared and the cascade folder runs.
+        Scenario s;
+        s.name = "PreRunFalsePostRunTrue";
+        s.preRun = false;
+        s.maximumCascades = 3;
+        s.cascades = {{"Next", "", true}};
+        s.postRunWrites = {{0, "<root>/Next"}};
+        s.trace = "PreRun PostRun(0) LoadParameters(Next) " + kOnePass + " PostRun(1) LoadParameters(Home)";
+        s.history = {"Parameters from: <Next>", "@version", "Time  <clock>", "Time  <clock>", "Done  <clock>"};
+        list.push_back(s);
+    }
+    {
+        // The folders' own "Param.txt" chain B -> C -> D; MaximumCascades 2 of the home folder ends it at C.
+        Scenario s;
+        s.name = "CascadeChainUpToMaximum";
+        s.maximumCascades = 2;
+        s.cascades = {{"B", "C", true}, {"C", "D", true}, {"D", "", true}};
+        s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(B) " + kOnePass +
+                  " PostRun(1) LoadParameters(C) " + kOnePass + " PostRun(2) LoadParameters(Home)";
+        for (const char* folder : {"<home>", "<B>", "<C>"}) {
+            s.history.push_back(std::string("Parameters from: ") + folder);
+            s.history.insert(s.history.end(), {"@version", "Time  <clock>", "Time  <clock>", "Done  <clock>"});
+        }
+        list.push_back(s);
+    }
+    {
+        Scenario s;
+        s.name = "FailedCascadeLoad";
+        s.maximumCascades = 5;
+        s.cascades = {{"Gone", "", false}};
+        s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Gone) LoadParameters(Home)";
+        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Done  <clock>"};
+        s.terminated = true;
+        s.box = "Unable to find cascade folder!";
+        list.push_back(s);
+    }
+    {
+        // No run log: nothing runs, no hook is called.
+        Scenario s;
+        s.name = "UnwritableHistory";
+        s.unwritableHistory = true;
+        s.trace = "";
+        s.history = {};
+        s.terminated = true;
+        s.box = "Reports folder not found!";
+        list.push_back(s);
+    }
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, RunDriversTest, ::testing::ValuesIn(Scenarios()),
+                         [](const ::testing::TestParamInfo<Scenario>& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace kez
