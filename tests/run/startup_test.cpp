@@ -1,0 +1,188 @@
+// The program's start without its window: the command line, the window title,
+// the parameters at start and at a change of project folder, and the Run and
+// Stop commands' state.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/context.h"
+#include "platform/recording_host.h"
+#include "run/startup.h"
+
+namespace kez {
+namespace {
+
+// A host that also records the main window's own controls.
+class WindowHost : public RecordingHost {
+public:
+    void SetWindowTitle(std::string_view t) override { titles.emplace_back(t); }
+    void ShowProjectFolder(std::string_view folder, bool cascading) override {
+        folderBox.emplace_back(folder);
+        lastCascading = cascading;
+    }
+    void ShowNetworkFiles(std::string_view highway, std::string_view) override { highwayBox.emplace_back(highway); }
+    void SetRunActive(bool active) override { runActive.push_back(active); }
+
+    std::vector<std::string> titles, folderBox, highwayBox;
+    std::vector<bool> runActive;
+    bool lastCascading = false;
+};
+
+TEST(CommandLine, AutoModeAndProjectFolder) {
+    struct Case {
+        std::vector<std::string> args;
+        bool autoRun;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {{}, false, ""},
+        {{"AUTO"}, true, ""},
+        {{"Auto"}, true, ""},
+        {{"automatic"}, true, ""},
+        {{"aut"}, false, "aut/"},
+        {{"/work/Base"}, false, "/work/Base/"},
+        {{"/work/Base/"}, false, "/work/Base/"},
+        {{"C:\\Work\\Base"}, false, "C:/Work/Base/"},
+        {{"/work/Base", "auto"}, true, "/work/Base/"},
+        {{"/work/Base", "AutoRun"}, true, "/work/Base/"},
+        {{"/work/Base", "aut"}, false, "/work/Base/"},
+        {{"auto", "/work/Base"}, true, ""},  // argument 2 is not read as a folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
+        const CommandLine line = ReadCommandLine(c.args);
+        EXPECT_EQ(line.AutoRun, c.autoRun);
+        EXPECT_EQ(line.ProjectFolder, c.folder);
+    }
+}
+
+TEST(WindowTitleRule, NameOfTheProjectFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/work/Base/", "Kez II: Base"},
+        {"C:\\Work\\Base\\", "Kez II: Base"},
+        {"Base/", "Kez II"},
+        {"/Base/", "Kez II"},  // the only separator stands at the first position
+        {"/", "Kez II"},
+        {"", "Kez II"},
+        {"a/b/", "Kez II: b"},
+    };
+    for (const auto& [folder, title] : cases) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(WindowTitle(folder), title);
+    }
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx_.run.Steps.LoadParameters = [this](Context& c) {
+            loads_.push_back(c.run.ProjectFolder);
+            if (!readable_.count(c.run.ProjectFolder)) return false;
+            c.params.HighwayName = c.run.ProjectFolder + "Town.dta";
+            return true;
+        };
+        ctx_.run.Steps.RunModelPass = [this](Context&) { ++runs_; };
+        ctx_.run.Steps.SendRunNotice = [](Context&) {};
+    }
+
+    WindowHost host_;
+    Context ctx_{host_};
+    RunControl control_{ctx_};
+    std::set<std::string> readable_;
+    std::vector<std::string> loads_;
+    int runs_ = 0;
+};
+
+TEST_F(StartupTest, MissingParametersLeaveTheWindowInactive) {
+    control_.Start({"/nowhere/Project", "auto"}, "/start");
+    EXPECT_TRUE(ctx_.run.ParametersMissing);
+    EXPECT_EQ(host_.statusTexts.back(), "No parameters loaded!");
+    EXPECT_EQ(host_.titles, std::vector<std::string>{"Kez II"});
+    EXPECT_TRUE(host_.folderBox.empty());
+    EXPECT_FALSE(control_.AutoRunDue());  // nothing posted
+    control_.RunCommand();                // and Run does nothing
+    EXPECT_EQ(runs_, 0);
+    EXPECT_TRUE(host_.runActive == std::vector<bool>{false});
+}
+
+TEST_F(StartupTest, ParametersLoadedAtStart) {
+    readable_ = {"/home/start/"};
+    control_.Start({}, "/home/start");
+    EXPECT_EQ(ctx_.run.ProjectFolder, "/home/start/");
+    EXPECT_EQ(ctx_.run.StartFolder, "/home/start");
+    EXPECT_FALSE(ctx_.run.ParametersMissing);
+    EXPECT_FALSE(control_.AutoRunDue());  // not automatic
+    EXPECT_EQ(host_.titles.back(), "Kez II: start");
+    EXPECT_EQ(host_.folderBox.back(), "/home/start");
+    EXPECT_EQ(host_.highwayBox.back(), "/home/start/Town.dta");
+    EXPECT_EQ(host_.statusTexts.back(), "Kez II is inactive.");
+}
+
+TEST_F(StartupTest, FailedFolderChangeRevertsAndRunStillWorks) {
+    readable_ = {"/work/Base/"};
+    control_.Start({"/work/Base", "auto"}, "/start");
+    ASSERT_TRUE(control_.AutoRunDue());
+    control_.ChangeProjectFolder("/work/Broken");
+    ASSERT_EQ(host_.messageBoxes.size(), 1u);
+    EXPECT_EQ(host_.messageBoxes[0].caption, "Run Controls");
+    EXPECT_EQ(host_.messageBoxes[0].text, "Cannot read new parameters, reverting to previous set!");
+    EXPECT_EQ(ctx_.run.ProjectFolder, "/work/Base/");
+    EXPECT_EQ(loads_, (std::vector<std::string>{"/work/Base/", "/work/Broken/", "/work/Base/"}));
+    EXPECT_FALSE(ctx_.run.ParametersMissing);
+    EXPECT_EQ(host_.folderBox.back(), "/work/Base");
+    EXPECT_EQ(host_.titles.back(), "Kez II: Base");
+
+    ctx_.params.Mask = ::testing::TempDir();
+    control_.RunCommand();
+    EXPECT_EQ(runs_, 1);
+    EXPECT_TRUE(host_.runActive == (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(StartupTest, FolderChangeToReadableFolder) {
+    readable_ = {"/work/Base/", "/work/Other/"};
+    control_.Start({"/work/Base"}, "/start");
+    control_.ChangeProjectFolder("/work/Other");
+    EXPECT_TRUE(host_.messageBoxes.empty());
+    EXPECT_EQ(ctx_.run.ProjectFolder, "/work/Other/");
+    EXPECT_EQ(host_.titles.back(), "Kez II: Other");
+    EXPECT_EQ(host_.highwayBox.back(), "/work/Other/Town.dta");
+    EXPECT_EQ(host_.statusTexts.back(), "Kez II is inactive.");
+}
+
+TEST_F(StartupTest, StopOutsideARunIsClearedByTheNextRun) {
+    readable_ = {"/start/"};
+    control_.Start({}, "/start");
+    control_.Stop();
+    EXPECT_TRUE(ctx_.Stopped());
+    ctx_.params.Mask = ::testing::TempDir();
+    control_.RunCommand();
+    EXPECT_EQ(runs_, 1);
+    EXPECT_FALSE(ctx_.run.RunCommandTerminated);
+    EXPECT_EQ(host_.icons.back(), WindowIcon::LandedArrow);
+}
+
+TEST_F(StartupTest, StoppedRunShowsTheIdleIcon) {
+    readable_ = {"/start/"};
+    control_.Start({}, "/start");
+    ctx_.params.Mask = ::testing::TempDir();
+    ctx_.run.Hooks.PostRun = [](std::int32_t, char*) { return false; };
+    control_.RunCommand();
+    EXPECT_TRUE(ctx_.run.RunCommandTerminated);
+    EXPECT_EQ(host_.icons.back(), WindowIcon::BowArrow);
+}
+
+TEST_F(StartupTest, ModeUseFlagsFollowTheLogitNests) {
+    for (int transitPurpose : {-1, 0, 7}) {
+        SCOPED_TRACE(transitPurpose);
+        ctx_.run.Steps.IsModeInNest = [transitPurpose](Context&, int mode, int purpose) {
+            return mode == 1 && purpose == transitPurpose;
+        };
+        SetModeUseFlags(ctx_);
+        EXPECT_EQ(ctx_.run.TransitModelled, transitPurpose >= 0);
+    }
+}
+
+}  // namespace
+}  // namespace kez
