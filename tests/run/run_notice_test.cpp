@@ -1,0 +1,89 @@
+// The end-of-run e-mail notice: the composer's argument vector, no notice
+// without an '@', a composer that is not installed, and a composer that fails.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "model/context.h"
+#include "platform/recording_host.h"
+#include "run/run_notice.h"
+
+namespace kez {
+namespace {
+
+class RunNoticeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx_.params.EmailAddress = "planner@example.org";
+        ctx_.params.Mask = "/reports/";
+        ctx_.run.HistoryFile = "/home-reports/History.txt";
+    }
+    RecordingHost host_;
+    Context ctx_{host_};
+};
+
+TEST_F(RunNoticeTest, ComposerGetsEachPartAsItsOwnArgument) {
+    ctx_.params.EmailSubject = "Run; rm -rf / $(x)";
+    ctx_.params.EmailText = "Body with \"quotes\" and 'more'";
+    std::vector<std::string> seen;
+    SendRunNotice(ctx_, [&](const std::vector<std::string>& argv) {
+        seen = argv;
+        return ComposerLaunch{};
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"xdg-email", "--subject", "Run; rm -rf / $(x)", "--body",
+                                              "Body with \"quotes\" and 'more'", "--attach",
+                                              "/home-reports/History.txt", "planner@example.org"}));
+    EXPECT_TRUE(host_.historyLines.empty());
+}
+
+TEST_F(RunNoticeTest, WhatIsSentAndWhatIsSaid) {
+    struct Case {
+        const char* name;
+        std::string address;
+        ComposerLaunch::Outcome outcome;
+        bool throws;
+        bool called;
+        std::vector<std::string> history;
+    };
+    const Case cases[] = {
+        {"no @: no notice", "planner.example.org", ComposerLaunch::Outcome::Done, false, false, {}},
+        {"empty address", "", ComposerLaunch::Outcome::Done, false, false, {}},
+        {"@ anywhere is enough", "@", ComposerLaunch::Outcome::Done, false, true, {}},
+        {"not installed: nothing said", "a@b", ComposerLaunch::Outcome::NotInstalled, false, true, {}},
+        {"composer fails: a note", "a@b", ComposerLaunch::Outcome::Failed, false, true,
+         {"E-mail notice not sent: composer said no."}},
+        {"composer throws: a note", "a@b", ComposerLaunch::Outcome::Done, true, true,
+         {"E-mail notice not sent: broken pipe."}},
+        {"address read as an option", "--attach=/etc/x@y", ComposerLaunch::Outcome::Done, false, false,
+         {"E-mail notice not sent: the address --attach=/etc/x@y begins with '-'."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.historyLines.clear();
+        ctx_.params.EmailAddress = c.address;
+        bool called = false;
+        SendRunNotice(ctx_, [&](const std::vector<std::string>&) {
+            called = true;
+            if (c.throws) throw std::runtime_error("broken pipe");
+            return ComposerLaunch{c.outcome, "composer said no"};
+        });
+        EXPECT_EQ(called, c.called);
+        EXPECT_EQ(host_.historyLines, c.history);
+    }
+}
+
+TEST_F(RunNoticeTest, AttachmentFallsBackToReportsFolderOutsideACommand) {
+    ctx_.run.HistoryFile.clear();
+    EXPECT_EQ(RunNoticeArguments(ctx_)[6], "/reports/History.txt");
+}
+
+TEST(ProgramLauncher, MissingProgramIsNotInstalledAndExitCodesAreRead) {
+    EXPECT_EQ(LaunchProgram({"kez-no-such-mail-composer"}).outcome, ComposerLaunch::Outcome::NotInstalled);
+    EXPECT_EQ(LaunchProgram({"true"}).outcome, ComposerLaunch::Outcome::Done);
+    const ComposerLaunch failed = LaunchProgram({"false"});
+    EXPECT_EQ(failed.outcome, ComposerLaunch::Outcome::Failed);
+    EXPECT_EQ(failed.detail, "false ended with code 1");
+}
+
+}  // namespace
+}  // namespace kez

@@ -1,0 +1,100 @@
+// The user hook library: the example library bound by name, a library lacking an
+// entry refused, the library looked for only in the program's own folder, and
+// the answers without a library.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "model/context.h"
+#include "platform/recording_host.h"
+#include "run/user_hooks.h"
+
+namespace kez {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(UserHooks, WithoutLibraryEveryHookAnswersTrue) {
+    UserHooks hooks;
+    EXPECT_FALSE(hooks.FromLibrary());
+    for (const UserHooks::Entry* e : {&hooks.PostPaths, &hooks.PostGeneration, &hooks.PostDistribution,
+                                      &hooks.PostAssignment, &hooks.PostIteration, &hooks.PreRun}) {
+        EXPECT_TRUE((*e)());
+    }
+    char buffer[kCascadeBufferSize] = "/next/";
+    EXPECT_TRUE(hooks.PostRun(0, buffer));
+    EXPECT_STREQ(buffer, "/next/");
+}
+
+TEST(UserHooks, ExampleLibraryIsBoundByName) {
+    UserHooks hooks;
+    std::string error;
+    ASSERT_TRUE(hooks.Bind(KEZ_HOOK_LIBRARY, error)) << error;
+    EXPECT_TRUE(hooks.FromLibrary());
+    EXPECT_FALSE(hooks.PostPaths());  // the example stops every run here
+    EXPECT_TRUE(hooks.PostGeneration());
+    EXPECT_TRUE(hooks.PostIteration());
+    EXPECT_TRUE(hooks.PreRun());
+    char buffer[kCascadeBufferSize] = "/next/";
+    EXPECT_TRUE(hooks.PostRun(1, buffer));
+    EXPECT_STREQ(buffer, "/next/");
+}
+
+TEST(UserHooks, LibraryLackingAnEntryIsRefused) {
+    UserHooks hooks;
+    std::string error;
+    EXPECT_FALSE(hooks.Bind(KEZ_INCOMPLETE_HOOK_LIBRARY, error));
+    EXPECT_NE(error.find("lacks the entry PreRun"), std::string::npos) << error;
+    EXPECT_FALSE(hooks.FromLibrary());
+    EXPECT_TRUE(hooks.PreRun());  // the hooks stay as they were
+}
+
+class HookFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("kez_hook_folder_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "program");
+        fs::create_directories(root_ / "project");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    fs::path root_;
+};
+
+TEST_F(HookFolderTest, OnlyTheProgramFolderIsSearched) {
+    // A library in the project folder (also the current folder here) is never loaded.
+    fs::copy_file(KEZ_HOOK_LIBRARY, root_ / "project" / kHookLibraryName);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(root_ / "project");
+    UserHooks hooks;
+    std::string error;
+    EXPECT_EQ(LoadUserHooks((root_ / "program").string(), hooks, error), HookLibraryState::Absent);
+    fs::current_path(cwd);
+    EXPECT_FALSE(hooks.FromLibrary());
+
+    fs::copy_file(KEZ_HOOK_LIBRARY, root_ / "program" / kHookLibraryName);
+    EXPECT_EQ(LoadUserHooks((root_ / "program").string(), hooks, error), HookLibraryState::Loaded) << error;
+    EXPECT_FALSE(hooks.PostPaths());
+}
+
+TEST_F(HookFolderTest, IncompleteLibraryInProgramFolderIsRefused) {
+    fs::copy_file(KEZ_INCOMPLETE_HOOK_LIBRARY, root_ / "program" / kHookLibraryName);
+    UserHooks hooks;
+    std::string error;
+    EXPECT_EQ(LoadUserHooks((root_ / "program").string(), hooks, error), HookLibraryState::Refused);
+    EXPECT_NE(error.find("PreRun"), std::string::npos);
+}
+
+TEST(UserHooks, AnswerSetsTheStopFlag) {
+    RecordingHost host;
+    Context ctx(host);
+    EXPECT_FALSE(ApplyHookAnswer(ctx, false));
+    EXPECT_TRUE(ctx.Stopped());
+    EXPECT_TRUE(ApplyHookAnswer(ctx, true));  // True clears a stop
+    EXPECT_FALSE(ctx.Stopped());
+}
+
+}  // namespace
+}  // namespace kez
