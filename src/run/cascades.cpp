@@ -9,6 +9,8 @@
 #include "model/messages.h"
 #include "model/step_guard.h"
 #include "platform/files.h"
+#include "run/convergence.h"
+#include "run/parameter_checks.h"
 #include "run/progress.h"
 #include "run/run_drivers.h"
 #include "run/startup.h"
@@ -138,7 +140,11 @@ void RunProject(Context& ctx) {
 
     run.RemainingPasses = -1;  // a fresh run
     run.DynamicRun = p.DoDynamics == 'Y';
-    if (run.DynamicRun) {
+    if (!CheckRunParameters(ctx)) {
+        // Values no run can use (thread or interval counts): the fatal error was shown.
+        run.RunCommandTerminated = true;
+        AddHistoryLine(ctx, TerminatedLine());
+    } else if (run.DynamicRun) {
         RunIntervals(ctx);
     } else {
         RunSinglePeriod(ctx);

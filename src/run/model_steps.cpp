@@ -1,32 +1,33 @@
 #include "run/model_steps.h"
 
+#include "assign/assign_services.h"
+#include "demand/demand_services.h"
+#include "intersections/intersections_services.h"
 #include "model/context.h"
+#include "refine/refine_services.h"
+#include "reports/reports_services.h"
 #include "run/main_sequence.h"
+#include "run/parameter_file.h"
+#include "run/parameter_nests.h"
 #include "run/pass_preparation.h"
 #include "run/run_notice.h"
+#include "transit/transit_services.h"
+#include "ui/ui_services.h"
 
 namespace kez {
 
 namespace {
 
-// Stand-in for a step whose subsystem is not built yet: it does nothing.
+// Stand-in for a step whose data is not built yet (the allocation registry, the
+// class volume blocks, the turning-movement and intersection tables, the queue
+// list, the class temporary files): it does nothing.
 void NotYetBuilt(Context&) {}
-void NotYetBuiltIndexed(Context&, int) {}
-
-// Stand-in for the parameter loader: a project folder has parameters when it
-// holds "Param.txt" (any case); nothing is read from it yet.
-bool ParameterFilePresent(Context& ctx) {
-    return !ctx.run.ProjectFolder.empty() && ctx.files.Exists(ctx.files.Resolve(ctx.run.ProjectFolder, "Param.txt"));
-}
-
-// Stand-in for the logit-nest lookup: no purpose uses any mode but the automobile.
-bool NoModeInNest(Context&, int mode, int) { return mode == 0; }
 
 }  // namespace
 
 ModelSteps::ModelSteps()
-    : LoadParameters(ParameterFilePresent),
-      IsModeInNest(NoModeInNest),
+    : LoadParameters(kez::LoadParameters),
+      IsModeInNest([](Context& ctx, int mode, int purpose) { return kez::IsModeInNest(ctx.params, mode, purpose); }),
       PreparePass(kez::PreparePass),
       PrepareIntervalPass(kez::PrepareIntervalPass),
       RunModelPass(kez::RunModelPass),
@@ -38,25 +39,25 @@ ModelSteps::ModelSteps()
       FreeQueueLengthList(NotYetBuilt),
       ReleaseRunMemory(NotYetBuilt),
       ClearNetworkTables(NotYetBuilt),
-      RunTransit(NotYetBuiltIndexed),
-      RunLandUseModel(NotYetBuilt),
-      FreeLefts(NotYetBuilt),
-      AverageVolumes(NotYetBuiltIndexed),
-      ComputeQueueLengths(NotYetBuilt),
-      AddQueuePenalties(NotYetBuilt),
-      LabelVolumeReports(NotYetBuiltIndexed),
-      MergeIntervalOutputs(NotYetBuilt),
-      WriteQueueLengthReport(NotYetBuilt),
-      WriteCycleLengthReport(NotYetBuiltIndexed),
-      LabelDelayReports(NotYetBuiltIndexed),
-      WriteDelayTables(NotYetBuilt),
-      RefineIntervalTables(NotYetBuilt),
-      RefineTripTable(NotYetBuilt),
-      LabelODFactors(NotYetBuiltIndexed),
-      SplitRecordsByInterval([](Context&, bool) {}),
+      RunTransit(kez::RunTransit),
+      RunLandUseModel(kez::RunLandUseModel),
+      FreeLefts(kez::FreeLefts),
+      AverageVolumes(kez::AverageVolumes),
+      ComputeQueueLengths(kez::ComputeQueueLengths),
+      AddQueuePenalties(kez::AddQueuePenalties),
+      LabelVolumeReports(kez::LabelVolumeReports),
+      MergeIntervalOutputs(kez::MergeIntervalOutputs),
+      WriteQueueLengthReport(kez::WriteQueueLengthReport),
+      WriteCycleLengthReport(kez::WriteCycleLengthReport),
+      LabelDelayReports(kez::LabelDelayReports),
+      WriteDelayTables(kez::WriteDelayTables),
+      RefineIntervalTables(kez::RefineIntervalTables),
+      RefineTripTable(kez::RefineTripTable),
+      LabelODFactors(kez::LabelODFactors),
+      SplitRecordsByInterval(kez::SplitRecordsByInterval),
       DeleteClassTempFiles(NotYetBuilt),
-      RunAutoConversions(NotYetBuilt),
-      WriteAddSplits(NotYetBuilt),
+      RunAutoConversions(kez::RunAutoConversions),
+      WriteAddSplits(kez::WriteAddSplits),
       SendRunNotice([](Context& ctx) { kez::SendRunNotice(ctx); }) {}
 
 }  // namespace kez

@@ -83,14 +83,8 @@ void RunIntervals(Context& ctx) {
     const ParameterStore& p = ctx.params;
 
     WriteStartLines(ctx);
-    if (p.NumberOfIntervals < 1 || p.NumberOfIntervals > 255) {
-        ShowFatalError(ctx, "The number of time intervals must lie between 1 and 255!",
-                       "NumberOfIntervals " + std::to_string(p.NumberOfIntervals), 0);
-        WriteEndLine(ctx, 3);
-        Call(ctx, steps.SendRunNotice);
-        return;
-    }
-    run.IntervalCount = p.NumberOfIntervals;
+    // The run start refused counts outside 1..255; the clamp keeps the tables safe all the same.
+    run.IntervalCount = std::clamp(p.NumberOfIntervals, 1, 255);
     Call(ctx, steps.CreateQueueLengthList);
     ResetClassFlags(ctx);
     run.AddATripsExists.fill(false);

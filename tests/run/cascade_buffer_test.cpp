@@ -11,6 +11,7 @@
 #include "model/context.h"
 #include "platform/files.h"
 #include "platform/recording_host.h"
+#include "run/parameter_keys.h"
 #include "run/run_drivers.h"
 #include "run/startup.h"
 
@@ -25,6 +26,7 @@ protected:
         root_ = fs::temp_directory_path() / ("kez_cascade_buffer_" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "Home");
+        SetParameterDefaults(ctx_.params);
         ctx_.run.ProjectFolder = NormaliseFolder((root_ / "Home").string());
         ctx_.params.Mask = ctx_.run.ProjectFolder;
         ctx_.params.MaximumCascades = 3;

@@ -17,6 +17,7 @@
 #include "model/context.h"
 #include "platform/files.h"
 #include "platform/recording_host.h"
+#include "run/parameter_keys.h"
 #include "run/run_notice.h"
 #include "run/startup.h"
 
@@ -96,7 +97,7 @@ protected:
     void Record(const std::string& word) { trace_.push_back(word); }
 
     void SetParameters(ParameterStore& p, const Scenario& s, const std::string& folderName, const std::string& cascadeTo) {
-        p = ParameterStore{};
+        SetParameterDefaults(p);
         p.DoDynamics = s.doDynamics;
         p.NumberOfIntervals = s.intervals;
         p.EquilibriumIter = s.equilibriumIter;

@@ -2,6 +2,9 @@
 // the parameters at start and at a change of project folder, and the Run and
 // Stop commands' state.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <set>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
+#include "run/parameter_keys.h"
 #include "run/startup.h"
 
 namespace kez {
@@ -80,6 +84,7 @@ protected:
         ctx_.run.Steps.LoadParameters = [this](Context& c) {
             loads_.push_back(c.run.ProjectFolder);
             if (!readable_.count(c.run.ProjectFolder)) return false;
+            SetParameterDefaults(c.params);
             c.params.HighwayName = c.run.ProjectFolder + "Town.dta";
             return true;
         };
@@ -87,6 +92,17 @@ protected:
         ctx_.run.Steps.SendRunNotice = [](Context&) {};
     }
 
+    void TearDown() override {
+        if (!reports_.empty()) std::filesystem::remove_all(reports_);
+    }
+    // A reports folder of this test for the run log.
+    std::string ReportsFolder() {
+        reports_ = std::filesystem::temp_directory_path() / ("kez_startup_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(reports_);
+        return reports_.string() + "/";
+    }
+
+    std::filesystem::path reports_;
     WindowHost host_;
     Context ctx_{host_};
     RunControl control_{ctx_};
@@ -134,7 +150,7 @@ TEST_F(StartupTest, FailedFolderChangeRevertsAndRunStillWorks) {
     EXPECT_EQ(host_.folderBox.back(), "/work/Base");
     EXPECT_EQ(host_.titles.back(), "Kez II: Base");
 
-    ctx_.params.Mask = ::testing::TempDir();
+    ctx_.params.Mask = ReportsFolder();
     control_.RunCommand();
     EXPECT_EQ(runs_, 1);
     EXPECT_TRUE(host_.runActive == (std::vector<bool>{false, true, false}));
@@ -156,7 +172,7 @@ TEST_F(StartupTest, StopOutsideARunIsClearedByTheNextRun) {
     control_.Start({}, "/start");
     control_.Stop();
     EXPECT_TRUE(ctx_.Stopped());
-    ctx_.params.Mask = ::testing::TempDir();
+    ctx_.params.Mask = ReportsFolder();
     control_.RunCommand();
     EXPECT_EQ(runs_, 1);
     EXPECT_FALSE(ctx_.run.RunCommandTerminated);
@@ -166,7 +182,7 @@ TEST_F(StartupTest, StopOutsideARunIsClearedByTheNextRun) {
 TEST_F(StartupTest, StoppedRunShowsTheIdleIcon) {
     readable_ = {"/start/"};
     control_.Start({}, "/start");
-    ctx_.params.Mask = ::testing::TempDir();
+    ctx_.params.Mask = ReportsFolder();
     ctx_.run.Hooks.PostRun = [](std::int32_t, char*) { return false; };
     control_.RunCommand();
     EXPECT_TRUE(ctx_.run.RunCommandTerminated);

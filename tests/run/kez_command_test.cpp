@@ -1,0 +1,124 @@
+// The kez front end as a user runs it: exit status and printed lines of a run
+// that ends "Done", a run that the example hook library stops at PostPaths, a
+// folder without "Param.txt", and hook libraries that must not or cannot be used.
+// kez loads "libkezlib64.so" only from its own folder, so each case runs a copy
+// of kez from a folder of its own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+Outcome RunShell(const std::string& command) {
+    Outcome out;
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return out;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.output.append(chunk, n);
+    const int raw = pclose(pipe);
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class KezCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("kez_command_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "program");
+        fs::copy_file(KEZ_PROGRAM, root_ / "program" / "kez");
+        // The sample project, loading traffic, as the project of every run.
+        fs::copy(fs::path(KEZ_SOURCE_DIR) / "examples" / "sample", root_ / "project", fs::copy_options::recursive);
+        std::string param = ReadFile(root_ / "project" / "Param.txt");
+        const std::string noLoading = "LoadTraffic[1]\tN";
+        const std::size_t at = param.find(noLoading);
+        if (at != std::string::npos) param.replace(at, noLoading.size(), "LoadTraffic[1]\tY");
+        std::ofstream(root_ / "project" / "Param.txt", std::ios::binary) << param;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    Outcome Kez(const std::string& args) {
+        return RunShell("cd '" + (root_ / "project").string() + "' && '" + (root_ / "program" / "kez").string() + "' " + args);
+    }
+    std::string Folder(const char* name) const { return "'" + (root_ / name).string() + "'"; }
+
+    fs::path root_;
+};
+
+TEST_F(KezCommandTest, HooklessRunEndsDone) {
+    const Outcome out = Kez(Folder("project") + " auto");
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.output.find("Parameters from: " + (root_ / "project").string() + "/"), std::string::npos);
+    EXPECT_NE(out.output.find("\nDone  "), std::string::npos) << out.output;
+    const std::string log = ReadFile(root_ / "project" / "History.txt");
+    EXPECT_EQ(log.rfind("Done  "), log.rfind("\r\n", log.size() - 3) + 2) << log;  // the last line
+}
+
+TEST_F(KezCommandTest, ExampleHookLibraryStopsTheRunAtPostPaths) {
+    fs::copy_file(KEZ_HOOK_LIBRARY, root_ / "program" / "libkezlib64.so");
+    const Outcome out = Kez(Folder("project"));
+    EXPECT_EQ(out.status, 1) << out.output;
+    const std::size_t stop = out.output.find("PostPaths termination.\n");
+    const std::size_t end = out.output.find("\nTerminated   ");
+    ASSERT_NE(stop, std::string::npos) << out.output;
+    ASSERT_NE(end, std::string::npos) << out.output;
+    EXPECT_LT(stop, end);
+    const std::string log = ReadFile(root_ / "project" / "History.txt");
+    EXPECT_NE(log.find("PostPaths termination.\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Terminated   "), std::string::npos);
+}
+
+TEST_F(KezCommandTest, HookLibraryOutsideTheProgramFolderIsNotLoaded) {
+    // In the project folder, which is also the current folder of the run.
+    fs::copy_file(KEZ_HOOK_LIBRARY, root_ / "project" / "libkezlib64.so");
+    const Outcome out = Kez("auto");
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(out.output.find("PostPaths termination."), std::string::npos);
+}
+
+TEST_F(KezCommandTest, LibraryLackingAnEntryIsRefusedAtStart) {
+    fs::copy_file(KEZ_INCOMPLETE_HOOK_LIBRARY, root_ / "program" / "libkezlib64.so");
+    const Outcome out = Kez(Folder("project"));
+    EXPECT_EQ(out.status, 3) << out.output;
+    EXPECT_NE(out.output.find("lacks the entry PreRun"), std::string::npos) << out.output;
+    EXPECT_FALSE(fs::exists(root_ / "project" / "History.txt"));  // nothing ran
+}
+
+TEST_F(KezCommandTest, FolderWithoutParametersExitsTwo) {
+    fs::create_directories(root_ / "empty");
+    const Outcome out = Kez(Folder("empty") + " AUTO");
+    EXPECT_EQ(out.status, 2) << out.output;
+    EXPECT_NE(out.output.find("No parameters loaded!"), std::string::npos) << out.output;
+    EXPECT_FALSE(fs::exists(root_ / "empty" / "History.txt"));
+}
+
+TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
+    const Outcome out = Kez("--help");
+    EXPECT_EQ(out.status, 0);
+    for (const char* text : {"Usage: kez [FOLDER] [auto]", "0  the run ended \"Done\"", "1  the run ended \"Terminated\"",
+                             "2  the parameters could not be loaded", "libkezlib64.so"}) {
+        EXPECT_NE(out.output.find(text), std::string::npos) << text;
+    }
+}
+
+}  // namespace
