@@ -10,7 +10,7 @@ namespace kez {
 
 double IntervalConvergenceValue(const Context& ctx, int passNumber) {
     if (passNumber <= 2) return kUnconvergedValue;
-    const auto& rms = ctx.run.IntervalRMSChange;
+    const auto& rms = ctx.model.IntervalRMSChange;
     const int first = std::max(ctx.params.ReportIntervalBegin, 1);
     const int last = std::min(ctx.params.ReportIntervalEnd, static_cast<int>(rms.size()) - 1);
     double value = 0.0;

@@ -1,5 +1,8 @@
 #include "run/model_steps.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "assign/assign_services.h"
 #include "demand/demand_services.h"
 #include "intersections/intersections_services.h"
@@ -18,10 +21,26 @@ namespace kez {
 
 namespace {
 
-// Stand-in for a step whose data is not built yet (the allocation registry, the
-// class volume blocks, the turning-movement and intersection tables, the queue
-// list, the class temporary files): it does nothing.
+// Stand-in for a step whose data is not built yet (the class volume blocks of the
+// main sequence, the class temporary files): it does nothing.
 void NotYetBuilt(Context&) {}
+
+// The run-wide tables the drivers size and empty.
+void SizeNodeApproaches(Context& ctx) {
+    ctx.model.NodeApproaches.resize(static_cast<std::size_t>(std::max(ctx.model.network.NodeCount, 0)) + 1);
+}
+
+void ClearQueueLengthList(Context& ctx) { std::vector<QueueLengthItem>().swap(ctx.model.QueueLengthList); }
+
+void ReleaseRunMemory(Context& ctx) {
+    if (ctx.run.RunDestroyList.Count() > 0) ctx.run.RunDestroyList.ReleaseAll(ctx.model);
+}
+
+void ClearNetworkTables(Context& ctx) {
+    std::vector<IntersectionPointer>().swap(ctx.model.Intersections);
+    LeftsArray().swap(ctx.model.NodeApproaches);
+    std::vector<LinkRecord>().swap(ctx.model.network.NetworkLinks);
+}
 
 }  // namespace
 
@@ -33,12 +52,12 @@ ModelSteps::ModelSteps()
       RunModelPass(kez::RunModelPass),
       ReleaseAddedTimes(kez::ReleaseAddedTimes),
       ReleaseIntervalAddedTimes(kez::ReleaseIntervalAddedTimes),
-      SizeNodeApproaches(NotYetBuilt),
+      SizeNodeApproaches(kez::SizeNodeApproaches),
       ReleaseClassVolumes(NotYetBuilt),
-      CreateQueueLengthList(NotYetBuilt),
-      FreeQueueLengthList(NotYetBuilt),
-      ReleaseRunMemory(NotYetBuilt),
-      ClearNetworkTables(NotYetBuilt),
+      CreateQueueLengthList(ClearQueueLengthList),
+      FreeQueueLengthList(ClearQueueLengthList),
+      ReleaseRunMemory(kez::ReleaseRunMemory),
+      ClearNetworkTables(kez::ClearNetworkTables),
       RunTransit(kez::RunTransit),
       RunLandUseModel(kez::RunLandUseModel),
       FreeLefts(kez::FreeLefts),

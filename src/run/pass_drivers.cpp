@@ -122,13 +122,13 @@ void RunIntervals(Context& ctx) {
             Call(ctx, steps.MergeIntervalOutputs);
             Call(ctx, steps.WriteQueueLengthReport);
         }
-        if (Clear(ctx) && run.DelayDetailsWritten && p.LabelFiles == 'Y') {
+        if (Clear(ctx) && ctx.model.DelayDetailsWritten && p.LabelFiles == 'Y') {
             for (int k = 1; k <= run.IntervalCount; ++k) {
                 Call(ctx, steps.WriteCycleLengthReport, k);
                 Call(ctx, steps.LabelDelayReports, k);
             }
         }
-        if (Clear(ctx) && run.DelayDetailsWritten) Call(ctx, steps.WriteDelayTables);
+        if (Clear(ctx) && ctx.model.DelayDetailsWritten) Call(ctx, steps.WriteDelayTables);
         if (Clear(ctx) && RefineThisPass(ctx)) {
             Call(ctx, steps.RefineIntervalTables);
             if (Clear(ctx) && p.LabelFiles == 'Y') {
@@ -180,9 +180,9 @@ void RunSinglePeriod(Context& ctx) {
         }
         TestConvergence(ctx, value);
         if (Clear(ctx) && run.TransitRequired && LastPass(ctx)) Call(ctx, steps.RunTransit, 2);
-        value = first ? kUnconvergedValue : run.IntervalRMSChange[0];
+        value = first ? kUnconvergedValue : ctx.model.IntervalRMSChange[0];
         if (Clear(ctx) && p.LabelFiles == 'Y' && LastPass(ctx)) Call(ctx, steps.LabelVolumeReports, 1);
-        if (Clear(ctx) && run.DelayDetailsWritten && p.LabelFiles == 'Y') {
+        if (Clear(ctx) && ctx.model.DelayDetailsWritten && p.LabelFiles == 'Y') {
             Call(ctx, steps.WriteCycleLengthReport, 0);
             Call(ctx, steps.LabelDelayReports, 0);
         }

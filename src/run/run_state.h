@@ -67,10 +67,7 @@ struct RunState {
     bool ClassesDefined = false;     // some ClassList entry 1..10 is not '-' (set at every run start)
     std::array<bool, 11> ClassOwnTimes{};     // [1..10], cleared at every run start
     std::array<bool, 256> AddATripsExists{};  // [1..255], cleared at every run start
-    // RMS change of link volumes of the latest averaging: [0] single period, [1..255] per interval.
-    std::array<double, 256> IntervalRMSChange{};
     bool ClassVolumesAllocated = false;  // the main sequence took the class volume blocks this pass
-    bool DelayDetailsWritten = false;    // the pass wrote delay details
     bool SelectZonesPresent = false;
     bool MovementsWritten = false;
     bool FreeFlowPathClass = false;      // some defined class 2..10 builds paths on free-flow times

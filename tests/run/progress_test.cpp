@@ -50,9 +50,9 @@ TEST(Progress, PositionIsDoneTimes100DivTotal) {
 TEST(Convergence, IntervalValueOverTheReportIntervals) {
     RecordingHost host;
     Context ctx(host);
-    ctx.run.IntervalRMSChange[1] = 7;
-    ctx.run.IntervalRMSChange[2] = 40;
-    ctx.run.IntervalRMSChange[3] = 90;
+    ctx.model.IntervalRMSChange[1] = 7;
+    ctx.model.IntervalRMSChange[2] = 40;
+    ctx.model.IntervalRMSChange[3] = 90;
     struct Case {
         int pass, begin, end;
         double value;

@@ -49,6 +49,7 @@ struct Scenario {
     int maximumCascades = 0;
     bool landUse = false;
     bool transit = false;
+    bool delays = false;      // every pass writes delay details
     // Scripted answers and events.
     std::vector<double> rms;  // successive AverageVolumes calls write these
     int stopAtInterval = 0;   // Stop pressed during RunModelPass of this interval (first pass)
@@ -61,6 +62,7 @@ struct Scenario {
     std::vector<std::string> history;
     bool terminated = false;
     std::string box;  // the text of the one message box expected, if any
+    std::vector<WindowIcon> icons;  // checked when given
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -156,12 +158,13 @@ protected:
         st.RunModelPass = [this, &s](Context& c) {
             Record("RunModelPass");
             c.run.ClassVolumesAllocated = true;
+            c.model.DelayDetailsWritten = s.delays;
             if (s.stopAtInterval == c.run.CurrentInterval) c.StopRun();
         };
         st.AverageVolumes = [this, &s](Context& c, int k) {
             Record("AverageVolumes(" + std::to_string(k) + ")");
             ASSERT_LT(rmsCalls_, s.rms.size()) << "more averaging than scripted";
-            c.run.IntervalRMSChange[static_cast<std::size_t>(k)] = s.rms[rmsCalls_++];
+            c.model.IntervalRMSChange[static_cast<std::size_t>(k)] = s.rms[rmsCalls_++];
         };
         st.SendRunNotice = [this](Context& c) {
             Record("SendRunNotice");
@@ -247,6 +250,9 @@ TEST_P(RunDriversTest, TraceAndHistory) {
     }
     EXPECT_EQ(history, expected);
     EXPECT_EQ(ctx.run.RunCommandTerminated, s.terminated);
+    if (!s.icons.empty()) {
+        EXPECT_EQ(host.icons, s.icons);
+    }
     if (s.box.empty()) {
         EXPECT_TRUE(host.messageBoxes.empty());
     } else {
@@ -342,6 +348,19 @@ std::vector<Scenario> Scenarios() {
         s.history = {"Parameters from: <home>", "@version", "Time  <clock>"};
         for (int i = 0; i < 8; ++i) s.history.push_back("Time  <clock>");
         s.history.push_back("Done   <clock>");
+        s.icons = {WindowIcon::BowArrow, WindowIcon::FlyingArrow, WindowIcon::FlatArrow, WindowIcon::LandedArrow};
+        list.push_back(s);
+    }
+    {
+        // A pass with delay details: the delay reports follow the last-pass reports.
+        Scenario s;
+        s.name = "DelayReportsSinglePeriod";
+        s.labelFiles = 'Y';
+        s.delays = true;
+        s.trace = "PreRun PreparePass SizeNodeApproaches RunModelPass FreeLefts LabelVolumeReports(1) "
+                  "WriteCycleLengthReport(0) LabelDelayReports(0) ReleaseAddedTimes SendRunNotice ReleaseRunMemory "
+                  "RunAutoConversions WriteAddSplits ClearNetworkTables PostRun(0)";
+        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Done  <clock>"};
         list.push_back(s);
     }
     {
