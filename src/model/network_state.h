@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_reader.h"
+
 namespace kez {
 
 // Facility class of a link; ordinal + 1 indexes the per-class parameter tables (AllowClass).
@@ -172,6 +174,8 @@ struct NetworkState {
     bool NetworkIs108 = false;
     bool NetworkIs109 = false;
     std::string NetworkFileName;
+    // The network-format file being read, opened by the run start.
+    TextReader NetworkFile;
 
     // Header values.
     double Scale = 0;
