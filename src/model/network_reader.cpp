@@ -298,6 +298,11 @@ bool NetworkReader::ReadNodeSection() {
 
     NodeRecordLine r;
     for (;;) {
+        // A section ends with its FALSE record, never with the end of the file.
+        if (f_.Eof()) {
+            Fail(kProblemReading, "IO error", 0);
+            return false;
+        }
         ReadNodeRecordLine(f_, net_, r);
         if (r.flag == RecordFlag::True || net_.NetworkAtLeast106) {
             if (!Check()) return false;
@@ -533,6 +538,11 @@ bool NetworkReader::ReadLinkSection() {
 
     LinkRecordLine r;
     for (;;) {
+        // A section ends with its FALSE record, never with the end of the file.
+        if (f_.Eof()) {
+            Fail(kProblemReading, "IO error", 0);
+            return false;
+        }
         ReadLinkRecordLine(f_, net_, r);
         if (r.flag == RecordFlag::True || net_.NetworkAtLeast106) {
             if (!Check()) return false;

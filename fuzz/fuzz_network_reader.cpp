@@ -1,0 +1,45 @@
+// Fuzz target of the network reader: any bytes as a network file. The reader must
+// end every input with a loaded network or a fatal error, never a crash or a hang.
+// The files of the read go to a temporary folder of the fuzzing process.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "model/context.h"
+#include "model/network_reader.h"
+#include "platform/recording_host.h"
+#include "platform/text_reader.h"
+
+namespace {
+
+const std::string& WorkFolder() {
+    static const std::string folder = [] {
+        char name[] = "/tmp/kez-fuzz-XXXXXX";
+        const char* made = mkdtemp(name);
+        return std::string(made ? made : "/tmp") + "/";
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    kez::RecordingHost host;
+    kez::Context ctx(host);
+    ctx.run.ProjectFolder = WorkFolder();
+    ctx.params.ActualSpeedMultiplier = 1;
+    ctx.params.ValTimeLU = 10;
+    ctx.params.AutoCostRate = 1;
+    ctx.params.DoLandUse = 'Y';
+    ctx.params.Select = 'Y';
+    ctx.params.LinksInclude = 'A';
+    ctx.params.AllowClass.fill('Y');
+    ctx.params.ClassList.fill('-');
+    ctx.params.ClassDynamicPaths.fill('Y');
+    ctx.run.RemainingPasses = 0;
+    kez::TextReader file =
+        kez::TextReader::FromString(std::string(reinterpret_cast<const char*>(data), size), "fuzz.dta");
+    kez::ReadNetworkFile(ctx, file);
+    return 0;
+}
