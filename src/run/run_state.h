@@ -65,7 +65,6 @@ struct RunState {
     bool AutoRun = false;            // automatic mode from the command line
     bool ParametersMissing = false;  // the last parameter load failed; Run does nothing
     bool ClassesDefined = false;     // some ClassList entry 1..10 is not '-' (set at every run start)
-    std::array<bool, 11> ClassOwnTimes{};     // [1..10], cleared at every run start
     std::array<bool, 256> AddATripsExists{};  // [1..255], cleared at every run start
     bool ClassVolumesAllocated = false;  // the main sequence took the class volume blocks this pass
     bool SelectZonesPresent = false;
