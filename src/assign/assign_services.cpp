@@ -1,14 +1,30 @@
 // Stand-ins for the steps of traffic assignment and equilibrium.
 #include "assign/assign_services.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "model/messages.h"
+
 namespace kez {
 
 // Stand-in until the assignment is built: loads nothing.
 void AssignClass(Context&, int) {}
 // Stand-in until the assignment is built: averages nothing.
 void AverageVolumes(Context&, int) {}
-// Stand-in until the assignment is built: writes nothing.
-void CreateLoadedNetwork(Context&, int, bool, int) {}
+// Stand-in until the assignment is built: the loaded network of the pass is the
+// network the pass read, unchanged (no volumes are loaded), so that the next pass
+// finds its "Output.dta"; the free-flow and perturbed networks are not written.
+void CreateLoadedNetwork(Context& ctx, int Interval, bool FreeFlow, int Perturbation) {
+    if (FreeFlow || Perturbation != 0) return;
+    const std::string source = ctx.files.Resolve(ctx.model.network.NetworkFileName);
+    const std::string number = ctx.run.DynamicRun ? std::to_string(Interval) : std::string();
+    const std::string target = ctx.files.Resolve(NormaliseFolder(ctx.params.Mask) + "Output" + number + ".dta");
+    std::error_code ec;
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
+    ctx.files.Invalidate(target);
+    if (ec) ShowFatalError(ctx, ec.message(), target, 0);
+}
 // Stand-in until the assignment is built: releases nothing.
 void FreeLefts(Context&) {}
 // Stand-in until the assignment is built: frees nothing.

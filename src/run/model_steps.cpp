@@ -53,7 +53,7 @@ ModelSteps::ModelSteps()
       ReleaseAddedTimes(kez::ReleaseAddedTimes),
       ReleaseIntervalAddedTimes(kez::ReleaseIntervalAddedTimes),
       SizeNodeApproaches(kez::SizeNodeApproaches),
-      ReleaseClassVolumes(NotYetBuilt),
+      ReleaseClassVolumes(kez::ReleaseClassVolumes),
       CreateQueueLengthList(ClearQueueLengthList),
       FreeQueueLengthList(ClearQueueLengthList),
       ReleaseRunMemory(kez::ReleaseRunMemory),

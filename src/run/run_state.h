@@ -14,6 +14,7 @@
 #include "model/destroy_list.h"
 #include "run/model_steps.h"
 #include "run/user_hooks.h"
+#include "run/pass_state.h"
 
 namespace kez {
 
@@ -48,6 +49,8 @@ struct RunState {
 
     // The allocation registry of the run; ReleaseAll at the end of every project run.
     TDestroyList RunDestroyList;
+    // What the pass preparation and the main sequence of a pass build.
+    PassState pass;
 
     // Folders end with the separator. The other folders and names of a run
     // (Mask, IntermediateMask, HighwayName, CascadeDirectory, ...) are keys of

@@ -1,0 +1,45 @@
+// The state one pass builds and the steps after it read: the added-time slots and
+// clock hour of the interval, the adjacency blocks of the prepared network, the
+// link tag codes and class volumes of the loading, and the names, factors and
+// flags that the main sequence sets for the demand and report steps.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "model/model_state.h"
+
+namespace kez {
+
+struct PassState {
+    // ---- Pass preparation ----
+    int CurrentHour = 0;                 // hour of the day at which the current interval starts
+    int ExtraTimeSlots = 0;              // slots of LinkExtraTimes in use (time intervals)
+    int ClockTimeSlots = 0;              // slots of LinkClockTimes in use (time intervals)
+    bool QueueDelaysActive = false;      // queue delays are added to the clock times
+    // Adjacency of the prepared network: 2 x LinkCount Integers each, from RunDestroyList.
+    int* AdjacentLinks = nullptr;
+    int* AdjacentNodes = nullptr;
+    int* AdjacentRanks = nullptr;
+
+    // ---- Main sequence ----
+    // One tag code per link (2 x LinkCount + 2 bytes from RunDestroyList), set by the loading.
+    std::uint8_t* LinkTagCodes = nullptr;
+    ClassVolumeBlocks ClassVolumesAB{}, ClassVolumesBA{};
+    ClassVolumeBlocks SelectZoneVolumesAB{}, SelectZoneVolumesBA{};
+    ClassVolumeBlocks SelectLinkVolumesAB{}, SelectLinkVolumesBA{};
+    bool ODFilesOpen = false;            // the demand step holds the OD files open
+    std::array<bool, 8> ModeClassAssigned{};  // [mode 0..7]: a class carries the mode's trips
+    std::array<std::string, 9> DefaultPurposeNames{};  // [1..8], at most 4 characters
+    std::array<std::string, 2> ModeWords{};            // "automobile", "transit"
+    std::array<double, 256> IntervalHourFactors{};     // [1..255]
+    std::array<double, 14> ClockTimeDifferences{};
+    std::array<double, 9> AverageTripLength{};         // [1..8], set by distribution
+    std::array<double, 14> VolHourClassFactors{};      // by functional class, set by the loading
+    double SpinUpFactor = 1;
+    // [interval 1..255][class 1..10]: factors of the added tables with IntervalAddVTrips 'T'.
+    std::array<std::array<double, 11>, 256> IntervalClassFactors{};
+};
+
+}  // namespace kez
