@@ -1,0 +1,271 @@
+// The run start: the fresh run's folder checks in order, the saved parameters and
+// stale results, the pass counter, the pass-file cycle of single-period and
+// time-interval runs, and the checks before the previous generation is deleted.
+#include "run/run_start.h"
+
+#include <gtest/gtest.h>
+
+#include "model/messages.h"
+#include "run/main_sequence.h"
+#include "run/pass_preparation.h"
+#include "run/pass_test_project.h"
+
+namespace kez {
+namespace {
+
+using testing::PassProject;
+
+std::string MessageOf(std::uint16_t n) { return std::string(MessageText(n)); }
+
+TEST(RunStart, FolderChecksComeInOrderAndTheFirstFailureEndsThem) {
+    struct Case {
+        const char* name;
+        bool transitMissing, reportsMissing, tempMissing, cascadeMissing, highwayMissing;
+        std::uint16_t message;
+    };
+    const Case cases[] = {
+        {"transit first", true, true, true, true, true, 33},
+        {"reports before temporary", false, true, true, true, true, 34},
+        {"temporary before cascade", false, false, true, true, true, 35},
+        {"cascade before highway", false, false, false, true, true, 587},
+        {"highway last", false, false, false, false, true, 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassProject p;
+        p.ctx.run.TransitRequired = true;
+        p.ctx.params.TransitName = "Transit.dta";
+        if (!c.transitMissing) p.Write(p.folder.path() + "transit.DTA", "t");
+        if (c.reportsMissing) p.ctx.params.Mask = p.folder.path() + "noreports/";
+        if (c.tempMissing) p.ctx.params.IntermediateMask = p.folder.path() + "notemp/";
+        p.ctx.params.CascadeDirectory = c.cascadeMissing ? p.folder.path() + "nocascade/" : p.folder.path();
+        if (c.highwayMissing) p.ctx.params.HighwayName = "Missing.dta";
+        p.Write(p.Reports() + "linkvols1.txt", "stale");
+
+        StartRun(p.ctx);
+
+        EXPECT_TRUE(p.ctx.Stopped());
+        ASSERT_EQ(p.host.messageBoxes.size(), 1u);
+        EXPECT_EQ(p.host.messageBoxes[0].caption, "Terminating");
+        EXPECT_EQ(p.host.messageBoxes[0].text, MessageOf(c.message));
+        // Nothing deleted, nothing saved, the counter untouched, nothing open.
+        EXPECT_TRUE(p.Exists(p.Reports() + "linkvols1.txt"));
+        EXPECT_FALSE(p.Exists(p.folder.path() + "Param.TXT"));
+        EXPECT_EQ(p.ctx.run.RemainingPasses, -1);
+        EXPECT_FALSE(p.ctx.model.network.NetworkFile.IsOpen());
+    }
+}
+
+TEST(RunStart, EmptyFolderNamesPassAndTransitIsCheckedOnlyWhenRequired) {
+    PassProject p;
+    p.ctx.params.Mask.clear();
+    p.ctx.params.IntermediateMask.clear();
+    p.ctx.params.CascadeDirectory.clear();
+    p.ctx.params.TransitName = "Missing.dta";
+    p.ctx.params.EquilibriumIter = 3;
+    CheckRunFolders(p.ctx);
+    EXPECT_FALSE(p.ctx.Stopped());
+    EXPECT_TRUE(p.ctx.model.network.NetworkFile.IsOpen());
+    EXPECT_EQ(p.ctx.model.network.NetworkFileName, p.folder.path() + "Town.dta");
+}
+
+TEST(RunStart, FreshRunSavesParametersAndDeletesStaleResultsOfAnyCase) {
+    PassProject p;
+    p.ctx.params.ClassList[2] = 'B';
+    p.ctx.params.ClassList[3] = '7';  // not '-': its stale files go too
+    p.ctx.params.EquilibriumIter = 3;
+    p.ctx.run.IntervalCount = 3;
+    p.ctx.run.ProcessorCount = 2;
+    const std::vector<std::string> stale = {
+        "LINKVOLS255.TXT", "linkvols1.txt", "selzones7.txt", "Table12.BIN", "KFactors3.bin", "addatrips200.txt",
+        "HighDis1B2.bin",  "highdis2-1.bin", "highdis271.bin", "LeftPenalty4.txt", "ThirdTrip9.bin",
+        "ClassVolsB3.txt", "classvols73.dta", "WORKMOVEB1.TXT", "WorkSelZonesB2.TXT", "workclassb.dta",
+        "result.dta",      "TRATIOS.TXT",   "RightPenalty.txt",
+    };
+    // Kept: worker 0, the last interval, workers above ProcessorCount, classes
+    // whose entry is '-' (class 1's too), and files of no stale name.
+    const std::vector<std::string> kept = {"HighDis0B1.bin", "HighDis1B3.bin", "HighDis3B1.bin", "ClassVolsC1.txt",
+                                           "WorkSelZones1.TXT",
+                                           "History.txt",    "Output.dta",     "linkvols256.txt"};
+    for (const auto& n : stale) p.Write(p.Reports() + n, "x");
+    for (const auto& n : kept) p.Write(p.Reports() + n, "x");
+
+    StartRun(p.ctx);
+
+    ASSERT_FALSE(p.ctx.Stopped());
+    EXPECT_EQ(p.ctx.run.RemainingPasses, 3);
+    EXPECT_TRUE(p.Exists(p.folder.path() + "Param.TXT"));
+    // A single-period fresh run ends by deleting "output.dta" too.
+    std::vector<std::string> left = kept;
+    left.erase(std::find(left.begin(), left.end(), "Output.dta"));
+    EXPECT_EQ(PassProject::Names(p.Reports()), PassProject::Lower(left));
+}
+
+TEST(RunStart, PassCounterCountsDownAndChangesOnlyAtIntervalOne) {
+    PassProject p;
+    p.ctx.params.EquilibriumIter = 2;
+    p.ctx.run.DynamicRun = true;
+    p.ctx.run.IntervalCount = 2;
+    std::vector<int> seen;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = 1; i <= 2; ++i) {
+            p.ctx.run.CurrentInterval = i;
+            StartRun(p.ctx);
+            ASSERT_FALSE(p.ctx.Stopped()) << p.host.messageBoxes.back().text;
+            seen.push_back(p.ctx.run.RemainingPasses);
+            for (int n = 1; n <= 2; ++n) p.Write(p.Reports() + "Output" + std::to_string(n) + ".dta", "o");
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<int>{2, 2, 1, 1, 0, 0}));
+}
+
+TEST(RunStart, LaterPassWithoutItsLoadedNetworkStopsBeforeDeletingAnything) {
+    struct Case {
+        const char* name;
+        char output;
+        bool intervals;
+        const char* present;  // the loaded networks on disk
+    };
+    const Case cases[] = {
+        {"Output 'N'", 'N', false, "Output.dta"},
+        {"single period, no Output.dta", 'Y', false, ""},
+        {"intervals, Output2.dta missing", 'Y', true, "Output1.dta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassProject p;
+        p.ctx.params.Output = c.output;
+        p.ctx.params.EquilibriumIter = 2;
+        p.ctx.run.RemainingPasses = 2;
+        p.ctx.run.DynamicRun = c.intervals;
+        p.ctx.run.IntervalCount = c.intervals ? 2 : 1;
+        const std::string working = c.intervals ? "Working1.dta" : "Working.dta";
+        p.Write(p.Reports() + working, "previous");
+        p.Write(p.Reports() + "TurnMove" + std::string(c.intervals ? "1" : "") + ".txt", "t");
+        if (*c.present) p.Write(p.Reports() + c.present, "o");
+
+        StartRun(p.ctx);
+
+        EXPECT_TRUE(p.ctx.Stopped());
+        ASSERT_EQ(p.host.messageBoxes.size(), 1u);
+        EXPECT_EQ(p.host.messageBoxes[0].text.rfind(MessageOf(517), 0), 0u) << p.host.messageBoxes[0].text;
+        EXPECT_EQ(PassProject::Read(p.Reports() + working), "previous");
+        EXPECT_FALSE(p.ctx.model.network.NetworkFile.IsOpen());
+    }
+}
+
+TEST(RunStart, MissingWorkingNetworkOfALaterIntervalIsAFatalErrorNamingIt) {
+    PassProject p;
+    p.ctx.params.EquilibriumIter = 2;
+    p.ctx.run.RemainingPasses = 1;
+    p.ctx.run.DynamicRun = true;
+    p.ctx.run.IntervalCount = 3;
+    p.ctx.run.CurrentInterval = 2;
+    StartRun(p.ctx);
+    EXPECT_TRUE(p.ctx.Stopped());
+    ASSERT_EQ(p.host.messageBoxes.size(), 1u);
+    EXPECT_NE(p.host.messageBoxes[0].text.find("working2.dta"), std::string::npos);
+}
+
+TEST(RunStart, SecondPassKeepsTheFirstTripTableOnlyWithAverageTable) {
+    for (const int pass : {2, 3}) {
+        SCOPED_TRACE(pass);
+        PassProject p;
+        p.ctx.params.AverageTable = 'Y';
+        p.ctx.params.EquilibriumIter = 3;
+        p.ctx.run.RemainingPasses = 3 - (pass - 1) + 1;  // lowered by this call
+        p.Write(p.Reports() + "Output.dta", "o");
+        p.Write(p.Temp() + "AUTOTRIP.TMP", "trips");
+        StartRun(p.ctx);
+        ASSERT_FALSE(p.ctx.Stopped());
+        EXPECT_EQ(p.Exists(p.Temp() + "WorkTrip.tmp"), pass == 2);
+        EXPECT_EQ(p.Exists(p.Temp() + "AUTOTRIP.TMP"), pass != 2);
+    }
+}
+
+// The files of the reports folder after each pass of a run driven as the run
+// drivers drive it, with recorders that write what the loading and the loaded
+// networks would write (in upper case: the lookup ignores case).
+class PassFileCycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        p.ctx.params.ClassList[2] = 'B';
+        p.ctx.params.LinkVols = 'Y';
+        p.ctx.params.Output = 'Y';
+        p.selectZones = true;
+        p.selectLinks = true;
+        steps = p.RecordingSteps();
+    }
+    void RunPass(bool intervals) {
+        for (int i = 1; i <= p.ctx.run.IntervalCount; ++i) {
+            p.ctx.run.CurrentInterval = i;
+            if (intervals) {
+                PrepareIntervalPassWith(p.ctx, steps);
+            } else {
+                PreparePassWith(p.ctx, steps);
+            }
+            ASSERT_FALSE(p.ctx.Stopped()) << p.host.messageBoxes.back().text;
+            RunModelPassWith(p.ctx, steps);
+            ASSERT_FALSE(p.ctx.Stopped()) << p.host.messageBoxes.back().text;
+        }
+    }
+    PassProject p;
+    PassSteps steps;
+};
+
+// Names of one generation; '#' stands for the interval number (none in a single-period run).
+const std::vector<std::string> kPassOutputs = {
+    "TurnMove#.txt",  "TurnMoveB#.txt", "LinkVols#.txt", "ClassVolsB#.txt", "SelZones#.txt", "SelVols#.txt",
+    "SelZonesB#.txt", "SelVolsB#.txt",  "Output#.dta",   "ClassVolsB#.dta", "Select#.dta",   "SelectB#.dta",
+    "SelZones#.dta",  "SelZonesB#.dta",
+};
+const std::vector<std::string> kWorkNames = {
+    "WorkMove#.txt",    "WorkMoveB#.txt",  "WorkSelZones#.txt",  "WorkSelZonesB#.txt", "WorkClassB#.txt",
+    "WorkClassB#.dta",  "WorkVols#.txt",   "WorkVolsB#.txt",     "WorkSelect#.dta",    "WorkSelectB#.dta",
+    "WorkSelZones#.dta", "WorkSelZonesB#.dta", "Working#.dta",
+};
+
+std::vector<std::string> Expand(const std::vector<std::string>& names, int intervals) {
+    std::vector<std::string> out;
+    for (int i = intervals == 0 ? 0 : 1; i <= intervals; ++i) {
+        for (std::string n : names) {
+            n.replace(n.find('#'), 1, i == 0 ? "" : std::to_string(i));
+            out.push_back(n);
+        }
+    }
+    return out;
+}
+
+TEST_F(PassFileCycle, SinglePeriodRunOfThreePasses) {
+    p.ctx.params.EquilibriumIter = 2;
+    std::vector<std::string> firstPass = Expand(kPassOutputs, 0);
+    std::vector<std::string> laterPass = firstPass;
+    for (const auto& n : Expand(kWorkNames, 0)) laterPass.push_back(n);
+    for (int pass = 1; pass <= 3; ++pass) {
+        SCOPED_TRACE(pass);
+        RunPass(false);
+        EXPECT_EQ(p.ctx.run.RemainingPasses, 3 - pass);
+        EXPECT_EQ(PassProject::Names(p.Reports()), PassProject::Lower(pass == 1 ? firstPass : laterPass));
+    }
+    // The network of each later pass is the previous pass's loaded network.
+    EXPECT_EQ(LowerAscii(p.ctx.model.network.NetworkFileName), LowerAscii(p.Reports() + "Working.dta"));
+    EXPECT_EQ(PassProject::Read(p.Reports() + "Working.dta"), "loaded");
+}
+
+TEST_F(PassFileCycle, IntervalRunOfTwoPassesAndThreeIntervals) {
+    p.ctx.params.EquilibriumIter = 1;
+    p.ctx.run.DynamicRun = true;
+    p.ctx.run.IntervalCount = 3;
+    std::vector<std::string> firstPass = Expand(kPassOutputs, 3);
+    std::vector<std::string> laterPass = firstPass;
+    for (const auto& n : Expand(kWorkNames, 3)) laterPass.push_back(n);
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        RunPass(true);
+        EXPECT_EQ(PassProject::Names(p.Reports()), PassProject::Lower(pass == 1 ? firstPass : laterPass));
+    }
+    EXPECT_EQ(LowerAscii(p.ctx.model.network.NetworkFileName), LowerAscii(p.Reports() + "working3.dta"));
+}
+
+}  // namespace
+}  // namespace kez
