@@ -37,7 +37,8 @@ demo: build
 	@rm -rf $(BUILD_DIR)/demo && mkdir -p $(BUILD_DIR)/demo && cp -r $(SAMPLE) $(BUILD_DIR)/demo/
 	@cd $(BUILD_DIR)/demo/$(notdir $(SAMPLE)) && ../../kez . auto; status=$$?; \
 	  echo; echo "Sample project run in $(BUILD_DIR)/demo/$(notdir $(SAMPLE))"; \
-	  echo "History: $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/History.txt"; exit $$status
+	  echo "History: $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/History.txt"; \
+	  echo "Outputs (the reports folder): $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/"; exit $$status
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

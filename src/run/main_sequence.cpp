@@ -140,10 +140,8 @@ void PassSequence::GenerationAndDistribution() {
 void PassSequence::AllocateClassVolumes() {
     TDestroyList& blocks = run_.RunDestroyList;
     const auto size = static_cast<std::size_t>(std::max(ctx_.model.network.LinkCount, 0) + 1);
-    auto take = [&](double*& block) {
-        block = blocks.DeAlloc(block);  // a block of an earlier pass not yet freed
-        block = blocks.AllocZeroed<double>(size);
-    };
+    // The blocks of the previous pass went back with ReleaseClassVolumes.
+    auto take = [&](double*& block) { block = blocks.AllocZeroed<double>(size); };
     for (int c = 1; c <= 10; ++c) {
         if (!ClassInUse(p_, c)) continue;
         for (int n = 1; n <= run_.IntervalCount; ++n) {
@@ -463,7 +461,6 @@ void PassSequence::Run() {
     TDestroyList& blocks = run_.RunDestroyList;
 
     // 1. Preparation.
-    pass_.LinkTagCodes = blocks.DeAlloc(pass_.LinkTagCodes);
     pass_.LinkTagCodes =
         blocks.AllocZeroed<std::uint8_t>(static_cast<std::size_t>(2 * std::max(m.network.LinkCount, 0) + 2));
     for (std::size_t purpose = 1; purpose <= 4; ++purpose) {

@@ -1,6 +1,7 @@
 // The cascade buffer handed to the hook PostRun (256 characters: a folder of at
 // most 255 and its NUL), the trailing separator of a cascade folder, and the
 // run-wide flags every run starts from.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,6 +37,14 @@ protected:
             return true;
         };
         ctx_.run.Steps.RunModelPass = [this](Context&) { ++runs_; };
+        // These runs have no network: the pass preparation only counts the passes down.
+        ctx_.run.Steps.PreparePass = [](Context& c) {
+            if (c.run.RemainingPasses < 0) {
+                c.run.RemainingPasses = std::max(c.params.EquilibriumIter, 0);
+            } else if (c.run.RemainingPasses > 0) {
+                --c.run.RemainingPasses;
+            }
+        };
         ctx_.run.Steps.SendRunNotice = [](Context&) {};
     }
     void TearDown() override { fs::remove_all(root_); }

@@ -40,6 +40,7 @@ ParameterStore SampleStore() {
     st.AllWayDelayF = 'M';
     st.CascadeTimes = '2';
     st.Output = 'Y';
+    st.LoadTraffic = 'Y';  // the sample is a traffic run: make demo ends "Done"
     st.TripDistance = 'Y';
     st.ModeSplit = 'N';
     const char* purposes[] = {"", "HBW", "HBSh", "HBO", "NHB"};

@@ -124,7 +124,7 @@ public:
         s.FreeSkimTables = recIndexed("FreeSkimTables");
         s.ReadSelectZones = [this](Context& c) {
             calls.push_back("ReadSelectZones");
-            c.run.pass.SelectZonesPresent = selectZones;
+            c.run.SelectZonesPresent = selectZones;
             c.model.network.SelectLinksPresent = selectLinks;
         };
         s.LoadMicroTripsSpread = rec("LoadMicroTripsSpread");

@@ -1,6 +1,7 @@
 // The program's start without its window: the command line, the window title,
 // the parameters at start and at a change of project folder, and the Run and
 // Stop commands' state.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -89,6 +90,14 @@ protected:
             return true;
         };
         ctx_.run.Steps.RunModelPass = [this](Context&) { ++runs_; };
+        // These runs have no network: the pass preparation only counts the passes down.
+        ctx_.run.Steps.PreparePass = [](Context& c) {
+            if (c.run.RemainingPasses < 0) {
+                c.run.RemainingPasses = std::max(c.params.EquilibriumIter, 0);
+            } else if (c.run.RemainingPasses > 0) {
+                --c.run.RemainingPasses;
+            }
+        };
         ctx_.run.Steps.SendRunNotice = [](Context&) {};
     }
 
