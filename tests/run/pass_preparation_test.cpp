@@ -1,0 +1,172 @@
+// Pass preparation: the clock hour of an interval, the order of the steps at the
+// first and later passes, a stopped network read, the added-time slots and queue
+// delays of time intervals, and the release of every slot at the end of a run.
+#include "run/pass_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include "run/pass_test_project.h"
+
+namespace kez {
+namespace {
+
+using testing::PassProject;
+
+TEST(PassPreparation, IntervalStartHourTruncatesAndWraps) {
+    struct Case {
+        int hour, minute, minutes, interval, begin, expected;
+    };
+    const Case cases[] = {
+        {7, 30, 60, 1, 2, 6},  {7, 30, 60, 2, 2, 7},  {7, 30, 60, 3, 2, 8},
+        {23, 30, 60, 3, 2, 0},  // past midnight
+        {0, 30, 60, 1, 2, 0},   // -0.5 truncates to 0
+        {0, 0, 60, 1, 3, 22},   // before midnight
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hour << ":" << c.minute << " interval " << c.interval);
+        EXPECT_EQ(IntervalStartHour(c.hour, c.minute, c.minutes, c.interval, c.begin), c.expected);
+    }
+}
+
+TEST(PassPreparation, StepsOfTheFirstAndALaterPassInOrder) {
+    PassProject p;
+    p.ctx.params.EquilibriumIter = 1;
+    p.ctx.params.AddMTrips = 'Y';
+    p.ctx.params.ZoneSpread = 'Y';
+    p.ctx.params.District = 'Y';
+    p.ctx.params.AddETimes = 'Y';
+    p.ctx.params.AddCTimes = 'Y';
+    p.ctx.params.AddPenalty = 'Y';
+    PassSteps steps = p.RecordingSteps();
+
+    PreparePassWith(p.ctx, steps);
+    ASSERT_FALSE(p.ctx.Stopped());
+    EXPECT_EQ(p.calls, (std::vector<std::string>{
+                           "ReadNetworkFile", "AnalyzeConnections", "FindZoneNodes", "ReadMicroTripsSpread",
+                           "ComputeZoneSplit", "WriteTagLinks", "WriteSplitTagList", "WriteDistrictList",
+                           "RankLinksByBearing", "BuildComplexIntersections", "WriteTurns", "ReadExtraTimes(-1)",
+                           "ReadClockTimes(-1)", "AddPenalty(1)", "BuildAllPaths", "WriteUpNodes"}));
+    EXPECT_EQ(p.ctx.run.ProgressTotal, 7);
+    EXPECT_EQ(p.ctx.model.LinkExtraTimes[1][1][0].size(), 5u);  // LinkCount + 1
+    // The network records and the adjacency go back after path building.
+    EXPECT_TRUE(p.ctx.model.network.NetworkLinks.empty());
+    EXPECT_EQ(p.ctx.run.pass.AdjacentLinks, nullptr);
+
+    p.calls.clear();
+    p.Write(p.Reports() + "Output.dta", "loaded");
+    PreparePassWith(p.ctx, steps);
+    ASSERT_FALSE(p.ctx.Stopped());
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"ReadNetworkFile", "AnalyzeConnections", "FindZoneNodes",
+                                                 "ReadZoneSplit", "WriteTagLinks", "WriteSplitTagList",
+                                                 "WriteDistrictList", "RankLinksByBearing", "BuildAllPaths",
+                                                 "WriteUpNodes"}));
+}
+
+TEST(PassPreparation, StoppedNetworkReadSkipsTheLookAheadTimesAndEveryLaterStep) {
+    PassProject p;
+    p.ctx.params.EquilibriumIter = 2;
+    p.ctx.params.ClassDynamicPaths[1] = 'Y';
+    p.ctx.run.DynamicRun = true;
+    p.ctx.run.IntervalCount = 3;
+    p.ctx.run.RemainingPasses = 1;  // a later pass
+    p.ctx.run.CurrentInterval = 2;
+    p.Write(p.Reports() + "working2.dta", "w");
+    PassSteps steps = p.RecordingSteps();
+
+    p.stopAtNetworkRead = true;
+    PrepareIntervalPassWith(p.ctx, steps);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"ReadNetworkFile"}));
+    EXPECT_TRUE(p.ctx.model.network.ZoneNodeIndex.empty());
+
+    p.calls.clear();
+    p.ctx.run.RunStopped = false;
+    p.stopAtNetworkRead = false;
+    PrepareIntervalPassWith(p.ctx, steps);
+    EXPECT_EQ(p.CallsStartingWith("ReadWorkingTimes"),
+              (std::vector<std::string>{"ReadWorkingTimes(1)"}));  // intervals after 2 of 3
+}
+
+// One interval of a first interval pass: the extra-time slots it reads.
+TEST(PassPreparation, IntervalExtraTimesReadOneSlotPerFollowingInterval) {
+    for (const int interval : {1, 4}) {
+        SCOPED_TRACE(interval);
+        PassProject p;
+        p.ctx.params.EquilibriumIter = 0;
+        p.ctx.params.AddETimes = 'Y';
+        p.ctx.params.IntervalETimes = 'Y';
+        p.ctx.run.DynamicRun = true;
+        p.ctx.run.IntervalCount = 4;
+        p.ctx.run.RemainingPasses = interval == 1 ? -1 : 0;
+        p.ctx.run.CurrentInterval = interval;
+        PassSteps steps = p.RecordingSteps();
+        PrepareIntervalPassWith(p.ctx, steps);
+        ASSERT_FALSE(p.ctx.Stopped()) << p.host.messageBoxes.back().text;
+        const std::vector<std::string> expected =
+            interval == 1 ? std::vector<std::string>{"ReadExtraTimes(0)", "ReadExtraTimes(1)", "ReadExtraTimes(2)",
+                                                     "ReadExtraTimes(3)"}
+                          : std::vector<std::string>{"ReadExtraTimes(0)"};
+        EXPECT_EQ(p.CallsStartingWith("ReadExtraTimes"), expected);
+        EXPECT_EQ(p.ctx.run.pass.ExtraTimeSlots, interval == 1 ? 4 : 1);
+    }
+}
+
+TEST(PassPreparation, ThroughQueueDelaysGoIntoTheSlotOfTheirInterval) {
+    struct Case {
+        char intervalCTimes;
+        int intervals;
+        int current;
+        int expectedSlot;  // -1: not added
+    };
+    const Case cases[] = {
+        {'N', 6, 5, 0}, {'N', 6, 4, -1}, {'Y', 6, 1, 4}, {'Y', 6, 3, 2}, {'Y', 6, 5, 0}, {'Y', 6, 6, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.intervalCTimes << " interval " << c.current);
+        PassProject p;
+        p.ctx.params.ClassList[2] = 'B';
+        p.ctx.params.UseQueueDelays = 'Y';
+        p.ctx.params.IntervalCTimes = c.intervalCTimes;
+        p.ctx.run.DynamicRun = true;
+        p.ctx.run.IntervalCount = c.intervals;
+        p.ctx.run.RemainingPasses = c.current == 1 ? -1 : 0;
+        p.ctx.run.CurrentInterval = c.current;
+        QueueLengthItem through;
+        through.intervalq = 5;
+        through.linknumber = 3;
+        through.AtoB = 1;
+        through.qdelay = 0.5;
+        QueueLengthItem left = through;
+        left.LorT = ThruLeft::Left;
+        p.ctx.model.QueueLengthList = {through, left};
+        PassSteps steps = p.RecordingSteps();
+        PrepareIntervalPassWith(p.ctx, steps);
+        ASSERT_FALSE(p.ctx.Stopped()) << p.host.messageBoxes.back().text;
+        for (int cls : {1, 2}) {
+            const auto& slots = p.ctx.model.LinkClockTimes[static_cast<std::size_t>(cls)][1];
+            for (int s = 0; s < p.ctx.run.pass.ClockTimeSlots; ++s) {
+                EXPECT_EQ(slots[static_cast<std::size_t>(s)][3], s == c.expectedSlot ? 30.0 : 0.0) << "slot " << s;
+            }
+            EXPECT_EQ(p.ctx.run.ClassOwnTimes[static_cast<std::size_t>(cls)], c.expectedSlot >= 0);
+        }
+    }
+}
+
+TEST(PassPreparation, IntervalReleaseReturnsEverySlotNotOnlyTheLastIntervals) {
+    PassProject p;
+    p.ctx.params.AddETimes = 'Y';
+    p.ctx.params.AddCTimes = 'Y';
+    for (int s = 0; s < 4; ++s) {
+        p.ctx.model.LinkExtraTimes[1][0][static_cast<std::size_t>(s)].assign(5, 1.0);
+        p.ctx.model.LinkClockTimes[1][1][static_cast<std::size_t>(s)].assign(5, 1.0);
+    }
+    p.ctx.run.pass.ExtraTimeSlots = 1;  // as the last interval left them
+    p.ctx.run.pass.ClockTimeSlots = 1;
+    ReleaseIntervalAddedTimes(p.ctx);
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(p.ctx.model.LinkExtraTimes[1][0][static_cast<std::size_t>(s)].capacity(), 0u);
+        EXPECT_EQ(p.ctx.model.LinkClockTimes[1][1][static_cast<std::size_t>(s)].capacity(), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace kez
