@@ -1,0 +1,198 @@
+// The main sequence of one pass: each hook answering False at its point, the
+// files of the class loop, the link-volume text, the conversions that stop at the
+// first failure, the vehicle trip table kept until its last reader, and the
+// History lines of the pass.
+#include "run/main_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include "model/messages.h"
+#include "run/pass_test_project.h"
+
+namespace kez {
+namespace {
+
+using testing::PassProject;
+
+class MainSequence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A single-period run at its first pass, the network of the pass read.
+        p.ctx.params.EquilibriumIter = 1;
+        p.ctx.run.RemainingPasses = 1;
+        p.ctx.params.LabelFiles = 'Y';
+        p.ctx.params.Output = 'Y';
+        p.ctx.model.network.LinkCount = p.linkCount;
+        p.ctx.model.network.NetworkZoneCount = 2;
+        p.ctx.model.network.ZoneCount = 2;
+        p.ctx.params.PurpName = {"", "Work trips", "HBSh", "HBO", "NHB", "", "", "", ""};
+        steps = p.RecordingSteps();
+    }
+    void Run() { RunModelPassWith(p.ctx, steps); }
+    std::vector<std::string> History() const { return p.host.historyLines; }
+    bool TripTimeLineWritten() const {
+        for (const auto& l : p.host.historyLines) {
+            if (l.rfind("Work: ", 0) == 0) return true;
+        }
+        return false;
+    }
+
+    PassProject p;
+    PassSteps steps;
+};
+
+TEST_F(MainSequence, EachHookAnsweringFalseStopsTheRunAtItsPoint) {
+    struct Case {
+        const char* hook;
+        const char* line;
+        const char* lastStep;     // the last step that runs
+        const char* skippedStep;  // a step after the hook that must not run
+        bool tripTimeLine;
+    };
+    const Case cases[] = {
+        {"PostPaths", "PostPaths termination.", "PostPaths", "GenerateTrips", false},
+        {"PostGeneration", "PostGeneration termination.", "PostGeneration", "DistributeTrips", false},
+        {"PostDistribution", "PostDistribution termination.", "PostDistribution", "AssignClass(1)", false},
+        {"PostAssignment", "PostAssignment termination.", "PostAssignment", "LabelTripEndReports(1)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook);
+        SetUp();
+        p.calls.clear();
+        p.host.historyLines.clear();
+        p.ctx.run.RunStopped = false;
+        p.falseHook = c.hook;
+        Run();
+        EXPECT_TRUE(p.ctx.Stopped());
+        EXPECT_FALSE(p.Called(c.skippedStep));
+        EXPECT_TRUE(p.Called(c.lastStep));
+        ASSERT_FALSE(History().empty());
+        EXPECT_EQ(History().front(), c.line);
+        EXPECT_EQ(TripTimeLineWritten(), c.tripTimeLine);
+    }
+    // After PostAssignment the loaded network of the pass exists.
+    EXPECT_TRUE(p.Exists(p.Reports() + "OUTPUT.DTA"));
+}
+
+TEST_F(MainSequence, ClassLoopReadsEveryAddedFileForEveryClassByItsLetter) {
+    p.ctx.params.ClassList[2] = 'B';
+    p.ctx.params.ClassList[3] = 'C';
+    p.ctx.params.ClassList[4] = '5';  // a digit: not loaded
+    p.ctx.params.GetVehicleTrips = 'Y';
+    p.ctx.params.IntervalAddVTrips = 'M';
+    p.ctx.params.ClassODFactor[2] = 0.5;
+    p.ctx.params.ClassODFactor[3] = 0.25;
+    p.ctx.run.DynamicRun = true;
+    p.ctx.run.IntervalCount = 2;
+    p.ctx.run.CurrentInterval = 2;
+    for (const char* name : {"AddVTrips2.txt", "ADDVTRIPSB2.TXT", "AddVTripsC2.txt", "AddVTripsC1.txt", "AddVTrips52.txt"}) {
+        p.Write(p.folder.path() + name, "t");
+    }
+    Run();
+    ASSERT_FALSE(p.ctx.Stopped());
+    EXPECT_EQ(p.CallsStartingWith("AddUserTripTable"),
+              (std::vector<std::string>{
+                  "AddUserTripTable(AddVTrips2.txt,2,0.50)", "AddUserTripTable(ADDVTRIPSB2.TXT,2,0.50)",
+                  "AddUserTripTable(AddVTripsC2.txt,2,0.50)", "AddUserTripTable(AddVTrips2.txt,3,0.25)",
+                  "AddUserTripTable(ADDVTRIPSB2.TXT,3,0.25)", "AddUserTripTable(AddVTripsC2.txt,3,0.25)"}));
+    EXPECT_EQ(p.CallsStartingWith("AssignClass"),
+              (std::vector<std::string>{"AssignClass(1)", "AssignClass(2)", "AssignClass(3)"}));
+}
+
+TEST_F(MainSequence, UnknownIntervalAddVTripsIsTakenAsSWithAHistoryNote) {
+    p.ctx.params.ClassList[2] = 'B';
+    p.ctx.params.GetVehicleTrips = 'Y';
+    p.ctx.params.IntervalAddVTrips = 'X';
+    p.ctx.params.ClassODFactor[2] = 0.5;
+    p.ctx.run.DynamicRun = true;
+    p.ctx.run.IntervalCount = 2;
+    p.ctx.run.CurrentInterval = 1;
+    p.Write(p.folder.path() + "AddVTripsB.txt", "t");
+    p.Write(p.folder.path() + "AddVTripsB1.txt", "t");
+    Run();
+    EXPECT_EQ(History().front(), "IntervalAddVTrips 'X' taken as 'S'.");
+    EXPECT_EQ(p.CallsStartingWith("AddUserTripTable"),
+              (std::vector<std::string>{"AddUserTripTable(AddVTripsB.txt,2,0.50)"}));
+}
+
+TEST_F(MainSequence, LinkVolumeFilesHoldTheLabelledLinksInFixedColumns) {
+    EXPECT_EQ(LinkVolumeLine(7, 1234.56, 0.04), "     7      1234.6         0.0");
+    EXPECT_EQ(LinkVolumeLine(123456, -2.25, 99999999.0), "123456        -2.2  99999999.0");
+
+    p.ctx.params.ClassList[2] = 'B';
+    p.ctx.params.LinkVols = 'Y';
+    Run();
+    ASSERT_FALSE(p.ctx.Stopped());
+    // Odd links carry labels; class 1 holds the total of both classes after the loop.
+    EXPECT_EQ(p.Read(p.Reports() + "LinkVols.txt"),
+              "     1        32.0         0.5\r\n"
+              "     3        36.0         1.5\r\n");
+    EXPECT_EQ(p.Read(p.Reports() + "ClassVolsB.txt"),
+              "     1        21.0         0.2\r\n"
+              "     3        23.0         0.8\r\n");
+}
+
+TEST_F(MainSequence, ConversionsStopAtTheFirstFailure) {
+    p.ctx.params.Disutilities = 'Y';
+    p.ctx.params.ClassList[2] = 'B';
+    p.ctx.params.ClassList[3] = 'C';
+    p.ctx.params.ClassModes[2] = 2;
+    p.ctx.params.ClassModes[3] = 3;
+    p.failConversions = true;
+    Run();
+    EXPECT_TRUE(p.ctx.Stopped());
+    EXPECT_EQ(p.CallsStartingWith("Convert"), (std::vector<std::string>{"Convert(HighDisB.bin,Add3rdMd.txt,2,W,0) missing"}));
+    EXPECT_FALSE(p.Called("GenerateTrips"));
+}
+
+TEST_F(MainSequence, ClassOneTimesAreConvertedWhenEveryOtherClassIsInUse) {
+    p.ctx.params.EquilibriumIter = 0;
+    p.ctx.run.RemainingPasses = 0;
+    p.ctx.params.Disutilities = 'Y';
+    p.ctx.params.CascadeTimes = '3';
+    p.ctx.params.ThirdModeTimesClass = '-';
+    for (int c = 2; c <= 10; ++c) p.ctx.params.ClassList[static_cast<std::size_t>(c)] = static_cast<char>('A' + c);
+    Run();
+    EXPECT_EQ(p.CallsStartingWith("Convert(HighDis-"),
+              (std::vector<std::string>{"Convert(HighDis-.bin,Add3rdMd.txt,4,W,0) missing"}));
+}
+
+TEST_F(MainSequence, VehicleTripTableOfARunWithoutPassesOutlivesTheCascadeConversion) {
+    p.ctx.params.EquilibriumIter = 0;
+    p.ctx.run.RemainingPasses = 0;
+    p.ctx.params.Intermediate = 'N';
+    p.ctx.params.AverageTable = 'N';
+    p.ctx.params.CascadeTable = 'A';
+    steps.DistributeTrips = [&](Context& c) { WriteAutoTrip(c); };
+    Run();
+    ASSERT_FALSE(p.ctx.Stopped()) << p.host.messageBoxes.back().text;
+    EXPECT_EQ(p.CallsStartingWith("Convert"), (std::vector<std::string>{"Convert(AutoTrip.tmp,AddVTrips.txt,1,-,0)"}));
+    EXPECT_FALSE(p.Exists(p.Temp() + "AutoTrip.tmp"));
+}
+
+TEST_F(MainSequence, MissingModeTripTableIsAFatalErrorNamingIt) {
+    p.ctx.params.ClassList[2] = 'B';
+    p.ctx.params.ClassModes[2] = 2;
+    p.ctx.model.skims.ModeTableAllocated[2] = true;
+    Run();
+    EXPECT_TRUE(p.ctx.Stopped());
+    ASSERT_EQ(p.host.messageBoxes.size(), 1u);
+    EXPECT_NE(p.host.messageBoxes[0].text.find("TrdMdTrp.bin"), std::string::npos);
+    EXPECT_FALSE(p.Called("AssignClass(2)"));
+}
+
+TEST_F(MainSequence, TripTimeAndHourFactorLinesOfTheFirstPass) {
+    p.ctx.run.pass.AverageTripLength[1] = 123.456789;
+    p.ctx.run.pass.VolHourClassFactors[0] = 0.5;
+    Run();
+    ASSERT_FALSE(p.ctx.Stopped());
+    const auto& h = History();
+    ASSERT_EQ(h.size(), 15u);
+    EXPECT_EQ(h[0], "Work: 123.45  HBSh: Undone  HBO: Undone  NHB: Undone  : Undone  : Undone  : Undone  : Undone");
+    EXPECT_EQ(h[1].rfind("Freeway Hour Averaging Factor: ", 0), 0u) << h[1];
+    EXPECT_EQ(h[14].rfind("User R Hour Averaging Factor: ", 0), 0u) << h[14];
+    EXPECT_EQ(p.ctx.run.pass.IntervalHourFactors[1], 1.0);
+}
+
+}  // namespace
+}  // namespace kez
