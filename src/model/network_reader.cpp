@@ -526,6 +526,8 @@ bool NetworkReader::ReadLinkSection() {
     net_.LinksRead = 0;
     net_.LinkTimeSlots = LinkTimeSlotsOfRun(ctx_);
     net_.NetworkLinks.clear();
+    // A link record takes at least about 60 characters of the file.
+    net_.NetworkLinks.reserve(std::min<std::size_t>(kMaxLinks + 1, file_.Data().size() / 60 + 2));
     net_.NetworkLinks.emplace_back();
     net_.NetworkLinks[0].TimeAB.assign(static_cast<std::size_t>(net_.LinkTimeSlots), 0.0);
     net_.NetworkLinks[0].TimeBA.assign(static_cast<std::size_t>(net_.LinkTimeSlots), 0.0);

@@ -1,0 +1,148 @@
+// Every message of the network reader, one row each: the network that provokes it
+// and the box it ends with.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "model/messages.h"
+#include "support/network_fixture.h"
+
+namespace kez {
+namespace {
+
+using fixture::Link;
+using fixture::Network;
+using fixture::Node;
+using fixture::Project;
+using fixture::Values;
+
+// Append `count` nodes of a type after the small network's nodes.
+void AddNodes(Network& net, int type, int count, int values = 0) {
+    int number = static_cast<int>(net.nodes.size());
+    for (int k = 0; k < count; ++k) {
+        Node n{++number, k, k, type, {}, ""};
+        n.values.assign(static_cast<std::size_t>(values), "1");
+        net.nodes.push_back(n);
+    }
+}
+
+// Cut the text right after the link section's FALSE record.
+std::string CutAfterLinks(const std::string& text) {
+    const std::string end = "0 0 0 0 0 0 0 0 0 0\r\n";
+    return text.substr(0, text.find(end) + end.size());
+}
+
+struct Case {
+    const char* name;
+    std::function<void(Network&)> change;
+    std::string box;            // the whole box text, or its beginning when `prefix`
+    bool prefix = false;
+    std::function<std::string(std::string)> edit = nullptr;  // a change of the text itself
+};
+
+TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
+    const auto fatal = [](const char* text, const char* detail = "", int number = 0) {
+        return ComposeFatalText(text, detail, number);
+    };
+    const std::string problem = "Problem reading network file.";
+    const std::vector<Case> cases = {
+        {"version tag", [](Network& n) { n.tag = "Vux 1.02"; }, fatal("Not a valid Vux file.")},
+        {"income or autos", [](Network& n) { n.incomeOrAutos = 1.6; }, fatal("Income or Autos not selected properly!")},
+        {"too many nodes", [](Network& n) { n.nodes.push_back({400001, 0, 0, 1, {}, ""}); },
+         fatal("Too many nodes!", "Maximum is", 400000)},
+        {"undefined node", [](Network& n) { n.nodes[3].type = 0; }, fatal("An undefined node has been detected!", "Node is", 4)},
+        {"no centroids", [](Network& n) { n.nodes[0].type = 1; n.nodes[1].type = 1; }, fatal("There are no centroids!")},
+        {"too many centroids", [](Network& n) { AddNodes(n, 2, 5999); },
+         fatal("Too many centroids and externals!", "Maximum is", 6000)},
+        {"too many externals", [](Network& n) { AddNodes(n, 5, 3000); },
+         fatal("Too many external stations!", "Maximum is", 3000)},
+        {"too many zones at an external", [](Network& n) { AddNodes(n, 2, 3000); AddNodes(n, 5, 2999); },
+         fatal("Too many centroids and externals!", "Maximum is", 6000)},
+        {"too many tags", [](Network& n) { AddNodes(n, 7, 6001); },
+         fatal("Too many Production/Attraction Tags", "Maximum is", 6000)},
+        {"too many districts", [](Network& n) { AddNodes(n, 8, 6001); }, fatal("Too many districts!", "Maximum is", 6000)},
+        {"too many employment tags", [](Network& n) { AddNodes(n, 9, 6001); }, fatal("Too many Employment Split Tags!")},
+        {"undefined link", [](Network& n) { n.links[2].type = 0; }, fatal("An undefined link has been detected!", "Link is", 3)},
+        {"negative time", [](Network& n) { n.links[2].values[2] = "-1"; },
+         fatal("A negative link time has been detected!", "Link isMain St <S>                   ", 3)},
+        {"string not connected", [](Network& n) { n.links.push_back({1, 3, 8, {}, ""}); },
+         fatal("Piece of string not properly connected!", "Link is", 8)},
+        {"no links", [](Network& n) { n.links.clear(); n.polygons.clear(); }, fatal("There are no links!")},
+        {"district link off the zones",
+         [](Network& n) {
+             n.nodes.push_back({8, 5, 5, 8, Values({1, 2, 3, 4, 5, 6}), "District"});
+             n.links.push_back({3, 8, 9, Values({1, 2, 3, 4, 5, 6}), ""});
+         },
+         fatal("Improperly placed district-centroid link!", "Link is", 8)},
+        {"negative speed", [](Network& n) { n.links[1].values[1] = "-5"; }, fatal("Link speed not positive!")},
+        {"system speed", [](Network& n) { n.systemSpeed = 0; n.links[1].values[1] = "0"; }, fatal("System speed not positive!")},
+        {"scale", [](Network& n) { n.scale = 0; }, fatal("Scale not positive!")},
+        {"through penalty", [](Network& n) { n.nodes[2].values[0] = "-1"; }, fatal("Negative through penalty detected!", "Node is", 3)},
+        {"left penalty", [](Network& n) { n.nodes[2].values[1] = "-1"; }, fatal("Negative left penalty detected!", "Node is", 3)},
+        {"right penalty", [](Network& n) { n.nodes[2].values[2] = "-1"; },
+         fatal("Negative immediate right penalty detected!", "Node is", 3)},
+        {"other penalty", [](Network& n) { n.nodes[2].values[3] = "-1"; },
+         fatal("Negative other movements penalty detected!", "Node is", 3)},
+        {"file ends in the links", [](Network& n) { n.omitLinkEnd = true; }, fatal(problem.c_str(), "IO error")},
+        {"malformed number", [](Network& n) { n.links[1].values.clear(); n.links[1].label = "x"; },
+         fatal(problem.c_str(), "IO error", 106), false,
+         [](std::string t) { return t.replace(t.find("1 100 0 500 0 1 3 4"), 19, "1 100 0 500 0 1 3 x"); }},
+        {"1.06 file ends after the link section", [](Network& n) { n.tag = "Vux 1.06"; }, fatal(problem.c_str(), "IO error"),
+         false, CutAfterLinks},
+        // Counts and numbers the file gives are checked before they index anything.
+        {"value count", [](Network& n) { n.links[1].values.assign(101, "0"); },
+         fatal(problem.c_str(), "Value count outside 0..100, line"), true},
+        {"shape points", [](Network& n) { n.links[1].shapes.assign(20000, {}); },
+         fatal(problem.c_str(), "Shape points outside 0..19999, line"), true},
+        {"repeated node", [](Network& n) { n.nodes[4].number = 4; }, fatal(problem.c_str(), "Node number repeated, line"), true},
+        {"missing node", [](Network& n) { n.nodes[6].number = 9; }, fatal(problem.c_str(), "Node number missing:", 7)},
+        {"link end", [](Network& n) { n.links[1].b = 12; }, fatal(problem.c_str(), "Link end is not a node, line"), true},
+        {"polygon vertex", [](Network& n) { n.polygons[0].vertices[1].shape = 1; },
+         fatal(problem.c_str(), "Polygon vertex outside its link, line"), true},
+        {"polygon node", [](Network& n) { n.polygons[0].zoneNode = 70; },
+         fatal(problem.c_str(), "Polygon node is not a node, line"), true},
+        {"start time", [](Network& n) { n.startTime = "7.5:30:00"; },
+         fatal(problem.c_str(), "Start time not a whole number, line"), true},
+        {"attribute count", [](Network& n) { n.linkClasses[4].attributes = fixture::Attributes(101); },
+         fatal(problem.c_str(), "Entity classes unreadable, line"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p("messages");
+        Network net = fixture::SmallNetwork("Vux 1.09");
+        c.change(net);
+        p.ReadText(c.edit ? c.edit(net.Text()) : net.Text());
+        EXPECT_TRUE(p.ctx.Stopped());
+        ASSERT_EQ(p.host.messageBoxes.size(), 1u);
+        EXPECT_EQ(p.host.messageBoxes[0].caption, "Terminating");
+        if (c.prefix) {
+            EXPECT_EQ(p.LastBox().substr(0, c.box.size()), c.box);
+        } else {
+            EXPECT_EQ(p.LastBox(), c.box);
+        }
+    }
+}
+
+TEST(NetworkReaderMessages, TooManyLinks) {
+    Project p("too-many-links");
+    Network net = fixture::SmallNetwork("Vux 1.09");
+    net.links.assign(100001, Link{3, 4, 7, {}, ""});
+    p.Read(net);
+    EXPECT_EQ(p.LastBox(), ComposeFatalText("Too many links!", "Maximum is", 100000));
+    EXPECT_EQ(p.ctx.model.network.LinkCount, 100000);
+}
+
+TEST(NetworkReaderMessages, BadNumberIsLoggedAndReadAsZero) {
+    Project p("bad-number");
+    Network net = fixture::SmallNetwork("Vux 1.09");
+    net.links[2].values[1] = "fast";
+    net.links[2].values[2] = "0";
+    p.Read(net);
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
+    EXPECT_EQ(p.host.historyLines[0], "Bad numerical data in network file.");
+    // Speed 0 becomes the system speed: 400 units at scale 100 and 30 per hour.
+    EXPECT_DOUBLE_EQ(p.ctx.model.network.NetworkLinks[3].TimeAB[0], 8.0);
+}
+
+}  // namespace
+}  // namespace kez
