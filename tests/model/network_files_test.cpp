@@ -1,0 +1,143 @@
+// The files the network read writes, byte for byte against golden copies, for a plain
+// network and for an extended one with counts, districts, tags and dummy links.
+// KEZ_UPDATE_GOLDEN=1 rewrites the golden copies (review the difference before committing).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/network_fixture.h"
+
+namespace kez {
+namespace {
+
+using fixture::Network;
+using fixture::Project;
+using fixture::Values;
+
+const char* const kWrittenFiles[] = {"NodeLabl.txt", "LinkLabl.txt", "IntLabl.txt",   "DistLabl.txt", "KezContl.txt",
+                                     "Zonal.tmp",    "External.tmp", "Tag.tmp",       "Cycle.tmp",    "Demogr.tmp",
+                                     "Constrt.tmp",  "GrdCount1.tmp", "GrdWeight.tmp", "Bidirect.tmp", "GrdTime1.tmp",
+                                     "BaseVols.tmp", "Saturate.tmp", "Dummy.tmp",     "DistSplt.tmp", "IntTag.tmp"};
+
+Network ExtendedNetwork() {
+    Network net = fixture::SmallNetwork("Vux 1.09");
+    fixture::UseExtendedClasses(net);
+    net.startTime = "07:30:00";
+    net.baseHVProportion = 0.05;
+    // Intersections: 14 values; zones: 12 values with a district number; the external: 19.
+    for (auto& n : net.nodes) {
+        if (n.type == 1) n.values = Values({0.1, 0.2, 0.3, 0.4, 1, 90, 1, 2, 3, 4, 60, 5, 6, 7});
+        if (n.type == 2 || n.type == 6) n.values = Values({1, 2, 3, 4, 5, 2.5, 7, 8, 9, 10, 11, 12});
+        if (n.type == 5) {
+            n.values.clear();
+            for (int k = 1; k <= 19; ++k) n.values.push_back(fixture::Num(k * 10));
+        }
+    }
+    net.nodes.push_back({8, 50, 50, 7, Values({1, 2, 3, 4, 5}), "Tag"});
+    net.nodes.push_back({9, 60, 60, 8, Values({1, 2, 3, 4, 5, 6}), "North district"});
+    net.nodes.push_back({10, 70, 70, 9, Values({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), "Split"});
+    net.nodes.push_back({11, 80, 80, 3, Values({1}), "Seed"});
+    std::vector<std::string> oneWay = Values({0, 30, 2, 120, 1700, 0, 0.5, 4.5, 0, 11, 12, 13, 2, 4, 300, 444, 0.8, 18, 19});
+    oneWay[0] = "3MRM   D";
+    net.links[1].values = oneWay;
+    net.links[4].values = oneWay;
+    net.links[4].values[0] = "4  F   e";
+    std::vector<std::string> twoWay;
+    for (int k = 1; k <= 31; ++k) twoWay.push_back(fixture::Num(k));
+    twoWay[0] = "1MmYyEmb";
+    net.links[2].values = twoWay;
+    twoWay[0] = "2  c   D";
+    net.links[3].values = twoWay;
+    twoWay[0] = "5 1A   B";
+    net.links[6].values = twoWay;
+    net.links[0].values = {"Y", "30", "0", "0", "0", "0.5", "0.25"};
+    net.links.push_back({3, 5, 5, {"1  F    "}, ""});
+    net.links.push_back({4, 5, 6, {"2  E    "}, ""});
+    net.links.push_back({3, 5, 8, {}, ""});
+    net.links.push_back({9, 1, 9, Values({1, 2, 3, 4, 5, 6}), ""});
+    return net;
+}
+
+std::string Golden(const std::string& set, const std::string& file) {
+    return std::string(KEZ_SOURCE_DIR) + "/tests/model/golden/" + set + "/" + file;
+}
+
+void CompareWithGolden(const Project& p, const std::string& set) {
+    const bool update = std::getenv("KEZ_UPDATE_GOLDEN") != nullptr;
+    for (const char* file : kWrittenFiles) {
+        SCOPED_TRACE(std::string(set) + "/" + file);
+        const bool exists = p.Has(file);
+        const std::string path = Golden(set, file);
+        if (update) {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            if (exists) {
+                std::ofstream(path, std::ios::binary) << p.FileText(file);
+            } else {
+                std::filesystem::remove(path);
+            }
+            continue;
+        }
+        ASSERT_EQ(exists, std::filesystem::exists(path));
+        if (!exists) continue;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream golden;
+        golden << in.rdbuf();
+        EXPECT_EQ(p.FileText(file), golden.str());
+    }
+}
+
+TEST(NetworkFiles, PlainNetworkMatchesGoldenCopies) {
+    Project p("files-plain");
+    p.ctx.model.network.NetworkFileName = "";
+    p.ReadText(fixture::SmallNetwork("Vux 1.09").Text(), "Plain.dta");
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
+    // The control file names the network by its path; compare from line 6 on.
+    std::string control = p.FileText("KezContl.txt");
+    EXPECT_NE(control.find(p.folder + "Plain.dta\r\n"), std::string::npos);
+    {
+        std::ofstream(p.folder + "KezContl.txt", std::ios::binary)
+            << control.replace(control.find(p.folder), p.folder.size(), "");
+    }
+    CompareWithGolden(p, "plain");
+}
+
+TEST(NetworkFiles, ExtendedNetworkWithCountsMatchesGoldenCopies) {
+    Project p("files-extended");
+    p.ctx.run.DynamicRun = true;
+    p.ctx.params.LinksInclude = 'A';
+    p.ReadText(ExtendedNetwork().Text(), "Extended.dta");
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
+    const NetworkState& net = p.ctx.model.network;
+    EXPECT_TRUE(net.LinkClassExtended);
+    EXPECT_TRUE(net.CapacityChangePresent);
+    EXPECT_TRUE(net.FunctionalClassPresent);
+    EXPECT_TRUE(net.LandUseData);
+    EXPECT_TRUE(net.MeteredRampsPresent);
+    EXPECT_EQ(net.ClockStartHour, 7);
+    EXPECT_EQ(net.ClockStartMinute, 30);
+    std::string control = p.FileText("KezContl.txt");
+    {
+        std::ofstream(p.folder + "KezContl.txt", std::ios::binary)
+            << control.replace(control.find(p.folder), p.folder.size(), "");
+    }
+    CompareWithGolden(p, "extended");
+}
+
+TEST(NetworkFiles, LaterPassKeepsBidirectAndTimeFilesAndRenamesTheCounts) {
+    Project p("files-later-pass");
+    std::ofstream(p.folder + "Bidirect.tmp") << "kept";
+    std::ofstream(p.folder + "GrdCount1.tmp") << "old";
+    p.ctx.params.EquilibriumIter = 2;
+    p.ctx.run.RemainingPasses = 1;
+    p.Read(ExtendedNetwork());
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
+    EXPECT_EQ(p.FileText("Bidirect.tmp"), "kept");
+    EXPECT_FALSE(p.Has("GrdCountO1.tmp"));
+    EXPECT_NE(p.FileText("GrdCount1.tmp"), "old");
+}
+
+}  // namespace
+}  // namespace kez

@@ -1,0 +1,169 @@
+// The sample project's network "Town.dta": its description, and a check that the
+// committed file is exactly what the description writes and that it loads with the
+// expected records. KEZ_UPDATE_GOLDEN=1 rewrites the file from the description.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/network_fixture.h"
+
+namespace kez {
+namespace {
+
+using fixture::Network;
+using fixture::Values;
+
+// A 5 x 5 grid of intersections 1..25 (1000 units apart, scale 100 units per mile),
+// 24 centroids 26..49 (16 in the grid cells with polygons, 8 on the edge) and 4
+// external stations 50..53. Row 3 is a major arterial, column 3 a one-way pair.
+Network TownNetwork() {
+    Network net;
+    net.tag = "Vux 1.09";
+    fixture::UseExtendedClasses(net);
+    net.scale = 100;
+    net.systemSpeed = 25;
+    net.throughPenalty = 0;
+    net.leftPenalty = 0.1;
+    net.rightPenalty = 0.05;
+    net.otherPenalty = 0;
+    net.startHour = 7;
+    net.endHour = 9;
+    net.startTime = "07:00:00";
+    net.baseHVProportion = 0.03;
+    static const char* const kStreets[5] = {"Oak", "Elm", "Main", "Pine", "Cedar"};
+    static const char* const kAvenues[5] = {"1st", "2nd", "3rd", "4th", "5th"};
+    auto grid = [](int i, int j) { return j * 5 + i + 1; };  // i column (x), j row (y)
+    for (int j = 0; j < 5; ++j) {
+        for (int i = 0; i < 5; ++i) {
+            const bool signal = i >= 1 && i <= 3 && j >= 1 && j <= 3;
+            // Penalties 1-4, signalized 5, cycle 6, U-turn 7, area weight 8, times 9-10, 11-14 timing.
+            auto values = Values({0.05, signal ? 0.3 : 0.1, 0.02, 0.05, signal ? 1.0 : 0.0, signal ? 90 : 0, 0, 1, 1, 1,
+                                  signal ? 4 : 0, 0, 0, 0});
+            net.nodes.push_back({grid(i, j), i * 1000, j * 1000, 1, values,
+                                 std::string(kStreets[j]) + " & " + kAvenues[i], 1000000 * i, 400000000 + 1000000 * j});
+        }
+    }
+    int number = 25;
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            ++number;
+            auto values = Values({100 + 10 * number, 50, 20, 2, 300, 3, 1, 0, 0, 0, 1, 0});
+            values[9] = "S       ";  // a code value 10
+            net.nodes.push_back({number, i * 1000 + 500, j * 1000 + 500, (i + j) % 4 == 3 ? 6 : 2, values,
+                                 "Zone " + std::to_string(number - 25)});
+            net.polygons.push_back({number,
+                                    {{grid(i, j), i * 1000, j * 1000},
+                                     {grid(i + 1, j), i * 1000 + 1000, j * 1000},
+                                     {grid(i + 1, j + 1), i * 1000 + 1000, j * 1000 + 1000},
+                                     {grid(i, j + 1), i * 1000, j * 1000 + 1000}}});
+        }
+    }
+    for (int k = 0; k < 8; ++k) {
+        ++number;
+        const int i = k % 4;
+        const bool south = k < 4;
+        net.nodes.push_back({number, i * 1000 + 500, south ? -400 : 4400, 2,
+                             Values({80, 40, 10, 1, 100, 2, 1, 0, 0, 0, 1, 0}), "Edge zone " + std::to_string(k + 1)});
+    }
+    for (int k = 0; k < 4; ++k) {
+        std::vector<std::string> values;
+        for (int v = 1; v <= 19; ++v) values.push_back(fixture::Num(v <= 4 ? 500 + 100 * k : 0));
+        net.nodes.push_back({++number, k < 2 ? -2000 : 6000, k % 2 == 0 ? 2000 : 3000, 5, values,
+                             std::string("Gate ") + static_cast<char>('A' + k)});
+    }
+    auto twoWay = [](const char* code, double speed, double capacity) {
+        std::vector<std::string> v(31, "0");
+        v[0] = code;
+        v[1] = fixture::Num(speed);
+        v[6] = fixture::Num(capacity);
+        v[7] = "2";
+        return v;
+    };
+    auto oneWay = [](const char* code, double speed, double capacity) {
+        std::vector<std::string> v(19, "0");
+        v[0] = code;
+        v[1] = fixture::Num(speed);
+        v[4] = fixture::Num(capacity);
+        v[5] = "2";
+        return v;
+    };
+    for (int j = 0; j < 5; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            const bool arterial = j == 2;
+            std::string label = std::string(kStreets[j]) + " " + kAvenues[i] + "-" + kAvenues[i + 1];
+            if (arterial && i == 1) label += " <T>";
+            if (arterial && i == 2) label += " <S>";
+            fixture::Link link{grid(i, j), grid(i + 1, j), 2,
+                               twoWay(arterial ? "2  M   d" : (j % 2 ? "2  m   d" : "21 c 1 d"), arterial ? 35 : 25,
+                                      arterial ? 1800 : 900),
+                               label, {}};
+            if (j == 4 && i == 3) link.shapes = {{3400, 4150, 3400000, 404150000}, {3700, 4150, 3700000, 404150000}};
+            net.links.push_back(link);
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            const std::string label = std::string(kAvenues[i]) + " Ave " + kStreets[j] + "-" + kStreets[j + 1];
+            if (i == 2) {  // northbound one-way
+                net.links.push_back({grid(i, j), grid(i, j + 1), 1, oneWay("2R E   d", 30, 1600), label, {}});
+            } else if (i == 3) {  // southbound one-way
+                net.links.push_back({grid(i, j + 1), grid(i, j), 1, oneWay("2R E   d", 30, 1600), label, {}});
+            } else {
+                net.links.push_back(
+                    {grid(i, j), grid(i, j + 1), 2, twoWay(i == 0 ? "1  m   d" : "1Y cY  d", 25, 800), label, {}});
+            }
+        }
+    }
+    // Connectors: every centroid to the corner intersection of its cell or edge.
+    for (const auto& node : std::vector<fixture::Node>(net.nodes.begin() + 25, net.nodes.end() - 4)) {
+        const int i = std::min(4, std::max(0, node.x / 1000));
+        const int j = std::min(4, std::max(0, node.y / 1000));
+        net.links.push_back({node.number, grid(i, j), 3, Values({0, 15, 0, 0, 0}), "", {}});
+    }
+    // Gates: two-way highways into the grid's west and east edges.
+    for (int k = 0; k < 4; ++k) {
+        const int gate = 50 + k;
+        const int to = k < 2 ? grid(0, 2 + k % 2) : grid(4, 2 + k % 2);
+        net.links.push_back({gate, to, 2, twoWay("0  F   d", 55, 2200), std::string("Highway ") + static_cast<char>('A' + k),
+                             {{k < 2 ? -1000 : 5000, k % 2 == 0 ? 2100 : 2900, 0, 0}}});
+    }
+    return net;
+}
+
+std::string SamplePath() { return std::string(KEZ_SOURCE_DIR) + "/examples/sample/Town.dta"; }
+
+TEST(NetworkSample, CommittedFileIsTheDescription) {
+    const std::string text = TownNetwork().Text();
+    if (std::getenv("KEZ_UPDATE_GOLDEN") != nullptr) std::ofstream(SamplePath(), std::ios::binary) << text;
+    std::ifstream in(SamplePath(), std::ios::binary);
+    std::ostringstream file;
+    file << in.rdbuf();
+    EXPECT_EQ(file.str(), text);
+}
+
+TEST(NetworkSample, LoadsWithTheExpectedRecords) {
+    fixture::Project p("sample-town");
+    p.ReadText(TownNetwork().Text(), "Town.dta");
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
+    const NetworkState& net = p.ctx.model.network;
+    EXPECT_EQ(net.NodeCount, 53);
+    EXPECT_EQ(net.NetworkCentroidCount, 24);
+    EXPECT_EQ(net.ExternalCount, 4);
+    EXPECT_EQ(net.CentroidCount, 28);
+    EXPECT_EQ(net.LinkCount, 40 + 24 + 4);
+    EXPECT_TRUE(net.SelectLinksPresent);
+    EXPECT_TRUE(net.LinkClassExtended);
+    EXPECT_EQ(net.NetworkNodes[26].VertexCount, 4);
+    EXPECT_TRUE(net.NetworkNodes[13].Penalties.Signalized);
+    EXPECT_FALSE(net.NetworkNodes[1].Penalties.Signalized);
+    // Main 2nd-3rd: two-way arterial of 1000 units at 35 per hour, scale 100.
+    const LinkRecord& main = net.NetworkLinks[10];
+    EXPECT_EQ(main.FunctionalClass, FunctionalClasses::Major);
+    EXPECT_DOUBLE_EQ(main.TimeAB[0], 10.0 * 60 / 35);
+    EXPECT_DOUBLE_EQ(main.TimeBA[0], main.TimeAB[0]);
+}
+
+}  // namespace
+}  // namespace kez

@@ -1,0 +1,146 @@
+// The readers of written networks: values by position, the file names of intervals
+// and samples, and the fatal error for a missing or cut-short file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "model/messages.h"
+#include "model/network_written.h"
+#include "support/network_fixture.h"
+
+namespace kez {
+namespace {
+
+using fixture::Network;
+using fixture::Project;
+using fixture::Values;
+
+// The small network read at this pass, and a written copy whose links carry volumes.
+struct WrittenFixture {
+    explicit WrittenFixture(const std::string& name) : p(name) {
+        net = fixture::SmallNetwork("Vux 1.09");
+        p.Read(net);
+        EXPECT_FALSE(p.ctx.Stopped()) << p.LastBox();
+        // Link 2 (one-way): 15 values with a capacity change of 500 in intervals 2..4,
+        // volume 170 last. Link 3 (two-way): 31 values, volumes 30 and 31 last.
+        net.links[1].values = Values({42, 30, 4, 0, 1800, 0, 0, 0, 0, 0, 0, 0, 2, 4, 500, 170});
+        std::vector<std::string> twoWay(31, "0");
+        twoWay[6] = "1700";
+        twoWay[29] = "30";
+        twoWay[30] = "31";
+        net.links[2].values = twoWay;
+    }
+    void Write(const std::string& file) const { Write(file, net.Text()); }
+    void Write(const std::string& file, const std::string& text) const {
+        std::ofstream(p.folder + file, std::ios::binary) << text;
+    }
+    std::vector<double> Array() const { return std::vector<double>(8, -1.0); }
+    Project p;
+    Network net;
+};
+
+TEST(NetworkWritten, LinkVolumesByPositionAndDirections) {
+    WrittenFixture w("written-volumes");
+    w.Write("Working2.dta");
+    auto ab = w.Array();
+    auto ba = w.Array();
+    int directions = 0;
+    ReadLinkVolumes(w.p.ctx, 2, ab, ba, false, directions);
+    ASSERT_FALSE(w.p.ctx.Stopped()) << w.p.LastBox();
+    EXPECT_EQ(ab[2], 170);
+    EXPECT_EQ(ba[2], 0);
+    EXPECT_EQ(ab[3], 30);
+    EXPECT_EQ(ba[3], 31);
+    // Links 1 and 6 are connectors (two directions), 2 and 5 one-way, 3, 4 and 7 two-way.
+    EXPECT_EQ(directions, 2 + 1 + 2 + 2 + 1 + 2 + 2);
+}
+
+TEST(NetworkWritten, CapacityChangeOnlyInsideItsIntervals) {
+    WrittenFixture w("written-capacity");
+    for (const int interval : {3, 5}) {
+        SCOPED_TRACE(interval);
+        w.Write("Output" + std::to_string(interval) + ".dta");
+        auto vab = w.Array(), vba = w.Array(), cab = w.Array(), cba = w.Array();
+        ReadOutputVolumes(w.p.ctx, interval, vab, vba, cab, cba);
+        ASSERT_FALSE(w.p.ctx.Stopped()) << w.p.LastBox();
+        EXPECT_EQ(cab[2], interval == 3 ? 2300 : 1800);
+        // Without the extended link class both directions get value 7.
+        EXPECT_EQ(cab[3], 1700);
+        EXPECT_EQ(cba[3], 1700);
+    }
+}
+
+TEST(NetworkWritten, WorkingTimesCompleteFromGeometry) {
+    WrittenFixture w("written-working");
+    w.p.ctx.run.CurrentInterval = 3;
+    for (auto& link : w.p.ctx.model.network.NetworkLinks) {
+        link.TimeAB.assign(3, 0.0);
+        link.TimeBA.assign(3, 0.0);
+    }
+    w.net.links[2].values.assign(31, "0");  // times, speed and length 0, no shape points
+    w.Write("working5.dta");
+    ReadWorkingTimes(w.p.ctx, 2);
+    ASSERT_FALSE(w.p.ctx.Stopped()) << w.p.LastBox();
+    const LinkRecord& link = w.p.ctx.model.network.NetworkLinks[3];
+    // 400 units / scale 100 at the system speed 30: 8 minutes each way.
+    EXPECT_DOUBLE_EQ(link.TimeAB[2], 8.0);
+    EXPECT_DOUBLE_EQ(link.TimeBA[2], 8.0);
+    EXPECT_DOUBLE_EQ(w.p.ctx.model.network.NetworkLinks[2].TimeBA[2], 99999.0);
+}
+
+TEST(NetworkWritten, PerturbedAndFreeFlowFileNames) {
+    WrittenFixture w("written-names");
+    EXPECT_EQ(IntervalFileName("OutputFreeFlow", 3), "OutputFreeFlow3.dta");
+    EXPECT_EQ(IntervalFileName("OutputFreeFlow", 0), "OutputFreeFlow.dta");
+    w.Write("Output81Perturb.dta");
+    w.Write("OutputFreeFlow2.dta");
+    auto tab = w.Array(), tba = w.Array(), vab = w.Array(), vba = w.Array();
+    ReadPerturbedNetwork(w.p.ctx, 0, 81, tab, tba, vab, vba);
+    ReadPerturbedNetwork(w.p.ctx, 2, 0, tab, tba, vab, vba);
+    ReadFreeFlowNetwork(w.p.ctx, 2);
+    ASSERT_FALSE(w.p.ctx.Stopped()) << w.p.LastBox();
+    EXPECT_EQ(tab[2], 4);
+    EXPECT_EQ(tba[2], 99999);
+    EXPECT_EQ(vab[2], 170);
+    EXPECT_EQ(w.p.ctx.model.network.NetworkLinks[2].FreeTimeAB, 4);
+}
+
+TEST(NetworkWritten, MissingOrCutShortFileIsFatalNamingIt) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> text;  // nullptr: no file at all
+    };
+    const std::vector<Case> cases = {
+        {"missing", nullptr},
+        {"no end of application", [](const std::string& t) { return t.substr(0, t.find("END OF APPLICATION")); }},
+        {"ends in the nodes", [](const std::string& t) { return t.substr(0, t.find("Main & Third")); }},
+        {"ends in the links", [](const std::string& t) { return t.substr(0, t.find("0 0 0 0 0 0 0 0 0 0\r\n")); }},
+        {"ends in a value", [](const std::string& t) { return t.substr(0, t.find("Main St <S>") + 20); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WrittenFixture w(std::string("written-cut"));
+        const std::string path = w.p.folder + "Working.dta";
+        if (c.text) w.Write("Working.dta", c.text(w.net.Text()));
+        auto ab = w.Array(), ba = w.Array();
+        int directions = 0;
+        ReadLinkVolumes(w.p.ctx, 0, ab, ba, false, directions);
+        EXPECT_TRUE(w.p.ctx.Stopped());
+        ASSERT_EQ(w.p.host.messageBoxes.size(), 1u);
+        const std::string expected = ComposeFatalText("Problem reading network file.", path, 0);
+        EXPECT_EQ(w.p.LastBox().substr(0, expected.find(path) + path.size()), expected.substr(0, expected.find(path) + path.size()));
+    }
+}
+
+TEST(NetworkWritten, MoreLinksThanTheArraysIsFatal) {
+    WrittenFixture w("written-too-many");
+    w.Write("Output.dta");
+    std::vector<double> ab(4), ba(4);
+    int directions = 0;
+    ReadLinkVolumes(w.p.ctx, 0, ab, ba, true, directions);
+    EXPECT_TRUE(w.p.ctx.Stopped());
+}
+
+}  // namespace
+}  // namespace kez
