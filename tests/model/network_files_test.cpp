@@ -54,10 +54,10 @@ Network ExtendedNetwork() {
     twoWay[0] = "5 1A   B";
     net.links[6].values = twoWay;
     net.links[0].values = {"Y", "30", "0", "0", "0", "0.5", "0.25"};
-    net.links.push_back({3, 5, 5, {"1  F    "}, ""});
-    net.links.push_back({4, 5, 6, {"2  E    "}, ""});
-    net.links.push_back({3, 5, 8, {}, ""});
-    net.links.push_back({9, 1, 9, Values({1, 2, 3, 4, 5, 6}), ""});
+    net.links.push_back({3, 5, 5, {"1  F    "}, "", {}});
+    net.links.push_back({4, 5, 6, {"2  E    "}, "", {}});
+    net.links.push_back({3, 5, 8, {}, "", {}});
+    net.links.push_back({9, 1, 9, Values({1, 2, 3, 4, 5, 6}), "", {}});
     return net;
 }
 

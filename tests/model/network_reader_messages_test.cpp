@@ -65,13 +65,13 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
         {"undefined link", [](Network& n) { n.links[2].type = 0; }, fatal("An undefined link has been detected!", "Link is", 3)},
         {"negative time", [](Network& n) { n.links[2].values[2] = "-1"; },
          fatal("A negative link time has been detected!", "Link isMain St <S>                   ", 3)},
-        {"string not connected", [](Network& n) { n.links.push_back({1, 3, 8, {}, ""}); },
+        {"string not connected", [](Network& n) { n.links.push_back({1, 3, 8, {}, "", {}}); },
          fatal("Piece of string not properly connected!", "Link is", 8)},
         {"no links", [](Network& n) { n.links.clear(); n.polygons.clear(); }, fatal("There are no links!")},
         {"district link off the zones",
          [](Network& n) {
              n.nodes.push_back({8, 5, 5, 8, Values({1, 2, 3, 4, 5, 6}), "District"});
-             n.links.push_back({3, 8, 9, Values({1, 2, 3, 4, 5, 6}), ""});
+             n.links.push_back({3, 8, 9, Values({1, 2, 3, 4, 5, 6}), "", {}});
          },
          fatal("Improperly placed district-centroid link!", "Link is", 8)},
         {"negative speed", [](Network& n) { n.links[1].values[1] = "-5"; }, fatal("Link speed not positive!")},
@@ -126,7 +126,7 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
 TEST(NetworkReaderMessages, TooManyLinks) {
     Project p("too-many-links");
     Network net = fixture::SmallNetwork("Vux 1.09");
-    net.links.assign(100001, Link{3, 4, 7, {}, ""});
+    net.links.assign(100001, Link{3, 4, 7, {}, "", {}});
     p.Read(net);
     EXPECT_EQ(p.LastBox(), ComposeFatalText("Too many links!", "Maximum is", 100000));
     EXPECT_EQ(p.ctx.model.network.LinkCount, 100000);

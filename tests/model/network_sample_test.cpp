@@ -39,8 +39,8 @@ Network TownNetwork() {
         for (int i = 0; i < 5; ++i) {
             const bool signal = i >= 1 && i <= 3 && j >= 1 && j <= 3;
             // Penalties 1-4, signalized 5, cycle 6, U-turn 7, area weight 8, times 9-10, 11-14 timing.
-            auto values = Values({0.05, signal ? 0.3 : 0.1, 0.02, 0.05, signal ? 1.0 : 0.0, signal ? 90 : 0, 0, 1, 1, 1,
-                                  signal ? 4 : 0, 0, 0, 0});
+            auto values = Values({0.05, signal ? 0.3 : 0.1, 0.02, 0.05, signal ? 1.0 : 0.0, signal ? 90.0 : 0.0, 0, 1, 1, 1,
+                                  signal ? 4.0 : 0.0, 0, 0, 0});
             net.nodes.push_back({grid(i, j), i * 1000, j * 1000, 1, values,
                                  std::string(kStreets[j]) + " & " + kAvenues[i], 1000000 * i, 400000000 + 1000000 * j});
         }
@@ -49,7 +49,7 @@ Network TownNetwork() {
     for (int j = 0; j < 4; ++j) {
         for (int i = 0; i < 4; ++i) {
             ++number;
-            auto values = Values({100 + 10 * number, 50, 20, 2, 300, 3, 1, 0, 0, 0, 1, 0});
+            auto values = Values({100.0 + 10 * number, 50, 20, 2, 300, 3, 1, 0, 0, 0, 1, 0});
             values[9] = "S       ";  // a code value 10
             net.nodes.push_back({number, i * 1000 + 500, j * 1000 + 500, (i + j) % 4 == 3 ? 6 : 2, values,
                                  "Zone " + std::to_string(number - 25)});
