@@ -1,6 +1,7 @@
 #include "model/text_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,18 +16,26 @@ std::string FormatDefaultReal(double x, int width) {
         const std::string s = x > 0 ? "+INF" : "-INF";
         return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*E", decimals, std::fabs(x));
-    // buf: d.dddE+XX or d.dddE+XXX
-    const char* e = std::strchr(buf, 'E');
-    const int exponent = std::atoi(e + 1);
+    // Correctly rounded digits, as printf's %.*E gives them, without its cost:
+    // the network reader writes several of these for every link.
+    char buf[400];
+    const auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, decimals);
+    const char* e = std::find(buf, result.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
     std::string out;
-    out.reserve(static_cast<std::size_t>(width));
+    out.reserve(static_cast<std::size_t>(width) + 2);
     out.push_back(std::signbit(x) && x != 0.0 ? '-' : ' ');
     out.append(buf, static_cast<std::size_t>(e - buf));
-    char ebuf[16];
-    std::snprintf(ebuf, sizeof ebuf, "E%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    out += ebuf;
+    out.push_back('E');
+    out.push_back(exponent < 0 ? '-' : '+');
+    const int magnitude = std::abs(exponent);
+    char digits[8];
+    digits[0] = static_cast<char>('0' + magnitude / 1000 % 10);
+    digits[1] = static_cast<char>('0' + magnitude / 100 % 10);
+    digits[2] = static_cast<char>('0' + magnitude / 10 % 10);
+    digits[3] = static_cast<char>('0' + magnitude % 10);
+    out.append(digits, 4);
     return out;
 }
 
