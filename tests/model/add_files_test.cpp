@@ -2,13 +2,13 @@
 
 #include "model/add_files.h"
 #include "model/messages.h"
-#include "support/scratch_project.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
 
-using test::LinkLabelLine;
-using test::ScratchProject;
+using fixture::LinkLabelLine;
+using fixture::ScratchProject;
 
 void SetUpLinks(ScratchProject& p) {
     p.ctx.model.network.LinkCount = 5;

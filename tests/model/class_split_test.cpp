@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "model/class_split.h"
-#include "support/scratch_project.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
 
-using test::ScratchProject;
+using fixture::ScratchProject;
 
 TEST(ClassSplit, MovedShareOfTheGivingClassTrips) {
     struct Case {

@@ -13,14 +13,15 @@
 namespace kez {
 namespace {
 
-using fixtures::ScratchFolder;
+using fixture::ReadFile;
+using fixture::ScratchFolder;
 
 struct Fixture {
     ScratchFolder folder;
     RecordingHost host;
     Context ctx{host};
     Fixture() { ctx.run.HistoryFile = folder.Write("History.txt", ""); }
-    std::string Log() const { return ScratchFolder::Read(ctx.run.HistoryFile); }
+    std::string Log() const { return ReadFile(ctx.run.HistoryFile); }
 };
 
 std::size_t MemoText(const std::deque<std::string>& memo) {

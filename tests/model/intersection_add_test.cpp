@@ -3,13 +3,13 @@
 #include "model/intersection_add.h"
 #include "model/messages.h"
 #include "model/text_format.h"
-#include "support/scratch_project.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
 
-using test::LinkLabelLine;
-using test::ScratchProject;
+using fixture::LinkLabelLine;
+using fixture::ScratchProject;
 
 // Node 500 joins links 1 (to 400), 2 (to 600), 3 and 4; node 600 joins links 2 and
 // 10; node 400 joins links 9 and 1. Link 7 has a label but no turn.

@@ -10,13 +10,13 @@
 #include "model/od_rows.h"
 #include "model/step_guard.h"
 #include "platform/recording_host.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
 
-using testing::ReadFile;
-using testing::ScratchFolder;
+using fixture::ReadFile;
+using fixture::ScratchFolder;
 
 // A value of (row, column) that single precision does not hold exactly.
 double CellValue(int row, int column) { return row * 1000.0 + column + 0.1; }

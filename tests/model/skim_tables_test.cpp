@@ -8,13 +8,13 @@
 #include "model/context.h"
 #include "model/skim_tables.h"
 #include "platform/recording_host.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
 
-using testing::ScratchFolder;
-using testing::WriteFile;
+using fixture::ScratchFolder;
+using fixture::WriteFile;
 
 constexpr int kZones = 4;
 

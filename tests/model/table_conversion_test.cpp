@@ -17,14 +17,13 @@
 #include "model/table_conversion.h"
 #include "platform/recording_host.h"
 #include "platform/text_reader.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
 
-using testing::ReadFile;
-using testing::ScratchFolder;
-using testing::WriteFile;
+using fixture::ReadFile;
+using fixture::WriteFile;
 
 using Cell = std::function<double(int, int)>;
 
@@ -73,20 +72,8 @@ std::string HeaderOnly(int zones) {
     return full.substr(0, full.find("END OF COLUMNS\r\n") + 16);
 }
 
-struct Project {
-    ScratchFolder dir;
-    RecordingHost host;
-    Context ctx{host};
-    std::string project = dir.SubFolder("project");
-    std::string reports = dir.SubFolder("reports");
-    std::string temp = dir.SubFolder("temp");
-    std::string cascade = dir.SubFolder("cascade");
-
+struct Project : fixture::ScratchProject {
     Project() {
-        ctx.run.ProjectFolder = project;
-        ctx.params.Mask = reports;
-        ctx.params.IntermediateMask = temp;
-        ctx.params.CascadeDirectory = cascade;
         ctx.params.CascadeClass = '-';
         ctx.params.AddVTripsPlace = 'C';
     }
@@ -95,7 +82,7 @@ struct Project {
     void WriteLabels(int zones) {
         std::string text;
         for (int z = 1; z <= zones; ++z) text += std::string(z % 7 == 0 ? "E " : "C ") + Label(z) + "\r\n";
-        WriteFile(reports + "NodeLabl.txt", text);
+        WriteFile(reports() + "NodeLabl.txt", text);
     }
 
     void WriteTable(const std::string& path, int zones, const Cell& cell = Whole) {
@@ -155,12 +142,12 @@ TEST(TableConversion, WholeTableInZoneOrder) {
         SCOPED_TRACE(c.rowsLine);
         Project p;
         p.WriteLabels(120);
-        p.WriteTable(p.temp + "AutoTrip.tmp", 120);
+        p.WriteTable(p.temp() + "AutoTrip.tmp", 120);
         p.ctx.params.CascadeClass = c.cascadeClass;
         p.ctx.model.network.ZoneCount = 5;
-        ConvertBinaryTable(p.ctx, p.temp + "AutoTrip.tmp", "Out.txt", kReportsDestination, false, 0);
+        ConvertBinaryTable(p.ctx, p.temp() + "AutoTrip.tmp", "Out.txt", kReportsDestination, false, 0);
         EXPECT_FALSE(p.ctx.Stopped());
-        EXPECT_EQ(p.Output(p.reports), ExpectedText(120, c.rowsLine, Whole));
+        EXPECT_EQ(p.Output(p.reports()), ExpectedText(120, c.rowsLine, Whole));
     }
 }
 
@@ -169,7 +156,7 @@ TEST(TableConversion, IntervalFileNameAndDestinations) {
         int destination;
         char addVTripsPlace;
         bool addXTimes;
-        std::string Project::*folder;
+        std::string (Project::*folder)() const;
         const char* subFolder;  // when the folder is not one of the project's
     } cases[] = {
         {kCascadeDestination, 'C', false, &Project::cascade, nullptr},
@@ -185,12 +172,12 @@ TEST(TableConversion, IntervalFileNameAndDestinations) {
         Project p;
         p.WriteLabels(3);
         // Interval 3 of "Table.bin" is "Table3.bin".
-        p.WriteTable(p.temp + "Table3.bin", 3);
+        p.WriteTable(p.temp() + "Table3.bin", 3);
         p.ctx.params.AddVTripsPlace = c.addVTripsPlace;
-        p.ctx.params.AddVTripsDirectory = p.dir.SubFolder("addv");
-        if (c.addXTimes) p.ctx.params.AddXTimesDirectory = p.dir.SubFolder("addx");
-        ConvertBinaryTable(p.ctx, p.temp + "Table.bin", "Out.txt", c.destination, false, 3);
-        const std::string folder = c.folder != nullptr ? p.*c.folder : p.dir.Folder() + c.subFolder + "/";
+        p.ctx.params.AddVTripsDirectory = p.folder.SubFolder("addv");
+        if (c.addXTimes) p.ctx.params.AddXTimesDirectory = p.folder.SubFolder("addx");
+        ConvertBinaryTable(p.ctx, p.temp() + "Table.bin", "Out.txt", c.destination, false, 3);
+        const std::string folder = c.folder != nullptr ? (p.*c.folder)() : p.folder.Folder() + c.subFolder + "/";
         EXPECT_EQ(p.Output(folder), ExpectedText(3, "END OF ROWS", Whole));
     }
 }
@@ -214,21 +201,21 @@ TEST(TableConversion, PerWorkerJoinEqualsZoneOrder) {
         SCOPED_TRACE(::testing::Message() << c.worker0[0] << c.letter << c.interval);
         Project p;
         p.WriteLabels(kZones);
-        p.WriteTable(p.temp + "whole.bin", kZones, cell);
-        ConvertBinaryTable(p.ctx, p.temp + "whole.bin", "Zone order.txt", kReportsDestination, false, 0);
+        p.WriteTable(p.temp() + "whole.bin", kZones, cell);
+        ConvertBinaryTable(p.ctx, p.temp() + "whole.bin", "Zone order.txt", kReportsDestination, false, 0);
         const std::string name = std::string(1, c.letter) + (c.interval ? std::to_string(c.interval) : "");
         const std::vector<int>* lists[] = {&c.worker0, &c.worker1};
         for (int w = 0; w < 2; ++w) {
             std::string list;
             for (int o : *lists[w]) list += std::to_string(o) + "\r\n";
-            WriteFile(p.temp + "PathThread" + std::to_string(w) + name + ".tmp", list);
-            WriteFile(p.reports + "HighDis" + std::to_string(w) + name + ".bin", TableBytes(*lists[w], kZones, cell));
+            WriteFile(p.temp() + "PathThread" + std::to_string(w) + name + ".tmp", list);
+            WriteFile(p.reports() + "HighDis" + std::to_string(w) + name + ".bin", TableBytes(*lists[w], kZones, cell));
         }
-        ConvertBinaryTable(p.ctx, p.reports + "HighDis" + c.letter + ".bin", "Joined.txt", kReportsDestination, true,
+        ConvertBinaryTable(p.ctx, p.reports() + "HighDis" + c.letter + ".bin", "Joined.txt", kReportsDestination, true,
                            c.interval);
         EXPECT_FALSE(p.ctx.Stopped());
-        const std::string joined = p.Output(p.reports, "Joined.txt");
-        EXPECT_EQ(joined, p.Output(p.reports, "Zone order.txt"));
+        const std::string joined = p.Output(p.reports(), "Joined.txt");
+        EXPECT_EQ(joined, p.Output(p.reports(), "Zone order.txt"));
         EXPECT_NE(joined.find("    5001.25"), std::string::npos);
     }
 }
@@ -247,13 +234,13 @@ TEST(TableConversion, TransitTableIsTransposedWithBothZonesFactors) {
         for (int k = 2; k <= 11; ++k) splits += "    0.0000";
         splits += "\r\n";
     }
-    WriteFile(p.temp + "Splits.tmp", splits);
-    p.WriteTable(p.temp + "TranTrip.tmp", 3);
+    WriteFile(p.temp() + "Splits.tmp", splits);
+    p.WriteTable(p.temp() + "TranTrip.tmp", 3);
     // PerWorker and the interval are ignored for the transit table.
-    ConvertBinaryTable(p.ctx, p.temp + "TranTrip.tmp", "Out.txt", kReportsDestination, true, 4);
+    ConvertBinaryTable(p.ctx, p.temp() + "TranTrip.tmp", "Out.txt", kReportsDestination, true, 4);
     EXPECT_FALSE(p.ctx.Stopped());
     const Cell transposed = [&](int i, int j) { return Whole(j, i) * factors[i] * factors[j]; };
-    EXPECT_EQ(p.Output(p.reports), ExpectedText(3, "END OF ROWS", transposed));
+    EXPECT_EQ(p.Output(p.reports()), ExpectedText(3, "END OF ROWS", transposed));
 }
 
 TEST(TableConversion, FailuresShowMessage589AndStop) {
@@ -266,53 +253,53 @@ TEST(TableConversion, FailuresShowMessage589AndStop) {
         Left output;
         int destination = kReportsDestination;
     } cases[] = {
-        {"no labels", [](Project& p) { std::filesystem::remove(p.reports + "NodeLabl.txt"); }, "T.bin", false,
+        {"no labels", [](Project& p) { std::filesystem::remove(p.reports() + "NodeLabl.txt"); }, "T.bin", false,
          Left::Nothing},
-        {"empty labels", [](Project& p) { WriteFile(p.reports + "NodeLabl.txt", ""); }, "T.bin", false,
+        {"empty labels", [](Project& p) { WriteFile(p.reports() + "NodeLabl.txt", ""); }, "T.bin", false,
          Left::Nothing},
-        {"no zone factors", [](Project& p) { p.WriteTable(p.temp + "TranTrip.tmp", 120); }, "TranTrip.tmp", false,
+        {"no zone factors", [](Project& p) { p.WriteTable(p.temp() + "TranTrip.tmp", 120); }, "TranTrip.tmp", false,
          Left::Nothing},
         {"too few zone factors",
          [](Project& p) {
-             p.WriteTable(p.temp + "TranTrip.tmp", 120);
-             WriteFile(p.temp + "splits.tmp", "    1.0000\r\n");
+             p.WriteTable(p.temp() + "TranTrip.tmp", 120);
+             WriteFile(p.temp() + "splits.tmp", "    1.0000\r\n");
          },
          "TranTrip.tmp", false, Left::Nothing},
-        {"output folder missing", [](Project& p) { p.ctx.params.CascadeDirectory = p.dir.Folder() + "gone/"; },
+        {"output folder missing", [](Project& p) { p.ctx.params.CascadeDirectory = p.folder.Path("gone/"); },
          "T.bin", false, Left::Nothing, kCascadeDestination},
-        {"table missing", [](Project& p) { std::filesystem::remove(p.temp + "T.bin"); }, "T.bin", false,
+        {"table missing", [](Project& p) { std::filesystem::remove(p.temp() + "T.bin"); }, "T.bin", false,
          Left::Header},
         {"241 records for 120 zones",
-         [](Project& p) { WriteFile(p.temp + "T.bin", ReadFile(p.temp + "T.bin") + std::string(240, '\0')); },
+         [](Project& p) { WriteFile(p.temp() + "T.bin", ReadFile(p.temp() + "T.bin") + std::string(240, '\0')); },
          "T.bin", false, Left::Header},
-        {"table of 60 zones", [](Project& p) { p.WriteTable(p.temp + "T.bin", 60); }, "T.bin", false, Left::Header},
+        {"table of 60 zones", [](Project& p) { p.WriteTable(p.temp() + "T.bin", 60); }, "T.bin", false, Left::Header},
         {"size not whole records",
-         [](Project& p) { WriteFile(p.temp + "T.bin", ReadFile(p.temp + "T.bin") + "x"); }, "T.bin", false,
+         [](Project& p) { WriteFile(p.temp() + "T.bin", ReadFile(p.temp() + "T.bin") + "x"); }, "T.bin", false,
          Left::Header},
         {"origin list of worker 1 missing",
-         [](Project& p) { WriteFile(p.temp + "paththread0A.tmp", "1\r\n2\r\n"); }, "HighDisA.bin", true,
+         [](Project& p) { WriteFile(p.temp() + "paththread0A.tmp", "1\r\n2\r\n"); }, "HighDisA.bin", true,
          Left::Nothing},
-        {"origin outside the zones", [](Project& p) { WriteFile(p.temp + "paththread0A.tmp", "121\r\n"); },
+        {"origin outside the zones", [](Project& p) { WriteFile(p.temp() + "paththread0A.tmp", "121\r\n"); },
          "HighDisA.bin", true, Left::Nothing},
         {"origin listed twice",
          [](Project& p) {
-             WriteFile(p.temp + "paththread0A.tmp", "1\r\n");
-             WriteFile(p.temp + "paththread1A.tmp", "1\r\n");
+             WriteFile(p.temp() + "paththread0A.tmp", "1\r\n");
+             WriteFile(p.temp() + "paththread1A.tmp", "1\r\n");
          },
          "HighDisA.bin", true, Left::Nothing},
         {"piece missing",
          [](Project& p) {
              std::string all;
              for (int z = 1; z <= 120; ++z) all += std::to_string(z) + "\r\n";
-             WriteFile(p.temp + "paththread0A.tmp", all);
+             WriteFile(p.temp() + "paththread0A.tmp", all);
          },
          "HighDisA.bin", true, Left::Header},
         {"piece shorter than its rows",
          [](Project& p) {
              std::string all;
              for (int z = 1; z <= 120; ++z) all += std::to_string(z) + "\r\n";
-             WriteFile(p.temp + "paththread0A.tmp", all);
-             WriteFile(p.temp + "HighDis0A.bin", TableBytes(ZonesFromTo(1, 119), 120, Whole));
+             WriteFile(p.temp() + "paththread0A.tmp", all);
+             WriteFile(p.temp() + "HighDis0A.bin", TableBytes(ZonesFromTo(1, 119), 120, Whole));
          },
          "HighDisA.bin", true, Left::Header},
     };
@@ -320,19 +307,19 @@ TEST(TableConversion, FailuresShowMessage589AndStop) {
         SCOPED_TRACE(c.what);
         Project p;
         p.WriteLabels(120);
-        p.WriteTable(p.temp + "T.bin", 120);
+        p.WriteTable(p.temp() + "T.bin", 120);
         c.arrange(p);
-        const std::string tableBefore = ReadFile(p.temp + c.source);
+        const std::string tableBefore = ReadFile(p.temp() + c.source);
         const std::string output =
             (c.destination == kCascadeDestination ? p.ctx.params.CascadeDirectory : p.ctx.params.Mask) + "Out.txt";
-        ConvertBinaryTable(p.ctx, p.temp + c.source, "Out.txt", c.destination, c.perWorker, 0);
+        ConvertBinaryTable(p.ctx, p.temp() + c.source, "Out.txt", c.destination, c.perWorker, 0);
         EXPECT_TRUE(p.Failed589());
         if (c.output == Left::Nothing) {
             EXPECT_FALSE(std::filesystem::exists(output));
         } else {
             EXPECT_EQ(ReadFile(output), HeaderOnly(120));
         }
-        EXPECT_EQ(ReadFile(p.temp + c.source), tableBefore);  // the input is never changed
+        EXPECT_EQ(ReadFile(p.temp() + c.source), tableBefore);  // the input is never changed
     }
 }
 
@@ -341,17 +328,17 @@ TEST(TableConversion, FailuresShowMessage589AndStop) {
 TEST(TableConversion, NeverClearsTheStopFlag) {
     Project p;
     p.WriteLabels(3);
-    p.WriteTable(p.temp + "Good.bin", 3);
-    ConvertBinaryTable(p.ctx, p.temp + "Missing.bin", "First.txt", kReportsDestination, false, 0);
+    p.WriteTable(p.temp() + "Good.bin", 3);
+    ConvertBinaryTable(p.ctx, p.temp() + "Missing.bin", "First.txt", kReportsDestination, false, 0);
     ASSERT_TRUE(p.Failed589());
-    ConvertBinaryTable(p.ctx, p.temp + "Good.bin", "Second.txt", kReportsDestination, false, 0);
+    ConvertBinaryTable(p.ctx, p.temp() + "Good.bin", "Second.txt", kReportsDestination, false, 0);
     EXPECT_TRUE(p.ctx.Stopped());
-    EXPECT_FALSE(std::filesystem::exists(p.reports + "Second.txt"));
+    EXPECT_FALSE(std::filesystem::exists(p.reports() + "Second.txt"));
     EXPECT_EQ(p.host.messageBoxes.size(), 1u);
     // The file tools clear the flag themselves before they convert.
     p.ctx.run.RunStopped = false;
-    ConvertBinaryTable(p.ctx, p.temp + "Good.bin", "Second.txt", kReportsDestination, false, 0);
-    EXPECT_EQ(p.Output(p.reports, "Second.txt"), ExpectedText(3, "END OF ROWS", Whole));
+    ConvertBinaryTable(p.ctx, p.temp() + "Good.bin", "Second.txt", kReportsDestination, false, 0);
+    EXPECT_EQ(p.Output(p.reports(), "Second.txt"), ExpectedText(3, "END OF ROWS", Whole));
 }
 
 }  // namespace

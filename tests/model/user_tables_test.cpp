@@ -3,12 +3,12 @@
 #include "model/labelled_table.h"
 #include "model/messages.h"
 #include "model/user_tables.h"
-#include "support/scratch_project.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
 
-using test::ScratchProject;
+using fixture::ScratchProject;
 
 class UserTripTable : public ::testing::Test {
 protected:

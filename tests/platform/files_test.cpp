@@ -13,7 +13,8 @@
 namespace kez {
 namespace {
 
-using fixtures::ScratchFolder;
+using fixture::ReadFile;
+using fixture::ScratchFolder;
 namespace fs = std::filesystem;
 
 int FilesIn(const std::string& folder) {
@@ -49,39 +50,39 @@ TEST(Files, ANameResolvesToTheExistingFileOfAnotherCase) {
         std::string resolved;
     };
     const Case cases[] = {
-        {folder.path() + "Param.txt", folder.path() + "PARAM.TXT"},
-        {folder.path() + "param.TXT", folder.path() + "PARAM.TXT"},
-        {folder.path() + "Other.txt", folder.path() + "Other.txt"},  // no such file: as given
+        {folder.Path("Param.txt"), folder.Path("PARAM.TXT")},
+        {folder.Path("param.TXT"), folder.Path("PARAM.TXT")},
+        {folder.Path("Other.txt"), folder.Path("Other.txt")},  // no such file: as given
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         EXPECT_EQ(files.Resolve(c.asked), c.resolved);
     }
-    EXPECT_EQ(files.Resolve(folder.path(), "param.txt"), folder.path() + "PARAM.TXT");
-    std::string stored = folder.path();
+    EXPECT_EQ(files.Resolve(folder.Folder(), "param.txt"), folder.Path("PARAM.TXT"));
+    std::string stored = folder.Folder();
     std::replace(stored.begin(), stored.end(), '/', '\\');
-    EXPECT_EQ(files.Resolve(stored, "Param.txt"), folder.path() + "PARAM.TXT");
-    EXPECT_TRUE(files.Exists(folder.path() + "Param.txt"));
-    EXPECT_FALSE(files.Exists(folder.path() + "Other.txt"));
+    EXPECT_EQ(files.Resolve(stored, "Param.txt"), folder.Path("PARAM.TXT"));
+    EXPECT_TRUE(files.Exists(folder.Path("Param.txt")));
+    EXPECT_FALSE(files.Exists(folder.Path("Other.txt")));
 }
 
 TEST(Files, AFileCreatedInAnotherCaseIsSeenAfterInvalidate) {
     ScratchFolder folder;
     FileSystem files;
-    EXPECT_FALSE(files.Exists(folder.path() + "AddBase.txt"));  // the folder is now cached
+    EXPECT_FALSE(files.Exists(folder.Path("AddBase.txt")));  // the folder is now cached
     folder.Write("ADDBASE.TXT", "1");
-    files.Invalidate(folder.path() + "ADDBASE.TXT");
-    EXPECT_EQ(files.Resolve(folder.path() + "AddBase.txt"), folder.path() + "ADDBASE.TXT");
+    files.Invalidate(folder.Path("ADDBASE.TXT"));
+    EXPECT_EQ(files.Resolve(folder.Path("AddBase.txt")), folder.Path("ADDBASE.TXT"));
 }
 
 TEST(Files, WritingUnderAnotherCaseReusesTheFileNeverDuplicates) {
     ScratchFolder folder;
     folder.Write("Param.txt", "old");
     FileSystem files;
-    const std::string target = files.Resolve(folder.path() + "Param.TXT");
+    const std::string target = files.Resolve(folder.Path("Param.TXT"));
     folder.Write(fs::path(target).filename().string(), "new");
-    EXPECT_EQ(FilesIn(folder.path()), 1);
-    EXPECT_EQ(ScratchFolder::Read(folder.path() + "Param.txt"), "new");
+    EXPECT_EQ(FilesIn(folder.Folder()), 1);
+    EXPECT_EQ(ReadFile(folder.Path("Param.txt")), "new");
 }
 
 TEST(Files, RenameAndRemoveFindFilesOfAnyCase) {
@@ -89,15 +90,15 @@ TEST(Files, RenameAndRemoveFindFilesOfAnyCase) {
     folder.Write("Output.dta", "new");
     folder.Write("WORKING.DTA", "old");
     FileSystem files;
-    EXPECT_TRUE(files.Rename(folder.path() + "OUTPUT.DTA", folder.path() + "Working.dta"));
-    EXPECT_EQ(FilesIn(folder.path()), 1);  // the existing name was reused and replaced
-    EXPECT_EQ(ScratchFolder::Read(folder.path() + "WORKING.DTA"), "new");
-    EXPECT_FALSE(files.Exists(folder.path() + "Output.dta"));
+    EXPECT_TRUE(files.Rename(folder.Path("OUTPUT.DTA"), folder.Path("Working.dta")));
+    EXPECT_EQ(FilesIn(folder.Folder()), 1);  // the existing name was reused and replaced
+    EXPECT_EQ(ReadFile(folder.Path("WORKING.DTA")), "new");
+    EXPECT_FALSE(files.Exists(folder.Path("Output.dta")));
 
-    EXPECT_TRUE(files.Remove(folder.path() + "working.dta"));
-    EXPECT_EQ(FilesIn(folder.path()), 0);
-    EXPECT_FALSE(files.Exists(folder.path() + "Working.dta"));
-    EXPECT_FALSE(files.Rename(folder.path() + "Gone.dta", folder.path() + "Other.dta"));
+    EXPECT_TRUE(files.Remove(folder.Path("working.dta")));
+    EXPECT_EQ(FilesIn(folder.Folder()), 0);
+    EXPECT_FALSE(files.Exists(folder.Path("Working.dta")));
+    EXPECT_FALSE(files.Rename(folder.Path("Gone.dta"), folder.Path("Other.dta")));
 }
 
 TEST(Files, OfNamesThatDifferOnlyInCaseTheChoiceIsStable) {
@@ -106,7 +107,7 @@ TEST(Files, OfNamesThatDifferOnlyInCaseTheChoiceIsStable) {
     folder.Write("History.txt", "b");
     folder.Write("HISTORY.TXT", "c");
     FileSystem files;
-    EXPECT_EQ(files.Resolve(folder.path() + "History.Txt"), folder.path() + "HISTORY.TXT");
+    EXPECT_EQ(files.Resolve(folder.Path("History.Txt")), folder.Path("HISTORY.TXT"));
 }
 
 TEST(Platform, ProcessorCountAndVersion) {

@@ -91,7 +91,7 @@ TEST(TextReader, CharactersStopAtTheLineEnd) {
 }
 
 TEST(TextReader, OpensAFileWholeAndRefusesAMissingOne) {
-    fixtures::ScratchFolder folder;
+    fixture::ScratchFolder folder;
     const std::string file = folder.Write("Table.txt", "5 6\r\n");
     TextReader f;
     ASSERT_TRUE(f.Open(file));
@@ -99,7 +99,7 @@ TEST(TextReader, OpensAFileWholeAndRefusesAMissingOne) {
     EXPECT_EQ(f.ReadInteger(v), TextReader::Status::Ok);
     EXPECT_EQ(v, 5);
     TextReader missing;
-    EXPECT_FALSE(missing.Open(folder.path() + "Missing.txt"));
+    EXPECT_FALSE(missing.Open(folder.Path("Missing.txt")));
     EXPECT_FALSE(missing.IsOpen());
 }
 

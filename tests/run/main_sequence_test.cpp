@@ -12,7 +12,10 @@
 namespace kez {
 namespace {
 
-using testing::PassProject;
+using fixture::PassProject;
+using fixture::WriteFile;
+using fixture::ReadFile;
+using fixture::FileExists;
 
 class MainSequence : public ::testing::Test {
 protected:
@@ -71,7 +74,7 @@ TEST_F(MainSequence, EachHookAnsweringFalseStopsTheRunAtItsPoint) {
         EXPECT_EQ(TripTimeLineWritten(), c.tripTimeLine);
     }
     // After PostAssignment the loaded network of the pass exists.
-    EXPECT_TRUE(p.Exists(p.Reports() + "OUTPUT.DTA"));
+    EXPECT_TRUE(FileExists(p.reports() + "OUTPUT.DTA"));
 }
 
 TEST_F(MainSequence, ClassLoopReadsEveryAddedFileForEveryClassByItsLetter) {
@@ -86,7 +89,7 @@ TEST_F(MainSequence, ClassLoopReadsEveryAddedFileForEveryClassByItsLetter) {
     p.ctx.run.IntervalCount = 2;
     p.ctx.run.CurrentInterval = 2;
     for (const char* name : {"AddVTrips2.txt", "ADDVTRIPSB2.TXT", "AddVTripsC2.txt", "AddVTripsC1.txt", "AddVTrips52.txt"}) {
-        p.Write(p.folder.path() + name, "t");
+        WriteFile(p.project() + name, "t");
     }
     Run();
     ASSERT_FALSE(p.ctx.Stopped());
@@ -107,8 +110,8 @@ TEST_F(MainSequence, UnknownIntervalAddVTripsIsTakenAsSWithAHistoryNote) {
     p.ctx.run.DynamicRun = true;
     p.ctx.run.IntervalCount = 2;
     p.ctx.run.CurrentInterval = 1;
-    p.Write(p.folder.path() + "AddVTripsB.txt", "t");
-    p.Write(p.folder.path() + "AddVTripsB1.txt", "t");
+    WriteFile(p.project() + "AddVTripsB.txt", "t");
+    WriteFile(p.project() + "AddVTripsB1.txt", "t");
     Run();
     EXPECT_EQ(History().front(), "IntervalAddVTrips 'X' taken as 'S'.");
     EXPECT_EQ(p.CallsStartingWith("AddUserTripTable"),
@@ -124,10 +127,10 @@ TEST_F(MainSequence, LinkVolumeFilesHoldTheLabelledLinksInFixedColumns) {
     Run();
     ASSERT_FALSE(p.ctx.Stopped());
     // Odd links carry labels; class 1 holds the total of both classes after the loop.
-    EXPECT_EQ(p.Read(p.Reports() + "LinkVols.txt"),
+    EXPECT_EQ(ReadFile(p.reports() + "LinkVols.txt"),
               "     1        32.0         0.5\r\n"
               "     3        36.0         1.5\r\n");
-    EXPECT_EQ(p.Read(p.Reports() + "ClassVolsB.txt"),
+    EXPECT_EQ(ReadFile(p.reports() + "ClassVolsB.txt"),
               "     1        21.0         0.2\r\n"
               "     3        23.0         0.8\r\n");
 }
@@ -167,7 +170,7 @@ TEST_F(MainSequence, VehicleTripTableOfARunWithoutPassesOutlivesTheCascadeConver
     Run();
     ASSERT_FALSE(p.ctx.Stopped()) << p.host.messageBoxes.back().text;
     EXPECT_EQ(p.CallsStartingWith("Convert"), (std::vector<std::string>{"Convert(AutoTrip.tmp,AddVTrips.txt,1,-,0)"}));
-    EXPECT_FALSE(p.Exists(p.Temp() + "AutoTrip.tmp"));
+    EXPECT_FALSE(FileExists(p.temp() + "AutoTrip.tmp"));
 }
 
 TEST_F(MainSequence, MissingModeTripTableIsAFatalErrorNamingIt) {

@@ -8,14 +8,14 @@
 #include "platform/recording_host.h"
 #include "run/parameter_file.h"
 #include "run/parameter_keys.h"
-#include "parameter_test_folder.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
 
-using testing::ReadWholeFile;
-using testing::SampleFolder;
-using testing::TestFolder;
+using fixture::ReadFile;
+using fixture::SampleFolder;
+using fixture::ScratchFolder;
 
 // The settings of the sample project: the defaults, every flag without a
 // default set to 'N', and explicit values where 'N' or 0 would not do.
@@ -111,7 +111,7 @@ class ParameterFileTest : public ::testing::Test {
 protected:
     RecordingHost host;
     Context ctx{host};
-    TestFolder folder;
+    ScratchFolder folder;
     void SetUp() override { ctx.run.ProjectFolder = folder.Folder(); }
 };
 
@@ -122,7 +122,7 @@ TEST_F(ParameterFileTest, SampleParamTxtIsTheWritersOutputOfTheSampleSettings) {
         ctx.run.ProjectFolder = SampleFolder();
         ASSERT_TRUE(WriteParameterFile(ctx));
     }
-    EXPECT_EQ(ReadWholeFile(SampleFolder() + "Param.txt"), expected)
+    EXPECT_EQ(ReadFile(SampleFolder() + "Param.txt"), expected)
         << "regenerate with KEZ_WRITE_SAMPLE=1 when the sample settings change";
 }
 
@@ -134,7 +134,7 @@ TEST_F(ParameterFileTest, RoundTripOfTheSampleIsByteIdenticalAndKeepsEveryKey) {
 
     ctx.run.ProjectFolder = folder.Folder();
     ASSERT_TRUE(WriteParameterFile(ctx));
-    const std::string first = ReadWholeFile(folder.PathOf("Param.TXT"));
+    const std::string first = ReadFile(folder.Path("Param.TXT"));
 
     RecordingHost host2;
     Context again(host2);
@@ -142,8 +142,8 @@ TEST_F(ParameterFileTest, RoundTripOfTheSampleIsByteIdenticalAndKeepsEveryKey) {
     ASSERT_TRUE(ReadParameterFile(again));
     ExpectEveryKeyEqual(ctx.params, again.params);
     ASSERT_TRUE(WriteParameterFile(again));
-    EXPECT_EQ(ReadWholeFile(folder.PathOf("Param.TXT")), first);
-    EXPECT_EQ(first, ReadWholeFile(SampleFolder() + "Param.txt"));
+    EXPECT_EQ(ReadFile(folder.Path("Param.TXT")), first);
+    EXPECT_EQ(first, ReadFile(SampleFolder() + "Param.txt"));
 }
 
 TEST_F(ParameterFileTest, WriterLinesInTheTableOrder) {
@@ -233,14 +233,14 @@ TEST_F(ParameterFileTest, FileNameCaseDoesNotMatter) {
     for (const auto& e : std::filesystem::directory_iterator(folder.Folder())) names.push_back(e.path().filename().string());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0], "PARAM.TXT");
-    EXPECT_EQ(ReadWholeFile(folder.PathOf("PARAM.TXT")).substr(0, 11), "Model[1]\tF\r");
+    EXPECT_EQ(ReadFile(folder.Path("PARAM.TXT")).substr(0, 11), "Model[1]\tF\r");
 }
 
 TEST_F(ParameterFileTest, LoadFailsWhenAnIntersectionTableIsMissing) {
     for (const char* name : {"Param.txt", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt"})
-        std::filesystem::copy_file(SampleFolder() + name, folder.PathOf(name));
+        std::filesystem::copy_file(SampleFolder() + name, folder.Path(name));
     EXPECT_TRUE(LoadParameters(ctx));
-    std::filesystem::remove(folder.PathOf("HCM10-4.txt"));
+    std::filesystem::remove(folder.Path("HCM10-4.txt"));
     EXPECT_FALSE(LoadParameters(ctx));
     EXPECT_EQ(ctx.params.HighwayName, "Town.dta");  // every key was read
 }
@@ -251,22 +251,22 @@ TEST_F(ParameterFileTest, FailedWriteReportsAndLeavesTheOldFileIntact) {
     SetParameterDefaults(ctx.params);
 
     // The temporary file cannot be created: a folder stands in its place.
-    std::filesystem::create_directory(folder.PathOf("Param.TXT.tmp"));
+    std::filesystem::create_directory(folder.Path("Param.TXT.tmp"));
     EXPECT_FALSE(WriteParameterFile(ctx));
-    EXPECT_EQ(ReadWholeFile(folder.PathOf("Param.txt")), old);
-    EXPECT_TRUE(std::filesystem::is_directory(folder.PathOf("Param.TXT.tmp")));
-    std::filesystem::remove(folder.PathOf("Param.TXT.tmp"));
+    EXPECT_EQ(ReadFile(folder.Path("Param.txt")), old);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path("Param.TXT.tmp")));
+    std::filesystem::remove(folder.Path("Param.TXT.tmp"));
 
     // A project folder that does not exist.
     ctx.run.ProjectFolder = folder.Folder() + "missing/";
     EXPECT_FALSE(WriteParameterFile(ctx));
-    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("missing")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
 
     // A good write replaces the old file whole and leaves no temporary file.
     ctx.run.ProjectFolder = folder.Folder();
     ASSERT_TRUE(WriteParameterFile(ctx));
-    EXPECT_EQ(ReadWholeFile(folder.PathOf("Param.txt")), FormatParameterFile(ctx.params));
-    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("Param.TXT.tmp")));
+    EXPECT_EQ(ReadFile(folder.Path("Param.txt")), FormatParameterFile(ctx.params));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("Param.TXT.tmp")));
 }
 
 }  // namespace

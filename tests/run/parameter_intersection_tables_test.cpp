@@ -6,24 +6,24 @@
 
 #include "platform/recording_host.h"
 #include "run/intersection_tables.h"
-#include "parameter_test_folder.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
 
-using testing::SampleFolder;
-using testing::TestFolder;
+using fixture::SampleFolder;
+using fixture::ScratchFolder;
 
 class IntersectionTablesTest : public ::testing::Test {
 protected:
     RecordingHost host;
     Context ctx{host};
-    TestFolder folder;
+    ScratchFolder folder;
 
     void SetUp() override {
         ctx.run.ProjectFolder = folder.Folder();
         for (const char* name : {"HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt"})
-            std::filesystem::copy_file(SampleFolder() + name, folder.PathOf(name));
+            std::filesystem::copy_file(SampleFolder() + name, folder.Path(name));
     }
 };
 
@@ -83,14 +83,14 @@ TEST_F(IntersectionTablesTest, FailureStopsTheLoadBeforeTheLaterFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestFolder own;
+        ScratchFolder own;
         ctx.run.ProjectFolder = own.Folder();
         for (const char* name : {"HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt"})
-            std::filesystem::copy_file(SampleFolder() + name, own.PathOf(name));
+            std::filesystem::copy_file(SampleFolder() + name, own.Path(name));
         if (c.text) {
             own.Write(c.file, c.text);
         } else {
-            std::filesystem::remove(own.PathOf(c.file));
+            std::filesystem::remove(own.Path(c.file));
         }
         ctx.params.DispersionFactors[1][1] = -1.0;
         EXPECT_FALSE(ReadIntersectionTables(ctx));

@@ -10,7 +10,8 @@
 namespace kez {
 namespace {
 
-using testing::PassProject;
+using fixture::PassProject;
+using fixture::WriteFile;
 
 TEST(PassPreparation, IntervalStartHourTruncatesAndWraps) {
     struct Case {
@@ -53,7 +54,7 @@ TEST(PassPreparation, StepsOfTheFirstAndALaterPassInOrder) {
     EXPECT_EQ(p.ctx.run.pass.AdjacentLinks, nullptr);
 
     p.calls.clear();
-    p.Write(p.Reports() + "Output.dta", "loaded");
+    WriteFile(p.reports() + "Output.dta", "loaded");
     PreparePassWith(p.ctx, steps);
     ASSERT_FALSE(p.ctx.Stopped());
     EXPECT_EQ(p.calls, (std::vector<std::string>{"ReadNetworkFile", "AnalyzeConnections", "FindZoneNodes",
@@ -70,7 +71,7 @@ TEST(PassPreparation, StoppedNetworkReadSkipsTheLookAheadTimesAndEveryLaterStep)
     p.ctx.run.IntervalCount = 3;
     p.ctx.run.RemainingPasses = 1;  // a later pass
     p.ctx.run.CurrentInterval = 2;
-    p.Write(p.Reports() + "working2.dta", "w");
+    WriteFile(p.reports() + "working2.dta", "w");
     PassSteps steps = p.RecordingSteps();
 
     p.stopAtNetworkRead = true;

@@ -1,11 +1,10 @@
-// A temporary project for the pass tests: project, reports and temporary folders,
-// a context with a recording host and default parameters, and a step table that
-// records every call and writes the files the real steps would write.
+// A scratch project for the pass tests: its context with default parameters and
+// the network name, and a step table that records every call and writes the files
+// the real steps would write.
 #pragma once
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,34 +16,22 @@
 #include "run/pass_steps.h"
 #include "support/scratch_folder.h"
 
-namespace kez::testing {
+namespace kez::fixture {
 
-class PassProject {
+class PassProject : public ScratchProject {
 public:
-    PassProject() : ctx(host) {
+    PassProject() {
+        // The parameters' defaults (no cascade folder named) with the scratch folders.
         SetParameterDefaults(ctx.params);
-        std::filesystem::create_directories(Reports());
-        std::filesystem::create_directories(Temp());
-        ctx.run.ProjectFolder = folder.path();
-        ctx.params.Mask = Reports();
-        ctx.params.IntermediateMask = Temp();
+        ctx.params.Mask = reports();
+        ctx.params.IntermediateMask = temp();
         ctx.params.HighwayName = "Town.dta";
         ctx.params.EquilibriumIter = 0;
         ctx.run.ProcessorCount = 2;
         ctx.run.IntervalCount = 1;
         ctx.run.CurrentInterval = 1;
-        Write(folder.path() + "Town.dta", "network\r\n");
+        WriteFile(project() + "Town.dta", "network\r\n");
     }
-
-    std::string Reports() const { return folder.path() + "reports/"; }
-    std::string Temp() const { return folder.path() + "temp/"; }
-
-    static void Write(const std::string& path, const std::string& text) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-    }
-    static std::string Read(const std::string& path) { return fixtures::ScratchFolder::Read(path); }
-    static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
     // The names in a folder, lower-cased.
     static std::set<std::string> Names(const std::string& dir) {
@@ -115,7 +102,7 @@ public:
                                       bool perWorker, int interval) {
             calls.push_back("Convert(" + std::filesystem::path(source).filename().string() + "," + target + "," +
                             std::to_string(dest) + "," + (perWorker ? "W" : "-") + "," + std::to_string(interval) +
-                            ")" + (Exists(source) ? "" : " missing"));
+                            ")" + (FileExists(source) ? "" : " missing"));
             c.run.RunStopped.store(failConversions, std::memory_order_release);
         };
         s.GenerateTrips = rec("GenerateTrips");
@@ -136,7 +123,7 @@ public:
             calls.push_back("AssignClass(" + std::to_string(vehicleClass) + ")");
             const std::string n = c.run.DynamicRun ? std::to_string(c.run.CurrentInterval) : "";
             const std::string letter = vehicleClass == 1 ? "" : std::string(1, c.params.ClassList[vehicleClass]);
-            Write(Reports() + "TURNMOVE" + letter + n + ".TXT", "t");
+            WriteFile(reports() + "TURNMOVE" + letter + n + ".TXT", "t");
             for (int k = 1; k <= c.model.network.LinkCount; ++k) {
                 c.run.pass.LinkTagCodes[k] = static_cast<std::uint8_t>(k % 2);  // odd links carry labels
                 auto* ab = c.run.pass.ClassVolumesAB[vehicleClass][c.run.CurrentInterval];
@@ -163,14 +150,14 @@ public:
             calls.push_back("CreateLoadedNetwork(" + std::to_string(n) + "," + (freeFlow ? "F" : "N") + "," +
                             std::to_string(perturbation) + ")");
             if (freeFlow || perturbation != 0) return;
-            Write(Reports() + "OUTPUT" + (c.run.DynamicRun ? std::to_string(n) : "") + ".DTA", "loaded");
+            WriteFile(reports() + "OUTPUT" + (c.run.DynamicRun ? std::to_string(n) : "") + ".DTA", "loaded");
         };
         s.WriteClassVolumeNetwork = [this](Context& c, int n, int vehicleClass, const ClassVolumeBlocks&,
                                            const ClassVolumeBlocks&, const std::string& stem) {
             const std::string letter = vehicleClass == 1 ? "" : std::string(1, c.params.ClassList[vehicleClass]);
             const std::string name = stem + letter + (c.run.DynamicRun ? std::to_string(n) : "") + ".dta";
             calls.push_back("WriteClassVolumeNetwork(" + name + ")");
-            Write(Reports() + name, "class");
+            WriteFile(reports() + name, "class");
         };
         s.WriteSelectLinkMatrix = rec("WriteSelectLinkMatrix");
         s.WriteAddBaseFromMovements = rec("WriteAddBaseFromMovements");
@@ -198,9 +185,6 @@ public:
         return out;
     }
 
-    fixtures::ScratchFolder folder;
-    RecordingHost host;
-    Context ctx;
     std::vector<std::string> calls;
     std::string falseHook;           // the hook that answers False
     bool stopAtNetworkRead = false;  // the network read fails
@@ -210,4 +194,4 @@ public:
     int linkCount = 4;
 };
 
-}  // namespace kez::testing
+}  // namespace kez::fixture

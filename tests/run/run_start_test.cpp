@@ -13,7 +13,10 @@
 namespace kez {
 namespace {
 
-using testing::PassProject;
+using fixture::PassProject;
+using fixture::WriteFile;
+using fixture::ReadFile;
+using fixture::FileExists;
 
 std::string MessageOf(std::uint16_t n) { return std::string(MessageText(n)); }
 
@@ -35,12 +38,12 @@ TEST(RunStart, FolderChecksComeInOrderAndTheFirstFailureEndsThem) {
         PassProject p;
         p.ctx.run.TransitRequired = true;
         p.ctx.params.TransitName = "Transit.dta";
-        if (!c.transitMissing) p.Write(p.folder.path() + "transit.DTA", "t");
-        if (c.reportsMissing) p.ctx.params.Mask = p.folder.path() + "noreports/";
-        if (c.tempMissing) p.ctx.params.IntermediateMask = p.folder.path() + "notemp/";
-        p.ctx.params.CascadeDirectory = c.cascadeMissing ? p.folder.path() + "nocascade/" : p.folder.path();
+        if (!c.transitMissing) WriteFile(p.project() + "transit.DTA", "t");
+        if (c.reportsMissing) p.ctx.params.Mask = p.project() + "noreports/";
+        if (c.tempMissing) p.ctx.params.IntermediateMask = p.project() + "notemp/";
+        p.ctx.params.CascadeDirectory = c.cascadeMissing ? p.project() + "nocascade/" : p.project();
         if (c.highwayMissing) p.ctx.params.HighwayName = "Missing.dta";
-        p.Write(p.Reports() + "linkvols1.txt", "stale");
+        WriteFile(p.reports() + "linkvols1.txt", "stale");
 
         StartRun(p.ctx);
 
@@ -49,8 +52,8 @@ TEST(RunStart, FolderChecksComeInOrderAndTheFirstFailureEndsThem) {
         EXPECT_EQ(p.host.messageBoxes[0].caption, "Terminating");
         EXPECT_EQ(p.host.messageBoxes[0].text, MessageOf(c.message));
         // Nothing deleted, nothing saved, the counter untouched, nothing open.
-        EXPECT_TRUE(p.Exists(p.Reports() + "linkvols1.txt"));
-        EXPECT_FALSE(p.Exists(p.folder.path() + "Param.TXT"));
+        EXPECT_TRUE(FileExists(p.reports() + "linkvols1.txt"));
+        EXPECT_FALSE(FileExists(p.project() + "Param.TXT"));
         EXPECT_EQ(p.ctx.run.RemainingPasses, -1);
         EXPECT_FALSE(p.ctx.model.network.NetworkFile.IsOpen());
     }
@@ -66,7 +69,7 @@ TEST(RunStart, EmptyFolderNamesPassAndTransitIsCheckedOnlyWhenRequired) {
     CheckRunFolders(p.ctx);
     EXPECT_FALSE(p.ctx.Stopped());
     EXPECT_TRUE(p.ctx.model.network.NetworkFile.IsOpen());
-    EXPECT_EQ(p.ctx.model.network.NetworkFileName, p.folder.path() + "Town.dta");
+    EXPECT_EQ(p.ctx.model.network.NetworkFileName, p.project() + "Town.dta");
 }
 
 TEST(RunStart, FreshRunSavesParametersAndDeletesStaleResultsOfAnyCase) {
@@ -87,18 +90,18 @@ TEST(RunStart, FreshRunSavesParametersAndDeletesStaleResultsOfAnyCase) {
     const std::vector<std::string> kept = {"HighDis0B1.bin", "HighDis1B3.bin", "HighDis3B1.bin", "ClassVolsC1.txt",
                                            "WorkSelZones1.TXT",
                                            "History.txt",    "Output.dta",     "linkvols256.txt"};
-    for (const auto& n : stale) p.Write(p.Reports() + n, "x");
-    for (const auto& n : kept) p.Write(p.Reports() + n, "x");
+    for (const auto& n : stale) WriteFile(p.reports() + n, "x");
+    for (const auto& n : kept) WriteFile(p.reports() + n, "x");
 
     StartRun(p.ctx);
 
     ASSERT_FALSE(p.ctx.Stopped());
     EXPECT_EQ(p.ctx.run.RemainingPasses, 3);
-    EXPECT_TRUE(p.Exists(p.folder.path() + "Param.TXT"));
+    EXPECT_TRUE(FileExists(p.project() + "Param.TXT"));
     // A single-period fresh run ends by deleting "output.dta" too.
     std::vector<std::string> left = kept;
     left.erase(std::find(left.begin(), left.end(), "Output.dta"));
-    EXPECT_EQ(PassProject::Names(p.Reports()), PassProject::Lower(left));
+    EXPECT_EQ(PassProject::Names(p.reports()), PassProject::Lower(left));
 }
 
 TEST(RunStart, PassCounterCountsDownAndChangesOnlyAtIntervalOne) {
@@ -113,7 +116,7 @@ TEST(RunStart, PassCounterCountsDownAndChangesOnlyAtIntervalOne) {
             StartRun(p.ctx);
             ASSERT_FALSE(p.ctx.Stopped()) << p.host.messageBoxes.back().text;
             seen.push_back(p.ctx.run.RemainingPasses);
-            for (int n = 1; n <= 2; ++n) p.Write(p.Reports() + "Output" + std::to_string(n) + ".dta", "o");
+            for (int n = 1; n <= 2; ++n) WriteFile(p.reports() + "Output" + std::to_string(n) + ".dta", "o");
         }
     }
     EXPECT_EQ(seen, (std::vector<int>{2, 2, 1, 1, 0, 0}));
@@ -140,16 +143,16 @@ TEST(RunStart, LaterPassWithoutItsLoadedNetworkStopsBeforeDeletingAnything) {
         p.ctx.run.DynamicRun = c.intervals;
         p.ctx.run.IntervalCount = c.intervals ? 2 : 1;
         const std::string working = c.intervals ? "Working1.dta" : "Working.dta";
-        p.Write(p.Reports() + working, "previous");
-        p.Write(p.Reports() + "TurnMove" + std::string(c.intervals ? "1" : "") + ".txt", "t");
-        if (*c.present) p.Write(p.Reports() + c.present, "o");
+        WriteFile(p.reports() + working, "previous");
+        WriteFile(p.reports() + "TurnMove" + std::string(c.intervals ? "1" : "") + ".txt", "t");
+        if (*c.present) WriteFile(p.reports() + c.present, "o");
 
         StartRun(p.ctx);
 
         EXPECT_TRUE(p.ctx.Stopped());
         ASSERT_EQ(p.host.messageBoxes.size(), 1u);
         EXPECT_EQ(p.host.messageBoxes[0].text.rfind(MessageOf(517), 0), 0u) << p.host.messageBoxes[0].text;
-        EXPECT_EQ(PassProject::Read(p.Reports() + working), "previous");
+        EXPECT_EQ(ReadFile(p.reports() + working), "previous");
         EXPECT_FALSE(p.ctx.model.network.NetworkFile.IsOpen());
     }
 }
@@ -174,12 +177,12 @@ TEST(RunStart, SecondPassKeepsTheFirstTripTableOnlyWithAverageTable) {
         p.ctx.params.AverageTable = 'Y';
         p.ctx.params.EquilibriumIter = 3;
         p.ctx.run.RemainingPasses = 3 - (pass - 1) + 1;  // lowered by this call
-        p.Write(p.Reports() + "Output.dta", "o");
-        p.Write(p.Temp() + "AUTOTRIP.TMP", "trips");
+        WriteFile(p.reports() + "Output.dta", "o");
+        WriteFile(p.temp() + "AUTOTRIP.TMP", "trips");
         StartRun(p.ctx);
         ASSERT_FALSE(p.ctx.Stopped());
-        EXPECT_EQ(p.Exists(p.Temp() + "WorkTrip.tmp"), pass == 2);
-        EXPECT_EQ(p.Exists(p.Temp() + "AUTOTRIP.TMP"), pass != 2);
+        EXPECT_EQ(FileExists(p.temp() + "WorkTrip.tmp"), pass == 2);
+        EXPECT_EQ(FileExists(p.temp() + "AUTOTRIP.TMP"), pass != 2);
     }
 }
 
@@ -245,11 +248,11 @@ TEST_F(PassFileCycle, SinglePeriodRunOfThreePasses) {
         SCOPED_TRACE(pass);
         RunPass(false);
         EXPECT_EQ(p.ctx.run.RemainingPasses, 3 - pass);
-        EXPECT_EQ(PassProject::Names(p.Reports()), PassProject::Lower(pass == 1 ? firstPass : laterPass));
+        EXPECT_EQ(PassProject::Names(p.reports()), PassProject::Lower(pass == 1 ? firstPass : laterPass));
     }
     // The network of each later pass is the previous pass's loaded network.
-    EXPECT_EQ(LowerAscii(p.ctx.model.network.NetworkFileName), LowerAscii(p.Reports() + "Working.dta"));
-    EXPECT_EQ(PassProject::Read(p.Reports() + "Working.dta"), "loaded");
+    EXPECT_EQ(LowerAscii(p.ctx.model.network.NetworkFileName), LowerAscii(p.reports() + "Working.dta"));
+    EXPECT_EQ(ReadFile(p.reports() + "Working.dta"), "loaded");
 }
 
 TEST_F(PassFileCycle, IntervalRunOfTwoPassesAndThreeIntervals) {
@@ -262,9 +265,9 @@ TEST_F(PassFileCycle, IntervalRunOfTwoPassesAndThreeIntervals) {
     for (int pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE(pass);
         RunPass(true);
-        EXPECT_EQ(PassProject::Names(p.Reports()), PassProject::Lower(pass == 1 ? firstPass : laterPass));
+        EXPECT_EQ(PassProject::Names(p.reports()), PassProject::Lower(pass == 1 ? firstPass : laterPass));
     }
-    EXPECT_EQ(LowerAscii(p.ctx.model.network.NetworkFileName), LowerAscii(p.Reports() + "working3.dta"));
+    EXPECT_EQ(LowerAscii(p.ctx.model.network.NetworkFileName), LowerAscii(p.reports() + "working3.dta"));
 }
 
 }  // namespace

@@ -1,43 +1,81 @@
-// Scratch folders for tests that read and write files.
+// Scratch folders and projects for tests that read and write files.
 #include "support/scratch_folder.h"
 
-#include <unistd.h>
-
-#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
-namespace kez::fixtures {
+namespace kez::fixture {
 
 namespace fs = std::filesystem;
 
-ScratchFolder::ScratchFolder() {
-    static std::atomic<int> serial{0};
-    const fs::path base = fs::temp_directory_path() /
-                          ("kez-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1)));
-    fs::remove_all(base);
-    fs::create_directories(base);
-    path_ = base.string() + "/";
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
-std::string ScratchFolder::Write(const std::string& name, const std::string& text) const {
-    const std::string file = path_ + name;
-    std::ofstream out(file, std::ios::binary);
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-    return file;
 }
 
-std::string ScratchFolder::Read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();
 }
 
-}  // namespace kez::fixtures
+bool FileExists(const std::string& path) { return fs::exists(path); }
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::string SampleFolder() { return std::string(KEZ_SOURCE_DIR) + "/examples/sample/"; }
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kez-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a scratch folder");
+    folder_ = pattern + "/";
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+std::string ScratchFolder::SubFolder(const std::string& name) const {
+    fs::create_directories(folder_ + name);
+    return folder_ + name + "/";
+}
+
+std::string ScratchFolder::Write(const std::string& name, const std::string& text) const {
+    WriteFile(Path(name), text);
+    return Path(name);
+}
+
+ScratchProject::ScratchProject() {
+    ctx.run.ProjectFolder = project();
+    ctx.params.Mask = reports();
+    ctx.params.IntermediateMask = temp();
+    ctx.params.CascadeDirectory = cascade();
+}
+
+void ScratchProject::Write(const std::string& folder, const std::string& name, const std::string& text) {
+    WriteFile(folder + name, text);
+    ctx.files.Invalidate(folder);
+}
+
+std::string ScratchProject::LastError() const {
+    if (host.messageBoxes.empty()) return {};
+    return host.messageBoxes.back().text;
+}
+
+std::string LinkLabelLine(const std::string& label, int link) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%-30s %8d", label.c_str(), link);
+    return buf;
+}
+
+}  // namespace kez::fixture

@@ -1,9 +1,25 @@
-// A fresh, empty folder for one test, removed with everything in it afterwards.
+// Scratch files for tests: a fresh folder removed with everything in it when the
+// test ends, a scratch project (project, reports, temporary and cascade folders
+// with a Context pointing at them), and helpers to write and read whole files.
 #pragma once
 
 #include <string>
+#include <vector>
 
-namespace kez::fixtures {
+#include "model/context.h"
+#include "platform/recording_host.h"
+
+namespace kez::fixture {
+
+// Write `text` byte for byte (line ends as given) into the file `path`.
+void WriteFile(const std::string& path, const std::string& text);
+// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+// The lines joined with CR LF, each line ended.
+std::string CrLfLines(const std::vector<std::string>& lines);
+// The sample project of the source tree, ending with '/'.
+std::string SampleFolder();
 
 class ScratchFolder {
 public:
@@ -12,15 +28,51 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    // The folder, ending with the separator.
-    const std::string& path() const { return path_; }
-    // Write `text` byte for byte into the folder's file `name`; returns its path.
+    // The folder as the run stores it: ending with '/'.
+    const std::string& Folder() const { return folder_; }
+    // The path of the folder's file `name`.
+    std::string Path(const std::string& name) const { return folder_ + name; }
+    // A sub-folder (created), ending with '/'.
+    std::string SubFolder(const std::string& name) const;
+    // Write `text` into the folder's file `name`; returns its path.
     std::string Write(const std::string& name, const std::string& text) const;
-    // The whole content of a file ("" when it cannot be read).
-    static std::string Read(const std::string& file);
 
 private:
-    std::string path_;
+    std::string folder_;
 };
 
-}  // namespace kez::fixtures
+// A scratch folder holding "project/", "reports/", "temp/" and "cascade/", and a
+// Context whose project folder, Mask, IntermediateMask and CascadeDirectory name them.
+class ScratchProject {
+public:
+    ScratchProject();
+
+    std::string project() const { return project_; }
+    std::string reports() const { return reports_; }
+    std::string temp() const { return temp_; }
+    std::string cascade() const { return cascade_; }
+
+    // Write `text` as given into folder + name; the file lookup forgets the folder.
+    void Write(const std::string& folder, const std::string& name, const std::string& text);
+    static std::string Lines(const std::vector<std::string>& lines) { return CrLfLines(lines); }
+    std::string Read(const std::string& folder, const std::string& name) const { return ReadFile(folder + name); }
+    bool Exists(const std::string& folder, const std::string& name) const { return FileExists(folder + name); }
+
+    // The last fatal error's text as the box shows it, or "" when none was shown.
+    std::string LastError() const;
+
+    ScratchFolder folder;
+    RecordingHost host;
+    Context ctx{host};
+
+private:
+    std::string project_ = folder.SubFolder("project");
+    std::string reports_ = folder.SubFolder("reports");
+    std::string temp_ = folder.SubFolder("temp");
+    std::string cascade_ = folder.SubFolder("cascade");
+};
+
+// A "LinkLabl.txt" line: the label padded to 30 characters, a blank, the link in 8.
+std::string LinkLabelLine(const std::string& label, int link);
+
+}  // namespace kez::fixture
