@@ -38,14 +38,17 @@ bool CountFree(void* p) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// The replacements take blocks from malloc and give them back with free. They are
+// kept out of line: inlined into a caller, the free would stand beside the
+// caller's operator new, which the compiler takes for a mismatched pair.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     if (!CountFree(p)) std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     if (!CountFree(p)) std::free(p);
 }
 
