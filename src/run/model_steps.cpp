@@ -32,8 +32,11 @@ void SizeNodeApproaches(Context& ctx) {
 
 void ClearQueueLengthList(Context& ctx) { std::vector<QueueLengthItem>().swap(ctx.model.QueueLengthList); }
 
+// What a stopped pass did not give back goes with ReleaseAll; the pass state then
+// forgets the blocks it named, so that no later step or run reaches freed memory.
 void ReleaseRunMemory(Context& ctx) {
     if (ctx.run.RunDestroyList.Count() > 0) ctx.run.RunDestroyList.ReleaseAll(ctx.model);
+    ctx.run.pass.ForgetRegistryBlocks();
 }
 
 void ClearNetworkTables(Context& ctx) {

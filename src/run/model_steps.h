@@ -32,7 +32,7 @@ struct ModelSteps {
     Step ReleaseClassVolumes;   // per-class and select volume blocks back to the registry
     Step CreateQueueLengthList;
     Step FreeQueueLengthList;   // its items, then the list
-    Step ReleaseRunMemory;      // RunDestroyList.ReleaseAll when it still holds blocks
+    Step ReleaseRunMemory;      // RunDestroyList.ReleaseAll when it still holds blocks; the pass forgets them
     Step ClearNetworkTables;    // Intersections, NodeApproaches and NetworkLinks emptied
 
     // Steps of the other subsystems.

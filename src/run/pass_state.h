@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "model/model_state.h"
@@ -40,6 +41,17 @@ struct PassState {
     double SpinUpFactor = 1;
     // [interval 1..255][class 1..10]: factors of the added tables with IntervalAddVTrips 'T'.
     std::array<std::array<double, 11>, 256> IntervalClassFactors{};
+
+    // Forget every block above that came from RunDestroyList: once its ReleaseAll
+    // has freed them, a pointer left here would name freed memory.
+    void ForgetRegistryBlocks() {
+        AdjacentLinks = AdjacentNodes = AdjacentRanks = nullptr;
+        LinkTagCodes = nullptr;
+        for (ClassVolumeBlocks* table : {&ClassVolumesAB, &ClassVolumesBA, &SelectZoneVolumesAB, &SelectZoneVolumesBA,
+                                         &SelectLinkVolumesAB, &SelectLinkVolumesBA}) {
+            *table = ClassVolumeBlocks{};
+        }
+    }
 };
 
 }  // namespace kez

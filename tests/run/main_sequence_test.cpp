@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "model/messages.h"
 #include "run/pass_test_project.h"
 
@@ -195,6 +199,67 @@ TEST_F(MainSequence, TripTimeAndHourFactorLinesOfTheFirstPass) {
     EXPECT_EQ(h[1].rfind("Freeway Hour Averaging Factor: ", 0), 0u) << h[1];
     EXPECT_EQ(h[14].rfind("User R Hour Averaging Factor: ", 0), 0u) << h[14];
     EXPECT_EQ(p.ctx.run.pass.IntervalHourFactors[1], 1.0);
+}
+
+
+// Every block the pass state names, with where it is.
+std::vector<std::pair<std::string, const void*>> PassBlocks(const PassState& pass) {
+    std::vector<std::pair<std::string, const void*>> blocks = {{"AdjacentLinks", pass.AdjacentLinks},
+                                                               {"AdjacentNodes", pass.AdjacentNodes},
+                                                               {"AdjacentRanks", pass.AdjacentRanks},
+                                                               {"LinkTagCodes", pass.LinkTagCodes}};
+    const std::pair<const char*, const ClassVolumeBlocks*> tables[] = {
+        {"ClassVolumesAB", &pass.ClassVolumesAB},           {"ClassVolumesBA", &pass.ClassVolumesBA},
+        {"SelectZoneVolumesAB", &pass.SelectZoneVolumesAB}, {"SelectZoneVolumesBA", &pass.SelectZoneVolumesBA},
+        {"SelectLinkVolumesAB", &pass.SelectLinkVolumesAB}, {"SelectLinkVolumesBA", &pass.SelectLinkVolumesBA}};
+    for (const auto& [name, table] : tables) {
+        for (std::size_t c = 0; c < table->size(); ++c) {
+            for (std::size_t n = 0; n < (*table)[c].size(); ++n) {
+                blocks.emplace_back(std::string(name) + "[" + std::to_string(c) + "][" + std::to_string(n) + "]",
+                                    (*table)[c][n]);
+            }
+        }
+    }
+    return blocks;
+}
+
+TEST_F(MainSequence, AStoppedPassLeavesNoPointerToItsBlocksAfterTheRunsEnd) {
+    // A pass stopped where it still holds blocks of the registry: the run's end
+    // frees them, and nothing in the pass state may still point at them.
+    struct Case {
+        const char* name;
+        const char* falseHook;
+        bool stopAtSelectZones;
+        const char* heldBlock;  // a block the stopped pass still names
+    };
+    const Case cases[] = {
+        {"PostPaths answers False", "PostPaths", false, "LinkTagCodes"},
+        {"the select-zone read fails", "", true, "ClassVolumesAB[1][1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        p.ctx.run.RunStopped = false;
+        p.ctx.run.pass = PassState{};
+        p.falseHook = c.falseHook;
+        if (c.stopAtSelectZones) {
+            steps.ReadSelectZones = [](Context& ctx) {
+                ctx.run.SelectZonesPresent = true;
+                ctx.StopRun();
+            };
+        }
+        Run();
+        ASSERT_TRUE(p.ctx.Stopped());
+        bool held = false;
+        for (const auto& [name, block] : PassBlocks(p.ctx.run.pass)) held = held || (name == c.heldBlock && block);
+        ASSERT_TRUE(held) << c.heldBlock;
+        ASSERT_GT(p.ctx.run.RunDestroyList.Count(), 0);
+
+        p.ctx.run.Steps.ReleaseRunMemory(p.ctx);  // the program's own end-of-run release
+
+        EXPECT_EQ(p.ctx.run.RunDestroyList.Count(), 0);
+        for (const auto& [name, block] : PassBlocks(p.ctx.run.pass)) EXPECT_EQ(block, nullptr) << name;
+    }
 }
 
 }  // namespace
