@@ -129,6 +129,7 @@ struct ExpressionEvaluation {
     const ExpressionVariables& vars;
     int lastError = -1;
     bool reread = false;
+    std::vector<int> spine{};  // the nodes of the chains in hand, outermost first
 
     double Eval(int index) {
         const Node& n = e.nodes_[index];
@@ -142,15 +143,35 @@ struct ExpressionEvaluation {
             }
             case Op::Function: return ApplyFunction(n.oper, Eval(n.left));
             case Op::Negate: return Checked(0.0 - Eval(n.left));
-            case Op::Sum: return Sum(n);
-            case Op::Product: return Product(n);
+            case Op::Sum:
+            case Op::Product: return Chain(index);
             case Op::Power: return Power(n);
         }
         return 0.0;
     }
 
-    double Sum(const Node& n) {
-        const double a = Eval(n.left);
+    static bool IsChainLink(const Node& n) { return n.op == Op::Sum || n.op == Op::Product; }
+
+    // A run of sums and products read from the left nests on its left operand,
+    // as deep as the formula is long: walk it without recursion, so a formula of
+    // any length cannot exhaust the stack. Operands are taken in reading order.
+    double Chain(int index) {
+        const std::size_t start = spine.size();
+        int bottom = index;
+        while (IsChainLink(e.nodes_[bottom])) {
+            spine.push_back(bottom);
+            bottom = e.nodes_[bottom].left;
+        }
+        double a = Eval(bottom);
+        for (std::size_t k = spine.size(); k > start; --k) {
+            const Node& n = e.nodes_[spine[k - 1]];
+            a = n.op == Op::Sum ? Sum(n, a) : Product(n, a);
+        }
+        spine.resize(start);
+        return a;
+    }
+
+    double Sum(const Node& n, double a) {
         const double b = Eval(n.right);
         const Node& l = e.nodes_[n.left];
         const Node& r = e.nodes_[n.right];
@@ -179,8 +200,7 @@ struct ExpressionEvaluation {
         }
     }
 
-    double Product(const Node& n) {
-        const double a = Eval(n.left);
+    double Product(const Node& n, double a) {
         const double b = Eval(n.right);
         switch (n.oper) {
             case '*': return (a == 0 || b == 0) ? 0.0 : Checked(a * b);

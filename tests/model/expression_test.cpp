@@ -182,6 +182,27 @@ TEST(Expression, CompiledFormAgreesWithAFreshReadingForEveryZone) {
     for (const Case& c : positive) ExpectCase(c, vars);
 }
 
+// A formula of a million terms (a parameter line of 2 MB) is evaluated, not a crash.
+TEST(Expression, VeryLongChainsAreEvaluatedWithoutExhaustingTheStack) {
+    constexpr int kTerms = 1000000;
+    std::string sum;
+    std::string product;
+    sum.reserve(2 * kTerms);
+    product.reserve(2 * kTerms);
+    for (int i = 0; i < kTerms; ++i) {
+        sum += "1+";
+        product += "1*";
+    }
+    sum += "'A'";  // a type error at the very end: the last error position survives the chain
+    product += "2";
+    const ExpressionVariables vars{};
+    int position = -1;
+    EXPECT_EQ(CompileExpression(sum).Evaluate(vars, &position), kTerms);
+    EXPECT_EQ(position, 2 * kTerms + 3);
+    EXPECT_EQ(CompileExpression(product).Evaluate(vars, &position), 2);
+    EXPECT_EQ(position, 0);
+}
+
 TEST(Expression, CellsOfVariableReferences) {
     struct CellCase {
         char letter;
