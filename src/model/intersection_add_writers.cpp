@@ -53,8 +53,9 @@ void WriteAddBaseFromTurnMove(Context& ctx) {
             const std::string from = CutLabel(LabelOf(text));
             const std::string to =
                 text.size() > kSecondLabelStart ? CutLabel(LabelOf(text.substr(kSecondLabelStart))) : std::string();
-            // A movement without both labels cannot be named in the next project.
-            if (from.empty() || to.empty()) continue;
+            // A movement without both labels cannot be named in the next project,
+            // nor can a U-turn: one link named twice does not tell at which end it turns.
+            if (from.empty() || to.empty() || from == to) continue;
             std::string volumeText(text.size() > kVolumeStart ? text.substr(kVolumeStart) : std::string_view());
             TextReader field = TextReader::FromString(volumeText);
             double volume = 0;

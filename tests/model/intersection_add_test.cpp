@@ -158,6 +158,8 @@ TEST(CascadeBaseVolumes, TurnMovementReportBecomesTwoLinkRecords) {
     p.Write(p.reports(), "TurnMove.txt",
             ScratchProject::Lines({"TURNING MOVEMENTS", "", "FROM                              TO", "----",
                                    TurnMoveLine("Link 1", "Link 2", "123.4"), TurnMoveLine("", "Link 2", "9.0"),
+                                   // A U-turn names one link twice: its labels cannot tell at which end.
+                                   TurnMoveLine("Link 2", "Link 2", "8.0"),
                                    TurnMoveLine("Link 3", "Link 4", "10.0")}));
     WriteAddBaseFromTurnMove(p.ctx);
     const std::string written = p.Read(p.cascade(), "AddBase.txt");
