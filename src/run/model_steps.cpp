@@ -6,6 +6,7 @@
 #include "assign/assign_services.h"
 #include "demand/demand_services.h"
 #include "intersections/intersections_services.h"
+#include "model/class_split.h"
 #include "model/context.h"
 #include "refine/refine_services.h"
 #include "reports/reports_services.h"
@@ -20,10 +21,6 @@
 namespace kez {
 
 namespace {
-
-// Stand-in for a step whose data is not built yet (the class volume blocks of the
-// main sequence, the class temporary files): it does nothing.
-void NotYetBuilt(Context&) {}
 
 // The run-wide tables the drivers size and empty.
 void SizeNodeApproaches(Context& ctx) {
@@ -77,7 +74,7 @@ ModelSteps::ModelSteps()
       RefineTripTable(kez::RefineTripTable),
       LabelODFactors(kez::LabelODFactors),
       SplitRecordsByInterval(kez::SplitRecordsByInterval),
-      DeleteClassTempFiles(NotYetBuilt),
+      DeleteClassTempFiles(kez::DeleteClassTempFiles),
       RunAutoConversions(kez::RunAutoConversions),
       WriteAddSplits(kez::WriteAddSplits),
       SendRunNotice([](Context& ctx) { kez::SendRunNotice(ctx); }) {}

@@ -1,5 +1,4 @@
-// The program's own steps of a pass, and a stand-in for the one step whose
-// routine is still to come.
+// The program's own steps of a pass.
 #include "run/pass_steps.h"
 
 #include "assign/assign_services.h"
@@ -9,6 +8,7 @@
 #include "model/class_split.h"
 #include "model/intersection_add.h"
 #include "model/network_reader.h"
+#include "model/network_written.h"
 #include "model/skim_tables.h"
 #include "model/table_conversion.h"
 #include "paths/paths_services.h"
@@ -20,18 +20,11 @@
 
 namespace kez {
 
-namespace {
-
-// Stand-in until the readers of written networks land: reads no look-ahead times.
-void ReadWorkingTimesStandIn(Context&, int) {}
-
-}  // namespace
-
 PassSteps::PassSteps()
     : IsModeInNest([](Context& ctx, int mode, int purpose) { return ctx.run.Steps.IsModeInNest(ctx, mode, purpose); }),
       StartRun(kez::StartRun),
       ReadNetworkFile([](Context& ctx) { kez::ReadNetworkFile(ctx); }),
-      ReadWorkingTimes(ReadWorkingTimesStandIn),
+      ReadWorkingTimes(kez::ReadWorkingTimes),
       ComputeProgressTotal([](Context& ctx) { return kez::ComputeProgressTotal(ctx); }),
       AnalyzeConnections(kez::AnalyzeConnections),
       FindZoneNodes(kez::FindZoneNodes),
