@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "model/context.h"
+#include "platform/files.h"
 
 namespace kez {
 
@@ -21,6 +22,21 @@ double IntervalConvergenceValue(const Context& ctx, int passNumber) {
 void TestConvergence(Context& ctx, double value) {
     if (static_cast<double>(ctx.params.RMSChangeCriterion) > value) ctx.run.RemainingPasses = 0;
 }
+
+std::string FourPartVersion(std::string_view version) {
+    if (version.empty()) return {};
+    std::string parts[4] = {"0", "0", "0", "0"};
+    for (std::string& part : parts) {
+        const std::size_t dot = version.find('.');
+        const std::string_view number = version.substr(0, dot);
+        if (!number.empty()) part.assign(number);
+        if (dot == std::string_view::npos) break;
+        version.remove_prefix(dot + 1);
+    }
+    return parts[0] + "." + parts[1] + "." + parts[2] + "." + parts[3];
+}
+
+std::string GetProgramVersion() { return FourPartVersion(ProgramVersion()); }
 
 std::string FormatRunClock(std::chrono::system_clock::time_point when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);

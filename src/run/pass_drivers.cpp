@@ -38,7 +38,7 @@ void ResetClassFlags(Context& ctx) {
 }
 
 void WriteStartLines(Context& ctx) {
-    AddHistoryLine(ctx, "Kez II Version: " + ProgramVersion());
+    AddHistoryLine(ctx, "Kez II Version: " + GetProgramVersion());
     AddHistoryLine(ctx, TimeLine());
 }
 

@@ -100,5 +100,15 @@ TEST(RunClock, MonthDayWithoutZerosThenFourFields) {
     EXPECT_EQ(TerminatedLine(when), "Terminated   3/7 04:05:09:042");
 }
 
+TEST(RunVersion, FourNumbersJoinedByPoints) {
+    const struct {
+        const char* version;
+        const char* shown;
+    } cases[] = {{"2.0.0", "2.0.0.0"}, {"2.1", "2.1.0.0"}, {"1.2.3.4", "1.2.3.4"}, {"7", "7.0.0.0"}, {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(FourPartVersion(c.version), c.shown) << c.version;
+    // The program's own version has the four numbers the History line shows.
+    EXPECT_TRUE(std::regex_match(GetProgramVersion(), std::regex(R"(\d+\.\d+\.\d+\.\d+)"))) << GetProgramVersion();
+}
+
 }  // namespace
 }  // namespace kez

@@ -17,6 +17,7 @@
 #include "model/context.h"
 #include "platform/files.h"
 #include "platform/recording_host.h"
+#include "run/convergence.h"
 #include "run/parameter_keys.h"
 #include "run/run_notice.h"
 #include "run/startup.h"
@@ -240,7 +241,7 @@ TEST_P(RunDriversTest, TraceAndHistory) {
     for (const std::string& line : host.historyLines) history.push_back(MaskClock(line));
     std::vector<std::string> expected;
     for (std::string line : s.history) {
-        if (line == "@version") line = "Kez II Version: " + ProgramVersion();
+        if (line == "@version") line = "Kez II Version: " + GetProgramVersion();
         const std::size_t open = line.find('<');
         if (line.rfind("Parameters from: <", 0) == 0) {
             const std::string name = line.substr(open + 1, line.size() - open - 2);
