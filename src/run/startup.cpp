@@ -1,10 +1,13 @@
 #include "run/startup.h"
 
+#include <filesystem>
+
 #include "model/context.h"
 #include "model/history.h"
 #include "model/messages.h"
 #include "model/step_guard.h"
 #include "platform/files.h"
+#include "run/parameter_file.h"
 #include "run/run_drivers.h"
 
 namespace kez {
@@ -76,6 +79,10 @@ void RunControl::Start(const std::vector<std::string>& args, const std::string& 
     run.ProjectFolder = line.ProjectFolder;
     run.StartFolder = currentFolder;
     if (run.ProjectFolder.empty()) run.ProjectFolder = NormaliseFolder(currentFolder);
+    if (!currentFolder.empty() && std::filesystem::path(run.ProjectFolder).is_relative()) {
+        const std::filesystem::path full = std::filesystem::path(currentFolder) / run.ProjectFolder;
+        run.ProjectFolder = NormaliseFolder(full.lexically_normal().string());
+    }
     WindowOf(ctx_).SetRunActive(false);
     ctx_.host.SetWindowIcon(WindowIcon::BowArrow);
     ctx_.host.ProcessPendingMessages();
@@ -106,6 +113,11 @@ void RunControl::RunCommand() {
 }
 
 void RunControl::Stop() { ctx_.StopRun(); }
+
+void RunControl::SaveParameters() {
+    if (WriteParameterFile(ctx_)) return;
+    ShowMessageBox(ctx_, "Cannot write parameter file! " + ParameterFilePath(ctx_), LoadMessage(ctx_, 506));  // "Kez II"
+}
 
 void RunControl::ChangeProjectFolder(const std::string& folderText) {
     RunState& run = ctx_.run;

@@ -41,7 +41,9 @@ public:
     explicit RunControl(Context& ctx) : ctx_(ctx) {}
 
     // The window's creation: command line, project folder, parameters, status text.
-    // `currentFolder` is the current folder of the process.
+    // `currentFolder` is the current folder of the process; a project folder given
+    // relative to it is kept as the full path, so that the folders the run saves in
+    // "Param.txt" name the same place whatever folder a later run starts in.
     void Start(const std::vector<std::string>& args, const std::string& currentFolder);
     // The automatic run was posted: automatic mode with parameters loaded.
     bool AutoRunDue() const;
@@ -50,6 +52,9 @@ public:
     void RunCommand();
     // The Stop button: only raises RunStopped.
     void Stop();
+    // File > Save Parameters: the store as the project folder's "Param.txt"; a
+    // file that cannot be written is said in a box and the old file stays.
+    void SaveParameters();
     // A new project folder from the folder box (the folder dialog or a dropped
     // name): its parameters, or the previous folder back when they cannot be read.
     void ChangeProjectFolder(const std::string& folderText);

@@ -145,6 +145,40 @@ TEST_F(StartupTest, ParametersLoadedAtStart) {
     EXPECT_EQ(host_.statusTexts.back(), "Kez II is inactive.");
 }
 
+// A folder named relative to the current folder is kept as its full path: the run
+// saves it in "Param.txt" (an empty Mask becomes it), and a later run started in
+// another folder must find the same reports folder, not its own current folder.
+TEST_F(StartupTest, RelativeProjectFolderIsTakenFromTheCurrentFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {".", "/home/start/"}, {"Project", "/home/start/Project/"}, {"../Other/", "/home/Other/"}};
+    for (const auto& [argument, folder] : cases) {
+        SCOPED_TRACE(argument);
+        readable_ = {folder};
+        control_.Start({argument, "auto"}, "/home/start");
+        EXPECT_EQ(ctx_.run.ProjectFolder, folder);
+        EXPECT_FALSE(ctx_.run.ParametersMissing);
+    }
+}
+
+TEST_F(StartupTest, SaveParametersSaysWhenTheFileCannotBeWritten) {
+    const std::filesystem::path project = ReportsFolder();
+    readable_ = {project.string()};
+    control_.Start({project.string()}, "/start");
+    ctx_.params.HighwayName = "Saved.dta";
+
+    control_.SaveParameters();
+    EXPECT_TRUE(host_.messageBoxes.empty());
+    EXPECT_TRUE(std::filesystem::exists(project / "Param.TXT"));
+
+    // The temporary file of the writer cannot be made: a folder stands in its place.
+    std::filesystem::create_directory(project / "Param.TXT.tmp");
+    control_.SaveParameters();
+    ASSERT_EQ(host_.messageBoxes.size(), 1u);
+    EXPECT_EQ(host_.messageBoxes[0].caption, "Kez II");
+    EXPECT_EQ(host_.messageBoxes[0].text.rfind("Cannot write parameter file! ", 0), 0u);
+    EXPECT_FALSE(ctx_.Stopped());  // outside a run nothing is stopped
+}
+
 TEST_F(StartupTest, FailedFolderChangeRevertsAndRunStillWorks) {
     readable_ = {"/work/Base/"};
     control_.Start({"/work/Base", "auto"}, "/start");
