@@ -1,9 +1,7 @@
 // The cascade buffer handed to the hook PostRun (256 characters: a folder of at
 // most 255 and its NUL), the trailing separator of a cascade folder, and the
 // run-wide flags every run starts from.
-#include <algorithm>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -15,6 +13,8 @@
 #include "run/parameter_keys.h"
 #include "run/run_drivers.h"
 #include "run/startup.h"
+#include "support/networkless_steps.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 class CascadeBufferTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("kez_cascade_buffer_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
         fs::create_directories(root_ / "Home");
         SetParameterDefaults(ctx_.params);
         ctx_.run.ProjectFolder = NormaliseFolder((root_ / "Home").string());
@@ -36,20 +34,11 @@ protected:
             loadedFolders_.push_back(c.run.ProjectFolder);
             return true;
         };
-        ctx_.run.Steps.RunModelPass = [this](Context&) { ++runs_; };
-        // These runs have no network: the pass preparation only counts the passes down.
-        ctx_.run.Steps.PreparePass = [](Context& c) {
-            if (c.run.RemainingPasses < 0) {
-                c.run.RemainingPasses = std::max(c.params.EquilibriumIter, 0);
-            } else if (c.run.RemainingPasses > 0) {
-                --c.run.RemainingPasses;
-            }
-        };
-        ctx_.run.Steps.SendRunNotice = [](Context&) {};
+        fixture::UseNetworklessSteps(ctx_.run.Steps, runs_);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
-    fs::path root_;
+    fixture::ScratchFolder scratch_;
+    const fs::path root_ = fs::path(scratch_.Folder()).parent_path();
     RecordingHost host_;
     Context ctx_{host_};
     std::vector<std::string> loadedFolders_;

@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kez::fixture::ReadFile;
 
 struct Outcome {
     int status = -1;
@@ -33,18 +35,9 @@ Outcome RunShell(const std::string& command) {
     return out;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class KezCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("kez_command_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
         fs::create_directories(root_ / "program");
         fs::copy_file(KEZ_PROGRAM, root_ / "program" / "kez");
         // The sample project, loading traffic, as the project of every run.
@@ -55,14 +48,14 @@ protected:
         if (at != std::string::npos) param.replace(at, noLoading.size(), "LoadTraffic[1]\tY");
         std::ofstream(root_ / "project" / "Param.txt", std::ios::binary) << param;
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     Outcome Kez(const std::string& args) {
         return RunShell("cd '" + (root_ / "project").string() + "' && '" + (root_ / "program" / "kez").string() + "' " + args);
     }
     std::string Folder(const char* name) const { return "'" + (root_ / name).string() + "'"; }
 
-    fs::path root_;
+    kez::fixture::ScratchFolder scratch_;
+    const fs::path root_ = fs::path(scratch_.Folder()).parent_path();
 };
 
 TEST_F(KezCommandTest, HooklessRunEndsDone) {

@@ -2,7 +2,6 @@
 // scenarios, each compared by its call trace (steps and hooks in order) and the
 // History lines it leaves (time stamps masked).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "run/parameter_keys.h"
 #include "run/run_notice.h"
 #include "run/startup.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
@@ -68,10 +68,17 @@ struct Scenario {
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
-// One complete single-period run of one pass, as RunProject calls it.
+// The last steps of the drivers of a single-period and of a time-interval run.
+const std::string kSinglePeriodEnd = "ReleaseAddedTimes SendRunNotice ";
+const std::string kIntervalEnd = "FreeQueueLengthList ReleaseIntervalAddedTimes SendRunNotice ";
+// The end of every project run, then the hook PostRun; a stopped run converts nothing.
+const std::string kRunEnd = "ReleaseRunMemory RunAutoConversions WriteAddSplits ClearNetworkTables ";
+const std::string kStoppedRunEnd = "ReleaseRunMemory ClearNetworkTables ";
+
+// One complete single-period run of one pass, as RunProject calls it (the traces
+// are compared word by word: blanks between the pieces do not count).
 const std::string kOnePass =
-    "PreparePass SizeNodeApproaches RunModelPass FreeLefts ReleaseAddedTimes SendRunNotice "
-    "ReleaseRunMemory RunAutoConversions WriteAddSplits ClearNetworkTables";
+    "PreparePass SizeNodeApproaches RunModelPass FreeLefts " + kSinglePeriodEnd + kRunEnd;
 
 std::vector<std::string> Split(const std::string& text) {
     std::istringstream in(text);
@@ -87,13 +94,7 @@ std::string MaskClock(const std::string& line) {
 
 class RunDriversTest : public ::testing::TestWithParam<Scenario> {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("kez_run_drivers_" + std::to_string(::getpid()) + "_" +
-                                             std::to_string(counter_++));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "Home");
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(root_ / "Home"); }
 
     std::string FolderOf(const std::string& name) const { return NormaliseFolder((root_ / name).string()); }
 
@@ -215,11 +216,11 @@ protected:
         };
     }
 
-    fs::path root_;
+    fixture::ScratchFolder scratch_;
+    const fs::path root_ = fs::path(scratch_.Folder()).parent_path();
     std::vector<std::string> trace_;
     std::vector<std::string> noticeAttachments_;
     std::size_t rmsCalls_ = 0;
-    static inline int counter_ = 0;
 };
 
 TEST_P(RunDriversTest, TraceAndHistory) {
@@ -287,7 +288,14 @@ std::string Passes(const std::string& pass, int count) {
     return all;
 }
 
-const std::string P = "Parameters from: ";  // the History line before every project run
+// The History of one project run: the folder line ("<home>" or "<name>"), the
+// version, `times` Time lines, then `last` unless it is empty.
+std::vector<std::string> RunLog(const std::string& folder, int times, const std::string& last) {
+    std::vector<std::string> lines = {"Parameters from: " + folder, "@version"};
+    lines.insert(lines.end(), static_cast<std::size_t>(times), "Time  <clock>");
+    if (!last.empty()) lines.push_back(last);
+    return lines;
+}
 
 std::vector<Scenario> Scenarios() {
     std::vector<Scenario> list;
@@ -295,7 +303,7 @@ std::vector<Scenario> Scenarios() {
         Scenario s;
         s.name = "OnePassSinglePeriod";
         s.trace = "PreRun " + kOnePass + " PostRun(0)";
-        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Done  <clock>"};
+        s.history = RunLog("<home>", 2, "Done  <clock>");
         list.push_back(s);
     }
     {
@@ -313,11 +321,9 @@ std::vector<Scenario> Scenarios() {
             "PreparePass SizeNodeApproaches RunModelPass FreeLefts AverageVolumes(0) PostIteration RefineTripTable "
             "LabelODFactors(0) "
             "PreparePass SizeNodeApproaches RunModelPass FreeLefts AverageVolumes(0) PostIteration "
-            "LabelVolumeReports(1) "
-            "ReleaseAddedTimes SendRunNotice ReleaseRunMemory RunAutoConversions WriteAddSplits ClearNetworkTables "
-            "PostRun(0)";
-        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Time  <clock>",
-                     "Time  <clock>", "Done  <clock>"};
+            "LabelVolumeReports(1) " +
+            kSinglePeriodEnd + kRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 4, "Done  <clock>");
         list.push_back(s);
     }
     {
@@ -344,11 +350,8 @@ std::vector<Scenario> Scenarios() {
                   chain + average + refine +
                   chain + average +
                   "LabelVolumeReports(1) LabelVolumeReports(2) MergeIntervalOutputs WriteQueueLengthReport RunTransit(2) "
-                  "SplitRecordsByInterval(counts) FreeQueueLengthList ReleaseIntervalAddedTimes SendRunNotice "
-                  "ReleaseRunMemory RunAutoConversions WriteAddSplits ClearNetworkTables PostRun(0)";
-        s.history = {"Parameters from: <home>", "@version", "Time  <clock>"};
-        for (int i = 0; i < 8; ++i) s.history.push_back("Time  <clock>");
-        s.history.push_back("Done   <clock>");
+                  "SplitRecordsByInterval(counts) " + kIntervalEnd + kRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 9, "Done   <clock>");
         s.icons = {WindowIcon::BowArrow, WindowIcon::FlyingArrow, WindowIcon::FlatArrow, WindowIcon::LandedArrow};
         list.push_back(s);
     }
@@ -359,9 +362,8 @@ std::vector<Scenario> Scenarios() {
         s.labelFiles = 'Y';
         s.delays = true;
         s.trace = "PreRun PreparePass SizeNodeApproaches RunModelPass FreeLefts LabelVolumeReports(1) "
-                  "WriteCycleLengthReport(0) LabelDelayReports(0) ReleaseAddedTimes SendRunNotice ReleaseRunMemory "
-                  "RunAutoConversions WriteAddSplits ClearNetworkTables PostRun(0)";
-        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Done  <clock>"};
+                  "WriteCycleLengthReport(0) LabelDelayReports(0) " + kSinglePeriodEnd + kRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 2, "Done  <clock>");
         list.push_back(s);
     }
     {
@@ -375,11 +377,10 @@ std::vector<Scenario> Scenarios() {
         s.reportEnd = 1;
         s.rms = {500, 500};
         const std::string pass = "PrepareIntervalPass SizeNodeApproaches RunModelPass FreeLefts";
-        s.trace = "PreRun CreateQueueLengthList " + pass + " " + Passes(pass + " AverageVolumes(1) ComputeQueueLengths PostIteration", 2) +
-                  "FreeQueueLengthList ReleaseIntervalAddedTimes SendRunNotice ReleaseRunMemory RunAutoConversions "
-                  "WriteAddSplits ClearNetworkTables PostRun(0)";
-        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Time  <clock>",
-                     "Time  <clock>", "Done   <clock>"};
+        s.trace = "PreRun CreateQueueLengthList " + pass + " " +
+                  Passes(pass + " AverageVolumes(1) ComputeQueueLengths PostIteration", 2) + kIntervalEnd + kRunEnd +
+                  "PostRun(0)";
+        s.history = RunLog("<home>", 4, "Done   <clock>");
         list.push_back(s);
     }
     {
@@ -388,9 +389,8 @@ std::vector<Scenario> Scenarios() {
         s.name = "HaltAtTimes";
         s.haltAtTimes = 'Y';
         s.equilibriumIter = 3;
-        s.trace = "PreRun PreparePass SizeNodeApproaches ReleaseRunMemory RunAutoConversions WriteAddSplits "
-                  "ClearNetworkTables PostRun(0)";
-        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>"};
+        s.trace = "PreRun PreparePass SizeNodeApproaches " + kRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 2, "");
         list.push_back(s);
     }
     {
@@ -399,9 +399,9 @@ std::vector<Scenario> Scenarios() {
         s.name = "LandUseOnly";
         s.loadTraffic = 'N';
         s.landUse = true;
-        s.trace = "PreRun PreparePass SizeNodeApproaches RunLandUseModel FreeLefts ReleaseAddedTimes SendRunNotice "
-                  "ReleaseRunMemory ClearNetworkTables PostRun(0)";
-        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Terminated   <clock>"};
+        s.trace = "PreRun PreparePass SizeNodeApproaches RunLandUseModel FreeLefts " + kSinglePeriodEnd +
+                  kStoppedRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 2, "Terminated   <clock>");
         s.terminated = true;
         list.push_back(s);
     }
@@ -414,10 +414,9 @@ std::vector<Scenario> Scenarios() {
         s.equilibriumIter = 2;
         s.stopAtInterval = 2;
         s.trace = "PreRun CreateQueueLengthList PrepareIntervalPass SizeNodeApproaches RunModelPass "
-                  "PrepareIntervalPass RunModelPass PrepareIntervalPass FreeLefts FreeQueueLengthList "
-                  "ReleaseIntervalAddedTimes SendRunNotice ReleaseRunMemory ClearNetworkTables PostRun(0)";
-        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Time  <clock>",
-                     "Time  <clock>", "Terminated   <clock>"};
+                  "PrepareIntervalPass RunModelPass PrepareIntervalPass FreeLefts " +
+                  kIntervalEnd + kStoppedRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 4, "Terminated   <clock>");
         s.terminated = true;
         list.push_back(s);
     }
@@ -431,7 +430,7 @@ std::vector<Scenario> Scenarios() {
         s.cascades = {{"Next", "", true}};
         s.postRunWrites = {{0, "<root>/Next"}};
         s.trace = "PreRun PostRun(0) LoadParameters(Next) " + kOnePass + " PostRun(1) LoadParameters(Home)";
-        s.history = {"Parameters from: <Next>", "@version", "Time  <clock>", "Time  <clock>", "Done  <clock>"};
+        s.history = RunLog("<Next>", 2, "Done  <clock>");
         list.push_back(s);
     }
     {
@@ -443,8 +442,8 @@ std::vector<Scenario> Scenarios() {
         s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(B) " + kOnePass +
                   " PostRun(1) LoadParameters(C) " + kOnePass + " PostRun(2) LoadParameters(Home)";
         for (const char* folder : {"<home>", "<B>", "<C>"}) {
-            s.history.push_back(std::string("Parameters from: ") + folder);
-            s.history.insert(s.history.end(), {"@version", "Time  <clock>", "Time  <clock>", "Done  <clock>"});
+            const std::vector<std::string> run = RunLog(folder, 2, "Done  <clock>");
+            s.history.insert(s.history.end(), run.begin(), run.end());
         }
         list.push_back(s);
     }
@@ -454,7 +453,7 @@ std::vector<Scenario> Scenarios() {
         s.maximumCascades = 5;
         s.cascades = {{"Gone", "", false}};
         s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Gone) LoadParameters(Home)";
-        s.history = {"Parameters from: <home>", "@version", "Time  <clock>", "Time  <clock>", "Done  <clock>"};
+        s.history = RunLog("<home>", 2, "Done  <clock>");
         s.terminated = true;
         s.box = "Unable to find cascade folder!";
         list.push_back(s);

@@ -1,9 +1,7 @@
 // The program's start without its window: the command line, the window title,
 // the parameters at start and at a change of project folder, and the Run and
 // Stop commands' state.
-#include <algorithm>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -15,6 +13,8 @@
 #include "platform/recording_host.h"
 #include "run/parameter_keys.h"
 #include "run/startup.h"
+#include "support/networkless_steps.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
@@ -89,29 +89,13 @@ protected:
             c.params.HighwayName = c.run.ProjectFolder + "Town.dta";
             return true;
         };
-        ctx_.run.Steps.RunModelPass = [this](Context&) { ++runs_; };
-        // These runs have no network: the pass preparation only counts the passes down.
-        ctx_.run.Steps.PreparePass = [](Context& c) {
-            if (c.run.RemainingPasses < 0) {
-                c.run.RemainingPasses = std::max(c.params.EquilibriumIter, 0);
-            } else if (c.run.RemainingPasses > 0) {
-                --c.run.RemainingPasses;
-            }
-        };
-        ctx_.run.Steps.SendRunNotice = [](Context&) {};
+        fixture::UseNetworklessSteps(ctx_.run.Steps, runs_);
     }
 
-    void TearDown() override {
-        if (!reports_.empty()) std::filesystem::remove_all(reports_);
-    }
     // A reports folder of this test for the run log.
-    std::string ReportsFolder() {
-        reports_ = std::filesystem::temp_directory_path() / ("kez_startup_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(reports_);
-        return reports_.string() + "/";
-    }
+    std::string ReportsFolder() const { return reports_.Folder(); }
 
-    std::filesystem::path reports_;
+    fixture::ScratchFolder reports_;
     WindowHost host_;
     Context ctx_{host_};
     RunControl control_{ctx_};

@@ -2,7 +2,6 @@
 // entry refused, the library looked for only in the program's own folder, and
 // the answers without a library.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "model/context.h"
 #include "platform/recording_host.h"
 #include "run/user_hooks.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
@@ -54,13 +54,11 @@ TEST(UserHooks, LibraryLackingAnEntryIsRefused) {
 class HookFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("kez_hook_folder_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
         fs::create_directories(root_ / "program");
         fs::create_directories(root_ / "project");
     }
-    void TearDown() override { fs::remove_all(root_); }
-    fs::path root_;
+    fixture::ScratchFolder scratch_;
+    const fs::path root_ = fs::path(scratch_.Folder()).parent_path();
 };
 
 TEST_F(HookFolderTest, OnlyTheProgramFolderIsSearched) {
