@@ -151,18 +151,11 @@ void LinkLabels::Set(int link, std::string_view label) {
 void LinkLabels::Load(Context& ctx) {
     labels_.assign(static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0)) + 1, std::string());
     firstLink_.clear();
-    const std::string path = ctx.files.Resolve(NormaliseFolder(ctx.params.Mask), "LinkLabl.txt");
-    TextReader in;
-    if (!in.Open(path)) throw FileError(path, "Cannot find " + path);
-    std::string line;
-    // Each line: the label padded to 30 characters, a blank, the link number.
-    while (in.ReadLine(line)) {
-        if (line.empty()) continue;
-        std::string_view label;
-        std::int64_t link = 0;
-        if (!SplitNumberedLabel(line, label, link)) throw FileError(path, "Problem reading " + path);
-        if (link >= 1 && link <= ctx.model.network.LinkCount) Set(static_cast<int>(link), label);
-    }
+    const int linkCount = ctx.model.network.LinkCount;
+    ReadNumberedLabels(ctx.files.Resolve(NormaliseFolder(ctx.params.Mask), "LinkLabl.txt"),
+                       [&](std::string_view label, std::int64_t link) {
+                           if (link >= 1 && link <= linkCount) Set(static_cast<int>(link), label);
+                       });
 }
 
 std::optional<int> LinkLabels::MatchLinkLabel(std::string_view label) const {

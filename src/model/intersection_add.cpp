@@ -80,19 +80,12 @@ public:
 
     // The labels of the links met, from "LinkLabl.TXT" of the reports folder.
     void ReadLabels(const std::string& path) {
-        TextReader in;
-        if (!in.Open(path)) throw FileError(path, "Cannot find " + path);
-        std::string line;
-        while (in.ReadLine(line)) {
-            if (line.empty()) continue;
-            std::string_view label;
-            std::int64_t link = 0;
-            if (!SplitNumberedLabel(line, label, link)) throw FileError(path, "Problem reading " + path);
-            if (link < 1 || static_cast<std::size_t>(link) >= links_.size()) continue;
-            if (!links_[static_cast<std::size_t>(link)].present) continue;
+        ReadNumberedLabels(path, [this](std::string_view label, std::int64_t link) {
+            if (link < 1 || static_cast<std::size_t>(link) >= links_.size()) return;
+            if (!links_[static_cast<std::size_t>(link)].present) return;
             // The lowest link with a label answers to it.
             byLabel_.emplace(PadLabel(label), static_cast<int>(link));
-        }
+        });
     }
 
     // Records until the end of the input or "END OF INTERSECTIONS"; false after an error.

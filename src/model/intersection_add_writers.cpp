@@ -142,20 +142,15 @@ private:
 
 std::vector<std::string> ReadLinkLabelsCut(Context& ctx) {
     std::vector<std::string> labels(static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0)) + 1);
-    const std::string path = ctx.files.Resolve(NormaliseFolder(ctx.params.Mask), "LinkLabl.txt");
-    TextReader in;
-    if (!in.Open(path)) throw FileError(path, "Cannot find " + path);
-    std::string line;
-    while (in.ReadLine(line)) {
-        if (line.empty()) continue;
-        std::string_view label;
-        std::int64_t link = 0;
-        if (!SplitNumberedLabel(line, label, link)) BadLine(path);
-        std::string cut = CutLabel(label);
-        if (link < 1 || link > INT32_MAX || cut.empty()) continue;
-        if (static_cast<std::size_t>(link) >= labels.size()) labels.resize(static_cast<std::size_t>(link) + 1);
-        labels[static_cast<std::size_t>(link)] = std::move(cut);
-    }
+    ReadNumberedLabels(ctx.files.Resolve(NormaliseFolder(ctx.params.Mask), "LinkLabl.txt"),
+                       [&labels](std::string_view label, std::int64_t link) {
+                           std::string cut = CutLabel(label);
+                           if (link < 1 || link > INT32_MAX || cut.empty()) return;
+                           if (static_cast<std::size_t>(link) >= labels.size()) {
+                               labels.resize(static_cast<std::size_t>(link) + 1);
+                           }
+                           labels[static_cast<std::size_t>(link)] = std::move(cut);
+                       });
     return labels;
 }
 

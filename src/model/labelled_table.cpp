@@ -5,6 +5,7 @@
 #include "model/context.h"
 #include "model/messages.h"
 #include "model/number_reader.h"
+#include "model/step_guard.h"
 
 namespace kez {
 
@@ -32,6 +33,19 @@ bool SplitNumberedLabel(std::string_view line, std::string_view& label, std::int
     rest = rest.substr(first);
     rest = rest.substr(0, rest.find_last_not_of(" \t") + 1);
     return ParseInteger(rest, number);
+}
+
+void ReadNumberedLabels(const std::string& path, const std::function<void(std::string_view, std::int64_t)>& take) {
+    TextReader in;
+    if (!in.Open(path)) throw FileError(path, "Cannot find " + path);
+    std::string line;
+    while (in.ReadLine(line)) {
+        if (line.empty()) continue;
+        std::string_view label;
+        std::int64_t number = 0;
+        if (!SplitNumberedLabel(line, label, number)) throw FileError(path, "Problem reading " + path);
+        take(label, number);
+    }
 }
 
 int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& classList) {
