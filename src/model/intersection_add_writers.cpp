@@ -2,6 +2,7 @@
 // cascade, from the labelled turning-movement reports or from the movement work
 // files of class 1. Every record written is one the intersection reader takes.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,24 @@ std::string IntervalSuffix(const Context& ctx, int interval) {
 
 [[noreturn]] void BadLine(const std::string& path) { throw FileError(path, "Problem reading " + path); }
 
+// One "AddBase" file of the cascade folder per interval, each converted by
+// `convert` from the interval's file `stem` + suffix + `extension` of `folder`.
+using RecordConverter = std::function<void(TextReader& in, const std::string& path, TextOutput& out)>;
+void WriteAddBasePerInterval(Context& ctx, const std::string& folder, const std::string& stem,
+                             const std::string& extension, const RecordConverter& convert) {
+    const std::string cascade = NormaliseFolder(ctx.params.CascadeDirectory);
+    for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
+        const std::string suffix = IntervalSuffix(ctx, i);
+        const std::string path = ctx.files.Resolve(folder, stem + suffix + extension);
+        TextReader in;
+        if (!in.Open(path)) throw FileError(path, "Cannot find " + path);
+        TextOutput out;
+        convert(in, path, out);
+        out.Line("END OF INTERSECTIONS");
+        out.WriteTo(ctx.files, cascade + "AddBase" + suffix + ".txt");
+    }
+}
+
 constexpr std::size_t kTurnMoveHeaderLines = 4;
 constexpr std::size_t kSecondLabelStart = kLabelLength + 3;
 constexpr std::size_t kVolumeStart = kSecondLabelStart + kLabelLength;
@@ -37,14 +56,8 @@ constexpr std::size_t kVolumeStart = kSecondLabelStart + kLabelLength;
 }  // namespace
 
 void WriteAddBaseFromTurnMove(Context& ctx) {
-    const std::string reports = NormaliseFolder(ctx.params.Mask);
-    const std::string cascade = NormaliseFolder(ctx.params.CascadeDirectory);
-    for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
-        const std::string suffix = IntervalSuffix(ctx, i);
-        const std::string path = ctx.files.Resolve(reports, "TurnMove" + suffix + ".txt");
-        TextReader in;
-        if (!in.Open(path)) throw FileError(path, "Cannot find " + path);
-        TextOutput out;
+    WriteAddBasePerInterval(ctx, NormaliseFolder(ctx.params.Mask), "TurnMove", ".txt",
+                            [](TextReader& in, const std::string& path, TextOutput& out) {
         std::string line;
         for (std::size_t h = 0; h < kTurnMoveHeaderLines && in.ReadLine(line); ++h) {
         }
@@ -63,9 +76,7 @@ void WriteAddBaseFromTurnMove(Context& ctx) {
             // The volume moves from the first link to the second.
             out.Line(from).Line(to).Line("END OF LINKS").Line("0.0 " + FormatFixed(volume, 10, 1)).Line("0.0 0.0");
         }
-        out.Line("END OF INTERSECTIONS");
-        out.WriteTo(ctx.files, cascade + "AddBase" + suffix + ".txt");
-    }
+    });
 }
 
 namespace {
@@ -158,14 +169,8 @@ std::vector<std::string> ReadLinkLabelsCut(Context& ctx) {
 
 void WriteAddBaseFromMovements(Context& ctx) {
     const std::vector<std::string> labels = ReadLinkLabelsCut(ctx);
-    const std::string temp = NormaliseFolder(ctx.params.IntermediateMask);
-    const std::string cascade = NormaliseFolder(ctx.params.CascadeDirectory);
-    for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
-        const std::string suffix = IntervalSuffix(ctx, i);
-        const std::string path = ctx.files.Resolve(temp, "Move1" + suffix + ".tmp");
-        TextReader in;
-        if (!in.Open(path)) throw FileError(path, "Cannot find " + path);
-        TextOutput out;
+    WriteAddBasePerInterval(ctx, NormaliseFolder(ctx.params.IntermediateMask), "Move1", ".tmp",
+                            [&labels](TextReader& in, const std::string& path, TextOutput& out) {
         MovementRecordWriter writer(labels, out);
         std::int64_t groupNode = 0;
         bool first = true;
@@ -191,9 +196,7 @@ void WriteAddBaseFromMovements(Context& ctx) {
             writer.Add(e);
         }
         writer.Flush();
-        out.Line("END OF INTERSECTIONS");
-        out.WriteTo(ctx.files, cascade + "AddBase" + suffix + ".txt");
-    }
+    });
 }
 
 }  // namespace kez

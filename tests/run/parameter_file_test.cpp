@@ -237,8 +237,7 @@ TEST_F(ParameterFileTest, FileNameCaseDoesNotMatter) {
 }
 
 TEST_F(ParameterFileTest, LoadFailsWhenAnIntersectionTableIsMissing) {
-    for (const char* name : {"Param.txt", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt"})
-        std::filesystem::copy_file(SampleFolder() + name, folder.Path(name));
+    folder.CopySampleFiles({"Param.txt", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt"});
     EXPECT_TRUE(LoadParameters(ctx));
     std::filesystem::remove(folder.Path("HCM10-4.txt"));
     EXPECT_FALSE(LoadParameters(ctx));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/recording_host.h"
 #include "run/intersection_tables.h"
@@ -11,8 +13,10 @@
 namespace kez {
 namespace {
 
-using fixture::SampleFolder;
 using fixture::ScratchFolder;
+
+// The four intersection table files of the sample project.
+const std::vector<std::string> kTableFiles = {"HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt"};
 
 class IntersectionTablesTest : public ::testing::Test {
 protected:
@@ -22,8 +26,7 @@ protected:
 
     void SetUp() override {
         ctx.run.ProjectFolder = folder.Folder();
-        for (const char* name : {"HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt"})
-            std::filesystem::copy_file(SampleFolder() + name, folder.Path(name));
+        folder.CopySampleFiles(kTableFiles);
     }
 };
 
@@ -85,8 +88,7 @@ TEST_F(IntersectionTablesTest, FailureStopsTheLoadBeforeTheLaterFiles) {
         SCOPED_TRACE(c.what);
         ScratchFolder own;
         ctx.run.ProjectFolder = own.Folder();
-        for (const char* name : {"HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt"})
-            std::filesystem::copy_file(SampleFolder() + name, own.Path(name));
+        own.CopySampleFiles(kTableFiles);
         if (c.text) {
             own.Write(c.file, c.text);
         } else {

@@ -55,6 +55,10 @@ std::string ScratchFolder::Write(const std::string& name, const std::string& tex
     return Path(name);
 }
 
+void ScratchFolder::CopySampleFiles(const std::vector<std::string>& names) const {
+    for (const std::string& name : names) fs::copy_file(SampleFolder() + name, Path(name));
+}
+
 ScratchProject::ScratchProject() {
     ctx.run.ProjectFolder = project();
     ctx.params.Mask = reports();

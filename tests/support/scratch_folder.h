@@ -36,6 +36,8 @@ public:
     std::string SubFolder(const std::string& name) const;
     // Write `text` into the folder's file `name`; returns its path.
     std::string Write(const std::string& name, const std::string& text) const;
+    // Copy the sample project's files `names` into the folder.
+    void CopySampleFiles(const std::vector<std::string>& names) const;
 
 private:
     std::string folder_;
