@@ -280,6 +280,8 @@ bool NetworkReader::ReadRecordAttributes(bool codeFirst, bool zoneWidths, int va
         }
         if (!Check()) return false;
     }
+    // A link record without value lines has a blank code.
+    if (codeFirst) net_.CurLinkCode = PadRight(net_.CurLinkCode, 8);
     return true;
 }
 

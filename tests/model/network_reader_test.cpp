@@ -1,3 +1,5 @@
+// The network reader over small networks of every version: what the tables hold after
+// the read (zones, times, lengths, codes and classes of the links).
 #include <gtest/gtest.h>
 
 #include "model/network_reader.h"
@@ -24,6 +26,27 @@ TEST(NetworkReader, SmallNetworkOfEveryVersionLoads) {
         EXPECT_EQ(net.NetworkNodes[7].CentroidNumber, 3);
         EXPECT_EQ(net.NetworkNodes[7].NodeType, 2);
     }
+}
+
+// A text-coded link record without value lines has a blank code: no sign, class Other,
+// and the stored code in "Saturate.tmp" is six blanks.
+TEST(NetworkReader, TextCodedLinkWithoutValuesHasABlankCode) {
+    Project p("blank-code");
+    fixture::Network net = fixture::SmallNetwork("Vux 1.09");
+    fixture::UseExtendedClasses(net);
+    net.links[1].values = Values({0, 30, 2, 120, 1700, 0, 0.5, 4.5, 0, 11, 12, 13, 2, 4, 300, 444, 0.8, 18, 19});
+    net.links[1].values[0] = "3MRM   D";
+    net.links[4].values.clear();  // link 5, one-way from node 6 to the intersection 3
+    p.Read(net);
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
+    const LinkRecord& link = p.ctx.model.network.NetworkLinks[5];
+    EXPECT_FALSE(link.SignPresent);
+    EXPECT_EQ(link.FunctionalClass, FunctionalClasses::Other);
+    const std::string saturate = p.FileText("Saturate.tmp");
+    const auto line = saturate.find("\r\n5 6 3 ");
+    ASSERT_NE(line, std::string::npos);
+    const std::string tail = " 0.0       \r\n";
+    EXPECT_EQ(saturate.substr(saturate.find("\r\n", line + 2) + 2 - tail.size(), tail.size()), tail);
 }
 
 }  // namespace
