@@ -216,7 +216,8 @@ bool NetworkReader::ReadVersionAndHeader() {
         net_.HeaderCoefficientB = 0;
     }
 
-    const long long income = RoundValue(incomeOrAutos_);
+    // A value beyond every integer is neither 0 nor 1 either.
+    const long long income = std::fabs(incomeOrAutos_) < 2 ? RoundValue(incomeOrAutos_) : -1;
     if (income != 0 && income != 1) {
         FailById(266, 0, 0);
         return false;
@@ -323,6 +324,10 @@ bool NetworkReader::ReadNodeSection() {
         }
         if (r.valueCount < 0 || r.valueCount > kMaxRecordValues) {
             FailAtLine("Value count outside 0..100, line");
+            return false;
+        }
+        if (r.type < 0 || r.type > 255) {
+            FailAtLine("Node type outside 0..255, line");
             return false;
         }
         f_.ReadLn();
@@ -567,6 +572,10 @@ bool NetworkReader::ReadLinkSection() {
         }
         if (r.shapeCount < 0 || r.shapeCount > kMaxShapePoints) {
             FailAtLine("Shape points outside 0..19999, line");
+            return false;
+        }
+        if (r.type < 0 || r.type > 255) {
+            FailAtLine("Link type outside 0..255, line");
             return false;
         }
         const bool stored = r.ANode >= 1;

@@ -48,6 +48,8 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
     const std::vector<Case> cases = {
         {"version tag", [](Network& n) { n.tag = "Vux 1.02"; }, fatal("Not a valid Vux file.")},
         {"income or autos", [](Network& n) { n.incomeOrAutos = 1.6; }, fatal("Income or Autos not selected properly!")},
+        {"income or autos beyond every integer", [](Network& n) { n.incomeOrAutos = 1e300; },
+         fatal("Income or Autos not selected properly!")},
         {"too many nodes", [](Network& n) { n.nodes.push_back({400001, 0, 0, 1, {}, ""}); },
          fatal("Too many nodes!", "Maximum is", 400000)},
         {"undefined node", [](Network& n) { n.nodes[3].type = 0; }, fatal("An undefined node has been detected!", "Node is", 4)},
@@ -97,6 +99,8 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
         {"repeated node", [](Network& n) { n.nodes[4].number = 4; }, fatal(problem.c_str(), "Node number repeated, line"), true},
         {"missing node", [](Network& n) { n.nodes[6].number = 9; }, fatal(problem.c_str(), "Node number missing:", 7)},
         {"link end", [](Network& n) { n.links[1].b = 12; }, fatal(problem.c_str(), "Link end is not a node, line"), true},
+        {"node type", [](Network& n) { n.nodes[3].type = 257; }, fatal(problem.c_str(), "Node type outside 0..255, line"), true},
+        {"link type", [](Network& n) { n.links[2].type = -1; }, fatal(problem.c_str(), "Link type outside 0..255, line"), true},
         {"polygon vertex", [](Network& n) { n.polygons[0].vertices[1].shape = 1; },
          fatal(problem.c_str(), "Polygon vertex outside its link, line"), true},
         {"polygon node", [](Network& n) { n.polygons[0].zoneNode = 70; },
