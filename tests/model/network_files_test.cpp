@@ -139,5 +139,30 @@ TEST(NetworkFiles, LaterPassKeepsBidirectAndTimeFilesAndRenamesTheCounts) {
     EXPECT_NE(p.FileText("GrdCount1.tmp"), "old");
 }
 
+// With reports and temporary folders of their own, the label files go to the reports
+// folder, the control file to the project folder and the work files to the temporary one.
+TEST(NetworkFiles, EachFileInItsFolder) {
+    Project p("files-folders");
+    std::filesystem::create_directories(p.folder + "reports");
+    std::filesystem::create_directories(p.folder + "temp");
+    p.ctx.params.Mask = p.folder + "reports/";
+    p.ctx.params.IntermediateMask = p.folder + "temp/";
+    p.Read(ExtendedNetwork());
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
+    for (const char* file : kWrittenFiles) {
+        SCOPED_TRACE(file);
+        const std::string name(file);
+        const std::string folder = name == "KezContl.txt"                     ? ""
+                                   : name.substr(name.size() - 4) == ".txt" ? "reports/"
+                                                                              : "temp/";
+        EXPECT_TRUE(p.Has(folder + name));
+        for (const char* other : {"", "reports/", "temp/"}) {
+            if (other != folder) {
+                EXPECT_FALSE(p.Has(other + name)) << other;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kez
