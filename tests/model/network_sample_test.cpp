@@ -22,6 +22,8 @@ Network TownNetwork() {
     Network net;
     net.tag = "Vux 1.09";
     fixture::UseExtendedClasses(net);
+    // Zone value 10 is a text code (kind 'C', a sheet of 8 characters).
+    net.nodeClasses[2].attributes[9] = {"Zone type", 'C', {"Zone type", "Suburban", "Urban", "Rural", "CBD", "Fringe", "Industry", "Campus", "Park"}};
     net.scale = 100;
     net.systemSpeed = 25;
     net.throughPenalty = 0;
@@ -148,6 +150,9 @@ TEST(NetworkSample, LoadsWithTheExpectedRecords) {
     p.ReadText(TownNetwork().Text(), "Town.dta");
     ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
     const NetworkState& net = p.ctx.model.network;
+    // Every value line reads: the zone type is read as a code, not as a bad number.
+    EXPECT_EQ(net.ZoneAttributeWidths[10], 8);
+    for (const std::string& line : p.host.historyLines) EXPECT_NE(line, "Bad numerical data in network file.");
     EXPECT_EQ(net.NodeCount, 53);
     EXPECT_EQ(net.NetworkCentroidCount, 24);
     EXPECT_EQ(net.ExternalCount, 4);
