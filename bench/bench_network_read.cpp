@@ -47,7 +47,7 @@ std::string GridNetworkText() {
 
 void BM_ReadNetwork100kLinks(benchmark::State& state) {
     const std::string text = GridNetworkText();
-    kez::fixture::Project project("bench-network-read");
+    kez::fixture::Project project;
     for (auto _ : state) {
         kez::TextReader file = kez::TextReader::FromString(text, project.folder + "Grid.dta");
         kez::ReadNetworkFile(project.ctx, file);

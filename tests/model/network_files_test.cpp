@@ -90,7 +90,7 @@ void CompareWithGolden(const Project& p, const std::string& set) {
 }
 
 TEST(NetworkFiles, PlainNetworkMatchesGoldenCopies) {
-    Project p("files-plain");
+    Project p;
     p.ctx.model.network.NetworkFileName = "";
     p.ReadText(fixture::SmallNetwork("Vux 1.09").Text(), "Plain.dta");
     ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
@@ -105,7 +105,7 @@ TEST(NetworkFiles, PlainNetworkMatchesGoldenCopies) {
 }
 
 TEST(NetworkFiles, ExtendedNetworkWithCountsMatchesGoldenCopies) {
-    Project p("files-extended");
+    Project p;
     p.ctx.run.DynamicRun = true;
     p.ctx.params.LinksInclude = 'A';
     p.ReadText(ExtendedNetwork().Text(), "Extended.dta");
@@ -127,7 +127,7 @@ TEST(NetworkFiles, ExtendedNetworkWithCountsMatchesGoldenCopies) {
 }
 
 TEST(NetworkFiles, LaterPassKeepsBidirectAndTimeFilesAndRenamesTheCounts) {
-    Project p("files-later-pass");
+    Project p;
     std::ofstream(p.folder + "Bidirect.tmp") << "kept";
     std::ofstream(p.folder + "GrdCount1.tmp") << "old";
     p.ctx.params.EquilibriumIter = 2;
@@ -142,7 +142,7 @@ TEST(NetworkFiles, LaterPassKeepsBidirectAndTimeFilesAndRenamesTheCounts) {
 // With reports and temporary folders of their own, the label files go to the reports
 // folder, the control file to the project folder and the work files to the temporary one.
 TEST(NetworkFiles, EachFileInItsFolder) {
-    Project p("files-folders");
+    Project p;
     std::filesystem::create_directories(p.folder + "reports");
     std::filesystem::create_directories(p.folder + "temp");
     p.ctx.params.Mask = p.folder + "reports/";

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "model/messages.h"
 #include "support/network_fixture.h"
 
 namespace kez {
@@ -41,78 +40,77 @@ struct Case {
 };
 
 TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
-    const auto fatal = [](const char* text, const char* detail = "", int number = 0) {
-        return ComposeFatalText(text, detail, number);
-    };
-    const std::string problem = "Problem reading network file.";
+    // The box shows the message, then a line feed, a carriage return and the
+    // detail, then a blank and the number.
+    const std::string problem = "Problem reading network file.\n\r";
     const std::vector<Case> cases = {
-        {"version tag", [](Network& n) { n.tag = "Vux 1.02"; }, fatal("Not a valid Vux file.")},
-        {"income or autos", [](Network& n) { n.incomeOrAutos = 1.6; }, fatal("Income or Autos not selected properly!")},
+        {"version tag", [](Network& n) { n.tag = "Vux 1.02"; }, "Not a valid Vux file."},
+        {"income or autos", [](Network& n) { n.incomeOrAutos = 1.6; }, "Income or Autos not selected properly!"},
         {"income or autos beyond every integer", [](Network& n) { n.incomeOrAutos = 1e300; },
-         fatal("Income or Autos not selected properly!")},
+         "Income or Autos not selected properly!"},
         {"too many nodes", [](Network& n) { n.nodes.push_back({400001, 0, 0, 1, {}, ""}); },
-         fatal("Too many nodes!", "Maximum is", 400000)},
-        {"undefined node", [](Network& n) { n.nodes[3].type = 0; }, fatal("An undefined node has been detected!", "Node is", 4)},
-        {"no centroids", [](Network& n) { n.nodes[0].type = 1; n.nodes[1].type = 1; }, fatal("There are no centroids!")},
+         "Too many nodes!\n\rMaximum is 400000"},
+        {"undefined node", [](Network& n) { n.nodes[3].type = 0; }, "An undefined node has been detected!\n\rNode is 4"},
+        {"no centroids", [](Network& n) { n.nodes[0].type = 1; n.nodes[1].type = 1; }, "There are no centroids!"},
         {"too many centroids", [](Network& n) { AddNodes(n, 2, 5999); },
-         fatal("Too many centroids and externals!", "Maximum is", 6000)},
+         "Too many centroids and externals!\n\rMaximum is 6000"},
         {"too many externals", [](Network& n) { AddNodes(n, 5, 3000); },
-         fatal("Too many external stations!", "Maximum is", 3000)},
+         "Too many external stations!\n\rMaximum is 3000"},
         {"too many zones at an external", [](Network& n) { AddNodes(n, 2, 3000); AddNodes(n, 5, 2999); },
-         fatal("Too many centroids and externals!", "Maximum is", 6000)},
+         "Too many centroids and externals!\n\rMaximum is 6000"},
         {"too many tags", [](Network& n) { AddNodes(n, 7, 6001); },
-         fatal("Too many Production/Attraction Tags", "Maximum is", 6000)},
-        {"too many districts", [](Network& n) { AddNodes(n, 8, 6001); }, fatal("Too many districts!", "Maximum is", 6000)},
-        {"too many employment tags", [](Network& n) { AddNodes(n, 9, 6001); }, fatal("Too many Employment Split Tags!")},
-        {"undefined link", [](Network& n) { n.links[2].type = 0; }, fatal("An undefined link has been detected!", "Link is", 3)},
+         "Too many Production/Attraction Tags\n\rMaximum is 6000"},
+        {"too many districts", [](Network& n) { AddNodes(n, 8, 6001); }, "Too many districts!\n\rMaximum is 6000"},
+        {"too many employment tags", [](Network& n) { AddNodes(n, 9, 6001); }, "Too many Employment Split Tags!"},
+        {"undefined link", [](Network& n) { n.links[2].type = 0; }, "An undefined link has been detected!\n\rLink is 3"},
         {"negative time", [](Network& n) { n.links[2].values[2] = "-1"; },
-         fatal("A negative link time has been detected!", "Link isMain St <S>                   ", 3)},
+         "A negative link time has been detected!\n\rLink isMain St <S>                    3"},
         {"string not connected", [](Network& n) { n.links.push_back({1, 3, 8, {}, "", {}}); },
-         fatal("Piece of string not properly connected!", "Link is", 8)},
-        {"no links", [](Network& n) { n.links.clear(); n.polygons.clear(); }, fatal("There are no links!")},
+         "Piece of string not properly connected!\n\rLink is 8"},
+        {"no links", [](Network& n) { n.links.clear(); n.polygons.clear(); }, "There are no links!"},
         {"district link off the zones",
          [](Network& n) {
              n.nodes.push_back({8, 5, 5, 8, Values({1, 2, 3, 4, 5, 6}), "District"});
              n.links.push_back({3, 8, 9, Values({1, 2, 3, 4, 5, 6}), "", {}});
          },
-         fatal("Improperly placed district-centroid link!", "Link is", 8)},
-        {"negative speed", [](Network& n) { n.links[1].values[1] = "-5"; }, fatal("Link speed not positive!")},
-        {"system speed", [](Network& n) { n.systemSpeed = 0; n.links[1].values[1] = "0"; }, fatal("System speed not positive!")},
-        {"scale", [](Network& n) { n.scale = 0; }, fatal("Scale not positive!")},
-        {"through penalty", [](Network& n) { n.nodes[2].values[0] = "-1"; }, fatal("Negative through penalty detected!", "Node is", 3)},
-        {"left penalty", [](Network& n) { n.nodes[2].values[1] = "-1"; }, fatal("Negative left penalty detected!", "Node is", 3)},
+         "Improperly placed district-centroid link!\n\rLink is 8"},
+        {"negative speed", [](Network& n) { n.links[1].values[1] = "-5"; }, "Link speed not positive!"},
+        {"system speed", [](Network& n) { n.systemSpeed = 0; n.links[1].values[1] = "0"; }, "System speed not positive!"},
+        {"scale", [](Network& n) { n.scale = 0; }, "Scale not positive!"},
+        {"through penalty", [](Network& n) { n.nodes[2].values[0] = "-1"; }, "Negative through penalty detected!\n\rNode is 3"},
+        {"left penalty", [](Network& n) { n.nodes[2].values[1] = "-1"; }, "Negative left penalty detected!\n\rNode is 3"},
         {"right penalty", [](Network& n) { n.nodes[2].values[2] = "-1"; },
-         fatal("Negative immediate right penalty detected!", "Node is", 3)},
+         "Negative immediate right penalty detected!\n\rNode is 3"},
         {"other penalty", [](Network& n) { n.nodes[2].values[3] = "-1"; },
-         fatal("Negative other movements penalty detected!", "Node is", 3)},
-        {"file ends in the links", [](Network& n) { n.omitLinkEnd = true; }, fatal(problem.c_str(), "IO error")},
+         "Negative other movements penalty detected!\n\rNode is 3"},
+        {"file ends in the links", [](Network& n) { n.omitLinkEnd = true; }, problem + "IO error"},
         {"malformed number", [](Network& n) { n.links[1].values.clear(); n.links[1].label = "x"; },
-         fatal(problem.c_str(), "IO error", 106), false,
+         problem + "IO error 106", false,
          [](std::string t) { return t.replace(t.find("1 100 0 500 0 1 3 4"), 19, "1 100 0 500 0 1 3 x"); }},
-        {"1.06 file ends after the link section", [](Network& n) { n.tag = "Vux 1.06"; }, fatal(problem.c_str(), "IO error"),
+        {"1.06 file ends after the link section", [](Network& n) { n.tag = "Vux 1.06"; }, problem + "IO error",
          false, CutAfterLinks},
         // Counts and numbers the file gives are checked before they index anything.
         {"value count", [](Network& n) { n.links[1].values.assign(101, "0"); },
-         fatal(problem.c_str(), "Value count outside 0..100, line"), true},
+         problem + "Value count outside 0..100, line", true},
         {"shape points", [](Network& n) { n.links[1].shapes.assign(20000, {}); },
-         fatal(problem.c_str(), "Shape points outside 0..19999, line"), true},
-        {"repeated node", [](Network& n) { n.nodes[4].number = 4; }, fatal(problem.c_str(), "Node number repeated, line"), true},
-        {"missing node", [](Network& n) { n.nodes[6].number = 9; }, fatal(problem.c_str(), "Node number missing:", 7)},
-        {"link end", [](Network& n) { n.links[1].b = 12; }, fatal(problem.c_str(), "Link end is not a node, line"), true},
-        {"node type", [](Network& n) { n.nodes[3].type = 257; }, fatal(problem.c_str(), "Node type outside 0..255, line"), true},
-        {"link type", [](Network& n) { n.links[2].type = -1; }, fatal(problem.c_str(), "Link type outside 0..255, line"), true},
+         problem + "Shape points outside 0..19999, line", true},
+        {"repeated node", [](Network& n) { n.nodes[4].number = 4; }, problem + "Node number repeated, line", true},
+        {"missing node", [](Network& n) { n.nodes[6].number = 9; }, problem + "Node number missing: 7"},
+        {"link end", [](Network& n) { n.links[1].b = 12; }, problem + "Link end is not a node, line", true},
+        {"node type", [](Network& n) { n.nodes[3].type = 257; }, problem + "Node type outside 0..255, line", true},
+        {"link type", [](Network& n) { n.links[2].type = -1; }, problem + "Link type outside 0..255, line", true},
         {"polygon vertex", [](Network& n) { n.polygons[0].vertices[1].shape = 1; },
-         fatal(problem.c_str(), "Polygon vertex outside its link, line"), true},
+         problem + "Polygon vertex outside its link, line", true},
         {"polygon node", [](Network& n) { n.polygons[0].zoneNode = 70; },
-         fatal(problem.c_str(), "Polygon node is not a node, line"), true},
+         problem + "Polygon node is not a node, line", true},
         {"start time", [](Network& n) { n.startTime = "7.5:30:00"; },
-         fatal(problem.c_str(), "Start time not a whole number, line"), true},
+         problem + "Start time not a whole number, line", true},
         {"attribute count", [](Network& n) { n.linkClasses[4].attributes = fixture::Attributes(101); },
-         fatal(problem.c_str(), "Entity classes unreadable, line"), true},
+         problem + "Entity classes unreadable, line", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Project p("messages");
+        Project p;
         Network net = fixture::SmallNetwork("Vux 1.09");
         c.change(net);
         p.ReadText(c.edit ? c.edit(net.Text()) : net.Text());
@@ -128,16 +126,16 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
 }
 
 TEST(NetworkReaderMessages, TooManyLinks) {
-    Project p("too-many-links");
+    Project p;
     Network net = fixture::SmallNetwork("Vux 1.09");
     net.links.assign(100001, Link{3, 4, 7, {}, "", {}});
     p.Read(net);
-    EXPECT_EQ(p.LastBox(), ComposeFatalText("Too many links!", "Maximum is", 100000));
+    EXPECT_EQ(p.LastBox(), "Too many links!\n\rMaximum is 100000");
     EXPECT_EQ(p.ctx.model.network.LinkCount, 100000);
 }
 
 TEST(NetworkReaderMessages, BadNumberIsLoggedAndReadAsZero) {
-    Project p("bad-number");
+    Project p;
     Network net = fixture::SmallNetwork("Vux 1.09");
     net.links[2].values[1] = "fast";
     net.links[2].values[2] = "0";

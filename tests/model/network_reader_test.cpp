@@ -16,7 +16,7 @@ using fixture::Values;
 TEST(NetworkReader, SmallNetworkOfEveryVersionLoads) {
     for (const char* tag : {"Vux 1.0", "Vux 1.03", "Vux 1.04", "Vux 1.05", "Vux 1.06", "Vux 1.07", "Vux 1.08", "Vux 1.09"}) {
         SCOPED_TRACE(tag);
-        Project p("small-" + std::string(tag).substr(4));
+        Project p;
         p.Read(fixture::SmallNetwork(tag));
         ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
         const NetworkState& net = p.ctx.model.network;
@@ -71,7 +71,7 @@ TEST(NetworkReader, LinkTimesLengthsCodesAndClasses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Project p("link-rules");
+        Project p;
         p.ctx.params.AutoCostRate = 5;
         fixture::Network net = fixture::SmallNetwork("Vux 1.09");
         if (c.change) c.change(net, p.ctx);
@@ -89,7 +89,7 @@ TEST(NetworkReader, LinkTimesLengthsCodesAndClasses) {
 // External stations become the zones after every centroid even when the file lists
 // one first; "NodeLabl.txt" lists them in the same order.
 TEST(NetworkReader, ExternalStationsAreNumberedAfterTheCentroids) {
-    Project p("externals-last");
+    Project p;
     fixture::Network net = fixture::SmallNetwork("Vux 1.09");
     std::swap(net.nodes[0].type, net.nodes[6].type);  // node 1 the external station, node 7 a centroid
     std::swap(net.nodes[0].values, net.nodes[6].values);
@@ -112,7 +112,7 @@ TEST(NetworkReader, ExternalStationsAreNumberedAfterTheCentroids) {
 // A text-coded link record without value lines has a blank code: no sign, class Other,
 // and the stored code in "Saturate.tmp" is six blanks.
 TEST(NetworkReader, TextCodedLinkWithoutValuesHasABlankCode) {
-    Project p("blank-code");
+    Project p;
     fixture::Network net = fixture::SmallNetwork("Vux 1.09");
     fixture::UseExtendedClasses(net);
     net.links[1].values = Values({0, 30, 2, 120, 1700, 0, 0.5, 4.5, 0, 11, 12, 13, 2, 4, 300, 444, 0.8, 18, 19});

@@ -146,7 +146,7 @@ TEST(NetworkSample, CommittedFileIsTheDescription) {
 }
 
 TEST(NetworkSample, LoadsWithTheExpectedRecords) {
-    fixture::Project p("sample-town");
+    fixture::Project p;
     p.ReadText(TownNetwork().Text(), "Town.dta");
     ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
     const NetworkState& net = p.ctx.model.network;

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <functional>
 
-#include "model/messages.h"
 #include "model/network_written.h"
 #include "support/network_fixture.h"
 
@@ -18,7 +17,7 @@ using fixture::Values;
 
 // The small network read at this pass, and a written copy whose links carry volumes.
 struct WrittenFixture {
-    explicit WrittenFixture(const std::string& name) : p(name) {
+    WrittenFixture() {
         net = fixture::SmallNetwork("Vux 1.09");
         p.Read(net);
         EXPECT_FALSE(p.ctx.Stopped()) << p.LastBox();
@@ -41,7 +40,7 @@ struct WrittenFixture {
 };
 
 TEST(NetworkWritten, LinkVolumesByPositionAndDirections) {
-    WrittenFixture w("written-volumes");
+    WrittenFixture w;
     w.Write("Working2.dta");
     auto ab = w.Array();
     auto ba = w.Array();
@@ -57,7 +56,7 @@ TEST(NetworkWritten, LinkVolumesByPositionAndDirections) {
 }
 
 TEST(NetworkWritten, CapacityChangeOnlyInsideItsIntervals) {
-    WrittenFixture w("written-capacity");
+    WrittenFixture w;
     for (const int interval : {3, 5}) {
         SCOPED_TRACE(interval);
         w.Write("Output" + std::to_string(interval) + ".dta");
@@ -72,7 +71,7 @@ TEST(NetworkWritten, CapacityChangeOnlyInsideItsIntervals) {
 }
 
 TEST(NetworkWritten, WorkingTimesCompleteFromGeometry) {
-    WrittenFixture w("written-working");
+    WrittenFixture w;
     w.p.ctx.run.CurrentInterval = 3;
     for (auto& link : w.p.ctx.model.network.NetworkLinks) {
         link.TimeAB.assign(3, 0.0);
@@ -90,7 +89,7 @@ TEST(NetworkWritten, WorkingTimesCompleteFromGeometry) {
 }
 
 TEST(NetworkWritten, PerturbedAndFreeFlowFileNames) {
-    WrittenFixture w("written-names");
+    WrittenFixture w;
     EXPECT_EQ(IntervalFileName("OutputFreeFlow", 3), "OutputFreeFlow3.dta");
     EXPECT_EQ(IntervalFileName("OutputFreeFlow", 0), "OutputFreeFlow.dta");
     w.Write("Output81Perturb.dta");
@@ -120,7 +119,7 @@ TEST(NetworkWritten, MissingOrCutShortFileIsFatalNamingIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WrittenFixture w(std::string("written-cut"));
+        WrittenFixture w;
         const std::string path = w.p.folder + "Working.dta";
         if (c.text) w.Write("Working.dta", c.text(w.net.Text()));
         auto ab = w.Array(), ba = w.Array();
@@ -128,18 +127,22 @@ TEST(NetworkWritten, MissingOrCutShortFileIsFatalNamingIt) {
         ReadLinkVolumes(w.p.ctx, 0, ab, ba, false, directions);
         EXPECT_TRUE(w.p.ctx.Stopped());
         ASSERT_EQ(w.p.host.messageBoxes.size(), 1u);
-        const std::string expected = ComposeFatalText("Problem reading network file.", path, 0);
-        EXPECT_EQ(w.p.LastBox().substr(0, expected.find(path) + path.size()), expected.substr(0, expected.find(path) + path.size()));
+        // The message, a line feed and a carriage return, then the file (and the line, when reading began).
+        const std::string expected = "Problem reading network file.\n\r" + path;
+        EXPECT_EQ(w.p.LastBox().substr(0, expected.size()), expected);
     }
 }
 
 TEST(NetworkWritten, MoreLinksThanTheArraysIsFatal) {
-    WrittenFixture w("written-too-many");
+    WrittenFixture w;
     w.Write("Output.dta");
-    std::vector<double> ab(4), ba(4);
+    std::vector<double> ab(4), ba(4);  // room for links 1..3 of the 7
     int directions = 0;
     ReadLinkVolumes(w.p.ctx, 0, ab, ba, true, directions);
     EXPECT_TRUE(w.p.ctx.Stopped());
+    ASSERT_EQ(w.p.host.messageBoxes.size(), 1u);
+    const std::string expected = "Problem reading network file.\n\r" + w.p.folder + "Output.dta";
+    EXPECT_EQ(w.p.LastBox().substr(0, expected.size()), expected);
 }
 
 }  // namespace

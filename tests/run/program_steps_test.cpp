@@ -29,7 +29,7 @@ TEST(ProgramSteps, EndOfRunCleanUpDeletesTheClassWorkFiles) {
 }
 
 TEST(ProgramSteps, LookAheadTimesComeFromTheWorkingNetworkOfTheLaterInterval) {
-    fixture::Project p("program-steps-look-ahead");
+    fixture::Project p;
     fixture::Network net = fixture::SmallNetwork("Vux 1.09");
     p.Read(net);
     ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();

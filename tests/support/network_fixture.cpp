@@ -254,12 +254,7 @@ Network SmallNetwork(const std::string& tag) {
     return net;
 }
 
-Project::Project(const std::string& name) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(KEZ_BINARY_DIR) / "test-projects" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    folder = dir.string() + "/";
+Project::Project() {
     ctx.run.ProjectFolder = folder;
     ctx.params.ActualSpeedMultiplier = 1;
     ctx.params.ValTimeLU = 10;

@@ -12,6 +12,7 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
+#include "support/scratch_folder.h"
 
 namespace kez::fixture {
 
@@ -123,13 +124,14 @@ void UseExtendedClasses(Network& net);
 // one-way and two-way links, a connector, shape points and one zone polygon. Plain classes.
 Network SmallNetwork(const std::string& tag);
 
-// A project folder of its own under the build tree with a fresh context whose
+// A scratch project folder (removed when the test ends) with a fresh context whose
 // parameters let a network read (speed multiplier 1, every class allowed, first
 // pass); the network read writes its files into the folder.
 class Project {
 public:
-    explicit Project(const std::string& name);
-    std::string folder;  // ends with '/'
+    Project();
+    ScratchFolder scratch;
+    std::string folder = scratch.Folder();  // ends with '/'
     RecordingHost host;
     Context ctx{host};
 
