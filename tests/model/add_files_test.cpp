@@ -1,7 +1,8 @@
+// The link-labelled Add files "AddTiming.txt" and "AddCapacity.txt": the column
+// labels, every format error with its message, and the per-interval work files.
 #include <gtest/gtest.h>
 
 #include "model/add_files.h"
-#include "model/messages.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -63,29 +64,40 @@ TEST(AddFiles, EachFormatErrorStopsWithTheFilesMessage) {
         const char* name;
         bool timing;
         std::optional<std::vector<std::string>> lines;  // none: no input file
-        std::uint16_t message;
-        std::string detail;
-        int number;
+        std::string box;  // the fatal error's text: message, line break, detail, number
     } cases[] = {
-        {"unknown row label", true, {{"Elm St"}}, 679, "Elm St", 0},
-        {"blank row label", false, {{""}}, 669, "", 0},
-        {"unknown column label", false, {{"Oak Ave", "END OF ROWS", "A==>B1 "}}, 669, "A==>B1 ", 0},
-        {"missing file", true, std::nullopt, 680, "", 0},
-        {"missing file", false, std::nullopt, 670, "", 0},
-        {"end among the columns", true, {{"Oak Ave", "END OF ROWS", "gL A==>B1"}}, 681, "", 0},
-        {"end among the rows", false, {{"Oak Ave"}}, 671, "", 0},
-        {"END OF TABLES after a row", true, {{"Oak Ave", "END OF TABLES"}}, 682, "", 0},
-        {"END OF TABLES among the columns", false, {{"Oak Ave", "END OF ROWS", "END OF TABLES"}}, 672, "", 0},
-        {"END OF COLUMNS among the rows", true, {{"Oak Ave", "END OF COLUMNS"}}, 683, "", 0},
-        {"END OF COLUMNS among the rows", false, {{"Main St S", "END OF COLUMNS"}}, 673, "", 0},
-        {"END OF ROWS among the columns", true, {{"Oak Ave", "END OF ROWS", "gL A==>B1", "END OF ROWS"}}, 684, "", 0},
-        {"END OF ROWS among the columns", false, {{"Oak Ave", "END OF ROWS", "END OF ROWS"}}, 674, "", 0},
-        {"no rows", true, {{"END OF ROWS", "gL A==>B1", "END OF COLUMNS"}}, 685, "", 0},
-        {"too many columns", true, tooManyTimingColumns, 685, "gTR A==>B1", 1021},
-        {"too many columns", false, tooManyCapacityColumns, 675, "B==>A2", 511},
+        {"unknown row label", true, {{"Elm St"}}, "Unknown name in Add Timing file!\n\rElm St"},
+        {"blank row label", false, {{""}}, "Unknown name in Add Capacity file!"},
+        {"unknown column label", false, {{"Oak Ave", "END OF ROWS", "A==>B1 "}},
+         "Unknown name in Add Capacity file!\n\rA==>B1 "},
+        {"missing file", true, std::nullopt, "Cannot find AddTiming.txt!"},
+        {"missing file", false, std::nullopt, "Cannot find AddCapacity.txt!"},
+        {"end among the columns", true, {{"Oak Ave", "END OF ROWS", "gL A==>B1"}},
+         "Unexpected end of Add Timing file!"},
+        {"end among the rows", false, {{"Oak Ave"}}, "Unexpected end of Add Capacity file!"},
+        {"END OF TABLES after a row", true, {{"Oak Ave", "END OF TABLES"}},
+         "Unexpected END OF TABLES in AddTiming.txt!"},
+        {"END OF TABLES among the columns", false, {{"Oak Ave", "END OF ROWS", "END OF TABLES"}},
+         "Unexpected END OF TABLES in AddCapacity.txt!"},
+        {"END OF COLUMNS among the rows", true, {{"Oak Ave", "END OF COLUMNS"}},
+         "Unexpected END OF COLUMNS in AddTiming.txt!"},
+        {"END OF COLUMNS among the rows", false, {{"Main St S", "END OF COLUMNS"}},
+         "Unexpected END OF COLUMNS in AddCapacity.txt!"},
+        {"END OF ROWS among the columns", true, {{"Oak Ave", "END OF ROWS", "gL A==>B1", "END OF ROWS"}},
+         "Unexpected END OF ROWS in AddTiming.txt!"},
+        {"END OF ROWS among the columns", false, {{"Oak Ave", "END OF ROWS", "END OF ROWS"}},
+         "Unexpected END OF ROWS in AddCapacity.txt!"},
+        {"no rows", true, {{"END OF ROWS", "gL A==>B1", "END OF COLUMNS"}},
+         "Zero rows or zero columns in AddTiming.txt!"},
+        {"too many columns", true, tooManyTimingColumns,
+         "Zero rows or zero columns in AddTiming.txt!\n\rgTR A==>B1 1021"},
+        {"too many columns", false, tooManyCapacityColumns,
+         "Zero rows or zero columns in AddCapacity.txt!\n\rB==>A2 511"},
         {"unreadable number", true,
-         {{"Oak Ave", "Main St N", "END OF ROWS", "gL A==>B1", "END OF COLUMNS", "5", "5..5"}}, 686, "Row is", 2},
-        {"unreadable number", false, {{"Oak Ave", "END OF ROWS", "A==>B1", "END OF COLUMNS", "-"}}, 676, "Row is", 1},
+         {{"Oak Ave", "Main St N", "END OF ROWS", "gL A==>B1", "END OF COLUMNS", "5", "5..5"}},
+          "Unable to read numbers in AddTiming.txt!\n\rRow is 2"},
+        {"unreadable number", false, {{"Oak Ave", "END OF ROWS", "A==>B1", "END OF COLUMNS", "-"}},
+         "Unable to read numbers in AddCapacity.txt!\n\rRow is 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.timing ? " (timing)" : " (capacity)"));
@@ -96,7 +108,7 @@ TEST(AddFiles, EachFormatErrorStopsWithTheFilesMessage) {
         if (c.lines) p.Write(p.project(), input, text);
         c.timing ? ReadAddTiming(p.ctx) : ReadAddCapacity(p.ctx);
         EXPECT_TRUE(p.ctx.Stopped());
-        EXPECT_EQ(p.LastError(), ComposeFatalText(MessageText(c.message), c.detail, c.number));
+        EXPECT_EQ(p.LastError(), c.box);
         if (c.lines) {
             EXPECT_EQ(p.Read(p.project(), input), text);
         }

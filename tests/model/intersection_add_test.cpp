@@ -1,8 +1,9 @@
+// The intersection Add files "AddBase.txt" and "AddPenalty.txt": every record error
+// with its message, the work files they write, and the cascade writers of base
+// volumes whose files the next project of the cascade reads back.
 #include <gtest/gtest.h>
 
 #include "model/intersection_add.h"
-#include "model/messages.h"
-#include "model/text_format.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -27,10 +28,9 @@ void SetUpNetwork(ScratchProject& p) {
 struct ErrorCase {
     const char* name;
     std::vector<std::string> lines;
-    std::uint16_t base;
-    std::uint16_t penalty;
-    std::string detail;
-    int number;
+    // The fatal error's text (message, line break, detail, number) for each file.
+    std::string baseBox;
+    std::string penaltyBox;
 };
 
 TEST(IntersectionAddFile, EachRecordErrorStopsWithTheFilesMessage) {
@@ -38,19 +38,40 @@ TEST(IntersectionAddFile, EachRecordErrorStopsWithTheFilesMessage) {
     std::vector<std::string> tooMany = thirteen;
     tooMany.push_back("END OF LINKS");
     const ErrorCase cases[] = {
-        {"end among the labels", {"Link 1"}, 40, 651, "", 0},
-        {"blank label line", {"Link 1", ""}, 41, 652, "", 0},
-        {"ending line inside a record", {"Link 1", "END OF INTERSECTIONS"}, 42, 653, "", 0},
-        {"label of no approach", {"Link 1", "Link 7"}, 43, 654, "Link 7" + std::string(24, ' '), 0},
-        {"one link", {"Link 1", "END OF LINKS", "0"}, 44, 655, "", 0},
-        {"links sharing no node", {"Link 9", "Link 10", "END OF LINKS", "0 0", "0 0"}, 45, 656, "Link 9", 0},
-        {"links sharing two nodes", {"Link 1", "Link 1", "END OF LINKS", "0 0", "0 0"}, 45, 656, "Link 1", 0},
-        {"thirteen links", tooMany, 45, 656, "Link 1", 0},
-        {"end among the numbers", {"Link 1", "Link 2", "END OF LINKS", "0 5"}, 46, 651, "", 0},
-        {"unreadable value", {"Link 1", "Link 2", "END OF LINKS", "0 1-2", "0 0"}, 47, 657, "Line in table is", 1},
-        {"value of a million", {"Link 1", "Link 2", "END OF LINKS", "0 5", "1000000 0"}, 49, 658,
-         "Line in table is", 2},
-        {"negative value", {"Link 1", "Link 2", "END OF LINKS", "0 -1", "0 0"}, 50, 659, "Line in table is", 1},
+        {"end among the labels", {"Link 1"}, "Unexpected end of ADDBASE.TXT", "Unexpected end of AddPenalty.txt!"},
+        {"blank label line", {"Link 1", ""},
+         "Unexpected blank line in ADDBASE.TXT!",
+         "Unexpected blank line in AddPenalty.txt!"},
+        {"ending line inside a record", {"Link 1", "END OF INTERSECTIONS"},
+         "Unexpected ending line for ADDBASE.TXT!",
+         "Unexpected ending line in AddPenalty.txt!"},
+        {"label of no approach", {"Link 1", "Link 7"},
+         "Unidentified label in ADDBASE.TXT!\n\rLink 7" + std::string(24, ' '),
+         "Unidentified label in AddPenalty.txt!\n\rLink 7" + std::string(24, ' ')},
+        {"one link", {"Link 1", "END OF LINKS", "0"},
+         "Insufficient links in an ADDBASE.TXT Record!",
+         "Insufficient links in an AddPenalty.txt record!"},
+        {"links sharing no node", {"Link 9", "Link 10", "END OF LINKS", "0 0", "0 0"},
+         "Inconsistent link labels in ADDBASE.TXT!\n\rLink 9",
+         "Inconsistent link labels in AddPenalty.txt!\n\rLink 9"},
+        {"links sharing two nodes", {"Link 1", "Link 1", "END OF LINKS", "0 0", "0 0"},
+         "Inconsistent link labels in ADDBASE.TXT!\n\rLink 1",
+         "Inconsistent link labels in AddPenalty.txt!\n\rLink 1"},
+        {"thirteen links", tooMany,
+         "Inconsistent link labels in ADDBASE.TXT!\n\rLink 1",
+         "Inconsistent link labels in AddPenalty.txt!\n\rLink 1"},
+        {"end among the numbers", {"Link 1", "Link 2", "END OF LINKS", "0 5"},
+         "Unexpected end of ADDBASE.TXT!",
+         "Unexpected end of AddPenalty.txt!"},
+        {"unreadable value", {"Link 1", "Link 2", "END OF LINKS", "0 1-2", "0 0"},
+         "Illegal movement values in ADDBASE.TXT!\n\rLine in table is 1",
+         "Illegal movement values in AddPenalty.txt!\n\rLine in table is 1"},
+        {"value of a million", {"Link 1", "Link 2", "END OF LINKS", "0 5", "1000000 0"},
+         "Excessively large movement in ADDBASE.TXT!\n\rLine in table is 2",
+         "Excessively large penalty in AddPenalty.txt!\n\rLine in table is 2"},
+        {"negative value", {"Link 1", "Link 2", "END OF LINKS", "0 -1", "0 0"},
+         "Negative movement in ADDBASE.TXT!\n\rLine in table is 1",
+         "Negative penalty in AddPenalty.txt!\n\rLine in table is 1"},
     };
     for (const bool isBase : {true, false}) {
         for (const ErrorCase& c : cases) {
@@ -62,8 +83,7 @@ TEST(IntersectionAddFile, EachRecordErrorStopsWithTheFilesMessage) {
             p.Write(p.project(), input, text);
             ProcessIntersectionAddFile(p.ctx, 1, isBase);
             EXPECT_TRUE(p.ctx.Stopped());
-            const std::string expected(MessageText(isBase ? c.base : c.penalty));
-            EXPECT_EQ(p.LastError(), ComposeFatalText(expected.substr(0, 50), c.detail.substr(0, 50), c.number));
+            EXPECT_EQ(p.LastError(), isBase ? c.baseBox : c.penaltyBox);
             EXPECT_EQ(p.Read(p.project(), input), text);
         }
     }
@@ -74,12 +94,12 @@ TEST(IntersectionAddFile, MissingTurnsOrInputStopsTheRun) {
         const char* name;
         bool isBase;
         bool turns;
-        std::uint16_t message;
+        const char* box;
     } cases[] = {
-        {"turns file names no link", true, false, 38},
-        {"turns file names no link", false, false, 649},
-        {"no input file", true, true, 39},
-        {"no input file", false, true, 650},
+        {"turns file names no link", true, false, "No approaches to match with ADDBASE.TXT!"},
+        {"turns file names no link", false, false, "No approaches to match in AddPenalty.txt!"},
+        {"no input file", true, true, "Unable to find ADDBASE.TXT!"},
+        {"no input file", false, true, "Unable to find AddPenalty.txt!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +109,7 @@ TEST(IntersectionAddFile, MissingTurnsOrInputStopsTheRun) {
         if (!c.turns) p.Write(p.project(), c.isBase ? "AddBase.txt" : "AddPenalty.txt", "END OF INTERSECTIONS\r\n");
         ProcessIntersectionAddFile(p.ctx, 1, c.isBase);
         EXPECT_TRUE(p.ctx.Stopped());
-        EXPECT_EQ(p.LastError(), ComposeFatalText(MessageText(c.message), "", 0));
+        EXPECT_EQ(p.LastError(), c.box);
     }
 }
 
@@ -139,9 +159,11 @@ std::string TurnMoveLine(const std::string& from, const std::string& to, const c
     return buf;
 }
 
-std::string MovementRow(std::initializer_list<double> values) {
+// A row of whole volumes 0..9 as the writer puts them: per value a blank, then the
+// value in the scientific form of 16 characters (7 digits after the point).
+std::string MovementRow(std::initializer_list<int> values) {
     std::string row;
-    for (const double v : values) row += " " + FormatDefaultReal(v, 16);
+    for (const int v : values) row += "  " + std::to_string(v) + ".0000000E+0000";
     return row;
 }
 

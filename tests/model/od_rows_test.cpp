@@ -142,7 +142,7 @@ TEST(ODRows, FatalCloseCutsTextsTo70AndClosesTheTables) {
     EXPECT_FALSE(ctx.model.odRows.TransitODFile.IsOpen());
     ASSERT_EQ(host.messageBoxes.size(), 1u);
     EXPECT_EQ(host.messageBoxes[0].caption, "Terminating");
-    EXPECT_EQ(host.messageBoxes[0].text, ComposeFatalText(std::string(70, 'x'), std::string(70, 'y'), 7));
+    EXPECT_EQ(host.messageBoxes[0].text, std::string(70, 'x') + "\n\r" + std::string(70, 'y') + " 7");
 }
 
 TEST(ODRows, SafePowerNeverOverflows) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/messages.h"
 #include "model/od_rows.h"
 #include "model/table_conversion.h"
 #include "platform/recording_host.h"
@@ -95,7 +94,7 @@ struct Project : fixture::ScratchProject {
 
     bool Failed589() const {
         return ctx.Stopped() && host.messageBoxes.size() == 1 && host.messageBoxes[0].caption == "Terminating" &&
-               host.messageBoxes[0].text == ComposeFatalText("Cannot cascade table!", "", 0);
+               host.messageBoxes[0].text == "Cannot cascade table!";
     }
 };
 

@@ -1,7 +1,8 @@
+// Labelled user tables: the grammar of keywords, labels and class marks, the
+// user trip tables with their format errors, and the workers' highway time tables.
 #include <gtest/gtest.h>
 
 #include "model/labelled_table.h"
-#include "model/messages.h"
 #include "model/user_tables.h"
 #include "support/scratch_folder.h"
 
@@ -70,27 +71,32 @@ TEST_F(UserTripTable, EachFormatErrorStopsWithItsMessage) {
     struct Case {
         const char* name;
         std::vector<std::string> lines;
-        std::uint16_t message;
-        std::string detail;
-        int number;
+        std::string box;  // the fatal error's text: message, line break, detail, number
     } cases[] = {
-        {"unknown row label", {"Alpha", "Delta"}, 81, "Delta", 0},
-        {"unknown column label", {"Alpha", "END OF ROWS", "Gamma  x"}, 81, "Gamma  x", 0},
-        {"end among the rows", {"Alpha"}, 82, "", 0},
-        {"end among the columns", {"Alpha", "END OF ROWS", "Beta"}, 82, "", 0},
-        {"end where the next table starts", {"Alpha", "END OF ROWS", "Beta", "END OF COLUMNS", "1"}, 82, "", 0},
-        {"END OF TABLES after a row", {"Alpha", "END OF TABLES"}, 83, "", 0},
-        {"END OF TABLES among the columns", {"Alpha", "END OF ROWS", "END OF TABLES"}, 83, "", 0},
-        {"END OF COLUMNS among the rows", {"Alpha", "END OF COLUMNS"}, 84, "", 0},
-        {"END OF ROWS among the columns", {"Alpha", "END OF ROWS", "Beta", "END OF ROWS"}, 87, "", 0},
-        {"no rows", {"END OF ROWS", "Alpha", "END OF COLUMNS"}, 88, "", 0},
-        {"no columns", {"Alpha", "END OF ROWS", "END OF COLUMNS"}, 88, "", 0},
-        {"more rows than zones", {"Alpha", "Beta", "Gamma", "Alpha", "END OF ROWS"}, 88, "Alpha", 4},
-        {"more columns than zones", {"Alpha", "END OF ROWS", "Alpha", "Beta", "Gamma", "Beta"}, 88, "Beta", 4},
+        {"unknown row label", {"Alpha", "Delta"}, "Unknown name in user trip table!\n\rDelta"},
+        {"unknown column label", {"Alpha", "END OF ROWS", "Gamma  x"}, "Unknown name in user trip table!\n\rGamma  x"},
+        {"end among the rows", {"Alpha"}, "Unexpected end of user trip table!"},
+        {"end among the columns", {"Alpha", "END OF ROWS", "Beta"}, "Unexpected end of user trip table!"},
+        {"end where the next table starts", {"Alpha", "END OF ROWS", "Beta", "END OF COLUMNS", "1"},
+         "Unexpected end of user trip table!"},
+        {"END OF TABLES after a row", {"Alpha", "END OF TABLES"}, "Unexpected END OF TABLES in user trip table!"},
+        {"END OF TABLES among the columns", {"Alpha", "END OF ROWS", "END OF TABLES"},
+         "Unexpected END OF TABLES in user trip table!"},
+        {"END OF COLUMNS among the rows", {"Alpha", "END OF COLUMNS"}, "Unexpected END OF COLUMNS in user trip table!"},
+        {"END OF ROWS among the columns", {"Alpha", "END OF ROWS", "Beta", "END OF ROWS"},
+         "Unexpected END OF ROWS in user trip table!"},
+        {"no rows", {"END OF ROWS", "Alpha", "END OF COLUMNS"}, "Zero rows or zero columns in a trip table!"},
+        {"no columns", {"Alpha", "END OF ROWS", "END OF COLUMNS"}, "Zero rows or zero columns in a trip table!"},
+        {"more rows than zones", {"Alpha", "Beta", "Gamma", "Alpha", "END OF ROWS"},
+         "Zero rows or zero columns in a trip table!\n\rAlpha 4"},
+        {"more columns than zones", {"Alpha", "END OF ROWS", "Alpha", "Beta", "Gamma", "Beta"},
+         "Zero rows or zero columns in a trip table!\n\rBeta 4"},
         {"unreadable number",
-         {"Alpha", "Beta", "END OF ROWS", "Gamma", "END OF COLUMNS", "1", "1-2", "END OF TABLES"}, 89, "Row is", 2},
+         {"Alpha", "Beta", "END OF ROWS", "Gamma", "END OF COLUMNS", "1", "1-2", "END OF TABLES"},
+          "Unable to read numbers in user trip table!\n\rRow is 2"},
         {"unreadable number in a table of another class",
-         {"Alpha", "END OF ROWS B", "Gamma", "END OF COLUMNS", "--", "END OF TABLES"}, 89, "Row is", 1},
+         {"Alpha", "END OF ROWS B", "Gamma", "END OF COLUMNS", "--", "END OF TABLES"},
+          "Unable to read numbers in user trip table!\n\rRow is 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +112,7 @@ TEST_F(UserTripTable, EachFormatErrorStopsWithItsMessage) {
         q.Write(q.project(), "AddVTrips.txt", text);
         ReadUserTripTable(q.ctx, 1, 1, "", t, z);
         EXPECT_TRUE(q.ctx.Stopped());
-        EXPECT_EQ(q.LastError(), ComposeFatalText(MessageText(c.message), c.detail, c.number));
+        EXPECT_EQ(q.LastError(), c.box);
         EXPECT_EQ(q.Read(q.project(), "AddVTrips.txt"), text);
     }
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "model/messages.h"
 #include "run/main_sequence.h"
 #include "run/pass_preparation.h"
 #include "run/pass_test_project.h"
@@ -18,20 +17,18 @@ using fixture::WriteFile;
 using fixture::ReadFile;
 using fixture::FileExists;
 
-std::string MessageOf(std::uint16_t n) { return std::string(MessageText(n)); }
-
 TEST(RunStart, FolderChecksComeInOrderAndTheFirstFailureEndsThem) {
     struct Case {
         const char* name;
         bool transitMissing, reportsMissing, tempMissing, cascadeMissing, highwayMissing;
-        std::uint16_t message;
+        const char* box;
     };
     const Case cases[] = {
-        {"transit first", true, true, true, true, true, 33},
-        {"reports before temporary", false, true, true, true, true, 34},
-        {"temporary before cascade", false, false, true, true, true, 35},
-        {"cascade before highway", false, false, false, true, true, 587},
-        {"highway last", false, false, false, false, true, 36},
+        {"transit first", true, true, true, true, true, "Cannot find transit file!"},
+        {"reports before temporary", false, true, true, true, true, "Cannot find reports folder!"},
+        {"temporary before cascade", false, false, true, true, true, "Cannot find temporary folder!"},
+        {"cascade before highway", false, false, false, true, true, "Cannot find cascade folder!"},
+        {"highway last", false, false, false, false, true, "Cannot find highway file!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,7 +47,7 @@ TEST(RunStart, FolderChecksComeInOrderAndTheFirstFailureEndsThem) {
         EXPECT_TRUE(p.ctx.Stopped());
         ASSERT_EQ(p.host.messageBoxes.size(), 1u);
         EXPECT_EQ(p.host.messageBoxes[0].caption, "Terminating");
-        EXPECT_EQ(p.host.messageBoxes[0].text, MessageOf(c.message));
+        EXPECT_EQ(p.host.messageBoxes[0].text, c.box);
         // Nothing deleted, nothing saved, the counter untouched, nothing open.
         EXPECT_TRUE(FileExists(p.reports() + "linkvols1.txt"));
         EXPECT_FALSE(FileExists(p.project() + "Param.TXT"));
@@ -151,7 +148,7 @@ TEST(RunStart, LaterPassWithoutItsLoadedNetworkStopsBeforeDeletingAnything) {
 
         EXPECT_TRUE(p.ctx.Stopped());
         ASSERT_EQ(p.host.messageBoxes.size(), 1u);
-        EXPECT_EQ(p.host.messageBoxes[0].text.rfind(MessageOf(517), 0), 0u) << p.host.messageBoxes[0].text;
+        EXPECT_EQ(p.host.messageBoxes[0].text.rfind("Cannot find OUTPUT.DTA!", 0), 0u) << p.host.messageBoxes[0].text;
         EXPECT_EQ(ReadFile(p.reports() + working), "previous");
         EXPECT_FALSE(p.ctx.model.network.NetworkFile.IsOpen());
     }
