@@ -28,7 +28,26 @@ void ExpectCase(const Case& c, const ExpressionVariables& vars) {
     EXPECT_EQ(position, c.errorPosition);
 }
 
-TEST(Expression, EdgeCases) {
+// Cells 102..104 are A1..A3; V1..V5 and X1..X5 and B1..B3 hold distinct values so
+// that a range summing the wrong letter's cells shows.
+ExpressionVariables SampleVariables() {
+    ExpressionVariables vars{};
+    vars[ExpressionCell('A', 1)] = 1;
+    vars[ExpressionCell('A', 2)] = 2;
+    vars[ExpressionCell('A', 3)] = 3;
+    for (int k = 1; k <= 5; ++k) {
+        vars[ExpressionCell('X', k)] = k;
+        vars[ExpressionCell('V', k)] = 10 * k;
+    }
+    for (int k = 1; k <= 3; ++k) vars[ExpressionCell('B', k)] = 100 * k;
+    vars[ExpressionCell('P', 35)] = 7;  // PZ, also Q0
+    vars[ExpressionCell('W', 9)] = 16;
+    return vars;
+}
+
+// Operators and their precedence, texts and names, variables and ranges, the
+// functions, the failures that give 0, and the position of the first error.
+TEST(Expression, ValuesAndErrorPositions) {
     const Case cases[] = {
         {"2*(3+4)", 14, 0},
         {"2*(3+4", 14, 0},
@@ -57,30 +76,7 @@ TEST(Expression, EdgeCases) {
         {"Z1", 0, 1},
         {"+Z1", 0, 2},
         {"(0-2)^2", -2, 7},
-    };
-    const ExpressionVariables vars{};
-    for (const Case& c : cases) ExpectCase(c, vars);
-}
 
-// Cells 102..104 are A1..A3; V1..V5 and X1..X5 and B1..B3 hold distinct values so
-// that a range summing the wrong letter's cells shows.
-ExpressionVariables SampleVariables() {
-    ExpressionVariables vars{};
-    vars[ExpressionCell('A', 1)] = 1;
-    vars[ExpressionCell('A', 2)] = 2;
-    vars[ExpressionCell('A', 3)] = 3;
-    for (int k = 1; k <= 5; ++k) {
-        vars[ExpressionCell('X', k)] = k;
-        vars[ExpressionCell('V', k)] = 10 * k;
-    }
-    for (int k = 1; k <= 3; ++k) vars[ExpressionCell('B', k)] = 100 * k;
-    vars[ExpressionCell('P', 35)] = 7;  // PZ, also Q0
-    vars[ExpressionCell('W', 9)] = 16;
-    return vars;
-}
-
-TEST(Expression, FurtherCases) {
-    const Case cases[] = {
         {"3|5", 5, 0},
         {"'ab'=1", 0, 6},  // type error at the position after the right operand
         {"0-2^2", -4, 0},

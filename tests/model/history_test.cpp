@@ -2,6 +2,7 @@
 // and the status text (cut to 80 characters, pending messages processed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -24,12 +25,6 @@ struct Fixture {
     std::string Log() const { return ReadFile(ctx.run.HistoryFile); }
 };
 
-std::size_t MemoText(const std::deque<std::string>& memo) {
-    std::size_t n = 0;
-    for (const auto& line : memo) n += line.size() + 2;
-    return n;
-}
-
 TEST(History, EachLineGoesToTheMemoAndToTheFileWithCrLf) {
     Fixture f;
     AddHistoryLine(f.ctx, "Parameters from: Param.txt");
@@ -37,7 +32,8 @@ TEST(History, EachLineGoesToTheMemoAndToTheFileWithCrLf) {
     AddHistoryLine(f.ctx, "Iter: 1");
     EXPECT_EQ(f.Log(), "Parameters from: Param.txt\r\n\r\nIter: 1\r\n");
     EXPECT_EQ(f.host.historyMemo, (std::vector<std::string>{"Parameters from: Param.txt", "", "Iter: 1"}));
-    EXPECT_EQ(f.ctx.run.HistoryMemoLength, MemoText(f.ctx.run.HistoryMemo));
+    // The memo's text counts each line with its line break: 26 + 2, 0 + 2, 7 + 2.
+    EXPECT_EQ(f.ctx.run.HistoryMemoLength, 39u);
 }
 
 TEST(History, TheMemoDropsItsOldestLinesToStayUnder4000) {
@@ -48,10 +44,9 @@ TEST(History, TheMemoDropsItsOldestLinesToStayUnder4000) {
         line.resize(100, '.');
         AddHistoryLine(f.ctx, line);
         expectedLog += line + "\r\n";
-        ASSERT_LT(f.ctx.run.HistoryMemoLength, kHistoryMemoMax);
-        ASSERT_EQ(f.ctx.run.HistoryMemoLength, MemoText(f.ctx.run.HistoryMemo));
+        // 38 lines of 102 characters leave room for one more line and one character.
+        ASSERT_EQ(f.ctx.run.HistoryMemoLength, 102u * static_cast<std::size_t>(std::min(i + 1, 39)));
     }
-    // 38 lines of 102 characters leave room for one more line and one character.
     ASSERT_EQ(f.ctx.run.HistoryMemo.size(), 39u);
     EXPECT_EQ(f.ctx.run.HistoryMemo.front().substr(0, 3), "11.");
     EXPECT_EQ(f.host.historyMemo.size(), 39u);
@@ -74,7 +69,7 @@ TEST(History, ALineThatAloneDoesNotFitIsShortenedInTheMemoOnly) {
         AddHistoryLine(f.ctx, line);  // returns: no endless deleting
         ASSERT_EQ(f.ctx.run.HistoryMemo.size(), 1u);
         const std::string& shown = f.ctx.run.HistoryMemo.back();
-        EXPECT_LT(shown.size() + 1, kHistoryMemoMax);
+        EXPECT_LT(shown.size() + 1, 4000u);
         if (c.shortened) {
             EXPECT_EQ(shown.substr(shown.size() - 3), "...");
         } else {

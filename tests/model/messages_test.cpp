@@ -196,12 +196,20 @@ TEST(FatalError, FromAWorkerReachesTheHostOnceOnTheOwningThread) {
 TEST(MessageBoxes, ByIdCutsCaptionAndTextTo80) {
     Fixture f;
     ShowMessageBoxById(f.ctx, 7, 355);
+    // Long purpose names make heading 101 121 characters long: both cut to 80.
+    f.ctx.params.PurpName = {"", std::string(20, 'a'), std::string(20, 'b'), std::string(20, 'c'), std::string(20, 'd'),
+                             "", "", "", ""};
+    ShowMessageBoxById(f.ctx, 101, 101);
     ShowMessageBox(f.ctx, std::string(100, 'x'), "Convert File Formats");
-    ASSERT_EQ(f.host.messageBoxes.size(), 2u);
+    ASSERT_EQ(f.host.messageBoxes.size(), 3u);
     EXPECT_EQ(f.host.messageBoxes[0].caption, "Link is");
-    EXPECT_EQ(f.host.messageBoxes[0].text, std::string(MessageText(355)).substr(0, 80));
-    EXPECT_EQ(f.host.messageBoxes[1].caption, "Convert File Formats");
-    EXPECT_EQ(f.host.messageBoxes[1].text, std::string(100, 'x'));  // not cut
+    EXPECT_EQ(f.host.messageBoxes[0].text, "Illegal values.");
+    const std::string heading80 = " Direction     " + std::string(20, 'a') + std::string(8, ' ') + std::string(20, 'b') +
+                                  std::string(9, ' ') + std::string(8, 'c');
+    EXPECT_EQ(f.host.messageBoxes[1].caption, heading80);
+    EXPECT_EQ(f.host.messageBoxes[1].text, heading80);
+    EXPECT_EQ(f.host.messageBoxes[2].caption, "Convert File Formats");
+    EXPECT_EQ(f.host.messageBoxes[2].text, std::string(100, 'x'));  // not cut
     EXPECT_FALSE(f.ctx.Stopped());
 }
 

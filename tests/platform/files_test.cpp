@@ -110,10 +110,9 @@ TEST(Files, OfNamesThatDifferOnlyInCaseTheChoiceIsStable) {
     EXPECT_EQ(files.Resolve(folder.Path("History.Txt")), folder.Path("HISTORY.TXT"));
 }
 
-TEST(Platform, ProcessorCountAndVersion) {
-    EXPECT_GE(ProcessorCount(), 1);
-    EXPECT_FALSE(ProgramVersion().empty());
-}
+// The workers of a step are sized from this count: it is never 0, even where
+// the platform cannot tell. (The version's form is tested with the History line.)
+TEST(Platform, ProcessorCountIsAtLeastOne) { EXPECT_GE(ProcessorCount(), 1); }
 
 }  // namespace
 }  // namespace kez

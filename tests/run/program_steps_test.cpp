@@ -44,7 +44,12 @@ TEST(ProgramSteps, LookAheadTimesComeFromTheWorkingNetworkOfTheLaterInterval) {
     PassSteps{}.ReadWorkingTimes(p.ctx, 1);
 
     ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
-    EXPECT_GT(p.ctx.model.network.NetworkLinks[2].TimeAB[1], 0.0);
+    // Link 2, one-way 3 -> 4 without a time: 400 units by its shape point at scale
+    // 100 and 30 per hour give 8 minutes; the other direction is closed.
+    const LinkRecord& link = p.ctx.model.network.NetworkLinks[2];
+    EXPECT_DOUBLE_EQ(link.TimeAB[1], 8.0);
+    EXPECT_DOUBLE_EQ(link.TimeBA[1], 99999.0);
+    EXPECT_DOUBLE_EQ(link.TimeAB[0], 0.0);  // only the slot of the later interval
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "model/context.h"
 #include "platform/recording_host.h"
 #include "run/run_notice.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
@@ -16,8 +17,10 @@ protected:
     void SetUp() override {
         ctx_.params.EmailAddress = "planner@example.org";
         ctx_.params.Mask = "/reports/";
-        ctx_.run.HistoryFile = "/home-reports/History.txt";
+        // The run log of the command, in a folder other than Mask.
+        ctx_.run.HistoryFile = log_.Write("History.txt", "");
     }
+    fixture::ScratchFolder log_;
     RecordingHost host_;
     Context ctx_{host_};
 };
@@ -32,7 +35,7 @@ TEST_F(RunNoticeTest, ComposerGetsEachPartAsItsOwnArgument) {
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"xdg-email", "--subject", "Run; rm -rf / $(x)", "--body",
                                               "Body with \"quotes\" and 'more'", "--attach",
-                                              "/home-reports/History.txt", "planner@example.org"}));
+                                              log_.Path("History.txt"), "planner@example.org"}));
     EXPECT_TRUE(host_.historyLines.empty());
 }
 
@@ -69,6 +72,12 @@ TEST_F(RunNoticeTest, WhatIsSentAndWhatIsSaid) {
         });
         EXPECT_EQ(called, c.called);
         EXPECT_EQ(host_.historyLines, c.history);
+        // A note goes into the run log too; the run is not stopped by a notice.
+        std::string logged;
+        for (const std::string& line : c.history) logged += line + "\r\n";
+        EXPECT_EQ(fixture::ReadFile(ctx_.run.HistoryFile), logged);
+        EXPECT_FALSE(ctx_.Stopped());
+        fixture::WriteFile(ctx_.run.HistoryFile, "");
     }
 }
 

@@ -164,17 +164,20 @@ TEST_F(StartupTest, SaveParametersSaysWhenTheFileCannotBeWritten) {
 }
 
 TEST_F(StartupTest, FailedFolderChangeRevertsAndRunStillWorks) {
-    readable_ = {"/work/Base/"};
-    control_.Start({"/work/Base", "auto"}, "/start");
+    // The project that runs is a scratch folder: a run may write into its project.
+    const std::string base = reports_.SubFolder("Base");
+    const std::string broken = reports_.Path("Broken/");
+    readable_ = {base};
+    control_.Start({base, "auto"}, "/start");
     ASSERT_TRUE(control_.AutoRunDue());
-    control_.ChangeProjectFolder("/work/Broken");
+    control_.ChangeProjectFolder(broken);
     ASSERT_EQ(host_.messageBoxes.size(), 1u);
     EXPECT_EQ(host_.messageBoxes[0].caption, "Run Controls");
     EXPECT_EQ(host_.messageBoxes[0].text, "Cannot read new parameters, reverting to previous set!");
-    EXPECT_EQ(ctx_.run.ProjectFolder, "/work/Base/");
-    EXPECT_EQ(loads_, (std::vector<std::string>{"/work/Base/", "/work/Broken/", "/work/Base/"}));
+    EXPECT_EQ(ctx_.run.ProjectFolder, base);
+    EXPECT_EQ(loads_, (std::vector<std::string>{base, broken, base}));
     EXPECT_FALSE(ctx_.run.ParametersMissing);
-    EXPECT_EQ(host_.folderBox.back(), "/work/Base");
+    EXPECT_EQ(host_.folderBox.back(), base.substr(0, base.size() - 1));
     EXPECT_EQ(host_.titles.back(), "Kez II: Base");
 
     ctx_.params.Mask = ReportsFolder();
@@ -195,8 +198,9 @@ TEST_F(StartupTest, FolderChangeToReadableFolder) {
 }
 
 TEST_F(StartupTest, StopOutsideARunIsClearedByTheNextRun) {
-    readable_ = {"/start/"};
-    control_.Start({}, "/start");
+    const std::string project = reports_.SubFolder("Project");
+    readable_ = {project};
+    control_.Start({}, project.substr(0, project.size() - 1));
     control_.Stop();
     EXPECT_TRUE(ctx_.Stopped());
     ctx_.params.Mask = ReportsFolder();
@@ -207,8 +211,9 @@ TEST_F(StartupTest, StopOutsideARunIsClearedByTheNextRun) {
 }
 
 TEST_F(StartupTest, StoppedRunShowsTheIdleIcon) {
-    readable_ = {"/start/"};
-    control_.Start({}, "/start");
+    const std::string project = reports_.SubFolder("Project");
+    readable_ = {project};
+    control_.Start({}, project.substr(0, project.size() - 1));
     ctx_.params.Mask = ReportsFolder();
     ctx_.run.Hooks.PostRun = [](std::int32_t, char*) { return false; };
     control_.RunCommand();

@@ -64,12 +64,17 @@ protected:
 TEST_F(HookFolderTest, OnlyTheProgramFolderIsSearched) {
     // A library in the project folder (also the current folder here) is never loaded.
     fs::copy_file(KEZ_HOOK_LIBRARY, root_ / "project" / kHookLibraryName);
-    const fs::path cwd = fs::current_path();
-    fs::current_path(root_ / "project");
     UserHooks hooks;
     std::string error;
-    EXPECT_EQ(LoadUserHooks((root_ / "program").string(), hooks, error), HookLibraryState::Absent);
-    fs::current_path(cwd);
+    {
+        // The current folder is the test's own until the block ends, whatever happens in it.
+        struct CurrentFolder {
+            const fs::path before = fs::current_path();
+            explicit CurrentFolder(const fs::path& folder) { fs::current_path(folder); }
+            ~CurrentFolder() { fs::current_path(before); }
+        } inProject(root_ / "project");
+        EXPECT_EQ(LoadUserHooks((root_ / "program").string(), hooks, error), HookLibraryState::Absent);
+    }
     EXPECT_FALSE(hooks.FromLibrary());
 
     fs::copy_file(KEZ_HOOK_LIBRARY, root_ / "program" / kHookLibraryName);
