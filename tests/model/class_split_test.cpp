@@ -1,3 +1,6 @@
+// Class splits: the share of trips the logit moves between two classes, the
+// positive and negative tables of "AddSTrips.txt", and the end-of-run deletion
+// of the class work files.
 #include <gtest/gtest.h>
 
 #include <cmath>

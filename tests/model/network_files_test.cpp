@@ -129,14 +129,22 @@ TEST(NetworkFiles, ExtendedNetworkWithCountsMatchesGoldenCopies) {
 TEST(NetworkFiles, LaterPassKeepsBidirectAndTimeFilesAndRenamesTheCounts) {
     Project p;
     std::ofstream(p.folder + "Bidirect.tmp") << "kept";
+    std::ofstream(p.folder + "GrdTime1.tmp") << "kept too";
     std::ofstream(p.folder + "GrdCount1.tmp") << "old";
+    p.ctx.run.DynamicRun = true;
+    p.ctx.params.LinksInclude = 'A';
     p.ctx.params.EquilibriumIter = 2;
     p.ctx.run.RemainingPasses = 1;
     p.Read(ExtendedNetwork());
     ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
     EXPECT_EQ(p.FileText("Bidirect.tmp"), "kept");
+    EXPECT_EQ(p.FileText("GrdTime1.tmp"), "kept too");
+    // The counts of this read replace the old file under its name.
     EXPECT_FALSE(p.Has("GrdCountO1.tmp"));
-    EXPECT_NE(p.FileText("GrdCount1.tmp"), "old");
+    std::ifstream golden(Golden("extended", "GrdCount1.tmp"), std::ios::binary);
+    std::ostringstream counts;
+    counts << golden.rdbuf();
+    EXPECT_EQ(p.FileText("GrdCount1.tmp"), counts.str());
 }
 
 // With reports and temporary folders of their own, the label files go to the reports

@@ -1,3 +1,5 @@
+// The tag code of a link label: the "<T>", "<S>" and "<ST>" markers within the
+// label's first 30 characters.
 #include <gtest/gtest.h>
 
 #include "model/label_tag.h"

@@ -125,7 +125,7 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
     }
 }
 
-TEST(NetworkReaderMessages, TooManyLinks) {
+TEST(NetworkReaderMessages, TooManyLinksStopsTheReadAtTheMaximum) {
     Project p;
     Network net = fixture::SmallNetwork("Vux 1.09");
     net.links.assign(100001, Link{3, 4, 7, {}, "", {}});

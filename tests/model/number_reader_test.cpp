@@ -69,11 +69,8 @@ TEST(ReadNumber, AFieldWithoutASeparatorWithin255CharactersGivesCode255) {
         int code = -1;
         ReadNumber(f, value, code);
         EXPECT_EQ(code, c.code);
-        if (c.code != 0) {
-            EXPECT_EQ(value, 0);
-        } else {
-            EXPECT_GT(value, 1e250);
-        }
+        // A field within the limit is the number its digits spell.
+        EXPECT_EQ(value, c.code != 0 ? 0.0 : std::stod(std::string(c.digits, '1')));
     }
 }
 

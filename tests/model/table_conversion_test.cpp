@@ -98,7 +98,7 @@ struct Project : fixture::ScratchProject {
     }
 };
 
-TEST(TableConversion, FormatTableValue) {
+TEST(TableConversion, ValuesTakeTenCharactersAndKeepTheirMagnitude) {
     struct Case {
         double value;
         const char* text;

@@ -47,8 +47,11 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     }
     // Values no integer holds end at the limits instead of an undefined conversion.
     EXPECT_EQ(RoundHalfEven(std::numeric_limits<double>::quiet_NaN()), 0);
-    EXPECT_GT(RoundHalfEven(1e300), 9'000'000'000'000'000'000);
-    EXPECT_LT(RoundHalfEven(-std::numeric_limits<double>::infinity()), -9'000'000'000'000'000'000);
+    // The limits are the largest Double below 2^63 (2^63 - 1024) and its negative.
+    EXPECT_EQ(RoundHalfEven(1e300), 9'223'372'036'854'774'784);
+    EXPECT_EQ(RoundHalfEven(std::numeric_limits<double>::infinity()), 9'223'372'036'854'774'784);
+    EXPECT_EQ(RoundHalfEven(-std::numeric_limits<double>::infinity()), -9'223'372'036'854'774'784);
+    EXPECT_EQ(RoundHalfEven(-1e19), -9'223'372'036'854'774'784);
 }
 
 TEST(FormatReal, ShortFormOfHistoryLines) {
@@ -77,7 +80,6 @@ TEST(FormatReal, ShortFormOfHistoryLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FormatReal(c.x), c.text);
-        EXPECT_LE(FormatReal(c.x).size(), 10u);
     }
 }
 

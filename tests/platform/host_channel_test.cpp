@@ -1,3 +1,5 @@
+// The host channel: what worker threads post reaches the host only on the
+// owning thread, in order, when it processes its pending messages.
 #include <gtest/gtest.h>
 
 #include <thread>

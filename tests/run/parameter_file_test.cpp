@@ -1,5 +1,6 @@
 // Loading and writing "Param.txt" of a project folder: the sample project's
 // file, the round trip, the writer's lines, and failures to read or write.
+// KEZ_UPDATE_GOLDEN=1 rewrites the sample's "Param.txt" from the sample settings.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -118,12 +119,12 @@ protected:
 TEST_F(ParameterFileTest, SampleParamTxtIsTheWritersOutputOfTheSampleSettings) {
     ctx.params = SampleStore();
     const std::string expected = FormatParameterFile(ctx.params);
-    if (std::getenv("KEZ_WRITE_SAMPLE")) {
+    if (std::getenv("KEZ_UPDATE_GOLDEN") != nullptr) {
         ctx.run.ProjectFolder = SampleFolder();
         ASSERT_TRUE(WriteParameterFile(ctx));
     }
     EXPECT_EQ(ReadFile(SampleFolder() + "Param.txt"), expected)
-        << "regenerate with KEZ_WRITE_SAMPLE=1 when the sample settings change";
+        << "regenerate with KEZ_UPDATE_GOLDEN=1 when the sample settings change";
 }
 
 TEST_F(ParameterFileTest, RoundTripOfTheSampleIsByteIdenticalAndKeepsEveryKey) {
