@@ -87,7 +87,11 @@ TEST(SkimTables, MaxTripTimeIsUnreachableOnceOnePairIs) {
                                HighwayLine(4, kZones));
     LoadSkimTables(f.ctx, kZones, true);
     EXPECT_EQ(f.ctx.model.skims.MaxTripTime, 7200);
-    // Without loading the tables are set up and MaxTripTime is 0; no file is opened.
+}
+
+// Without loading the tables are set up and MaxTripTime is 0; no file is opened,
+// so the missing skims are no error.
+TEST(SkimTables, WithoutLoadingTheTablesAreOnlySetUp) {
     SkimFixture g;
     g.ctx.model.skims.MaxTripTime = 55;
     g.ctx.run.TransitModelled = true;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,12 +56,13 @@ TEST_F(MainSequence, EachHookAnsweringFalseStopsTheRunAtItsPoint) {
         const char* lastStep;     // the last step that runs
         const char* skippedStep;  // a step after the hook that must not run
         bool tripTimeLine;
+        bool loadedNetwork;  // the pass's "Output.dta" is written
     };
     const Case cases[] = {
-        {"PostPaths", "PostPaths termination.", "PostPaths", "GenerateTrips", false},
-        {"PostGeneration", "PostGeneration termination.", "PostGeneration", "DistributeTrips", false},
-        {"PostDistribution", "PostDistribution termination.", "PostDistribution", "AssignClass(1)", false},
-        {"PostAssignment", "PostAssignment termination.", "PostAssignment", "LabelTripEndReports(1)", true},
+        {"PostPaths", "PostPaths termination.", "PostPaths", "GenerateTrips", false, false},
+        {"PostGeneration", "PostGeneration termination.", "PostGeneration", "DistributeTrips", false, false},
+        {"PostDistribution", "PostDistribution termination.", "PostDistribution", "AssignClass(1)", false, false},
+        {"PostAssignment", "PostAssignment termination.", "PostAssignment", "LabelTripEndReports(1)", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hook);
@@ -68,6 +70,7 @@ TEST_F(MainSequence, EachHookAnsweringFalseStopsTheRunAtItsPoint) {
         p.calls.clear();
         p.host.historyLines.clear();
         p.ctx.run.RunStopped = false;
+        std::filesystem::remove(p.reports() + "OUTPUT.DTA");
         p.falseHook = c.hook;
         Run();
         EXPECT_TRUE(p.ctx.Stopped());
@@ -76,9 +79,8 @@ TEST_F(MainSequence, EachHookAnsweringFalseStopsTheRunAtItsPoint) {
         ASSERT_FALSE(History().empty());
         EXPECT_EQ(History().front(), c.line);
         EXPECT_EQ(TripTimeLineWritten(), c.tripTimeLine);
+        EXPECT_EQ(FileExists(p.reports() + "OUTPUT.DTA"), c.loadedNetwork);
     }
-    // After PostAssignment the loaded network of the pass exists.
-    EXPECT_TRUE(FileExists(p.reports() + "OUTPUT.DTA"));
 }
 
 TEST_F(MainSequence, ClassLoopReadsEveryAddedFileForEveryClassByItsLetter) {
