@@ -54,13 +54,13 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
 
 }  // namespace
 
-const FileSystem::Listing* FileSystem::ListingOf(const std::string& folder) {
+const FileSystem::Listing* FileSystem::ListingOf(const std::string& folder, bool fresh) {
     std::error_code ec;
     const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
     const auto stamp = fs::last_write_time(dir, ec);
     if (ec) return nullptr;
     auto it = cache_.find(folder);
-    if (it != cache_.end() && it->second.stamp == stamp) return &it->second;
+    if (!fresh && it != cache_.end() && it->second.stamp == stamp) return &it->second;
     Listing listing;
     listing.stamp = stamp;
     for (fs::directory_iterator entry(dir, ec), end; !ec && entry != end; entry.increment(ec)) {
@@ -81,10 +81,22 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
     std::string folder, name;
     SplitPath(path, folder, name);
     if (name.empty()) return path;
+    const std::string lower = LowerAscii(name);
     std::lock_guard<std::mutex> lock(mutex_);
-    const Listing* listing = ListingOf(folder);
+    const Listing* listing = ListingOf(folder, false);
     if (listing == nullptr) return path;
-    const auto it = listing->byLowerName.find(LowerAscii(name));
+    auto it = listing->byLowerName.find(lower);
+    if (it != listing->byLowerName.end()) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(folder + it->second, ec))) return folder + it->second;
+    }
+    // A miss, or a name that is gone. The folder's time stamp does not move when a
+    // writer's own stream creates a file within the same tick of the folder's clock,
+    // so look at the folder itself before answering "no such file": a file of
+    // another case is then reused, never duplicated.
+    listing = ListingOf(folder, true);
+    if (listing == nullptr) return path;
+    it = listing->byLowerName.find(lower);
     if (it == listing->byLowerName.end()) return path;
     return folder + it->second;
 }

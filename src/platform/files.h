@@ -2,7 +2,8 @@
 // separator (a stored '\' is accepted), and a file name resolves without regard
 // to case inside its folder, so "Param.txt" read and "Param.TXT" written are one
 // file. Directory listings are cached per folder and refreshed when the folder
-// changes on disk or when the program creates, renames or deletes a file.
+// changes on disk, when the program creates, renames or deletes a file, and
+// whenever the cache has no file of the name (or names one that is gone).
 #pragma once
 
 #include <filesystem>
@@ -45,7 +46,8 @@ private:
         std::filesystem::file_time_type stamp{};
         std::unordered_map<std::string, std::string> byLowerName;  // lower-case name -> real name
     };
-    const Listing* ListingOf(const std::string& folder);
+    // The folder's listing: the cached one while the folder's time stamp is unchanged, unless `fresh`.
+    const Listing* ListingOf(const std::string& folder, bool fresh);
 
     std::mutex mutex_;
     std::unordered_map<std::string, Listing> cache_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/files.h"
@@ -73,6 +74,37 @@ TEST(Files, AFileCreatedInAnotherCaseIsSeenAfterInvalidate) {
     folder.Write("ADDBASE.TXT", "1");
     files.Invalidate(folder.Path("ADDBASE.TXT"));
     EXPECT_EQ(files.Resolve(folder.Path("AddBase.txt")), folder.Path("ADDBASE.TXT"));
+}
+
+TEST(Files, AFileAWriterCreatedUnseenWithinOneTickOfTheFolderClockIsStillFound) {
+    // Writers create their files with their own streams, without telling the
+    // cache; the folder's time stamp may not move when that happens within one
+    // tick of its clock. The cached listing must not make a second file of another case.
+    struct Case {
+        const char* name;
+        const char* before;   // present when the folder is first listed ("" none)
+        const char* created;  // made by the writer afterwards
+        const char* asked;
+    };
+    const Case cases[] = {
+        {"new file", "", "Result.dta", "RESULT.DTA"},
+        {"file replaced in another case", "Output.dta", "OUTPUT.DTA", "output.dta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        if (*c.before != '\0') folder.Write(c.before, "old");
+        FileSystem files;
+        files.Resolve(folder.Path(c.asked));  // the folder is now cached
+        const auto stamp = fs::last_write_time(folder.Folder());
+        if (*c.before != '\0') fs::remove(folder.Path(c.before));
+        std::ofstream(folder.Path(c.created), std::ios::binary) << "x";
+        fs::last_write_time(folder.Folder(), stamp);  // the same tick
+        const std::string target = files.Resolve(folder.Path(c.asked));
+        EXPECT_EQ(target, folder.Path(c.created));
+        std::ofstream(target, std::ios::binary) << "y";
+        EXPECT_EQ(FilesIn(folder.Folder()), 1);
+    }
 }
 
 TEST(Files, WritingUnderAnotherCaseReusesTheFileNeverDuplicates) {
