@@ -180,7 +180,8 @@ bool ParseInteger(std::string_view token, std::int64_t& value) {
         negative = token[0] == '-';
         i = 1;
     }
-    if (i >= token.size()) return false;
+    // One sign at most: the digits must follow it ("--5" is no number).
+    if (i >= token.size() || token[i] < '0' || token[i] > '9') return false;
     std::int64_t v = 0;
     const auto* first = token.data() + i;
     const auto* last = token.data() + token.size();

@@ -44,6 +44,8 @@ TEST(TextReader, BadNumbersAreRefused) {
     const Case cases[] = {
         {"12abc", true, TextReader::Status::Bad, 0},      {"1.5", true, TextReader::Status::Bad, 0},
         {"3000000000", true, TextReader::Status::Bad, 0}, {"-", true, TextReader::Status::Bad, 0},
+        {"--5", true, TextReader::Status::Bad, 0},        {"+-5", true, TextReader::Status::Bad, 0},
+        {"-+5", true, TextReader::Status::Bad, 0},        {"-5", true, TextReader::Status::Ok, -5},
         {"1e999", false, TextReader::Status::Bad, 0},     {"1e-999", false, TextReader::Status::Ok, 0},
         {"12.", false, TextReader::Status::Ok, 12},       {".5", false, TextReader::Status::Ok, 0.5},
         {"1,5", false, TextReader::Status::Bad, 0},       {"   \r\n  ", false, TextReader::Status::End, 0},
