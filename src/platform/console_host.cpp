@@ -1,5 +1,6 @@
 #include "platform/console_host.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +23,16 @@ void ConsoleHost::DrawBar() {
     const int filled = std::clamp(position_, 0, 100) * kWidth / 100;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.append(static_cast<std::size_t>(kWidth - filled), '-');
-    std::fprintf(out_, "\r\033[K[%s] %3d%% %s", bar.c_str(), std::clamp(position_, 0, 100), status_.c_str());
+    char percent[8];
+    std::snprintf(percent, sizeof percent, "%3d%%", std::clamp(position_, 0, 100));
+    std::string row = "[" + bar + "] " + percent + " " + status_;
+    // The row must fit the terminal: a wrapped row is never cleared by the next
+    // redraw, and the terminal would fill with stale bars.
+    winsize size{};
+    if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1) {
+        row.resize(std::min<std::size_t>(row.size(), size.ws_col - 1u));
+    }
+    std::fprintf(out_, "\r\033[K%s", row.c_str());
     std::fflush(out_);
     barShown_ = true;
 }

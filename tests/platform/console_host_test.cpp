@@ -1,0 +1,105 @@
+// The command-line host: plain lines when the output is a file or a pipe, a
+// progress bar that stays on one row of the terminal when it is one.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/console_host.h"
+
+namespace kez {
+namespace {
+
+std::string Contents(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+    return text;
+}
+
+TEST(ConsoleHost, PlainLinesWhenTheOutputIsNotATerminal) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(err, nullptr);
+    {
+        ConsoleHost host(out, err);
+        host.SetStatusText("Loading trips to links.");
+        host.SetProgress(40);
+        host.SetStatusText("");  // an empty status text prints nothing
+        host.AppendHistory("Iter: 1", 0);
+        host.ShowMessageBox("Terminating", "Negative Travel Time Detected\n\rOrigin zone is 17");
+        host.Finish();
+    }
+    EXPECT_EQ(Contents(out), "Loading trips to links.\nIter: 1\n");
+    EXPECT_EQ(Contents(err), "[Terminating] Negative Travel Time Detected\nOrigin zone is 17\n");
+    std::fclose(out);
+    std::fclose(err);
+}
+
+// A pseudo-terminal of the given width; what the host draws is read back from its master side.
+class Terminal {
+public:
+    explicit Terminal(unsigned short columns) {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        const int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        if (slave < 0) return;
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        ioctl(slave, TIOCSWINSZ, &size);
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        out_ = fdopen(slave, "w");
+    }
+    ~Terminal() {
+        if (out_ != nullptr) std::fclose(out_);
+        if (master_ >= 0) close(master_);
+    }
+    std::FILE* out() const { return out_; }
+    std::string Drawn() {
+        std::fflush(out_);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(master_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+        return text;
+    }
+
+private:
+    int master_ = -1;
+    std::FILE* out_ = nullptr;
+};
+
+TEST(ConsoleHost, TheBarNeverWrapsOnANarrowTerminal) {
+    Terminal terminal(60);
+    ASSERT_NE(terminal.out(), nullptr);
+    std::FILE* err = std::tmpfile();
+    ConsoleHost host(terminal.out(), err);
+    host.SetProgress(50);
+    host.SetStatusText(std::string(80, 's'));  // a status text of the longest kind
+    host.AppendHistory("Iter: 1", 0);
+    host.Finish();
+    const std::string drawn = terminal.Drawn();
+    EXPECT_NE(drawn.find("[###############---------------]  50% sss"), std::string::npos) << drawn;
+    // Each redraw starts at the row's beginning and clears it: a drawn row wider
+    // than the terminal would wrap onto a row that is never cleared.
+    std::size_t start = 0;
+    while (start < drawn.size()) {
+        std::size_t end = drawn.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = drawn.size();
+        std::string row = drawn.substr(start, end - start);
+        if (row.rfind("\033[K", 0) == 0) row.erase(0, 3);
+        EXPECT_LT(row.size(), 60u) << row;
+        start = end + 1;
+    }
+    std::fclose(err);
+}
+
+}  // namespace
+}  // namespace kez
