@@ -1,23 +1,30 @@
 #include "platform/text_reader.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace kez {
 
 bool TextReader::Open(const std::string& path) {
     Close();
     name_ = path;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    data_ = std::move(buffer).str();
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return false;
+    std::string data;
+    struct stat info {};
+    if (fstat(fileno(in), &info) == 0 && info.st_size > 0) data.reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[1 << 16];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) data.append(chunk, n);
+    // A read that fails (a folder of the file's name, a device error) is no file
+    // to read, never an empty or shortened one.
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) return false;
+    data_ = std::move(data);
     open_ = true;
     return true;
 }

@@ -92,7 +92,7 @@ TEST(TextReader, CharactersStopAtTheLineEnd) {
     EXPECT_TRUE(f.Eof());
 }
 
-TEST(TextReader, OpensAFileWholeAndRefusesAMissingOne) {
+TEST(TextReader, OpensAFileWholeAndRefusesOneItCannotRead) {
     fixture::ScratchFolder folder;
     const std::string file = folder.Write("Table.txt", "5 6\r\n");
     TextReader f;
@@ -103,6 +103,11 @@ TEST(TextReader, OpensAFileWholeAndRefusesAMissingOne) {
     TextReader missing;
     EXPECT_FALSE(missing.Open(folder.Path("Missing.txt")));
     EXPECT_FALSE(missing.IsOpen());
+    // A folder of the file's name opens but cannot be read: refused, not read as an empty file.
+    folder.SubFolder("Town.dta");
+    TextReader folderNamed;
+    EXPECT_FALSE(folderNamed.Open(folder.Path("Town.dta")));
+    EXPECT_FALSE(folderNamed.IsOpen());
 }
 
 }  // namespace
