@@ -13,6 +13,9 @@ ConsoleHost::ConsoleHost(std::FILE* out, std::FILE* err)
 void ConsoleHost::ClearBar() {
     if (barShown_) {
         std::fputs("\r\033[K", out_);
+        // Out now: a message box goes to the error output, which is not buffered
+        // and would otherwise land behind the bar on the same row.
+        std::fflush(out_);
         barShown_ = false;
     }
 }

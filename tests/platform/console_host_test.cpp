@@ -57,12 +57,17 @@ public:
         ioctl(slave, TIOCSWINSZ, &size);
         fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
         out_ = fdopen(slave, "w");
+        err_ = fdopen(dup(slave), "w");
+        if (err_ != nullptr) std::setvbuf(err_, nullptr, _IONBF, 0);  // as stderr is
     }
     ~Terminal() {
+        if (err_ != nullptr) std::fclose(err_);
         if (out_ != nullptr) std::fclose(out_);
         if (master_ >= 0) close(master_);
     }
     std::FILE* out() const { return out_; }
+    // The same terminal as the error output, unbuffered.
+    std::FILE* err() const { return err_; }
     std::string Drawn() {
         std::fflush(out_);
         std::string text;
@@ -74,6 +79,7 @@ public:
 private:
     int master_ = -1;
     std::FILE* out_ = nullptr;
+    std::FILE* err_ = nullptr;
 };
 
 TEST(ConsoleHost, TheBarNeverWrapsOnANarrowTerminal) {
@@ -99,6 +105,20 @@ TEST(ConsoleHost, TheBarNeverWrapsOnANarrowTerminal) {
         start = end + 1;
     }
     std::fclose(err);
+}
+
+TEST(ConsoleHost, AMessageBoxOnTheSameTerminalStartsOnARowOfItsOwn) {
+    Terminal terminal(100);
+    ASSERT_NE(terminal.out(), nullptr);
+    ASSERT_NE(terminal.err(), nullptr);
+    ConsoleHost host(terminal.out(), terminal.err());
+    host.SetStatusText("Kez II is active.");
+    host.ShowMessageBox("Terminating", "Cannot find highway file!");
+    host.Finish();
+    const std::string drawn = terminal.Drawn();
+    // The bar is cleared before the box's text, not left in front of it.
+    EXPECT_NE(drawn.find("\r\033[K[Terminating] Cannot find highway file!"), std::string::npos)
+        << ::testing::PrintToString(drawn);
 }
 
 }  // namespace
