@@ -1,6 +1,8 @@
 // The in-memory cursor of the network-format readers and its number conversions.
 #include "model/network_text.h"
 
+#include "platform/text_reader.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -122,19 +124,8 @@ bool ParseNetworkReal(std::string_view token, double& value) {
 
 bool ParseNetworkInt(std::string_view token, int& value) {
     value = 0;
-    std::size_t i = 0;
-    bool negative = false;
-    if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
-        negative = token[0] == '-';
-        i = 1;
-    }
-    if (i >= token.size()) return false;
     std::int64_t v = 0;
-    const char* first = token.data() + i;
-    const char* last = token.data() + token.size();
-    const auto [ptr, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc() || ptr != last) return false;
-    if (negative) v = -v;
+    if (!ParseInteger(token, v)) return false;
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
     value = static_cast<int>(v);
     return true;
