@@ -1,6 +1,7 @@
 // The in-memory cursor of the network-format readers and its number conversions.
 #include "model/network_text.h"
 
+#include "platform/line_scan.h"
 #include "platform/text_reader.h"
 
 #include <charconv>
@@ -24,50 +25,14 @@ char NetworkCursor::ReadChar() {
     return data_[pos_++];
 }
 
-void NetworkCursor::SkipLineEnd() {
-    if (pos_ >= data_.size()) return;
-    if (data_[pos_] == '\r') {
-        ++pos_;
-        if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
-        ++line_;
-    } else if (data_[pos_] == '\n') {
-        ++pos_;
-        ++line_;
-    }
-}
-
 void NetworkCursor::ReadLn() {
     while (!Eoln()) ++pos_;
-    SkipLineEnd();
+    SkipLineEnd(data_, pos_, line_);
 }
 
-std::string_view NetworkCursor::ReadLine() {
-    const std::size_t start = pos_;
-    while (!Eoln()) ++pos_;
-    const std::string_view line = data_.substr(start, pos_ - start);
-    SkipLineEnd();
-    return line;
-}
+std::string_view NetworkCursor::ReadLine() { return TakeLine(data_, pos_, line_); }
 
-std::string_view NetworkCursor::NextToken() {
-    while (pos_ < data_.size()) {
-        const char c = data_[pos_];
-        if (c == ' ' || c == '\t') {
-            ++pos_;
-        } else if (c == '\r' || c == '\n') {
-            SkipLineEnd();
-        } else {
-            break;
-        }
-    }
-    const std::size_t start = pos_;
-    while (pos_ < data_.size()) {
-        const char c = data_[pos_];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
-        ++pos_;
-    }
-    return data_.substr(start, pos_ - start);
-}
+std::string_view NetworkCursor::NextToken() { return TakeToken(data_, pos_, line_); }
 
 int NetworkCursor::ReadInt() {
     const std::string_view token = NextToken();

@@ -45,7 +45,6 @@ public:
 
 private:
     std::string_view NextToken();
-    void SkipLineEnd();
 
     std::string_view data_;
     std::size_t pos_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/text_reader.h"
 
+#include "platform/line_scan.h"
+
 #include <sys/stat.h>
 
 #include <charconv>
@@ -62,58 +64,21 @@ int TextReader::PeekChar() const {
     return static_cast<unsigned char>(data_[pos_]);
 }
 
-void TextReader::SkipLineEnd() {
-    if (pos_ >= data_.size()) return;
-    if (data_[pos_] == '\r') {
-        ++pos_;
-        if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
-        ++line_;
-    } else if (data_[pos_] == '\n') {
-        ++pos_;
-        ++line_;
-    }
-}
-
 void TextReader::ReadLn() {
     while (!Eoln()) ++pos_;
-    SkipLineEnd();
+    SkipLineEnd(data_, pos_, line_);
 }
 
 bool TextReader::ReadLine(std::string& line) {
     line.clear();
     if (Eof()) return false;
-    const std::size_t start = pos_;
-    while (!Eoln()) ++pos_;
-    line.assign(data_, start, pos_ - start);
-    SkipLineEnd();
+    line.assign(TakeLine(data_, pos_, line_));
     return true;
 }
 
-void TextReader::SkipSpace() {
-    while (pos_ < data_.size()) {
-        const char c = data_[pos_];
-        if (c == ' ' || c == '\t') {
-            ++pos_;
-        } else if (c == '\r' || c == '\n') {
-            SkipLineEnd();
-        } else {
-            break;
-        }
-    }
-}
-
 TextReader::Status TextReader::ReadToken(std::string& token) {
-    token.clear();
-    SkipSpace();
-    if (Eof()) return Status::End;
-    const std::size_t start = pos_;
-    while (pos_ < data_.size()) {
-        const char c = data_[pos_];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
-        ++pos_;
-    }
-    token.assign(data_, start, pos_ - start);
-    return Status::Ok;
+    token.assign(TakeToken(data_, pos_, line_));
+    return token.empty() ? Status::End : Status::Ok;
 }
 
 TextReader::Status TextReader::ReadInteger(std::int64_t& value) {

@@ -51,8 +51,6 @@ public:
     std::size_t Position() const { return pos_; }
 
 private:
-    void SkipLineEnd();
-    void SkipSpace();
 
     std::string data_;
     std::string name_;
