@@ -55,6 +55,8 @@ private:
     bool Dummy(int type);
     bool StringLink(int type);
     bool DistrictLink();
+    // A two-way link closed in both directions, without added time or length.
+    void CloseAsTwoWay();
 
     std::string Prefix();
     void WriteOneWayLines(char cc);
@@ -233,7 +235,7 @@ bool LinkProcessor::Dummy(int type) {
     return true;
 }
 
-bool LinkProcessor::StringLink(int type) {
+void LinkProcessor::CloseAsTwoWay() {
     link_.LinkType = 2;
     link_.ThroughCode = 0;
     link_.TimeAB[0] = kClosedTime;
@@ -241,6 +243,10 @@ bool LinkProcessor::StringLink(int type) {
     link_.ExtraTimeAB = 0;
     link_.ExtraTimeBA = 0;
     link_.LLength = kClosedTime;
+}
+
+bool LinkProcessor::StringLink(int type) {
+    CloseAsTwoWay();
     const bool a = IsIntersection(net_, link_.ANode);
     const bool b = IsIntersection(net_, link_.BNode);
     if (a != b) return Fail(279, 7, l_);
@@ -260,13 +266,7 @@ bool LinkProcessor::StringLink(int type) {
 
 bool LinkProcessor::DistrictLink() {
     net_.DistrictLinkCount += 1;
-    link_.LinkType = 2;
-    link_.ThroughCode = 0;
-    link_.TimeAB[0] = kClosedTime;
-    link_.TimeBA[0] = kClosedTime;
-    link_.ExtraTimeAB = 0;
-    link_.ExtraTimeBA = 0;
-    link_.LLength = kClosedTime;
+    CloseAsTwoWay();
     int centroid = 0;
     for (int k = 1; k <= net_.CentroidCount; ++k) {
         const int node = net_.ZoneNodeIndex[static_cast<std::size_t>(k - 1)];
