@@ -1,0 +1,46 @@
+// The one scratch project folder of a fuzzing process: "project/", "reports/" and
+// "temp/" under a fresh temporary folder, made once and removed at the process's
+// end. Every input overwrites the same few files, so the disk use does not grow.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace kez::fuzz {
+
+class ScratchProject {
+public:
+    static const ScratchProject& Get() {
+        static const ScratchProject project;
+        return project;
+    }
+
+    std::string project() const { return root_ + "project/"; }
+    std::string reports() const { return root_ + "reports/"; }
+    std::string temp() const { return root_ + "temp/"; }
+
+    // Write `text` byte for byte into folder + name.
+    static void Write(const std::string& folder, const std::string& name, const std::string& text) {
+        std::ofstream out(folder + name, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+
+private:
+    ScratchProject() {
+        char name[] = "/tmp/kez-fuzz-XXXXXX";
+        const char* made = ::mkdtemp(name);
+        if (made == nullptr) std::abort();
+        root_ = std::string(made) + "/";
+        for (const char* sub : {"project", "reports", "temp"}) std::filesystem::create_directories(root_ + sub);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(Get().root_, ec);
+        });
+    }
+
+    std::string root_;
+};
+
+}  // namespace kez::fuzz
