@@ -341,18 +341,22 @@ private:
         Node n;
         n.op = Op::Power;
         n.left = base;
-        n.first = static_cast<int>(out_.exponents_.size());
+        // An exponent may hold power chains of its own, which store their exponents
+        // while it is read: this chain's exponents are kept apart and stored together
+        // after them, so that each chain names only its own.
+        std::vector<int> exponents;
         while (Ch() == '^') {
             Advance();
             const int exponent = Level4(depth);
-            const bool firstExponent = static_cast<int>(out_.exponents_.size()) == n.first;
-            out_.exponents_.push_back(exponent);
-            if (firstExponent) {
+            exponents.push_back(exponent);
+            if (exponents.size() == 1) {
                 n.position = pos_;
                 // A negative base ends the chain here.
                 if (values_ != nullptr && BaseFails(ValueOf(base))) break;
             }
         }
+        n.first = static_cast<int>(out_.exponents_.size());
+        out_.exponents_.insert(out_.exponents_.end(), exponents.begin(), exponents.end());
         n.last = static_cast<int>(out_.exponents_.size()) - 1;
         n.kind = out_.nodes_[out_.exponents_[n.last]].kind;
         n.textLength = out_.nodes_[out_.exponents_[n.last]].textLength;

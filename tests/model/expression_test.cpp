@@ -83,6 +83,11 @@ TEST(Expression, ValuesAndErrorPositions) {
         {"-2^2", -2, 4},  // (-2)^2: a negative base
         {"--2", -2, 0},
         {"2^3^2", 64, 0},
+        // A power chain in an exponent is that exponent's alone.
+        {"2^(3^2)", 512, 0},
+        {"2^(1+3^2)", 1024, 0},
+        {"(2^3)^(1^5)^2", 64, 0},
+        {"2^(2^(1+1))", 16, 0},
         {"2^-1", 0.5, 0},
         {"1.2.3", 1.2, 4},
         {"1E", 0, 0},
