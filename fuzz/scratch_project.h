@@ -1,6 +1,6 @@
 // The one scratch project folder of a fuzzing process: "project/", "reports/" and
-// "temp/" under a fresh temporary folder, made once and removed at the process's
-// end. Every input overwrites the same few files, so the disk use does not grow.
+// "temp/" under a fresh temporary folder, made once and removed when the process
+// exits. Every input overwrites the same few files, so the disk use does not grow.
 #pragma once
 
 #include <cstdlib>
@@ -34,10 +34,10 @@ private:
         if (made == nullptr) std::abort();
         root_ = std::string(made) + "/";
         for (const char* sub : {"project", "reports", "temp"}) std::filesystem::create_directories(root_ + sub);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Get().root_, ec);
-        });
+    }
+    ~ScratchProject() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
     }
 
     std::string root_;
