@@ -4,8 +4,6 @@
 #include "platform/line_scan.h"
 #include "platform/text_reader.h"
 
-#include <charconv>
-#include <cmath>
 #include <limits>
 
 namespace kez {
@@ -50,42 +48,7 @@ double NetworkCursor::ReadReal() {
     return value;
 }
 
-bool ParseNetworkReal(std::string_view token, double& value) {
-    value = 0;
-    std::size_t i = 0;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
-    const std::size_t mantissa = i;
-    std::size_t digits = 0;
-    while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i, ++digits;
-    if (i < token.size() && token[i] == '.') {
-        ++i;
-        while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
-        ++i;
-        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
-        std::size_t expDigits = 0;
-        while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i, ++expDigits;
-        if (expDigits == 0) return false;
-    }
-    if (i != token.size()) return false;
-    double v = 0;
-    const char* first = token.data() + mantissa;
-    const char* last = token.data() + token.size();
-    const auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (ptr != last) return false;
-    if (ec == std::errc::result_out_of_range) {
-        // A negative exponent underflows to 0; anything else overflowed and is not a number.
-        const auto e = token.find_first_of("eE");
-        if (e == std::string_view::npos || e + 1 >= token.size() || token[e + 1] != '-') return false;
-        v = 0;
-    } else if (ec != std::errc()) {
-        return false;
-    }
-    value = (token[0] == '-') ? -v : v;
-    return true;
-}
+bool ParseNetworkReal(std::string_view token, double& value) { return ParseReal(token, value); }
 
 bool ParseNetworkInt(std::string_view token, int& value) {
     value = 0;
