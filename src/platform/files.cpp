@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -63,6 +64,7 @@ const FileSystem::Listing* FileSystem::ListingOf(const std::string& folder, bool
     if (!fresh && it != cache_.end() && it->second.stamp == stamp) return &it->second;
     Listing listing;
     listing.stamp = stamp;
+    listing.listedAt = fs::file_time_type::clock::now();
     for (fs::directory_iterator entry(dir, ec), end; !ec && entry != end; entry.increment(ec)) {
         const std::string real = entry->path().filename().string();
         // Of names that differ only in case (possible here, not on a case-blind
@@ -92,8 +94,12 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
     }
     // A miss, or a name that is gone. The folder's time stamp does not move when a
     // writer's own stream creates a file within the same tick of the folder's clock,
-    // so look at the folder itself before answering "no such file": a file of
-    // another case is then reused, never duplicated.
+    // so a listing taken within a tick of the folder's last change may miss a file:
+    // look at the folder itself before answering "no such file", so that a file of
+    // another case is reused, never duplicated. An older listing answers on its own,
+    // so that many tests for absent files in a quiet folder do not each list it.
+    constexpr auto kClockTick = std::chrono::seconds(2);
+    if (listing->listedAt - listing->stamp > kClockTick && it == listing->byLowerName.end()) return path;
     listing = ListingOf(folder, true);
     if (listing == nullptr) return path;
     it = listing->byLowerName.find(lower);

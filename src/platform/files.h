@@ -43,7 +43,8 @@ public:
 
 private:
     struct Listing {
-        std::filesystem::file_time_type stamp{};
+        std::filesystem::file_time_type stamp{};     // the folder's time stamp when listed
+        std::filesystem::file_time_type listedAt{};  // when the listing was taken
         std::unordered_map<std::string, std::string> byLowerName;  // lower-case name -> real name
     };
     // The folder's listing: the cached one while the folder's time stamp is unchanged, unless `fresh`.
