@@ -12,6 +12,7 @@
 #include "run/convergence.h"
 #include "run/parameter_checks.h"
 #include "run/progress.h"
+#include "run/run_end_files.h"
 #include "run/run_drivers.h"
 #include "run/startup.h"
 #include "run/user_hooks.h"
@@ -125,7 +126,8 @@ void RunProject(Context& ctx) {
     ctx.host.SetProgress(0);
     WindowOf(ctx).SetProgressTextBold(true);
     ShowStatusText(ctx, "Kez II is active.");
-    run.ProcessorCount = ProcessorCount();
+    run.ProcessorCount = run.ProcessorCountOverride > 0 ? run.ProcessorCountOverride : ProcessorCount();
+    run.RunEndDeletions.clear();
     run.MovementsWritten = false;
     run.FreeFlowPathClass = false;
     for (std::size_t i = 2; i <= 10; ++i) {
@@ -155,6 +157,7 @@ void RunProject(Context& ctx) {
         Call(ctx, steps.RunAutoConversions);
         Call(ctx, steps.WriteAddSplits);
     }
+    DeleteRunEndFiles(ctx);
     Call(ctx, steps.ClearNetworkTables);
     EnableRunMenus(ctx, true);
     if (!ctx.Stopped()) ctx.host.SetWindowIcon(WindowIcon::LandedArrow);

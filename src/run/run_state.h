@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "model/destroy_list.h"
 #include "run/model_steps.h"
@@ -32,6 +33,8 @@ struct RunState {
     int IntervalCount = 1;
     int CurrentInterval = 0;
     int ProcessorCount = 1;
+    // Tests: the processor count RunProject takes instead of the machine's (0: the machine's).
+    int ProcessorCountOverride = 0;
     int ThreadCount = 0;
     int PathThreadCount = 0;
     // The lock of the threaded step in hand, around its shared to-do flags and counters.
@@ -46,6 +49,10 @@ struct RunState {
     std::array<bool, 11> ClassPauses{};
     // Set when the class split wrote its table file in this pass.
     bool ClassSplitsWritten = false;
+
+    // Consumed work files that later steps still read: deleted when the project
+    // run ends, stopped or not (DeleteAtRunEnd, run/run_end_files.h).
+    std::vector<std::string> RunEndDeletions;
 
     // The allocation registry of the run; ReleaseAll at the end of every project run.
     TDestroyList RunDestroyList;
