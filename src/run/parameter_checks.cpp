@@ -1,6 +1,7 @@
 // Run-start refusal of run-critical parameter values.
 #include "run/parameter_checks.h"
 
+#include <charconv>
 #include <string>
 
 #include "model/messages.h"
@@ -10,9 +11,18 @@ namespace {
 
 constexpr std::uint16_t kIllegalValues = 355;  // "Illegal values."
 
-bool Refuse(Context& ctx, const char* key, int value) {
-    ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues), std::string(key) + " = " + std::to_string(value), 0);
+bool Refuse(Context& ctx, const char* key, const std::string& value) {
+    ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues), std::string(key) + " = " + value, 0);
     return false;
+}
+
+bool Refuse(Context& ctx, const char* key, int value) { return Refuse(ctx, key, std::to_string(value)); }
+
+// The shortest text that reads back as the value.
+bool Refuse(Context& ctx, const char* key, double value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return Refuse(ctx, key, ec == std::errc() ? std::string(text, end) : std::string("?"));
 }
 
 }  // namespace
@@ -26,6 +36,9 @@ bool CheckRunParameters(Context& ctx) {
         return Refuse(ctx, "NumberOfIntervals", p.NumberOfIntervals);
     // Interval times divide by the interval length.
     if (p.IntervalMinutes < 1) return Refuse(ctx, "IntervalMinutes", p.IntervalMinutes);
+    // Every computed link time divides by the link's speed times this multiplier;
+    // the key has no default, so a "Param.txt" without it holds 0.
+    if (!(p.ActualSpeedMultiplier > 0)) return Refuse(ctx, "ActualSpeedMultiplier", p.ActualSpeedMultiplier);
     return true;
 }
 

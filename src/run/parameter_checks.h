@@ -9,7 +9,8 @@ namespace kez {
 
 // False after the fatal error "Illegal values." naming the first key that a run
 // cannot use (RunStopped raised): MaxThreads below 1, NumberOfIntervals outside
-// 1..255, IntervalMinutes below 1. The store is not changed.
+// 1..255, IntervalMinutes below 1, ActualSpeedMultiplier not above 0 (also when
+// "Param.txt" does not give it). The store is not changed.
 bool CheckRunParameters(Context& ctx);
 
 }  // namespace kez

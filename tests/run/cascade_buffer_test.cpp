@@ -26,6 +26,7 @@ protected:
     void SetUp() override {
         fs::create_directories(root_ / "Home");
         SetParameterDefaults(ctx_.params);
+        ctx_.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
         ctx_.run.ProjectFolder = NormaliseFolder((root_ / "Home").string());
         ctx_.params.Mask = ctx_.run.ProjectFolder;
         ctx_.params.MaximumCascades = 3;

@@ -49,6 +49,21 @@ protected:
         std::ofstream(root_ / "project" / "Param.txt", std::ios::binary) << param;
     }
 
+    // Give `key` (element 1) of the folder's "Param.txt" the value, or remove its line when null.
+    static void SetKey(const fs::path& folder, const std::string& key, const char* value) {
+        std::string param = ReadFile(folder / "Param.txt");
+        const std::string head = "\n" + key + "[1]\t";
+        const std::size_t at = param.find(head);
+        ASSERT_NE(at, std::string::npos) << key;
+        const std::size_t end = param.find("\r\n", at + head.size());
+        if (value == nullptr) {
+            param.erase(at + 1, end + 2 - (at + 1));
+        } else {
+            param.replace(at + head.size(), end - (at + head.size()), value);
+        }
+        std::ofstream(folder / "Param.txt", std::ios::binary) << param;
+    }
+
     Outcome Kez(const std::string& args) {
         return RunShell("cd '" + (root_ / "project").string() + "' && '" + (root_ / "program" / "kez").string() + "' " + args);
     }
@@ -103,6 +118,27 @@ TEST_F(KezCommandTest, FolderWithoutParametersExitsTwo) {
     EXPECT_EQ(out.status, 2) << out.output;
     EXPECT_NE(out.output.find("No parameters loaded!"), std::string::npos) << out.output;
     EXPECT_FALSE(fs::exists(root_ / "empty" / "History.txt"));
+}
+
+// Every link time divides by ActualSpeedMultiplier, a key without a default.
+TEST_F(KezCommandTest, SpeedMultiplierZeroOrAbsentIsRefusedBeforeTheNetworkIsRead) {
+    const struct Case {
+        const char* name;
+        const char* value;  // null: no line for the key
+    } cases[] = {{"zero", "0"}, {"absent", nullptr}, {"negative", "-1.5"}};
+    const std::string param = ReadFile(root_ / "project" / "Param.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(root_ / "project" / "Param.txt", std::ios::binary) << param;
+        SetKey(root_ / "project", "ActualSpeedMultiplier", c.value);
+        const Outcome out = Kez(Folder("project") + " auto");
+        EXPECT_EQ(out.status, 1) << out.output;
+        const std::string value = c.value ? c.value : "0";
+        EXPECT_NE(out.output.find("Illegal values.\nActualSpeedMultiplier = " + value), std::string::npos)
+            << out.output;
+        EXPECT_EQ(out.output.find("speed not positive"), std::string::npos) << out.output;
+        EXPECT_NE(out.output.find("\nTerminated   "), std::string::npos) << out.output;
+    }
 }
 
 TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {

@@ -23,6 +23,7 @@ public:
     PassProject() {
         // The parameters' defaults (no cascade folder named) with the scratch folders.
         SetParameterDefaults(ctx.params);
+        ctx.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
         ctx.params.Mask = reports();
         ctx.params.IntermediateMask = temp();
         ctx.params.HighwayName = "Town.dta";

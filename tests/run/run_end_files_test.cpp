@@ -24,6 +24,7 @@ TEST_P(RunEndFilesTest, ListedFilesOutliveTheirLastReaderAndGoAtTheRunsEnd) {
     const EndListCase& c = GetParam();
     fixture::ScratchProject p;
     SetParameterDefaults(p.ctx.params);
+    p.ctx.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
     p.ctx.params.Mask = p.reports();
     p.ctx.params.IntermediateMask = p.temp();
     p.ctx.run.ProjectFolder = p.project();
@@ -66,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, RunEndFilesTest,
 TEST(RunEndFiles, ProcessorCountOverrideIsTheRunsCount) {
     fixture::ScratchProject p;
     SetParameterDefaults(p.ctx.params);
+    p.ctx.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
     p.ctx.params.Mask = p.reports();
     p.ctx.params.IntermediateMask = p.temp();
     p.ctx.run.ProjectFolder = p.project();

@@ -86,6 +86,7 @@ protected:
             loads_.push_back(c.run.ProjectFolder);
             if (!readable_.count(c.run.ProjectFolder)) return false;
             SetParameterDefaults(c.params);
+            c.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
             c.params.HighwayName = c.run.ProjectFolder + "Town.dta";
             return true;
         };
