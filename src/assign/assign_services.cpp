@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "model/messages.h"
+#include "run/project_paths.h"
 
 namespace kez {
 
@@ -19,7 +20,7 @@ void CreateLoadedNetwork(Context& ctx, int Interval, bool FreeFlow, int Perturba
     if (FreeFlow || Perturbation != 0) return;
     const std::string source = ctx.files.Resolve(ctx.model.network.NetworkFileName);
     const std::string number = ctx.run.DynamicRun ? std::to_string(Interval) : std::string();
-    const std::string target = ctx.files.Resolve(NormaliseFolder(ctx.params.Mask) + "Output" + number + ".dta");
+    const std::string target = ctx.files.Resolve(ReportsPath(ctx, "Output" + number + ".dta"));
     std::error_code ec;
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
     ctx.files.Invalidate(target);

@@ -9,6 +9,7 @@
 #include "model/step_guard.h"
 #include "model/text_format.h"
 #include "platform/text_reader.h"
+#include "run/project_paths.h"
 
 namespace kez {
 
@@ -95,7 +96,7 @@ private:
 };
 
 void ReadLinkLabelledAddFile(Context& ctx, const AddFileKind& kind) {
-    const std::string temp = NormaliseFolder(ctx.params.IntermediateMask);
+    const std::string temp = TempFolder(ctx);
     for (int k = 1; k <= kHighestWorkInterval; ++k) {
         RemoveIfExists(ctx.files, temp + kind.workStem + std::to_string(k) + ".tmp");
     }
@@ -152,7 +153,7 @@ void LinkLabels::Load(Context& ctx) {
     labels_.assign(static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0)) + 1, std::string());
     firstLink_.clear();
     const int linkCount = ctx.model.network.LinkCount;
-    ReadNumberedLabels(ctx.files.Resolve(NormaliseFolder(ctx.params.Mask), "LinkLabl.txt"),
+    ReadNumberedLabels(ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.txt"),
                        [&](std::string_view label, std::int64_t link) {
                            if (link >= 1 && link <= linkCount) Set(static_cast<int>(link), label);
                        });

@@ -8,6 +8,7 @@
 #include "model/history.h"
 #include "model/text_format.h"
 #include "model/user_tables.h"
+#include "run/project_paths.h"
 
 namespace kez {
 
@@ -136,7 +137,7 @@ void WriteClassSplitTrips(Context& ctx) {
 }
 
 void DeleteClassTempFiles(Context& ctx) {
-    const std::string temp = NormaliseFolder(ctx.params.IntermediateMask);
+    const std::string temp = TempFolder(ctx);
     const std::string project = NormaliseFolder(ctx.run.ProjectFolder);
     for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
         const std::string n = std::to_string(i);

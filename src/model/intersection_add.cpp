@@ -13,6 +13,7 @@
 #include "model/step_guard.h"
 #include "model/text_format.h"
 #include "platform/text_reader.h"
+#include "run/project_paths.h"
 
 namespace kez {
 
@@ -180,7 +181,7 @@ void ProcessIntersectionAddFile(Context& ctx, int interval, bool isBase) {
     if (ctx.Stopped()) return;
     const IntersectionMessages& m = isBase ? kBaseMessages : kPenaltyMessages;
     const std::string stem = isBase ? "AddBase" : "AddPenalty";
-    const std::string temp = NormaliseFolder(ctx.params.IntermediateMask);
+    const std::string temp = TempFolder(ctx);
     ShowStatus(ctx, 31);
 
     IntersectionFileReader reader(ctx, m);
@@ -188,7 +189,7 @@ void ProcessIntersectionAddFile(Context& ctx, int interval, bool isBase) {
         ShowFatalError(ctx, LoadMessage(ctx, m.noApproaches).substr(0, kErrorCut), "", 0);
         return;
     }
-    reader.ReadLabels(ctx.files.Resolve(NormaliseFolder(ctx.params.Mask), "LinkLabl.TXT"));
+    reader.ReadLabels(ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.TXT"));
 
     const bool dynamic = ctx.run.DynamicRun;
     const std::string suffix = dynamic ? std::to_string(interval) : std::string();

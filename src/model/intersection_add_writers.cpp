@@ -13,6 +13,7 @@
 #include "model/step_guard.h"
 #include "model/text_format.h"
 #include "platform/text_reader.h"
+#include "run/project_paths.h"
 
 namespace kez {
 
@@ -36,7 +37,7 @@ std::string IntervalSuffix(const Context& ctx, int interval) {
 using RecordConverter = std::function<void(TextReader& in, const std::string& path, TextOutput& out)>;
 void WriteAddBasePerInterval(Context& ctx, const std::string& folder, const std::string& stem,
                              const std::string& extension, const RecordConverter& convert) {
-    const std::string cascade = NormaliseFolder(ctx.params.CascadeDirectory);
+    const std::string cascade = ProjectFolderPath(ctx, ctx.params.CascadeDirectory);
     for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
         const std::string suffix = IntervalSuffix(ctx, i);
         const std::string path = ctx.files.Resolve(folder, stem + suffix + extension);
@@ -56,7 +57,7 @@ constexpr std::size_t kVolumeStart = kSecondLabelStart + kLabelLength;
 }  // namespace
 
 void WriteAddBaseFromTurnMove(Context& ctx) {
-    WriteAddBasePerInterval(ctx, NormaliseFolder(ctx.params.Mask), "TurnMove", ".txt",
+    WriteAddBasePerInterval(ctx, ReportsFolder(ctx), "TurnMove", ".txt",
                             [](TextReader& in, const std::string& path, TextOutput& out) {
         std::string line;
         for (std::size_t h = 0; h < kTurnMoveHeaderLines && in.ReadLine(line); ++h) {
@@ -153,7 +154,7 @@ private:
 
 std::vector<std::string> ReadLinkLabelsCut(Context& ctx) {
     std::vector<std::string> labels(static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0)) + 1);
-    ReadNumberedLabels(ctx.files.Resolve(NormaliseFolder(ctx.params.Mask), "LinkLabl.txt"),
+    ReadNumberedLabels(ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.txt"),
                        [&labels](std::string_view label, std::int64_t link) {
                            std::string cut = CutLabel(label);
                            if (link < 1 || link > INT32_MAX || cut.empty()) return;
@@ -169,7 +170,7 @@ std::vector<std::string> ReadLinkLabelsCut(Context& ctx) {
 
 void WriteAddBaseFromMovements(Context& ctx) {
     const std::vector<std::string> labels = ReadLinkLabelsCut(ctx);
-    WriteAddBasePerInterval(ctx, NormaliseFolder(ctx.params.IntermediateMask), "Move1", ".tmp",
+    WriteAddBasePerInterval(ctx, TempFolder(ctx), "Move1", ".tmp",
                             [&labels](TextReader& in, const std::string& path, TextOutput& out) {
         MovementRecordWriter writer(labels, out);
         std::int64_t groupNode = 0;

@@ -30,10 +30,6 @@ bool WorkFile::Close() {
 
 namespace {
 
-std::string FolderOr(const std::string& folder, const Context& ctx) {
-    return NormaliseFolder(folder.empty() ? ctx.run.ProjectFolder : folder);
-}
-
 bool CreateIn(Context& ctx, WorkFile& file, const std::string& folder, const char* name, std::string& failed) {
     const std::string path = ctx.files.Resolve(folder, name);
     if (file.Create(path)) return true;
@@ -42,9 +38,6 @@ bool CreateIn(Context& ctx, WorkFile& file, const std::string& folder, const cha
 }
 
 }  // namespace
-
-std::string ReportsFolder(const Context& ctx) { return FolderOr(ctx.params.Mask, ctx); }
-std::string TempFolder(const Context& ctx) { return FolderOr(ctx.params.IntermediateMask, ctx); }
 
 void AppendReal(std::string& out, double x) { out += FormatDefaultReal(x); }
 void AppendReal16(std::string& out, double x) { out += FormatDefaultReal(x, 16); }

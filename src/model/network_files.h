@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/project_paths.h"
+
 namespace kez {
 
 struct Context;
@@ -40,12 +42,6 @@ private:
     std::string path_;
     std::string buffer_;
 };
-
-// The folders the files go to (each ending with the separator): reports (Mask),
-// temporary (IntermediateMask) and project; an empty Mask or IntermediateMask is
-// the project folder.
-std::string ReportsFolder(const Context& ctx);
-std::string TempFolder(const Context& ctx);
 
 // Number forms of the written lines.
 // The default real form, 23 characters: " 1.80000000000000E+0003".

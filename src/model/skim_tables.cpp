@@ -10,6 +10,7 @@
 #include "model/context.h"
 #include "model/messages.h"
 #include "platform/text_reader.h"
+#include "run/project_paths.h"
 
 namespace kez {
 
@@ -17,10 +18,6 @@ namespace {
 
 constexpr int kFirstModeSlot = 2;
 constexpr int kLastModeSlot = 7;
-
-std::string TemporaryFolder(const Context& ctx) {
-    return NormaliseFolder(ctx.params.IntermediateMask.empty() ? ctx.run.ProjectFolder : ctx.params.IntermediateMask);
-}
 
 void CannotRead(Context& ctx, const TextReader& f) {
     ShowFatalError(ctx, "Cannot read skim file!", f.FileName(), static_cast<int>(f.LineNumber()));
@@ -109,7 +106,7 @@ void LoadSkimTables(Context& ctx, int zones, bool load) {
     s.MaxTripTime = 0;
     if (!load) return;
 
-    const std::string folder = TemporaryFolder(ctx);
+    const std::string folder = TempFolder(ctx);
     for (int k = 0; k <= ctx.run.ThreadCount; ++k) {
         const std::string path = ctx.files.Resolve(folder, "HTimes" + std::to_string(k) + ".tmp");
         if (!LoadHighwayFile(ctx, path, zones)) return;

@@ -15,6 +15,7 @@
 #include "model/od_rows.h"
 #include "model/step_guard.h"
 #include "platform/text_reader.h"
+#include "run/project_paths.h"
 
 namespace kez {
 
@@ -26,13 +27,6 @@ constexpr std::size_t kLabelKindLength = 2;  // the kind in front of each label 
 constexpr int kFieldWidth = 10;
 // More workers than any processor count; a longer chain of origin lists is refused.
 constexpr int kMaxWorkers = 1024;
-
-std::string FolderOr(const std::string& folder, const std::string& otherwise) {
-    return NormaliseFolder(folder.empty() ? otherwise : folder);
-}
-
-std::string ReportsFolder(const Context& ctx) { return FolderOr(ctx.params.Mask, ctx.run.ProjectFolder); }
-std::string TemporaryFolder(const Context& ctx) { return FolderOr(ctx.params.IntermediateMask, ctx.run.ProjectFolder); }
 
 bool DestinationFolder(const Context& ctx, int destination, std::string& folder) {
     const ParameterStore& p = ctx.params;
@@ -48,7 +42,7 @@ bool DestinationFolder(const Context& ctx, int destination, std::string& folder)
             break;
         default: return false;
     }
-    folder = NormaliseFolder(folder);
+    folder = ProjectFolderPath(ctx, folder);
     return true;
 }
 
@@ -127,7 +121,7 @@ private:
     // "splits.tmp": the first number of line z is zone z's factor.
     bool ReadZoneFactors() {
         TextReader f;
-        if (!f.Open(ctx_.files.Resolve(TemporaryFolder(ctx_), "splits.tmp"))) return false;
+        if (!f.Open(ctx_.files.Resolve(TempFolder(ctx_), "splits.tmp"))) return false;
         factors_.assign(n_ + 1, 0.0);
         std::string line;
         for (int z = 1; z <= n_; ++z) {
@@ -145,7 +139,7 @@ private:
             if (w >= kMaxWorkers) return false;
             const std::string name = "paththread" + std::to_string(w) + classLetter_ + IntervalPart() + ".tmp";
             TextReader f;
-            if (!f.Open(ctx_.files.Resolve(TemporaryFolder(ctx_), name))) return false;
+            if (!f.Open(ctx_.files.Resolve(TempFolder(ctx_), name))) return false;
             int rows = 0;
             std::string line;
             while (f.ReadLine(line)) {

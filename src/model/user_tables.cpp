@@ -8,6 +8,7 @@
 #include "model/od_rows.h"
 #include "model/step_guard.h"
 #include "platform/text_reader.h"
+#include "run/project_paths.h"
 
 namespace kez {
 
@@ -20,7 +21,7 @@ void UserTableZones::Assign(const std::vector<std::string>& zoneLabels) {
 }
 
 void UserTableZones::Load(Context& ctx, int zones) {
-    const std::string path = ctx.files.Resolve(NormaliseFolder(ctx.params.Mask), "NodeLabl.txt");
+    const std::string path = ctx.files.Resolve(ReportsFolder(ctx), "NodeLabl.txt");
     TextReader in;
     if (!in.Open(path)) throw FileError(path, "Cannot find " + path);
     std::vector<std::string> read;
@@ -113,7 +114,7 @@ std::string HighwayTimeCode(const Context& ctx, int c) {
 void ReadHighwayTimeTables(Context& ctx, int classIndex, TimeTableArray& times) {
     const std::string code = HighwayTimeCode(ctx, classIndex);
     const int zones = std::min(ctx.model.network.NetworkZoneCount, times.Zones());
-    const std::string folder = NormaliseFolder(ctx.params.IntermediateMask);
+    const std::string folder = TempFolder(ctx);
     for (int k = 0; k <= ctx.run.ThreadCount; ++k) {
         const std::string path = ctx.files.Resolve(folder, "HTimes" + std::to_string(k) + code + ".tmp");
         TextReader in;

@@ -12,6 +12,7 @@
 #include "run/convergence.h"
 #include "run/parameter_checks.h"
 #include "run/progress.h"
+#include "run/project_paths.h"
 #include "run/run_end_files.h"
 #include "run/run_drivers.h"
 #include "run/startup.h"
@@ -38,7 +39,7 @@ void RefuseLongCascadeFolder(Context& ctx, const std::string& folder) {
 
 // "History.txt" of the reports folder, created empty; false when it cannot be.
 bool CreateHistoryFile(Context& ctx) {
-    const std::string folder = NormaliseFolder(ctx.params.Mask);
+    const std::string folder = ReportsFolder(ctx);
     const std::string path = ctx.files.Resolve(folder, "History.txt");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ctx.files.Invalidate(folder);
@@ -98,8 +99,9 @@ void RunWithCascades(Context& ctx) {
     const std::string home = run.ProjectFolder;
     while (!ctx.Stopped() && !p.CascadeDirectory.empty() && cascadeIndex < cascadeLimit) {
         ++cascadeIndex;
-        // Folders end with the separator, as a changed project folder does.
-        run.ProjectFolder = NormaliseFolder(p.CascadeDirectory);
+        // Folders end with the separator, as a changed project folder does; a
+        // relative cascade folder is taken from the folder whose run named it.
+        run.ProjectFolder = ProjectFolderPath(ctx, p.CascadeDirectory);
         ShowProjectFolderBox(ctx, true);
         if (!LoadProjectParameters(ctx)) {
             ShowFatalErrorById(ctx, 588, 0, 0);  // "Unable to find cascade folder!"

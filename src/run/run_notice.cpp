@@ -9,6 +9,7 @@
 
 #include "model/context.h"
 #include "model/history.h"
+#include "run/project_paths.h"
 
 extern char** environ;
 
@@ -45,7 +46,7 @@ std::vector<std::string> RunNoticeArguments(const Context& ctx) {
     // The log of the Run command: the "History.txt" created when the command started,
     // also after a cascade whose parameters name another reports folder.
     std::string log = ctx.run.HistoryFile;
-    if (log.empty()) log = NormaliseFolder(p.Mask) + "History.txt";
+    if (log.empty()) log = ReportsPath(ctx, "History.txt");
     return {kMailComposer, "--subject", p.EmailSubject, "--body", p.EmailText, "--attach", log, p.EmailAddress};
 }
 

@@ -27,8 +27,6 @@ std::string Numbered(std::string_view stem, const std::string& letter, int numbe
     return name;
 }
 
-bool HasFolder(const std::string& name) { return name.find_first_of("/\\") != std::string::npos; }
-
 // The network file of the pass: its name is kept, and the file is opened for reading.
 bool OpenPassNetwork(Context& ctx, const std::string& path) {
     NetworkState& net = ctx.model.network;
@@ -238,17 +236,6 @@ std::string ClassLetterOf(const ParameterStore& params, int vehicleClass) {
     return std::string(1, params.ClassList[static_cast<std::size_t>(vehicleClass)]);
 }
 
-std::string ProjectFilePath(const Context& ctx, const std::string& name) {
-    if (HasFolder(name)) return NormalisePath(name);
-    return NormaliseFolder(ctx.run.ProjectFolder) + name;
-}
-
-std::string ReportsPath(const Context& ctx, const std::string& name) { return NormaliseFolder(ctx.params.Mask) + name; }
-
-std::string TemporaryPath(const Context& ctx, const std::string& name) {
-    return NormaliseFolder(ctx.params.IntermediateMask) + name;
-}
-
 void DeleteReportsFile(Context& ctx, const std::string& name) {
     const std::string path = ReportsPath(ctx, name);
     if (ctx.files.Exists(path)) ctx.files.Remove(path);
@@ -269,7 +256,7 @@ void CheckRunFolders(Context& ctx) {
         {p.CascadeDirectory, 587}, // "Cannot find cascade folder!"
     };
     for (const auto& f : folders) {
-        if (!f.folder.empty() && !ctx.files.FolderExists(f.folder)) {
+        if (!f.folder.empty() && !ctx.files.FolderExists(ProjectFolderPath(ctx, f.folder))) {
             ShowFatalErrorById(ctx, f.message, 0, 0);
             return;
         }
@@ -281,7 +268,7 @@ void CheckRunFolders(Context& ctx) {
 
 void DeleteStaleReports(Context& ctx) {
     const ParameterStore& p = ctx.params;
-    ReportsFolderListing reports(NormaliseFolder(p.Mask));
+    ReportsFolderListing reports(ReportsFolder(ctx));
     // Classes whose entry is not '-', with their entries as letters.
     std::string letters;
     for (int c = 1; c <= 10; ++c) {
@@ -336,7 +323,7 @@ void DeleteStaleReports(Context& ctx) {
     };
     static_assert(std::size(kFixedNames) == 46);
     for (const char* name : kFixedNames) reports.Delete(name);
-    ctx.files.Invalidate(NormaliseFolder(p.Mask));
+    ctx.files.Invalidate(ReportsFolder(ctx));
 }
 
 void StartRun(Context& ctx) {

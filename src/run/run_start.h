@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "run/project_paths.h"
+
 namespace kez {
 
 struct Context;
@@ -15,11 +17,6 @@ struct ParameterStore;
 bool ClassInUse(const ParameterStore& params, int vehicleClass);
 // The letter a class puts into file names: none for class 1, else its ClassList entry.
 std::string ClassLetterOf(const ParameterStore& params, int vehicleClass);
-// A project file: a name without a folder is taken from the project folder.
-std::string ProjectFilePath(const Context& ctx, const std::string& name);
-// The reports folder (Mask) + name, and the temporary folder (IntermediateMask) + name.
-std::string ReportsPath(const Context& ctx, const std::string& name);
-std::string TemporaryPath(const Context& ctx, const std::string& name);
 
 // Counts the passes down, chooses and opens the network file of the pass
 // (ctx.model.network.NetworkFile) and keeps the pass files in order. Every

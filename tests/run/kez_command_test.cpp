@@ -120,6 +120,65 @@ TEST_F(KezCommandTest, FolderWithoutParametersExitsTwo) {
     EXPECT_FALSE(fs::exists(root_ / "empty" / "History.txt"));
 }
 
+// A project run from another current folder: the folders and files its
+// "Param.txt" names take their relative names from the project folder. The run
+// has one time interval, so that the Add file "AddCapacity.txt" is read and its
+// work file kept in the temporary folder, and one cascade to a copy of the sample
+// (whose own empty folder names are that folder).
+TEST_F(KezCommandTest, ParameterFolderAndFileNamesAreTakenFromTheProjectFolder) {
+    const fs::path project = root_ / "project";
+    fs::create_directories(project / "network");
+    fs::rename(project / "Town.dta", project / "network" / "Town.dta");
+    const struct Case {
+        const char* name;
+        bool absolute;
+    } cases[] = {{"relative names", false}, {"absolute names", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root_ / "elsewhere");
+        fs::create_directories(root_ / "elsewhere");
+        for (const char* folder : {"reports", "temp", "cascade"}) fs::remove_all(project / folder);
+        for (const char* folder : {"reports", "temp"}) fs::create_directories(project / folder);
+        fs::copy(fs::path(KEZ_SOURCE_DIR) / "examples" / "sample", project / "cascade", fs::copy_options::recursive);
+        auto name = [&](const std::string& relative) {
+            return c.absolute ? (project / relative).string() : relative;
+        };
+        SetKey(project, "Mask", name("reports").c_str());
+        SetKey(project, "IntermediateMask", name("temp\\").c_str());  // a stored separator
+        SetKey(project, "CascadeDirectory", name("cascade").c_str());
+        SetKey(project, "HighwayName", name("network/Town.dta").c_str());
+        SetKey(project, "MaximumCascades", "1");
+        SetKey(project, "DoDynamics", "Y");
+        SetKey(project, "NumberOfIntervals", "1");
+        SetKey(project, "AddCapacity", "Y");
+        SetKey(project, "Intermediate", "Y");
+        std::ofstream(project / "AddCapacity.txt", std::ios::binary)
+            << "Oak 1st-2nd\r\nEND OF ROWS\r\nA==>B1\r\nEND OF COLUMNS\r\n100\r\nEND OF TABLES\r\n";
+
+        const Outcome out = RunShell("cd '" + (root_ / "elsewhere").string() + "' && '" +
+                                     (root_ / "program" / "kez").string() + "' " + Folder("project") + " auto");
+
+        EXPECT_EQ(out.status, 0) << out.output;
+        const std::string log = ReadFile(project / "reports" / "History.txt");
+        EXPECT_NE(log.find("Parameters from: " + (project / "cascade").string() + "/\r\n"), std::string::npos) << log;
+        EXPECT_EQ(log.rfind("Done  "), log.rfind("\r\n", log.size() - 3) + 2) << log;  // the last line
+        EXPECT_TRUE(fs::exists(project / "reports" / "Output1.dta"));
+        EXPECT_TRUE(fs::exists(project / "temp" / "Zonal.tmp"));
+        EXPECT_NE(ReadFile(project / "temp" / "CapChange1.tmp"), "");  // from the Add file
+        EXPECT_TRUE(fs::exists(project / "cascade" / "Output.dta"));
+        // Nothing in the current folder, no report in the project folder itself.
+        EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+        for (const char* file : {"History.txt", "Output1.dta", "Zonal.tmp", "NodeLabl.txt"}) {
+            EXPECT_FALSE(fs::exists(project / file)) << file;
+        }
+        // The saved parameters keep the names as written.
+        const std::string saved = ReadFile(project / "Param.txt");
+        EXPECT_NE(saved.find("\nMask[1]\t" + name("reports") + "\r\n"), std::string::npos);
+        EXPECT_NE(saved.find("\nIntermediateMask[1]\t" + name("temp\\") + "\r\n"), std::string::npos);
+        EXPECT_NE(saved.find("\nCascadeDirectory[1]\t" + name("cascade") + "\r\n"), std::string::npos);
+    }
+}
+
 // Every link time divides by ActualSpeedMultiplier, a key without a default.
 TEST_F(KezCommandTest, SpeedMultiplierZeroOrAbsentIsRefusedBeforeTheNetworkIsRead) {
     const struct Case {
