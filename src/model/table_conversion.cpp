@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -310,27 +312,53 @@ private:
 
 }  // namespace
 
-std::string FormatTableValue(double value) {
+namespace {
+
+// The value in fixed notation with 24 decimals, without trailing zeros or a
+// trailing point; "-0" is "0".
+std::string ExactText(double value) {
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.24f", value);
     std::string s = buf;
-    const std::size_t point = s.find('.');
-    if (point != std::string::npos) {
+    if (s.find('.') != std::string::npos) {
         while (s.back() == '0') s.pop_back();
         if (s.back() == '.') s.pop_back();
     }
     if (s == "-0") s = "0";
-    const std::size_t integral = point == std::string::npos ? s.size() : point;
-    if (integral > static_cast<std::size_t>(kFieldWidth)) {
-        // Cutting would change the magnitude: the most digits of the scientific form that fit.
+    return s;
+}
+
+}  // namespace
+
+std::string FormatTableValue(double value) {
+    constexpr int width = kFieldWidth;
+    constexpr auto fieldWidth = static_cast<std::size_t>(width);
+    auto noSignificantDigit = [&](const std::string& text) {
+        return std::isfinite(value) && value != 0 && text.find_first_of("123456789") == std::string::npos;
+    };
+    std::string s = ExactText(value);
+    if (s.size() > fieldWidth) {
+        // Too long: rounded to the decimals that fit (the text a cut gives when
+        // the cut digits are below a half), never cut, which could change the
+        // magnitude or drop every significant digit.
+        const auto integral = static_cast<int>(std::min(s.find('.'), s.size()));
+        char buf[400];
+        for (int decimals = std::max(0, width - integral - 1); decimals >= 0; --decimals) {
+            std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+            s = buf;
+            if (s.size() <= fieldWidth) break;  // rounding up may add an integral digit
+        }
+    }
+    if (s.size() > fieldWidth || noSignificantDigit(s)) {
+        // The most digits of the scientific form that fit.
+        char buf[32];
         for (int digits = 4; digits >= 0; --digits) {
             std::snprintf(buf, sizeof buf, "%.*E", digits, value);
             s = buf;
-            if (s.size() <= static_cast<std::size_t>(kFieldWidth)) break;
+            if (s.size() <= fieldWidth) break;
         }
     }
-    if (s.size() > static_cast<std::size_t>(kFieldWidth)) s.resize(kFieldWidth);
-    return std::string(kFieldWidth - s.size(), ' ') + s;
+    return std::string(fieldWidth - std::min(s.size(), fieldWidth), ' ') + s;
 }
 
 void ConvertBinaryTable(Context& ctx, const std::string& source, const std::string& target, int destination,

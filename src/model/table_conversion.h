@@ -20,8 +20,9 @@ enum TableDestination : int {
 };
 
 // A table value in 10 characters, right-aligned: fixed notation without
-// trailing zeros, cut to 10 characters; the scientific form when the integral
-// part alone needs more than 10.
+// trailing zeros; a longer text is rounded to the decimals that fit, and takes
+// the scientific form when the fixed form would need more than 10 characters
+// before the point or keep no significant digit.
 std::string FormatTableValue(double value);
 
 // Convert `source` (the path of the binary table, ending in a 4-character

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -98,23 +99,45 @@ struct Project : fixture::ScratchProject {
     }
 };
 
-TEST(TableConversion, ValuesTakeTenCharactersAndKeepTheirMagnitude) {
+// Half a unit of the last digit a value's text shows: how far the text may lie
+// from the value it was rounded from.
+double HalfLastPlace(const std::string& text) {
+    const std::size_t e = text.find('E');
+    const std::string mantissa = text.substr(0, e);
+    const std::size_t point = mantissa.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+    const int exponent = e == std::string::npos ? 0 : std::stoi(text.substr(e + 1));
+    return 0.5 * std::pow(10.0, exponent - decimals);
+}
+
+TEST(TableConversion, ValuesTakeTenCharactersRoundedToTheDigitsThatFit) {
     struct Case {
         double value;
         const char* text;
     } cases[] = {
+        // Shown exactly in fixed notation.
         {0, "         0"},
         {0.25, "      0.25"},
         {1.5, "       1.5"},
         {100, "       100"},
         {1234567.5, " 1234567.5"},
-        {static_cast<float>(0.1), "0.10000000"},  // its first 10 characters
         {-2.5, "      -2.5"},
         {-0.0, "         0"},
-        {1234567890.5, "1234567890"},
-        {-123456789.5, "-123456789"},
+        // Longer: rounded to the decimals that fit (where cutting gave the same digits, the same text).
+        {static_cast<float>(0.1), "0.10000000"},
+        {0.123456789, "0.12345679"},
+        {1e-7, "0.00000010"},
+        {-0.0000012345, "-0.0000012"},
+        {9.9999999999, "10.0000000"},  // rounding up adds an integral digit
+        {1234567890.5, "1234567890"},  // halves to the even neighbour
+        {-123456789.5, "-123456790"},
+        // No significant digit left in fixed notation: the scientific form.
+        {1.5e-9, "1.5000E-09"},
+        {-4e-9, "-4.000E-09"},
+        {-4.9e-324, "-4.94E-324"},
         // Beyond 10 integral characters the magnitude must survive.
         {1e10, "1.0000E+10"},
+        {9999999999.7, "1.0000E+10"},
         {12345678901.0, "1.2346E+10"},
         {-1.5e10, "-1.500E+10"},
         {-1234567890.0, "-1.235E+09"},
@@ -124,9 +147,10 @@ TEST(TableConversion, ValuesTakeTenCharactersAndKeepTheirMagnitude) {
         SCOPED_TRACE(c.text);
         const std::string text = FormatTableValue(c.value);
         EXPECT_EQ(text, c.text);
+        const std::string shown = text.substr(text.find_first_not_of(' '));
         double back = 0;
-        ASSERT_TRUE(ParseReal(text.substr(text.find_first_not_of(' ')), back));
-        EXPECT_NEAR(back, c.value, 1e-3 * std::max(1.0, std::abs(c.value)));
+        ASSERT_TRUE(ParseReal(shown, back));
+        EXPECT_LE(std::abs(back - c.value), HalfLastPlace(shown) * (1 + 1e-9)) << back;
     }
 }
 
