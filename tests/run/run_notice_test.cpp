@@ -1,7 +1,10 @@
 // The end-of-run e-mail notice: the composer's argument vector, no notice
-// without an '@', a composer that is not installed, and a composer that fails.
+// without an '@', a composer that is not installed, a composer that fails, and
+// an address that the composer would read as an option.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "model/context.h"
@@ -84,6 +87,44 @@ TEST_F(RunNoticeTest, WhatIsSentAndWhatIsSaid) {
 TEST_F(RunNoticeTest, AttachmentFallsBackToReportsFolderOutsideACommand) {
     ctx_.run.HistoryFile.clear();
     EXPECT_EQ(RunNoticeArguments(ctx_)[6], "/reports/History.txt");
+}
+
+// The composer as the run starts it: a fake "xdg-email" first on PATH writes
+// each argument it receives on a line of its own.
+TEST_F(RunNoticeTest, AddressBeginningWithADashNeverReachesTheComposer) {
+    fixture::ScratchFolder bin;
+    const std::string record = bin.Path("arguments.txt");
+    const std::string composer = bin.Write(kMailComposer, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                                              record + "'\n");
+    std::filesystem::permissions(composer, std::filesystem::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", (bin.Folder() + ":" + savedPath).c_str(), 1);
+
+    ctx_.params.EmailSubject = "Run over";
+    ctx_.params.EmailText = "See the log.";
+    struct Case {
+        std::string address;
+        std::string recorded;  // the composer's arguments, one a line; empty: not started
+        std::vector<std::string> history;
+    } cases[] = {
+        {"planner@example.org",
+         "--subject\nRun over\n--body\nSee the log.\n--attach\n" + log_.Path("History.txt") + "\nplanner@example.org\n",
+         {}},
+        {"-x@y", "", {"E-mail notice not sent: the address -x@y begins with '-'."}},
+        {"--attach=/etc/passwd@y", "", {"E-mail notice not sent: the address --attach=/etc/passwd@y begins with '-'."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        std::filesystem::remove(record);
+        host_.historyLines.clear();
+        ctx_.params.EmailAddress = c.address;
+        SendRunNotice(ctx_);
+        EXPECT_EQ(fixture::ReadFile(record), c.recorded);
+        EXPECT_EQ(host_.historyLines, c.history);
+        EXPECT_FALSE(ctx_.Stopped());
+    }
+    setenv("PATH", savedPath.c_str(), 1);
 }
 
 TEST(ProgramLauncher, MissingProgramIsNotInstalledAndExitCodesAreRead) {
