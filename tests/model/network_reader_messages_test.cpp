@@ -105,7 +105,11 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
          problem + "Polygon node is not a node, line", true},
         {"start time", [](Network& n) { n.startTime = "7.5:30:00"; },
          problem + "Start time not a whole number, line", true},
+        // An unreadable entity-class table is named with its line rather than
+        // ending the read without a word.
         {"attribute count", [](Network& n) { n.linkClasses[4].attributes = fixture::Attributes(101); },
+         problem + "Entity classes unreadable, line", true},
+        {"sheet of 12 lines", [](Network& n) { n.nodeClasses[1].attributes[0].sheet.assign(12, "Line"); },
          problem + "Entity classes unreadable, line", true},
     };
     for (const Case& c : cases) {

@@ -127,6 +127,8 @@ TEST(RunStart, LaterPassWithoutItsLoadedNetworkStopsBeforeDeletingAnything) {
         const char* present;  // the loaded networks on disk
     };
     const Case cases[] = {
+        // No loaded network is written, so none can be averaged: the run stops
+        // before the previous pass's files move, even with "Output.dta" there.
         {"Output 'N'", 'N', false, "Output.dta"},
         {"single period, no Output.dta", 'Y', false, ""},
         {"intervals, Output2.dta missing", 'Y', true, "Output1.dta"},
@@ -143,12 +145,15 @@ TEST(RunStart, LaterPassWithoutItsLoadedNetworkStopsBeforeDeletingAnything) {
         WriteFile(p.reports() + working, "previous");
         WriteFile(p.reports() + "TurnMove" + std::string(c.intervals ? "1" : "") + ".txt", "t");
         if (*c.present) WriteFile(p.reports() + c.present, "o");
+        const std::set<std::string> before = PassProject::Names(p.reports());
 
         StartRun(p.ctx);
 
         EXPECT_TRUE(p.ctx.Stopped());
         ASSERT_EQ(p.host.messageBoxes.size(), 1u);
         EXPECT_EQ(p.host.messageBoxes[0].text.rfind("Cannot find OUTPUT.DTA!", 0), 0u) << p.host.messageBoxes[0].text;
+        // Nothing moved or deleted: the user's files of the previous pass stay.
+        EXPECT_EQ(PassProject::Names(p.reports()), before);
         EXPECT_EQ(ReadFile(p.reports() + working), "previous");
         EXPECT_FALSE(p.ctx.model.network.NetworkFile.IsOpen());
     }
