@@ -42,6 +42,9 @@ public:
     virtual void EnableRunMenus(bool /*enable*/) {}
     // Bold status text while a project runs.
     virtual void SetProgressTextBold(bool /*bold*/) {}
+    // Some trip purpose uses transit: the transit box's text is shown in the
+    // window's text colour and its marker is shown; otherwise neither.
+    virtual void ShowTransitUse(bool /*used*/) {}
 };
 
 // A host that shows nothing (for tools and tests that do not look).

@@ -26,6 +26,7 @@ public:
     void SetProgress(int position) override;
     void SetWindowIcon(WindowIcon icon) override;
     void ProcessPendingMessages() override;
+    void ShowTransitUse(bool used) override { transitUse.push_back(used); }
 
     std::vector<std::string> statusTexts;
     std::vector<MessageBox> messageBoxes;
@@ -33,6 +34,7 @@ public:
     std::vector<std::string> historyLines;   // every line ever appended
     std::vector<int> progress;
     std::vector<WindowIcon> icons;
+    std::vector<bool> transitUse;
     int processCalls = 0;
     // Called from ProcessPendingMessages, e.g. to press Stop in the middle of a run.
     std::function<void()> onProcessMessages;

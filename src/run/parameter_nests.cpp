@@ -1,6 +1,8 @@
 // Mode codes in the level-1 nest tables and the transit flags of a run.
 #include "run/parameter_nests.h"
 
+#include "run/startup.h"
+
 namespace kez {
 
 bool IsModeInNest(const ParameterStore& params, int mode, int purpose) {
@@ -19,6 +21,7 @@ void UpdateTransitUse(Context& ctx) {
     ctx.params.ModeSplit = used ? 'Y' : 'N';
     ctx.run.TransitRequired = used;
     ctx.run.TransitModelled = used;
+    WindowOf(ctx).ShowTransitUse(used);
 }
 
 }  // namespace kez

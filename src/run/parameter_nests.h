@@ -13,8 +13,8 @@ bool IsModeInNest(const ParameterStore& params, int mode, int purpose);
 
 // ModeSplit 'Y' and TransitRequired and TransitModelled true when transit stands
 // in the level-1 nests of at least one of the eight purposes, else 'N' and false.
-// The main window shows TransitBox and Shape2 from TransitRequired after a load
-// or the Logit Nests dialog.
+// The window is told (Host::ShowTransitUse): its transit box and marker follow
+// after every parameter load and after the Logit Nests dialog.
 void UpdateTransitUse(Context& ctx);
 
 }  // namespace kez

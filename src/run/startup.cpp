@@ -125,6 +125,7 @@ void RunControl::ChangeProjectFolder(const std::string& folderText) {
     run.ProjectFolder = NormaliseFolder(folderText);
     if (LoadParametersGuarded(ctx_)) {
         run.ParametersMissing = false;
+        ShowProjectFolderBox(ctx_, false);
         ShowStatus(ctx_, 507);
     } else {
         ShowMessageBoxById(ctx_, 561, 562);  // "Cannot read new parameters, reverting to previous set!"

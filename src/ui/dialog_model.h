@@ -1,0 +1,114 @@
+// The headless run of a dialog table: show fills the controls from the
+// parameter store, OK reads them back, checks every field and rule and either
+// refuses with the dialog's box (nothing stored) or stores every value, Cancel
+// stores nothing. Dialogs of parameter sets keep every set in hold values and
+// switch between them. The model is the dialog's resident state: its control
+// contents live on between showings, and the next show overwrites them.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ui/dialog_table.h"
+
+namespace kez {
+
+// What one control holds.
+struct FieldState {
+    std::string text;      // Real and Text rows
+    bool checked = false;  // YesNo
+    int number = 0;        // Spin
+    int item = -1;         // Option: the item index (-1: none)
+    std::string label;     // shown label or caption (hooks may change it)
+    bool enabled = true;
+    bool visible = true;
+    bool marked = false;   // drawn with red text
+};
+
+// A parameter's value as a row holds it.
+using FieldValue = std::variant<double, char, int, std::string>;
+
+class DialogModel {
+public:
+    // The table must outlive the model.
+    explicit DialogModel(const DialogTable& table);
+
+    const DialogTable& table() const { return table_; }
+    int RowCount() const { return static_cast<int>(fields_.size()); }
+    // The row of a control name; -1 when none has it.
+    int RowOf(std::string_view name) const;
+    FieldState& field(int row) { return fields_.at(static_cast<std::size_t>(row)); }
+    const FieldState& field(int row) const { return fields_.at(static_cast<std::size_t>(row)); }
+    const DialogRow& row(int r) const { return table_.rows.at(static_cast<std::size_t>(r)); }
+
+    // Shown texts that hooks may change on show.
+    std::string caption;
+    std::vector<std::string> pageCaptions;
+    int page = 0;  // the page on show
+
+    // Public fields of the dialog that the menu command sets before showing it
+    // (IsAttraction, WhichMode, ...); 0 when never set.
+    void SetSetting(const std::string& name, int value) { settings_[name] = value; }
+    int Setting(const std::string& name) const;
+
+    // The parameter set on show (1 without sets).
+    int CurrentSet() const { return set_; }
+
+    // Show: every control from its parameter, the sets into the holds, set 1 on show.
+    void Show(Context& ctx);
+    // OK: true when every value was stored (the dialog closes); false after the
+    // refusal box (nothing stored, the dialog stays with its entries).
+    bool Ok(Context& ctx);
+    // Cancel or the close button: nothing is stored.
+    void Cancel() {}
+    // The set spin edit changed to `set`. A set outside 1..count or the set on show
+    // changes nothing (so putting the spin edit back shows no second box).
+    void ChangeSet(Context& ctx, int set);
+
+    // What the user does to a control (the view calls these).
+    void EditText(Context& ctx, int row, const std::string& typed);
+    void SetChecked(Context& ctx, int row, bool checked);
+    void SetNumber(Context& ctx, int row, int number);
+    void SetItem(Context& ctx, int row, int item);
+    void PressButton(Context& ctx, int row);
+
+    // The value the control of `row` holds now (reals read as GetValue reads them,
+    // with the row's negative check: 0 and `ok` false when unreadable). False from
+    // HasValue for an option row without a listed item, which stores nothing.
+    FieldValue ValueOf(int row, bool& ok) const;
+    bool HasValue(int row) const;
+    // The hold value of a per-set row in set `set`.
+    const FieldValue& HoldOf(int set, int row) const;
+    // Show `value` in the control of `row`.
+    void Display(int row, const FieldValue& value);
+    // Apply the enabling rules to the controls.
+    void ApplyEnableRules();
+
+private:
+    bool IsParameterRow(int row) const;
+    ParameterSlot SlotOf(Context& ctx, int row, int set) const;
+    // Read and check the fields of the given rows (all, or the per-set ones); marks when asked.
+    bool CheckFields(Context& ctx, bool perSetOnly, bool mark);
+    void Refuse(Context& ctx) const;
+    // The per-set fields into the holds of the set on show.
+    void HoldFields();
+    void ShowHolds(int set);
+    void Changed(Context& ctx, int row);
+
+    const DialogTable& table_;
+    std::vector<FieldState> fields_;
+    std::map<std::string, int> settings_;
+    int set_ = 1;
+    // [set][row] for the per-set rows.
+    std::vector<std::vector<FieldValue>> holds_;
+};
+
+// The parameter's value at a slot, and a value stored into a slot.
+FieldValue ValueAtSlot(const ParameterSlot& slot);
+void StoreAtSlot(const ParameterSlot& slot, const FieldValue& value);
+
+}  // namespace kez

@@ -1,0 +1,96 @@
+// The main window's logic without its widgets: the run control, which
+// controls and menu items are live (nothing that reads or reloads what a run
+// reads stays live during it), the folder picker's hand-over and the change of
+// project folder it leads to, dropped names, the network file names and the
+// parameter dialogs (resident ones made at start-up, the others per command).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/startup.h"
+#include "ui/dialog_model.h"
+#include "ui/dialog_registry.h"
+#include "ui/folder_picker.h"
+#include "ui/main_menu.h"
+
+namespace kez {
+
+// The longest dropped name taken.
+inline constexpr std::size_t kMaxDroppedName = 510;
+
+class MainWindowModel {
+public:
+    explicit MainWindowModel(Context& ctx, std::span<const DialogEntry> registry = DialogRegistry());
+
+    Context& ctx() { return ctx_; }
+    RunControl& control() { return control_; }
+
+    // The window's creation: command line, project folder and parameters, then
+    // the resident dialogs. The picker starts on `currentFolder`.
+    void Start(const std::vector<std::string>& args, const std::string& currentFolder);
+
+    // A Run command begins: false, and nothing happens, while the parameters are
+    // missing or a run is active. The window switches its run controls, runs
+    // RunControl::RunCommand and calls EndRun when it has ended.
+    bool BeginRun();
+    void EndRun() { running_ = false; }
+    bool Running() const { return running_; }
+
+    // What is live: Run (button and File > Run) between runs, Stop during one;
+    // the boxes' double clicks and dropped names between runs; a menu item when
+    // its dialog is built and, for the run menus and the conversion tool, no run is active.
+    bool RunEnabled() const { return !running_; }
+    bool StopEnabled() const { return running_; }
+    bool BoxesEnabled() const { return !running_; }
+    bool Enabled(const MenuItem& item) const;
+
+    // The folder picker and the folder it chooses (set by whoever opens it).
+    DirectoryType IsReport = DirectoryType::Param;
+    // The picker handed over a project folder: the project changes when it closes.
+    bool NeedParameters = false;
+    FolderPicker& picker() { return *picker_; }
+    // Show the picker for `isReport`.
+    void ShowPicker(DirectoryType isReport, const std::string& programFolder);
+    // The picker's OK: the folder goes to its target (the project-folder box, or an
+    // edit of a resident dialog).
+    void PickerOk();
+    // File > Project Folder... or the folder box's double click has closed the picker
+    // (OK or Cancel): the project changes when a folder was handed over.
+    void ProjectPickerClosed();
+    // The project folder box (what the picker last handed over).
+    const std::string& ParamEdit() const { return paramEdit_; }
+    // Names dropped on the window: the first is taken as the project folder.
+    void Drop(const std::vector<std::string>& names);
+
+    // A network file chosen in its file dialog.
+    void SetHighwayFile(const std::string& path);
+    void SetTransitFile(const std::string& path);
+
+    // The resident dialog `form`; null when it is not built.
+    DialogModel* ResidentDialog(std::string_view form);
+    // The dialog of a menu item, filled and ready to show (the item's settings
+    // made); null when the item's dialog is not built.
+    DialogModel* ShowDialog(const MenuItem& item);
+    // The dialog of `item` has closed (OK or Cancel).
+    void DialogClosed(const MenuItem& item);
+
+    // The captions of the add-times items of modes 3..8 when the Mode Split menu opens.
+    std::vector<std::pair<std::string_view, std::string>> ModeSplitCaptions() const;
+
+private:
+    Context& ctx_;
+    RunControl control_;
+    std::span<const DialogEntry> registry_;
+    std::map<std::string, std::unique_ptr<DialogModel>, std::less<>> resident_;
+    std::unique_ptr<DialogModel> onDemand_;
+    std::unique_ptr<FolderPicker> picker_;
+    std::string paramEdit_;
+    bool running_ = false;
+};
+
+}  // namespace kez
