@@ -108,7 +108,8 @@ void RunControl::RunCommand() {
     RunWithCascades(ctx_);
     if (ctx_.Stopped()) ctx_.run.RunCommandTerminated = true;
     ctx_.run.HistoryFile.clear();  // the log belongs to the command that ended
-    if (ctx_.Stopped()) ctx_.host.SetWindowIcon(WindowIcon::BowArrow);
+    // A hook's True answer after the run clears RunStopped; the command still ended stopped.
+    if (ctx_.run.RunCommandTerminated) ctx_.host.SetWindowIcon(WindowIcon::BowArrow);
     WindowOf(ctx_).SetRunActive(false);
 }
 

@@ -195,6 +195,7 @@ TEST_F(StartupTest, FolderChangeToReadableFolder) {
     EXPECT_EQ(ctx_.run.ProjectFolder, "/work/Other/");
     EXPECT_EQ(host_.titles.back(), "Kez II: Other");
     EXPECT_EQ(host_.highwayBox.back(), "/work/Other/Town.dta");
+    EXPECT_EQ(host_.folderBox.back(), "/work/Other");
     EXPECT_EQ(host_.statusTexts.back(), "Kez II is inactive.");
 }
 
@@ -218,6 +219,20 @@ TEST_F(StartupTest, StoppedRunShowsTheIdleIcon) {
     ctx_.params.Mask = ReportsFolder();
     ctx_.run.Hooks.PostRun = [](std::int32_t, char*) { return false; };
     control_.RunCommand();
+    EXPECT_TRUE(ctx_.run.RunCommandTerminated);
+    EXPECT_EQ(host_.icons.back(), WindowIcon::BowArrow);
+}
+
+// Without a hook library PostRun answers True, which clears RunStopped after the
+// run; the window still shows the idle icon of a stopped command.
+TEST_F(StartupTest, RunStoppedByTheUserShowsTheIdleIconWhateverPostRunAnswers) {
+    const std::string project = reports_.SubFolder("Project");
+    readable_ = {project};
+    control_.Start({}, project.substr(0, project.size() - 1));
+    ctx_.params.Mask = ReportsFolder();
+    ctx_.run.Steps.RunModelPass = [this](Context&) { control_.Stop(); };
+    control_.RunCommand();
+    EXPECT_FALSE(ctx_.Stopped());
     EXPECT_TRUE(ctx_.run.RunCommandTerminated);
     EXPECT_EQ(host_.icons.back(), WindowIcon::BowArrow);
 }

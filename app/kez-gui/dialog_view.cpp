@@ -1,0 +1,290 @@
+#include "dialog_view.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <climits>
+
+#include "ui/dialog_model.h"
+
+namespace kez::gui {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+DialogView::DialogView(DialogModel& model, Context& ctx, QWidget* parent)
+    : QDialog(parent), model_(model), ctx_(ctx) {
+    const DialogTable& table = model.table();
+    setObjectName(Q(table.form));
+    auto* layout = new QVBoxLayout(this);
+
+    if (table.sets.variant != SetVariant::None) {
+        auto* row = new QHBoxLayout;
+        setSpin_ = new QSpinBox(this);
+        setSpin_->setObjectName(Q(table.sets.name));
+        setSpin_->setRange(1, table.sets.count);
+        row->addWidget(new QLabel(Q(table.sets.label), this));
+        row->addWidget(setSpin_);
+        row->addStretch();
+        layout->addLayout(row);
+        connect(setSpin_, &QSpinBox::valueChanged, this, [this](int set) {
+            model_.ChangeSet(ctx_, set);
+            Refresh();
+            // A set that could not be left: the spin edit goes back, and that change shows nothing.
+            if (setSpin_->value() != model_.CurrentSet()) setSpin_->setValue(model_.CurrentSet());
+        });
+    }
+
+    // Where rows go: a form per page (and one outside the pages), a grid per grid.
+    std::vector<QFormLayout*> pageForms;
+    if (!table.pages.empty()) {
+        tabs_ = new QTabWidget(this);
+        for (std::size_t p = 0; p < table.pages.size(); ++p) {
+            auto* page = new QWidget(tabs_);
+            auto* pageLayout = new QVBoxLayout(page);
+            auto* form = new QFormLayout;
+            pageLayout->addLayout(form);
+            pageForms.push_back(form);
+            pages_.push_back(page);
+            tabs_->addTab(page, Q(table.pages[p]));
+        }
+        layout->addWidget(tabs_);
+    }
+    auto* outside = new QFormLayout;
+    layout->addLayout(outside);
+    std::vector<QGridLayout*> grids;
+    for (const DialogGrid& grid : table.grids) {
+        auto* gridLayout = new QGridLayout;
+        for (std::size_t c = 0; c < grid.columns.size(); ++c)
+            gridLayout->addWidget(new QLabel(Q(grid.columns[c]), this), 0, static_cast<int>(c) + 1);
+        for (std::size_t r = 0; r < grid.rows.size(); ++r)
+            gridLayout->addWidget(new QLabel(Q(grid.rows[r]), this), static_cast<int>(r) + 1, 0);
+        if (grid.page >= 0 && static_cast<std::size_t>(grid.page) < pages_.size())
+            static_cast<QVBoxLayout*>(pages_[static_cast<std::size_t>(grid.page)]->layout())->addLayout(gridLayout);
+        else
+            layout->addLayout(gridLayout);
+        grids.push_back(gridLayout);
+    }
+
+    widgets_.assign(static_cast<std::size_t>(model.RowCount()), nullptr);
+    labels_.assign(static_cast<std::size_t>(model.RowCount()), nullptr);
+    for (int r = 0; r < model.RowCount(); ++r) {
+        const DialogRow& row = model.row(r);
+        QWidget* host = this;
+        QFormLayout* form = outside;
+        if (row.page >= 0 && static_cast<std::size_t>(row.page) < pages_.size()) {
+            host = pages_[static_cast<std::size_t>(row.page)];
+            form = pageForms[static_cast<std::size_t>(row.page)];
+        }
+        QWidget* widget = Build(r, host);
+        widgets_[static_cast<std::size_t>(r)] = widget;
+        const bool ownLabel = row.kind == RowKind::YesNo || row.kind == RowKind::Note ||
+                              row.kind == RowKind::Button ||
+                              (row.kind == RowKind::Option && row.style == OptionStyle::Radio);
+        if (row.grid >= 0 && static_cast<std::size_t>(row.grid) < grids.size()) {
+            grids[static_cast<std::size_t>(row.grid)]->addWidget(widget, row.gridRow + 1, row.gridColumn + 1);
+        } else if (ownLabel) {
+            form->addRow(widget);
+        } else {
+            auto* label = new QLabel(host);
+            labels_[static_cast<std::size_t>(r)] = label;
+            form->addRow(label, widget);
+        }
+    }
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setObjectName("OK");
+    ok->setDefault(true);
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("Cancel");
+    connect(buttons, &QDialogButtonBox::accepted, this, &DialogView::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &DialogView::reject);
+    layout->addWidget(buttons);
+    Refresh();
+}
+
+QWidget* DialogView::Build(int r, QWidget* parent) {
+    const DialogRow& row = model_.row(r);
+    QWidget* widget = nullptr;
+    switch (row.kind) {
+        case RowKind::Real:
+        case RowKind::Text: {
+            auto* edit = new QLineEdit(parent);
+            connect(edit, &QLineEdit::textEdited, this, [this, r, edit](const QString& text) {
+                const int cursor = edit->cursorPosition();
+                model_.EditText(ctx_, r, text.toStdString());
+                if (edit->text() != Q(model_.field(r).text)) {
+                    // Typing past the length limit: the text stays as it was.
+                    edit->setText(Q(model_.field(r).text));
+                    edit->setCursorPosition(std::max(0, cursor - 1));
+                }
+                Changed();
+            });
+            widget = edit;
+            break;
+        }
+        case RowKind::YesNo: {
+            auto* box = new QCheckBox(parent);
+            connect(box, &QCheckBox::toggled, this, [this, r](bool checked) {
+                if (refreshing_) return;
+                model_.SetChecked(ctx_, r, checked);
+                Changed();
+            });
+            widget = box;
+            break;
+        }
+        case RowKind::Spin: {
+            auto* spin = new QSpinBox(parent);
+            if (row.min == row.max) spin->setRange(INT_MIN, INT_MAX);  // no range
+            else spin->setRange(row.min, row.max);
+            connect(spin, &QSpinBox::valueChanged, this, [this, r](int value) {
+                if (refreshing_) return;
+                model_.SetNumber(ctx_, r, value);
+                Changed();
+            });
+            widget = spin;
+            break;
+        }
+        case RowKind::Option: {
+            if (row.style == OptionStyle::List) {
+                auto* list = new QComboBox(parent);
+                for (const OptionItem& item : row.items) list->addItem(QString::fromUtf8(item.label.data(), static_cast<int>(item.label.size())));
+                connect(list, &QComboBox::currentIndexChanged, this, [this, r](int index) {
+                    if (refreshing_) return;
+                    model_.SetItem(ctx_, r, index);
+                    Changed();
+                });
+                widget = list;
+            } else {
+                auto* group = new QGroupBox(parent);
+                auto* buttons = new QButtonGroup(group);
+                auto* groupLayout = new QVBoxLayout(group);
+                for (std::size_t i = 0; i < row.items.size(); ++i) {
+                    auto* radio = new QRadioButton(
+                        QString::fromUtf8(row.items[i].label.data(), static_cast<int>(row.items[i].label.size())), group);
+                    buttons->addButton(radio, static_cast<int>(i));
+                    groupLayout->addWidget(radio);
+                }
+                connect(buttons, &QButtonGroup::idClicked, this, [this, r](int id) {
+                    model_.SetItem(ctx_, r, id);
+                    Changed();
+                });
+                widget = group;
+            }
+            break;
+        }
+        case RowKind::Note: widget = new QLabel(parent); break;
+        case RowKind::Button: {
+            auto* button = new QPushButton(parent);
+            button->setAutoDefault(false);
+            connect(button, &QPushButton::clicked, this, [this, r] {
+                model_.PressButton(ctx_, r);
+                Changed();
+            });
+            widget = button;
+            break;
+        }
+    }
+    widget->setObjectName(Q(row.name));
+    if (!row.hint.empty()) widget->setToolTip(Q(row.hint));
+    return widget;
+}
+
+QWidget* DialogView::Control(const QString& name) const {
+    const int r = model_.RowOf(name.toStdString());
+    return r < 0 ? nullptr : widgets_[static_cast<std::size_t>(r)];
+}
+
+void DialogView::Changed() { Refresh(); }
+
+void DialogView::Refresh() {
+    refreshing_ = true;
+    setWindowTitle(Q(model_.caption));
+    if (tabs_ != nullptr) {
+        for (int p = 0; p < tabs_->count() && static_cast<std::size_t>(p) < model_.pageCaptions.size(); ++p)
+            tabs_->setTabText(p, Q(model_.pageCaptions[static_cast<std::size_t>(p)]));
+    }
+    if (setSpin_ != nullptr && setSpin_->value() != model_.CurrentSet()) {
+        const QSignalBlocker block(setSpin_);
+        setSpin_->setValue(model_.CurrentSet());
+    }
+    for (int r = 0; r < model_.RowCount(); ++r) {
+        const DialogRow& row = model_.row(r);
+        const FieldState& f = model_.field(r);
+        QWidget* widget = widgets_[static_cast<std::size_t>(r)];
+        const QSignalBlocker block(widget);
+        switch (row.kind) {
+            case RowKind::Real:
+            case RowKind::Text: {
+                auto* edit = static_cast<QLineEdit*>(widget);
+                if (edit->text() != Q(f.text)) edit->setText(Q(f.text));
+                break;
+            }
+            case RowKind::YesNo:
+                static_cast<QCheckBox*>(widget)->setChecked(f.checked);
+                static_cast<QCheckBox*>(widget)->setText(Q(f.label));
+                break;
+            case RowKind::Spin: static_cast<QSpinBox*>(widget)->setValue(f.number); break;
+            case RowKind::Option:
+                if (row.style == OptionStyle::List) {
+                    static_cast<QComboBox*>(widget)->setCurrentIndex(f.item);
+                } else {
+                    auto* group = static_cast<QGroupBox*>(widget);
+                    group->setTitle(Q(f.label));
+                    auto* buttons = group->findChild<QButtonGroup*>();
+                    if (QAbstractButton* b = buttons->button(f.item)) {
+                        b->setChecked(true);
+                    } else if (QAbstractButton* checked = buttons->checkedButton()) {
+                        buttons->setExclusive(false);
+                        checked->setChecked(false);
+                        buttons->setExclusive(true);
+                    }
+                }
+                break;
+            case RowKind::Note: static_cast<QLabel*>(widget)->setText(Q(f.label)); break;
+            case RowKind::Button: static_cast<QPushButton*>(widget)->setText(Q(f.label)); break;
+        }
+        widget->setEnabled(f.enabled);
+        widget->setVisible(f.visible);
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Text, f.marked ? Qt::red : this->palette().color(QPalette::Text));
+        widget->setPalette(palette);
+        if (QWidget* label = labels_[static_cast<std::size_t>(r)]) {
+            static_cast<QLabel*>(label)->setText(Q(f.label));
+            label->setVisible(f.visible);
+            label->setEnabled(f.enabled);
+        }
+    }
+    refreshing_ = false;
+}
+
+void DialogView::accept() {
+    if (model_.Ok(ctx_)) {
+        QDialog::accept();
+        return;
+    }
+    Refresh();  // refused: the entries stay, failing fields may be marked
+}
+
+void DialogView::reject() {
+    model_.Cancel();
+    QDialog::reject();
+}
+
+}  // namespace kez::gui

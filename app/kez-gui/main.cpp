@@ -1,0 +1,6 @@
+// kez-gui: the desktop window. "kez-gui [FOLDER] [auto]" opens the project in
+// FOLDER (default: the current folder); with "auto" the project runs once,
+// cascades included, and the program ends with the run.
+#include "application.h"
+
+int main(int argc, char** argv) { return kez::gui::RunDesktop(argc, argv); }

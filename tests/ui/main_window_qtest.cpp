@@ -1,0 +1,365 @@
+// The desktop window offscreen: the sample project runs on its own thread to
+// "Done" while the window shows status, progress and History; a run held at a
+// step leaves the window responsive, with everything that reads or reloads the
+// run's store switched off, until Stop ends it "Terminated"; dropped folders;
+// the automatic mode; the project-folder picker; the History box's limit; the
+// transit marker; the relabelled Mode Split items; and every registered dialog
+// opened and confirmed on the sample's parameters without changing its save.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QTest>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "dialog_view.h"
+#include "folder_picker_view.h"
+#include "history_box.h"
+#include "main_window.h"
+#include "model/history.h"
+#include "progress_bar.h"
+#include "run/parameter_file.h"
+#include "run/progress.h"
+#include "support/scratch_folder.h"
+#include "ui/dialog_registry.h"
+
+namespace kez::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Let the window's thread work until `done` holds or the time is up.
+template <class Predicate>
+bool WaitFor(Predicate done, int milliseconds = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        town_ = CopySample("Town");
+        window_.SetBoxPresenter([this](const QString& caption, const QString& text) {
+            boxes_.push_back({caption.toStdString(), text.toStdString()});
+        });
+        const auto load = window_.ctx().run.Steps.LoadParameters;
+        window_.ctx().run.Steps.LoadParameters = [this, load](Context& c) {
+            ++loads_;
+            return load(c);
+        };
+    }
+
+    // A copy of the sample project in a folder `name` of the scratch folder, ending with '/'.
+    std::string CopySample(const std::string& name) {
+        const fs::path folder = fs::path(scratch_.Folder()) / name;
+        fs::copy(fixture::SampleFolder(), folder, fs::copy_options::recursive);
+        return folder.string() + "/";
+    }
+    void Start(std::vector<std::string> args) {
+        window_.Start(args, scratch_.Folder());
+        window_.show();
+    }
+    void RunAndWait() {
+        QSignalSpy finished(&window_, &MainWindow::runFinished);
+        QTest::mouseClick(window_.RunButton(), Qt::LeftButton);
+        ASSERT_TRUE(finished.wait(60000));
+    }
+    QString History() const { return window_.History()->Text(); }
+    void Drop(const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window_, &enter);
+        lastDropAccepted_ = enter.isAccepted();
+        if (!lastDropAccepted_) return;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window_, &drop);
+    }
+
+    struct Box {
+        std::string caption, text;
+    };
+    fixture::ScratchFolder scratch_;
+    std::string town_;
+    MainWindow window_;
+    std::vector<Box> boxes_;
+    int loads_ = 0;
+    bool lastDropAccepted_ = false;
+};
+
+TEST_F(MainWindowTest, SampleRunsToDoneWithStatusAndProgressOnTheBar) {
+    Start({town_});
+    ASSERT_FALSE(window_.ctx().run.ParametersMissing);
+    EXPECT_EQ(window_.windowTitle(), "Kez II: Town");
+    EXPECT_EQ(window_.ParamBox()->text().toStdString(), town_.substr(0, town_.size() - 1));
+    EXPECT_EQ(window_.HighwayBox()->text(), "Town.dta");
+
+    // The run reports progress from its own thread (as loading does) and waits
+    // until the window has shown it with the status text of the moment.
+    std::atomic<bool> shown{false};
+    QString statusSeen;
+    ModelSteps& steps = window_.ctx().run.Steps;
+    const auto pass = steps.RunModelPass;
+    steps.RunModelPass = [&shown, pass](Context& c) {
+        const auto done = c.run.ProgressDone;
+        const auto total = c.run.ProgressTotal;
+        c.run.ProgressDone = 1;
+        c.run.ProgressTotal = 2;
+        ShowProgress(c);
+        for (int i = 0; i < 10000 && !shown; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        c.run.ProgressDone = done;
+        c.run.ProgressTotal = total;
+        pass(c);
+    };
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (window_.Bar()->Position() == 50 && !shown) {
+            statusSeen = window_.Bar()->PosTextPrefix();
+            EXPECT_TRUE(window_.Bar()->font().bold());
+            shown = true;
+        }
+    });
+    watch.start(2);
+    RunAndWait();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(statusSeen.isEmpty());
+    EXPECT_NE(statusSeen, "Kez II is inactive.");
+    EXPECT_TRUE(History().contains("Parameters from: " + QString::fromStdString(town_)));
+    EXPECT_TRUE(History().trimmed().split('\n').last().startsWith("Done"));
+    EXPECT_EQ(window_.Bar()->PosTextPrefix(), "Kez II is inactive.");
+    EXPECT_EQ(window_.Bar()->Position(), 0);
+    EXPECT_FALSE(window_.Bar()->font().bold());
+    EXPECT_EQ(window_.Icon(), WindowIcon::LandedArrow);
+    EXPECT_TRUE(window_.RunButton()->isEnabled());
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainWindowTest, AHeldRunLeavesTheWindowLiveAndStopEndsItTerminated) {
+    Start({town_});
+    std::atomic<bool> held{false};
+    window_.ctx().run.Steps.PreparePass = [&held](Context& c) {
+        held = true;
+        while (!c.Stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    QSignalSpy finished(&window_, &MainWindow::runFinished);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!held || ++ticks != 3) return;  // a GUI timer fires while the run is held
+        EXPECT_TRUE(window_.RunActive());
+        EXPECT_FALSE(window_.RunButton()->isEnabled());
+        EXPECT_TRUE(window_.StopButton()->isEnabled());
+        for (QLineEdit* box : {window_.ParamBox(), window_.HighwayBox(), window_.TransitBox()})
+            EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+        for (const char* off : {"File1", "Run1", "Parameters1", "LandUse1", "Highway2", "Transit3", "Binary1",
+                                "LandUse2", "FileConvert1"})
+            EXPECT_FALSE(window_.Action(off)->isEnabled()) << off;
+        for (const char* on : {"Reports1", "History1", "Help1", "HelpIndex1"})
+            EXPECT_TRUE(window_.Action(on)->isEnabled()) << on;
+        Drop({QUrl::fromLocalFile(QString::fromStdString(town_))});
+        EXPECT_FALSE(lastDropAccepted_);
+        window_.Action("History1")->trigger();  // the History box works in a run
+        EXPECT_TRUE(window_.History()->isVisible());
+        QTest::mouseClick(window_.StopButton(), Qt::LeftButton);
+    });
+    tick.start(20);
+    QTest::mouseClick(window_.RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(window_.ctx().run.RunCommandTerminated);
+    EXPECT_TRUE(History().trimmed().split('\n').last().startsWith("Terminated"));
+    EXPECT_EQ(window_.Icon(), WindowIcon::BowArrow);
+    EXPECT_TRUE(window_.ParamBox()->isEnabled());
+    EXPECT_TRUE(window_.Action("File1")->isEnabled());
+    EXPECT_EQ(loads_, 1);  // nothing reloaded the store in the run
+}
+
+TEST_F(MainWindowTest, ClosingInARunEndsTheProgramWhenTheRunEnds) {
+    Start({town_});
+    std::atomic<bool> held{false};
+    window_.ctx().run.Steps.PreparePass = [&held](Context& c) {
+        held = true;
+        while (!c.Stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    QTest::mouseClick(window_.RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return held.load(); }));
+    window_.close();
+    EXPECT_TRUE(window_.isVisible());  // the run goes on
+    window_.StopCommand();
+    EXPECT_TRUE(WaitFor([&] { return !window_.isVisible(); }));
+}
+
+TEST_F(MainWindowTest, DroppedFolderChangesTheProjectAndABadOneReverts) {
+    Start({town_});
+    const std::string other = CopySample("Other");
+    Drop({QUrl("https://example.org/x"), QUrl::fromLocalFile(QString::fromStdString(other)),
+          QUrl::fromLocalFile(QString::fromStdString(town_))});
+    ASSERT_TRUE(lastDropAccepted_);
+    EXPECT_EQ(window_.ctx().run.ProjectFolder, other);
+    EXPECT_EQ(window_.windowTitle(), "Kez II: Other");
+    EXPECT_EQ(window_.ParamBox()->text().toStdString(), other.substr(0, other.size() - 1));
+    EXPECT_TRUE(boxes_.empty());
+
+    Drop({QUrl::fromLocalFile(QString::fromStdString(scratch_.Path("Missing/Town.dta")))});
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "Run Controls");
+    EXPECT_EQ(boxes_[0].text, "Cannot read new parameters, reverting to previous set!");
+    EXPECT_EQ(window_.ctx().run.ProjectFolder, other);
+    EXPECT_EQ(window_.windowTitle(), "Kez II: Other");
+    EXPECT_EQ(window_.ParamBox()->text().toStdString(), other.substr(0, other.size() - 1));
+    EXPECT_FALSE(window_.ctx().run.ParametersMissing);
+}
+
+TEST_F(MainWindowTest, AutomaticModeRunsOnceAndCloses) {
+    Start({town_, "auto"});
+    ASSERT_TRUE(WaitFor([&] { return !window_.isVisible(); }));
+    EXPECT_EQ(window_.ExitStatus(), kExitDone);
+    EXPECT_TRUE(History().trimmed().split('\n').last().startsWith("Done"));
+}
+
+TEST_F(MainWindowTest, AutomaticModeWithoutParametersStaysOpen) {
+    Start({scratch_.Path("Missing"), "auto"});
+    EXPECT_EQ(window_.Bar()->PosTextPrefix(), "No parameters loaded!");
+    QTest::qWait(100);
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_EQ(window_.ExitStatus(), kExitNoParameters);
+}
+
+TEST_F(MainWindowTest, ProjectPickerCancelReloadsNothingEvenAfterAChange) {
+    Start({town_});
+    const std::string other = CopySample("Other");
+    ASSERT_EQ(loads_, 1);
+    // Act on the picker once it is on screen: go to `folder` (when given), then OK or Cancel.
+    const auto pick = [this](const std::string& folder, bool ok) {
+        QTimer::singleShot(0, [&folder, ok] {
+            auto* picker = qobject_cast<FolderPickerView*>(QApplication::activeModalWidget());
+            ASSERT_NE(picker, nullptr);
+            EXPECT_EQ(picker->windowTitle(), "Project Folder");
+            if (!folder.empty()) picker->SelectFolder(QString::fromStdString(folder));
+            if (ok) picker->accept();
+            else picker->reject();
+        });
+        window_.Action("Project1")->trigger();
+    };
+    pick("", false);
+    EXPECT_EQ(loads_, 1);
+    pick(other, true);
+    EXPECT_EQ(loads_, 2);
+    EXPECT_EQ(window_.windowTitle(), "Kez II: Other");
+    window_.ctx().params.StepSize = 0.125;  // an edit not saved
+    pick("", false);
+    EXPECT_EQ(loads_, 2);
+    EXPECT_EQ(window_.ctx().params.StepSize, 0.125);
+}
+
+TEST_F(MainWindowTest, HistoryBoxDropsItsOldestLinesPast4000Characters) {
+    Start({town_});
+    window_.Action("History1")->trigger();
+    EXPECT_TRUE(window_.History()->isVisible());
+    EXPECT_FALSE(window_.History()->isModal());
+    for (int i = 0; i < 100; ++i) AddHistoryLine(window_.ctx(), "line " + std::to_string(i) + std::string(50, '.'));
+    const QStringList lines = History().split('\n');
+    EXPECT_LE(History().size(), 4000);
+    EXPECT_EQ(lines.last().toStdString(), "line 99" + std::string(50, '.'));
+    EXPECT_EQ(lines.first().toStdString(), window_.ctx().run.HistoryMemo.front());
+    EXPECT_NE(lines.first().toStdString().rfind("line 0.", 0), 0u);
+    EXPECT_EQ(static_cast<std::size_t>(lines.size()), window_.ctx().run.HistoryMemo.size());
+}
+
+TEST_F(MainWindowTest, TransitMarkerFollowsTheLogitNests) {
+    Start({town_});
+    const QColor background = window_.TransitBox()->palette().color(QPalette::Base);
+    EXPECT_FALSE(window_.TransitMarker()->isVisibleTo(&window_));
+    EXPECT_EQ(window_.TransitBox()->palette().color(QPalette::Text), background);
+    window_.ctx().params.NestLevel1[3][2][1] = 'T';
+    window_.model().DialogClosed(*FindMenuItem("Nests1"));
+    EXPECT_TRUE(window_.TransitMarker()->isVisibleTo(&window_));
+    EXPECT_NE(window_.TransitBox()->palette().color(QPalette::Text), background);
+}
+
+TEST_F(MainWindowTest, ModeSplitItemsTakeTheModeNamesWhenTheMenuOpens) {
+    Start({town_});
+    window_.ctx().params.ModeNames[3] = "Bike";
+    EXPECT_EQ(window_.Action("ThirdModeTimes1")->text(), "Add Thi&rd Mode Times...");
+    QMenu* modeSplit = window_.Action("Transit2")->menu();
+    ASSERT_NE(modeSplit, nullptr);
+    emit modeSplit->aboutToShow();
+    EXPECT_EQ(window_.Action("ThirdModeTimes1")->text(), "Add Bike Times...");
+    EXPECT_EQ(window_.Action("AddHighwayTimes1")->text(), "Add &Highway Times...");
+}
+
+TEST_F(MainWindowTest, MenuItemsOfDialogsNotBuiltAreOff) {
+    Start({town_});
+    for (const MenuItem& item : MainMenu()) {
+        if (item.action != MenuAction::Dialog) continue;
+        EXPECT_EQ(window_.Action(item.name)->isEnabled(), FindDialog(DialogRegistry(), item.form) != nullptr)
+            << item.name;
+    }
+    EXPECT_EQ(window_.Action("Balancing1")->text(), "Balancing,,,");
+    EXPECT_EQ(window_.Action("Reliabilty1")->text(), "Reliabilty...");
+}
+
+// Every registered dialog, shown on the sample's parameters and closed with OK,
+// leaves the saved parameters byte for byte as they were, but for values that a
+// spin edit's range brings into range when it shows them.
+TEST_F(MainWindowTest, EveryRegisteredDialogConfirmedKeepsTheSavedParameters) {
+    Start({town_});
+    ASSERT_FALSE(window_.ctx().run.ParametersMissing);
+    window_.model().control().SaveParameters();
+    const std::string saved = fixture::ReadFile(ParameterFilePath(window_.ctx()));
+    ASSERT_FALSE(saved.empty());
+    // The sample's values that the spin ranges raise: key and value shown.
+    const std::pair<ParameterKeyId, int> raised[] = {{ParameterKeyId::LandUseIter, 1},
+                                                     {ParameterKeyId::SubLandUseIter, 1},
+                                                     {ParameterKeyId::IntersectionIterations, 1},
+                                                     {ParameterKeyId::AllWayIterations, 1}};
+    std::string expected = saved;
+    for (const DialogEntry& entry : DialogRegistry()) {
+        SCOPED_TRACE(std::string(entry.form));
+        std::unique_ptr<DialogModel> own;
+        DialogModel* dialog = window_.model().ResidentDialog(entry.form);
+        if (dialog == nullptr) {
+            own = std::make_unique<DialogModel>(entry.table());
+            dialog = own.get();
+        }
+        dialog->Show(window_.ctx());
+        DialogView view(*dialog, window_.ctx(), &window_);
+        view.show();
+        QTest::mouseClick(view.findChild<QPushButton*>("OK"), Qt::LeftButton);
+        EXPECT_EQ(view.result(), QDialog::Accepted);
+        for (const DialogRow& row : entry.table().rows) {
+            for (const auto& [key, shown] : raised) {
+                if (row.kind != RowKind::Spin || !row.param.hasKey || row.param.key != key) continue;
+                const std::string from = std::string(KeyOf(key).name) + "[1]\t0\r\n";
+                const std::string to = std::string(KeyOf(key).name) + "[1]\t" + std::to_string(shown) + "\r\n";
+                const std::size_t at = expected.find(from);
+                if (at != std::string::npos) expected.replace(at, from.size(), to);
+            }
+        }
+    }
+    EXPECT_TRUE(boxes_.empty());
+    window_.model().control().SaveParameters();
+    EXPECT_EQ(fixture::ReadFile(ParameterFilePath(window_.ctx())), expected);
+}
+
+}  // namespace
+}  // namespace kez::gui
