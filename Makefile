@@ -3,18 +3,21 @@
 #   make test   install what is missing, build, run the whole test suite
 #   make fuzz   build the fuzz targets (clang, sanitizers) and run each FUZZ_SECONDS
 #   make bench  build and run the benchmarks
+#   make screenshot  a picture of the desktop window in a run, for the README (docs/)
 
 BUILD_DIR   ?= build
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 600
 SAMPLE      ?= examples/sample
 DEB_PACKAGES = cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev \
-               libbenchmark-dev qt6-base-dev libalglib-dev clang libclang-rt-dev
+               libbenchmark-dev qt6-base-dev libalglib-dev clang libclang-rt-dev locales
+SCREENSHOT_PACKAGES = xvfb xauth
 
-.PHONY: setup configure build test demo fuzz bench clean
+.PHONY: setup configure build test demo fuzz bench screenshot clean
 
-setup:
-	@missing=""; for p in $(DEB_PACKAGES); do \
+# Install the Debian packages of $(1) that are missing.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -23,6 +26,10 @@ setup:
 	  $$SUDO apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+endef
+
+setup:
+	$(call install_missing,$(DEB_PACKAGES))
 
 configure: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
@@ -54,6 +61,14 @@ fuzz: setup
 	  echo "== $$name for $(FUZZ_SECONDS) s"; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 $$corpus || exit 1; \
 	done
+
+# The window under a virtual X display (xvfb-run needs both packages).
+screenshot: configure
+	$(call install_missing,$(SCREENSHOT_PACKAGES))
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target kez-gui-screenshot
+	@mkdir -p docs
+	@xvfb-run -a -s "-screen 0 1100x560x24" env QT_QPA_PLATFORM=xcb $(BUILD_DIR)/kez-gui-screenshot docs/kez-gui.png
+	@echo "docs/kez-gui.png"
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz

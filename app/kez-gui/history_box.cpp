@@ -24,7 +24,7 @@ HistoryBox::HistoryBox(QWidget* parent) : QDialog(parent), memo_(new QPlainTextE
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(memo_);
     layout->addWidget(buttons);
-    resize(560, 360);
+    resize(480, 300);
 }
 
 void HistoryBox::Append(const QString& line, int dropFirst) {
