@@ -28,8 +28,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-DialogView::DialogView(DialogModel& model, Context& ctx, QWidget* parent)
-    : QDialog(parent), model_(model), ctx_(ctx) {
+DialogView::DialogView(DialogModel& model, Context& ctx, QWidget* parent, FolderPicking pickFolder)
+    : QDialog(parent), model_(model), ctx_(ctx), pickFolder_(std::move(pickFolder)) {
     const DialogTable& table = model.table();
     setObjectName(Q(table.form));
     auto* layout = new QVBoxLayout(this);
@@ -195,6 +195,7 @@ QWidget* DialogView::Build(int r, QWidget* parent) {
             button->setAutoDefault(false);
             connect(button, &QPushButton::clicked, this, [this, r] {
                 model_.PressButton(ctx_, r);
+                if (const auto folder = model_.TakeFolderRequest(); folder && pickFolder_) pickFolder_(*folder);
                 Changed();
             });
             widget = button;

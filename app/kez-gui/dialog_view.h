@@ -7,7 +7,10 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <vector>
+
+#include "run/run_state.h"
 
 class QSpinBox;
 class QTabWidget;
@@ -23,8 +26,12 @@ namespace kez::gui {
 class DialogView : public QDialog {
     Q_OBJECT
 public:
+    // Shows the folder picker for a folder the dialog asked for (modal; the picker
+    // hands its folder to the dialog's model).
+    using FolderPicking = std::function<void(DirectoryType)>;
+
     // The model must have been shown (DialogModel::Show) and outlive the view.
-    DialogView(DialogModel& model, Context& ctx, QWidget* parent = nullptr);
+    DialogView(DialogModel& model, Context& ctx, QWidget* parent = nullptr, FolderPicking pickFolder = {});
 
     // The widget of a row, by its control name; null when none has it.
     QWidget* Control(const QString& name) const;
@@ -41,6 +48,7 @@ private:
 
     DialogModel& model_;
     Context& ctx_;
+    FolderPicking pickFolder_;
     std::vector<QWidget*> widgets_;  // per row
     std::vector<QWidget*> labels_;   // per row (null when the widget carries its label)
     std::vector<QWidget*> pages_;

@@ -66,7 +66,8 @@ QString ReadmePath() {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(std::span<const DialogEntry> registry, QWidget* parent)
+    : QMainWindow(parent), model_(ctx_, registry) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setObjectName("MainWindow");
@@ -271,6 +272,13 @@ void MainWindow::ProjectFolderCommand() {
     model_.ProjectPickerClosed();
 }
 
+void MainWindow::PickRunFolder(DirectoryType isReport) {
+    model_.ShowPicker(isReport, ProgramFolder());
+    FolderPickerView picker(model_.picker(), this);
+    picker.setObjectName("DirectorySetDB");
+    if (picker.exec() == QDialog::Accepted) model_.PickerOk();
+}
+
 void MainWindow::ShowHistory() {
     history_->show();
     history_->raise();
@@ -285,7 +293,7 @@ void MainWindow::DialogCommand(const MenuItem& item) {
     DialogModel* dialog = model_.ShowDialog(item);
     if (dialog == nullptr) return;
     {
-        DialogView view(*dialog, ctx_, this);
+        DialogView view(*dialog, ctx_, this, [this](DirectoryType isReport) { PickRunFolder(isReport); });
         view.exec();
     }
     model_.DialogClosed(item);

@@ -43,7 +43,8 @@ public:
     // A message box on this window's thread; returns when the user closed it.
     using BoxPresenter = std::function<void(const QString& caption, const QString& text)>;
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `registry`: the dialogs that are built (tests give their own).
+    explicit MainWindow(std::span<const DialogEntry> registry = DialogRegistry(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
     Context& ctx() { return ctx_; }
@@ -76,6 +77,8 @@ public:
     void RunCommand();
     void StopCommand();
     void ProjectFolderCommand();
+    // The folder picker for a folder of the Run Controls dialog (modal too).
+    void PickRunFolder(DirectoryType isReport);
     void ShowHistory();
     // Names dropped on the window (what a drop of local files gives).
     void DropNames(const std::vector<std::string>& names);
@@ -119,7 +122,7 @@ private:
 
     ForwardingHost forwarder_{*this};
     Context ctx_{forwarder_};
-    MainWindowModel model_{ctx_};
+    MainWindowModel model_;
     BoxPresenter presenter_;
 
     ProgressBar* bar_ = nullptr;

@@ -8,11 +8,14 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "run/run_state.h"
 #include "ui/dialog_table.h"
 
 namespace kez {
@@ -76,6 +79,13 @@ public:
     void SetItem(Context& ctx, int row, int item);
     void PressButton(Context& ctx, int row);
 
+    // A hook asks for the folder picker (the Run Controls' folder buttons): the
+    // window shows it, modally, once the hook has returned, and the picker's OK
+    // writes the folder into this dialog's edit for that folder.
+    void RequestFolder(DirectoryType isReport) { folderRequest_ = isReport; }
+    // The request, taken once.
+    std::optional<DirectoryType> TakeFolderRequest() { return std::exchange(folderRequest_, std::nullopt); }
+
     // The value the control of `row` holds now (reals read as GetValue reads them,
     // with the row's negative check: 0 and `ok` false when unreadable). False from
     // HasValue for an option row without a listed item, which stores nothing.
@@ -102,6 +112,7 @@ private:
     const DialogTable& table_;
     std::vector<FieldState> fields_;
     std::map<std::string, int> settings_;
+    std::optional<DirectoryType> folderRequest_;
     int set_ = 1;
     // [set][row] for the per-set rows.
     std::vector<std::vector<FieldValue>> holds_;

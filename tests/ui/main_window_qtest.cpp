@@ -82,6 +82,13 @@ protected:
         QTest::mouseClick(window_.RunButton(), Qt::LeftButton);
         ASSERT_TRUE(finished.wait(60000));
     }
+    // The run's pass preparation waits until the run is stopped; `held_` tells that it waits.
+    void HoldRunAtItsFirstStep() {
+        window_.ctx().run.Steps.PreparePass = [this](Context& c) {
+            held_ = true;
+            while (!c.Stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+    }
     QString History() const { return window_.History()->Text(); }
     void Drop(const QList<QUrl>& urls) {
         QMimeData data;
@@ -104,6 +111,7 @@ protected:
     std::vector<Box> boxes_;
     int loads_ = 0;
     bool lastDropAccepted_ = false;
+    std::atomic<bool> held_{false};
 };
 
 TEST_F(MainWindowTest, SampleRunsToDoneWithStatusAndProgressOnTheBar) {
@@ -155,16 +163,12 @@ TEST_F(MainWindowTest, SampleRunsToDoneWithStatusAndProgressOnTheBar) {
 
 TEST_F(MainWindowTest, AHeldRunLeavesTheWindowLiveAndStopEndsItTerminated) {
     Start({town_});
-    std::atomic<bool> held{false};
-    window_.ctx().run.Steps.PreparePass = [&held](Context& c) {
-        held = true;
-        while (!c.Stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    };
+    HoldRunAtItsFirstStep();
     QSignalSpy finished(&window_, &MainWindow::runFinished);
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (!held || ++ticks != 3) return;  // a GUI timer fires while the run is held
+        if (!held_ || ++ticks != 3) return;  // a GUI timer fires while the run is held
         EXPECT_TRUE(window_.RunActive());
         EXPECT_FALSE(window_.RunButton()->isEnabled());
         EXPECT_TRUE(window_.StopButton()->isEnabled());
@@ -195,13 +199,9 @@ TEST_F(MainWindowTest, AHeldRunLeavesTheWindowLiveAndStopEndsItTerminated) {
 
 TEST_F(MainWindowTest, ClosingInARunEndsTheProgramWhenTheRunEnds) {
     Start({town_});
-    std::atomic<bool> held{false};
-    window_.ctx().run.Steps.PreparePass = [&held](Context& c) {
-        held = true;
-        while (!c.Stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    };
+    HoldRunAtItsFirstStep();
     QTest::mouseClick(window_.RunButton(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return held.load(); }));
+    ASSERT_TRUE(WaitFor([&] { return held_.load(); }));
     window_.close();
     EXPECT_TRUE(window_.isVisible());  // the run goes on
     window_.StopCommand();
@@ -359,6 +359,54 @@ TEST_F(MainWindowTest, EveryRegisteredDialogConfirmedKeepsTheSavedParameters) {
     EXPECT_TRUE(boxes_.empty());
     window_.model().control().SaveParameters();
     EXPECT_EQ(fixture::ReadFile(ParameterFilePath(window_.ctx())), expected);
+}
+
+// A Run Controls dialog as far as its Reports folder goes: the edit and the
+// button that asks for the folder picker.
+const DialogTable& RunControlsFixture() {
+    static const DialogTable table = [] {
+        DialogTable t;
+        t.form = "DirectoryDB";
+        t.caption = "Run Controls";
+        t.rows = {TextRow("ReportsEdit", "Reports:", Key(ParameterKeyId::Mask), 0), ButtonRow("ReportsButton", "...")};
+        t.hooks.button = [](DialogModel& model, Context&, int) { model.RequestFolder(DirectoryType::Report); };
+        return t;
+    }();
+    return table;
+}
+
+TEST(MainWindowDialogs, ARegisteredDialogOpensFromItsMenuAndItsFolderButtonShowsThePickerModally) {
+    static const DialogEntry registry[] = {{"DirectoryDB", DialogLifetime::Resident, &RunControlsFixture}};
+    fixture::ScratchFolder scratch;
+    const fs::path project = fs::path(scratch.Folder()) / "Town";
+    fs::copy(fixture::SampleFolder(), project, fs::copy_options::recursive);
+    const std::string reports = scratch.SubFolder("Reports");
+    MainWindow window(registry);
+    window.Start({project.string()}, scratch.Folder());
+    window.show();
+    ASSERT_TRUE(window.Action("Directories1")->isEnabled());
+    EXPECT_FALSE(window.Action("AddFiles1")->isEnabled());
+
+    std::string pickerCaption;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<DialogView*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Run Controls");
+        QTimer::singleShot(0, [&] {
+            auto* picker = qobject_cast<FolderPickerView*>(QApplication::activeModalWidget());
+            ASSERT_NE(picker, nullptr);
+            pickerCaption = picker->windowTitle().toStdString();
+            picker->SelectFolder(QString::fromStdString(reports));
+            picker->accept();
+        });
+        qobject_cast<QPushButton*>(dialog->Control("ReportsButton"))->click();
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dialog->Control("ReportsEdit"))->text().toStdString() + "/", reports);
+        dialog->accept();
+    });
+    window.Action("Directories1")->trigger();
+    EXPECT_EQ(pickerCaption, "Reports Folder");
+    EXPECT_EQ(window.ctx().params.Mask + "/", reports);  // the dialog's own OK stores it
+    EXPECT_EQ(window.ctx().run.ProjectFolder, project.string() + "/");
 }
 
 }  // namespace
