@@ -16,7 +16,6 @@ std::unique_ptr<QApplication> CreateApplication(int& argc, char** argv) {
     auto app = std::make_unique<QApplication>(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Kez II");
-    QApplication::setApplicationDisplayName("Kez II");
     return app;
 }
 

@@ -400,7 +400,6 @@ void MainWindow::SetWindowIcon(WindowIcon icon) {
 
 void MainWindow::SetWindowTitle(std::string_view title) {
     setWindowTitle(FromBytes(title));
-    QApplication::setApplicationDisplayName(FromBytes(title));
 }
 
 void MainWindow::ShowProjectFolder(std::string_view folder, bool cascading) {
