@@ -24,7 +24,12 @@ bool MainWindowModel::BeginRun() {
 }
 
 bool MainWindowModel::Enabled(const MenuItem& item) const {
-    if (running_ && (item.offInRun || item.action == MenuAction::Run)) return false;
+    if (running_) {
+        if (item.action == MenuAction::Run) return false;
+        // Off with its menu, or a menu above it.
+        for (const MenuItem* m = &item; m != nullptr; m = m->parent.empty() ? nullptr : FindMenuItem(m->parent))
+            if (m->offInRun) return false;
+    }
     if (item.action == MenuAction::Dialog) return FindDialog(registry_, item.form) != nullptr;
     return true;
 }

@@ -152,6 +152,7 @@ TEST_F(MainWindowModelTest, NothingThatReloadsTheStoreIsLiveInARun) {
     for (const char* menu : {"File1", "Parameters1", "LandUse1", "Highway2", "Transit3", "Binary1", "LandUse2"})
         EXPECT_FALSE(window_.Enabled(*FindMenuItem(menu))) << menu;
     EXPECT_FALSE(window_.Enabled(convert));
+    EXPECT_FALSE(window_.Enabled(runControls));  // inside File
     EXPECT_TRUE(window_.Enabled(history));
     EXPECT_TRUE(window_.Enabled(*FindMenuItem("Help1")));
     EXPECT_TRUE(window_.Enabled(*FindMenuItem("Reports1")));
