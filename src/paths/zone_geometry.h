@@ -17,6 +17,26 @@ inline int PointInPolygon(int x, int y, const vertexarray& vertices, int count) 
     return PointInPolygon(x, y, vertices.data(), count);
 }
 
+// The bounding box of a polygon's vertices. A point above, below or right of it is
+// outside the polygon (PointInPolygon gives 0); one left of it may not be.
+struct PolygonBox {
+    int minX = 0, maxX = -1, minY = 0, maxY = -1;
+    static PolygonBox Of(const VertexPoint* vertices, int count);
+    bool Empty() const { return maxX < minX; }
+    // True when PointInPolygon gives 0 for the point whatever the polygon's shape.
+    bool Excludes(int x, int y) const { return Empty() || y < minY || y > maxY || x > maxX; }
+};
+
+// A run of grid points of one row that PointInPolygon gives `where` (1 boundary, 2 inside).
+struct PolygonRun {
+    int x0 = 0, x1 = 0;  // first and last x, inclusive
+    int where = 0;
+};
+// The points x = xLow .. xHigh of row y for which PointInPolygon is not 0, as runs
+// in ascending x, found from the row's edge crossings in one sweep.
+void ClassifyPolygonRow(const VertexPoint* vertices, int count, int y, int xLow, int xHigh,
+                        std::vector<PolygonRun>& runs);
+
 // CentroidNumber of every node that is not a centroid or external station (the
 // lowest zone whose polygon holds it, 0 when none), and NumberIntersections and
 // IntersectionList of every zone with a polygon: its loading nodes (nodes of
@@ -31,9 +51,9 @@ void FindZoneNodes(Context& ctx);
 // positive AreaWeight, 0 when the zone has none.
 int LocateZone(const Context& ctx, double longitude, double latitude, int& zoneNode);
 
-// A lookup of zones by point for many LocateZone calls: the zones whose bounding
-// box holds a point, in ascending zone number. Built from the polygons of the
-// network as read; LocateZone builds one per call.
+// A lookup of zones by point for many LocateZone calls. Zones are found through
+// bands of latitude, in ascending zone number; only zones whose box cannot hold
+// the point (above, below or right of it) are passed over.
 class ZoneLocator {
 public:
     explicit ZoneLocator(const Context& ctx);
@@ -41,10 +61,11 @@ public:
 
 private:
     const Context& ctx_;
-    std::vector<int> zones_;      // zone numbers by cell, cells in row order
-    std::vector<int> cellStart_;  // first entry of each cell in zones_, one more at the end
-    long long minX_ = 0, minY_ = 0, cellW_ = 1, cellH_ = 1;
-    int columns_ = 0, rows_ = 0;
+    std::vector<PolygonBox> boxes_;  // by zone 1 .. CentroidCount
+    std::vector<int> bandZones_;     // zone numbers, band after band
+    std::vector<int> bandStart_;     // first entry of each band in bandZones_, one more at the end
+    long long minY_ = 0, bandHeight_ = 1;
+    int bands_ = 0;
 };
 
 // "polygons.tmp" (temporary folder): per zone 1 .. ZoneCount the centroid node

@@ -6,11 +6,29 @@
 // later pass and interval.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "model/context.h"
 
 namespace kez {
+
+// The distance from a grid point P to a link A-B, from the exact squared distances
+// a = |PA|^2, b = |PB|^2 and c = |AB|^2: to the nearer end when the foot of the
+// perpendicular falls outside the link, else along the perpendicular. Every
+// comparison of distances in the split uses this value.
+inline double SegmentDistance(std::int64_t a, std::int64_t b, std::int64_t c) {
+    if (b >= a + c) return std::sqrt(static_cast<double>(a));
+    if (a >= b + c) return std::sqrt(static_cast<double>(b));
+    const double s = static_cast<double>(a + c - b);
+    // Rounding of a point on the link's line must not give the root of a negative number.
+    const double r = static_cast<double>(a) - s * s / (4.0 * static_cast<double>(c));
+    return std::sqrt(r > 0 ? r : 0.0);
+}
+
+// The search value of the nearest distance: a point farther from every link goes to nobody.
+inline constexpr double kFarthestDistance = 9999999.0;
 
 // The weighted grid-point counts of zone k's loading nodes (entries 1 ..
 // NumberIntersections; entry 0 unused); empty for a zone without polygon. The
