@@ -109,9 +109,9 @@ Network TownNetwork() {
         for (int j = 0; j < 4; ++j) {
             const std::string label = std::string(kAvenues[i]) + " Ave " + kStreets[j] + "-" + kStreets[j + 1];
             if (i == 2) {  // northbound one-way
-                net.links.push_back({grid(i, j), grid(i, j + 1), 1, oneWay("2R E   d", 30, 1600), label, {}});
+                net.links.push_back({grid(i, j), grid(i, j + 1), 1, oneWay("1R E   d", 30, 1600), label, {}});
             } else if (i == 3) {  // southbound one-way
-                net.links.push_back({grid(i, j + 1), grid(i, j), 1, oneWay("2R E   d", 30, 1600), label, {}});
+                net.links.push_back({grid(i, j + 1), grid(i, j), 1, oneWay("1R E   d", 30, 1600), label, {}});
             } else {
                 net.links.push_back(
                     {grid(i, j), grid(i, j + 1), 2, twoWay(i == 0 ? "1  m   d" : "1Y cY  d", 25, 800), label, {}});
