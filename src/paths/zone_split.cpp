@@ -1,6 +1,7 @@
 #include "paths/zone_split.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <exception>
 #include <limits>
@@ -25,15 +26,9 @@ struct Candidate {
     int ax = 0, ay = 0, bx = 0, by = 0;
     int posA = 0, posB = 0;
     std::int64_t c = 0;  // |AB|^2
-    PolygonBox box;      // of the link's two ends
 };
 
 std::int64_t Squared(std::int64_t dx, std::int64_t dy) { return dx * dx + dy * dy; }
-
-// Distance along one axis from v to the range lo..hi (0 inside).
-std::int64_t Outside(std::int64_t v, std::int64_t lo, std::int64_t hi) {
-    return v < lo ? lo - v : (v > hi ? v - hi : 0);
-}
 
 int PositionIn(const std::vector<int>& list, int count, int node) {
     const auto first = list.begin() + 1;
@@ -82,15 +77,67 @@ std::vector<Candidate> CandidatesOf(const Context& ctx, const NodeRecord& zone) 
         c.posA = PositionIn(zone.IntersectionList, count, link.ANode);
         c.posB = PositionIn(zone.IntersectionList, count, link.BNode);
         c.c = Squared(static_cast<std::int64_t>(b.X) - a.X, static_cast<std::int64_t>(b.Y) - a.Y);
-        c.box = {std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y)};
         candidates.push_back(c);
     }
     return candidates;
 }
 
-// Relative allowance for the rounding of SegmentDistance: a candidate whose exact
-// lower bound exceeds the best distance by more than this cannot equal or beat it.
-constexpr double kRounding = 1e-12;
+// The candidates that can be nearest to some grid point of a cell of kCell x kCell
+// points: a candidate is left out when even its least possible distance to the
+// cell exceeds the largest possible distance of the best candidate (or the
+// search value) by more than any rounding of the distances. Cells are indexed by
+// column and row from the zone's first point.
+class CellCandidates {
+public:
+    static constexpr long long kCell = 16;
+
+    CellCandidates(const std::vector<Candidate>& cands, long long x0, long long x1, long long y0, long long y1)
+        : x0_(x0), columns_((x1 - x0) / kCell + 1), rows_((y1 - y0) / kCell + 1) {
+        start_.reserve(static_cast<std::size_t>(columns_ * rows_) + 1);
+        std::vector<double> centre(cands.size());
+        for (long long cy = 0; cy < rows_; ++cy) {
+            for (long long cx = 0; cx < columns_; ++cx) {
+                start_.push_back(static_cast<int>(list_.size()));
+                const double left = static_cast<double>(x0 + cx * kCell);
+                const double top = static_cast<double>(y0 + cy * kCell);
+                const double right = static_cast<double>(std::min(x0 + cx * kCell + kCell - 1, x1));
+                const double bottom = static_cast<double>(std::min(y0 + cy * kCell + kCell - 1, y1));
+                const double px = (left + right) / 2, py = (top + bottom) / 2;
+                const double reach = std::hypot(right - px, bottom - py);
+                double best = kFarthestDistance;
+                for (std::size_t j = 0; j < cands.size(); ++j) {
+                    centre[j] = Distance(cands[j], px, py);
+                    best = std::min(best, centre[j] + reach);
+                }
+                const double bound = best + 1e-6 + 1e-9 * best;
+                for (std::size_t j = 0; j < cands.size(); ++j) {
+                    if (centre[j] - reach <= bound) list_.push_back(static_cast<int>(j));
+                }
+            }
+        }
+        start_.push_back(static_cast<int>(list_.size()));
+    }
+
+    // The candidates of the cell of point x, row r (ascending candidate order).
+    std::pair<const int*, const int*> Of(long long x, long long r) const {
+        const auto cell = static_cast<std::size_t>((r / kCell) * columns_ + (x - x0_) / kCell);
+        return {list_.data() + start_[cell], list_.data() + start_[cell + 1]};
+    }
+
+private:
+    // Distance from a point to the candidate link, in double precision.
+    static double Distance(const Candidate& c, double px, double py) {
+        const double dx = static_cast<double>(c.bx) - c.ax, dy = static_cast<double>(c.by) - c.ay;
+        const double length = dx * dx + dy * dy;
+        double along = length > 0 ? ((px - c.ax) * dx + (py - c.ay) * dy) / length : 0.0;
+        along = std::clamp(along, 0.0, 1.0);
+        return std::hypot(px - (c.ax + along * dx), py - (c.ay + along * dy));
+    }
+
+    long long x0_, columns_, rows_;
+    std::vector<int> start_;
+    std::vector<int> list_;
+};
 
 }  // namespace
 
@@ -122,36 +169,25 @@ std::vector<double> FindIntersectionAreas(Context& ctx, int k, int worker) {
     if (y1 < y0 || maxX < minX) return pixels;
     const auto rows = static_cast<std::size_t>(y1 - y0 + 1);
 
-    // Each row's points in the polygon, and each candidate's exact squared distance
-    // along y to its box.
+    // Each row's points in the polygon.
     std::vector<std::vector<PolygonRun>> runs(rows);
     long long firstX = std::numeric_limits<long long>::max();
     long long lastX = std::numeric_limits<long long>::min();
-    std::vector<double> dyy(rows * cn);
     for (std::size_t r = 0; r < rows; ++r) {
-        const int y = y0 + static_cast<int>(r);
-        ClassifyPolygonRow(zone.Vertices.data(), zone.VertexCount, y, minX, maxX, runs[r]);
+        ClassifyPolygonRow(zone.Vertices.data(), zone.VertexCount, y0 + static_cast<int>(r), minX, maxX, runs[r]);
         if (!runs[r].empty()) {
             firstX = std::min<long long>(firstX, runs[r].front().x0);
             lastX = std::max<long long>(lastX, runs[r].back().x1);
         }
-        for (std::size_t j = 0; j < cn; ++j) {
-            const std::int64_t d = Outside(y, cands[j].box.minY, cands[j].box.maxY);
-            dyy[r * cn + j] = static_cast<double>(d * d);
-        }
     }
     if (firstX > lastX) return pixels;
+    const CellCandidates cells(cands, firstX, lastX, y0, y1);
 
     std::vector<std::size_t> cursor(rows, 0);
-    std::vector<double> dxx(cn), dist(cn);
-    std::size_t previous = 0;  // the last point's first nearest candidate: tried first
+    std::vector<double> dist(cn);
     long long counted = 0;
     for (long long xl = firstX; xl <= lastX; ++xl) {
         const auto x = static_cast<int>(xl);
-        for (std::size_t j = 0; j < cn; ++j) {
-            const std::int64_t d = Outside(x, cands[j].box.minX, cands[j].box.maxX);
-            dxx[j] = static_cast<double>(d * d);
-        }
         for (std::size_t r = 0; r < rows; ++r) {
             const std::vector<PolygonRun>& row = runs[r];
             std::size_t& at = cursor[r];
@@ -160,33 +196,23 @@ std::vector<double> FindIntersectionAreas(Context& ctx, int k, int worker) {
             const int y = y0 + static_cast<int>(r);
             ++counted;
             const double v = row[at].where == 1 ? 0.5 : 1.0;
-            const double* lower = &dyy[r * cn];
+            // Only the cell's candidates can be nearest: the others are farther for every point of it.
+            const auto [first, last] = cells.Of(xl, static_cast<long long>(r));
             double t = kFarthestDistance;
-            auto evaluate = [&](std::size_t j) {
-                const Candidate& c = cands[j];
-                const double lb = dxx[j] + lower[j];
-                if (lb - kRounding * (lb + static_cast<double>(c.c)) > t * t * (1 + kRounding)) {
-                    dist[j] = std::numeric_limits<double>::infinity();
-                    return;
-                }
+            for (const int* j = first; j != last; ++j) {
+                const Candidate& c = cands[static_cast<std::size_t>(*j)];
                 const std::int64_t a = Squared(static_cast<std::int64_t>(x) - c.ax, static_cast<std::int64_t>(y) - c.ay);
                 const std::int64_t b = Squared(static_cast<std::int64_t>(x) - c.bx, static_cast<std::int64_t>(y) - c.by);
-                dist[j] = SegmentDistance(a, b, c.c);
-                if (dist[j] < t) t = dist[j];
-            };
-            evaluate(previous);
-            for (std::size_t j = 0; j < cn; ++j) {
-                if (j != previous) evaluate(j);
+                const double d = SegmentDistance(a, b, c.c);
+                dist[static_cast<std::size_t>(*j)] = d;
+                if (d < t) t = d;
             }
             int n = 0;
-            for (std::size_t j = 0; j < cn; ++j) n += dist[j] == t ? 1 : 0;
+            for (const int* j = first; j != last; ++j) n += dist[static_cast<std::size_t>(*j)] == t ? 1 : 0;
             if (n == 0) continue;
-            bool first = true;
-            for (std::size_t j = 0; j < cn; ++j) {
-                if (dist[j] != t) continue;
-                if (first) previous = j;
-                first = false;
-                const Candidate& c = cands[j];
+            for (const int* j = first; j != last; ++j) {
+                if (dist[static_cast<std::size_t>(*j)] != t) continue;
+                const Candidate& c = cands[static_cast<std::size_t>(*j)];
                 const std::int64_t a = Squared(static_cast<std::int64_t>(x) - c.ax, static_cast<std::int64_t>(y) - c.ay);
                 const std::int64_t b = Squared(static_cast<std::int64_t>(x) - c.bx, static_cast<std::int64_t>(y) - c.by);
                 if (a < b) {
