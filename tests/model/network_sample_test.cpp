@@ -31,7 +31,7 @@ Network TownNetwork() {
     net.rightPenalty = 0.05;
     net.otherPenalty = 0;
     net.startHour = 7;
-    net.endHour = 9;
+    net.endHour = 7;  // the single hour 7
     net.startTime = "07:00:00";
     net.baseHVProportion = 0.03;
     static const char* const kStreets[5] = {"Oak", "Elm", "Main", "Pine", "Cedar"};
