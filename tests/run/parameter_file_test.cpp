@@ -71,6 +71,8 @@ ParameterStore SampleStore() {
     st.ActualSpeedMultiplier = 1.0;
     st.FreeSpeedMultiplier = 1.0;
     st.MaximumCascades = 1;
+    st.ClassList[2] = 'T';  // trucks
+    st.AddETimes = 'Y';
     return st;
 }
 
