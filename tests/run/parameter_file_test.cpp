@@ -73,6 +73,7 @@ ParameterStore SampleStore() {
     st.MaximumCascades = 1;
     st.ClassList[2] = 'T';  // trucks
     st.AddETimes = 'Y';
+    st.AddPenalty = 'Y';
     return st;
 }
 
