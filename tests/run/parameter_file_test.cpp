@@ -74,6 +74,7 @@ ParameterStore SampleStore() {
     st.ClassList[2] = 'T';  // trucks
     st.AddETimes = 'Y';
     st.AddPenalty = 'Y';
+    st.AddMTrips = 'Y';
     return st;
 }
 
