@@ -75,6 +75,7 @@ ParameterStore SampleStore() {
     st.AddETimes = 'Y';
     st.AddPenalty = 'Y';
     st.AddMTrips = 'Y';
+    st.District = 'Y';
     return st;
 }
 
