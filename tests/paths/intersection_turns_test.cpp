@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/step_guard.h"
 #include "support/memory_network.h"
 
 namespace kez {
@@ -107,6 +108,20 @@ TEST(Turns, FurtherApproachesOfOneStreetStopWithASignOrSignal) {
         EXPECT_EQ(m.LastError(), "Multiple opposing approaches!\n\rNode is 6");
         EXPECT_EQ(turns, Lines(tee));  // the file as written up to node 6
     }
+}
+
+TEST(Turns, FileThatCannotBeWrittenStopsTheRunNamingIt) {
+    MemoryNetwork m;
+    Legs(m);
+    m.Link(1, 2);
+    m.Link(1, 4);
+    m.Link(1, 5);
+    m.Prepare();
+    m.ctx.params.IntermediateMask = m.temp() + "gone/";
+    GuardStep(m.ctx, [&] { WriteTurns(m.ctx); });
+    EXPECT_TRUE(m.ctx.Stopped());
+    const std::string path = m.temp() + "gone/Turns.tmp";
+    EXPECT_EQ(m.LastError(), "Cannot write " + path + "\n\r" + path);
 }
 
 TEST(ComplexIntersections, PartnersInteriorAndUpstreamLinks) {
