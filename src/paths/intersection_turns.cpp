@@ -10,6 +10,7 @@
 #include "model/network_files.h"
 #include "model/step_guard.h"
 #include "paths/adjacency.h"
+#include "paths/work_lines.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -29,16 +30,6 @@ struct Partners {
 struct InteriorLink {
     int anode = 0, bnode = 0, centralnode = 0, upstreamlinka = 0, upstreamlinkb = 0;
 };
-
-void AppendFields(std::string& out, std::initializer_list<long long> numbers) {
-    bool first = true;
-    for (const long long n : numbers) {
-        if (!first) out += ' ';
-        first = false;
-        AppendInt(out, n);
-    }
-    out += "\r\n";
-}
 
 // The ties of "IntTag.tmp": the first two integers of every line.
 std::vector<Partners> ReadTies(Context& ctx) {
@@ -126,15 +117,15 @@ void BuildComplexIntersections(Context& ctx) {
         if (i.centralnode <= 0) continue;
         i.upstreamlinka = upstream(l, i.anode);
         i.upstreamlinkb = upstream(l, i.bnode);
-        AppendFields(links, {l, i.centralnode, i.anode, i.bnode, i.upstreamlinka, i.upstreamlinkb});
+        AppendIntLine(links, {l, i.centralnode, i.anode, i.bnode, i.upstreamlinka, i.upstreamlinkb});
     }
     std::string nodes;
     for (int c = 1; c <= net.NodeCount; ++c) {
         const Partners& p = partners[static_cast<std::size_t>(c)];
         if (p.count < 2) continue;
-        AppendFields(nodes, {c, p.count});
+        AppendIntLine(nodes, {c, p.count});
         for (int i = 0; i < p.count; ++i) {
-            AppendFields(nodes, {p.node[static_cast<std::size_t>(i)], p.place[static_cast<std::size_t>(i)]});
+            AppendIntLine(nodes, {p.node[static_cast<std::size_t>(i)], p.place[static_cast<std::size_t>(i)]});
         }
     }
     const std::string temp = TempFolder(ctx);
@@ -199,7 +190,7 @@ void WriteTurns(Context& ctx) {
                 if (c == kTurnOther && steps(k, a) == 1) c = kTurnFirst;
                 if (c == 7 && steps(k, a) == 1) c = kTurnFirstOneWay;
                 if (c == 6 || c == 7) continue;
-                AppendFields(out, {i, pass.AdjacentLinks[a], pass.AdjacentLinks[k], c, approach.ThroughCode, direction, 0});
+                AppendIntLine(out, {i, pass.AdjacentLinks[a], pass.AdjacentLinks[k], c, approach.ThroughCode, direction, 0});
             }
         }
     }

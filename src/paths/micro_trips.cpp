@@ -10,6 +10,7 @@
 #include "model/add_files_text.h"
 #include "model/messages.h"
 #include "model/network_files.h"
+#include "paths/work_lines.h"
 #include "paths/zone_geometry.h"
 #include "platform/text_reader.h"
 
@@ -130,16 +131,6 @@ void Warn(Context& ctx, std::string_view text) {
     ctx.StopRun();
 }
 
-void AppendLine(std::string& out, std::initializer_list<long long> numbers) {
-    bool first = true;
-    for (const long long n : numbers) {
-        if (!first) out += ' ';
-        first = false;
-        AppendInt(out, n);
-    }
-    out += "\r\n";
-}
-
 void ReadMicroTripFile(Context& ctx, bool spread) {
     if (ctx.Stopped()) return;
     const ParameterStore& p = ctx.params;
@@ -192,20 +183,20 @@ void ReadMicroTripFile(Context& ctx, bool spread) {
             for (int z = 1; z <= net.ZoneCount; ++z) {
                 if (!spread) {
                     const std::vector<Destination>* list = table.Find(t, c, z, 0);
-                    AppendLine(out, {t, c, z, list == nullptr ? 0LL : static_cast<long long>(list->size())});
+                    AppendIntLine(out, {t, c, z, list == nullptr ? 0LL : static_cast<long long>(list->size())});
                     if (list == nullptr) continue;
-                    for (const Destination& d : *list) AppendLine(out, {d.zone, d.trips});
+                    for (const Destination& d : *list) AppendIntLine(out, {d.zone, d.trips});
                     continue;
                 }
                 const std::vector<int> origins = table.Origins(t, c, z);
-                AppendLine(out, {t, c, z, static_cast<long long>(origins.size())});
+                AppendIntLine(out, {t, c, z, static_cast<long long>(origins.size())});
                 for (const int o : origins) {
                     sorted = *table.Find(t, c, z, o);
                     // Equal destination positions keep their first-occurrence order.
                     std::stable_sort(sorted.begin(), sorted.end(),
                                      [](const Destination& l, const Destination& r) { return l.position < r.position; });
-                    AppendLine(out, {o, static_cast<long long>(sorted.size())});
-                    for (const Destination& d : sorted) AppendLine(out, {d.position, d.zone, d.trips});
+                    AppendIntLine(out, {o, static_cast<long long>(sorted.size())});
+                    for (const Destination& d : sorted) AppendIntLine(out, {d.position, d.zone, d.trips});
                 }
             }
         }

@@ -6,16 +6,12 @@
 #include "model/add_files_text.h"
 #include "model/messages.h"
 #include "model/network_files.h"
+#include "paths/work_lines.h"
 #include "paths/zone_geometry.h"
 
 namespace kez {
 
 namespace {
-
-void AppendNumberLine(std::string& out, long long n) {
-    AppendInt(out, n);
-    out += "\r\n";
-}
 
 const NodeRecord& NodeAt(const NetworkState& net, int n) { return net.NetworkNodes[static_cast<std::size_t>(n)]; }
 
@@ -48,7 +44,7 @@ void WriteTagLinks(Context& ctx) {
             // "Production/Attraction Tag not linked properly!", "Node is"
             if (zone == 0) ShowFatalErrorById(ctx, 242, 10, t);
         }
-        AppendNumberLine(out, zone);
+        AppendIntLine(out, {zone});
     }
     TextOutput().Text(out).WriteTo(ctx.files, TempFolder(ctx) + "TagLink.tmp");
 }
@@ -66,7 +62,7 @@ void WriteSplitTagList(Context& ctx) {
     for (int i = 0; i < net.EmploymentTagCount; ++i) {
         const NodeRecord& tag = NodeAt(net, net.EmploymentTagNodes[static_cast<std::size_t>(i)]);
         const int district = tag.Nl >= 0 ? districtOf[static_cast<std::size_t>(pass.AdjacentNodes[tag.Ll])] : 0;
-        AppendNumberLine(out, district);
+        AppendIntLine(out, {district});
     }
     TextOutput().Text(out).WriteTo(ctx.files, TempFolder(ctx) + "SpTagLst.tmp");
 }
@@ -97,7 +93,7 @@ void WriteDistrictList(Context& ctx) {
     }
     const std::string path = TempFolder(ctx) + "DistList.tmp";
     std::string out;
-    AppendNumberLine(out, net.DistrictTagCount);
+    AppendIntLine(out, {net.DistrictTagCount});
     auto fail = [&](int zone) {
         TextOutput().Text(out).WriteTo(ctx.files, path);
         ShowFatalErrorById(ctx, 244, 92, zone);
@@ -116,8 +112,8 @@ void WriteDistrictList(Context& ctx) {
             members.push_back(zone);
             taken[static_cast<std::size_t>(zone)] = true;
         }
-        AppendNumberLine(out, static_cast<long long>(members.size()));
-        for (const int z : members) AppendNumberLine(out, z);
+        AppendIntLine(out, {static_cast<long long>(members.size())});
+        for (const int z : members) AppendIntLine(out, {z});
     }
     TextOutput().Text(out).WriteTo(ctx.files, path);
 }
