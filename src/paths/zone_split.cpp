@@ -83,10 +83,15 @@ std::vector<Candidate> CandidatesOf(const Context& ctx, const NodeRecord& zone) 
 }
 
 // The candidates that can be nearest to some grid point of a cell of kCell x kCell
-// points: a candidate is left out when even its least possible distance to the
-// cell exceeds the largest possible distance of the best candidate (or the
-// search value) by more than any rounding of the distances. Cells are indexed by
-// column and row from the zone's first point.
+// points. A link's distance to any point of the cell lies within `reach` (the
+// half-diagonal) of its distance to the cell's centre; a candidate is left out
+// when even its least possible distance exceeds the largest possible distance of
+// the best candidate (or the search value) by more than the rounding can bridge.
+// SegmentDistance of a point at distance d from a link of length L and the true
+// distance differ by less than 3e-8 (d + 2L) (the cancellation in the perpendicular
+// form); the allowance below is some thirty times that, plus the rounding of the
+// cell distances themselves. Cells are indexed by column and row from the zone's
+// first point.
 class CellCandidates {
 public:
     static constexpr long long kCell = 16;
@@ -94,6 +99,13 @@ public:
     CellCandidates(const std::vector<Candidate>& cands, long long x0, long long x1, long long y0, long long y1)
         : x0_(x0), columns_((x1 - x0) / kCell + 1), rows_((y1 - y0) / kCell + 1) {
         start_.reserve(static_cast<std::size_t>(columns_ * rows_) + 1);
+        constexpr double kAllowance = 1e-6;
+        double longest = 0;
+        std::vector<double> length(cands.size());
+        for (std::size_t j = 0; j < cands.size(); ++j) {
+            length[j] = std::sqrt(static_cast<double>(cands[j].c));
+            longest = std::max(longest, length[j]);
+        }
         std::vector<double> centre(cands.size());
         for (long long cy = 0; cy < rows_; ++cy) {
             for (long long cx = 0; cx < columns_; ++cx) {
@@ -109,9 +121,10 @@ public:
                     centre[j] = Distance(cands[j], px, py);
                     best = std::min(best, centre[j] + reach);
                 }
-                const double bound = best + 1e-6 + 1e-9 * best;
+                const double bound = best * (1 + kAllowance) + kAllowance * (longest + 1);
                 for (std::size_t j = 0; j < cands.size(); ++j) {
-                    if (centre[j] - reach <= bound) list_.push_back(static_cast<int>(j));
+                    const double least = (centre[j] - reach) * (1 - kAllowance) - kAllowance * length[j];
+                    if (least <= bound) list_.push_back(static_cast<int>(j));
                 }
             }
         }
@@ -125,13 +138,14 @@ public:
     }
 
 private:
-    // Distance from a point to the candidate link, in double precision.
+    // Distance from a point (a cell's centre, a multiple of one half) to the
+    // candidate link, in double precision on coordinates taken from the point.
     static double Distance(const Candidate& c, double px, double py) {
+        const double ax = c.ax - px, ay = c.ay - py;
         const double dx = static_cast<double>(c.bx) - c.ax, dy = static_cast<double>(c.by) - c.ay;
         const double length = dx * dx + dy * dy;
-        double along = length > 0 ? ((px - c.ax) * dx + (py - c.ay) * dy) / length : 0.0;
-        along = std::clamp(along, 0.0, 1.0);
-        return std::hypot(px - (c.ax + along * dx), py - (c.ay + along * dy));
+        const double along = length > 0 ? std::clamp(-(ax * dx + ay * dy) / length, 0.0, 1.0) : 0.0;
+        return std::hypot(ax + along * dx, ay + along * dy);
     }
 
     long long x0_, columns_, rows_;

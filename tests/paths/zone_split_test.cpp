@@ -75,6 +75,31 @@ TEST(ZoneSplit, SameCountsAsThePerPointProcedure) {
     }
 }
 
+// Far from the origin (within the box search's start of 999999), with links a
+// million units long passing the zone: distances whose perpendicular form loses
+// digits to cancellation.
+TEST(ZoneSplit, SameCountsAsThePerPointProcedureWithLongLinksFarOut) {
+    constexpr int kFar = 900000;
+    MemoryNetwork m;
+    m.ctx.params.ZoneSpread = 'Y';
+    m.Node(100, kFar, kFar, 2);
+    m.Zone(100, {{kFar - 40, kFar - 30}, {kFar + 35, kFar - 40}, {kFar + 40, kFar + 38}, {kFar - 10, kFar + 20},
+                 {kFar - 38, kFar + 40}});
+    const int inside[][2] = {{-20, -10}, {15, -12}, {5, 25}, {-25, 20}};
+    for (int n = 1; n <= 4; ++n) m.Node(n, kFar + inside[n - 1][0], kFar + inside[n - 1][1]).AreaWeight = n;
+    const int far[][2] = {{1000000, 3}, {-999999, 7}, {4, 1000001}, {700001, -699999}, {-3, -1000000}};
+    for (int n = 5; n <= 9; ++n) m.Node(n, kFar + far[n - 5][0], kFar + far[n - 5][1]);
+    for (int n = 1; n <= 4; ++n) {
+        m.Link(n, n % 4 + 1);
+        m.Link(n, n + 4);
+    }
+    m.Link(1, 9, 1);
+    m.Prepare();
+    ASSERT_EQ(m.net().NetworkNodes[100].NumberIntersections, 4);
+    const std::vector<double> plain = fixture::PlainIntersectionAreas(m.ctx, 1);
+    EXPECT_EQ(FindIntersectionAreas(m.ctx, 1, 1), plain);
+}
+
 TEST(ZoneSplit, FileDoesNotDependOnTheThreadCount) {
     std::string first;
     const int maxThreads[] = {1, 2, 8};
