@@ -107,7 +107,8 @@ void RankLinksByBearing(Context& ctx) {
     std::array<int, kMostNodeLinks> entry{};
     for (int n = 1; n <= net.NodesRead; ++n) {
         const NodeRecord& node = net.NetworkNodes[static_cast<std::size_t>(n)];
-        if (node.Nl <= 1) continue;
+        // Nodes of more than 250 links never get here: the adjacency stops the run first.
+        if (node.Nl <= 1 || node.Nl >= kMostNodeLinks) continue;
         const int count = node.Nl + 1;
         for (int i = 0; i < count; ++i) {
             const NodeRecord& other =

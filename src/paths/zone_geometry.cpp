@@ -270,7 +270,8 @@ int ZoneLocator::Locate(double longitude, double latitude, int& zoneNode) const 
         const int k = bandZones_[static_cast<std::size_t>(e)];
         if (boxes_[static_cast<std::size_t>(k)].Excludes(x, y)) continue;
         const NodeRecord& z = net.NetworkNodes[static_cast<std::size_t>(net.ZoneNodeIndex[static_cast<std::size_t>(k - 1)])];
-        if (PointInPolygon(x, y, z.VerticesLongLat.data(), z.VertexCount) > 0) {
+        const int count = std::min<int>(z.VertexCount, static_cast<int>(z.VerticesLongLat.size()));
+        if (PointInPolygon(x, y, z.VerticesLongLat.data(), count) > 0) {
             zone = k;
             break;
         }
