@@ -122,20 +122,34 @@ TEST(ZoneSplit, FileDoesNotDependOnTheThreadCount) {
     }
 }
 
-TEST(ZoneSplit, StopInTheMiddleWritesNoFile) {
-    MemoryNetwork m;
-    m.ctx.params.ZoneSpread = 'Y';
-    m.ctx.run.ProcessorCount = 4;
-    GenerateZones(m, {6, 60, 16, 8, 2});
-    m.Prepare();
-    // The start, the first zone's status text, then Stop after 2000 points of it.
-    m.host.onProcessMessages = [&] {
-        if (m.host.processCalls >= 3) m.ctx.StopRun();
+TEST(ZoneSplit, StopWritesNoFile) {
+    struct Case {
+        const char* name;
+        int maxThreads;
+        int stopAtCall;  // of ProcessPendingMessages
     };
-    ComputeZoneSplit(m.ctx);
-    EXPECT_TRUE(m.ctx.Stopped());
-    EXPECT_GE(m.host.processCalls, 3);
-    EXPECT_FALSE(m.Exists(m.temp(), "ZoneSplit.tmp"));
+    const Case cases[] = {
+        // The start, the first zone's status text, then Stop after 2000 points of it.
+        {"in the middle of a zone, one thread", 1, 3},
+        // Stop as the workers start: none of them takes a zone.
+        {"before the first zone, four threads", 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryNetwork m;
+        m.ctx.params.ZoneSpread = 'Y';
+        m.ctx.params.MaxThreads = c.maxThreads;
+        m.ctx.run.ProcessorCount = 4;
+        GenerateZones(m, {6, 60, 16, 8, 2});
+        m.Prepare();
+        m.host.onProcessMessages = [&] {
+            if (m.host.processCalls >= c.stopAtCall) m.ctx.StopRun();
+        };
+        ComputeZoneSplit(m.ctx);
+        EXPECT_TRUE(m.ctx.Stopped());
+        EXPECT_EQ(m.host.processCalls, c.stopAtCall);
+        EXPECT_FALSE(m.Exists(m.temp(), "ZoneSplit.tmp"));
+    }
 }
 
 TEST(ZoneSplit, ReadTakesAMatchingFileAsWritten) {
