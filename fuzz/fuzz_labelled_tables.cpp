@@ -20,18 +20,12 @@ namespace {
 
 using kez::fuzz::ScratchProject;
 
-std::string LinkLabelLine(const char* label, int link) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%-30s %8d\r\n", label, link);
-    return buf;
-}
-
 // Zones "Alpha", "Beta", "Gamma"; links 1-4, 9 and 10 meeting at nodes 400, 500 and
 // 600; link 7 labelled without a turn.
 void WriteFixedFiles(const ScratchProject& p) {
     ScratchProject::Write(p.reports(), "NodeLabl.txt", "C Alpha\r\nC Beta\r\nE Gamma\r\n");
     std::string links;
-    for (int link : {1, 2, 3, 4, 7, 9, 10}) links += LinkLabelLine(("Link " + std::to_string(link)).c_str(), link);
+    for (int link : {1, 2, 3, 4, 7, 9, 10}) links += ScratchProject::LinkLabelLine("Link " + std::to_string(link), link);
     ScratchProject::Write(p.reports(), "LinkLabl.txt", links);
     ScratchProject::Write(p.temp(), "Turns.TMP",
                           "500 1 2 4 1 0 0\r\n500 1 3 3 1 0 0\r\n500 2 4 4 2 1 0\r\n500 3 4 1 1 0 0\r\n"

@@ -3,6 +3,7 @@
 // exits. Every input overwrites the same few files, so the disk use does not grow.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,13 @@ public:
     std::string project() const { return root_ + "project/"; }
     std::string reports() const { return root_ + "reports/"; }
     std::string temp() const { return root_ + "temp/"; }
+
+    // A "LinkLabl.txt" line: the label in 30 characters, a blank, the link in 8.
+    static std::string LinkLabelLine(const std::string& label, int link) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%-30s %8d\r\n", label.c_str(), link);
+        return buf;
+    }
 
     // Write `text` byte for byte into folder + name.
     static void Write(const std::string& folder, const std::string& name, const std::string& text) {

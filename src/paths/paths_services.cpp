@@ -1,36 +1,8 @@
-// Stand-ins for the steps of the network preparation and path building.
+// Stand-in for path building.
 #include "paths/paths_services.h"
 
 namespace kez {
 
-// Stand-in until the network preparation is built: builds no adjacency.
-void AnalyzeConnections(Context&) {}
-// Stand-in until the network preparation is built: finds no loading nodes.
-void FindZoneNodes(Context&) {}
-// Stand-in until the network preparation is built: ranks nothing.
-void RankLinksByBearing(Context&) {}
-// Stand-in until the micro trips are built: counts nothing.
-void ReadMicroTripsSpread(Context&) {}
-// Stand-in until the micro trips are built: counts nothing.
-void ReadMicroTrips(Context&) {}
-// Stand-in until the zone split is built: computes nothing.
-void ComputeZoneSplit(Context&) {}
-// Stand-in until the zone split is built: reads nothing.
-void ReadZoneSplit(Context&) {}
-// Stand-in until the tag lists are built: writes nothing.
-void WriteTagLinks(Context&) {}
-// Stand-in until the tag lists are built: writes nothing.
-void WriteSplitTagList(Context&) {}
-// Stand-in until the tag lists are built: writes nothing.
-void WriteDistrictList(Context&) {}
-// Stand-in until the complex intersections are built: builds nothing.
-void BuildComplexIntersections(Context&) {}
-// Stand-in until the turns file is built: writes nothing.
-void WriteTurns(Context&) {}
-// Stand-in until the added link times are built: reads nothing.
-void ReadLinkTimeTable(Context&, int, bool) {}
-// Stand-in until the up-nodes are built: writes nothing.
-void WriteUpNodes(Context&) {}
 // Stand-in until the path building is built: builds no paths.
 void BuildAllPaths(Context&) {}
 

@@ -153,7 +153,7 @@ void Prepare(Context& ctx, const PassSteps& s, bool intervals) {
         return;
     }
 
-    const auto adjacency = static_cast<std::size_t>(2 * std::max(net.LinkCount, 0));
+    const auto adjacency = static_cast<std::size_t>(2 * std::max(net.LinkCount, 0) + 1);
     pass.AdjacentLinks = blocks.AllocZeroed<int>(adjacency);
     pass.AdjacentNodes = blocks.AllocZeroed<int>(adjacency);
     pass.AdjacentRanks = blocks.AllocZeroed<int>(adjacency);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/model_state.h"
+#include "paths/network_prep_state.h"
 
 namespace kez {
 
@@ -19,10 +20,13 @@ struct PassState {
     int ExtraTimeSlots = 0;              // slots of LinkExtraTimes in use (time intervals)
     int ClockTimeSlots = 0;              // slots of LinkClockTimes in use (time intervals)
     bool QueueDelaysActive = false;      // queue delays are added to the clock times
-    // Adjacency of the prepared network: 2 x LinkCount Integers each, from RunDestroyList.
+    // Adjacency of the prepared network: positions 1 .. 2 x LinkCount (element 0
+    // unused) each, from RunDestroyList; layout in paths/network_prep_state.h.
     int* AdjacentLinks = nullptr;
     int* AdjacentNodes = nullptr;
     int* AdjacentRanks = nullptr;
+    // The rest of the prepared network that path building reads.
+    NetworkPrepState prep;
 
     // ---- Main sequence ----
     // One tag code per link (2 x LinkCount + 2 bytes from RunDestroyList), set by the loading.

@@ -31,7 +31,7 @@ Network TownNetwork() {
     net.rightPenalty = 0.05;
     net.otherPenalty = 0;
     net.startHour = 7;
-    net.endHour = 9;
+    net.endHour = 7;  // the single hour 7
     net.startTime = "07:00:00";
     net.baseHVProportion = 0.03;
     static const char* const kStreets[5] = {"Oak", "Elm", "Main", "Pine", "Cedar"};
@@ -109,9 +109,9 @@ Network TownNetwork() {
         for (int j = 0; j < 4; ++j) {
             const std::string label = std::string(kAvenues[i]) + " Ave " + kStreets[j] + "-" + kStreets[j + 1];
             if (i == 2) {  // northbound one-way
-                net.links.push_back({grid(i, j), grid(i, j + 1), 1, oneWay("2R E   d", 30, 1600), label, {}});
+                net.links.push_back({grid(i, j), grid(i, j + 1), 1, oneWay("1R E   d", 30, 1600), label, {}});
             } else if (i == 3) {  // southbound one-way
-                net.links.push_back({grid(i, j + 1), grid(i, j), 1, oneWay("2R E   d", 30, 1600), label, {}});
+                net.links.push_back({grid(i, j + 1), grid(i, j), 1, oneWay("1R E   d", 30, 1600), label, {}});
             } else {
                 net.links.push_back(
                     {grid(i, j), grid(i, j + 1), 2, twoWay(i == 0 ? "1  m   d" : "1Y cY  d", 25, 800), label, {}});
@@ -131,6 +131,28 @@ Network TownNetwork() {
         net.links.push_back({gate, to, 2, twoWay("0  F   d", 55, 2200), std::string("Highway ") + static_cast<char>('A' + k),
                              {{k < 2 ? -1000 : 5000, k % 2 == 0 ? 2100 : 2900, 0, 0}}});
     }
+    // Districts 54-56 (no values: no land-use data), each joined to its zones by
+    // district-centroid links: the north-west and north-east quarters and the south half.
+    const int districtX[3] = {-1500, 5500, -1500};
+    const int districtY[3] = {500, 500, 3500};
+    for (int d = 0; d < 3; ++d) {
+        net.nodes.push_back({54 + d, districtX[d], districtY[d], 8, {}, std::string("District ") + "NES"[d],
+                             1000 * districtX[d], 400000000 + 1000 * districtY[d]});
+    }
+    for (int zone = 26; zone <= 41; ++zone) {
+        const int cell = zone - 26;
+        const int district = cell >= 8 ? 56 : (cell % 4 < 2 ? 54 : 55);
+        net.links.push_back({district, zone, 9, {}, "", {}});
+    }
+    // A production/attraction tag inside zone 11 (cell 3rd-4th x Main-Pine) and an
+    // employment-split tag, neither linked.
+    net.nodes.push_back({57, 2300, 2700, 7, {}, "Market", 2300000, 402700000});
+    net.nodes.push_back({58, -1500, 2000, 9, {}, "Works", -1500000, 402000000});
+    // Node 59 is tied by string links to Main & 2nd and Main & 3rd, which Main Street joins.
+    net.nodes.push_back({59, 1500, 1700, 1, Values({0.05, 0.1, 0.02, 0.05, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0}),
+                         "Elm Court", 1500000, 401700000});
+    net.links.push_back({59, grid(1, 2), 8, {}, "", {}});
+    net.links.push_back({59, grid(2, 2), 8, {}, "", {}});
     return net;
 }
 
@@ -153,11 +175,14 @@ TEST(NetworkSample, LoadsWithTheExpectedRecords) {
     // Every value line reads: the zone type is read as a code, not as a bad number.
     EXPECT_EQ(net.ZoneAttributeWidths[10], 8);
     for (const std::string& line : p.host.historyLines) EXPECT_NE(line, "Bad numerical data in network file.");
-    EXPECT_EQ(net.NodeCount, 53);
+    EXPECT_EQ(net.NodeCount, 59);
+    EXPECT_EQ(net.PATagCount, 1);
+    EXPECT_EQ(net.DistrictTagCount, 3);
+    EXPECT_EQ(net.EmploymentTagCount, 1);
     EXPECT_EQ(net.NetworkCentroidCount, 24);
     EXPECT_EQ(net.ExternalCount, 4);
     EXPECT_EQ(net.CentroidCount, 28);
-    EXPECT_EQ(net.LinkCount, 40 + 24 + 4);
+    EXPECT_EQ(net.LinkCount, 40 + 24 + 4 + 16 + 2);
     EXPECT_TRUE(net.SelectLinksPresent);
     EXPECT_TRUE(net.LinkClassExtended);
     EXPECT_EQ(net.NetworkNodes[26].VertexCount, 4);

@@ -71,6 +71,11 @@ ParameterStore SampleStore() {
     st.ActualSpeedMultiplier = 1.0;
     st.FreeSpeedMultiplier = 1.0;
     st.MaximumCascades = 1;
+    st.ClassList[2] = 'T';  // trucks
+    st.AddETimes = 'Y';
+    st.AddPenalty = 'Y';
+    st.AddMTrips = 'Y';
+    st.District = 'Y';
     return st;
 }
 

@@ -1,0 +1,215 @@
+#include "paths/micro_trips.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/add_files_text.h"
+#include "model/messages.h"
+#include "model/network_files.h"
+#include "paths/work_lines.h"
+#include "paths/zone_geometry.h"
+#include "platform/text_reader.h"
+
+namespace kez {
+
+namespace {
+
+constexpr std::size_t kClassField = 30;
+
+// One line of "AddMTrips.txt".
+struct MicroTrip {
+    double originLongitude = 0, originLatitude = 0, destinationLongitude = 0, destinationLatitude = 0;
+    std::int64_t minute = 0;
+    char classLetter = ' ';
+};
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// The next blank-delimited token of `line` from `at`; empty at the end of the line.
+std::string_view NextToken(std::string_view line, std::size_t& at) {
+    while (at < line.size() && IsBlankOrTab(line[at])) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && !IsBlankOrTab(line[at])) ++at;
+    return line.substr(start, at - start);
+}
+
+// Four reals and the minute, then one separator character and the class field of 30
+// characters (blanks where the line ends early); the class letter is the field's
+// first non-blank character. False when a number cannot be read.
+bool ParseTrip(std::string_view line, MicroTrip& trip) {
+    std::size_t at = 0;
+    for (double* value : {&trip.originLongitude, &trip.originLatitude, &trip.destinationLongitude,
+                          &trip.destinationLatitude}) {
+        if (!ParseReal(NextToken(line, at), *value)) return false;
+    }
+    if (!ParseInteger(NextToken(line, at), trip.minute)) return false;
+    if (at < line.size()) ++at;  // the separator
+    std::string field(line.substr(std::min(at, line.size()), kClassField));
+    field.resize(kClassField, ' ');
+    const std::size_t letter = field.find_first_not_of(' ');
+    trip.classLetter = letter == std::string::npos || letter >= kClassField - 1 ? field[kClassField - 1] : field[letter];
+    return true;
+}
+
+// The class of a letter: the last class 2..10 in use whose letter it is, else class 1.
+int ClassOfLetter(const ParameterStore& p, char letter) {
+    int c = 1;
+    for (int k = 2; k <= 10; ++k) {
+        const char own = p.ClassList[static_cast<std::size_t>(k)];
+        if (own >= 'A' && own <= 'Z' && own == letter) c = k;
+    }
+    return c;
+}
+
+// One counted destination: its loading-node position (spread layout), zone and trips.
+struct Destination {
+    int position = 0;
+    int zone = 0;
+    std::uint32_t trips = 0;
+};
+
+// The counting table: per key (interval, class, origin zone and, in the spread layout,
+// origin loading node) the destinations in first-occurrence order, found by hash.
+class MicroTripTable {
+public:
+    void Count(int interval, int vehicleClass, int zone, int origin, int position, int destinationZone) {
+        const std::uint64_t key = Key(interval, vehicleClass, zone, origin);
+        const Slot slot{key, position, destinationZone};
+        const auto [at, newList] = lists_.try_emplace(key);
+        if (newList && origin != 0) originsOf_[Key(interval, vehicleClass, zone, 0)].push_back(origin);
+        std::vector<Destination>& list = at->second;
+        const auto [it, added] = where_.emplace(slot, list.size());
+        if (added) {
+            list.push_back({position, destinationZone, 1});
+        } else {
+            ++list[it->second].trips;
+        }
+    }
+    const std::vector<Destination>* Find(int interval, int vehicleClass, int zone, int origin) const {
+        const auto it = lists_.find(Key(interval, vehicleClass, zone, origin));
+        return it == lists_.end() ? nullptr : &it->second;
+    }
+    // The origin loading nodes of a key that have destinations, in ascending position.
+    std::vector<int> Origins(int interval, int vehicleClass, int zone) const {
+        const auto it = originsOf_.find(Key(interval, vehicleClass, zone, 0));
+        if (it == originsOf_.end()) return {};
+        std::vector<int> origins = it->second;
+        std::sort(origins.begin(), origins.end());
+        return origins;
+    }
+
+private:
+    static std::uint64_t Key(int interval, int vehicleClass, int zone, int origin) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(origin)) << 32) |
+               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(zone) & 0xFFFFFu) << 12) |
+               (static_cast<std::uint64_t>(vehicleClass) << 8) | static_cast<std::uint64_t>(interval);
+    }
+    struct Slot {
+        std::uint64_t key;
+        int position, zone;
+        bool operator==(const Slot&) const = default;
+    };
+    struct SlotHash {
+        std::size_t operator()(const Slot& s) const {
+            std::uint64_t h = s.key * 0x9E3779B97F4A7C15ull;
+            h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.position)) << 32 |
+                  static_cast<std::uint32_t>(s.zone)) + 0x7F4A7C15ull + (h << 6) + (h >> 2);
+            return static_cast<std::size_t>(h);
+        }
+    };
+    std::unordered_map<std::uint64_t, std::vector<Destination>> lists_;
+    std::unordered_map<Slot, std::size_t, SlotHash> where_;
+    std::unordered_map<std::uint64_t, std::vector<int>> originsOf_;
+};
+
+void Warn(Context& ctx, std::string_view text) {
+    ShowMessageBox(ctx, text, "Micro Trips");
+    ctx.StopRun();
+}
+
+void ReadMicroTripFile(Context& ctx, bool spread) {
+    if (ctx.Stopped()) return;
+    const ParameterStore& p = ctx.params;
+    const NetworkState& net = ctx.model.network;
+    const RunState& run = ctx.run;
+    TextReader in;
+    const std::string input = ctx.files.Resolve(NormaliseFolder(run.ProjectFolder), "AddMTrips.txt");
+    if (!ctx.files.Exists(input) || !in.Open(input)) {
+        Warn(ctx, "AddMTrips.txt not found!");
+        return;
+    }
+    const ZoneLocator locator(ctx);
+    const std::int64_t day = static_cast<std::int64_t>(
+        std::trunc(static_cast<double>(p.ReportIntervalBegin) * p.IntervalMinutes / 1440.0));
+    const std::int64_t start = (day * 24 + net.ClockStartHour) * 60 + net.ClockStartMinute;
+    MicroTripTable table;
+    std::string line;
+    while (in.ReadLine(line)) {
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        MicroTrip trip;
+        if (!ParseTrip(line, trip)) {
+            Warn(ctx, "Trouble reading AddMTrips.txt!");
+            return;
+        }
+        int originNode = 0, destinationNode = 0;
+        const int originPosition = locator.Locate(trip.originLongitude, trip.originLatitude, originNode);
+        const int destinationPosition =
+            locator.Locate(trip.destinationLongitude, trip.destinationLatitude, destinationNode);
+        const int originZone = originNode == 0 ? 0 : net.NetworkNodes[static_cast<std::size_t>(originNode)].CentroidNumber;
+        const int destinationZone =
+            destinationNode == 0 ? 0 : net.NetworkNodes[static_cast<std::size_t>(destinationNode)].CentroidNumber;
+        std::int64_t interval = 1;
+        if (run.DynamicRun) {
+            if (p.IntervalMinutes <= 0) continue;
+            interval = (trip.minute - start) / p.IntervalMinutes + p.ReportIntervalBegin;
+        }
+        if (interval < 1 || interval > run.IntervalCount) continue;
+        if (spread ? (originPosition <= 0 || destinationPosition <= 0) : (originZone <= 0 || destinationZone <= 0)) {
+            continue;
+        }
+        table.Count(static_cast<int>(interval), ClassOfLetter(p, trip.classLetter), originZone,
+                    spread ? originPosition : 0, spread ? destinationPosition : 0, destinationZone);
+    }
+    in.Close();
+
+    std::string out;
+    std::vector<Destination> sorted;
+    for (int t = 1; t <= run.IntervalCount; ++t) {
+        for (int c = 1; c <= 10; ++c) {
+            for (int z = 1; z <= net.ZoneCount; ++z) {
+                if (!spread) {
+                    const std::vector<Destination>* list = table.Find(t, c, z, 0);
+                    AppendIntLine(out, {t, c, z, list == nullptr ? 0LL : static_cast<long long>(list->size())});
+                    if (list == nullptr) continue;
+                    for (const Destination& d : *list) AppendIntLine(out, {d.zone, d.trips});
+                    continue;
+                }
+                const std::vector<int> origins = table.Origins(t, c, z);
+                AppendIntLine(out, {t, c, z, static_cast<long long>(origins.size())});
+                for (const int o : origins) {
+                    sorted = *table.Find(t, c, z, o);
+                    // Equal destination positions keep their first-occurrence order.
+                    std::stable_sort(sorted.begin(), sorted.end(),
+                                     [](const Destination& l, const Destination& r) { return l.position < r.position; });
+                    AppendIntLine(out, {o, static_cast<long long>(sorted.size())});
+                    for (const Destination& d : sorted) AppendIntLine(out, {d.position, d.zone, d.trips});
+                }
+            }
+        }
+    }
+    TextOutput file;
+    file.Text(out);
+    file.WriteTo(ctx.files, TempFolder(ctx) + "BigMicroODTable.txt");
+}
+
+}  // namespace
+
+void ReadMicroTrips(Context& ctx) { ReadMicroTripFile(ctx, false); }
+
+void ReadMicroTripsSpread(Context& ctx) { ReadMicroTripFile(ctx, true); }
+
+}  // namespace kez
