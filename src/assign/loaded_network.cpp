@@ -247,7 +247,8 @@ void LoadedNetworkWriter::Run() {
         ShowStatus(ctx_, 210);  // "Creating OUTPUT.DTA."
         if (CopyNodes() && CopyLinks()) copy_.CopyRest();
     }
-    // 17. Close; the ordinary call reports.
+    // 17. Close; the ordinary call reports. A copy that a stop cut short is not left behind.
+    if (ctx_.Stopped()) copy_.Abandon();
     const bool copied = copy_.Close() && !ctx_.Stopped();
     const bool counted = groundVolumes_.Close() && bidirectVolumes_.Close();
     if (copied && !counted) ShowFatalError(ctx_, "Cannot write file!", groundVolumes_.Path(), 0);

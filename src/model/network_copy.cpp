@@ -470,6 +470,15 @@ bool NetworkCopy::NextLink(LinkRecordLine& r) {
     }
 }
 
+void NetworkCopy::Abandon() {
+    if (closed_) return;
+    closed_ = true;
+    out_.Discard();
+    if (!out_.Path().empty()) ctx_.files.Invalidate(out_.Path());
+    in_.file.Close();
+    pair_.file.Close();
+}
+
 bool NetworkCopy::Close() {
     if (closed_) return !failed_;
     closed_ = true;

@@ -159,6 +159,8 @@ public:
     // Close the files; false when anything failed (the run is then stopped and the
     // target deleted).
     bool Close();
+    // Close the files and delete the unfinished target (a run stopped on the way).
+    void Abandon();
     const std::string& TargetPath() const { return out_.Path(); }
 
 private:
