@@ -57,10 +57,10 @@ bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine) {
     std::size_t pos = 0;
     std::int64_t lines = 0;
     auto next = [&](FieldLine& line) {
+        ++lines;
         if (pos >= text.size()) return false;
         std::int64_t ignored = 0;
         line = FieldLine(TakeLine(text, pos, ignored));
-        ++lines;
         return true;
     };
     FieldLine line;
