@@ -68,7 +68,7 @@ Network TwelveLinks() {
     net.links = {
         {1, 2, 1, OneWay("1S3M   d", 10, 1000, 10, 10), "One way", {}},
         {2, 3, 2, TwoWay("1S3MS3 d", 10, 10, 2699, 2700), "Second way", {}},
-        {3, 4, 2, TwoWay("1S3mS3 D", 7, 8, 0, 1000), "No capacity", {}},
+        {3, 4, 2, TwoWay("1S3mS3 D", 7, 0, 0, 1000), "No capacity", {}},
         {4, 5, 4, TwoWay("1S3cS3", 10, 9, 1000, -5), "Negative capacity", {}},
         {5, 6, 2, TwoWay("1S3cS3 B", 0, 0, 1000, 1000), "Approach delay", {}},
         {6, 9, 1, OneWay("1M3F   d", 10, 1000, 10, 10), "Ramp", {}},
@@ -128,8 +128,9 @@ TEST_F(LoadedNetwork, TimesAndVolumesByLinkType) {
         {1, {{3, 11.5}, {19, 1000}}},
         // Capacity 2699 adds half of the other way's 2700 to 1349; capacity 2700 adds nothing.
         {2, {{3, 11.5}, {4, 11.5}, {30, 1349}, {31, 2700}}},
-        // Capacity A to B 0: neither direction is timed.
-        {3, {{3, 7}, {4, 8}, {30, 500}, {31, 500}}},
+        // Capacity A to B 0: neither direction is timed, and the time of 0 stays (the
+        // default time of a link is for its own computations only).
+        {3, {{3, 7}, {4, 0}, {30, 500}, {31, 500}}},
         // Capacity B to A -5 keeps that direction's time.
         {4, {{3, 11.5}, {4, 9}, {30, 1000}, {31, 0}}},
         // No flow: t0 + the approach's 2 minutes of delay at node 6; B to A t0 alone.
@@ -203,9 +204,10 @@ TEST_F(LoadedNetwork, MeasuresOfTheOrdinaryCall) {
     CreateLoadedNetwork(t.ctx, 1, false, 0);
     // Vehicle distance and minutes by class: link 1 (Major, 2) 10 x 1000 and 11.5 x
     // 1000, link 2 (Major) 10 x (1349 + 2700) and 11.5 x 4049; link 3 (Minor, 3) 10 x
-    // 1000 and 7 x 500 + 8 x 500; links 4 and 5 (Collector, 4) 10 x 1000 and 11.5 x
-    // 1000; link 6 (Freeway, 0) 10 x 2000 and 12 x 2000. Connector 7: 5 x 100 and 3 x 40 + 3 x 60.
-    const std::string moe = "WriteMOEReport(0:20000/24000,2:50490/58063.5,3:10000/7500,4:10000/11500,connectors 500/300,1)";
+    // 1000 and 7 x 500 + 7 x 500 (its time B to A of 0 taken as the time A to B);
+    // links 4 and 5 (Collector, 4) 10 x 1000 and 11.5 x 1000; link 6 (Freeway, 0)
+    // 10 x 2000 and 12 x 2000. Connector 7: 5 x 100 and 3 x 40 + 3 x 60.
+    const std::string moe = "WriteMOEReport(0:20000/24000,2:50490/58063.5,3:10000/7000,4:10000/11500,connectors 500/300,1)";
     EXPECT_NE(std::find(t.calls.begin(), t.calls.end(), moe), t.calls.end());
     // Emissions per direction with the time plus the extra delay: link 1 of class 1.
     EXPECT_NE(std::find(t.calls.begin(), t.calls.end(), "AddLinkEmissions(10,11.5,1000,2,1)"), t.calls.end());
@@ -266,7 +268,9 @@ TEST_F(LoadedNetwork, PerturbedVolumesFollowThePattern) {
         EXPECT_NEAR(links[5][30], 100 * c.others, 1e-9);
         EXPECT_NEAR(links[5][31], 100 * g[4], 1e-9);
         EXPECT_NEAR(links[6][19], 2000 * c.others, 1e-9);
-        EXPECT_EQ(links[7][6], 40);  // connectors are never perturbed
+        EXPECT_EQ(links[7][6], 40);  // connectors and types 5, 6 and 7 are never perturbed
+        EXPECT_EQ(links[8][2], 70);
+        EXPECT_EQ(links[9][3], 90);
         EXPECT_EQ(lefts, c.groups);  // the lane groups' volumes (1 each) scaled alike
     }
 }
@@ -364,6 +368,70 @@ TEST_F(LoadedNetwork, StopsNameTheLink) {
         EXPECT_EQ(s.p.LastBox(), c.box);
         EXPECT_FALSE(fixture::FileExists(s.p.folder + "Output.dta"));  // no half-written network is left
         EXPECT_EQ(std::count(s.calls.begin(), s.calls.end(), "WriteLinkRMSE(1)"), 0);
+    }
+}
+
+TEST_F(LoadedNetwork, BadWorkFilesAndACopyThatIsNotTheNetworkReadStopTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void(LoadedProject&)> set;
+        std::string box;  // after the folder
+    };
+    const Case cases[] = {
+        {"a count that is no number", [](LoadedProject& s) { s.Write("GrdCount1.tmp", "1 0 x\r\n"); },
+         "GrdCount1.tmp 1"},
+        {"a weight missing",
+         [](LoadedProject& s) {
+             s.ctx.params.UniformLinkWeights = 'N';
+             s.Write("GrdWeight.tmp", "1 1.0 d\r\n2\r\n");
+         },
+         "GrdWeight.tmp 2"},
+        {"a capacity change of a link outside the network",
+         [](LoadedProject& s) {
+             s.ctx.run.DynamicRun = true;
+             s.ctx.params.AddCapacity = 'Y';
+             s.Write("CapChange1.tmp", "13 0 5\r\n");
+         },
+         "CapChange1.tmp 1"},
+        {"a green change of kind 4",
+         [](LoadedProject& s) {
+             s.ctx.run.DynamicRun = true;
+             s.ctx.params.AddTiming = 'Y';
+             s.Write("TimeChange1.tmp", "1 0 30\r\n1 4 5\r\n");
+         },
+         "TimeChange1.tmp 2"},
+        {"a cycle line cut short", [](LoadedProject& s) { s.Write("Cycle.tmp", "5 90 60 0 0\r\n"); }, "Cycle.tmp 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedProject s;
+        s.Read(TwelveLinks());
+        c.set(s);
+        CreateLoadedNetwork(s.ctx, 1, false, 0);
+        EXPECT_TRUE(s.ctx.Stopped());
+        EXPECT_EQ(s.p.LastBox(), "Problem reading work file.\n\r" + s.p.folder + c.box);
+    }
+
+    // A network file with more zones than a network can hold, or more links than the
+    // network read, in place of the network read at the pass.
+    Network zones;
+    fixture::UsePlainClasses(zones);
+    zones.endHour = 7;  // the header values the copy sets are those of the network read
+    for (int n = 1; n <= 6001; ++n) zones.nodes.push_back({n, n, 0, 2, fixture::Values({0, 0, 0, 0, 0, 0}), "Z"});
+    Network more = TwelveLinks();
+    more.links.push_back(more.links[0]);
+    const std::pair<Network, std::string> files[] = {
+        {zones, "Too many centroids and externals!\n\rMaximum is 6000"},
+        {more, "Problem reading network file.\n\r" + t.p.folder + "Other.dta 13"}};
+    for (const auto& [net, box] : files) {
+        SCOPED_TRACE(box);
+        t.ctx.run.RunStopped = false;
+        net.WriteTo(t.p.folder + "Other.dta");
+        t.ctx.model.network.NetworkFileName = t.p.folder + "Other.dta";
+        CreateLoadedNetwork(t.ctx, 1, false, 0);
+        EXPECT_TRUE(t.ctx.Stopped());
+        EXPECT_EQ(t.p.LastBox(), box);
+        EXPECT_FALSE(fixture::FileExists(t.p.folder + "Output.dta"));
     }
 }
 
