@@ -56,77 +56,64 @@ void LoadedNetworkWriter::SizeArrays() {
     for (auto& f : factors_) f.assign(size, perturbation_ > 0 ? 0.0 : 1.0);
 }
 
-// Lines of link, direction (0 A to B, otherwise B to A) and count.
-bool LoadedNetworkWriter::ReadCounts() {
+// Lines that begin with a link number, then (with `withInteger`) an integer, then a
+// real, to the file's end; `use` takes each line's numbers and answers false for a
+// value it refuses. A missing file is read as empty unless `required`.
+bool LoadedNetworkWriter::ReadLinkLines(const std::string& name, bool required, bool withInteger,
+                                        const std::function<bool(std::size_t link, int n, double x)>& use) {
     WorkFileLines file(ctx_);
-    if (!file.Open(TempFolder(ctx_) + "grdcount" + std::to_string(interval_) + ".tmp", false)) return !ctx_.Stopped();
+    if (!file.Open(TempFolder(ctx_) + name, required)) return !ctx_.Stopped();
     FieldLine line;
     while (file.Next(line)) {
         int link = 0;
-        int direction = 0;
-        double count = 0;
-        if (!line.Int(link) || !line.Int(direction) || !line.Real(count) || link < 1 || link > links_) {
+        int n = 0;
+        double x = 0;
+        if (!line.Int(link) || (withInteger && !line.Int(n)) || !line.Real(x) || link < 1 || link > links_ ||
+            !use(static_cast<std::size_t>(link), n, x)) {
             return file.Fail();
         }
-        counts_[direction == 0 ? 0 : 1][static_cast<std::size_t>(link)] = count;
     }
     return true;
 }
 
-// Lines beginning with link and weight.
+// Ground counts: link, direction (0 A to B, otherwise B to A), count.
+bool LoadedNetworkWriter::ReadCounts() {
+    return ReadLinkLines("grdcount" + std::to_string(interval_) + ".tmp", false, true, [&](std::size_t l, int d, double x) {
+        counts_[d == 0 ? 0 : 1][l] = x;
+        return true;
+    });
+}
+
+// Link weights of the counts: link, weight.
 bool LoadedNetworkWriter::ReadWeights() {
     if (ctx_.params.UniformLinkWeights != 'N') return true;
-    WorkFileLines file(ctx_);
-    if (!file.Open(TempFolder(ctx_) + "GrdWeight.tmp", true)) return false;
-    FieldLine line;
-    while (file.Next(line)) {
-        int link = 0;
-        double weight = 0;
-        if (!line.Int(link) || !line.Real(weight) || link < 1 || link > links_) return file.Fail();
-        weights_[static_cast<std::size_t>(link)] = weight;
-    }
-    return true;
+    return ReadLinkLines("GrdWeight.tmp", true, false, [&](std::size_t l, int, double x) {
+        weights_[l] = x;
+        return true;
+    });
 }
 
-// Lines of link, direction and added capacity, summed.
+// Added capacities of the interval: link, direction, amount; summed.
 bool LoadedNetworkWriter::ReadCapacityChanges() {
     if (!ctx_.run.DynamicRun || ctx_.params.AddCapacity != 'Y') return true;
     for (auto& a : changes_.AddedCapacity) a.assign(static_cast<std::size_t>(links_ + 1), 0.0);
-    WorkFileLines file(ctx_);
-    if (!file.Open(TempFolder(ctx_) + "CapChange" + std::to_string(interval_) + ".tmp", false)) return !ctx_.Stopped();
-    FieldLine line;
-    while (file.Next(line)) {
-        int link = 0;
-        int direction = 0;
-        double amount = 0;
-        if (!line.Int(link) || !line.Int(direction) || !line.Real(amount) || link < 1 || link > links_) {
-            return file.Fail();
-        }
-        changes_.AddedCapacity[direction == 0 ? 0 : 1][static_cast<std::size_t>(link)] += amount;
-    }
-    return true;
+    return ReadLinkLines("CapChange" + std::to_string(interval_) + ".tmp", false, true,
+                         [&](std::size_t l, int d, double x) {
+                             changes_.AddedCapacity[d == 0 ? 0 : 1][l] += x;
+                             return true;
+                         });
 }
 
-// Lines of link, kind 0..3 and the new green (-1 none).
+// Green changes of the interval: link, kind 0..3, the new green (-1 none).
 bool LoadedNetworkWriter::ReadGreenChanges() {
     if (!ctx_.run.DynamicRun || ctx_.params.AddTiming != 'Y') return true;
     for (auto& g : changes_.GreenChange) g.assign(static_cast<std::size_t>(links_ + 1), -1.0);
-    WorkFileLines file(ctx_);
-    if (!file.Open(TempFolder(ctx_) + "TimeChange" + std::to_string(interval_) + ".tmp", false)) {
-        return !ctx_.Stopped();
-    }
-    FieldLine line;
-    while (file.Next(line)) {
-        int link = 0;
-        int kind = 0;
-        double value = 0;
-        if (!line.Int(link) || !line.Int(kind) || !line.Real(value) || link < 1 || link > links_ || kind < 0 ||
-            kind > 3) {
-            return file.Fail();
-        }
-        changes_.GreenChange[static_cast<std::size_t>(kind)][static_cast<std::size_t>(link)] = value;
-    }
-    return true;
+    return ReadLinkLines("TimeChange" + std::to_string(interval_) + ".tmp", false, true,
+                         [&](std::size_t l, int kind, double x) {
+                             if (kind < 0 || kind > 3) return false;
+                             changes_.GreenChange[static_cast<std::size_t>(kind)][l] = x;
+                             return true;
+                         });
 }
 
 // Lane group g of every intersection takes the pattern's digit at position g mod 4

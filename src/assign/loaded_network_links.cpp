@@ -137,42 +137,26 @@ bool LoadedNetworkWriter::CopyLinks() {
 }
 
 bool LoadedNetworkWriter::CopyLink(const LinkRecordLine& r) {
-    const long long lines = static_cast<long long>(r.valueCount) + r.shapeCount;
-    const int c = r.valueCount;
+    // The writer of each type, and the values it needs at least to carry its volumes.
+    void (LoadedNetworkWriter::*copy)(const LinkRecordLine&) = nullptr;
+    int least = 0;
     switch (r.ANode >= 1 ? r.type : 0) {
-        case 1:
-            if (c >= 2) {
-                CopyTimedLink(r);
-                return Clear();
-            }
-            break;
+        case 1: copy = &LoadedNetworkWriter::CopyTimedLink, least = 2; break;
         case 2:
-        case 4:
-            if (c >= 3) {
-                CopyTimedLink(r);
-                return Clear();
-            }
-            break;
+        case 4: copy = &LoadedNetworkWriter::CopyTimedLink, least = 3; break;
         case 3:
         case 6:
-        case 7:
-            if (c >= 3) {
-                CopyVolumePair(r);
-                return Clear();
-            }
-            break;
-        case 5:
-            if (c >= 2) {
-                CopySingleVolume(r);
-                return Clear();
-            }
-            break;
-        default:
-            break;
+        case 7: copy = &LoadedNetworkWriter::CopyVolumePair, least = 3; break;
+        case 5: copy = &LoadedNetworkWriter::CopySingleVolume, least = 2; break;
+        default: break;
     }
-    // Links without volumes (types 0, 8, 9, 10 and above, A node below 1, or too few
-    // values to carry them) keep their lines as read.
-    copy_.CopyLines(lines);
+    if (copy != nullptr && r.valueCount >= least) {
+        (this->*copy)(r);
+    } else {
+        // Links without volumes (types 0, 8, 9, 10 and above, A node below 1, or too
+        // few values to carry them) keep their lines as read.
+        copy_.CopyLines(static_cast<long long>(r.valueCount) + r.shapeCount);
+    }
     return Clear();
 }
 

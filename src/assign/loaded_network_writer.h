@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,8 @@ private:
 
     // Steps before the copy.
     void SizeArrays();
+    bool ReadLinkLines(const std::string& name, bool required, bool withInteger,
+                       const std::function<bool(std::size_t link, int n, double x)>& use);
     bool ReadCounts();
     bool ReadWeights();
     bool ReadCapacityChanges();

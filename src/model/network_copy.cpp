@@ -391,83 +391,63 @@ bool NetworkCopy::RewriteRecordFields(std::string_view rest, int required, int* 
     return true;
 }
 
-bool NetworkCopy::NextNode(NodeRecordLine& r) {
-    r = NodeRecordLine{};
+bool NetworkCopy::NextRecordLine(RecordFlag& flag, int required, int* fields) {
     for (;;) {
         const std::string_view line = TakeLine();
         if (failed_) return false;
         std::string_view rest;
         const std::size_t mark = out_.Buffer().size();
-        r.flag = RecordLineStart(line, rest);
+        flag = RecordLineStart(line, rest);
         if (failed_) return false;
-        if (r.flag == RecordFlag::Other) {
+        if (flag == RecordFlag::Other) {
             // Before version 1.06 a line whose flag is neither TRUE nor FALSE is passed over alone.
             out_.Buffer().resize(mark);
             WriteLine(line);
             continue;
         }
-        if (r.flag == RecordFlag::False) {
-            RewriteRecordFields(rest, 0, nullptr);
-            WriteLine({});
-            return false;
-        }
-        const bool lonLat = version_ == 8 || version_ == 9;
-        int f[8] = {};
-        if (!RewriteRecordFields(rest, lonLat ? 8 : 6, f)) return false;
+        const bool ok = RewriteRecordFields(rest, flag == RecordFlag::True ? required : 0, fields);
         WriteLine({});
-        r.X = f[0];
-        r.Y = f[1];
-        r.number = f[3];
-        r.type = f[4];
-        r.valueCount = f[5];
-        r.longitude = f[6];
-        r.latitude = f[7];
-        if (r.type < 0 || r.type > 255 || r.valueCount < 0 || r.valueCount > kMaxRecordValues) {
-            ReadFailure(in_);
-            return false;
-        }
-        return !failed_;
+        return ok && flag == RecordFlag::True && !failed_;
     }
+}
+
+bool NetworkCopy::NextNode(NodeRecordLine& r) {
+    r = NodeRecordLine{};
+    int f[8] = {};
+    if (!NextRecordLine(r.flag, version_ == 8 || version_ == 9 ? 8 : 6, f)) return false;
+    r.X = f[0];
+    r.Y = f[1];
+    r.number = f[3];
+    r.type = f[4];
+    r.valueCount = f[5];
+    r.longitude = f[6];
+    r.latitude = f[7];
+    if (r.type < 0 || r.type > 255 || r.valueCount < 0 || r.valueCount > kMaxRecordValues) {
+        ReadFailure(in_);
+        return false;
+    }
+    return true;
 }
 
 bool NetworkCopy::NextLink(LinkRecordLine& r) {
     r = LinkRecordLine{};
-    for (;;) {
-        const std::string_view line = TakeLine();
-        if (failed_) return false;
-        std::string_view rest;
-        const std::size_t mark = out_.Buffer().size();
-        r.flag = RecordLineStart(line, rest);
-        if (failed_) return false;
-        if (r.flag == RecordFlag::Other) {
-            out_.Buffer().resize(mark);
-            WriteLine(line);
-            continue;
-        }
-        if (r.flag == RecordFlag::False) {
-            RewriteRecordFields(rest, 0, nullptr);
-            WriteLine({});
-            return false;
-        }
-        int f[9] = {};
-        if (!RewriteRecordFields(rest, version_ >= 6 ? 9 : 8, f)) return false;
-        WriteLine({});
-        r.AX = f[0];
-        r.AY = f[1];
-        r.BX = f[2];
-        r.BY = f[3];
-        r.type = f[4];
-        r.ANode = f[5];
-        r.BNode = f[6];
-        r.valueCount = f[7];
-        r.shapeCount = f[8];
-        if (r.type < 0 || r.type > 255 || r.valueCount < 0 || r.valueCount > kMaxRecordValues || r.shapeCount < 0 ||
-            r.shapeCount > kMaxShapePoints) {
-            ReadFailure(in_);
-            return false;
-        }
-        return !failed_;
+    int f[9] = {};
+    if (!NextRecordLine(r.flag, version_ >= 6 ? 9 : 8, f)) return false;
+    r.AX = f[0];
+    r.AY = f[1];
+    r.BX = f[2];
+    r.BY = f[3];
+    r.type = f[4];
+    r.ANode = f[5];
+    r.BNode = f[6];
+    r.valueCount = f[7];
+    r.shapeCount = f[8];
+    if (r.type < 0 || r.type > 255 || r.valueCount < 0 || r.valueCount > kMaxRecordValues || r.shapeCount < 0 ||
+        r.shapeCount > kMaxShapePoints) {
+        ReadFailure(in_);
+        return false;
     }
+    return true;
 }
 
 void NetworkCopy::Abandon() {

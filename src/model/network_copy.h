@@ -179,6 +179,9 @@ private:
     // first `required` of them are integers (into fields).
     bool RewriteRecordFields(std::string_view rest, int required, int* fields);
     RecordFlag RecordLineStart(std::string_view line, std::string_view& rest);
+    // The next record line, rewritten: true for a TRUE record, its first `required`
+    // fields in `fields`; false at a FALSE record or a failure.
+    bool NextRecordLine(RecordFlag& flag, int required, int* fields);
 
     Context& ctx_;
     Input in_, pair_;

@@ -17,24 +17,28 @@ namespace {
 
 using fixture::ScratchProject;
 
+// The first pass of a period from hour 7 to hour 9 with equal hour rates of 10 % in
+// hours 7, 8 and 9, both directions, and 100 direct and 50 reverse trips of purpose 1.
+void PeriodOfThreeHours(ScratchProject& p) {
+    Context& ctx = p.ctx;
+    ctx.run.ProjectFolder = p.project();
+    ctx.params.EquilibriumIter = 0;
+    ctx.run.RemainingPasses = 0;
+    ctx.params.Full24 = 'N';
+    ctx.params.GivenVolHour.fill(1);
+    ctx.params.VCExponent.fill(4);
+    ctx.model.network.HighwayStartHour = 7;
+    ctx.model.network.HighwayEndHour = 9;
+    LoadedNetworkDemand& d = ctx.run.loadedNetwork.demand;
+    d.AutoHourRanges = {{7, 9}};
+    for (std::size_t h = 7; h <= 9; ++h) d.DirectHourRates[h][0] = d.ReverseHourRates[h][0] = 10;
+    d.VehicleTripsDirect[0] = 100;
+    d.VehicleTripsReverse[0] = 50;
+}
+
 class HourFactorsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ctx.run.ProjectFolder = p.project();
-        ctx.params.EquilibriumIter = 0;  // the first pass
-        ctx.run.RemainingPasses = 0;
-        ctx.params.Full24 = 'N';
-        ctx.params.GivenVolHour.fill(1);
-        ctx.params.VCExponent.fill(4);
-        ctx.model.network.HighwayStartHour = 7;
-        ctx.model.network.HighwayEndHour = 9;
-        // Equal hour rates of 10 % in hours 7, 8 and 9, both directions, purpose 1.
-        LoadedNetworkDemand& d = ctx.run.loadedNetwork.demand;
-        d.AutoHourRanges = {{7, 9}};
-        for (int h = 7; h <= 9; ++h) d.DirectHourRates[static_cast<std::size_t>(h)][0] = d.ReverseHourRates[static_cast<std::size_t>(h)][0] = 10;
-        d.VehicleTripsDirect[0] = 100;
-        d.VehicleTripsReverse[0] = 50;
-    }
+    void SetUp() override { PeriodOfThreeHours(p); }
     const std::array<double, 24>& Fractions() const { return ctx.run.loadedNetwork.HourFractions; }
     const std::array<double, 14>& Factors() const { return ctx.run.pass.VolHourClassFactors; }
     std::string VolHour() const { return p.Read(p.project(), "VolHour.txt"); }
@@ -192,15 +196,7 @@ TEST_F(HourFactorsTest, FailuresStopTheRunWithoutWritingTheFile) {
         SCOPED_TRACE(c.name);
         ScratchProject fresh;
         Context& x = fresh.ctx;
-        x.run.ProjectFolder = fresh.project();
-        x.params.EquilibriumIter = 0;
-        x.run.RemainingPasses = 0;
-        x.params.Full24 = 'N';
-        x.params.GivenVolHour.fill(1);
-        x.params.VCExponent.fill(4);
-        x.model.network.HighwayStartHour = 7;
-        x.model.network.HighwayEndHour = 9;
-        x.run.loadedNetwork.demand = ctx.run.loadedNetwork.demand;
+        PeriodOfThreeHours(fresh);
         c.set(x, fresh);
         const std::string before = fresh.Read(fresh.project(), "VolHour.txt");
         c.call(x);
