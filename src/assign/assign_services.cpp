@@ -1,31 +1,26 @@
 // Stand-ins for the steps of traffic assignment and equilibrium.
 #include "assign/assign_services.h"
 
-#include <filesystem>
-#include <system_error>
+#include <fstream>
 
-#include "model/messages.h"
-#include "run/project_paths.h"
+#include "model/network_files.h"
 
 namespace kez {
 
-// Stand-in until the assignment is built: loads nothing.
-void AssignClass(Context&, int) {}
+// Stand-in until the assignment is built: loads nothing, and leaves the pass's
+// movement files empty ("Move1" at the first pass, "Move2" later; the interval
+// number before ".tmp" with time intervals), as a loading without turning movements.
+void AssignClass(Context& ctx, int) {
+    const char* stem = ctx.params.EquilibriumIter == ctx.run.RemainingPasses ? "Move1" : "Move2";
+    for (int n = 1; n <= ctx.run.IntervalCount; ++n) {
+        const std::string number = ctx.run.DynamicRun ? std::to_string(n) : std::string();
+        const std::string path = ctx.files.Resolve(TempFolder(ctx) + stem + number + ".tmp");
+        std::ofstream(path, std::ios::binary | std::ios::trunc);
+        ctx.files.Invalidate(path);
+    }
+}
 // Stand-in until the assignment is built: averages nothing.
 void AverageVolumes(Context&, int) {}
-// Stand-in until the assignment is built: the loaded network of the pass is the
-// network the pass read, unchanged (no volumes are loaded), so that the next pass
-// finds its "Output.dta"; the free-flow and perturbed networks are not written.
-void CreateLoadedNetwork(Context& ctx, int Interval, bool FreeFlow, int Perturbation) {
-    if (FreeFlow || Perturbation != 0) return;
-    const std::string source = ctx.files.Resolve(ctx.model.network.NetworkFileName);
-    const std::string number = ctx.run.DynamicRun ? std::to_string(Interval) : std::string();
-    const std::string target = ctx.files.Resolve(ReportsPath(ctx, "Output" + number + ".dta"));
-    std::error_code ec;
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
-    ctx.files.Invalidate(target);
-    if (ec) ShowFatalError(ctx, ec.message(), target, 0);
-}
 // Stand-in until the assignment is built: releases nothing.
 void FreeLefts(Context&) {}
 // Stand-in until the assignment is built: frees nothing.

@@ -1,6 +1,7 @@
 // The steps of traffic assignment and equilibrium that the run drivers call:
 // loading the classes, averaging the passes, the loaded networks, the micro
-// trips and the select-zone flags. Each is a stand-in until the assignment is built.
+// trips and the select-zone flags. Each but the loaded network is a stand-in until
+// the assignment is built.
 #pragma once
 
 #include <string>
@@ -15,7 +16,11 @@ void AssignClass(Context& ctx, int VehicleClass);
 // Averages the pass's new loading into the working state (interval 0 in a
 // single-period run) and sets IntervalRMSChange[interval].
 void AverageVolumes(Context& ctx, int interval);
-// Writes a loaded network ("OutputFreeFlow.dta", "Output.dta" or "Output" + p + "Perturb.dta").
+// Writes the loaded network of the interval ("Output.dta", or "OutputFreeFlow.dta" for
+// a free-flow call, or "Output" + p + "Perturb.dta" for perturbation pattern p; the
+// interval before ".dta" with time intervals): a copy of the network read at the pass
+// with congested times and loaded volumes, and the ground-count volume files
+// "groundvol" and "bidirectvol" + interval + ".tmp" (assign/loaded_network.cpp).
 void CreateLoadedNetwork(Context& ctx, int Interval, bool FreeFlow, int Perturbation);
 // Releases the turning-volume records of NodeApproaches and empties it.
 void FreeLefts(Context& ctx);

@@ -1,11 +1,21 @@
-// What path building needs of the intersection-delay step: the name of the
-// left-turn penalty file it writes for an interval. The delay step itself runs
-// inside CreateLoadedNetwork.
+// The intersection-delay steps that the writers of loaded networks call, and what
+// path building needs of them: the name of the left-turn penalty file written for
+// an interval. The delay steps are stand-ins until the delay methods are built.
 #pragma once
 
 #include <string>
 
 namespace kez {
+
+struct Context;
+
+// Control delays of every intersection record of the interval, hour by hour. Only the
+// ordinary call (neither free-flow nor perturbed) writes the reports and the
+// left-turn penalty file.
+void ComputeIntersectionDelays(Context& ctx, int interval, bool freeFlow, int perturbation);
+// Average delay in minutes that a ramp meter adds to one direction of a metered ramp.
+double AverageRampDelay(Context& ctx, double volume, double capacity, double speed, double baseVolume, double hvShare,
+                        double hvPce, bool oneLane, double intervalFactor, double speedChangeHVShare);
 
 // "LeftPenalty" + interval + ".tmp" in the temporary folder (interval 1 in a run
 // without time intervals). Each penalised left turn is one record of six lines:

@@ -2,6 +2,8 @@
 // call. Each is a stand-in until the refinement is built.
 #pragma once
 
+#include <vector>
+
 #include "model/context.h"
 
 namespace kez {
@@ -9,6 +11,9 @@ namespace kez {
 // When districts exist, replaces Table[i][j] by the district-based value of the
 // class and interval (the district table of "AddDTrips.txt").
 void DisaggregateDistrictTrips(Context& ctx, int TableClass, int Interval, TripTableArray& Table);
+// Flags[link] := the link's two-direction count of the interval was split into
+// directions (flags 1..LinkCount, cleared first).
+void ReadSplitLinks(Context& ctx, std::vector<bool>& Flags, int Interval);
 // OD-table refinement from ground counts for a time-interval run; failures through RunStopped.
 void RefineIntervalTables(Context& ctx);
 // The same for a single-period run.

@@ -3,6 +3,10 @@
 
 namespace kez {
 
+// Stand-in until the emission tables are built: adds nothing.
+void AddLinkEmissions(Context&, double, double, double, int, int) {}
+// Stand-in until the emission tables are built: clears nothing.
+void ClearEmissions(Context&) {}
 // Stand-in until the reports are built: adds nothing.
 void AddQueuePenalties(Context&) {}
 // Stand-in until the reports are built: computes nothing.
@@ -26,6 +30,12 @@ void MergeDistanceFiles(Context&, char) {}
 void MergeIntervalOutputs(Context&) {}
 // Stand-in until the reports are built: splits nothing.
 void SplitRecordsByInterval(Context&, bool) {}
+// Stand-in until the reports are built: writes nothing.
+void WriteLinkRMSE(Context&, int) {}
+// Stand-in until the reports are built: writes nothing.
+void WriteMOEReport(Context&, const ClassTotals&, const ClassTotals&, double, double, int) {}
+// Stand-in until the reports are built: writes nothing.
+void WriteTimeRatioReport(Context&, const TimeRatioTable&, int) {}
 // Stand-in until the reports are built: writes nothing.
 void WriteAddSplits(Context&) {}
 // Stand-in until the reports are built: writes nothing.

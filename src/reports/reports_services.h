@@ -7,6 +7,11 @@
 
 namespace kez {
 
+// Adds the emissions of one link direction (length, minutes, volume) of a vehicle class to the totals.
+void AddLinkEmissions(Context& ctx, double length, double minutes, double volume, int functionalClass,
+                      int vehicleClass);
+// Clears the emission totals before a loaded network is written.
+void ClearEmissions(Context& ctx);
 // Adds the queue delay (x 60) of the left-turn queue items to the left-turn penalties.
 void AddQueuePenalties(Context& ctx);
 // Deterministic queues per link direction, movement and report interval; writes
@@ -32,6 +37,13 @@ void MergeDistanceFiles(Context& ctx, char ClassLetter);
 void MergeIntervalOutputs(Context& ctx);
 // Splits the ground-count (false) or select-link (true) path records by interval.
 void SplitRecordsByInterval(Context& ctx, bool Select);
+// The count-range error statistics of the loaded network of the interval.
+void WriteLinkRMSE(Context& ctx, int interval);
+// Vehicle distance and vehicle-minutes by functional class, and of the connectors.
+void WriteMOEReport(Context& ctx, const ClassTotals& distance, const ClassTotals& minutes, double connectorDistance,
+                    double connectorMinutes, int interval);
+// Vehicle-minutes by functional class and ratio of loaded to free-flow time.
+void WriteTimeRatioReport(Context& ctx, const TimeRatioTable& table, int interval);
 // Writes "AddSplits.txt": the A-to-B share of every labelled link and report interval.
 void WriteAddSplits(Context& ctx);
 // The labelled cycle-length report of the interval (0 in a single-period run).

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "assign/loaded_network_state.h"
 #include "model/destroy_list.h"
 #include "run/model_steps.h"
 #include "run/user_hooks.h"
@@ -58,6 +59,8 @@ struct RunState {
     TDestroyList RunDestroyList;
     // What the pass preparation and the main sequence of a pass build.
     PassState pass;
+    // What the writers of loaded networks keep across passes, and the services they call.
+    LoadedNetworkState loadedNetwork;
 
     // Folders end with the separator. The other folders and names of a run
     // (Mask, IntermediateMask, HighwayName, CascadeDirectory, ...) are keys of

@@ -30,8 +30,8 @@ Network TownNetwork() {
     net.leftPenalty = 0.1;
     net.rightPenalty = 0.05;
     net.otherPenalty = 0;
-    net.startHour = 7;
-    net.endHour = 7;  // the single hour 7
+    net.startHour = 7;  // the period is the single hour 7
+    net.endHour = 7;
     net.startTime = "07:00:00";
     net.baseHVProportion = 0.03;
     static const char* const kStreets[5] = {"Oak", "Elm", "Main", "Pine", "Cedar"};
@@ -75,7 +75,7 @@ Network TownNetwork() {
         net.nodes.push_back({++number, k < 2 ? -2000 : 6000, k % 2 == 0 ? 2000 : 3000, 5, values,
                              std::string("Gate ") + static_cast<char>('A' + k)});
     }
-    auto twoWay = [](const char* code, double speed, double capacity) {
+    auto twoWay = [](const std::string& code, double speed, double capacity) {
         std::vector<std::string> v(31, "0");
         v[0] = code;
         v[1] = fixture::Num(speed);
@@ -83,7 +83,7 @@ Network TownNetwork() {
         v[7] = "2";
         return v;
     };
-    auto oneWay = [](const char* code, double speed, double capacity) {
+    auto oneWay = [](const std::string& code, double speed, double capacity) {
         std::vector<std::string> v(19, "0");
         v[0] = code;
         v[1] = fixture::Num(speed);
@@ -91,16 +91,49 @@ Network TownNetwork() {
         v[5] = "2";
         return v;
     };
+    // Values 13-16 of a two-way link: passenger-car equivalents and heavy-vehicle
+    // proportions A to B and B to A; values 9 and 10 of a one-way link.
+    auto heavy = [](std::vector<std::string>& v, double share) {
+        const bool twoWayLink = v.size() == 31;
+        for (const int k : twoWayLink ? std::vector<int>{13, 14} : std::vector<int>{9}) v[k - 1] = "2";
+        for (const int k : twoWayLink ? std::vector<int>{15, 16} : std::vector<int>{10}) v[k - 1] = fixture::Num(share);
+    };
+    // Ground counts: values 25 and 26 of a two-way link (A to B, B to A), value 16 of a one-way link.
+    auto counts = [](std::vector<std::string>& v, double ab, double ba) {
+        if (v.size() == 31) {
+            v[24] = fixture::Num(ab);
+            v[25] = fixture::Num(ba);
+        } else {
+            v[15] = fixture::Num(ab);
+        }
+    };
+    auto signalized = [](int i, int j) { return i >= 1 && i <= 3 && j >= 1 && j <= 3; };
+    // The geometry/sign and progression characters of the approach entering node
+    // (i, j) on a street of row `row` (-1 an avenue or a highway): at a signal Main
+    // Street has an exclusive left lane ('E') and good progression ('4'), other
+    // streets a shared lane ('S'); at the outer nodes Oak and Cedar stop ('1'), Elm
+    // and Pine yield ('y') and the avenues, Main and the highways go free ('S').
+    auto approach = [&](int i, int j, int row) -> std::string {
+        if (signalized(i, j)) return row == 2 ? "E4" : "S3";
+        if (row == 0 || row == 4) return "13";
+        if (row == 1 || row == 3) return "y3";
+        return "S3";
+    };
     for (int j = 0; j < 5; ++j) {
         for (int i = 0; i < 4; ++i) {
             const bool arterial = j == 2;
             std::string label = std::string(kStreets[j]) + " " + kAvenues[i] + "-" + kAvenues[i + 1];
             if (arterial && i == 1) label += " <T>";
             if (arterial && i == 2) label += " <S>";
-            fixture::Link link{grid(i, j), grid(i + 1, j), 2,
-                               twoWay(arterial ? "2  M   d" : (j % 2 ? "2  m   d" : "21 c 1 d"), arterial ? 35 : 25,
-                                      arterial ? 1800 : 900),
-                               label, {}};
+            // A to B runs east into (i + 1, j), B to A west into (i, j).
+            const char cls = arterial ? 'M' : (j % 2 ? 'm' : 'c');
+            const bool counted = (arterial && i == 0) || (j == 1 && i == 1);
+            std::string code = "2" + approach(i + 1, j, j) + cls + approach(i, j, j) + " " + (counted ? 'D' : 'd');
+            auto values = twoWay(code, arterial ? 35 : 25, arterial ? 1800 : 900);
+            if (arterial) heavy(values, 0.05);
+            if (arterial && i == 0) counts(values, 420, 380);
+            if (j == 1 && i == 1) counts(values, 250, 0);
+            fixture::Link link{grid(i, j), grid(i + 1, j), 2, values, label, {}};
             if (j == 4 && i == 3) link.shapes = {{3400, 4150, 3400000, 404150000}, {3700, 4150, 3700000, 404150000}};
             net.links.push_back(link);
         }
@@ -108,13 +141,21 @@ Network TownNetwork() {
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 4; ++j) {
             const std::string label = std::string(kAvenues[i]) + " Ave " + kStreets[j] + "-" + kStreets[j + 1];
-            if (i == 2) {  // northbound one-way
-                net.links.push_back({grid(i, j), grid(i, j + 1), 1, oneWay("1R E   d", 30, 1600), label, {}});
-            } else if (i == 3) {  // southbound one-way
-                net.links.push_back({grid(i, j + 1), grid(i, j), 1, oneWay("1R E   d", 30, 1600), label, {}});
+            if (i == 2 || i == 3) {  // 3rd Avenue one-way northbound, 4th Avenue southbound
+                const bool counted = i == 2 && j == 1;
+                auto values = oneWay(std::string("1S4E  ") + (counted ? 'D' : ' ') + "d", 30, 1600);
+                heavy(values, 0.08);
+                if (counted) counts(values, 600, 0);
+                if (i == 2) {
+                    net.links.push_back({grid(i, j), grid(i, j + 1), 1, values, label, {}});
+                } else {
+                    net.links.push_back({grid(i, j + 1), grid(i, j), 1, values, label, {}});
+                }
             } else {
-                net.links.push_back(
-                    {grid(i, j), grid(i, j + 1), 2, twoWay(i == 0 ? "1  m   d" : "1Y cY  d", 25, 800), label, {}});
+                // A to B runs north into (i, j + 1), B to A south into (i, j).
+                const std::string code = std::string("1") + approach(i, j + 1, -1) + (i == 0 ? 'm' : 'c') +
+                                         approach(i, j, -1) + " d";
+                net.links.push_back({grid(i, j), grid(i, j + 1), 2, twoWay(code, 25, 800), label, {}});
             }
         }
     }
@@ -124,11 +165,15 @@ Network TownNetwork() {
         const int j = std::min(4, std::max(0, node.y / 1000));
         net.links.push_back({node.number, grid(i, j), 3, Values({0, 15, 0, 0, 0}), "", {}});
     }
-    // Gates: two-way highways into the grid's west and east edges.
+    // Gates: two-way highways into the grid's west and east edges; Highway A carries
+    // a two-direction count ('B').
     for (int k = 0; k < 4; ++k) {
         const int gate = 50 + k;
         const int to = k < 2 ? grid(0, 2 + k % 2) : grid(4, 2 + k % 2);
-        net.links.push_back({gate, to, 2, twoWay("0  F   d", 55, 2200), std::string("Highway ") + static_cast<char>('A' + k),
+        auto values = twoWay(k == 0 ? "0S3FS3 B" : "0S3FS3 d", 55, 2200);
+        heavy(values, 0.12);
+        if (k == 0) counts(values, 900, 850);
+        net.links.push_back({gate, to, 2, values, std::string("Highway ") + static_cast<char>('A' + k),
                              {{k < 2 ? -1000 : 5000, k % 2 == 0 ? 2100 : 2900, 0, 0}}});
     }
     // Districts 54-56 (no values: no land-use data), each joined to its zones by

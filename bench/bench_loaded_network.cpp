@@ -1,0 +1,88 @@
+// The loaded-network writer against a plain line-by-line copy of the same file, in
+// the same run: the generated network of 100,000 links, read once, then written with
+// a volume on every link (times by the volume-delay function, volumes, count files).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+#include "assign/assign_services.h"
+#include "assign/hour_factors.h"
+#include "model/network_reader.h"
+#include "support/grid_network.h"
+#include "support/network_fixture.h"
+
+namespace {
+
+// The grid network read in a scratch project, with class-1 volumes and the work files
+// of the steps before the writer (no movements; the grid's codes are not the
+// intersection methods' codes, so no saturation lines either).
+struct GridProject {
+    GridProject() {
+        kez::fixture::WriteFile(project.folder + "Grid.dta", kez::fixture::GridNetworkText());
+        project.ctx.files.Invalidate(project.folder);
+        kez::ReadNetworkFile(project.ctx, project.folder + "Grid.dta");
+        kez::Context& ctx = project.ctx;
+        ctx.model.network.NetworkFileName = project.folder + "Grid.dta";
+        for (const char* name : {"Move1.tmp", "UpNodes.tmp", "ComplexIntNodes.tmp", "ComplexIntLinks.tmp", "Saturate.tmp"}) {
+            kez::fixture::WriteFile(project.folder + name, "");
+        }
+        // The grid's codes mark metered ramps: the hour factors come from "VolHourU.txt".
+        kez::HourFactors factors;
+        factors.classFactors.fill(1);
+        factors.hourFractions[7] = factors.hourFractions[8] = 0.5;
+        kez::fixture::WriteFile(project.folder + "VolHourU.txt", kez::VolHourText(factors));
+        kez::ParameterStore& p = ctx.params;
+        p.FreeSpeedMultiplier = 1;
+        p.StepSize = 1;
+        p.VCMultiplier.fill(0.15);
+        p.VCExponent.fill(4);
+        p.BaseMultiplier = 1;
+        p.ClassHVAction = 'F';
+        p.UniformLinkWeights = 'Y';
+        p.CountRange.fill(400000);
+        ctx.run.pass.IntervalHourFactors.fill(1.0);
+        const auto links = static_cast<std::size_t>(ctx.model.network.LinkCount + 1);
+        double* ab = ctx.run.pass.ClassVolumesAB[1][1] = ctx.run.RunDestroyList.AllocZeroed<double>(links);
+        double* ba = ctx.run.pass.ClassVolumesBA[1][1] = ctx.run.RunDestroyList.AllocZeroed<double>(links);
+        for (std::size_t l = 1; l < links; ++l) {
+            ab[l] = 400.0 + static_cast<double>(l % 900);
+            ba[l] = 300.0 + static_cast<double>(l % 700);
+        }
+    }
+    kez::fixture::Project project;
+};
+
+GridProject& Grid() {
+    static GridProject grid;
+    return grid;
+}
+
+void BM_PlainLineCopy100kLinks(benchmark::State& state) {
+    const std::string source = Grid().project.folder + "Grid.dta";
+    const std::string target = Grid().project.folder + "Plain.dta";
+    for (auto _ : state) {
+        std::ifstream in(source, std::ios::binary);
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            out << line << "\r\n";
+        }
+        if (!out) state.SkipWithError("plain copy failed");
+    }
+}
+BENCHMARK(BM_PlainLineCopy100kLinks)->Unit(benchmark::kMillisecond);
+
+void BM_LoadedNetworkWriter100kLinks(benchmark::State& state) {
+    kez::Context& ctx = Grid().project.ctx;
+    if (ctx.Stopped()) state.SkipWithError(Grid().project.LastBox().c_str());
+    for (auto _ : state) {
+        kez::CreateLoadedNetwork(ctx, 1, false, 0);
+        if (ctx.Stopped()) state.SkipWithError(Grid().project.LastBox().c_str());
+    }
+    state.counters["links"] = ctx.model.network.LinkCount;
+}
+BENCHMARK(BM_LoadedNetworkWriter100kLinks)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Hour-averaging factors of a period: 14 class factors (PassState::VolHourClassFactors,
+// by functional class) that weight the congestion term of the volume-delay function,
+// and 24 hour fractions (LoadedNetworkState::HourFractions) that share the period's
+// traffic out to the hours the intersection methods analyse. They come from the trips
+// and hour rates, from the project's "VolHour.txt" (or "VolHourU.txt"), or from the
+// parameters, and the values used are written back to "VolHour.txt".
+//
+// "VolHour.txt": line 1 the 14 class factors separated by blanks (one number gives
+// all 14), lines 2..25 the fractions of hours 0..23, the first number of each line.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace kez {
+
+struct Context;
+
+struct HourFactors {
+    std::array<double, 14> classFactors{};
+    std::array<double, 24> hourFractions{};
+};
+
+// Parses the text of "VolHour.txt"; false with the 1-based line that failed.
+bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine);
+// The file's text for the factors (long real form).
+std::string VolHourText(const HourFactors& factors);
+
+// The hour of the day of a real hour: nearest whole hour (halves to even), modulo 24.
+int HourOfDay(double hour);
+
+// The routine the loaded-network writer chooses for the pass: single hour (a period
+// of one hour, or time intervals), read from the file, or computed from the trips.
+void SetHourAveragingFactors(Context& ctx, bool movementData);
+
+// Factors 1; on the first pass one hour (the rounded start hour) carries the period,
+// and "VolHour.txt" is written.
+void SetSingleHourFactors(Context& ctx);
+// From "VolHourU.txt" (with movement data or metered ramps) or "VolHour.txt";
+// without the file, GivenVolHour and 1/n for the n hours of the period (1/24 with
+// Full24 'Y'). Writes "VolHour.txt".
+void ReadHourAveragingFactors(Context& ctx, bool movementData);
+// From the vehicle trips and the hour rates of the period; writes "VolHour.txt" on
+// the first pass.
+void ComputeHourAveragingFactors(Context& ctx);
+
+}  // namespace kez

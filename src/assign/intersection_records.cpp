@@ -1,0 +1,288 @@
+// Intersection records from the movement, saturation and cycle work files.
+#include "assign/intersection_records.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "assign/upstream_chains.h"
+#include "model/context.h"
+#include "model/messages.h"
+#include "model/network_files.h"
+#include "model/work_file_fields.h"
+
+namespace kez {
+
+namespace {
+
+constexpr int kMaxLaneGroups = 12;
+constexpr std::size_t kScratchLaneGroups = 25;
+constexpr std::size_t kCodeMessageCut = 50;
+
+bool ValidGeometryCode(char c) {
+    constexpr std::string_view kCodes = "123DEFGHJKNORSVWYZoy";
+    return kCodes.find(c) != std::string_view::npos;
+}
+bool ValidProgressionCode(char c) { return c >= '1' && c <= '6'; }
+
+// The scratch record's lane groups 1..a whose approach is not a tag link, copied
+// into a new record for the node (room for twice as many, as the signal methods
+// split off left-turn groups).
+void StoreIntersectionRecord(Context& ctx, int node, const std::vector<bool>& tagLinks) {
+    auto& records = ctx.model.Intersections;
+    const IntersectionRecord& scratch = *records[0];
+    const int a = scratch.NumberApproaches;
+    auto record = std::make_unique<IntersectionRecord>();
+    record->App.resize(static_cast<std::size_t>(2 * a + 1));
+    int kept = 0;
+    for (int g = 1; g <= a; ++g) {
+        const LaneGroupRecord& from = scratch.App[static_cast<std::size_t>(g)];
+        if (tagLinks[static_cast<std::size_t>(from.Approach)]) continue;
+        LaneGroupRecord& to = record->App[static_cast<std::size_t>(++kept)];
+        to.Approach = from.Approach;
+        to.AToB = from.AToB;
+        to.Left = from.Left;
+        to.Right = from.Right;
+        to.Through = from.Through;
+        to.Opposing = from.Opposing;
+        to.ImmRight = from.ImmRight;
+        to.ALeft = from.ALeft;
+        to.TotalBase = from.TotalBase;
+        to.ThroughCode = from.ThroughCode;
+    }
+    record->NumberApproaches = kept;
+    records[static_cast<std::size_t>(node)] = std::move(record);
+}
+
+// The invalid-code stop: the message with both codes of the link (B to A first), cut to 50.
+bool StopOnLinkCodeError(Context& ctx, std::uint16_t message, char codeBA, char codeAB, int link) {
+    std::string text = LoadMessage(ctx, message);
+    text += codeBA;
+    text += codeAB;
+    text += LoadMessage(ctx, 208);  // ")!"
+    std::string detail = LoadMessage(ctx, 7);  // "Link is"
+    text.resize(std::min(text.size(), kCodeMessageCut));
+    detail.resize(std::min(detail.size(), kCodeMessageCut));
+    ShowFatalError(ctx, text, detail, link);
+    return false;
+}
+
+bool ReadTagLinks(Context& ctx, std::vector<bool>& tagLinks) {
+    const int links = ctx.model.network.LinkCount;
+    tagLinks.assign(static_cast<std::size_t>(std::max(links, 0) + 1), false);
+    WorkFileLines file(ctx);
+    if (!file.Open(TempFolder(ctx) + "IntTag.tmp", true)) return false;
+    FieldLine line;
+    while (file.Next(line)) {
+        int a = 0;
+        int b = 0;
+        int link = 0;
+        if (!line.Int(a) || !line.Int(b) || !line.Int(link) || link < 0 || link > links) return file.Fail();
+        tagLinks[static_cast<std::size_t>(link)] = true;
+    }
+    return true;
+}
+
+bool ReadMovements(Context& ctx, int interval, const std::vector<bool>& tagLinks, bool& movementData) {
+    const int nodes = ctx.model.network.NodeCount;
+    const int links = ctx.model.network.LinkCount;
+    const double hourFactor = ctx.run.pass.IntervalHourFactors[static_cast<std::size_t>(interval)];
+    IntersectionRecord& scratch = *ctx.model.Intersections[0];
+    WorkFileLines file(ctx);
+    if (!file.Open(MovementFileName(ctx, interval), true)) return false;
+    FieldLine line;
+    int previous = 0;
+    int g = 0;
+    while (file.Next(line)) {
+        int node = 0;
+        int approach = 0;
+        int throughCode = 0;
+        int x = 0;
+        int y = 0;
+        int z = 0;
+        double left = 0;
+        double right = 0;
+        double through = 0;
+        double base = 0;
+        int aToB = 0;
+        if (!line.Int(node) || !line.Int(approach) || !line.Int(throughCode) || !line.Int(x) || !line.Int(y) ||
+            !line.Int(z) || !line.Real(left) || !line.Real(right) || !line.Real(through) || !line.Real(base) ||
+            !line.Int(aToB)) {
+            return file.Fail();
+        }
+        if (node < 1 || node > nodes || std::abs(static_cast<long long>(approach)) > links) return file.Fail();
+        movementData = true;
+        if (node != previous) {
+            if (previous != 0) StoreIntersectionRecord(ctx, previous, tagLinks);
+            if (ctx.Stopped()) return false;
+            g = 1;
+        } else {
+            ++g;
+        }
+        previous = node;
+        if (g > kMaxLaneGroups) {
+            ShowFatalErrorById(ctx, 206, 10, node);  // "Too many lane groups!", "Node is"
+            return false;
+        }
+        LaneGroupRecord& group = scratch.App[static_cast<std::size_t>(g)];
+        group = LaneGroupRecord{};
+        group.Approach = std::abs(approach);
+        group.AToB = aToB;
+        group.Opposing = {std::abs(x), 0};
+        group.ThroughCode = throughCode;
+        group.Left = left * hourFactor;
+        group.Through = through * hourFactor;
+        group.Right = right * hourFactor;
+        group.ImmRight = y;
+        group.ALeft = z;
+        group.TotalBase = base;
+        scratch.NumberApproaches = g;
+    }
+    if (previous != 0) StoreIntersectionRecord(ctx, previous, tagLinks);
+    return !ctx.Stopped();
+}
+
+// One line of "Saturate.tmp": values by direction, index 0 A to B and 1 B to A.
+struct SaturationLine {
+    int link = 0, a = 0, b = 0;
+    double saturation[2] = {}, speed = 0, length = 0, hv[2] = {}, greenTR[2] = {}, greenL[2] = {};
+    int firstInterval = 0, lastInterval = 0;
+    double capacityChange[2] = {}, greenTRMax[2] = {}, greenLMax[2] = {};
+    char geometry[2] = {}, progression[2] = {}, functionalClass = ' ', crossSection = ' ';
+};
+
+bool ParseSaturationLine(FieldLine& line, SaturationLine& s) {
+    if (!line.Int(s.link) || !line.Int(s.a) || !line.Int(s.b) || !line.Real(s.saturation[0]) || !line.Real(s.speed) ||
+        !line.Real(s.saturation[1]) || !line.Real(s.length) || !line.Real(s.hv[0]) || !line.Real(s.hv[1]) ||
+        !line.Real(s.greenTR[0]) || !line.Real(s.greenTR[1]) || !line.Real(s.greenL[0]) || !line.Real(s.greenL[1]) ||
+        !line.Int(s.firstInterval) || !line.Int(s.lastInterval) || !line.Real(s.capacityChange[0]) ||
+        !line.Real(s.capacityChange[1]) || !line.Real(s.greenTRMax[0]) || !line.Real(s.greenTRMax[1]) ||
+        !line.Real(s.greenLMax[0]) || !line.Real(s.greenLMax[1])) {
+        return false;
+    }
+    (void)line.Char();  // the separating character
+    s.geometry[0] = line.Char();
+    s.progression[0] = line.Char();
+    s.geometry[1] = line.Char();
+    s.progression[1] = line.Char();
+    s.functionalClass = line.Char();
+    s.crossSection = line.Char();
+    return true;
+}
+
+// The values of one direction into the lane groups of the record at the node the
+// direction enters (`d` 0: the B node, A to B; 1: the A node, B to A).
+void ApplySaturation(Context& ctx, const SaturationLine& s, int d, int interval, const IntervalLinkChanges& changes) {
+    const int node = d == 0 ? s.b : s.a;
+    IntersectionRecord* record = ctx.model.Intersections[static_cast<std::size_t>(node)].get();
+    if (record == nullptr) return;
+    const bool dynamic = ctx.run.DynamicRun;
+    const auto link = static_cast<std::size_t>(s.link);
+    for (int g = 1; g <= record->NumberApproaches; ++g) {
+        LaneGroupRecord& group = record->App[static_cast<std::size_t>(g)];
+        if (group.Approach != s.link) continue;
+        group.UpStreamNode = d == 0 ? s.a : s.b;
+        group.Saturation = s.saturation[d];
+        group.Exclusive = s.geometry[d];
+        group.Progression = s.progression[d];
+        group.HVProportion = s.hv[d];
+        group.GreenTR = s.greenTR[d];
+        group.GreenL = s.greenL[d];
+        group.GreenTRMax = s.greenTRMax[d];
+        group.GreenLMax = s.greenLMax[d];
+        group.Speed = s.speed;
+        group.LLength = s.length;
+        group.FunctClass = s.functionalClass;
+        group.CrossSection = s.crossSection;
+        group.UpStreamLink = group.Approach;
+        if (s.firstInterval <= interval && interval <= s.lastInterval &&
+            group.Saturation + s.capacityChange[d] > 0) {
+            group.Saturation += s.capacityChange[d];
+        }
+        group.abdirect = static_cast<std::uint8_t>(d == 0 || s.a == s.b ? 0 : 1);
+        const auto dir = static_cast<std::size_t>(group.abdirect);
+        if (dynamic && !changes.AddedCapacity[dir].empty()) {
+            const double added = changes.AddedCapacity[dir][link];
+            if (group.Saturation + added > 0) group.Saturation += added;
+        }
+        if (dynamic && !changes.GreenChange[0].empty()) {
+            const double tr = changes.GreenChange[dir][link];        // kind 0 A to B, 1 B to A
+            const double left = changes.GreenChange[2 + dir][link];  // kind 2 A to B, 3 B to A
+            if (tr > -1) group.GreenTR = tr;
+            if (left > -1) group.GreenL = left;
+        }
+    }
+}
+
+bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& changes) {
+    const int nodes = ctx.model.network.NodeCount;
+    const int links = ctx.model.network.LinkCount;
+    WorkFileLines file(ctx);
+    if (!file.Open(TempFolder(ctx) + "Saturate.tmp", true)) return false;
+    FieldLine line;
+    while (file.Next(line)) {
+        SaturationLine s;
+        if (!ParseSaturationLine(line, s) || s.link < 1 || s.link > links || s.a < 1 || s.a > nodes || s.b < 1 ||
+            s.b > nodes) {
+            return file.Fail();
+        }
+        // B to A (the end at the A node) first, then A to B.
+        for (const int d : {1, 0}) {
+            if (!ValidGeometryCode(s.geometry[d])) return StopOnLinkCodeError(ctx, 207, s.geometry[1], s.geometry[0], s.link);
+            if (!ValidProgressionCode(s.progression[d])) {
+                return StopOnLinkCodeError(ctx, 209, s.progression[1], s.progression[0], s.link);
+            }
+        }
+        ApplySaturation(ctx, s, 1, interval, changes);
+        ApplySaturation(ctx, s, 0, interval, changes);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string MovementFileName(const Context& ctx, int interval) {
+    return TempFolder(ctx) + (ctx.run.DynamicRun ? "Move1" + std::to_string(interval) : std::string("Move1")) + ".tmp";
+}
+
+bool BuildIntersectionRecords(Context& ctx, int interval, const IntervalLinkChanges& changes, bool& movementData) {
+    movementData = false;
+    std::vector<bool> tagLinks;
+    if (!ReadTagLinks(ctx, tagLinks)) return false;
+    auto& records = ctx.model.Intersections;
+    records.clear();
+    records.resize(static_cast<std::size_t>(std::max(ctx.model.network.NodeCount, 0) + 1));
+    records[0] = std::make_unique<IntersectionRecord>();
+    records[0]->App.resize(kScratchLaneGroups);
+    if (ctx.Stopped()) return false;
+    if (!ReadMovements(ctx, interval, tagLinks, movementData)) return false;
+    if (!ReadSaturations(ctx, interval, changes)) return false;
+    return ExtendUpstreamChains(ctx);
+}
+
+bool ReadCycleFile(Context& ctx) {
+    const int nodes = ctx.model.network.NodeCount;
+    WorkFileLines file(ctx);
+    if (!file.Open(TempFolder(ctx) + "Cycle.tmp", true)) return false;
+    FieldLine line;
+    while (file.Next(line)) {
+        int node = 0;
+        double v[6] = {};
+        if (!line.Int(node) || node < 1 || node > nodes) return file.Fail();
+        for (double& x : v) {
+            if (!line.Real(x)) return file.Fail();
+        }
+        IntersectionRecord* record = ctx.model.Intersections[static_cast<std::size_t>(node)].get();
+        if (record == nullptr) continue;
+        record->CycleLength = v[0];
+        record->MinimumCapacity = v[1];
+        record->UnitExtension = v[2];
+        record->UnitExtensionL = v[3];
+        record->YellowTot = v[4];
+        record->RedTot = v[5];
+    }
+    return true;
+}
+
+void DisposeIntersections(Context& ctx) { std::vector<IntersectionPointer>().swap(ctx.model.Intersections); }
+
+}  // namespace kez

@@ -1,0 +1,231 @@
+// Hour-averaging factors: computed from the trips and hour rates of a period of
+// hours 7-9, read from "VolHour.txt" (one number for all classes, overrides, a bad
+// file), defaults without the file, the single hour of one-hour periods and of
+// time-interval runs, and the stops 201, 202, 205 and 501.
+#include "assign/hour_factors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using fixture::ScratchProject;
+
+// The first pass of a period from hour 7 to hour 9 with equal hour rates of 10 % in
+// hours 7, 8 and 9, both directions, and 100 direct and 50 reverse trips of purpose 1.
+void PeriodOfThreeHours(ScratchProject& p) {
+    Context& ctx = p.ctx;
+    ctx.run.ProjectFolder = p.project();
+    ctx.params.EquilibriumIter = 0;
+    ctx.run.RemainingPasses = 0;
+    ctx.params.Full24 = 'N';
+    ctx.params.GivenVolHour.fill(1);
+    ctx.params.VCExponent.fill(4);
+    ctx.model.network.HighwayStartHour = 7;
+    ctx.model.network.HighwayEndHour = 9;
+    LoadedNetworkDemand& d = ctx.run.loadedNetwork.demand;
+    d.AutoHourRanges = {{7, 9}};
+    for (std::size_t h = 7; h <= 9; ++h) d.DirectHourRates[h][0] = d.ReverseHourRates[h][0] = 10;
+    d.VehicleTripsDirect[0] = 100;
+    d.VehicleTripsReverse[0] = 50;
+}
+
+class HourFactorsTest : public ::testing::Test {
+protected:
+    void SetUp() override { PeriodOfThreeHours(p); }
+    const std::array<double, 24>& Fractions() const { return ctx.run.loadedNetwork.HourFractions; }
+    const std::array<double, 14>& Factors() const { return ctx.run.pass.VolHourClassFactors; }
+    std::string VolHour() const { return p.Read(p.project(), "VolHour.txt"); }
+    static std::array<double, 24> Hours(std::initializer_list<int> hours, double share) {
+        std::array<double, 24> f{};
+        for (const int h : hours) f[static_cast<std::size_t>(h)] = share;
+        return f;
+    }
+    static std::string FileOf(double factor, std::array<double, 24> fractions) {
+        HourFactors f;
+        f.classFactors.fill(factor);
+        f.hourFractions = fractions;
+        return VolHourText(f);
+    }
+
+    ScratchProject p;
+    Context& ctx = p.ctx;
+};
+
+TEST_F(HourFactorsTest, EqualRatesOverThreeHoursGiveThirdsAndFactor3TimesAThirdToTheFifth) {
+    ComputeHourAveragingFactors(ctx);
+    ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+    for (int h = 0; h < 24; ++h) EXPECT_NEAR(Fractions()[static_cast<std::size_t>(h)], h >= 7 && h <= 9 ? 1.0 / 3 : 0, 1e-15);
+    for (const double f : Factors()) EXPECT_NEAR(f, 3 * std::pow(1.0 / 3, 5), 1e-15);
+    // The first pass writes the file: line 1 the 14 factors, then hours 0..23.
+    const std::string text = VolHour();
+    EXPECT_EQ(text.substr(0, 47), " 1.23456790123457E-0002  1.23456790123457E-0002");
+    EXPECT_EQ(text.find(" 3.33333333333333E-0001"), text.find("\r\n", 0) + 2 + 7 * 25);  // hour 7
+    // A later pass writes no file.
+    std::filesystem::remove(p.project() + "VolHour.txt");
+    ctx.params.EquilibriumIter = 2;
+    ctx.run.RemainingPasses = 1;
+    ComputeHourAveragingFactors(ctx);
+    EXPECT_FALSE(p.Exists(p.project(), "VolHour.txt"));
+}
+
+TEST_F(HourFactorsTest, FileWithOneNumberAppliesToEveryClassAndPositiveGivenFactorsOverride) {
+    ctx.params.Full24 = 'Y';  // the file is read
+    const auto hours = Hours({7, 8}, 0.5);
+    std::string file = FileOf(0, hours);
+    file.replace(0, file.find("\r\n"), "1.5");
+    p.Write(p.project(), "VolHour.txt", file);
+    ctx.params.GivenVolHour.fill(0);
+    ctx.params.GivenVolHour[3] = 2.5;  // class 3 (Major)
+    ReadHourAveragingFactors(ctx, false);
+    ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+    std::array<double, 14> expected;
+    expected.fill(1.5);
+    expected[2] = 2.5;
+    EXPECT_EQ(Factors(), expected);
+    EXPECT_EQ(Fractions(), hours);
+    EXPECT_EQ(p.host.statusTexts.back(), "VOLHOUR.TXT found.");
+    // The values used are written back.
+    HourFactors written;
+    int bad = 0;
+    ASSERT_TRUE(ParseVolHour(VolHour(), written, bad));
+    EXPECT_EQ(written.classFactors, expected);
+}
+
+TEST_F(HourFactorsTest, WithoutTheFileTheGivenFactorsAndTheHoursOfThePeriod) {
+    struct Case {
+        const char* name;
+        char full24;
+        double start, end;
+        std::array<double, 24> fractions;
+    };
+    std::array<double, 24> day;
+    day.fill(1.0 / 24);
+    const Case cases[] = {
+        {"hours 7 to 9", 'N', 7, 9, Hours({7, 8, 9}, 1.0 / 3)},
+        {"past midnight, 22 to 1", 'N', 22, 1, Hours({22, 23, 0, 1}, 0.25)},
+        {"rounded 7.4 to 8.6", 'N', 7.4, 8.6, Hours({7, 8, 9}, 1.0 / 3)},
+        {"Full24", 'Y', 7, 9, day},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx.params.Full24 = c.full24;
+        ctx.model.network.HighwayStartHour = c.start;
+        ctx.model.network.HighwayEndHour = c.end;
+        ctx.params.GivenVolHour.fill(0.8);
+        ReadHourAveragingFactors(ctx, false);
+        ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+        EXPECT_EQ(p.host.statusTexts.back(), "VOLHOUR.TXT not found.");
+        for (const double f : Factors()) EXPECT_EQ(f, 0.8);
+        for (std::size_t h = 0; h < 24; ++h) EXPECT_NEAR(Fractions()[h], c.fractions[h], 1e-15) << h;
+        EXPECT_EQ(VolHour(), FileOf(0.8, Fractions()));
+        std::filesystem::remove(p.project() + "VolHour.txt");
+    }
+}
+
+TEST_F(HourFactorsTest, OneHourCarriesThePeriod) {
+    struct Case {
+        const char* name;
+        bool intervals;
+        double start, end;
+        int hour;
+    };
+    const Case cases[] = {
+        {"a period of one hour", false, 7, 7, 7},
+        {"time intervals from 7.5, rounded", true, 7.5, 9, 8},
+        {"time intervals from 23.6, the next day's hour", true, 23.6, 25, 0},
+        {"start and end rounding to one hour", false, 7.2, 6.8, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx.run.DynamicRun = c.intervals;
+        ctx.model.network.HighwayStartHour = c.start;
+        ctx.model.network.HighwayEndHour = c.end;
+        ctx.run.loadedNetwork.demand.UserTripTableRead = true;  // a user table: read, not computed
+        ctx.params.AssumeVolHour = 'N';
+        SetHourAveragingFactors(ctx, false);
+        ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+        for (const double f : Factors()) EXPECT_EQ(f, 1);
+        EXPECT_EQ(Fractions(), Hours({c.hour}, 1));
+        EXPECT_EQ(VolHour(), FileOf(1, Hours({c.hour}, 1)));
+    }
+    // Later passes keep the fractions of the first.
+    ctx.params.EquilibriumIter = 2;
+    ctx.run.RemainingPasses = 0;
+    ctx.model.network.HighwayStartHour = 12;
+    ctx.model.network.HighwayEndHour = 12;
+    SetSingleHourFactors(ctx);
+    EXPECT_EQ(Fractions(), Hours({7}, 1));
+}
+
+TEST_F(HourFactorsTest, FailuresStopTheRunWithoutWritingTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void(Context&, ScratchProject&)> set;
+        std::function<void(Context&)> call;
+        std::string box;
+    };
+    auto compute = [](Context& c) { ComputeHourAveragingFactors(c); };
+    const Case cases[] = {
+        {"no vehicle trips",
+         [](Context& c, ScratchProject&) {
+             c.run.loadedNetwork.demand.VehicleTripsDirect.fill(0);
+             c.run.loadedNetwork.demand.VehicleTripsReverse.fill(0);
+         },
+         compute, "No vehicle trips in the system!"},
+        {"a fraction above 1 raised to a high power",
+         [](Context& c, ScratchProject&) {
+             auto& d = c.run.loadedNetwork.demand;
+             d.DirectHourRates[8][0] = -15;  // hour 7 then carries 10 / 5 of the direct trips
+             c.params.VCExponent[4] = 300;  // 301 x ln(13 / 9) is above 80
+         },
+         compute, "Unable to compute hour averaging factor!"},
+        {"a given factor not positive", [](Context& c, ScratchProject&) { c.params.GivenVolHour[5] = 0; },
+         [](Context& c) { ReadHourAveragingFactors(c, false); }, "Default HAF not positive!"},
+        {"movement data without VolHourU.txt",
+         [](Context&, ScratchProject& p) { p.Write(p.project(), "VolHour.txt", FileOf(1, Hours({7}, 1))); },
+         [](Context& c) { ReadHourAveragingFactors(c, true); }, "Cannot find VOLHOURU.TXT!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchProject fresh;
+        Context& x = fresh.ctx;
+        PeriodOfThreeHours(fresh);
+        c.set(x, fresh);
+        const std::string before = fresh.Read(fresh.project(), "VolHour.txt");
+        c.call(x);
+        EXPECT_TRUE(x.Stopped());
+        EXPECT_EQ(fresh.LastError(), c.box);
+        EXPECT_EQ(fresh.Read(fresh.project(), "VolHour.txt"), before);
+    }
+}
+
+TEST_F(HourFactorsTest, ABadFileStopsTheRunNamingItsLine) {
+    std::string file = FileOf(2, Hours({7}, 1));
+    file.replace(file.find(" 1.00000000000000E+0000\r\n"), 23, "one");  // hour 7, line 9
+    p.Write(p.project(), "VolHour.txt", file);
+    ctx.params.Full24 = 'Y';
+    ReadHourAveragingFactors(ctx, false);
+    EXPECT_TRUE(ctx.Stopped());
+    EXPECT_EQ(p.LastError(), "Problem reading hour factor file.\n\r" + p.project() + "VolHour.txt 9");
+    struct Case {
+        const char* text;
+        int line;
+    };
+    const Case cases[] = {{"", 1}, {"1 2 3\r\n", 1}, {"1\r\n0\r\n0\r\n", 4}};
+    for (const Case& c : cases) {
+        HourFactors f;
+        int line = 0;
+        EXPECT_FALSE(ParseVolHour(c.text, f, line)) << c.text;
+        EXPECT_EQ(line, c.line) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace kez

@@ -1,0 +1,243 @@
+// Intersection records from hand-written work files: lane groups from the movement
+// file (hourly volumes, tag links left out, a node listed twice), approach values
+// from "Saturate.tmp" by direction with capacity and interval changes, timing from
+// "Cycle.tmp", upstream chains through pass-through nodes, and the stops.
+#include "assign/intersection_records.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "assign/upstream_chains.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using fixture::ScratchProject;
+
+// The short real form the movement file uses.
+std::string R(double x) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%16.7E", x);
+    std::string s = buf;
+    // "%E" writes a two-digit exponent; the files carry four.
+    const auto e = s.find('E');
+    return " " + s.substr(s.find_first_not_of(' '), e - s.find_first_not_of(' ') + 2) + "00" + s.substr(e + 2);
+}
+
+class IntersectionRecords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx.model.network.NodeCount = 10;
+        ctx.model.network.LinkCount = 12;
+        ctx.run.pass.IntervalHourFactors.fill(1.0);
+        ctx.run.pass.IntervalHourFactors[1] = 2;
+        p.Write(p.temp(), "IntTag.tmp", "1 2 9\r\n");
+        // Node 5: link 1 from node 4, link 3 (B to A) from node 6, tag link 9; node 7: link 2.
+        p.Write(p.temp(), "Move1.tmp",
+                "5 1 1 3 4 2" + R(10) + R(20) + R(30) + R(5) + " 0\r\n"
+                "5 -3 2 -1 0 4" + R(1) + R(2) + R(3) + R(0) + " 1\r\n"
+                "5 9 3 0 0 0" + R(7) + R(7) + R(7) + R(0) + " 0\r\n"
+                "7 2 1 0 0 0" + R(4) + R(0) + R(0) + R(0) + " 0\r\n");
+        // Link 1 (4 to 5): A to B values, then B to A; link 3 (5 to 6).
+        p.Write(p.temp(), "Saturate.tmp",
+                "1 4 5  1.8E+0003  3.0E+0001  9.0E+0002 0.5 0.1 0.2 20 21 10 11 1 2  1.0E+0002 -1.0E+0003 40 41 15 16 "
+                "E4S3M2\r\n"
+                "3 5 6 1700.0 25.0 800.0 0.25 0.0 0.3 0.0 22 0.0 12 1 1-5.0E+0001-1.0E+0003 0.0 42 0.0 17 S3Y2c \r\n");
+        p.Write(p.temp(), "Cycle.tmp", "5  9.0E+0001  6.0E+0001 2.0 3.0 4.0 5.0\r\n6 1 2 3 4 5 6\r\n");
+        p.Write(p.temp(), "UpNodes.tmp", "");
+    }
+    const IntersectionRecord* At(int node) const { return ctx.model.Intersections[static_cast<std::size_t>(node)].get(); }
+
+    ScratchProject p;
+    Context& ctx = p.ctx;
+    IntervalLinkChanges changes;
+    bool movements = false;
+};
+
+TEST_F(IntersectionRecords, LaneGroupsFromTheMovementAndSaturationFiles) {
+    ASSERT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements) && ReadCycleFile(ctx)) << p.LastError();
+    EXPECT_TRUE(movements);
+    ASSERT_EQ(ctx.model.Intersections.size(), 11u);
+    EXPECT_EQ(ctx.model.Intersections[0]->App.size(), 25u);  // the scratch record
+    const IntersectionRecord* r = At(5);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->NumberApproaches, 2);  // the tag link's group is left out
+    EXPECT_EQ(r->App.size(), 7u);       // room for twice the three groups listed
+    EXPECT_EQ(r->CycleLength, 90);
+    EXPECT_EQ(r->MinimumCapacity, 60);
+    EXPECT_EQ(r->UnitExtension, 2);
+    EXPECT_EQ(r->UnitExtensionL, 3);
+    EXPECT_EQ(r->YellowTot, 4);
+    EXPECT_EQ(r->RedTot, 5);
+
+    // Link 1 enters node 5 at its B end: the A-to-B values; hourly volumes (factor 2);
+    // the capacity change of 100 applies in intervals 1-2.
+    const LaneGroupRecord& g1 = r->App[1];
+    EXPECT_EQ(g1.Approach, 1);
+    EXPECT_EQ(g1.ThroughCode, 1);
+    EXPECT_EQ(g1.Opposing, (std::array<int, 2>{3, 0}));
+    EXPECT_EQ(g1.ImmRight, 4);
+    EXPECT_EQ(g1.ALeft, 2);
+    EXPECT_EQ(g1.Left, 20);
+    EXPECT_EQ(g1.Right, 40);
+    EXPECT_EQ(g1.Through, 60);
+    EXPECT_EQ(g1.TotalBase, 5);
+    EXPECT_EQ(g1.Saturation, 1900);
+    EXPECT_EQ(g1.Speed, 30);
+    EXPECT_EQ(g1.LLength, 0.5);
+    EXPECT_EQ(g1.HVProportion, 0.1);
+    EXPECT_EQ(g1.GreenTR, 20);
+    EXPECT_EQ(g1.GreenL, 10);
+    EXPECT_EQ(g1.GreenTRMax, 40);
+    EXPECT_EQ(g1.GreenLMax, 15);
+    EXPECT_EQ(g1.Exclusive, 'E');
+    EXPECT_EQ(g1.Progression, '4');
+    EXPECT_EQ(g1.FunctClass, 'M');
+    EXPECT_EQ(g1.CrossSection, '2');
+    EXPECT_EQ(g1.UpStreamNode, 4);
+    EXPECT_EQ(g1.UpStreamLink, 1);
+    EXPECT_EQ(g1.abdirect, 0);
+
+    // Link 3 enters node 5 at its A end: the B-to-A values (its capacity changes follow
+    // the integer 1 without a blank: -50 A to B, -1000 B to A, which would leave no
+    // capacity and is not made).
+    const LaneGroupRecord& g2 = r->App[2];
+    EXPECT_EQ(g2.Approach, 3);
+    EXPECT_EQ(g2.AToB, 1);
+    EXPECT_EQ(g2.Opposing, (std::array<int, 2>{1, 0}));
+    EXPECT_EQ(g2.Saturation, 800);
+    EXPECT_EQ(g2.HVProportion, 0.3);
+    EXPECT_EQ(g2.GreenTR, 22);
+    EXPECT_EQ(g2.GreenL, 12);
+    EXPECT_EQ(g2.GreenTRMax, 42);
+    EXPECT_EQ(g2.GreenLMax, 17);
+    EXPECT_EQ(g2.Exclusive, 'Y');
+    EXPECT_EQ(g2.Progression, '2');
+    EXPECT_EQ(g2.CrossSection, ' ');
+    EXPECT_EQ(g2.UpStreamNode, 6);
+    EXPECT_EQ(g2.abdirect, 1);
+
+    EXPECT_EQ(At(7)->NumberApproaches, 1);
+    EXPECT_EQ(At(7)->CycleLength, 0);  // no Cycle.tmp line
+    EXPECT_EQ(At(6), nullptr);
+    DisposeIntersections(ctx);
+    EXPECT_TRUE(ctx.model.Intersections.empty());
+}
+
+TEST_F(IntersectionRecords, IntervalCapacitiesAndGreenChanges) {
+    ctx.run.DynamicRun = true;
+    changes.AddedCapacity = {std::vector<double>(13, 0.0), std::vector<double>(13, 0.0)};
+    changes.AddedCapacity[0][1] = 50;     // link 1 A to B
+    changes.AddedCapacity[1][3] = -900;   // would leave none: not added
+    changes.GreenChange = {std::vector<double>(13, -1.0), std::vector<double>(13, -1.0), std::vector<double>(13, -1.0),
+                           std::vector<double>(13, -1.0)};
+    changes.GreenChange[0][1] = 25;  // through-right green A to B of link 1
+    changes.GreenChange[3][3] = 0;   // left green B to A of link 3: 0 is a change, -1 none
+    p.Write(p.temp(), "Move11.tmp", p.Read(p.temp(), "Move1.tmp"));
+    ASSERT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements)) << p.LastError();
+    const IntersectionRecord* r = At(5);
+    EXPECT_EQ(r->App[1].Saturation, 1950);
+    EXPECT_EQ(r->App[1].GreenTR, 25);
+    EXPECT_EQ(r->App[1].GreenL, 10);
+    EXPECT_EQ(r->App[2].Saturation, 800);
+    EXPECT_EQ(r->App[2].GreenTR, 22);
+    EXPECT_EQ(r->App[2].GreenL, 0);
+    // Interval 3 lies outside link 1's capacity change.
+    p.Write(p.temp(), "Move13.tmp", p.Read(p.temp(), "Move1.tmp"));
+    ASSERT_TRUE(BuildIntersectionRecords(ctx, 3, changes, movements));
+    EXPECT_EQ(At(5)->App[1].Saturation, 1850);
+}
+
+TEST_F(IntersectionRecords, ANodeListedTwiceKeepsItsLaterLines) {
+    p.Write(p.temp(), "Move1.tmp",
+            "5 1 1 0 0 0" + R(1) + R(0) + R(0) + R(0) + " 0\r\n" + "7 2 1 0 0 0" + R(4) + R(0) + R(0) + R(0) + " 0\r\n" +
+                "5 3 2 0 0 0" + R(8) + R(0) + R(0) + R(0) + " 1\r\n");
+    ASSERT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements));
+    ASSERT_EQ(At(5)->NumberApproaches, 1);
+    EXPECT_EQ(At(5)->App[1].Approach, 3);
+    EXPECT_EQ(At(5)->App[1].Left, 16);
+}
+
+TEST_F(IntersectionRecords, StopsNameTheNodeLinkOrFile) {
+    std::string thirteen;
+    for (int k = 1; k <= 13; ++k) thirteen += "4 " + std::to_string(k % 12 + 1) + " 1 0 0 0" + R(0) + R(0) + R(0) + R(0) + " 0\r\n";
+    const std::string saturate = "1 4 5 1 30 1 0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ";
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;
+        std::function<std::string(const ScratchProject&)> box;
+    };
+    const Case cases[] = {
+        {"thirteen lane groups", "Move1.tmp", thirteen,
+         [](const ScratchProject&) { return std::string("Too many lane groups!\n\rNode is 4"); }},
+        {"a blank geometry code", "Saturate.tmp", saturate + "E4 3M \r\n",
+         [](const ScratchProject&) { return std::string("Invalid geometry/sign code for a link ( E)!\n\rLink is 1"); }},
+        {"a geometry code not in the list", "Saturate.tmp", saturate + "A4S3M \r\n",
+         [](const ScratchProject&) { return std::string("Invalid geometry/sign code for a link (SA)!\n\rLink is 1"); }},
+        {"a progression code above 6", "Saturate.tmp", saturate + "E4S7M \r\n",
+         [](const ScratchProject&) { return std::string("Invalid progression code for a link (74)!\n\rLink is 1"); }},
+        {"a word for a number", "Saturate.tmp", "1 4 5 x\r\n",
+         [](const ScratchProject& s) { return "Problem reading work file.\n\r" + s.temp() + "Saturate.tmp 1"; }},
+        {"a link outside the network", "Saturate.tmp", "13 4 5 1 30 1 0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 E4S3M \r\n",
+         [](const ScratchProject& s) { return "Problem reading work file.\n\r" + s.temp() + "Saturate.tmp 1"; }},
+        {"a node outside the network", "Move1.tmp", "11 1 1 0 0 0" + R(0) + R(0) + R(0) + R(0) + " 0\r\n",
+         [](const ScratchProject& s) { return "Problem reading work file.\n\r" + s.temp() + "Move1.tmp 1"; }},
+        {"a tag link outside the network", "IntTag.tmp", "1 2 13\r\n",
+         [](const ScratchProject& s) { return "Problem reading work file.\n\r" + s.temp() + "IntTag.tmp 1"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ctx.run.RunStopped = false;
+        p.host.messageBoxes.clear();
+        p.Write(p.temp(), c.file, c.text);
+        EXPECT_FALSE(BuildIntersectionRecords(ctx, 1, changes, movements));
+        EXPECT_TRUE(ctx.Stopped());
+        EXPECT_EQ(p.LastError(), c.box(p));
+    }
+    for (const char* file : {"IntTag.tmp", "Move1.tmp", "Saturate.tmp", "UpNodes.tmp"}) {
+        SCOPED_TRACE(file);
+        SetUp();
+        ctx.run.RunStopped = false;
+        std::filesystem::remove(p.temp() + file);
+        EXPECT_FALSE(BuildIntersectionRecords(ctx, 1, changes, movements));
+        EXPECT_EQ(p.LastError(), "Cannot find \n\r" + p.temp() + file);
+    }
+}
+
+// Node 5's lane group approaching from node 4 walks back through pass-through nodes.
+TEST_F(IntersectionRecords, UpstreamChainsThroughPassThroughNodes) {
+    struct Case {
+        const char* name;
+        std::string upNodes;
+        int node, link;
+        double length;
+    };
+    const Case cases[] = {
+        // 4 lies between 5 and 3, 3 between 4 and 2: two sections of 0.7 and 0.3.
+        {"two sections", "4 5 3 0.5 0.7 1 1 1 2\r\n3 4 2 0.7 0.3 1 1 2 11\r\n", 2, 11, 0.5 + 0.7 + 0.3},
+        // The section from 2 into 3 is one-way away from 3: the walk ends at 3.
+        {"one-way end", "4 5 3 0.5 0.7 1 1 1 2\r\n3 4 2 0.7 0.3 1 0 2 11\r\n", 3, 2, 0.5 + 0.7},
+        // Traffic cannot enter 4 from 3: the upstream node stays.
+        {"no entry", "4 5 3 0.5 0.7 1 0 1 2\r\n", 4, 1, 0.5},
+        // 4, 3 and 5 listed as a ring: the walk stops when 4 comes round again.
+        {"ring", "4 5 3 1 1 1 1 1 2\r\n3 4 5 1 1 1 1 2 3\r\n5 3 4 1 1 1 1 3 1\r\n", 4, 1, 0.5 + 1 + 1 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.Write(p.temp(), "UpNodes.tmp", c.upNodes);
+        ctx.run.RunStopped = false;
+        ASSERT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements)) << p.LastError();
+        const LaneGroupRecord& g = At(5)->App[1];
+        EXPECT_EQ(g.UpStreamNode, c.node);
+        EXPECT_EQ(g.UpStreamLink, c.link);
+        EXPECT_DOUBLE_EQ(g.LLength, c.length);
+    }
+}
+
+}  // namespace
+}  // namespace kez

@@ -1,0 +1,290 @@
+// The network copy kit: a copy with nothing replaced differs from its source only by
+// the documented reformatting and reads back as the same network; the number forms;
+// an old-format record written out in full; the paired input; and the failures that
+// stop the run naming the file.
+#include "model/network_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "model/network_reader.h"
+#include "model/network_text.h"
+#include "support/network_fixture.h"
+
+namespace kez {
+namespace {
+
+using fixture::ReadFile;
+using fixture::ScratchFolder;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(pos));
+            break;
+        }
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+// A walk through the whole file that replaces nothing: every link value after the
+// code and every shape point is taken and written back.
+bool CopyReplacingNothing(Context& ctx, const std::string& source, const std::string& target) {
+    NetworkCopy copy(ctx);
+    if (!copy.Open(source, target)) return false;
+    NetworkHeader header;
+    copy.CopyHeader(header);
+    NodeRecordLine node;
+    while (copy.NextNode(node)) copy.CopyLines(node.valueCount + 1);
+    LinkRecordLine link;
+    std::array<double, 101> values{};
+    std::vector<ShapePointLine> shapes;
+    while (copy.NextLink(link)) {
+        copy.CopyLine();                         // label
+        if (link.valueCount > 0) copy.CopyLine();  // code
+        copy.TakeValues(2, link.valueCount, values.data());
+        for (int k = 2; k <= link.valueCount; ++k) copy.WriteValue(values[static_cast<std::size_t>(k)]);
+        copy.TakeShapePoints(link.shapeCount, shapes);
+        copy.WriteShapePoints(shapes);
+    }
+    copy.CopyRest();
+    return copy.Close();
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+std::string Blanks(std::string_view text) {
+    std::istringstream in{std::string(text)};
+    std::string token, out;
+    while (in >> token) out += (out.empty() ? "" : " ") + token;
+    return out;
+}
+
+// Each line of the copy is its source line, or the source line reformatted as the kit
+// documents: a header value in the long real form, a record line with single blanks,
+// a value line as a number in the attribute form ("0.0", or 23 characters).
+void ExpectOnlyDocumentedReformatting(const std::string& sourceText, const std::string& copyText, int version) {
+    const auto source = Lines(sourceText);
+    const auto copy = Lines(copyText);
+    ASSERT_EQ(source.size(), copy.size());
+    const std::size_t caption = version == 9 ? 40 : 30;
+    // Header lines 1-10 (1-14 from version 1.06); lines 1-9 end with their count of
+    // note lines, which follow them (count + 1 of them).
+    std::vector<bool> header(source.size(), false);
+    for (std::size_t entry = 1, i = 1; entry <= (version >= 6 ? 14u : 10u) && i < source.size(); ++entry) {
+        header[i] = true;
+        const int notes = entry <= 9 ? std::stoi(source[i].substr(source[i].find_last_of(' '))) : 0;
+        i += 1 + (notes > 0 ? static_cast<std::size_t>(notes) + 1 : 0);
+    }
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const std::string& s = source[i];
+        const std::string& c = copy[i];
+        if (s == c) continue;
+        SCOPED_TRACE("line " + std::to_string(i + 1) + ": '" + s + "' -> '" + c + "'");
+        if (header[i]) {
+            // Caption, two blanks, the value in 23 characters, then the source's rest.
+            ASSERT_EQ(c.substr(0, caption), s.substr(0, caption));
+            ASSERT_EQ(c.substr(caption, 2), "  ");
+            double a = 0, b = 0;
+            std::istringstream(s.substr(caption)) >> a;
+            ASSERT_TRUE(ConvertValueLine(c.substr(caption + 2, 23), b));
+            EXPECT_EQ(a, b);
+            const std::size_t valueEnd = s.find_first_of(" ", s.find_first_not_of(' ', caption));
+            EXPECT_EQ(c.substr(caption + 25), s.substr(valueEnd));
+        } else if (double a = 0, b = 0; ConvertValueLine(s, a) && ConvertValueLine(c, b)) {
+            EXPECT_EQ(a, b);
+            EXPECT_TRUE(c == "0.0" ? a == 0 : c.size() == 23);
+        } else if (c == "0.0") {
+            EXPECT_FALSE(ConvertValueLine(s, a));  // a value line that is no number reads 0
+        } else if (version < 6 && (s.rfind(" TRUE", 0) == 0 || s.rfind("FALSE", 0) == 0)) {
+            EXPECT_EQ(c, s.substr(0, 5) + " " + Blanks(s.substr(5)));  // the flag keeps its five characters
+        } else {
+            EXPECT_EQ(c, Blanks(s));
+        }
+    }
+}
+
+TEST(NetworkCopy, CopiesReplacingNothingDifferOnlyByTheDocumentedReformatting) {
+    ScratchFolder folder;
+    // The sample project's network, and an old-format network (text flags, no shape
+    // counts) with padded record lines, a value that is no number and a count of note lines.
+    std::string old = fixture::SmallNetwork("Vux 1.05").Text();
+    Replace(old, " TRUE 0 0 0 1 2 6", " TRUE   0     0 0  1 2 6  ");
+    Replace(old, PadRight("Scale", 30) + "100 units   0", PadRight("Scale", 30) + "100 units   1\r\nnote\r\nnote");
+    Replace(old, "\r\n2.5\r\n", "\r\n  2.50 \r\n");
+    Replace(old, "\r\nFirst St <T>\r\n42\r\n30\r\n", "\r\nFirst St <T>\r\n42\r\nx\r\n");
+    struct Case {
+        const char* name;
+        std::string text;
+        int version;
+    };
+    const Case cases[] = {{"sample", ReadFile(fixture::SampleFolder() + "Town.dta"), 9}, {"version 1.05", old, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::Project p;
+        p.ReadText(c.text, "Source.dta");
+        ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
+        const NetworkState read = p.ctx.model.network;
+        const std::string saturate = p.FileText("Saturate.tmp");
+        ASSERT_TRUE(CopyReplacingNothing(p.ctx, p.folder + "Source.dta", p.folder + "Copy.dta")) << p.LastBox();
+        const std::string copy = p.FileText("Copy.dta");
+        ExpectOnlyDocumentedReformatting(c.text, copy, c.version);
+        // The copy reads back as the same network.
+        p.ReadText(copy, "Copy.dta");
+        ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
+        const NetworkState& again = p.ctx.model.network;
+        EXPECT_EQ(again.LinkCount, read.LinkCount);
+        EXPECT_EQ(again.NodeCount, read.NodeCount);
+        EXPECT_EQ(again.Scale, read.Scale);
+        EXPECT_EQ(again.HighwayEndHour, read.HighwayEndHour);
+        for (int k = 1; k <= read.LinkCount; ++k) {
+            EXPECT_EQ(again.NetworkLinks[k].TimeAB, read.NetworkLinks[k].TimeAB);
+            EXPECT_EQ(again.NetworkLinks[k].LLength, read.NetworkLinks[k].LLength);
+        }
+        EXPECT_EQ(p.FileText("Saturate.tmp"), saturate);
+    }
+}
+
+TEST(NetworkCopy, OldFormatLinesAsTheCopyWritesThem) {
+    ScratchFolder folder;
+    std::string text = fixture::SmallNetwork("Vux 1.05").Text();
+    Replace(text, " TRUE 0 0 0 1 2 6", " TRUE   0     0 0  1 2 6  ");
+    fixture::Project p;
+    const std::string source = folder.Write("Old.dta", text);
+    ASSERT_TRUE(CopyReplacingNothing(p.ctx, source, folder.Path("Copy.dta")));
+    const std::string copy = ReadFile(folder.Path("Copy.dta"));
+    const std::string scale = "\r\n" + PadRight("Scale", 30) + "   1.00000000000000E+0002 units   0\r\n";
+    const std::string end = "\r\n" + PadRight("End hour", 30) + "   9.00000000000000E+0000 0\r\n";
+    for (const std::string& line : {scale, end, std::string("\r\n TRUE 0 0 0 1 2 6\r\n"), std::string("\r\nFALSE\r\n"),
+                                     std::string("\r\n TRUE 500 0 500 400 2 4 5 10\r\nMain St <S>\r\n11\r\n "
+                                                 "2.50000000000000E+0001\r\n 1.50000000000000E+0000\r\n0.0\r\n")}) {
+        EXPECT_NE(copy.find(line), std::string::npos) << line;
+    }
+}
+
+TEST(NetworkCopy, NumberForms) {
+    struct Case {
+        void (*append)(std::string&, double);
+        double x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {AppendShortReal, 1.5, " 1.5000000E+0000"},
+        {AppendShortReal, -0.25, "-2.5000000E-0001"},
+        {AppendLongReal, 1800, " 1.80000000000000E+0003"},
+        {AppendLongReal, 0, " 0.00000000000000E+0000"},
+        {AppendAttributeValue, 0, "0.0"},
+        {AppendAttributeValue, 12.5, " 1.25000000000000E+0001"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        c.append(out, c.x);
+        EXPECT_EQ(out, c.text);
+    }
+}
+
+TEST(NetworkCopy, PairedInputGivesItsValuesBesideTheSource) {
+    ScratchFolder folder;
+    const std::string text = fixture::SmallNetwork("Vux 1.09").Text();
+    std::string work = text;
+    Replace(work, "\r\n1.5\r\n", "\r\n7.25\r\n");
+    fixture::Project p;
+    NetworkCopy copy(p.ctx);
+    ASSERT_TRUE(copy.Open(folder.Write("New.dta", text), folder.Path("Out.dta"), folder.Write("Work.dta", work)));
+    NetworkHeader header;
+    ASSERT_TRUE(copy.CopyHeader(header));
+    EXPECT_EQ(header.version, 9);
+    EXPECT_EQ(header.Scale(), 100);
+    NodeRecordLine node;
+    while (copy.NextNode(node)) copy.CopyLines(node.valueCount + 1);
+    LinkRecordLine link;
+    ASSERT_TRUE(copy.NextLink(link));  // the connector
+    copy.CopyLines(1 + link.valueCount + link.shapeCount);
+    ASSERT_TRUE(copy.NextLink(link));  // First St
+    copy.CopyLines(1 + link.valueCount + link.shapeCount);
+    ASSERT_TRUE(copy.NextLink(link));  // Main St: code 11, speed 25, time 1.5
+    copy.CopyLines(2);
+    std::array<double, 4> values{}, paired{};
+    copy.TakeValues(2, 3, values.data(), paired.data());
+    EXPECT_EQ(values[2], 25);
+    EXPECT_EQ(paired[2], 25);
+    EXPECT_EQ(values[3], 1.5);
+    EXPECT_EQ(paired[3], 7.25);
+    EXPECT_TRUE(copy.Ok());
+}
+
+TEST(NetworkCopy, FailuresStopTheRunNamingTheFile) {
+    const std::string good = fixture::SmallNetwork("Vux 1.09").Text();
+    auto cut = [&](const char* at) { return good.substr(0, good.find(at)); };
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = good;
+        Replace(s, from, to);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;  // after the file name
+    };
+    const Case cases[] = {
+        {"unknown version tag", replaced("Vux 1.09", "Vux 1.02"), " 1"},
+        {"cut in the node section", cut("Main & Third"), ""},
+        {"letter in a link record", replaced("1 100 0 500 0 1 3 4 8 1", "1 100 0 5OO 0 1 3 4 8 1"), ""},
+        {"shape point of one integer", replaced("300 0 100 200", "300"), ""},
+        {"header value not a number", replaced(PadRight("Scale", 40) + "100", PadRight("Scale", 40) + "x00"), " 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        fixture::Project p;
+        const std::string source = folder.Write("Bad.dta", c.text);
+        EXPECT_FALSE(CopyReplacingNothing(p.ctx, source, folder.Path("Out.dta")));
+        EXPECT_TRUE(p.ctx.Stopped());
+        ASSERT_EQ(p.host.messageBoxes.size(), 1u);
+        const std::string expected = "Problem reading network file.\n\r" + source + c.expected;
+        EXPECT_EQ(p.LastBox().substr(0, expected.size()), expected);
+        EXPECT_FALSE(fixture::FileExists(folder.Path("Out.dta")));  // no half-written copy is left
+    }
+}
+
+TEST(NetworkCopy, ATargetThatCannotBeWrittenOrIsTheSourceStopsTheRun) {
+    ScratchFolder folder;
+    const std::string source = folder.Write("Net.dta", fixture::SmallNetwork("Vux 1.09").Text());
+    struct Case {
+        const char* name;
+        std::string target;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"folder missing", folder.Path("missing/Out.dta"), "Cannot write file!\n\r" + folder.Path("missing/Out.dta")},
+        {"the source itself", source, "A network file cannot be written over itself!\n\r" + source},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::Project p;
+        EXPECT_FALSE(CopyReplacingNothing(p.ctx, source, c.target));
+        EXPECT_EQ(p.LastBox(), c.box.substr(0, 150));
+        EXPECT_EQ(ReadFile(source), fixture::SmallNetwork("Vux 1.09").Text());
+    }
+}
+
+TEST(NetworkCopy, PolylineRunsFromTheAEndThroughTheShapePointsToTheBEnd) {
+    std::vector<ShapePointLine> points(1);
+    points[0].values = {300, 400, 0, 0, 0};
+    points[0].count = 2;
+    EXPECT_EQ(PolylineLength(0, 0, points, 300, 0), 500 + 400);
+    EXPECT_EQ(PolylineLength(0, 0, {}, 300, 400), 500);
+}
+
+}  // namespace
+}  // namespace kez
