@@ -13,4 +13,9 @@ namespace kez {
 // "Param.txt" does not give it). The store is not changed.
 bool CheckRunParameters(Context& ctx);
 
+// The fatal error "Illegal values." with the detail "key = value" (the value in its
+// shortest form); always false, for the caller to return.
+bool RefuseParameter(Context& ctx, const char* key, double value);
+bool RefuseParameter(Context& ctx, const char* key, int value);
+
 }  // namespace kez
