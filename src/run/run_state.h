@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assign/loaded_network_state.h"
+#include "intersections/delay_methods.h"
 #include "model/destroy_list.h"
 #include "run/model_steps.h"
 #include "run/user_hooks.h"
@@ -90,6 +91,8 @@ struct RunState {
 
     // Every model step the drivers call goes through this table (tests put recorders in it).
     ModelSteps Steps;
+    // The intersection methods the delay driver dispatches to (tests put recorders in it).
+    IntersectionMethods DelayMethods;
     // The user hook library; without one every hook answers True.
     UserHooks Hooks;
 };

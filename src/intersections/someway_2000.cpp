@@ -1,0 +1,345 @@
+// Some-way intersections by the 2000 and 2010 methods: stop, yield and roundabout
+// approaches, heavy-vehicle gaps and upstream-signal blocking.
+#include <algorithm>
+#include <array>
+
+#include "intersections/delay_call.h"
+#include "intersections/delay_keys.h"
+#include "intersections/gap_acceptance.h"
+#include "intersections/platoon_blocking.h"
+#include "intersections/roundabout.h"
+#include "intersections/someway_methods.h"
+#include "model/context.h"
+
+namespace kez {
+
+namespace {
+
+// Critical gap and follow-up time of the four movements of a stop approach.
+struct StopGaps {
+    double minorRight, majorLeft, minorThrough, minorLeft;
+    double minorRightFollow, majorLeftFollow, minorThroughFollow, minorLeftFollow;
+};
+
+// The gaps of approach k for M major-street lanes and heavy-vehicle share hv.
+StopGaps StopGapsFor(const ParameterStore& p, int M, double hv) {
+    StopGaps g{};
+    double gapHV = p.StopHV2GapFact;
+    double followHV = p.StopHV2FollowFact;
+    if (M <= 1) {
+        g = {p.MinorR2Gap97, p.MajorL2Gap97, p.MinorT2Gap97, p.MinorL2Gap97, 0, 0, 0, 0};
+        gapHV = p.StopHV1GapFact;
+        followHV = p.StopHV1FollowFact;
+    } else if (M == 2) {
+        g = {p.MinorR4Gap97, p.MajorL4Gap97, p.MinorT4Gap97, p.MinorL4Gap97, 0, 0, 0, 0};
+    } else {
+        g = {p.MinorR6Gap97, p.MajorL6Gap97, p.MinorT6Gap97, p.MinorL6Gap97, 0, 0, 0, 0};
+    }
+    for (double* gap : {&g.minorRight, &g.majorLeft, &g.minorThrough, &g.minorLeft}) *gap += gapHV * hv;
+    g.minorRightFollow = p.MinorRFollow97 + followHV * hv;
+    g.majorLeftFollow = p.MajorLFollow97 + followHV * hv;
+    g.minorThroughFollow = p.MinorTFollow97 + followHV * hv;
+    g.minorLeftFollow = p.MinorLFollow97 + followHV * hv;
+    return g;
+}
+
+bool CheckKeys2000(Context& ctx, const IntersectionRecord& r, int n) {
+    const ParameterStore& p = ctx.params;
+    if (!CheckLaneVolumeKey(ctx) || !RequirePositive(ctx, "MinorRFollow97", p.MinorRFollow97) ||
+        !RequirePositive(ctx, "MajorLFollow97", p.MajorLFollow97) ||
+        !RequirePositive(ctx, "MinorTFollow97", p.MinorTFollow97) ||
+        !RequirePositive(ctx, "MinorLFollow97", p.MinorLFollow97) ||
+        !RequirePositive(ctx, "UnSigPeriod", p.UnSigPeriod)) {
+        return false;
+    }
+    bool yield = false;
+    bool roundabout = false;
+    for (int k = 1; k <= n; ++k) {
+        yield = yield || IsYieldCode(r.App[static_cast<std::size_t>(k)].Exclusive);
+        roundabout = roundabout || IsRoundaboutCode(r.App[static_cast<std::size_t>(k)].Exclusive);
+    }
+    if (yield && (!RequirePositive(ctx, "RightFollowY", p.RightFollowY) ||
+                  !RequirePositive(ctx, "ThroughFollowY", p.ThroughFollowY) ||
+                  !RequirePositive(ctx, "LeftFollowY", p.LeftFollowY))) {
+        return false;
+    }
+    return !roundabout || CheckRoundaboutKeys(ctx);
+}
+
+// The share of a yield movement's vehicles that must stop: 1 - c x follow-up / 3600.
+double MustStop(double capacity, double follow) { return 1 - capacity * follow / 3600; }
+
+}  // namespace
+
+void AnalyseSomeWay2000(DelayCall& call, int hour, bool freeFlow, bool edition2010) {
+    Context& ctx = call.ctx;
+    const ParameterStore& p = ctx.params;
+    IntersectionRecord& r = call.Scratch();
+    const int n = r.NumberApproaches;
+    double F = 0;
+    if (!StopCapacityFloor(call, F) || !CheckKeys2000(ctx, r, n)) return;
+    call.SizeScratchArrays(n);
+    const auto G = [&r](int k) -> LaneGroupRecord& { return r.App[static_cast<std::size_t>(k)]; };
+    const auto at = [](auto& v, int k) -> auto& { return v[static_cast<std::size_t>(k)]; };
+    const auto code = [&G](int k) { return G(k).Exclusive; };
+    const double f = call.HourFraction(hour);
+    const double period = p.UnSigPeriod;
+    const double baseHV = ctx.model.network.BaseHVProportion;
+    const auto size = static_cast<std::size_t>(n) + 1;
+    SomeWayApproaches a(n);
+    std::vector<double> hv(size, 0.0), dR(size, 0.0), dLT(size, 0.0);
+    std::vector<StopGaps> gaps(size);
+
+    // 1. Flags, lanes, heavy shares of the period volumes, the speed-change part of
+    // the stop approaches' delays.
+    int M = 1;
+    int minors = 0;
+    for (int k = 1; k <= n; ++k) {
+        const LaneGroupRecord& g = G(k);
+        at(a.minor, k) = IsSignedCode(g.Exclusive);
+        at(a.lanes, k) = LaneCount(g.Saturation, p.OneLaneOfVolume);
+        const double volume = g.Left + g.Right + g.Through;
+        const double total = g.TotalBase + volume;
+        at(hv, k) = total != 0 ? (g.HVProportion * volume + baseHV * g.TotalBase) / total : 0;
+        const double stopping = IsStopCode(g.Exclusive) ? at(call.SpeedChangeDelay, k) : 0;
+        at(call.LaneGroupDelay, k) = at(dR, k) = at(dLT, k) = stopping;
+        if (at(a.minor, k)) {
+            ++minors;
+        } else {
+            M = std::max(M, at(a.lanes, k));
+        }
+    }
+    // 2. Stop gaps by major-street lanes; a T-intersection shortens the minor left gap.
+    for (int k = 1; k <= n; ++k) {
+        at(gaps, k) = StopGapsFor(p, M, at(hv, k));
+        if (minors == 1) at(gaps, k).minorLeft -= p.OneSignLeftAdjust;
+    }
+    // 3. Yield gaps.
+    const double yieldThroughGap = M == 1 ? p.ThroughGapY : p.ThroughGapY4;
+    const double yieldLeftGap = M == 1 ? p.LeftGapY : p.LeftGapY4;
+    // 4. The hour's volumes; a free-flow call sees none.
+    const double volumeShare = freeFlow ? 0 : f;
+    for (int k = 1; k <= n; ++k) {
+        at(call.MajorLeftCapacity, k) = at(call.MinorRightCapacity, k) = 0;
+        at(call.MinorThroughCapacity, k) = at(call.MinorLeftCapacity, k) = 0;
+        at(a.R, k) = G(k).Right * volumeShare;
+        at(a.T, k) = G(k).Through * volumeShare;
+        at(a.L, k) = G(k).Left * volumeShare;
+    }
+    const auto halfRight = [&](int j) { return RightTurnsFree(code(j)) ? 0.0 : at(a.R, j) / 2; };
+
+    // 5. Minor right turns and roundabout entries.
+    for (int k = 1; k <= n; ++k) {
+        if (!at(a.minor, k)) continue;
+        const int j = at(a.left, k) = ApproachOnLeft(r, n, k);
+        const char c = code(k);
+        double vc = 0;
+        if (j > 0) {
+            const double perLane = at(a.T, j) / at(a.lanes, j);
+            if (IsYieldCode(c)) {
+                vc = perLane;
+            } else if (c == 'O') {
+                vc = at(a.T, j);
+            } else if (c == 'o') {
+                vc = at(a.lanes, j) < 2 ? at(a.T, j) : at(a.T, j) * p.CirculatingSplit;
+            } else {
+                vc = perLane + halfRight(j);
+            }
+        }
+        const BlockedFlow b = OneStreamBlocking(call, j, vc, hour);
+        double& cR = at(call.MinorRightCapacity, k);
+        if (IsRoundaboutCode(c)) {
+            const int circulating = j > 0 ? std::clamp(at(a.lanes, j), 1, 2) : 1;
+            const RoundaboutEntry e = RoundaboutEntryCapacities(p, c, circulating, b.vc, F);
+            cR = e.right;
+            at(call.MinorThroughCapacity, k) = e.through;
+        } else if (IsYieldCode(c)) {
+            cR = PotentialCapacity(b.vc, p.RightGapY, p.RightFollowY, F) * b.px;
+        } else {
+            cR = PotentialCapacity(b.vc, at(gaps, k).minorRight, at(gaps, k).minorRightFollow, F) * b.px;
+        }
+        cR = std::max(F, cR);
+        at(a.p0R, k) = std::max(0.0, 1 - at(a.R, k) / cR);
+    }
+    // 6. Major left turns.
+    double P = 1;
+    for (int k = 1; k <= n; ++k) {
+        if (at(a.minor, k)) continue;
+        const int j = OpposedBy(r, n, k);
+        const double vc = j > 0 ? at(a.T, j) + at(a.R, j) : 0;
+        const BlockedFlow b = OneStreamBlocking(call, j, vc, hour);
+        const double c = std::max(F, PotentialCapacity(b.vc, at(gaps, k).majorLeft, at(gaps, k).majorLeftFollow, F) * b.px);
+        at(call.MajorLeftCapacity, k) = c;
+        double p0 = std::max(0.0, 1 - at(a.L, k) / c);
+        if (at(a.lanes, k) == 1 && !LeftTurnLane(code(k))) {
+            if (!RequirePositive(ctx, "S5", p.S5) || !RequirePositive(ctx, "S6", p.S6)) return;
+            p0 = SharedLaneLeftQueueFree(p0, at(a.T, k), at(a.R, k), p.S5, p.S6);
+        }
+        at(a.p0L, k) = p0;
+        P *= p0;
+    }
+    // 7. Minor through: the major left turns count twice; each major approach joins
+    // the first blocking stream whose rule it meets.
+    for (int k = 1; k <= n; ++k) {
+        if (!at(a.minor, k) || IsRoundaboutCode(code(k))) continue;
+        double vc = 0;
+        std::array<BlockingStream, 3> streams{};
+        for (int j = 1; j <= n; ++j) {
+            if (at(a.minor, j)) continue;
+            const double T = at(a.T, j);
+            const double R = at(a.R, j);
+            const double L2 = 2 * at(a.L, j);
+            vc += T + L2 + (j == at(a.left, k) ? halfRight(j) : R);
+            if (G(j).ImmRight == G(k).Approach) {
+                streams[0] = {j, T + L2 + halfRight(j)};
+            } else if (G(j).ALeft == G(k).Approach) {
+                streams[1] = {j, T + R + L2};
+            } else if (G(j).ThroughCode != G(k).ThroughCode) {
+                streams[2] = {j, T + R + L2};
+            }
+        }
+        const BlockedFlow b = TwoStreamBlocking(call, streams, vc, hour);
+        const bool yield = IsYieldCode(code(k));
+        const double potential = yield ? PotentialCapacity(b.vc, yieldThroughGap, p.ThroughFollowY, F)
+                                       : PotentialCapacity(b.vc, at(gaps, k).minorThrough,
+                                                           at(gaps, k).minorThroughFollow, F);
+        const double c = std::max(F, P * potential * b.px);
+        at(call.MinorThroughCapacity, k) = c;
+        at(a.p0T, k) = std::max(0.0, 1 - at(a.T, k) / c);
+    }
+    // 8. Minor left (not for roundabout entries): the major left turns count twice,
+    // the far right turns only on a two-lane major street, half the opposing minor
+    // through and right traffic.
+    for (int k = 1; k <= n; ++k) {
+        if (!at(a.minor, k) || IsRoundaboutCode(code(k))) continue;
+        const double farRight = M < 2 ? 1.0 : 0.0;
+        double vc = 0;
+        std::array<BlockingStream, 3> streams{};
+        for (int j = 1; j <= n; ++j) {
+            if (at(a.minor, j)) continue;
+            const double T = at(a.T, j);
+            const double L2 = 2 * at(a.L, j);
+            const double halfR = at(a.R, j) / 2;
+            const int lanes = at(a.lanes, j);
+            if (j == at(a.left, k)) {
+                vc += L2 + T + halfRight(j);
+            } else {
+                vc += L2 + farRight * halfR + T / (edition2010 ? std::min(lanes, 2) : lanes);
+            }
+            if (G(j).ImmRight == G(k).Approach) {
+                streams[0] = {j, T + L2 + halfRight(j)};
+            } else if (G(j).ALeft == G(k).Approach) {
+                streams[1] = {j, T / lanes + L2 + farRight * halfR};
+            } else if (G(j).ThroughCode != G(k).ThroughCode) {
+                streams[2] = {j, T + L2 + farRight * halfR};
+            }
+        }
+        double through = 1;
+        double right = 1;
+        const int o = OpposedBy(r, n, k, &a.minor);
+        if (o > 0) {
+            vc += at(a.T, o) / 2 + farRight * at(a.R, o) / 2;
+            through = at(a.p0T, o);
+            right = at(a.p0R, o);
+        }
+        const BlockedFlow b = TwoStreamBlocking(call, streams, vc, hour);
+        const double potential = IsYieldCode(code(k))
+                                     ? PotentialCapacity(b.vc, yieldLeftGap, p.LeftFollowY, F)
+                                     : PotentialCapacity(b.vc, at(gaps, k).minorLeft, at(gaps, k).minorLeftFollow, F);
+        at(call.MinorLeftCapacity, k) =
+            std::max(F, AdjustRank4Impedance(through * P) * right * potential * b.px);
+    }
+    if (ctx.Stopped()) return;
+
+    // 9. Delays.
+    for (int k = 1; k <= n; ++k) {
+        LaneGroupRecord& g = G(k);
+        const double R = at(a.R, k);
+        const double T = at(a.T, k);
+        const double L = at(a.L, k);
+        const double scd = at(call.SpeedChangeDelay, k);
+        if (!at(a.minor, k)) {
+            if (L > 0) {
+                g.Delay += L / (T + L + R) * (scd + ControlDelay(L, at(call.MajorLeftCapacity, k), period)) * f;
+            }
+            continue;
+        }
+        const double cT = at(call.MinorThroughCapacity, k);
+        const double cL = at(call.MinorLeftCapacity, k);
+        const double cR = at(call.MinorRightCapacity, k);
+        const auto CD = [period](double v, double c) { return ControlDelay(v, c, period); };
+        double& delay = at(call.LaneGroupDelay, k);
+        bool leftLane = false;  // the left turns run in a lane of their own
+        switch (g.Exclusive) {
+            case '1':
+            case 'y': {
+                const double V = T + L + R;
+                delay += CD(V, SharedLaneCapacity({{T, cT}, {L, cL}, {R, cR}}));
+                if (g.Exclusive == 'y' && V > 0) {
+                    delay += scd *
+                             (T * MustStop(cT, p.ThroughFollowY) + L * MustStop(cL, p.LeftFollowY) +
+                              R * MustStop(cR, p.RightFollowY)) /
+                             V;
+                }
+                break;
+            }
+            case 'R': {
+                const double dRt = CD(R, cR);
+                const double dTL = CD(T + L, SharedLaneCapacity({{T, cT}, {L, cL}}));
+                delay += WeightedDelay({{dRt, R}, {dTL, T + L, 2}});
+                at(dR, k) += dRt;
+                at(dLT, k) += dTL;
+                leftLane = T == 0;
+                break;
+            }
+            case '2':
+            case 'Y': {
+                const double s = RightLaneThroughShare(T, L, R, cT, cR, false);
+                const double A = R + s * T;
+                const double B = L + (1 - s) * T;
+                double dA = CD(A, SharedLaneCapacity({{s * T, cT, 0.5}, {R, cR}}));
+                double dB = CD(B, SharedLaneCapacity({{(1 - s) * T, cT, 0.5}, {L, B > 0 ? cT : cL}}));
+                if (g.Exclusive == 'Y') {
+                    if (A > 0) dA += scd * (s * T * MustStop(cT, p.ThroughFollowY) + R * MustStop(cR, p.RightFollowY)) / A;
+                    if (B > 0) {
+                        dB += scd * ((1 - s) * T * MustStop(cT, p.ThroughFollowY) + L * MustStop(cL, p.LeftFollowY)) / B;
+                    }
+                }
+                delay += WeightedDelay({{dA, A}, {dB, B}});
+                at(dR, k) += dA;
+                at(dLT, k) += dB;
+                leftLane = s == 1 || T == 0;
+                break;
+            }
+            case '3': {
+                const double s = RightLaneThroughShare(T, L, R, cT, cR, true);
+                const double A = R + s * T;
+                const double C = (1 - s) * T;
+                const double dA = CD(A, SharedLaneCapacity({{s * T, cT, 0.5}, {R, cR}}));
+                // The left lane carries the left turns alone, against a capacity that
+                // also counts the middle lane's through traffic.
+                const double cB = L > 0 ? L / (C / cT + L / cT) : SharedLaneCapacity({{0, cT, 0.5}, {0, cL}});
+                const double dB = CD(L, cB);
+                const double dC = CD(C, cT);
+                delay += WeightedDelay({{dA, A}, {dC, C}, {dB, L}});
+                at(dLT, k) += dB;
+                if (A + C > 0) at(dR, k) += (dA * A + dC * C) / (A + C);
+                leftLane = true;
+                break;
+            }
+            case 'O':
+            case 'o':
+                delay += RoundaboutEntryDelay(p, g.Exclusive, R, cR, cT, scd, period);
+                break;
+            default:
+                break;
+        }
+        g.Delay += delay * f;
+        if (p.LeftTurnPenalties == 'Y' && leftLane) {
+            g.DelayL += at(dLT, k) * f;
+            g.DelayTR += at(dR, k) * f;
+        }
+    }
+}
+
+}  // namespace kez

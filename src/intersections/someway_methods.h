@@ -1,0 +1,43 @@
+// Some-way intersections: nodes where some but not all approaches are signed
+// (stop, yield or roundabout entry). Each method works on the scratch record for
+// one hour, with SpeedChangeDelay computed: it fills the four capacity arrays and
+// LaneGroupDelay of every approach and adds the hour's delay times its hour
+// fraction into the lane groups' Delay (and, for the 2000 and 2010 methods with
+// left-turn penalties, DelayL and DelayTR).
+#pragma once
+
+#include <vector>
+
+namespace kez {
+
+struct DelayCall;
+
+// The 1985 method: speed-adjusted gaps, passenger-car volumes, major-left
+// impedances and the reserve-capacity delay curve.
+void AnalyseSomeWay1985(DelayCall& call, int hour);
+// The 1994 method: potential capacities, rank impedances, control delay.
+void AnalyseSomeWay1994(DelayCall& call, int hour);
+// The 2000 method (and with `edition2010` the 2010 gaps for six-lane major
+// streets): heavy-vehicle gaps, yield and roundabout entries, upstream-signal
+// blocking, left-turn and through-right delays kept apart. A free-flow call sees
+// no traffic.
+void AnalyseSomeWay2000(DelayCall& call, int hour, bool freeFlow, bool edition2010);
+
+// The working values of the approaches 1..n of the scratch record for one hour.
+struct SomeWayApproaches {
+    explicit SomeWayApproaches(int n);
+
+    std::vector<char> minor;        // signed
+    std::vector<int> lanes;         // from the saturation flow
+    std::vector<int> left;          // the approach on the left of a minor approach
+    std::vector<double> R, T, L;    // the hour's right, through and left volumes
+    std::vector<double> p0R, p0T, p0L;  // queue-free probabilities
+};
+
+// The queue-free probability p0 of a major left turn that shares the approach's
+// single lane with T through and R right turns (saturation flows S5, S6). When the
+// lane is saturated by them, p0 becomes 0 if the approach has left turns (p0 below
+// 1) and stays 1 otherwise.
+double SharedLaneLeftQueueFree(double p0, double T, double R, double S5, double S6);
+
+}  // namespace kez
