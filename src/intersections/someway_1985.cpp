@@ -35,25 +35,22 @@ void AnalyseSomeWay1985(DelayCall& call, int hour) {
     const ParameterStore& p = ctx.params;
     double F = 0;
     if (!StopCapacityFloor(call, F) || !CheckLaneVolumeKey(ctx)) return;
-    IntersectionRecord& r = call.Scratch();
-    const int n = r.NumberApproaches;
-    call.SizeScratchArrays(n);
-    const auto G = [&r](int k) -> LaneGroupRecord& { return r.App[static_cast<std::size_t>(k)]; };
-    const auto at = [](auto& v, int k) -> auto& { return v[static_cast<std::size_t>(k)]; };
     const double f = call.HourFraction(hour);
     const double pce = p.StopPCE;
-    SomeWayApproaches a(n);
+    SomeWayApproaches a(call, f);
+    const IntersectionRecord& r = a.r;
+    const int n = a.n;
+    const auto G = [&a](int k) -> LaneGroupRecord& { return a.G(k); };
+    const auto at = [](auto& v, int k) -> auto& { return At(v, k); };
     std::vector<double> halfR(static_cast<std::size_t>(n) + 1, 0.0);
     std::vector<double> impedance(static_cast<std::size_t>(n) + 1, 0.0);
 
-    // 1, 2. Flags, lanes (M over every approach) and the harmonic mean speed of the
-    // major approaches, which lengthens the gaps.
+    // 1, 2. Lanes (M over every approach) and the harmonic mean speed of the major
+    // approaches, which lengthens the gaps.
     int M = 1;
     double inverseSpeeds = 0;
     int majors = 0;
     for (int k = 1; k <= n; ++k) {
-        at(a.minor, k) = IsSignedCode(G(k).Exclusive);
-        at(a.lanes, k) = LaneCount(G(k).Saturation, p.OneLaneOfVolume);
         M = std::max(M, at(a.lanes, k));
         at(call.LaneGroupDelay, k) = at(a.minor, k) ? at(call.SpeedChangeDelay, k) : 0;
         if (!at(a.minor, k)) {
@@ -71,12 +68,8 @@ void AnalyseSomeWay1985(DelayCall& call, int hour) {
 
     // 3. Passenger-car volumes of the hour (major through and right turns as counted).
     for (int k = 1; k <= n; ++k) {
-        at(call.MajorLeftCapacity, k) = at(call.MinorRightCapacity, k) = 0;
-        at(call.MinorThroughCapacity, k) = at(call.MinorLeftCapacity, k) = 0;
-        const double minorPce = at(a.minor, k) ? pce : 1;
-        at(a.R, k) = G(k).Right * f * minorPce;
-        at(a.T, k) = G(k).Through * f * minorPce;
-        at(a.L, k) = G(k).Left * f * pce;
+        if (at(a.minor, k)) at(a.R, k) *= pce, at(a.T, k) *= pce;
+        at(a.L, k) *= pce;
     }
     // 4. Minor right turns.
     for (int k = 1; k <= n; ++k) {

@@ -27,38 +27,24 @@ void AnalyseSomeWay1994(DelayCall& call, int hour) {
     const ParameterStore& p = ctx.params;
     double F = 0;
     if (!StopCapacityFloor(call, F) || !CheckKeys1994(ctx)) return;
-    IntersectionRecord& r = call.Scratch();
-    const int n = r.NumberApproaches;
-    call.SizeScratchArrays(n);
-    const auto G = [&r](int k) -> LaneGroupRecord& { return r.App[static_cast<std::size_t>(k)]; };
-    const auto at = [](auto& v, int k) -> auto& { return v[static_cast<std::size_t>(k)]; };
     const double f = call.HourFraction(hour);
     const double pce = p.StopPCE;
     const double period = p.UnSigPeriod;
-    SomeWayApproaches a(n);
+    SomeWayApproaches a(call, f);
+    const IntersectionRecord& r = a.r;
+    const int n = a.n;
+    const auto G = [&a](int k) -> LaneGroupRecord& { return a.G(k); };
+    const auto at = [](auto& v, int k) -> auto& { return At(v, k); };
 
-    // 1. Minor flags, lanes, the speed-change part of the minor delays, major lanes.
-    int M = 1;
-    for (int k = 1; k <= n; ++k) {
-        at(a.minor, k) = IsSignedCode(G(k).Exclusive);
-        at(a.lanes, k) = LaneCount(G(k).Saturation, p.OneLaneOfVolume);
-        at(call.LaneGroupDelay, k) = at(a.minor, k) ? at(call.SpeedChangeDelay, k) : 0;
-        if (!at(a.minor, k)) M = std::max(M, at(a.lanes, k));
-    }
+    // 1. The speed-change part of the minor delays.
+    for (int k = 1; k <= n; ++k) at(call.LaneGroupDelay, k) = at(a.minor, k) ? at(call.SpeedChangeDelay, k) : 0;
     // 2. Critical gaps; a multilane major street lengthens all but the minor right gap.
+    const int M = a.MajorLanes();
     const double multilane = M > 1 ? 0.5 : 0;
     const double tcT = p.MinorThroughGap94 + multilane;
     const double tcR = p.MinorRightGap94;
     const double tcLmaj = p.MajorLeftGap94 + multilane;
     const double tcLmin = p.MinorLeftGap + multilane;
-    // 3. The hour's volumes.
-    for (int k = 1; k <= n; ++k) {
-        at(call.MajorLeftCapacity, k) = at(call.MinorRightCapacity, k) = 0;
-        at(call.MinorThroughCapacity, k) = at(call.MinorLeftCapacity, k) = 0;
-        at(a.R, k) = G(k).Right * f;
-        at(a.T, k) = G(k).Through * f;
-        at(a.L, k) = G(k).Left * f;
-    }
     // Half the right turns of the approach on the left, unless they do not conflict.
     const auto halfRight = [&](int j) { return RightTurnsFree(G(j).Exclusive) ? 0.0 : at(a.R, j) / 2; };
 

@@ -74,40 +74,34 @@ double MustStop(double capacity, double follow) { return 1 - capacity * follow /
 void AnalyseSomeWay2000(DelayCall& call, int hour, bool freeFlow, bool edition2010) {
     Context& ctx = call.ctx;
     const ParameterStore& p = ctx.params;
-    IntersectionRecord& r = call.Scratch();
-    const int n = r.NumberApproaches;
+    const IntersectionRecord& r = call.Scratch();
     double F = 0;
-    if (!StopCapacityFloor(call, F) || !CheckKeys2000(ctx, r, n)) return;
-    call.SizeScratchArrays(n);
-    const auto G = [&r](int k) -> LaneGroupRecord& { return r.App[static_cast<std::size_t>(k)]; };
-    const auto at = [](auto& v, int k) -> auto& { return v[static_cast<std::size_t>(k)]; };
-    const auto code = [&G](int k) { return G(k).Exclusive; };
+    if (!StopCapacityFloor(call, F) || !CheckKeys2000(ctx, r, r.NumberApproaches)) return;
     const double f = call.HourFraction(hour);
     const double period = p.UnSigPeriod;
     const double baseHV = ctx.model.network.BaseHVProportion;
+    // A free-flow call sees no traffic.
+    SomeWayApproaches a(call, freeFlow ? 0 : f);
+    const int n = a.n;
+    const auto G = [&a](int k) -> LaneGroupRecord& { return a.G(k); };
+    const auto at = [](auto& v, int k) -> auto& { return At(v, k); };
+    const auto code = [&G](int k) { return G(k).Exclusive; };
     const auto size = static_cast<std::size_t>(n) + 1;
-    SomeWayApproaches a(n);
     std::vector<double> hv(size, 0.0), dR(size, 0.0), dLT(size, 0.0);
     std::vector<StopGaps> gaps(size);
 
-    // 1. Flags, lanes, heavy shares of the period volumes, the speed-change part of
-    // the stop approaches' delays.
-    int M = 1;
+    // 1. Heavy shares of the period volumes, the speed-change part of the stop
+    // approaches' delays, the minor approaches.
+    const int M = a.MajorLanes();
     int minors = 0;
     for (int k = 1; k <= n; ++k) {
         const LaneGroupRecord& g = G(k);
-        at(a.minor, k) = IsSignedCode(g.Exclusive);
-        at(a.lanes, k) = LaneCount(g.Saturation, p.OneLaneOfVolume);
         const double volume = g.Left + g.Right + g.Through;
         const double total = g.TotalBase + volume;
         at(hv, k) = total != 0 ? (g.HVProportion * volume + baseHV * g.TotalBase) / total : 0;
         const double stopping = IsStopCode(g.Exclusive) ? at(call.SpeedChangeDelay, k) : 0;
         at(call.LaneGroupDelay, k) = at(dR, k) = at(dLT, k) = stopping;
-        if (at(a.minor, k)) {
-            ++minors;
-        } else {
-            M = std::max(M, at(a.lanes, k));
-        }
+        if (at(a.minor, k)) ++minors;
     }
     // 2. Stop gaps by major-street lanes; a T-intersection shortens the minor left gap.
     for (int k = 1; k <= n; ++k) {
@@ -117,15 +111,6 @@ void AnalyseSomeWay2000(DelayCall& call, int hour, bool freeFlow, bool edition20
     // 3. Yield gaps.
     const double yieldThroughGap = M == 1 ? p.ThroughGapY : p.ThroughGapY4;
     const double yieldLeftGap = M == 1 ? p.LeftGapY : p.LeftGapY4;
-    // 4. The hour's volumes; a free-flow call sees none.
-    const double volumeShare = freeFlow ? 0 : f;
-    for (int k = 1; k <= n; ++k) {
-        at(call.MajorLeftCapacity, k) = at(call.MinorRightCapacity, k) = 0;
-        at(call.MinorThroughCapacity, k) = at(call.MinorLeftCapacity, k) = 0;
-        at(a.R, k) = G(k).Right * volumeShare;
-        at(a.T, k) = G(k).Through * volumeShare;
-        at(a.L, k) = G(k).Left * volumeShare;
-    }
     const auto halfRight = [&](int j) { return RightTurnsFree(code(j)) ? 0.0 : at(a.R, j) / 2; };
 
     // 5. Minor right turns and roundabout entries.

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "model/model_state.h"
+
 namespace kez {
 
 struct DelayCall;
@@ -23,10 +25,25 @@ void AnalyseSomeWay1994(DelayCall& call, int hour);
 // no traffic.
 void AnalyseSomeWay2000(DelayCall& call, int hour, bool freeFlow, bool edition2010);
 
+// Element k of a per-approach array.
+template <class V>
+auto& At(V& v, int k) {
+    return v[static_cast<std::size_t>(k)];
+}
+
 // The working values of the approaches 1..n of the scratch record for one hour.
 struct SomeWayApproaches {
-    explicit SomeWayApproaches(int n);
+    // Flags, lanes (Saturation / OneLaneOfVolume) and the volumes times
+    // `volumeShare` of the scratch record's approaches; the call's capacity arrays
+    // sized and cleared.
+    SomeWayApproaches(DelayCall& call, double volumeShare);
 
+    LaneGroupRecord& G(int k) const { return At(r.App, k); }
+    // The most lanes of a major approach, at least 1.
+    int MajorLanes() const;
+
+    IntersectionRecord& r;
+    const int n;
     std::vector<char> minor;        // signed
     std::vector<int> lanes;         // from the saturation flow
     std::vector<int> left;          // the approach on the left of a minor approach
