@@ -119,6 +119,27 @@ Network TownNetwork() {
         if (row == 1 || row == 3) return "y3";
         return "S3";
     };
+    // Approaches of the outer nodes with a control of their own, by link label and
+    // direction (0 A to B, 1 B to A): stops with two lanes ('2'), a right-turn lane
+    // ('R') and three lanes with a left lane of their own ('3'), and at Elm & 1st
+    // roundabout entries, two lanes from Elm ('O') and one from the north ('o'),
+    // beside 1st Avenue from the south entering free. Oak & 3rd and Cedar & 4th,
+    // where only the stop-controlled streets enter, are all-way stops.
+    struct Control {
+        const char* label;
+        int direction;
+        const char* code;
+    };
+    static const Control kControls[] = {
+        {"Oak 2nd-3rd", 1, "33"}, {"Oak 3rd-4th", 0, "23"}, {"Cedar 1st-2nd", 0, "R3"},
+        {"Elm 1st-2nd", 1, "O3"}, {"1st Ave Elm-Main", 1, "o3"},
+    };
+    // Characters 2-3 (A to B) or 5-6 (B to A) of a link code.
+    auto control = [](std::string& code, const std::string& label) {
+        for (const Control& c : kControls) {
+            if (label == c.label) code.replace(c.direction == 0 ? 1 : 4, 2, c.code);
+        }
+    };
     for (int j = 0; j < 5; ++j) {
         for (int i = 0; i < 4; ++i) {
             const bool arterial = j == 2;
@@ -129,6 +150,7 @@ Network TownNetwork() {
             const char cls = arterial ? 'M' : (j % 2 ? 'm' : 'c');
             const bool counted = (arterial && i == 0) || (j == 1 && i == 1);
             std::string code = "2" + approach(i + 1, j, j) + cls + approach(i, j, j) + " " + (counted ? 'D' : 'd');
+            control(code, label);
             auto values = twoWay(code, arterial ? 35 : 25, arterial ? 1800 : 900);
             if (arterial) heavy(values, 0.05);
             if (arterial && i == 0) counts(values, 420, 380);
@@ -153,8 +175,9 @@ Network TownNetwork() {
                 }
             } else {
                 // A to B runs north into (i, j + 1), B to A south into (i, j).
-                const std::string code = std::string("1") + approach(i, j + 1, -1) + (i == 0 ? 'm' : 'c') +
-                                         approach(i, j, -1) + " d";
+                std::string code = std::string("1") + approach(i, j + 1, -1) + (i == 0 ? 'm' : 'c') +
+                                   approach(i, j, -1) + " d";
+                control(code, label);
                 net.links.push_back({grid(i, j), grid(i, j + 1), 2, twoWay(code, 25, 800), label, {}});
             }
         }
@@ -198,6 +221,9 @@ Network TownNetwork() {
                          "Elm Court", 1500000, 401700000});
     net.links.push_back({59, grid(1, 2), 8, {}, "", {}});
     net.links.push_back({59, grid(2, 2), 8, {}, "", {}});
+    // A one-lane metered on-ramp ('m' for the geometry of its only direction) from
+    // Main & 5th onto the highway at Gate D, which is no intersection.
+    net.links.push_back({grid(4, 2), 53, 1, oneWay("0m3E   d", 30, 900), "Ramp Main-Highway D", {}});
     return net;
 }
 
@@ -227,7 +253,7 @@ TEST(NetworkSample, LoadsWithTheExpectedRecords) {
     EXPECT_EQ(net.NetworkCentroidCount, 24);
     EXPECT_EQ(net.ExternalCount, 4);
     EXPECT_EQ(net.CentroidCount, 28);
-    EXPECT_EQ(net.LinkCount, 40 + 24 + 4 + 16 + 2);
+    EXPECT_EQ(net.LinkCount, 40 + 24 + 4 + 16 + 2 + 1);
     EXPECT_TRUE(net.SelectLinksPresent);
     EXPECT_TRUE(net.LinkClassExtended);
     EXPECT_EQ(net.NetworkNodes[26].VertexCount, 4);

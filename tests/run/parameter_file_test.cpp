@@ -36,9 +36,7 @@ ParameterStore SampleStore() {
     st.Model = 'E';
     st.TripType = 'P';
     st.DefaultProd = 'Y';
-    st.Someway94 = 'Y';
     st.Signalized94 = 'Y';
-    st.AllWayDelayF = 'M';
     st.CascadeTimes = '2';
     st.Output = 'Y';
     st.LoadTraffic = 'Y';  // the sample is a traffic run: make demo ends "Done"
@@ -76,6 +74,34 @@ ParameterStore SampleStore() {
     st.AddPenalty = 'Y';
     st.AddMTrips = 'Y';
     st.District = 'Y';
+    // Intersection and ramp delays (values and their sources in the sample's
+    // "HCM-NOTES.md"): 2010 some-way method, 2000 all-way formula, reports and
+    // left-turn penalties on.
+    st.Someway94 = '0';
+    st.AllWayDelayF = '7';
+    st.DelayInfo = 'Y';
+    st.LeftTurnPenalties = 'Y';
+    st.AccelRate = 5.0, st.DecelRate = 7.0;
+    st.StopPCE = 1.1, st.MinimumStopCapacity = 50, st.OneLaneOfVolume = 1800, st.UnSigPeriod = 0.25;
+    st.S5 = 1700, st.S6 = 1700, st.BaseSaturation = 1900;
+    st.MinorRightGap = 5.5, st.MajorLeftGap = 5.0, st.MinorThroughGap = 6.0;
+    st.MinorRightGap94 = 5.5, st.MajorLeftGap94 = 5.0, st.MinorThroughGap94 = 6.5, st.MinorLeftGap = 7.0;
+    st.MinorRightFollow = 2.6, st.MajorLeftFollow = 2.1, st.MinorThroughFollow = 3.3, st.MinorLeftFollow = 3.4;
+    st.MinorR2Gap97 = 6.2, st.MajorL2Gap97 = 4.1, st.MinorT2Gap97 = 6.5, st.MinorL2Gap97 = 7.1;
+    st.MinorR4Gap97 = 6.9, st.MajorL4Gap97 = 4.1, st.MinorT4Gap97 = 6.5, st.MinorL4Gap97 = 7.5;
+    st.MinorRFollow97 = 3.3, st.MajorLFollow97 = 2.2, st.MinorTFollow97 = 4.0, st.MinorLFollow97 = 3.5;
+    st.StopHV1GapFact = 1.0, st.StopHV2GapFact = 2.0, st.StopHV1FollowFact = 0.9, st.StopHV2FollowFact = 1.0;
+    st.OneSignLeftAdjust = 0.7;
+    st.RightGapY = 5.2, st.ThroughGapY = 5.5, st.ThroughGapY4 = 6.0, st.LeftGapY = 6.1, st.LeftGapY4 = 6.5;
+    st.RightFollowY = 2.6, st.ThroughFollowY = 3.2, st.LeftFollowY = 2.9;
+    st.UnitWait = 1.9, st.SLaneWaitH = 0.5, st.OppLaneWait1H = 0.8, st.OppLaneWait2H = 1.2;
+    st.SLeftWaitH = 0.2, st.OSLeftWaitH = 0.4, st.SRightWaitH = -0.6, st.OSRightWaitH = -1.0;
+    st.CAddUnitSH = 0.5, st.CAddUnitEH = 0.6, st.CAddUnit2H = 0.7, st.CAddUnit3H = 0.9;
+    st.MoveUpBaseH = 2.0, st.MoveUpLaneH = 0.1, st.HVAllWayFact = 1.7, st.DelayCoeff = 3.8;
+    st.AllWayIterations = 5;
+    st.RampOneLaneCapacity = 900, st.RampTwoLaneCapacity = 1600, st.TotalRampPeriod = 1;
+    st.MeteredPeriodFraction = 0.75, st.MeteredVolumeFraction = 0.8;
+    st.QueueVCLimit = 0.85, st.StorageVCLimit = 1.15, st.MeterGreen = 2, st.JamDensity = 200;
     return st;
 }
 
