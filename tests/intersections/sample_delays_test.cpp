@@ -1,0 +1,144 @@
+// The sample project's controls reach their methods: a run of the Town whose
+// loading is replaced by turning volumes on every movement of "Turns.tmp".
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assign/assign_services.h"
+#include "intersections/intersections_services.h"
+#include "model/context.h"
+#include "run/main_sequence.h"
+#include "run/parameter_file.h"
+#include "run/pass_steps.h"
+#include "run/run_drivers.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+// A movement line per approach of every node in "Turns.tmp" (node, approach, exit,
+// code, through code, direction flag, one more): left turns (code 2) 40 veh/h,
+// through (3) 200, the first exit on the right (4) 60; the opposing approach is the
+// through exit, the approach on the right the first exit, the left target the
+// approach's left-turn exit.
+std::string MovementsFromTurns(const std::string& turns) {
+    struct Group {
+        int throughCode = 0, opposing = 0, right = 0, left = 0, direction = 0;
+    };
+    std::map<std::pair<int, int>, Group> groups;
+    std::istringstream in(turns);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int node = 0, approach = 0, exit = 0, code = 0, throughCode = 0, direction = 0;
+        if (!(fields >> node >> approach >> exit >> code >> throughCode >> direction)) continue;
+        Group& g = groups[{node, approach}];
+        g.throughCode = throughCode;
+        g.direction = direction;
+        if (code == 3) g.opposing = exit;
+        if (code == 4) g.right = exit;
+        if (code == 2 && g.left == 0) g.left = exit;
+    }
+    std::string out;
+    for (const auto& [key, g] : groups) {
+        out += std::to_string(key.first) + " " + std::to_string(key.second) + " " + std::to_string(g.throughCode) +
+               " " + std::to_string(g.opposing) + " " + std::to_string(g.right) + " " + std::to_string(g.left) +
+               " " + (g.left > 0 ? "40" : "0") + " " + (g.right > 0 ? "60" : "0") + " " +
+               (g.opposing > 0 ? "200" : "0") + " 0 " + std::to_string(g.direction == 0 ? 1 : 0) + "\r\n";
+    }
+    return out;
+}
+
+// The lines of a report whose node (first field) is `node`.
+std::vector<std::vector<double>> LinesOf(const std::string& report, int node) {
+    std::vector<std::vector<double>> lines;
+    std::istringstream in(report);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<double> values;
+        for (double x; fields >> x;) values.push_back(x);
+        if (!values.empty() && values[0] == node) lines.push_back(values);
+    }
+    return lines;
+}
+
+TEST(SampleDelays, TheTownsControlsGetDelaysAndTheThreeLaneStopAPenalty) {
+    fixture::ScratchFolder folder;
+    folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
+                            "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt"});
+    RecordingHost host;
+    Context ctx(host);
+    ctx.run.ProjectFolder = folder.Folder();
+    ASSERT_TRUE(ReadParameterFile(ctx));
+    ctx.params.EquilibriumIter = 0;   // one pass: the delays of the loaded network
+    ctx.params.Intermediate = 'Y';    // keep the penalty file after the run
+    ctx.run.Steps.RunModelPass = [&folder](Context& c) {
+        PassSteps steps;
+        steps.AssignClass = [&folder](Context& cc, int vehicleClass) {
+            // The program's loading (which leaves the movement file empty) for every
+            // class, then the movements.
+            AssignClass(cc, vehicleClass);
+            fixture::WriteFile(folder.Path("Move1.tmp"), MovementsFromTurns(fixture::ReadFile(folder.Path("Turns.tmp"))));
+            cc.files.Invalidate(folder.Folder());
+        };
+        RunModelPassWith(c, steps);
+    };
+    struct RampCall {
+        double capacity;
+        bool oneLane;
+        double minutes;
+    };
+    std::vector<RampCall> ramps;
+    auto& services = ctx.run.loadedNetwork.services;
+    services.AverageRampDelay = [&ramps](Context& c, double volume, double capacity, double speed, double base,
+                                         double hv, double pce, bool oneLane, double factor, double hvSpeed) {
+        const double minutes = AverageRampDelay(c, volume, capacity, speed, base, hv, pce, oneLane, factor, hvSpeed);
+        ramps.push_back({capacity, oneLane, minutes});
+        return minutes;
+    };
+
+    RunProject(ctx);
+    ASSERT_FALSE(ctx.Stopped()) << (host.messageBoxes.empty() ? "" : host.messageBoxes.back().text);
+    EXPECT_EQ(host.historyLines.back().substr(0, 4), "Done");
+
+    // Stops with their own lanes, the roundabout entries and a yield: positive
+    // delays on the signed approaches (links 2 '3', 3 '2', 17 'R', 5 'O', 22 'o', 8 'y').
+    const std::string someWay = fixture::ReadFile(folder.Path("SomeWay.txt"));
+    const std::map<int, std::vector<int>> signedApproaches = {{2, {2}}, {4, {3}}, {22, {17}}, {6, {5, 22}}, {10, {8}}};
+    for (const auto& [node, links] : signedApproaches) {
+        const auto lines = LinesOf(someWay, node);
+        ASSERT_FALSE(lines.empty()) << "node " << node;
+        for (const int link : links) {
+            bool found = false;
+            for (const auto& l : lines) {
+                if (l[1] != link) continue;
+                found = true;
+                EXPECT_GT(l[2], 0) << "node " << node << " link " << link;
+            }
+            EXPECT_TRUE(found) << "node " << node << " link " << link;
+        }
+    }
+    // The all-way stops.
+    const std::string allWay = fixture::ReadFile(folder.Path("AllWay.txt"));
+    for (const int node : {3, 24}) {
+        const auto lines = LinesOf(allWay, node);
+        ASSERT_EQ(lines.size(), 2u) << node;
+        for (const auto& l : lines) EXPECT_GT(l[2], 0) << node;
+    }
+    // The '3' approach into Oak & 2nd (link 2) turns left onto 2nd Avenue (link 25).
+    const std::string penalties = fixture::ReadFile(folder.Path("LeftPenalty1.tmp"));
+    EXPECT_NE(penalties.find("2\r\n2\r\n2\r\n25\r\n0 "), std::string::npos) << penalties;
+    // The ramp's meter: speed change 30 (1/5 + 1/7) / 120 and half a red of 2 s, with
+    // no volume.
+    ASSERT_EQ(ramps.size(), 1u);
+    EXPECT_EQ(ramps[0].capacity, 900);
+    EXPECT_TRUE(ramps[0].oneLane);
+    EXPECT_NEAR(ramps[0].minutes, 30 * (1 / 5.0 + 1 / 7.0) / 120 + 2 * 0.5 / 60, 1e-12);
+}
+
+}  // namespace
+}  // namespace kez
