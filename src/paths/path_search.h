@@ -1,0 +1,133 @@
+// The shortest-path tree of one root over link directions (labels), with turn
+// penalties, vines, class pauses, time-interval slots and the reliability
+// iteration. A PathSearch is one worker's arrays: allocated once for the class's
+// network, reused for every tree, and after each tree reset only where that tree
+// wrote.
+//
+// Which of equal paths wins is part of the result (every tree byte depends on
+// it), so the search keeps the candidate order of a plain candidate list scanned
+// for its least impedance: a label reached for the first time is appended; an
+// improved label keeps its place; a settled or closed label leaves a hole that
+// the next selection fills, holes in ascending position, each with the entry
+// then last (holes at the end drop off); the least impedance is taken, ties to
+// the lowest position. The list is mirrored in an indexed 4-ary heap keyed by
+// (impedance, position), where filling a hole is a position decrease.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "paths/path_network.h"
+
+namespace kez {
+
+class PathSearch {
+public:
+    explicit PathSearch(const PathNetwork& network);
+
+    // One plain tree from `root`.
+    void BuildTree(int root);
+    // The reliability iteration of `root`: trees until converged or
+    // ReliabilityIterations; the path error of the last tree.
+    double BuildReliableTrees(int root);
+    // The tree of the network's kind: reliability trees when the class uses
+    // them (returning the path error), else a plain tree (returning 0).
+    double BuildRootTree(int root) { return network_.Reliable ? BuildReliableTrees(root) : (BuildTree(root), 0.0); }
+
+    // ---- The last tree ----
+    // The link whose label this label was reached from (0: from the root or never reached).
+    int PreviousLink(int label) const { return previous_[At(label)]; }
+    double TravelTime(int label) const { return travelTime_[At(label)]; }
+    double TravelTimeNoExtra(int label) const { return noExtra_[At(label)]; }
+    double FirstIntervalTime(int label) const { return network_.TimeIntervals ? firstIntervalTime_[At(label)] : 0.0; }
+    int FirstInterval(int label) const { return network_.TimeIntervals ? firstInterval_[At(label)] : 0; }
+    // The link of the first settled label that reached the node (0: not reached).
+    int NodeArrivalLink(int node) const { return arrivalLink_[At(node)]; }
+    // Impedance, clock time and distance of the first settled arrival: at a zone's
+    // centroid node by zone, at any other node by node (999999 or, for zone
+    // distances, 7200 when not reached).
+    double ZoneTime(int zone) const { return zoneTime_[At(zone)]; }
+    double ZoneClock(int zone) const { return zoneClock_[At(zone)]; }
+    double ZoneDistance(int zone) const { return zoneDistance_[At(zone)]; }
+    double NodeTime(int node) const { return nodeTime_[At(node)]; }
+    double NodeClock(int node) const { return nodeClock_[At(node)]; }
+    double NodeDistance(int node) const { return nodeDistance_[At(node)]; }
+
+    // Work of the trees built so far: labels settled and links relaxed.
+    std::int64_t SettledLabels() const { return settled_; }
+    std::int64_t Relaxations() const { return relaxations_; }
+
+private:
+    static std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+    template <bool kReliable, bool kIntervals, bool kDistance>
+    double Run(int root);
+    template <bool kReliable, bool kIntervals, bool kDistance>
+    void Expand();
+    template <bool kReliable, bool kIntervals, bool kDistance>
+    void LinkStep(int label, double impedance, double time, double distance, bool through);
+    template <bool kReliable, bool kIntervals, bool kDistance>
+    void Select();
+    template <bool kReliable, bool kIntervals, bool kDistance>
+    void Record(int label, int node);
+    void Reset();
+    void Touch(int label);
+    void TouchNode(int node);
+    void Close(int label);
+    void TurnPenalty(int inLink, int outLink, double& penalty, double& trueLeft) const;
+
+    // Candidate list and heap.
+    void Append(int label);
+    void FillHoles();
+    bool HeapLess(std::size_t a, std::size_t b) const;
+    void HeapUp(std::size_t i);
+    void HeapDown(std::size_t i);
+    void HeapRemove(int label);
+    int HeapPop();
+    void HeapPlace(std::size_t i, int label);
+
+    const PathNetwork& network_;
+
+    // Labels (structure of arrays).
+    std::vector<double> travelTime_, noExtra_, clock_, distance_, firstIntervalTime_;
+    std::vector<int> previous_, firstInterval_;
+    std::vector<double> reliabilityTotal_, reliabilityCorrect_;
+    std::vector<std::uint8_t> state_;
+    std::vector<int> touched_;
+
+    // Reliability fields of the links (charged term, new term, own term of the first iteration).
+    std::vector<double> charged_, fresh_, original_;
+    int iteration_ = 0;
+    double pathError_ = 0;
+
+    // Nodes and zones.
+    std::vector<int> arrivalLink_;
+    std::vector<double> nodeTime_, nodeClock_, nodeDistance_;
+    std::vector<double> zoneTime_, zoneClock_, zoneDistance_;
+    std::vector<int> touchedNodes_, touchedZones_;
+
+    // Candidate list: positions 1..count_, and where each label stands.
+    std::vector<int> list_, position_;
+    int count_ = 0;
+    std::vector<int> holes_;
+    struct HeapEntry {
+        double time;
+        int position;
+        int label;
+    };
+    std::vector<HeapEntry> heap_;
+    std::vector<int> heapIndex_;
+
+    // Tree state.
+    int currentLabel_ = 1;
+    int currentNode_ = 0;
+    double arrivalTime_ = 0;
+    int penaltyOffset_ = 0;
+    bool treeDone_ = false;
+    bool atCentroid_ = false;
+
+    std::int64_t settled_ = 0;
+    std::int64_t relaxations_ = 0;
+};
+
+}  // namespace kez
