@@ -248,6 +248,7 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
         for (int i = 1; i <= workers; ++i) threads.emplace_back([&job, i] { PathWorker(job, i); });
         PathWorker(job, 0);
         for (std::thread& t : threads) t.join();
+        ctx.host.Flush();  // what the workers posted (status texts, boxes)
         ReportWorkerFailure(ctx, job);
     }
 
