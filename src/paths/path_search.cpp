@@ -12,9 +12,11 @@ namespace kez {
 
 namespace {
 
-constexpr std::uint8_t kLabeled = 1;
-constexpr std::uint8_t kInCandidates = 2;
-constexpr std::uint8_t kTouched = 4;
+// Label flags; the bits above them hold the tree (generation) they belong to.
+constexpr std::uint32_t kLabeled = 1;
+constexpr std::uint32_t kInCandidates = 2;
+constexpr std::uint32_t kFlagBits = 8;
+constexpr std::uint32_t kLastGeneration = (1u << (32 - kFlagBits)) - 1;
 
 constexpr double kUnreachedZoneDistance = 7200.0;
 constexpr int kNoThroughPartner = -251;
@@ -28,6 +30,11 @@ int IntervalOffset(double t, double minutes) {
     return static_cast<int>(q);
 }
 
+template <class T>
+void Prefetch(const T* p) {
+    __builtin_prefetch(static_cast<const void*>(p));
+}
+
 }  // namespace
 
 PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
@@ -38,7 +45,6 @@ PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
     previous_.assign(labels, 0);
     state_.assign(labels, 0);
     position_.assign(labels, 0);
-    heapIndex_.assign(labels, -1);
     list_.assign(labels + 1, 0);
     if (network.TripDistance) distance_.assign(labels, 0.0);
     if (network.TimeIntervals) {
@@ -52,13 +58,13 @@ PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
         fresh_.assign(labels, 0.0);
         original_.assign(labels, 0.0);
     }
-    for (std::size_t l = 0; l < labels; ++l) state_[l] = network.InitiallyClosed[l] != 0 ? kLabeled : 0;
-    // The root link: both labels settled at impedance 0.
+    // The root link: both labels settled at impedance 0, in every tree.
     travelTime_[0] = travelTime_[1] = 0;
     previous_[0] = previous_[1] = 16000000;
 
     const auto nodes = At(network.NodeCount + 1);
     arrivalLink_.assign(nodes, 0);
+    pendingAt_.assign(nodes, 0);
     nodeTime_.assign(nodes, kInfiniteImpedance);
     nodeClock_.assign(nodes, kInfiniteImpedance);
     nodeDistance_.assign(nodes, kInfiniteImpedance);
@@ -68,39 +74,50 @@ PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
     zoneDistance_.assign(zones, kUnreachedZoneDistance);
 }
 
-// ---- Reset to an empty tree, only where the last tree wrote ----
+// ---- Labels of the current tree ----
 
-void PathSearch::Touch(int label) {
-    std::uint8_t& s = state_[At(label)];
-    if ((s & kTouched) == 0) {
-        s |= kTouched;
-        touched_.push_back(label);
-    }
+// A label whose state carries another generation has not been reached in this
+// tree: its values are those of an empty tree.
+bool PathSearch::Current(int label) const { return (state_[At(label)] >> kFlagBits) == generation_; }
+
+std::uint32_t PathSearch::Flags(int label) const {
+    const std::uint32_t s = state_[At(label)];
+    if ((s >> kFlagBits) == generation_) return s & ((1u << kFlagBits) - 1);
+    return network_.Labels[At(label)].InitiallyClosed != 0 ? kLabeled : 0;
+}
+
+int PathSearch::PreviousLink(int label) const {
+    const std::size_t l = Inside(label);
+    return l < 2 || Current(static_cast<int>(l)) ? previous_[l] : 0;
+}
+double PathSearch::TravelTime(int label) const {
+    const std::size_t l = Inside(label);
+    return l < 2 || Current(static_cast<int>(l)) ? travelTime_[l] : kInfiniteImpedance;
+}
+double PathSearch::TravelTimeNoExtra(int label) const {
+    const std::size_t l = Inside(label);
+    return l < 2 || Current(static_cast<int>(l)) ? noExtra_[l] : 0.0;
+}
+double PathSearch::FirstIntervalTime(int label) const {
+    const std::size_t l = Inside(label);
+    return network_.TimeIntervals && l >= 2 && Current(static_cast<int>(l)) ? firstIntervalTime_[l] : 0.0;
+}
+int PathSearch::FirstInterval(int label) const {
+    const std::size_t l = Inside(label);
+    return network_.TimeIntervals && l >= 2 && Current(static_cast<int>(l)) ? firstInterval_[l] : 0;
 }
 
 void PathSearch::TouchNode(int node) {
     if (arrivalLink_[At(node)] == 0 && nodeTime_[At(node)] >= kInfiniteImpedance) touchedNodes_.push_back(node);
 }
 
+// An empty tree: a new generation for the labels; nodes and zones reset where
+// the last tree wrote.
 void PathSearch::Reset() {
-    const bool distance = network_.TripDistance;
-    const bool intervals = network_.TimeIntervals;
-    const bool reliable = network_.Reliable;
-    for (const int label : touched_) {
-        const std::size_t l = At(label);
-        travelTime_[l] = kInfiniteImpedance;
-        noExtra_[l] = 0;
-        clock_[l] = 0;
-        previous_[l] = 0;
-        if (distance) distance_[l] = 0;
-        if (intervals) {
-            firstIntervalTime_[l] = 0;
-            firstInterval_[l] = 0;
-        }
-        if (reliable) reliabilityTotal_[l] = reliabilityCorrect_[l] = 0;
-        state_[l] = network_.InitiallyClosed[l] != 0 ? kLabeled : 0;
+    if (++generation_ > kLastGeneration) {
+        std::fill(state_.begin(), state_.end(), 0u);
+        generation_ = 1;
     }
-    touched_.clear();
     for (const int node : touchedNodes_) {
         const std::size_t n = At(node);
         arrivalLink_[n] = 0;
@@ -115,105 +132,110 @@ void PathSearch::Reset() {
     touchedZones_.clear();
     count_ = 0;
     holes_.clear();
-    for (const HeapEntry& e : heap_) heapIndex_[At(e.label)] = -1;
+    if (!heap_.empty()) std::fill(pendingAt_.begin(), pendingAt_.end(), 0);
     heap_.clear();
 }
 
-// ---- Indexed 4-ary heap keyed by (impedance, list position) ----
+// ---- 4-ary heap keyed by impedance ----
+//
+// The heap holds an entry for every impedance a candidate has had; only the one
+// matching the candidate's present impedance counts, outdated ones are passed
+// over when they reach the top. A candidate's impedance only ever decreases, so
+// its present entry comes out first. Among equal impedances the candidate at the
+// lowest list position is taken (Select), so positions need no heap order.
 
-bool PathSearch::HeapLess(std::size_t a, std::size_t b) const {
-    const HeapEntry& x = heap_[a];
-    const HeapEntry& y = heap_[b];
-    return x.time < y.time || (x.time == y.time && x.position < y.position);
-}
-
-void PathSearch::HeapPlace(std::size_t i, int label) { heapIndex_[At(label)] = static_cast<int>(i); }
-
-void PathSearch::HeapUp(std::size_t i) {
-    const HeapEntry moving = heap_[i];
+void PathSearch::HeapPush(const HeapEntry& entry) {
+    std::size_t i = heap_.size();
+    heap_.push_back(entry);
     while (i > 0) {
         const std::size_t parent = (i - 1) / 4;
-        const HeapEntry& p = heap_[parent];
-        if (!(moving.time < p.time || (moving.time == p.time && moving.position < p.position))) break;
-        heap_[i] = p;
-        HeapPlace(i, p.label);
+        if (!(entry.time < heap_[parent].time)) break;
+        heap_[i] = heap_[parent];
         i = parent;
     }
-    heap_[i] = moving;
-    HeapPlace(i, moving.label);
+    heap_[i] = entry;
 }
 
-void PathSearch::HeapDown(std::size_t i) {
+// The hole left at the top sinks along the least children to the bottom, and
+// the last entry rises from there (it most often belongs near the bottom).
+void PathSearch::HeapPop() {
+    const HeapEntry moving = heap_.back();
+    heap_.pop_back();
     const std::size_t size = heap_.size();
-    const HeapEntry moving = heap_[i];
+    if (size == 0) return;
+    HeapEntry* h = heap_.data();
+    std::size_t i = 0;
     for (;;) {
         const std::size_t first = 4 * i + 1;
-        if (first >= size) break;
         std::size_t best = first;
-        const std::size_t last = std::min(first + 4, size);
-        for (std::size_t c = first + 1; c < last; ++c) {
-            if (HeapLess(c, best)) best = c;
+        if (first + 3 < size) {
+            const std::size_t a = h[first + 1].time < h[first].time ? first + 1 : first;
+            const std::size_t b = h[first + 3].time < h[first + 2].time ? first + 3 : first + 2;
+            best = h[b].time < h[a].time ? b : a;
+        } else {
+            if (first >= size) break;
+            for (std::size_t c = first + 1; c < size; ++c) best = h[c].time < h[best].time ? c : best;
         }
-        const HeapEntry& b = heap_[best];
-        if (!(b.time < moving.time || (b.time == moving.time && b.position < moving.position))) break;
-        heap_[i] = b;
-        HeapPlace(i, b.label);
+        h[i] = h[best];
         i = best;
     }
-    heap_[i] = moving;
-    HeapPlace(i, moving.label);
-}
-
-int PathSearch::HeapPop() {
-    const int label = heap_.front().label;
-    heapIndex_[At(label)] = -1;
-    const HeapEntry last = heap_.back();
-    heap_.pop_back();
-    if (!heap_.empty()) {
-        heap_.front() = last;
-        HeapDown(0);
+    while (i > 0) {
+        const std::size_t parent = (i - 1) / 4;
+        if (!(moving.time < h[parent].time)) break;
+        h[i] = h[parent];
+        i = parent;
     }
-    return label;
+    h[i] = moving;
 }
 
-void PathSearch::HeapRemove(int label) {
-    const int index = heapIndex_[At(label)];
-    if (index < 0) return;
-    heapIndex_[At(label)] = -1;
-    const auto i = At(index);
-    const HeapEntry last = heap_.back();
-    heap_.pop_back();
-    if (i == heap_.size()) return;
-    heap_[i] = last;
-    HeapPlace(i, last.label);
-    HeapUp(i);
-    HeapDown(At(heapIndex_[At(last.label)]));
+bool PathSearch::Present(const HeapEntry& e) const {
+    const std::uint32_t s = state_[At(e.label)];
+    return (s & kInCandidates) != 0 && (s >> kFlagBits) == generation_ && travelTime_[At(e.label)] == e.time;
+}
+
+// The candidate of least impedance, ties to the lowest list position; false when none is left.
+bool PathSearch::TakeBest(HeapEntry& best) {
+    while (!heap_.empty() && !Present(heap_.front())) HeapPop();
+    if (heap_.empty()) return false;
+    best = heap_.front();
+    HeapPop();
+    while (!heap_.empty() && heap_.front().time == best.time) {
+        const HeapEntry e = heap_.front();
+        HeapPop();
+        if (!Present(e)) continue;
+        if (position_[At(e.label)] < position_[At(best.label)]) {
+            ties_.push_back(best);
+            best = e;
+        } else {
+            ties_.push_back(e);
+        }
+    }
+    for (const HeapEntry& e : ties_) HeapPush(e);
+    ties_.clear();
+    return true;
 }
 
 // ---- Candidate list ----
 
-void PathSearch::Append(int label) {
+void PathSearch::Append(int label, int head, int headBegin) {
     ++count_;
     list_[At(count_)] = label;
     position_[At(label)] = count_;
     state_[At(label)] |= kInCandidates;
-    heap_.push_back({travelTime_[At(label)], count_, label});
-    HeapUp(heap_.size() - 1);
+    ++pendingAt_[At(head)];
+    HeapPush({travelTime_[At(label)], label, headBegin});
 }
 
-// A settled or closed label leaves the list here, at its position, and stays
-// there as a hole until the next selection fills it (Close and Select).
+// A candidate arriving at the current node leaves the list here, at its
+// position, and stays there as a hole until the next selection fills it
+// (FillHoles). A label that is not a candidate is closed where it would be
+// relaxed (Closed).
 void PathSearch::Close(int label) {
-    std::uint8_t& s = state_[At(label)];
-    if ((s & kInCandidates) != 0) {
-        s &= static_cast<std::uint8_t>(~kInCandidates);
-        holes_.push_back(position_[At(label)]);
-        HeapRemove(label);
-    }
-    if ((s & kLabeled) == 0) {
-        s |= kLabeled;
-        Touch(label);
-    }
+    if ((Flags(label) & kInCandidates) == 0) return;
+    std::uint32_t& s = state_[At(label)];
+    s = (s & ~kInCandidates) | kLabeled;
+    holes_.push_back(position_[At(label)]);
+    --pendingAt_[At(currentNode_)];
 }
 
 // The holes in ascending position, each taking the entry then last; holes at
@@ -230,9 +252,6 @@ void PathSearch::FillHoles() {
             if ((state_[At(last)] & kInCandidates) == 0) continue;  // a hole at the end drops off
             list_[At(hole)] = last;
             position_[At(last)] = hole;
-            const int index = heapIndex_[At(last)];
-            heap_[At(index)].position = hole;
-            HeapUp(At(index));
             break;
         }
     }
@@ -241,10 +260,20 @@ void PathSearch::FillHoles() {
 
 // ---- Expansion ----
 
-void PathSearch::TurnPenalty(int inLink, int outLink, double& penalty, double& trueLeft) const {
+// The label leaving by the entry is settled, or closed because its head was
+// settled with vines closed from another link.
+bool PathSearch::Closed(const AdjacencyEntry& entry) const {
+    const std::uint32_t s = state_[At(entry.Label)];
+    if ((s >> kFlagBits) == generation_ ? (s & kLabeled) != 0 : entry.InitiallyClosed != 0) return true;
+    if (!entry.ClosesAtHead) return false;
+    const int arrival = arrivalLink_[At(entry.Head)];
+    return arrival != 0 && arrival != entry.Link;
+}
+
+void PathSearch::TurnPenalty(const LabelInfo& in, int outLink, double& penalty, double& trueLeft) const {
     const PathNetwork& n = network_;
-    const int begin = n.PenaltyBegin[At(inLink)];
-    const int end = n.PenaltyBegin[At(inLink + 1)];
+    const int begin = in.PenaltyBegin;
+    const int end = in.PenaltyEnd;
     const int interval = n.CurrentInterval + penaltyOffset_;
     for (int i = begin; i < end; ++i) {
         const TurnPenaltyEntry& e = n.Penalties[At(i)];
@@ -262,15 +291,17 @@ template <bool kReliable, bool kIntervals, bool kDistance>
 void PathSearch::Expand() {
     const PathNetwork& n = network_;
     const int node = currentNode_;
-    const int c = currentLabel_ >> 1;
-    const int begin = n.AdjacencyBegin[At(node)];
-    const int end = n.AdjacencyEnd[At(node)];
-    const int nl = end - begin - 1;
-    const std::uint8_t flags = n.NodeFlags[At(node)];
-    const int arrivingType = n.LinkType[At(c)];
+    const LabelInfo& arriving = n.Labels[At(currentLabel_)];
+    const int c = arriving.Link;
+    const NodeInfo& nodeInfo = n.Nodes[At(node)];
+    const int begin = nodeInfo.Begin;
+    const int nl = nodeInfo.End - begin - 1;
+    const std::uint8_t flags = nodeInfo.Flags;
+    const int arrivingType = arriving.LinkType;
     const double w = n.TimeWeight;
-    const bool perTurn = n.PenaltyBegin[At(c + 1)] > n.PenaltyBegin[At(c)];
+    const bool perTurn = arriving.PenaltyEnd > arriving.PenaltyBegin;
     const bool intersection = (flags & kNodeIntersection) != 0;
+    const AdjacencyEntry* entries = n.Entries.data() + begin;
 
     if ((flags & kNodeTurnPriced) != 0 && nl > 1 && arrivingType != 3) {
         // Turn branch.
@@ -280,52 +311,54 @@ void PathSearch::Expand() {
         const double rightOKRed = pen[2];
         const double rightNoRed = pen[3];
         const double uTurn = intersection && (flags & kNodeUTurnPermit) == 0 ? kInfiniteImpedance : 0.0;
-        const int arrivingCode = n.ThroughCode[At(c)];
+        const int arrivingCode = arriving.ThroughCode;
         int a = -1;
         int partner = kNoThroughPartner;
         for (int k = 0; k <= nl; ++k) {
-            const int l = n.EntryLink[At(begin + k)];
+            const int l = entries[k].Link;
             if (l == c) {
                 a = k;
                 continue;
             }
-            if (n.ThroughCode[At(l)] != arrivingCode) continue;
-            const int type = n.LinkType[At(l)];
+            if (entries[k].ThroughCode != arrivingCode) continue;
+            const int type = entries[k].LinkType;
             if (type == 2 || type == 4) {
                 partner = k;
             } else if (type == 1) {
-                if (n.LinkB[At(l)] == node) {
+                // (Its B node is the node when it does not leave the node, or when
+                // both its ends are the node.)
+                if (entries[k].Leaving == 0 || entries[k].Head == node) {
                     partner = k;
-                } else if (n.LinkA[At(l)] == node) {
+                } else {
                     partner = -k;
                 }
             }
         }
         if (a >= 0) {
-            const int m = (nl + 1) - n.NodeConnectors[At(node)];
-            const int rankA = n.EntryRank[At(begin + a)];
+            const int m = (nl + 1) - nodeInfo.Connectors;
+            const int rankA = entries[a].Rank;
             auto relative = [&](int k) {
-                const int r = n.EntryRank[At(begin + k)];
+                const int r = entries[k].Rank;
                 return r < rankA ? r + m : r;
             };
             const int relA = rankA;
             const int relP = partner >= 0 ? relative(partner) : 0;
             for (int k = 0; k <= nl; ++k) {
-                const int l = n.EntryLink[At(begin + k)];
-                const int label = 2 * l + n.EntryLeaving[At(begin + k)];
-                if ((state_[At(label)] & kLabeled) != 0) continue;
+                const AdjacencyEntry& entry = entries[k];
+                const int l = entry.Link;
+                if (Closed(entry)) continue;
                 double impedance = 0;
                 double time = 0;
                 if (perTurn && !n.FreeFlowTree) {
                     double v = 0;
                     double t = 0;
-                    TurnPenalty(c, l, v, t);
+                    TurnPenalty(arriving, l, v, t);
                     impedance += w * v;
                     time += t;
                 }
                 if (k == a) impedance += w * uTurn;
                 bool isThrough = k != a;
-                if (n.LinkType[At(l)] != 3) {
+                if (entry.LinkType != 3) {
                     const int relK = relative(k);
                     double movement;
                     if (partner == kNoThroughPartner) {
@@ -342,7 +375,7 @@ void PathSearch::Expand() {
                     }
                     impedance += w * movement;
                 }
-                LinkStep<kReliable, kIntervals, kDistance>(label, impedance, time, n.Length[At(l)], isThrough);
+                LinkStep<kReliable, kIntervals, kDistance>(entry, impedance, time, isThrough);
             }
             return;
         }
@@ -352,15 +385,15 @@ void PathSearch::Expand() {
     const double u = intersection && arrivingType != 3 ? n.NodePenalties[At(node)][0] : 0.0;
     const bool uTurnAllowed = intersection && (flags & kNodeUTurnPermit) != 0;
     for (int k = 0; k <= nl; ++k) {
-        const int l = n.EntryLink[At(begin + k)];
-        const int label = 2 * l + n.EntryLeaving[At(begin + k)];
-        if ((state_[At(label)] & kLabeled) != 0) continue;
-        double impedance = w * (n.LinkType[At(l)] == 3 ? 0.0 : u);
+        const AdjacencyEntry& entry = entries[k];
+        const int l = entry.Link;
+        if (Closed(entry)) continue;
+        double impedance = w * (entry.LinkType == 3 ? 0.0 : u);
         double time = 0;
         if (perTurn && !n.FreeFlowTree) {
             double v = 0;
             double t = 0;
-            TurnPenalty(c, l, v, t);
+            TurnPenalty(arriving, l, v, t);
             impedance += w * v;
             time += t;
         }
@@ -368,14 +401,15 @@ void PathSearch::Expand() {
             time = kInfiniteImpedance;
             impedance = kInfiniteImpedance;
         }
-        LinkStep<kReliable, kIntervals, kDistance>(label, impedance, time, n.Length[At(l)], true);
+        LinkStep<kReliable, kIntervals, kDistance>(entry, impedance, time, true);
     }
 }
 
 template <bool kReliable, bool kIntervals, bool kDistance>
-void PathSearch::LinkStep(int label, double impedance, double time, double distance, bool through) {
+void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double time, bool through) {
     const PathNetwork& n = network_;
-    const int l = label >> 1;
+    const int label = entry.Label;
+    const double distance = entry.Length;
     double entryTime = 0;
     int entryInterval = 0;
     int timeSlot = 0;
@@ -391,11 +425,11 @@ void PathSearch::LinkStep(int label, double impedance, double time, double dista
             if (n.DynamicClockSlots) clockSlot = std::min(slot, n.ClockSlotCount - 1);
         }
     }
-    const double linkTime = n.SlotTime(timeSlot, label);
+    const double linkTime = timeSlot == 0 ? entry.BaseTime : n.SlotTime(timeSlot, label);
     time += linkTime;
     const double w = n.TimeWeight;
-    const double own = timeSlot == 0 ? n.BaseCost[At(label)]
-                                     : w * (n.ExtraTime[At(label)] + linkTime) + n.DistanceWeight * n.Length[At(l)];
+    const double own =
+        timeSlot == 0 ? entry.BaseCost : w * (n.ExtraTime[At(label)] + linkTime) + n.DistanceWeight * entry.Length;
     if constexpr (!kReliable) impedance += own;
     if (n.ExtraSlotCount > 0) impedance += n.Added(n.AddedExtra, extraSlot, label);
     if (n.ClockSlotCount > 0) time += n.Added(n.AddedClock, clockSlot, label);
@@ -430,20 +464,22 @@ void PathSearch::LinkStep(int label, double impedance, double time, double dista
             reliabilityStep = charged_[At(label)];
         }
         impedance += own + reliabilityStep;
-        const double q = original_[At(2 * (cur >> 1) + (label & 1))];
-        const int f = n.FunctionalIndex[At(l)];
+        // The current link's own term in the direction of the next link.
+        const double q = original_[At(n.InternalLabel[At(2 * currentLink_ + entry.Leaving)])];
+        const int f = n.FunctionalIndex[At(entry.Link)];
         varianceStep = r * r + 2 * (through ? 1 : 0) * n.ReliabilityCorrelation[At(f)] * r * q;
     } else {
         (void)through;
     }
     const double t = travelTime_[At(cur)] + impedance;
-    if (!(t < travelTime_[At(label)])) return;
-    Touch(label);
+    const bool current = Current(label);
+    if (!(t < (current ? travelTime_[At(label)] : kInfiniteImpedance))) return;
+    if (!current) state_[At(label)] = generation_ << kFlagBits;
     travelTime_[At(label)] = t;
     noExtra_[At(label)] = noExtra;
     clock_[At(label)] = clock_[At(cur)] + time;
     if constexpr (kDistance) distance_[At(label)] = distance_[At(cur)] + distance;
-    previous_[At(label)] = cur >> 1;
+    previous_[At(label)] = currentLink_;
     if constexpr (kIntervals) {
         firstInterval_[At(label)] = entryInterval;
         firstIntervalTime_[At(label)] = entryTime;
@@ -455,11 +491,9 @@ void PathSearch::LinkStep(int label, double impedance, double time, double dista
             std::max(0.0, std::sqrt(reliabilityCorrect_[At(label)]) - std::sqrt(reliabilityCorrect_[At(cur)]));
     }
     if ((state_[At(label)] & kInCandidates) == 0) {
-        Append(label);
+        Append(label, entry.Head, entry.HeadBegin);
     } else {
-        const auto index = At(heapIndex_[At(label)]);
-        heap_[index].time = t;
-        HeapUp(index);
+        HeapPush({t, label, entry.HeadBegin});
     }
 }
 
@@ -469,8 +503,9 @@ void PathSearch::LinkStep(int label, double impedance, double time, double dista
 template <bool kReliable, bool kIntervals, bool kDistance>
 void PathSearch::Record(int label, int node) {
     const PathNetwork& n = network_;
-    const bool centroid = (n.NodeFlags[At(node)] & kNodeCentroid) != 0;
-    const int zone = centroid ? n.NodeZone[At(node)] : 0;
+    const NodeInfo& info = n.Nodes[At(node)];
+    const bool centroid = (info.Flags & kNodeCentroid) != 0;
+    const int zone = centroid ? info.Zone : 0;
     const bool first = centroid ? zone > 0 && zoneTime_[At(zone)] >= kInfiniteImpedance
                                 : nodeTime_[At(node)] >= kInfiniteImpedance;
     if (!first) return;
@@ -501,38 +536,54 @@ void PathSearch::Select() {
     const PathNetwork& n = network_;
     do {
         FillHoles();
-        if (heap_.empty() || !(heap_.front().time < kInfiniteImpedance)) {
+        HeapEntry best{};
+        if (!TakeBest(best) || !(best.time < kInfiniteImpedance)) {
             treeDone_ = true;
             return;
         }
-        const int label = HeapPop();
+        if (!heap_.empty()) {
+            // The next label to settle is most often the one now on top: fetch
+            // what its settlement and expansion read while this one is handled.
+            const HeapEntry& next = heap_.front();
+            Prefetch(&n.Labels[At(next.label)]);
+            Prefetch(&noExtra_[At(next.label)]);
+            Prefetch(&state_[At(next.label)]);
+            Prefetch(&travelTime_[At(next.label)]);
+            Prefetch(&position_[At(next.label)]);
+            Prefetch(n.Entries.data() + next.headBegin);
+            Prefetch(state_.data() + next.headBegin + 2);
+            Prefetch(travelTime_.data() + next.headBegin + 2);
+        }
+        const int label = best.label;
+        const LabelInfo& info = n.Labels[At(label)];
         currentLabel_ = label;
+        currentLink_ = info.Link;
         arrivalTime_ = noExtra_[At(label)];
         if constexpr (kIntervals) {
             penaltyOffset_ = IntervalOffset(arrivalTime_, n.IntervalMinutes);
             if (penaltyOffset_ >= n.ExtraTimeSlots) penaltyOffset_ = n.ExtraTimeSlots - 1;
         }
         ++settled_;
-        std::uint8_t& s = state_[At(label)];
-        s = static_cast<std::uint8_t>((s | kLabeled) & ~kInCandidates);
+        std::uint32_t& s = state_[At(label)];
+        s = (s | kLabeled) & ~kInCandidates;
         holes_.push_back(position_[At(label)]);
-        const int node = n.Head[At(label)];
+        const int node = info.Head;
+        --pendingAt_[At(node)];
         currentNode_ = node;
         if (arrivalLink_[At(node)] == 0) {
             TouchNode(node);
-            arrivalLink_[At(node)] = label >> 1;
+            arrivalLink_[At(node)] = currentLink_;
         }
-        atCentroid_ = (n.NodeFlags[At(node)] & kNodeCentroid) != 0;
+        const NodeInfo& nodeInfo = n.Nodes[At(node)];
+        atCentroid_ = (nodeInfo.Flags & kNodeCentroid) != 0;
         Record<kReliable, kIntervals, kDistance>(label, node);
-        if (!n.ForceVines && (n.NodeFlags[At(node)] & kNodeTurnPriced) == 0) {
-            // Vines closed: the first arrival at the node is its only one.
-            const int link = label >> 1;
-            const int begin = n.AdjacencyBegin[At(node)];
-            const int end = n.AdjacencyEnd[At(node)];
-            for (int p = begin; p < end; ++p) {
-                const int l = n.EntryLink[At(p)];
-                if (l == link) continue;
-                Close(2 * l + (n.EntryLeaving[At(p)] != 0 ? 0 : 1));
+        if (!n.ForceVines && (nodeInfo.Flags & kNodeTurnPriced) == 0 && pendingAt_[At(node)] > 0) {
+            // Vines closed: the first arrival at the node is its only one. The
+            // other arrivals on the list leave it now; the rest are closed where
+            // they would be relaxed (Closed).
+            for (int p = nodeInfo.Begin; p < nodeInfo.End; ++p) {
+                const AdjacencyEntry& entry = n.Entries[At(p)];
+                if (entry.Link != currentLink_) Close(entry.Arriving);
             }
         }
     } while (atCentroid_);
@@ -545,12 +596,13 @@ double PathSearch::Run(int root) {
     Reset();
     pathError_ = 0;
     currentLabel_ = 1;
+    currentLink_ = 0;
     currentNode_ = root;
     arrivalTime_ = 0;
     penaltyOffset_ = 0;
     treeDone_ = false;
     const PathNetwork& n = network_;
-    if (root < 1 || root > n.NodeCount || n.AdjacencyEnd[At(root)] <= n.AdjacencyBegin[At(root)]) return 0;
+    if (root < 1 || root > n.NodeCount || n.Nodes[At(root)].End <= n.Nodes[At(root)].Begin) return 0;
     do {
         Expand<kReliable, kIntervals, kDistance>();
         Select<kReliable, kIntervals, kDistance>();

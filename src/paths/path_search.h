@@ -23,6 +23,13 @@ namespace kez {
 
 class PathSearch {
 public:
+    // A candidate's key and what its settlement reads first.
+    struct HeapEntry {
+        double time;
+        int label;
+        int headBegin;  // the first adjacency entry of the node the label reaches
+    };
+
     explicit PathSearch(const PathNetwork& network);
 
     // One plain tree from `root`.
@@ -36,11 +43,12 @@ public:
 
     // ---- The last tree ----
     // The link whose label this label was reached from (0: from the root or never reached).
-    int PreviousLink(int label) const { return previous_[At(label)]; }
-    double TravelTime(int label) const { return travelTime_[At(label)]; }
-    double TravelTimeNoExtra(int label) const { return noExtra_[At(label)]; }
-    double FirstIntervalTime(int label) const { return network_.TimeIntervals ? firstIntervalTime_[At(label)] : 0.0; }
-    int FirstInterval(int label) const { return network_.TimeIntervals ? firstInterval_[At(label)] : 0; }
+    // Labels are named 2l + 1 (A to B) and 2l (B to A) here.
+    int PreviousLink(int label) const;
+    double TravelTime(int label) const;
+    double TravelTimeNoExtra(int label) const;
+    double FirstIntervalTime(int label) const;
+    int FirstInterval(int label) const;
     // The link of the first settled label that reached the node (0: not reached).
     int NodeArrivalLink(int node) const { return arrivalLink_[At(node)]; }
     // Impedance, clock time and distance of the first settled arrival: at a zone's
@@ -59,32 +67,33 @@ public:
 
 private:
     static std::size_t At(int i) { return static_cast<std::size_t>(i); }
+    std::size_t Inside(int label) const { return At(network_.InternalLabel[At(label)]); }
 
     template <bool kReliable, bool kIntervals, bool kDistance>
     double Run(int root);
     template <bool kReliable, bool kIntervals, bool kDistance>
     void Expand();
     template <bool kReliable, bool kIntervals, bool kDistance>
-    void LinkStep(int label, double impedance, double time, double distance, bool through);
+    void LinkStep(const AdjacencyEntry& entry, double impedance, double time, bool through);
     template <bool kReliable, bool kIntervals, bool kDistance>
     void Select();
     template <bool kReliable, bool kIntervals, bool kDistance>
     void Record(int label, int node);
     void Reset();
-    void Touch(int label);
+    bool Current(int label) const;
+    std::uint32_t Flags(int label) const;
+    bool Closed(const AdjacencyEntry& entry) const;
     void TouchNode(int node);
     void Close(int label);
-    void TurnPenalty(int inLink, int outLink, double& penalty, double& trueLeft) const;
+    void TurnPenalty(const LabelInfo& in, int outLink, double& penalty, double& trueLeft) const;
 
     // Candidate list and heap.
-    void Append(int label);
+    void Append(int label, int head, int headBegin);
     void FillHoles();
-    bool HeapLess(std::size_t a, std::size_t b) const;
-    void HeapUp(std::size_t i);
-    void HeapDown(std::size_t i);
-    void HeapRemove(int label);
-    int HeapPop();
-    void HeapPlace(std::size_t i, int label);
+    void HeapPush(const HeapEntry& entry);
+    void HeapPop();
+    bool Present(const HeapEntry& e) const;
+    bool TakeBest(HeapEntry& best);
 
     const PathNetwork& network_;
 
@@ -92,8 +101,9 @@ private:
     std::vector<double> travelTime_, noExtra_, clock_, distance_, firstIntervalTime_;
     std::vector<int> previous_, firstInterval_;
     std::vector<double> reliabilityTotal_, reliabilityCorrect_;
-    std::vector<std::uint8_t> state_;
-    std::vector<int> touched_;
+    // Flags in the low bits, the tree they belong to above (see Current).
+    std::vector<std::uint32_t> state_;
+    std::uint32_t generation_ = 0;
 
     // Reliability fields of the links (charged term, new term, own term of the first iteration).
     std::vector<double> charged_, fresh_, original_;
@@ -102,24 +112,21 @@ private:
 
     // Nodes and zones.
     std::vector<int> arrivalLink_;
+    std::vector<int> pendingAt_;  // candidates on the list by the node they reach
     std::vector<double> nodeTime_, nodeClock_, nodeDistance_;
     std::vector<double> zoneTime_, zoneClock_, zoneDistance_;
     std::vector<int> touchedNodes_, touchedZones_;
 
-    // Candidate list: positions 1..count_, and where each label stands.
-    std::vector<int> list_, position_;
+    // Candidate list: positions 1..count_, and each candidate's position.
+    std::vector<int> list_;
+    std::vector<int> position_;
     int count_ = 0;
     std::vector<int> holes_;
-    struct HeapEntry {
-        double time;
-        int position;
-        int label;
-    };
-    std::vector<HeapEntry> heap_;
-    std::vector<int> heapIndex_;
+    std::vector<HeapEntry> heap_, ties_;
 
     // Tree state.
-    int currentLabel_ = 1;
+    int currentLabel_ = 1;  // internal
+    int currentLink_ = 0;
     int currentNode_ = 0;
     double arrivalTime_ = 0;
     int penaltyOffset_ = 0;

@@ -30,27 +30,30 @@ void PrepareAdjacency(Context& ctx) {
     pass.AdjacentLinks = blocks.AllocZeroed<int>(size);
     pass.AdjacentNodes = blocks.AllocZeroed<int>(size);
     pass.AdjacentRanks = blocks.AllocZeroed<int>(size);
-    // Entries by ascending node, within a node by ascending link, the A end first.
-    int p = 1;
+    // Entries by ascending node, within a node by ascending link, the A end first
+    // (a counting sort over the links).
+    std::vector<int> count(At(net.NodesRead + 2), 0);
+    for (int l = 1; l <= net.LinksRead; ++l) {
+        ++count[At(net.NetworkLinks[At(l)].ANode)];
+        ++count[At(net.NetworkLinks[At(l)].BNode)];
+    }
+    std::vector<int> next(At(net.NodesRead + 2), 1);
     for (int n = 1; n <= net.NodesRead; ++n) {
         NodeRecord& node = net.NetworkNodes[At(n)];
-        node.Ll = p;
-        node.Nl = -1;
-        for (int l = 1; l <= net.LinksRead; ++l) {
-            const LinkRecord& link = net.NetworkLinks[At(l)];
-            if (link.ANode == n) {
-                pass.AdjacentLinks[p] = l;
-                pass.AdjacentNodes[p] = link.BNode;
-                ++p;
-                ++node.Nl;
-            }
-            if (link.BNode == n) {
-                pass.AdjacentLinks[p] = l;
-                pass.AdjacentNodes[p] = link.ANode;
-                ++p;
-                ++node.Nl;
-            }
-        }
+        node.Ll = next[At(n)];
+        node.Nl = count[At(n)] - 1;
+        next[At(n + 1)] = next[At(n)] + count[At(n)];
+    }
+    for (int l = 1; l <= net.LinksRead; ++l) {
+        const LinkRecord& link = net.NetworkLinks[At(l)];
+        int& a = next[At(link.ANode)];
+        pass.AdjacentLinks[a] = l;
+        pass.AdjacentNodes[a] = link.BNode;
+        ++a;
+        int& b = next[At(link.BNode)];
+        pass.AdjacentLinks[b] = l;
+        pass.AdjacentNodes[b] = link.ANode;
+        ++b;
     }
     // Ranks by bearing (exchange sort), connectors apart.
     for (int n = 1; n <= net.NodesRead; ++n) {
