@@ -92,24 +92,26 @@ void ReadTntpNodes(TntpNetwork& net, const std::string& path) {
 
 void LoadNetworkTables(Context& ctx, const TntpNetwork& t, std::vector<ArcLink>& placed) {
     NetworkState& net = ctx.model.network;
-    net.NodeCount = net.NodesRead = t.nodes;
-    net.NetworkNodes.assign(At(t.nodes + 1), NodeRecord{});
+    const bool zonesPassable = t.firstThroughNode <= t.zones;
+    const int nodes = zonesPassable ? t.nodes + t.zones : t.nodes;
+    net.NodeCount = net.NodesRead = nodes;
+    net.NetworkNodes.assign(At(nodes + 1), NodeRecord{});
     net.ZoneNodeIndex.assign(kZoneNodeIndexCells, 0);
     net.ZoneIntrazonalTime.assign(kZoneNodeIndexCells, 0.0);
     net.CentroidCount = net.NetworkZoneCount = net.NetworkCentroidCount = net.ZoneCount = t.zones;
     net.LinkTimeSlots = 1;
     net.Scale = 1;
     net.SystemSpeed = 30;
-    for (int n = 1; n <= t.nodes; ++n) {
+    for (int n = 1; n <= nodes; ++n) {
         NodeRecord& node = net.NetworkNodes[At(n)];
-        node.X = t.x[At(n)];
-        node.Y = t.y[At(n)];
-        if (n <= t.zones) {
-            node.NodeType = 2;
-            node.CentroidNumber = n;
-            net.ZoneNodeIndex[At(n - 1)] = n;
-        } else {
-            node.NodeType = 1;
+        const int place = n > t.nodes ? n - t.nodes : n;  // a separate centroid sits on its zone node
+        node.X = t.x[At(place)];
+        node.Y = t.y[At(place)];
+        const int zone = zonesPassable ? (n > t.nodes ? n - t.nodes : 0) : (n <= t.zones ? n : 0);
+        node.NodeType = zone > 0 ? 2 : 1;
+        if (zone > 0) {
+            node.CentroidNumber = zone;
+            net.ZoneNodeIndex[At(zone - 1)] = n;
         }
     }
     // Opposite arcs pair into one link, in arc order.
@@ -132,7 +134,7 @@ void LoadNetworkTables(Context& ctx, const TntpNetwork& t, std::vector<ArcLink>&
         LinkRecord link;
         link.ANode = a.from;
         link.BNode = a.to;
-        const bool connector = a.from <= t.zones || a.to <= t.zones;
+        const bool connector = !zonesPassable && (a.from <= t.zones || a.to <= t.zones);
         link.LinkType = connector ? 3 : 1;
         link.TimeAB = {a.freeFlowTime};
         link.TimeBA = {kClosedTime};
@@ -144,6 +146,17 @@ void LoadNetworkTables(Context& ctx, const TntpNetwork& t, std::vector<ArcLink>&
         const int l = static_cast<int>(net.NetworkLinks.size()) - 1;
         waiting[key(a.from, a.to)].push_back(l);
         placed[i] = {l, 1};
+    }
+    if (zonesPassable) {
+        for (int k = 1; k <= t.zones; ++k) {
+            LinkRecord c;
+            c.ANode = t.nodes + k;
+            c.BNode = k;
+            c.LinkType = 3;
+            c.TimeAB = {0.0};
+            c.TimeBA = {0.0};
+            net.NetworkLinks.push_back(c);
+        }
     }
     net.LinkCount = net.LinksRead = static_cast<int>(net.NetworkLinks.size()) - 1;
 }

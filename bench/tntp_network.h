@@ -4,10 +4,13 @@
 //
 // Arcs are directed. In the tables, two opposite arcs between the same nodes
 // become one two-way link (A to B the first arc, B to A the second); an arc
-// without an opposite becomes a one-way link; arcs at a zone node (nodes
-// 1..zones) become connectors, and a connector whose opposite arc is missing is
-// closed that way (time 99999). Zones are centroids: paths end at them and never
-// pass through them.
+// without an opposite becomes a one-way link. Zones are centroids: paths end at
+// them and never pass through them. When the network's zones may not be passed
+// through (first through node above the zones), the zone nodes 1..zones are the
+// centroids and their arcs become connectors (closed, time 99999, in a direction
+// without an arc). Otherwise the zone nodes stay intersections, and each zone
+// gets a centroid of its own, node nodes + k, joined to node k by a connector of
+// time and length 0.
 #pragma once
 
 #include <string>
@@ -59,7 +62,8 @@ struct ArcLink {
 
 // Fills the context's node and link tables (NodesRead, LinksRead, zones with
 // ZoneNodeIndex and CentroidNumber, times from the free-flow times, lengths),
-// one entry per arc in `placed`.
+// one entry per arc in `placed`; the centroid connectors of zones that may be
+// passed through follow the arcs' links.
 void LoadNetworkTables(Context& ctx, const TntpNetwork& net, std::vector<ArcLink>& placed);
 
 }  // namespace kez::bench

@@ -113,7 +113,7 @@ private:
 
     double ZoneValue(int node) const {
         if (At(origin_ - 1) < net_.ZoneNodeIndex.size() && net_.ZoneNodeIndex[At(origin_ - 1)] == node) return intrazonal_;
-        const int zone = node <= net_.NodesRead ? net_.NetworkNodes[At(node)].CentroidNumber : 0;
+        const int zone = At(node) < net_.NetworkNodes.size() ? net_.NetworkNodes[At(node)].CentroidNumber : 0;
         return zone >= 1 && zone <= net_.CentroidCount ? search_.ZoneTime(zone) : kInfiniteImpedance;
     }
 
