@@ -144,16 +144,21 @@ void PathSearch::Reset() {
 // its present entry comes out first. Among equal impedances the candidate at the
 // lowest list position is taken (Select), so positions need no heap order.
 
-void PathSearch::HeapPush(const HeapEntry& entry) {
-    std::size_t i = heap_.size();
-    heap_.push_back(entry);
+// `entry` rises from the free slot i to its place.
+void PathSearch::HeapRise(std::size_t i, const HeapEntry& entry) {
+    HeapEntry* h = heap_.data();
     while (i > 0) {
         const std::size_t parent = (i - 1) / 4;
-        if (!(entry.time < heap_[parent].time)) break;
-        heap_[i] = heap_[parent];
+        if (!(entry.time < h[parent].time)) break;
+        h[i] = h[parent];
         i = parent;
     }
-    heap_[i] = entry;
+    h[i] = entry;
+}
+
+void PathSearch::HeapPush(const HeapEntry& entry) {
+    heap_.push_back(entry);
+    HeapRise(heap_.size() - 1, entry);
 }
 
 // The hole left at the top sinks along the least children to the bottom, and
@@ -179,13 +184,7 @@ void PathSearch::HeapPop() {
         h[i] = h[best];
         i = best;
     }
-    while (i > 0) {
-        const std::size_t parent = (i - 1) / 4;
-        if (!(moving.time < h[parent].time)) break;
-        h[i] = h[parent];
-        i = parent;
-    }
-    h[i] = moving;
+    HeapRise(i, moving);
 }
 
 bool PathSearch::Present(const HeapEntry& e) const {

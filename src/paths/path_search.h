@@ -90,6 +90,7 @@ private:
     // Candidate list and heap.
     void Append(int label, int head, int headBegin);
     void FillHoles();
+    void HeapRise(std::size_t i, const HeapEntry& entry);
     void HeapPush(const HeapEntry& entry);
     void HeapPop();
     bool Present(const HeapEntry& e) const;

@@ -102,6 +102,25 @@ private:
         return true;
     }
 
+    // The next record of a section into `values` (its line written back as
+    // values), passing over old-format lines that are no record; false at the
+    // record that ends the section, which is copied.
+    bool NextRecord(int fields, std::vector<int>& values) {
+        std::string flag;
+        for (;;) {
+            const std::string line = Line();
+            bool skip = false;
+            if (!Record(line, fields, values, flag, skip)) {
+                Put(line);
+                return false;
+            }
+            if (!skip) break;
+            Put(line);
+        }
+        flag_ = flag;
+        return true;
+    }
+
     void PutRecord(const std::string& flag, const std::vector<int>& values) {
         std::string text = flag;
         for (const int v : values) {
@@ -120,19 +139,8 @@ private:
     void Nodes() {
         const int fields = 6 + (net_.NetworkIs108 || net_.NetworkIs109 ? 2 : 0);
         std::vector<int> v;
-        std::string flag;
-        for (;;) {
-            const std::string line = Line();
-            bool skip = false;
-            if (!Record(line, fields, v, flag, skip)) {
-                Put(line);  // the end of the node section
-                return;
-            }
-            if (skip) {
-                Put(line);
-                continue;
-            }
-            PutRecord(flag, v);
+        while (NextRecord(fields, v)) {
+            PutRecord(flag_, v);
             const int number = v[3];
             const int type = v[4];
             const int count = v[5];
@@ -157,19 +165,8 @@ private:
     void Links() {
         const int fields = 8 + (net_.NetworkAtLeast106 ? 1 : 0);
         std::vector<int> v;
-        std::string flag;
         int link = 0;
-        for (;;) {
-            const std::string line = Line();
-            bool skip = false;
-            if (!Record(line, fields, v, flag, skip)) {
-                Put(line);  // the end of the link section
-                return;
-            }
-            if (skip) {
-                Put(line);
-                continue;
-            }
+        while (NextRecord(fields, v)) {
             const int a = v[5];
             const int count = v[7];
             const int shapes = net_.NetworkAtLeast106 ? v[8] : 0;
@@ -180,7 +177,7 @@ private:
                 kept = link <= net_.LinksRead && keep_[At(link)] != 0;
             }
             if (kept) {
-                PutRecord(flag, v);
+                PutRecord(flag_, v);
                 CopyLines(count + shapes + 1);
             } else {
                 for (int i = 0; i < count + shapes + 1; ++i) Line();
@@ -194,6 +191,7 @@ private:
     const int origin_;
     const double intrazonal_;
     std::string source_;
+    std::string flag_;  // of the record in hand
     TextReader in_;
     PathOutput out_;
     std::vector<std::uint8_t> keep_;
