@@ -16,6 +16,8 @@
 #include "paths/path_worker.h"
 #include "paths/paths_services.h"
 #include "paths/prepared_network.h"
+#include "paths/turn_penalties.h"
+#include "paths/zone_geometry.h"
 #include "reports/reports_services.h"
 #include "run/run_start.h"
 
@@ -60,7 +62,7 @@ bool FindSeedZone(Context& ctx) {
     const NodeRecord& seed = net.NetworkNodes[At(net.SeedNode)];
     for (int k = 1; k <= net.CentroidCount; ++k) {
         const NodeRecord& zone = net.NetworkNodes[At(net.ZoneNodeIndex[At(k - 1)])];
-        if (ZoneHoldsPoint(zone, seed.X, seed.Y)) {
+        if (zone.VertexCount > 0 && PointInPolygon(seed.X, seed.Y, zone.Vertices, zone.VertexCount) != 0) {
             ctx.paths.SeedZone = k;
             return true;
         }

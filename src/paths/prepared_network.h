@@ -1,6 +1,5 @@
 // How path building reads what the network preparation leaves: the adjacency
-// blocks by position, the turn penalties loaded for an in-link, and the zone
-// polygons.
+// blocks by position and the turn penalties loaded for an in-link.
 #pragma once
 
 #include <cstddef>
@@ -13,24 +12,19 @@ namespace kez {
 // Adjacency positions run from 1 and index the blocks directly (element 0 unused).
 inline std::size_t AdjacencyIndex(int position) { return static_cast<std::size_t>(position); }
 
-// The valid turn-penalty entries of in-link `link` (empty when none are loaded).
+// The loaded turn-penalty entries of in-link `link` (empty when none are loaded).
 inline std::span<const LinkPenaltyRecord> TurnPenaltiesOf(const Context& ctx, int link) {
     const auto& all = ctx.model.LinkPenalties;
-    if (link < 0 || static_cast<std::size_t>(link) >= all.size()) return {};
-    return all[static_cast<std::size_t>(link)];
+    const auto& counts = ctx.run.pass.prep.LinkPenaltyCounts;
+    const auto l = static_cast<std::size_t>(link);
+    if (link < 0 || l >= all.size() || l >= counts.size() || counts[l] <= 0) return {};
+    return {all[l].data(), std::min(all[l].size(), static_cast<std::size_t>(counts[l]))};
 }
 
-// No turn penalties loaded.
-inline void ClearTurnPenalties(Context& ctx) { std::vector<LinkPenaltyArray>().swap(ctx.model.LinkPenalties); }
-
-// ---- Stand-ins until the network preparation is built (prep_stand_ins.cpp) ----
-int PointInPolygon(int x, int y, const vertexarray& vertices, int count);
-void WritePolygons(Context& ctx);
-void LoadTurnPenalties(Context& ctx);
-
-// The zone's polygon holds the point (boundary included).
-inline bool ZoneHoldsPoint(const NodeRecord& zone, int x, int y) {
-    return zone.VertexCount > 0 && PointInPolygon(x, y, zone.Vertices, zone.VertexCount) != 0;
+// No turn penalties loaded: every in-link's count 0.
+inline void ClearTurnPenalties(Context& ctx) {
+    std::vector<LinkPenaltyArray>().swap(ctx.model.LinkPenalties);
+    ctx.run.pass.prep.LinkPenaltyCounts.assign(static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0)) + 1, 0);
 }
 
 }  // namespace kez

@@ -53,10 +53,13 @@ void RunCase(const TreeCase& c) {
     c.check(search);
 }
 
+// A loaded turn penalty (as the preparation's penalty loading leaves it).
 void Penalty(Context& ctx, int in, int out, double value) {
-    auto& all = ctx.model.LinkPenalties;
-    all.resize(static_cast<std::size_t>(ctx.model.network.LinkCount + 1));
-    all[static_cast<std::size_t>(in)].push_back({out, 1, value, 0});
+    const auto size = static_cast<std::size_t>(ctx.model.network.LinkCount + 1);
+    ctx.model.LinkPenalties.resize(size);
+    ctx.run.pass.prep.LinkPenaltyCounts.resize(size);
+    ctx.model.LinkPenalties[static_cast<std::size_t>(in)].push_back({out, 1, value, 0});
+    ++ctx.run.pass.prep.LinkPenaltyCounts[static_cast<std::size_t>(in)];
 }
 
 // The four-leg intersection C (node 2) with movement penalties Through 1, Left 4,

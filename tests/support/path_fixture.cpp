@@ -1,9 +1,9 @@
 // Networks for the path-building tests.
 #include "support/path_fixture.h"
 
-#include <cmath>
 #include <random>
 
+#include "paths/adjacency.h"
 #include "run/parameter_keys.h"
 
 namespace kez::fixture {
@@ -11,14 +11,6 @@ namespace kez::fixture {
 namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
-
-double Bearing(int x1, int y1, int x2, int y2) {
-    if (x1 == x2) return y1 > y2 ? 90 : 270;
-    double theta = std::atan(static_cast<double>(y1 - y2) / static_cast<double>(x2 - x1)) * 180 / M_PI;
-    if (x2 < x1) theta += 180;
-    if (theta < 0) theta += 360;
-    return theta;
-}
 
 }  // namespace
 
@@ -30,62 +22,8 @@ void PrepareAdjacency(Context& ctx) {
     pass.AdjacentLinks = blocks.AllocZeroed<int>(size);
     pass.AdjacentNodes = blocks.AllocZeroed<int>(size);
     pass.AdjacentRanks = blocks.AllocZeroed<int>(size);
-    // Entries by ascending node, within a node by ascending link, the A end first
-    // (a counting sort over the links).
-    std::vector<int> count(At(net.NodesRead + 2), 0);
-    for (int l = 1; l <= net.LinksRead; ++l) {
-        ++count[At(net.NetworkLinks[At(l)].ANode)];
-        ++count[At(net.NetworkLinks[At(l)].BNode)];
-    }
-    std::vector<int> next(At(net.NodesRead + 2), 1);
-    for (int n = 1; n <= net.NodesRead; ++n) {
-        NodeRecord& node = net.NetworkNodes[At(n)];
-        node.Ll = next[At(n)];
-        node.Nl = count[At(n)] - 1;
-        next[At(n + 1)] = next[At(n)] + count[At(n)];
-    }
-    for (int l = 1; l <= net.LinksRead; ++l) {
-        const LinkRecord& link = net.NetworkLinks[At(l)];
-        int& a = next[At(link.ANode)];
-        pass.AdjacentLinks[a] = l;
-        pass.AdjacentNodes[a] = link.BNode;
-        ++a;
-        int& b = next[At(link.BNode)];
-        pass.AdjacentLinks[b] = l;
-        pass.AdjacentNodes[b] = link.ANode;
-        ++b;
-    }
-    // Ranks by bearing (exchange sort), connectors apart.
-    for (int n = 1; n <= net.NodesRead; ++n) {
-        const NodeRecord& node = net.NetworkNodes[At(n)];
-        if (node.Nl <= 1) continue;
-        std::vector<double> bearing;
-        std::vector<int> entry;
-        for (int i = 0; i <= node.Nl; ++i) {
-            const NodeRecord& other = net.NetworkNodes[At(pass.AdjacentNodes[node.Ll + i])];
-            bearing.push_back(Bearing(node.X, node.Y, other.X, other.Y));
-            entry.push_back(i);
-        }
-        for (int j = 0; j < node.Nl; ++j) {
-            for (int k = j + 1; k <= node.Nl; ++k) {
-                if (bearing[At(j)] > bearing[At(k)]) {
-                    std::swap(bearing[At(j)], bearing[At(k)]);
-                    std::swap(entry[At(j)], entry[At(k)]);
-                }
-            }
-        }
-        for (int r = 0; r <= node.Nl; ++r) pass.AdjacentRanks[node.Ll + entry[At(r)]] = r;
-        for (int i = 0; i <= node.Nl; ++i) {
-            const int position = node.Ll + i;
-            if (net.NetworkLinks[At(pass.AdjacentLinks[position])].LinkType != 3) continue;
-            const int rank = pass.AdjacentRanks[position];
-            for (int j = 0; j <= node.Nl; ++j) {
-                int& other = pass.AdjacentRanks[node.Ll + j];
-                if (other > rank && other < 251) --other;
-            }
-            pass.AdjacentRanks[position] = 251;
-        }
-    }
+    AnalyzeConnections(ctx);
+    RankLinksByBearing(ctx);
 }
 
 void BuildNetwork(Context& ctx, const std::vector<PathNode>& nodes, const std::vector<PathLink>& links) {
