@@ -76,6 +76,8 @@ ParameterStore SampleStore() {
     st.AddPenalty = 'Y';
     st.AddMTrips = 'Y';
     st.District = 'Y';
+    st.Resultt = 'Y';
+    st.Disutilities = 'Y';
     return st;
 }
 
