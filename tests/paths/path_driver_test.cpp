@@ -123,6 +123,30 @@ TEST(PathDriver, FilesOfAPassByteForByte) {
     EXPECT_FALSE(p.Exists(p.temp(), "NotReachable.tmp"));
 }
 
+TEST(PathDriver, SlicesAndSmearsOfAnIntervalRun) {
+    // Interval 2 of 3, 15 minutes: Z(1) -c 20- A(2) -20- B(3) -20- C(4); links
+    // entered at minutes 0, 20 and 40 fall into intervals 2, 3 and 4 (none).
+    PathProject p;
+    p.ctx.params.MaxThreads = 1;
+    p.ctx.params.SmearVolumes = 'Y';
+    p.ctx.params.IntervalMinutes = 15;
+    p.ctx.run.DynamicRun = true;
+    p.ctx.run.IntervalCount = 3;
+    p.ctx.run.CurrentInterval = 2;
+    p.ctx.run.pass.ExtraTimeSlots = 2;
+    fixture::BuildNetwork(p.ctx, {{.type = 2}, {.type = 1}, {.type = 1}, {.type = 1}},
+                          {{.a = 1, .b = 2, .type = 3, .ab = 20, .ba = 20},
+                           {.a = 2, .b = 3, .type = 1, .ab = 20, .ba = 20},
+                           {.a = 3, .b = 4, .type = 1, .ab = 20, .ba = 20}});
+    BuildAllPaths(p.ctx);
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+    EXPECT_EQ(p.Read(p.temp(), "PathThread0-2.tmp"), "1\r\n");
+    EXPECT_TRUE(p.Exists(p.temp(), "HTimes0.tmp"));
+    // Labels B to A then A to B of links 1..3; unreached ones are entered "at 0".
+    EXPECT_EQ(p.Read(p.temp(), "Slices0.tmp"), Bytes({2, 2, 2, 3, 2, 0}));
+    EXPECT_EQ(p.Read(p.temp(), "Smears0.tmp"), Bytes({0, 0, 0, 33, 0, 67}));
+}
+
 TEST(PathDriver, OnlyClassesThatNeedTreesOfTheirOwnWriteFiles) {
     PathProject p;
     p.ctx.params.MaxThreads = 1;
