@@ -1,8 +1,9 @@
 // The shortest-path tree of one root over link directions (labels), with turn
 // penalties, vines, class pauses, time-interval slots and the reliability
-// iteration. A PathSearch is one worker's arrays: allocated once for the class's
-// network, reused for every tree, and after each tree reset only where that tree
-// wrote.
+// iteration. A PathSearch is one worker's arrays (structure of arrays, by
+// internal label): allocated once for the class's network and reused for every
+// tree; a new tree starts a new generation of the label states, and node and
+// zone values are reset only where the last tree wrote.
 //
 // Which of equal paths wins is part of the result (every tree byte depends on
 // it), so the search keeps the candidate order of a plain candidate list scanned
@@ -10,8 +11,11 @@
 // improved label keeps its place; a settled or closed label leaves a hole that
 // the next selection fills, holes in ascending position, each with the entry
 // then last (holes at the end drop off); the least impedance is taken, ties to
-// the lowest position. The list is mirrored in an indexed 4-ary heap keyed by
-// (impedance, position), where filling a hole is a position decrease.
+// the lowest position. The list itself is kept (positions only matter among
+// equal impedances); the least impedance comes from a 4-ary heap keyed by
+// impedance that holds an entry per impedance a candidate has had (outdated
+// entries are passed over), and the candidates of equal least impedance are
+// compared by position.
 #pragma once
 
 #include <cstdint>
