@@ -152,6 +152,11 @@ void BuildAll(Context& ctx) {
         !ctx.Stopped()) {
         WriteNotReachable(ctx);
     }
+    for (std::vector<int>* counts :
+         {&s.UnreachableOutCount, &s.UnreachableInCount, &s.SpreadOutCount, &s.SpreadInCount}) {
+        std::vector<int>().swap(*counts);
+    }
+    std::vector<std::uint8_t>().swap(s.OriginToDo);
 }
 
 }  // namespace
