@@ -269,21 +269,24 @@ bool PathSearch::Closed(const AdjacencyEntry& entry) const {
     return arrival != 0 && arrival != entry.Link;
 }
 
-void PathSearch::TurnPenalty(const LabelInfo& in, int outLink, double& penalty, double& trueLeft) const {
+// The per-turn penalty of the turn from the arriving label onto `outLink`: the
+// first of the in-link's entries for that out-link (and, with time intervals, for
+// the interval the turn is made in), weighted into the impedance, its true-left
+// delay into the time. A free-flow tree has none.
+void PathSearch::AddTurnPenalty(const LabelInfo& in, int outLink, double& impedance, double& time) const {
     const PathNetwork& n = network_;
-    const int begin = in.PenaltyBegin;
-    const int end = in.PenaltyEnd;
     const int interval = n.CurrentInterval + penaltyOffset_;
-    for (int i = begin; i < end; ++i) {
+    for (int i = in.PenaltyBegin; i < in.PenaltyEnd; ++i) {
         const TurnPenaltyEntry& e = n.Penalties[At(i)];
         if (e.OutLink == outLink && (!n.TimeIntervals || e.PInterval == interval)) {
-            penalty = e.Penalty;
-            trueLeft = e.TrueLeftPenalty;
+            impedance += n.TimeWeight * e.Penalty;
+            time += e.TrueLeftPenalty;
             return;
         }
     }
-    penalty = 0;
-    trueLeft = 0;
+    // None matches: the turn costs (0, 0), added as the matching entry would be.
+    impedance += n.TimeWeight * 0.0;
+    time += 0.0;
 }
 
 template <bool kReliable, bool kIntervals, bool kDistance>
@@ -348,13 +351,7 @@ void PathSearch::Expand() {
                 if (Closed(entry)) continue;
                 double impedance = 0;
                 double time = 0;
-                if (perTurn && !n.FreeFlowTree) {
-                    double v = 0;
-                    double t = 0;
-                    TurnPenalty(arriving, l, v, t);
-                    impedance += w * v;
-                    time += t;
-                }
+                if (perTurn) AddTurnPenalty(arriving, l, impedance, time);
                 if (k == a) impedance += w * uTurn;
                 bool isThrough = k != a;
                 if (entry.LinkType != 3) {
@@ -389,13 +386,7 @@ void PathSearch::Expand() {
         if (Closed(entry)) continue;
         double impedance = w * (entry.LinkType == 3 ? 0.0 : u);
         double time = 0;
-        if (perTurn && !n.FreeFlowTree) {
-            double v = 0;
-            double t = 0;
-            TurnPenalty(arriving, l, v, t);
-            impedance += w * v;
-            time += t;
-        }
+        if (perTurn) AddTurnPenalty(arriving, l, impedance, time);
         if (l == c && !uTurnAllowed) {
             time = kInfiniteImpedance;
             impedance = kInfiniteImpedance;

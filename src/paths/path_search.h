@@ -89,7 +89,7 @@ private:
     bool Closed(const AdjacencyEntry& entry) const;
     void TouchNode(int node);
     void Close(int label);
-    void TurnPenalty(const LabelInfo& in, int outLink, double& penalty, double& trueLeft) const;
+    void AddTurnPenalty(const LabelInfo& in, int outLink, double& impedance, double& time) const;
 
     // Candidate list and heap.
     void Append(int label, int head, int headBegin);
