@@ -392,12 +392,17 @@ TEST(PathDriver, SeedTagChecks) {
         char resultt;
         std::string box;
         std::string origins;  // "PathThread0-.tmp"
+        bool insideZone1 = false;  // zone 1's polygon holds the seed
+        bool result = false;       // "Result.dta" written
     } cases[] = {
         {"seed without links", {}, false, 'Y', "Seed tag not connected!", ""},
         {"seed next to an intersection", {{.a = 7, .b = 2, .type = 3}}, false, 'Y',
          "Seed tag not connected to a centroid!", ""},
-        {"seed next to zone 2", {{.a = 7, .b = 4, .type = 3}}, false, 'Y', "", "1\r\n2\r\n"},
-        {"one tree from the seed", {{.a = 7, .b = 4, .type = 3}}, true, 'Y', "", "2\r\n"},
+        {"seed next to zone 2", {{.a = 7, .b = 4, .type = 3}}, false, 'Y', "", "1\r\n2\r\n", false, true},
+        {"seed next to zone 2 without Resultt", {{.a = 7, .b = 4, .type = 3}}, false, 'N', "", "1\r\n2\r\n"},
+        // Its zone is found by the polygon, but without a link it names no origin to show.
+        {"seed inside zone 1 without links", {}, false, 'Y', "", "1\r\n2\r\n", true, false},
+        {"one tree from the seed", {{.a = 7, .b = 4, .type = 3}}, true, 'Y', "", "2\r\n", false, true},
         {"single-seed mode without Resultt: no tree", {{.a = 7, .b = 4, .type = 3}}, true, 'N', "", ""},
     };
     for (const Case& c : cases) {
@@ -412,6 +417,11 @@ TEST(PathDriver, SeedTagChecks) {
                                       {.type = 3}},
                               links);
         p.ctx.model.network.SingleSeedTree = c.singleSeed;
+        if (c.insideZone1) {
+            NodeRecord& zone = p.ctx.model.network.NetworkNodes[1];
+            zone.Vertices = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+            zone.VertexCount = 4;
+        }
         // "Result.dta" (tested on its own) copies a network file: an empty one here.
         p.ctx.model.network.NetworkAtLeast106 = true;
         p.ctx.model.network.NetworkFileName = p.folder.Write(
@@ -421,6 +431,7 @@ TEST(PathDriver, SeedTagChecks) {
         EXPECT_EQ(p.LastError().substr(0, c.box.empty() ? 0 : c.box.size()), c.box);
         EXPECT_EQ(p.Read(p.temp(), "PathThread0-.tmp"), c.origins);
         EXPECT_EQ(p.Exists(p.temp(), "LkHead.tmp"), !c.singleSeed);
+        EXPECT_EQ(p.Exists(p.reports(), "Result.dta"), c.result);
     }
 }
 
