@@ -420,6 +420,7 @@ TEST(PathDriver, SeedTagChecks) {
         if (c.insideZone1) {
             NodeRecord& zone = p.ctx.model.network.NetworkNodes[1];
             zone.Vertices = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+            zone.VerticesLongLat = zone.Vertices;
             zone.VertexCount = 4;
         }
         // "Result.dta" (tested on its own) copies a network file: an empty one here.
