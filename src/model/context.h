@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/model_state.h"
+#include "paths/path_state.h"
 #include "platform/files.h"
 #include "platform/host_channel.h"
 #include "run/parameter_store.h"
@@ -21,6 +22,7 @@ struct Context {
     ParameterStore params;
     ModelState model;
     RunState run;
+    PathState paths;
 
     bool Stopped() const { return run.RunStopped.load(std::memory_order_acquire); }
     void StopRun() { run.RunStopped.store(true, std::memory_order_release); }

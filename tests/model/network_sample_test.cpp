@@ -224,6 +224,11 @@ Network TownNetwork() {
     // A one-lane metered on-ramp ('m' for the geometry of its only direction) from
     // Main & 5th onto the highway at Gate D, which is no intersection.
     net.links.push_back({grid(4, 2), 53, 1, oneWay("0m3E   d", 30, 900), "Ramp Main-Highway D", {}});
+    // Seed tag 60 inside zone 6 (cell 2nd-3rd x Elm-Main), joined to that zone's
+    // centroid (31) by a connector; its first value (2, not 1) asks for no
+    // single-seed run, so "Result.dta" shows the tree of zone 6.
+    net.nodes.push_back({60, 1600, 1400, 3, Values({2}), "Seed", 1600000, 401400000});
+    net.links.push_back({60, 31, 3, Values({0, 15, 0, 0, 0}), "", {}});
     return net;
 }
 
@@ -246,14 +251,17 @@ TEST(NetworkSample, LoadsWithTheExpectedRecords) {
     // Every value line reads: the zone type is read as a code, not as a bad number.
     EXPECT_EQ(net.ZoneAttributeWidths[10], 8);
     for (const std::string& line : p.host.historyLines) EXPECT_NE(line, "Bad numerical data in network file.");
-    EXPECT_EQ(net.NodeCount, 59);
+    EXPECT_EQ(net.NodeCount, 60);
+    EXPECT_TRUE(net.SeedTagFound);
+    EXPECT_FALSE(net.SingleSeedTree);
+    EXPECT_EQ(net.SeedNode, 60);
     EXPECT_EQ(net.PATagCount, 1);
     EXPECT_EQ(net.DistrictTagCount, 3);
     EXPECT_EQ(net.EmploymentTagCount, 1);
     EXPECT_EQ(net.NetworkCentroidCount, 24);
     EXPECT_EQ(net.ExternalCount, 4);
     EXPECT_EQ(net.CentroidCount, 28);
-    EXPECT_EQ(net.LinkCount, 40 + 24 + 4 + 16 + 2 + 1);
+    EXPECT_EQ(net.LinkCount, 40 + 24 + 4 + 16 + 2 + 1 + 1);  // the last two: the seed connector and the ramp
     EXPECT_TRUE(net.SelectLinksPresent);
     EXPECT_TRUE(net.LinkClassExtended);
     EXPECT_EQ(net.NetworkNodes[26].VertexCount, 4);

@@ -102,6 +102,8 @@ ParameterStore SampleStore() {
     st.RampOneLaneCapacity = 900, st.RampTwoLaneCapacity = 1600, st.TotalRampPeriod = 1;
     st.MeteredPeriodFraction = 0.75, st.MeteredVolumeFraction = 0.8;
     st.QueueVCLimit = 0.85, st.StorageVCLimit = 1.15, st.MeterGreen = 2, st.JamDensity = 200;
+    st.Resultt = 'Y';
+    st.Disutilities = 'Y';
     return st;
 }
 

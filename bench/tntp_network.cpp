@@ -1,0 +1,164 @@
+// TNTP networks into the model's network tables.
+#include "tntp_network.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "model/context.h"
+
+namespace kez::bench {
+
+namespace {
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+std::string Trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::string TntpFolder() {
+    if (const char* dir = std::getenv("KEZ_TNTP_DIR")) return std::string(dir) + "/";
+    return std::string(KEZ_SOURCE_DIR) + "/../shared/data/tntp/";
+}
+
+TntpNetwork ReadTntpNetwork(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    TntpNetwork net;
+    std::string line;
+    bool metadata = true;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '~') continue;
+        if (metadata) {
+            if (line.rfind("<END OF METADATA>", 0) == 0) {
+                metadata = false;
+                continue;
+            }
+            const auto close = line.find('>');
+            if (line[0] != '<' || close == std::string::npos) continue;
+            const std::string tag = line.substr(0, close + 1);
+            std::istringstream value(line.substr(close + 1));
+            if (tag == "<NUMBER OF ZONES>") value >> net.zones;
+            if (tag == "<NUMBER OF NODES>") value >> net.nodes;
+            if (tag == "<FIRST THRU NODE>") value >> net.firstThroughNode;
+            if (tag == "<TOLL FACTOR>") value >> net.tollFactor;
+            if (tag == "<DISTANCE FACTOR>") value >> net.distanceFactor;
+            continue;
+        }
+        if (const auto semicolon = line.find(';'); semicolon != std::string::npos) line.resize(semicolon);
+        std::istringstream fields(line);
+        TntpArc a;
+        if (!(fields >> a.from >> a.to >> a.capacity >> a.length >> a.freeFlowTime >> a.b >> a.power >> a.speed >>
+              a.toll >> a.type)) {
+            throw std::runtime_error("malformed arc in " + path + ": " + line);
+        }
+        if (a.from < 1 || a.to < 1 || a.from > net.nodes || a.to > net.nodes) {
+            throw std::runtime_error("arc outside the nodes in " + path + ": " + line);
+        }
+        net.arcs.push_back(a);
+    }
+    net.x.assign(At(net.nodes + 1), 0);
+    net.y.assign(At(net.nodes + 1), 0);
+    return net;
+}
+
+void ReadTntpNodes(TntpNetwork& net, const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::string line;
+    std::getline(in, line);  // heading
+    while (std::getline(in, line)) {
+        if (const auto semicolon = line.find(';'); semicolon != std::string::npos) line.resize(semicolon);
+        std::istringstream fields(line);
+        int node = 0;
+        double x = 0;
+        double y = 0;
+        if (!(fields >> node >> x >> y)) continue;
+        if (node < 1 || node > net.nodes) continue;
+        net.x[At(node)] = static_cast<int>(x);
+        net.y[At(node)] = static_cast<int>(y);
+    }
+}
+
+void LoadNetworkTables(Context& ctx, const TntpNetwork& t, std::vector<ArcLink>& placed) {
+    NetworkState& net = ctx.model.network;
+    const bool zonesPassable = t.firstThroughNode <= t.zones;
+    const int nodes = zonesPassable ? t.nodes + t.zones : t.nodes;
+    net.NodeCount = net.NodesRead = nodes;
+    net.NetworkNodes.assign(At(nodes + 1), NodeRecord{});
+    net.ZoneNodeIndex.assign(kZoneNodeIndexCells, 0);
+    net.ZoneIntrazonalTime.assign(kZoneNodeIndexCells, 0.0);
+    net.CentroidCount = net.NetworkZoneCount = net.NetworkCentroidCount = net.ZoneCount = t.zones;
+    net.LinkTimeSlots = 1;
+    net.Scale = 1;
+    net.SystemSpeed = 30;
+    for (int n = 1; n <= nodes; ++n) {
+        NodeRecord& node = net.NetworkNodes[At(n)];
+        const int place = n > t.nodes ? n - t.nodes : n;  // a separate centroid sits on its zone node
+        node.X = t.x[At(place)];
+        node.Y = t.y[At(place)];
+        const int zone = zonesPassable ? (n > t.nodes ? n - t.nodes : 0) : (n <= t.zones ? n : 0);
+        node.NodeType = zone > 0 ? 2 : 1;
+        if (zone > 0) {
+            node.CentroidNumber = zone;
+            net.ZoneNodeIndex[At(zone - 1)] = n;
+        }
+    }
+    // Opposite arcs pair into one link, in arc order.
+    net.NetworkLinks.assign(1, LinkRecord{});
+    placed.assign(t.arcs.size(), ArcLink{});
+    std::unordered_map<std::uint64_t, std::vector<int>> waiting;  // (from, to) of a link's A to B arc
+    auto key = [](int a, int b) { return (static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b); };
+    for (std::size_t i = 0; i < t.arcs.size(); ++i) {
+        const TntpArc& a = t.arcs[i];
+        auto opposite = waiting.find(key(a.to, a.from));
+        if (opposite != waiting.end() && !opposite->second.empty()) {
+            const int l = opposite->second.front();
+            opposite->second.erase(opposite->second.begin());
+            LinkRecord& link = net.NetworkLinks[At(l)];
+            link.TimeBA = {a.freeFlowTime};
+            if (link.LinkType == 1) link.LinkType = 2;
+            placed[i] = {l, 0};
+            continue;
+        }
+        LinkRecord link;
+        link.ANode = a.from;
+        link.BNode = a.to;
+        const bool connector = !zonesPassable && (a.from <= t.zones || a.to <= t.zones);
+        link.LinkType = connector ? 3 : 1;
+        link.TimeAB = {a.freeFlowTime};
+        link.TimeBA = {kClosedTime};
+        link.LLength = a.length;
+        const int dx = std::abs(t.x[At(a.to)] - t.x[At(a.from)]);
+        const int dy = std::abs(t.y[At(a.to)] - t.y[At(a.from)]);
+        link.ThroughCode = connector ? 0 : (dx >= dy ? 1 : 2);
+        net.NetworkLinks.push_back(link);
+        const int l = static_cast<int>(net.NetworkLinks.size()) - 1;
+        waiting[key(a.from, a.to)].push_back(l);
+        placed[i] = {l, 1};
+    }
+    if (zonesPassable) {
+        for (int k = 1; k <= t.zones; ++k) {
+            LinkRecord c;
+            c.ANode = t.nodes + k;
+            c.BNode = k;
+            c.LinkType = 3;
+            c.TimeAB = {0.0};
+            c.TimeBA = {0.0};
+            net.NetworkLinks.push_back(c);
+        }
+    }
+    net.LinkCount = net.LinksRead = static_cast<int>(net.NetworkLinks.size()) - 1;
+}
+
+}  // namespace kez::bench

@@ -1,0 +1,286 @@
+// Path-building driver: the pass's path building, one class's trees on the workers.
+#include "paths/path_driver.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "model/context.h"
+#include "model/history.h"
+#include "model/messages.h"
+#include "model/network_files.h"
+#include "model/network_written.h"
+#include "model/step_guard.h"
+#include "model/text_format.h"
+#include "paths/path_files.h"
+#include "paths/path_network.h"
+#include "paths/path_worker.h"
+#include "paths/paths_services.h"
+#include "paths/prepared_network.h"
+#include "paths/turn_penalties.h"
+#include "paths/zone_geometry.h"
+#include "reports/reports_services.h"
+#include "run/run_start.h"
+
+namespace kez {
+
+namespace {
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+// At most this many workers run besides the calling thread.
+constexpr int kMostPathWorkers = 63;
+
+// "NotReachable.tmp": the loading nodes that more than half of their pairs left
+// or reached beyond 7200.
+void WriteNotReachable(Context& ctx) {
+    const NetworkState& net = ctx.model.network;
+    const PathState& s = ctx.paths;
+    PathOutput file;
+    const std::string folder = TempFolder(ctx);
+    file.Open(ctx.files.Resolve(folder, "NotReachable.tmp"));
+    ctx.files.Invalidate(folder);
+    std::string& out = file.Buffer();
+    auto list = [&](const std::vector<int>& unreachable, const std::vector<int>& pairs) {
+        for (int n = 1; n <= net.NodeCount; ++n) {
+            if (unreachable[At(n)] > pairs[At(n)] / 2 && net.NetworkNodes[At(n)].AreaWeight > 0) {
+                AppendDecimal(out, n);
+                out += "\r\n";
+            }
+        }
+    };
+    out += "Nodes Unreachable Out\r\n";
+    list(s.UnreachableOutCount, s.SpreadOutCount);
+    out += "Nodes Unreachable In\r\n";
+    list(s.UnreachableInCount, s.SpreadInCount);
+    file.Close();
+}
+
+// The seed zone: the first zone whose polygon holds the seed node, else the
+// first zone whose centroid is the other end of the seed node's first link.
+bool FindSeedZone(Context& ctx) {
+    const NetworkState& net = ctx.model.network;
+    const NodeRecord& seed = net.NetworkNodes[At(net.SeedNode)];
+    for (int k = 1; k <= net.CentroidCount; ++k) {
+        const NodeRecord& zone = net.NetworkNodes[At(net.ZoneNodeIndex[At(k - 1)])];
+        if (zone.VertexCount > 0 && PointInPolygon(seed.X, seed.Y, zone.Vertices, zone.VertexCount) != 0) {
+            ctx.paths.SeedZone = k;
+            return true;
+        }
+    }
+    if (seed.Nl < 0 || ctx.run.pass.AdjacentNodes == nullptr) {
+        ShowFatalErrorById(ctx, 250, 0, 0);  // "Seed tag not connected!"
+        return false;
+    }
+    const int neighbour = ctx.run.pass.AdjacentNodes[AdjacencyIndex(seed.Ll)];
+    for (int k = 1; k <= net.CentroidCount; ++k) {
+        if (net.ZoneNodeIndex[At(k - 1)] == neighbour) {
+            ctx.paths.SeedZone = k;
+            return true;
+        }
+    }
+    ShowFatalErrorById(ctx, 251, 0, 0);  // "Seed tag not connected to a centroid!"
+    return false;
+}
+
+// The centroid whose tree "Result.dta" shows: the other end of the seed node's
+// first link. A seed node without links names none.
+int SeedNeighbour(const Context& ctx) {
+    const NetworkState& net = ctx.model.network;
+    if (!net.SeedTagFound || ctx.params.Resultt != 'Y' || net.SeedNode < 1 || net.SeedNode > net.NodesRead) return 0;
+    const NodeRecord& seed = net.NetworkNodes[At(net.SeedNode)];
+    if (seed.Nl < 0 || ctx.run.pass.AdjacentNodes == nullptr) return 0;
+    return ctx.run.pass.AdjacentNodes[AdjacencyIndex(seed.Ll)];
+}
+
+void ReportWorkerFailure(Context& ctx, PathClassJob& job) {
+    if (job.failed) ShowFatalError(ctx, job.failureText, job.failureFile, 0);
+}
+
+void BuildAll(Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    RunState& run = ctx.run;
+    NetworkState& net = ctx.model.network;
+    PathState& s = ctx.paths;
+    s.PathErrorTotal = 0;
+
+    if (p.ReliabilityImpedance == 'Y' || run.FreeFlowPathClass) {
+        for (int l = 1; l <= net.LinkCount; ++l) {
+            net.NetworkLinks[At(l)].FreeTimeAB = 0;
+            net.NetworkLinks[At(l)].FreeTimeBA = 0;
+        }
+        if (run.RemainingPasses != p.EquilibriumIter) ReadFreeFlowNetwork(ctx, run.DynamicRun ? run.CurrentInterval : 0);
+        if (ctx.Stopped()) return;
+    }
+
+    if (p.ZoneSpread == 'Y') {
+        for (int k = 1; k <= net.CentroidCount; ++k) {
+            if (net.NetworkNodes[At(net.ZoneNodeIndex[At(k - 1)])].NumberIntersections < 1) {
+                ShowFatalErrorById(ctx, 586, 92, k);  // "No intersections found!", "Zone is"
+            }
+            if (ctx.Stopped()) return;
+        }
+    }
+
+    const auto nodes = At(net.NodeCount + 1);
+    s.UnreachableOutCount.assign(nodes, 0);
+    s.UnreachableInCount.assign(nodes, 0);
+    s.SpreadOutCount.assign(nodes, 0);
+    s.SpreadInCount.assign(nodes, 0);
+    s.OriginToDo.assign(At(net.CentroidCount + 1), 0);
+
+    run.ThreadCount = PathWorkerCount(run.ProcessorCount, p.MaxThreads, net.CentroidCount);
+    run.PathThreadCount = run.ThreadCount;
+
+    if (!net.NetworkNodes.empty()) {
+        NodeRecord& root = net.NetworkNodes[0];
+        root.Nl = -1;
+        root.Ll = 1;
+        root.NodeType = 4;
+    }
+    WritePolygons(ctx);
+    MarkTurnPenaltyNodes(ctx);
+    if (!net.SingleSeedTree) WriteTreeHeader(ctx);
+
+    if (!ctx.Stopped()) BuildClassPaths(ctx, 1);
+    if (!ctx.Stopped() && !net.SingleSeedTree) {
+        for (int j = 2; j <= 10 && !ctx.Stopped(); ++j) {
+            if (!ClassInUse(p, j) || SharesClassOneTrees(p, run, j)) continue;
+            BuildClassPaths(ctx, j);
+        }
+    }
+    if (p.SpreadNodeTimes == 'Y' && (!run.DynamicRun || run.CurrentInterval == p.TransitInterval) &&
+        !ctx.Stopped()) {
+        WriteNotReachable(ctx);
+    }
+    for (std::vector<int>* counts :
+         {&s.UnreachableOutCount, &s.UnreachableInCount, &s.SpreadOutCount, &s.SpreadInCount}) {
+        std::vector<int>().swap(*counts);
+    }
+    std::vector<std::uint8_t>().swap(s.OriginToDo);
+}
+
+}  // namespace
+
+void MarkTurnPenaltyNodes(Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    const NetworkState& net = ctx.model.network;
+    const PassState& pass = ctx.run.pass;
+    std::vector<std::uint8_t>& priced = ctx.paths.TurnPenaltyNodes;
+    priced.assign(At(net.NodesRead + 1), 0);
+    for (int n = 1; n <= net.NodesRead; ++n) {
+        const NodeRecord& node = net.NetworkNodes[At(n)];
+        bool on = false;
+        if (node.NodeType == 1) {
+            const PenaltyRecord& pen = node.Penalties;
+            on = pen.ThroughPenalty != 0 || pen.LeftPenalty != 0 || pen.RightOKRedPenalty != 0 ||
+                 pen.RightNoRedPenalty != 0;
+            if (p.ReliabilityImpedance == 'Y') on = true;
+        }
+        if (pass.AdjacentLinks != nullptr) {
+            for (int k = 0; k <= node.Nl && !on; ++k) {
+                const int link = pass.AdjacentLinks[AdjacencyIndex(node.Ll + k)];
+                on = net.NetworkLinks[At(link)].LinkType == 4;
+            }
+        }
+        priced[At(n)] = on ? 1 : 0;
+    }
+}
+
+int PathWorkerCount(int processorCount, int maxThreads, int centroidCount) {
+    int count = processorCount;
+    if (count > maxThreads - 1) count = maxThreads - 1;
+    if (count > centroidCount) count = centroidCount;
+    return std::clamp(count, 0, kMostPathWorkers);
+}
+
+bool SharesClassOneTrees(const ParameterStore& p, const RunState& run, int j) {
+    const auto c = At(j);
+    const int mode = p.ClassModes[c];
+    return !run.ClassOwnTimes[c] && !run.ClassOwnTimes[1] && !run.ClassPauses[c] &&
+           p.ClassDynamicPaths[c] == p.ClassDynamicPaths[1] && p.ClassTimeWeight[c] == p.ClassTimeWeight[1] &&
+           p.ClassDistanceWeight[c] == p.ClassDistanceWeight[1] && !(mode >= 2 && mode <= 7);
+}
+
+void BuildClassPaths(Context& ctx, int vehicleClass) {
+    if (ctx.Stopped()) return;
+    const ParameterStore& p = ctx.params;
+    const NetworkState& net = ctx.model.network;
+    if (net.SeedTagFound && !FindSeedZone(ctx)) return;
+    const bool firstPass = ctx.run.RemainingPasses == p.EquilibriumIter;
+    const bool penalties = p.AddPenalty == 'Y' || (p.LeftTurnPenalties == 'Y' && !firstPass);
+    ClearTurnPenalties(ctx);
+    if (penalties) LoadTurnPenalties(ctx);
+    if (!ctx.Stopped()) RunPathThreads(ctx, vehicleClass);
+    // Penalties are loaded afresh for every class built.
+    ClearTurnPenalties(ctx);
+}
+
+void RunPathThreads(Context& ctx, int vehicleClass) {
+    const ParameterStore& p = ctx.params;
+    RunState& run = ctx.run;
+    NetworkState& net = ctx.model.network;
+    PathState& s = ctx.paths;
+    const PathNetwork network = BuildPathNetwork(ctx, vehicleClass);
+    PathClassJob job(ctx, network);
+    job.vehicleClass = vehicleClass;
+    job.centroidMode = p.ZoneSpread != 'Y';
+    job.seedNeighbour = SeedNeighbour(ctx);
+    job.originErrors.assign(At(net.CentroidCount + 1), 0.0);
+    const int workers = net.SingleSeedTree ? 0 : run.ThreadCount;
+    job.settled.assign(At(workers + 1), 0);
+    job.relaxations.assign(At(workers + 1), 0);
+    const bool spreadCounts = p.SpreadNodeTimes == 'Y' && (!run.DynamicRun || run.CurrentInterval == p.TransitInterval);
+    job.spreadCounts.resize(At(workers + 1));
+    if (spreadCounts) {
+        for (auto& counts : job.spreadCounts) {
+            for (auto& c : counts) c.assign(At(net.NodeCount + 1), 0);
+        }
+    }
+
+    if (net.SingleSeedTree) {
+        if (p.Resultt == 'Y') {
+            ShowStatus(ctx, 252);  // "Building one skim tree from seed."
+            if (!ctx.Stopped()) {
+                std::fill(s.OriginToDo.begin(), s.OriginToDo.end(), 0);
+                if (s.SeedZone >= 1 && At(s.SeedZone) < s.OriginToDo.size()) s.OriginToDo[At(s.SeedZone)] = 1;
+                PathWorker(job, 0);
+            }
+        }
+        ReportWorkerFailure(ctx, job);
+        StopRun(ctx);  // one tree from the seed ends the run
+    } else {
+        std::fill(s.OriginToDo.begin() + 1, s.OriginToDo.end(), 1);
+        std::vector<std::thread> threads;
+        threads.reserve(At(workers));
+        for (int i = 1; i <= workers; ++i) threads.emplace_back([&job, i] { PathWorker(job, i); });
+        PathWorker(job, 0);
+        for (std::thread& t : threads) t.join();
+        ctx.host.Flush();  // what the workers posted (status texts, boxes)
+        ReportWorkerFailure(ctx, job);
+    }
+
+    // Per-worker sums, added in a fixed order.
+    if (spreadCounts) {
+        for (const auto& counts : job.spreadCounts) {
+            for (int n = 0; n <= net.NodeCount; ++n) {
+                s.SpreadOutCount[At(n)] += counts[0][At(n)];
+                s.SpreadInCount[At(n)] += counts[1][At(n)];
+                s.UnreachableOutCount[At(n)] += counts[2][At(n)];
+                s.UnreachableInCount[At(n)] += counts[3][At(n)];
+            }
+        }
+    }
+    if (p.ReliabilityImpedance == 'Y') {
+        for (int o = 1; o <= net.CentroidCount; ++o) s.PathErrorTotal += job.originErrors[At(o)];
+        AddHistoryLine(ctx, "Path Error:  " + FormatFixed(s.PathErrorTotal, 0, 4));
+    }
+    if (p.TripDistance == 'Y' && (!run.DynamicRun || run.CurrentInterval <= p.TransitInterval)) {
+        MergeDistanceFiles(ctx, vehicleClass == 1 ? '-' : p.ClassList[At(vehicleClass)]);
+    }
+}
+
+void BuildAllPaths(Context& ctx) {
+    GuardStep(ctx, [&] { BuildAll(ctx); });
+}
+
+}  // namespace kez

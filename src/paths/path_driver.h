@@ -1,0 +1,26 @@
+// Path building of a pass: the free-flow times, the worker count, the nodes at
+// which turns are priced, the tree header, the trees of class 1 and of every
+// lettered class that needs its own, and "NotReachable.tmp". BuildAllPaths
+// itself is declared with the other pass-preparation steps (paths_services.h).
+#pragma once
+
+namespace kez {
+
+struct Context;
+struct ParameterStore;
+struct RunState;
+
+// Workers besides the calling thread: the least of the processor count,
+// MaxThreads - 1 and the zone count, at most 63 and at least 0.
+int PathWorkerCount(int processorCount, int maxThreads, int centroidCount);
+// TurnPenaltyNodes: intersections with a movement penalty (all of them with
+// reliability trees), and every node of a link of type 4.
+void MarkTurnPenaltyNodes(Context& ctx);
+// Class `vehicleClass` (2..10) builds no trees: class 1's serve it.
+bool SharesClassOneTrees(const ParameterStore& p, const RunState& run, int vehicleClass);
+// The seed checks, the turn penalties and the trees of one class.
+void BuildClassPaths(Context& ctx, int vehicleClass);
+// The workers of one class, the "Path Error" line and the distance merge.
+void RunPathThreads(Context& ctx, int vehicleClass);
+
+}  // namespace kez

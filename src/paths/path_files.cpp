@@ -1,0 +1,138 @@
+// Path files: the checked output file, the record and number forms, and the tree header.
+#include "paths/path_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "model/context.h"
+#include "model/network_files.h"
+#include "model/od_rows.h"
+#include "model/step_guard.h"
+#include "model/text_format.h"
+#include "run/run_start.h"
+
+namespace kez {
+
+PathOutput::~PathOutput() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void PathOutput::Open(const std::string& path) {
+    if (fd_ >= 0) Close();
+    path_ = path;
+    buffer_.clear();
+    buffer_.reserve(kBlock + (kBlock >> 2));
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) throw FileError(path, "Cannot write file!");
+}
+
+void PathOutput::Flush() {
+    const char* p = buffer_.data();
+    std::size_t left = buffer_.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            buffer_.clear();
+            throw FileError(path_, "Cannot write file!");
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+}
+
+void PathOutput::Close() {
+    if (fd_ < 0) return;
+    try {
+        Flush();
+    } catch (...) {
+        ::close(fd_);
+        fd_ = -1;
+        throw;
+    }
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) throw FileError(path_, "Cannot write file!");
+}
+
+void AppendDecimal(std::string& out, std::int64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+std::int64_t SkimMinutes(double t, bool centroidMode) {
+    const double lifted = centroidMode ? t + 0.000000001 : t;
+    return RoundHalfEven(std::min(lifted, kUnreachableSkim));
+}
+
+void AppendDistanceField(std::string& out, double distance, bool centroidMode) {
+    char buf[400];
+    const double capped = std::min(distance, 9999.99);
+    const auto r = std::to_chars(buf, buf + sizeof buf, capped, std::chars_format::fixed, centroidMode ? 3 : 2);
+    const auto length = static_cast<std::size_t>(r.ptr - buf);
+    if (length < 10) out.append(10 - length, ' ');
+    out.append(buf, length);
+}
+
+std::string FormatHundredths(double x) {
+    const double r = static_cast<double>(RoundHalfEven(x * 100)) / 100;
+    const std::int64_t a = RoundHalfEven(std::trunc(r));
+    const std::int64_t h = RoundHalfEven((r - static_cast<double>(a)) * 100);
+    std::string text;
+    AppendDecimal(text, a);
+    text += '.';
+    if (h < 10) text += '0';
+    AppendDecimal(text, h);
+    if (text.size() > 30) text.resize(30);
+    return text;
+}
+
+void AppendDisutilityRow(std::string& out, const std::vector<double>& values, int zones) {
+    const int padded = RecordsPerRowFor(zones) * kValuesPerRecord;
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(padded) * 4, '\0');
+    char* p = out.data() + start;
+    for (int j = 1; j <= zones; ++j) {
+        const auto v = static_cast<float>(std::min(values[static_cast<std::size_t>(j)], kUnreachableSkim));
+        std::memcpy(p + static_cast<std::size_t>(j - 1) * 4, &v, 4);
+    }
+}
+
+void WriteTreeHeader(Context& ctx) {
+    NetworkState& net = ctx.model.network;
+    net.ZoneCount = net.CentroidCount;
+    ctx.model.odRows.RecordsPerRow = RecordsPerRowFor(net.ZoneCount);
+    PathOutput file;
+    file.Open(ctx.files.Resolve(TempFolder(ctx), "LkHead.tmp"));
+    ctx.files.Invalidate(TempFolder(ctx));
+    std::string& out = file.Buffer();
+    AppendRecord3(out, static_cast<std::uint32_t>(net.LinksRead));
+    AppendRecord3(out, static_cast<std::uint32_t>(net.NodesRead));
+    AppendRecord3(out, static_cast<std::uint32_t>(net.CentroidCount));
+    for (int l = 1; l <= net.LinksRead; ++l) {
+        const LinkRecord& link = net.NetworkLinks[static_cast<std::size_t>(l)];
+        AppendRecord3(out, static_cast<std::uint32_t>(link.ANode));
+        AppendRecord3(out, static_cast<std::uint32_t>(link.BNode));
+        file.Commit();
+    }
+    for (int k = 1; k <= net.CentroidCount; ++k) {
+        AppendRecord3(out, static_cast<std::uint32_t>(net.ZoneNodeIndex[static_cast<std::size_t>(k - 1)]));
+    }
+    file.Close();
+}
+
+std::string ClassPart(const Context& ctx, int vehicleClass) { return ClassLetterOf(ctx.params, vehicleClass); }
+
+std::string ClassPartDashed(const Context& ctx, int vehicleClass) {
+    return vehicleClass == 1 ? std::string("-") : ClassLetterOf(ctx.params, vehicleClass);
+}
+
+}  // namespace kez

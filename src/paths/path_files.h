@@ -1,0 +1,81 @@
+// The files of path building: the tree header "LkHead.tmp", the per-worker
+// tree, slice and smear records, the text skims ("HTimes", "CTimes",
+// "Distance", node-spread files), the "HighDis" disutility rows, and the
+// buffered, checked output file through which every one of them is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kez {
+
+struct Context;
+
+// The value of a 3-byte record when a label has no predecessor.
+inline constexpr std::uint32_t kNoPredecessor = 16000000;
+// Times at or beyond this are "not reachable" in the skims.
+inline constexpr double kUnreachableSkim = 7200.0;
+
+// One output file of a path worker: created (emptied) when opened and written in
+// blocks. Every create, write and close is checked; a failure throws FileError
+// naming the file. A file that is destroyed open is closed without a check.
+class PathOutput {
+public:
+    PathOutput() = default;
+    ~PathOutput();
+    PathOutput(const PathOutput&) = delete;
+    PathOutput& operator=(const PathOutput&) = delete;
+
+    void Open(const std::string& path);
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+    // The pending bytes; append to it and call Commit, which writes once the
+    // buffer is large.
+    std::string& Buffer() { return buffer_; }
+    void Commit() {
+        if (buffer_.size() >= kBlock) Flush();
+    }
+    void Flush();
+    void Close();
+
+private:
+    static constexpr std::size_t kBlock = 1 << 20;
+    int fd_ = -1;
+    std::string path_;
+    std::string buffer_;
+};
+
+// A 24-bit little-endian unsigned record.
+inline void AppendRecord3(std::string& out, std::uint32_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+    out.push_back(static_cast<char>((v >> 16) & 0xFF));
+}
+// An integer in decimal without padding.
+void AppendDecimal(std::string& out, std::int64_t v);
+
+// The whole-minute skim time of "HTimes" and "CTimes": Round(min(t + 1e-9, 7200))
+// in centroid mode, Round(min(t, 7200)) in zone-spread mode, halves to even.
+std::int64_t SkimMinutes(double t, bool centroidMode);
+// One "Distance" line's field: the distance capped at 9999.99, right-aligned in
+// 10 characters with 3 (centroid mode) or 2 decimals.
+void AppendDistanceField(std::string& out, double distance, bool centroidMode);
+// x with two decimals as the node-spread files write it (3.5 gives "3.50", 0.04 "0.04").
+std::string FormatHundredths(double x);
+// One "HighDis" row: the zones' times (values[1..zones]) capped at 7200 as 4-byte
+// reals, then zeros up to the next multiple of 60 values.
+void AppendDisutilityRow(std::string& out, const std::vector<double>& values, int zones);
+
+// Creates "LkHead.tmp" in the temporary folder (setting ZoneCount := CentroidCount
+// and the OD rows' RecordsPerRow) and writes L, M, Z, the end nodes of links 1..L
+// and the centroid node of zones 1..Z as 3-byte records. Throws FileError when it cannot.
+void WriteTreeHeader(Context& ctx);
+
+// Name parts: the class part c of most per-worker files (none for class 1, else
+// the class letter) and c' of "PathThread" and "HighDis" ('-' for class 1).
+std::string ClassPart(const Context& ctx, int vehicleClass);
+std::string ClassPartDashed(const Context& ctx, int vehicleClass);
+
+}  // namespace kez

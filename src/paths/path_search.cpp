@@ -1,0 +1,641 @@
+// The tree search: expansion with the turn and simple branches, the link step,
+// relaxation, selection in the candidate order, and the reliability iteration.
+// Every step is summed in double in the order written here, so that equal
+// impedances are exact ties.
+#include "paths/path_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kez {
+
+namespace {
+
+// Label flags; the bits above them hold the tree (generation) they belong to.
+constexpr std::uint32_t kLabeled = 1;
+constexpr std::uint32_t kInCandidates = 2;
+constexpr std::uint32_t kFlagBits = 8;
+constexpr std::uint32_t kLastGeneration = (1u << (32 - kFlagBits)) - 1;
+
+constexpr double kUnreachedZoneDistance = 7200.0;
+constexpr int kNoThroughPartner = -251;
+
+// Trunc(t / minutes), held in an int.
+int IntervalOffset(double t, double minutes) {
+    if (!(minutes > 0)) return 0;
+    const double q = std::trunc(t / minutes);
+    if (!(q > -1e9)) return -1000000000;
+    if (!(q < 1e9)) return 1000000000;
+    return static_cast<int>(q);
+}
+
+template <class T>
+void Prefetch(const T* p) {
+    __builtin_prefetch(static_cast<const void*>(p));
+}
+
+}  // namespace
+
+PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
+    const auto labels = At(network.LabelCount());
+    travelTime_.assign(labels, kInfiniteImpedance);
+    noExtra_.assign(labels, 0.0);
+    clock_.assign(labels, 0.0);
+    previous_.assign(labels, 0);
+    state_.assign(labels, 0);
+    position_.assign(labels, 0);
+    list_.assign(labels + 1, 0);
+    if (network.TripDistance) distance_.assign(labels, 0.0);
+    if (network.TimeIntervals) {
+        firstIntervalTime_.assign(labels, 0.0);
+        firstInterval_.assign(labels, 0);
+    }
+    if (network.Reliable) {
+        reliabilityTotal_.assign(labels, 0.0);
+        reliabilityCorrect_.assign(labels, 0.0);
+        charged_.assign(labels, 0.0);
+        fresh_.assign(labels, 0.0);
+        original_.assign(labels, 0.0);
+    }
+    // The root link: both labels settled at impedance 0, in every tree.
+    travelTime_[0] = travelTime_[1] = 0;
+    previous_[0] = previous_[1] = 16000000;
+
+    const auto nodes = At(network.NodeCount + 1);
+    arrivalLink_.assign(nodes, 0);
+    pendingAt_.assign(nodes, 0);
+    nodeTime_.assign(nodes, kInfiniteImpedance);
+    nodeClock_.assign(nodes, kInfiniteImpedance);
+    nodeDistance_.assign(nodes, kInfiniteImpedance);
+    const auto zones = At(network.ZoneCount + 1);
+    zoneTime_.assign(zones, kInfiniteImpedance);
+    zoneClock_.assign(zones, kInfiniteImpedance);
+    zoneDistance_.assign(zones, kUnreachedZoneDistance);
+}
+
+// ---- Labels of the current tree ----
+
+// A label whose state carries another generation has not been reached in this
+// tree: its values are those of an empty tree.
+bool PathSearch::Current(int label) const { return (state_[At(label)] >> kFlagBits) == generation_; }
+
+std::uint32_t PathSearch::Flags(int label) const {
+    const std::uint32_t s = state_[At(label)];
+    if ((s >> kFlagBits) == generation_) return s & ((1u << kFlagBits) - 1);
+    return network_.Labels[At(label)].InitiallyClosed != 0 ? kLabeled : 0;
+}
+
+int PathSearch::PreviousLink(int label) const {
+    const std::size_t l = Inside(label);
+    return l < 2 || Current(static_cast<int>(l)) ? previous_[l] : 0;
+}
+double PathSearch::TravelTime(int label) const {
+    const std::size_t l = Inside(label);
+    return l < 2 || Current(static_cast<int>(l)) ? travelTime_[l] : kInfiniteImpedance;
+}
+double PathSearch::TravelTimeNoExtra(int label) const {
+    const std::size_t l = Inside(label);
+    return l < 2 || Current(static_cast<int>(l)) ? noExtra_[l] : 0.0;
+}
+double PathSearch::FirstIntervalTime(int label) const {
+    const std::size_t l = Inside(label);
+    return network_.TimeIntervals && l >= 2 && Current(static_cast<int>(l)) ? firstIntervalTime_[l] : 0.0;
+}
+int PathSearch::FirstInterval(int label) const {
+    const std::size_t l = Inside(label);
+    return network_.TimeIntervals && l >= 2 && Current(static_cast<int>(l)) ? firstInterval_[l] : 0;
+}
+
+void PathSearch::TouchNode(int node) {
+    if (arrivalLink_[At(node)] == 0 && nodeTime_[At(node)] >= kInfiniteImpedance) touchedNodes_.push_back(node);
+}
+
+// An empty tree: a new generation for the labels; nodes and zones reset where
+// the last tree wrote.
+void PathSearch::Reset() {
+    if (++generation_ > kLastGeneration) {
+        std::fill(state_.begin(), state_.end(), 0u);
+        generation_ = 1;
+    }
+    for (const int node : touchedNodes_) {
+        const std::size_t n = At(node);
+        arrivalLink_[n] = 0;
+        nodeTime_[n] = nodeClock_[n] = nodeDistance_[n] = kInfiniteImpedance;
+    }
+    touchedNodes_.clear();
+    for (const int zone : touchedZones_) {
+        const std::size_t z = At(zone);
+        zoneTime_[z] = zoneClock_[z] = kInfiniteImpedance;
+        zoneDistance_[z] = kUnreachedZoneDistance;
+    }
+    touchedZones_.clear();
+    count_ = 0;
+    holes_.clear();
+    if (!heap_.empty()) std::fill(pendingAt_.begin(), pendingAt_.end(), 0);
+    heap_.clear();
+}
+
+// ---- 4-ary heap keyed by impedance ----
+//
+// The heap holds an entry for every impedance a candidate has had; only the one
+// matching the candidate's present impedance counts, outdated ones are passed
+// over when they reach the top. A candidate's impedance only ever decreases, so
+// its present entry comes out first. Among equal impedances the candidate at the
+// lowest list position is taken (Select), so positions need no heap order.
+
+// `entry` rises from the free slot i to its place.
+void PathSearch::HeapRise(std::size_t i, const HeapEntry& entry) {
+    HeapEntry* h = heap_.data();
+    while (i > 0) {
+        const std::size_t parent = (i - 1) / 4;
+        if (!(entry.time < h[parent].time)) break;
+        h[i] = h[parent];
+        i = parent;
+    }
+    h[i] = entry;
+}
+
+void PathSearch::HeapPush(const HeapEntry& entry) {
+    heap_.push_back(entry);
+    HeapRise(heap_.size() - 1, entry);
+}
+
+// The hole left at the top sinks along the least children to the bottom, and
+// the last entry rises from there (it most often belongs near the bottom).
+void PathSearch::HeapPop() {
+    const HeapEntry moving = heap_.back();
+    heap_.pop_back();
+    const std::size_t size = heap_.size();
+    if (size == 0) return;
+    HeapEntry* h = heap_.data();
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t first = 4 * i + 1;
+        std::size_t best = first;
+        if (first + 3 < size) {
+            const std::size_t a = h[first + 1].time < h[first].time ? first + 1 : first;
+            const std::size_t b = h[first + 3].time < h[first + 2].time ? first + 3 : first + 2;
+            best = h[b].time < h[a].time ? b : a;
+        } else {
+            if (first >= size) break;
+            for (std::size_t c = first + 1; c < size; ++c) best = h[c].time < h[best].time ? c : best;
+        }
+        h[i] = h[best];
+        i = best;
+    }
+    HeapRise(i, moving);
+}
+
+bool PathSearch::Present(const HeapEntry& e) const {
+    const std::uint32_t s = state_[At(e.label)];
+    return (s & kInCandidates) != 0 && (s >> kFlagBits) == generation_ && travelTime_[At(e.label)] == e.time;
+}
+
+// The candidate of least impedance, ties to the lowest list position; false when none is left.
+bool PathSearch::TakeBest(HeapEntry& best) {
+    while (!heap_.empty() && !Present(heap_.front())) HeapPop();
+    if (heap_.empty()) return false;
+    best = heap_.front();
+    HeapPop();
+    while (!heap_.empty() && heap_.front().time == best.time) {
+        const HeapEntry e = heap_.front();
+        HeapPop();
+        if (!Present(e)) continue;
+        if (position_[At(e.label)] < position_[At(best.label)]) {
+            ties_.push_back(best);
+            best = e;
+        } else {
+            ties_.push_back(e);
+        }
+    }
+    for (const HeapEntry& e : ties_) HeapPush(e);
+    ties_.clear();
+    return true;
+}
+
+// ---- Candidate list ----
+
+void PathSearch::Append(int label, int head, int headBegin) {
+    ++count_;
+    list_[At(count_)] = label;
+    position_[At(label)] = count_;
+    state_[At(label)] |= kInCandidates;
+    ++pendingAt_[At(head)];
+    HeapPush({travelTime_[At(label)], label, headBegin});
+}
+
+// A candidate arriving at the current node leaves the list here, at its
+// position, and stays there as a hole until the next selection fills it
+// (FillHoles). A label that is not a candidate is closed where it would be
+// relaxed (Closed).
+void PathSearch::Close(int label) {
+    if ((Flags(label) & kInCandidates) == 0) return;
+    std::uint32_t& s = state_[At(label)];
+    s = (s & ~kInCandidates) | kLabeled;
+    holes_.push_back(position_[At(label)]);
+    --pendingAt_[At(currentNode_)];
+}
+
+// The holes in ascending position, each taking the entry then last; holes at
+// the end drop off.
+void PathSearch::FillHoles() {
+    if (holes_.empty()) return;
+    if (holes_.size() > 1) std::sort(holes_.begin(), holes_.end());
+    for (const int hole : holes_) {
+        if (hole > count_) continue;  // dropped off the end already
+        for (;;) {
+            const int last = list_[At(count_)];
+            --count_;
+            if (hole > count_) break;  // the hole was the last entry
+            if ((state_[At(last)] & kInCandidates) == 0) continue;  // a hole at the end drops off
+            list_[At(hole)] = last;
+            position_[At(last)] = hole;
+            break;
+        }
+    }
+    holes_.clear();
+}
+
+// ---- Expansion ----
+
+// The label leaving by the entry is settled, or closed because its head was
+// settled with vines closed from another link.
+bool PathSearch::Closed(const AdjacencyEntry& entry) const {
+    const std::uint32_t s = state_[At(entry.Label)];
+    if ((s >> kFlagBits) == generation_ ? (s & kLabeled) != 0 : entry.InitiallyClosed != 0) return true;
+    if (!entry.ClosesAtHead) return false;
+    const int arrival = arrivalLink_[At(entry.Head)];
+    return arrival != 0 && arrival != entry.Link;
+}
+
+// The per-turn penalty of the turn from the arriving label onto `outLink`: the
+// first of the in-link's entries for that out-link (and, with time intervals, for
+// the interval the turn is made in), weighted into the impedance, its true-left
+// delay into the time. A free-flow tree has none.
+void PathSearch::AddTurnPenalty(const LabelInfo& in, int outLink, double& impedance, double& time) const {
+    const PathNetwork& n = network_;
+    const int interval = n.CurrentInterval + penaltyOffset_;
+    for (int i = in.PenaltyBegin; i < in.PenaltyEnd; ++i) {
+        const TurnPenaltyEntry& e = n.Penalties[At(i)];
+        if (e.OutLink == outLink && (!n.TimeIntervals || e.PInterval == interval)) {
+            impedance += n.TimeWeight * e.Penalty;
+            time += e.TrueLeftPenalty;
+            return;
+        }
+    }
+    // None matches: the turn costs (0, 0), added as the matching entry would be.
+    impedance += n.TimeWeight * 0.0;
+    time += 0.0;
+}
+
+template <bool kReliable, bool kIntervals, bool kDistance>
+void PathSearch::Expand() {
+    const PathNetwork& n = network_;
+    const int node = currentNode_;
+    const LabelInfo& arriving = n.Labels[At(currentLabel_)];
+    const int c = arriving.Link;
+    const NodeInfo& nodeInfo = n.Nodes[At(node)];
+    const int begin = nodeInfo.Begin;
+    const int nl = nodeInfo.End - begin - 1;
+    const std::uint8_t flags = nodeInfo.Flags;
+    const int arrivingType = arriving.LinkType;
+    const double w = n.TimeWeight;
+    const bool perTurn = arriving.PenaltyEnd > arriving.PenaltyBegin;
+    const bool intersection = (flags & kNodeIntersection) != 0;
+    const AdjacencyEntry* entries = n.Entries.data() + begin;
+
+    if ((flags & kNodeTurnPriced) != 0 && nl > 1 && arrivingType != 3) {
+        // Turn branch.
+        const std::array<double, 4>& pen = n.NodePenalties[At(node)];
+        const double through = pen[0];
+        const double left = arrivingType == 4 ? kInfiniteImpedance : pen[1];
+        const double rightOKRed = pen[2];
+        const double rightNoRed = pen[3];
+        const double uTurn = intersection && (flags & kNodeUTurnPermit) == 0 ? kInfiniteImpedance : 0.0;
+        const int arrivingCode = arriving.ThroughCode;
+        int a = -1;
+        int partner = kNoThroughPartner;
+        for (int k = 0; k <= nl; ++k) {
+            const int l = entries[k].Link;
+            if (l == c) {
+                a = k;
+                continue;
+            }
+            if (entries[k].ThroughCode != arrivingCode) continue;
+            const int type = entries[k].LinkType;
+            if (type == 2 || type == 4) {
+                partner = k;
+            } else if (type == 1) {
+                // (Its B node is the node when it does not leave the node, or when
+                // both its ends are the node.)
+                if (entries[k].Leaving == 0 || entries[k].Head == node) {
+                    partner = k;
+                } else {
+                    partner = -k;
+                }
+            }
+        }
+        if (a >= 0) {
+            const int m = (nl + 1) - nodeInfo.Connectors;
+            const int rankA = entries[a].Rank;
+            auto relative = [&](int k) {
+                const int r = entries[k].Rank;
+                return r < rankA ? r + m : r;
+            };
+            const int relA = rankA;
+            const int relP = partner >= 0 ? relative(partner) : 0;
+            for (int k = 0; k <= nl; ++k) {
+                const AdjacencyEntry& entry = entries[k];
+                const int l = entry.Link;
+                if (Closed(entry)) continue;
+                double impedance = 0;
+                double time = 0;
+                if (perTurn) AddTurnPenalty(arriving, l, impedance, time);
+                if (k == a) impedance += w * uTurn;
+                bool isThrough = k != a;
+                if (entry.LinkType != 3) {
+                    const int relK = relative(k);
+                    double movement;
+                    if (partner == kNoThroughPartner) {
+                        movement = relK == relA + 1 ? rightOKRed : rightNoRed;
+                        isThrough = false;
+                    } else if ((partner < 0 && -partner == k) || partner == k) {
+                        movement = through;
+                    } else if (partner < 0 || (relK <= relP && k != a)) {
+                        movement = relK == relA + 1 ? rightOKRed : rightNoRed;
+                        isThrough = false;
+                    } else {
+                        movement = left;
+                        isThrough = false;
+                    }
+                    impedance += w * movement;
+                }
+                LinkStep<kReliable, kIntervals, kDistance>(entry, impedance, time, isThrough);
+            }
+            return;
+        }
+    }
+
+    // Simple branch.
+    const double u = intersection && arrivingType != 3 ? n.NodePenalties[At(node)][0] : 0.0;
+    const bool uTurnAllowed = intersection && (flags & kNodeUTurnPermit) != 0;
+    for (int k = 0; k <= nl; ++k) {
+        const AdjacencyEntry& entry = entries[k];
+        const int l = entry.Link;
+        if (Closed(entry)) continue;
+        double impedance = w * (entry.LinkType == 3 ? 0.0 : u);
+        double time = 0;
+        if (perTurn) AddTurnPenalty(arriving, l, impedance, time);
+        if (l == c && !uTurnAllowed) {
+            time = kInfiniteImpedance;
+            impedance = kInfiniteImpedance;
+        }
+        LinkStep<kReliable, kIntervals, kDistance>(entry, impedance, time, true);
+    }
+}
+
+template <bool kReliable, bool kIntervals, bool kDistance>
+void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double time, bool through) {
+    const PathNetwork& n = network_;
+    const int label = entry.Label;
+    const double distance = entry.Length;
+    double entryTime = 0;
+    int entryInterval = 0;
+    int timeSlot = 0;
+    int extraSlot = 0;
+    int clockSlot = 0;
+    if constexpr (kIntervals) {
+        entryTime = arrivalTime_ + time;
+        entryInterval = IntervalOffset(entryTime, n.IntervalMinutes);
+        if (n.DynamicTree) {
+            const int slot = std::max(entryInterval, 0);
+            if (n.LinkTimeSlots > 1) timeSlot = std::min(slot, n.LinkTimeSlots - 1);
+            if (n.DynamicExtraSlots) extraSlot = std::min(slot, n.ExtraSlotCount - 1);
+            if (n.DynamicClockSlots) clockSlot = std::min(slot, n.ClockSlotCount - 1);
+        }
+    }
+    const double linkTime = timeSlot == 0 ? entry.BaseTime : n.SlotTime(timeSlot, label);
+    time += linkTime;
+    const double w = n.TimeWeight;
+    const double own =
+        timeSlot == 0 ? entry.BaseCost : w * (n.ExtraTime[At(label)] + linkTime) + n.DistanceWeight * entry.Length;
+    if constexpr (!kReliable) impedance += own;
+    if (n.ExtraSlotCount > 0) impedance += n.Added(n.AddedExtra, extraSlot, label);
+    if (n.ClockSlotCount > 0) time += n.Added(n.AddedClock, clockSlot, label);
+    if (impedance < 0) impedance = 0;
+    if (time < 0) time = 0;
+
+    // Relaxation.
+    ++relaxations_;
+    const int cur = currentLabel_;
+    double noExtra = noExtra_[At(cur)] + time;
+    if (n.Pauses && time < 999998) {
+        const double after = n.PauseAfter;
+        const double pause = n.PauseTime;
+        for (int i = 0; i < 20; ++i) {
+            const double g = (i + 1) * after + i * pause;
+            if (noExtra <= g) break;
+            if (noExtra_[At(cur)] <= g) {
+                noExtra += pause;
+                break;
+            }
+        }
+    }
+    double reliabilityStep = 0;
+    double varianceStep = 0;
+    if constexpr (kReliable) {
+        // (A free-flow tree charges no term.)
+        const double r = n.ReliabilityTerm(label, linkTime);
+        if (iteration_ == 1) {
+            reliabilityStep = r;
+            original_[At(label)] = r;
+        } else {
+            reliabilityStep = charged_[At(label)];
+        }
+        impedance += own + reliabilityStep;
+        // The current link's own term in the direction of the next link.
+        const double q = original_[At(n.InternalLabel[At(2 * currentLink_ + entry.Leaving)])];
+        const int f = n.FunctionalIndex[At(entry.Link)];
+        varianceStep = r * r + 2 * (through ? 1 : 0) * n.ReliabilityCorrelation[At(f)] * r * q;
+    } else {
+        (void)through;
+    }
+    const double t = travelTime_[At(cur)] + impedance;
+    const bool current = Current(label);
+    if (!(t < (current ? travelTime_[At(label)] : kInfiniteImpedance))) return;
+    if (!current) state_[At(label)] = generation_ << kFlagBits;
+    travelTime_[At(label)] = t;
+    noExtra_[At(label)] = noExtra;
+    clock_[At(label)] = clock_[At(cur)] + time;
+    if constexpr (kDistance) distance_[At(label)] = distance_[At(cur)] + distance;
+    previous_[At(label)] = currentLink_;
+    if constexpr (kIntervals) {
+        firstInterval_[At(label)] = entryInterval;
+        firstIntervalTime_[At(label)] = entryTime;
+    }
+    if constexpr (kReliable) {
+        reliabilityTotal_[At(label)] = reliabilityTotal_[At(cur)] + reliabilityStep;
+        reliabilityCorrect_[At(label)] = reliabilityCorrect_[At(cur)] + varianceStep;
+        fresh_[At(label)] =
+            std::max(0.0, std::sqrt(reliabilityCorrect_[At(label)]) - std::sqrt(reliabilityCorrect_[At(cur)]));
+    }
+    if ((state_[At(label)] & kInCandidates) == 0) {
+        Append(label, entry.Head, entry.HeadBegin);
+    } else {
+        HeapPush({t, label, entry.HeadBegin});
+    }
+}
+
+// ---- Selection ----
+
+// The first settlement of a zone's centroid node (by zone) or of any other node.
+template <bool kReliable, bool kIntervals, bool kDistance>
+void PathSearch::Record(int label, int node) {
+    const PathNetwork& n = network_;
+    const NodeInfo& info = n.Nodes[At(node)];
+    const bool centroid = (info.Flags & kNodeCentroid) != 0;
+    const int zone = centroid ? info.Zone : 0;
+    const bool first = centroid ? zone > 0 && zoneTime_[At(zone)] >= kInfiniteImpedance
+                                : nodeTime_[At(node)] >= kInfiniteImpedance;
+    if (!first) return;
+    double best = travelTime_[At(label)];
+    if constexpr (kReliable) {
+        // The charged terms give way to the path's true spread.
+        const double total = reliabilityTotal_[At(label)];
+        const double spread = std::sqrt(reliabilityCorrect_[At(label)]);
+        best = best - total + spread;
+        pathError_ += std::fabs(total - spread);
+    }
+    const double bestClock = clock_[At(label)];
+    if (centroid) {
+        touchedZones_.push_back(zone);
+        zoneTime_[At(zone)] = best;
+        zoneClock_[At(zone)] = bestClock;
+        if constexpr (kDistance) zoneDistance_[At(zone)] = distance_[At(label)];
+    } else {
+        TouchNode(node);
+        nodeTime_[At(node)] = best;
+        nodeClock_[At(node)] = bestClock;
+        if constexpr (kDistance) nodeDistance_[At(node)] = distance_[At(label)];
+    }
+}
+
+template <bool kReliable, bool kIntervals, bool kDistance>
+void PathSearch::Select() {
+    const PathNetwork& n = network_;
+    do {
+        FillHoles();
+        HeapEntry best{};
+        if (!TakeBest(best) || !(best.time < kInfiniteImpedance)) {
+            treeDone_ = true;
+            return;
+        }
+        if (!heap_.empty()) {
+            // The next label to settle is most often the one now on top: fetch
+            // what its settlement and expansion read while this one is handled.
+            const HeapEntry& next = heap_.front();
+            Prefetch(&n.Labels[At(next.label)]);
+            Prefetch(&noExtra_[At(next.label)]);
+            Prefetch(&state_[At(next.label)]);
+            Prefetch(&travelTime_[At(next.label)]);
+            Prefetch(&position_[At(next.label)]);
+            Prefetch(n.Entries.data() + next.headBegin);
+            Prefetch(state_.data() + next.headBegin + 2);
+            Prefetch(travelTime_.data() + next.headBegin + 2);
+        }
+        const int label = best.label;
+        const LabelInfo& info = n.Labels[At(label)];
+        currentLabel_ = label;
+        currentLink_ = info.Link;
+        arrivalTime_ = noExtra_[At(label)];
+        if constexpr (kIntervals) {
+            penaltyOffset_ = IntervalOffset(arrivalTime_, n.IntervalMinutes);
+            if (penaltyOffset_ >= n.ExtraTimeSlots) penaltyOffset_ = n.ExtraTimeSlots - 1;
+        }
+        ++settled_;
+        std::uint32_t& s = state_[At(label)];
+        s = (s | kLabeled) & ~kInCandidates;
+        holes_.push_back(position_[At(label)]);
+        const int node = info.Head;
+        --pendingAt_[At(node)];
+        currentNode_ = node;
+        if (arrivalLink_[At(node)] == 0) {
+            TouchNode(node);
+            arrivalLink_[At(node)] = currentLink_;
+        }
+        const NodeInfo& nodeInfo = n.Nodes[At(node)];
+        atCentroid_ = (nodeInfo.Flags & kNodeCentroid) != 0;
+        Record<kReliable, kIntervals, kDistance>(label, node);
+        if (!n.ForceVines && (nodeInfo.Flags & kNodeTurnPriced) == 0 && pendingAt_[At(node)] > 0) {
+            // Vines closed: the first arrival at the node is its only one. The
+            // other arrivals on the list leave it now; the rest are closed where
+            // they would be relaxed (Closed).
+            for (int p = nodeInfo.Begin; p < nodeInfo.End; ++p) {
+                const AdjacencyEntry& entry = n.Entries[At(p)];
+                if (entry.Link != currentLink_) Close(entry.Arriving);
+            }
+        }
+    } while (atCentroid_);
+}
+
+// ---- Trees ----
+
+template <bool kReliable, bool kIntervals, bool kDistance>
+double PathSearch::Run(int root) {
+    Reset();
+    pathError_ = 0;
+    currentLabel_ = 1;
+    currentLink_ = 0;
+    currentNode_ = root;
+    arrivalTime_ = 0;
+    penaltyOffset_ = 0;
+    treeDone_ = false;
+    const PathNetwork& n = network_;
+    if (root < 1 || root > n.NodeCount || n.Nodes[At(root)].End <= n.Nodes[At(root)].Begin) return 0;
+    do {
+        Expand<kReliable, kIntervals, kDistance>();
+        Select<kReliable, kIntervals, kDistance>();
+    } while (!treeDone_);
+    return pathError_;
+}
+
+void PathSearch::BuildTree(int root) {
+    const PathNetwork& n = network_;
+    if (n.TimeIntervals && n.TripDistance) {
+        Run<false, true, true>(root);
+    } else if (n.TimeIntervals) {
+        Run<false, true, false>(root);
+    } else if (n.TripDistance) {
+        Run<false, false, true>(root);
+    } else {
+        Run<false, false, false>(root);
+    }
+}
+
+double PathSearch::BuildReliableTrees(int root) {
+    const PathNetwork& n = network_;
+    double error = 0;
+    iteration_ = 0;
+    bool converged = false;
+    do {
+        ++iteration_;
+        if (iteration_ == 1) {
+            // Every root starts from no charged terms; the links' own terms are
+            // those of this root's first tree.
+            std::fill(charged_.begin(), charged_.end(), 0.0);
+            std::fill(fresh_.begin(), fresh_.end(), 0.0);
+            std::fill(original_.begin(), original_.end(), 0.0);
+        }
+        if (n.TimeIntervals) {
+            error = n.TripDistance ? Run<true, true, true>(root) : Run<true, true, false>(root);
+        } else {
+            error = n.TripDistance ? Run<true, false, true>(root) : Run<true, false, false>(root);
+        }
+        converged = iteration_ > 1 && error < 0.00000001;
+        std::copy(fresh_.begin() + 2, fresh_.end(), charged_.begin() + 2);
+    } while (!(iteration_ >= n.ReliabilityIterations || converged));
+    return error;
+}
+
+}  // namespace kez

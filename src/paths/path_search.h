@@ -1,0 +1,145 @@
+// The shortest-path tree of one root over link directions (labels), with turn
+// penalties, vines, class pauses, time-interval slots and the reliability
+// iteration. A PathSearch is one worker's arrays (structure of arrays, by
+// internal label): allocated once for the class's network and reused for every
+// tree; a new tree starts a new generation of the label states, and node and
+// zone values are reset only where the last tree wrote.
+//
+// Which of equal paths wins is part of the result (every tree byte depends on
+// it), so the search keeps the candidate order of a plain candidate list scanned
+// for its least impedance: a label reached for the first time is appended; an
+// improved label keeps its place; a settled or closed label leaves a hole that
+// the next selection fills, holes in ascending position, each with the entry
+// then last (holes at the end drop off); the least impedance is taken, ties to
+// the lowest position. The list itself is kept (positions only matter among
+// equal impedances); the least impedance comes from a 4-ary heap keyed by
+// impedance that holds an entry per impedance a candidate has had (outdated
+// entries are passed over), and the candidates of equal least impedance are
+// compared by position.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "paths/path_network.h"
+
+namespace kez {
+
+class PathSearch {
+public:
+    // A candidate's key and what its settlement reads first.
+    struct HeapEntry {
+        double time;
+        int label;
+        int headBegin;  // the first adjacency entry of the node the label reaches
+    };
+
+    explicit PathSearch(const PathNetwork& network);
+
+    // One plain tree from `root`.
+    void BuildTree(int root);
+    // The reliability iteration of `root`: trees until converged or
+    // ReliabilityIterations; the path error of the last tree.
+    double BuildReliableTrees(int root);
+    // The tree of the network's kind: reliability trees when the class uses
+    // them (returning the path error), else a plain tree (returning 0).
+    double BuildRootTree(int root) { return network_.Reliable ? BuildReliableTrees(root) : (BuildTree(root), 0.0); }
+
+    // ---- The last tree ----
+    // The link whose label this label was reached from (0: from the root or never reached).
+    // Labels are named 2l + 1 (A to B) and 2l (B to A) here.
+    int PreviousLink(int label) const;
+    double TravelTime(int label) const;
+    double TravelTimeNoExtra(int label) const;
+    double FirstIntervalTime(int label) const;
+    int FirstInterval(int label) const;
+    // The link of the first settled label that reached the node (0: not reached).
+    int NodeArrivalLink(int node) const { return arrivalLink_[At(node)]; }
+    // Impedance, clock time and distance of the first settled arrival: at a zone's
+    // centroid node by zone, at any other node by node (999999 or, for zone
+    // distances, 7200 when not reached).
+    double ZoneTime(int zone) const { return zoneTime_[At(zone)]; }
+    double ZoneClock(int zone) const { return zoneClock_[At(zone)]; }
+    double ZoneDistance(int zone) const { return zoneDistance_[At(zone)]; }
+    double NodeTime(int node) const { return nodeTime_[At(node)]; }
+    double NodeClock(int node) const { return nodeClock_[At(node)]; }
+    double NodeDistance(int node) const { return nodeDistance_[At(node)]; }
+
+    // Work of the trees built so far: labels settled and links relaxed.
+    std::int64_t SettledLabels() const { return settled_; }
+    std::int64_t Relaxations() const { return relaxations_; }
+
+private:
+    static std::size_t At(int i) { return static_cast<std::size_t>(i); }
+    std::size_t Inside(int label) const { return At(network_.InternalLabel[At(label)]); }
+
+    template <bool kReliable, bool kIntervals, bool kDistance>
+    double Run(int root);
+    template <bool kReliable, bool kIntervals, bool kDistance>
+    void Expand();
+    template <bool kReliable, bool kIntervals, bool kDistance>
+    void LinkStep(const AdjacencyEntry& entry, double impedance, double time, bool through);
+    template <bool kReliable, bool kIntervals, bool kDistance>
+    void Select();
+    template <bool kReliable, bool kIntervals, bool kDistance>
+    void Record(int label, int node);
+    void Reset();
+    bool Current(int label) const;
+    std::uint32_t Flags(int label) const;
+    bool Closed(const AdjacencyEntry& entry) const;
+    void TouchNode(int node);
+    void Close(int label);
+    void AddTurnPenalty(const LabelInfo& in, int outLink, double& impedance, double& time) const;
+
+    // Candidate list and heap.
+    void Append(int label, int head, int headBegin);
+    void FillHoles();
+    void HeapRise(std::size_t i, const HeapEntry& entry);
+    void HeapPush(const HeapEntry& entry);
+    void HeapPop();
+    bool Present(const HeapEntry& e) const;
+    bool TakeBest(HeapEntry& best);
+
+    const PathNetwork& network_;
+
+    // Labels (structure of arrays).
+    std::vector<double> travelTime_, noExtra_, clock_, distance_, firstIntervalTime_;
+    std::vector<int> previous_, firstInterval_;
+    std::vector<double> reliabilityTotal_, reliabilityCorrect_;
+    // Flags in the low bits, the tree they belong to above (see Current).
+    std::vector<std::uint32_t> state_;
+    std::uint32_t generation_ = 0;
+
+    // Reliability fields of the links (charged term, new term, own term of the first iteration).
+    std::vector<double> charged_, fresh_, original_;
+    int iteration_ = 0;
+    double pathError_ = 0;
+
+    // Nodes and zones.
+    std::vector<int> arrivalLink_;
+    std::vector<int> pendingAt_;  // candidates on the list by the node they reach
+    std::vector<double> nodeTime_, nodeClock_, nodeDistance_;
+    std::vector<double> zoneTime_, zoneClock_, zoneDistance_;
+    std::vector<int> touchedNodes_, touchedZones_;
+
+    // Candidate list: positions 1..count_, and each candidate's position.
+    std::vector<int> list_;
+    std::vector<int> position_;
+    int count_ = 0;
+    std::vector<int> holes_;
+    std::vector<HeapEntry> heap_, ties_;
+
+    // Tree state.
+    int currentLabel_ = 1;  // internal
+    int currentLink_ = 0;
+    int currentNode_ = 0;
+    double arrivalTime_ = 0;
+    int penaltyOffset_ = 0;
+    bool treeDone_ = false;
+    bool atCentroid_ = false;
+
+    std::int64_t settled_ = 0;
+    std::int64_t relaxations_ = 0;
+};
+
+}  // namespace kez

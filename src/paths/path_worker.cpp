@@ -1,0 +1,342 @@
+// Path worker: origins, trees and the per-worker files.
+#include "paths/path_worker.h"
+
+#include <cmath>
+#include <new>
+#include <stdexcept>
+
+#include "model/context.h"
+#include "model/history.h"
+#include "model/messages.h"
+#include "model/network_files.h"
+#include "model/step_guard.h"
+#include "model/text_format.h"
+#include "paths/path_files.h"
+#include "paths/path_search.h"
+#include "paths/result_network.h"
+
+namespace kez {
+
+namespace {
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+enum Spread { kSpreadOut, kSpreadIn, kUnreachableOut, kUnreachableIn };
+
+class Worker {
+public:
+    Worker(PathClassJob& job, int k)
+        : job_(job), ctx_(job.ctx), p_(job.ctx.params), net_(job.ctx.model.network), k_(k), search_(job.network) {}
+
+    void Run() {
+        OpenFiles();
+        const int zones = net_.CentroidCount;
+        times_.assign(At(zones + 1), 0.0);
+        clocks_.assign(At(zones + 1), 0.0);
+        distances_.assign(At(zones + 1), 0.0);
+        PathState& paths = ctx_.paths;
+        for (int o = 1; o <= zones; ++o) {
+            bool claimed = false;
+            {
+                std::lock_guard<std::mutex> lock(ctx_.run.ThreadLock);
+                if (ctx_.Stopped()) std::fill(paths.OriginToDo.begin(), paths.OriginToDo.end(), 0);
+                if (paths.OriginToDo[At(o)] != 0) {
+                    paths.OriginToDo[At(o)] = 0;
+                    paths.StatusZone.store(o, std::memory_order_relaxed);
+                    claimed = true;
+                }
+            }
+            if (!claimed) continue;
+            AppendDecimal(pathThread_.Buffer(), o);
+            pathThread_.Buffer() += "\r\n";
+            job_.originErrors[At(o)] = job_.centroidMode ? CentroidOrigin(o) : SpreadOrigin(o);
+            CommitAll();
+        }
+        job_.settled[At(k_)] = search_.SettledLabels();
+        job_.relaxations[At(k_)] = search_.Relaxations();
+        CloseAll();
+    }
+
+private:
+    std::string PartName(const std::string& stem, const std::string& classPart, const std::string& ext,
+                         bool withInterval) const {
+        std::string name = stem + std::to_string(k_) + classPart;
+        if (withInterval && ctx_.run.DynamicRun) name += std::to_string(ctx_.run.CurrentInterval);
+        return name + ext;
+    }
+
+    void Open(PathOutput& file, const std::string& folder, const std::string& name) {
+        file.Open(ctx_.files.Resolve(folder, name));
+        ctx_.files.Invalidate(folder);
+    }
+
+    void OpenFiles() {
+        const int c = job_.vehicleClass;
+        const std::string part = ClassPart(ctx_, c);
+        const std::string dashed = ClassPartDashed(ctx_, c);
+        const std::string temp = TempFolder(ctx_);
+        const std::string reports = ReportsFolder(ctx_);
+        const bool intervals = ctx_.run.DynamicRun;
+        const int ci = ctx_.run.CurrentInterval;
+        Open(pathThread_, temp, PartName("PathThread", dashed, ".tmp", true));
+        Open(hTimes_, temp, PartName("HTimes", part, ".tmp", false));
+        Open(cTimes_, temp, PartName("CTimes", part, ".tmp", false));
+        Open(skims_, temp, PartName("Skims", part, ".tmp", false));
+        Open(slices_, temp, PartName("Slices", part, ".tmp", false));
+        Open(smears_, temp, PartName("Smears", part, ".tmp", false));
+        smearsFilled_ = intervals && p_.SmearVolumes == 'Y';
+        if (p_.SpreadNodeTimes == 'Y' && (!intervals || ci == p_.TransitInterval)) {
+            Open(spreadTimes_, temp, PartName("NodeSpreadTimes", part, ".tmp", false));
+            Open(spreadClock_, temp, PartName("NodeSpreadClock", part, ".tmp", false));
+            Open(spreadDistances_, temp, PartName("NodeSpreadDistances", part, ".tmp", false));
+        }
+        if (p_.TripDistance == 'Y' && (!intervals || ci <= p_.TransitInterval)) {
+            Open(distance_, reports, PartName("Distance", part, ".txt", false));
+        }
+        if (p_.Disutilities == 'Y') Open(highDis_, reports, PartName("HighDis", dashed, ".bin", true));
+    }
+
+    std::array<PathOutput*, 11> Files() {
+        return {&pathThread_, &hTimes_, &cTimes_,         &skims_,           &slices_,  &smears_,
+                &spreadTimes_, &spreadClock_, &spreadDistances_, &distance_, &highDis_};
+    }
+    void CommitAll() {
+        for (PathOutput* f : Files()) {
+            if (f->IsOpen()) f->Commit();
+        }
+    }
+    void CloseAll() {
+        for (PathOutput* f : Files()) f->Close();
+    }
+
+    void ShowProgress() {
+        if (k_ != 0) return;
+        std::string text = LoadMessage(ctx_, 253);  // "Path building for Centroid "
+        text += std::to_string(ctx_.paths.StatusZone.load(std::memory_order_relaxed));
+        text += ", Class ";
+        text += job_.vehicleClass == 1 ? '1' : p_.ClassList[At(job_.vehicleClass)];
+        text += ", Interval ";
+        text += std::to_string(ctx_.run.CurrentInterval);
+        ShowStatusText(ctx_, text);
+    }
+
+    double IntrazonalTime(int zone) const {
+        const auto i = At(zone - 1);
+        return i < net_.ZoneIntrazonalTime.size() ? net_.ZoneIntrazonalTime[i] : 0.0;
+    }
+
+    // ---- Centroid mode ----
+
+    double CentroidOrigin(int o) {
+        const int root = net_.ZoneNodeIndex[At(o - 1)];
+        ShowProgress();
+        const double error = search_.BuildRootTree(root);
+        if (job_.seedNeighbour != 0 && job_.seedNeighbour == root) {
+            WriteResultNetwork(ctx_, search_, o, IntrazonalTime(o));
+        }
+        const int zones = net_.CentroidCount;
+        for (int d = 1; d <= zones; ++d) {
+            times_[At(d)] = search_.ZoneTime(d);
+            clocks_[At(d)] = search_.ZoneClock(d);
+            distances_[At(d)] = search_.ZoneDistance(d);
+        }
+        times_[At(o)] = clocks_[At(o)] = IntrazonalTime(o);
+        distances_[At(o)] = 0;
+        WriteZoneLines(o, true);
+        WriteTreeRecords(0);
+        return error;
+    }
+
+    // ---- Zone-spread mode ----
+
+    double SpreadOrigin(int o) {
+        std::fill(times_.begin(), times_.end(), 0.0);
+        std::fill(clocks_.begin(), clocks_.end(), 0.0);
+        std::fill(distances_.begin(), distances_.end(), 0.0);
+        const NodeRecord& centroid = net_.NetworkNodes[At(net_.ZoneNodeIndex[At(o - 1)])];
+        double error = 0;
+        for (int i = 1; i <= centroid.NumberIntersections; ++i) {
+            const int root = centroid.IntersectionList[At(i)];
+            const double share = centroid.ZoneSplit[At(i)];
+            ShowProgress();
+            error = search_.BuildRootTree(root);
+            Accumulate(root, share);
+            if (spreadTimes_.IsOpen()) WriteNodeSpread(o, root);
+            WriteTreeRecords(root);
+            CommitAll();
+        }
+        if (p_.ForceGivenIntrazonals == 'Y') times_[At(o)] = IntrazonalTime(o);
+        WriteZoneLines(o, false);
+        return error;
+    }
+
+    void Accumulate(int root, double rootShare) {
+        const bool withDistance = p_.TripDistance == 'Y';
+        const NodeRecord& r = net_.NetworkNodes[At(root)];
+        for (int d = 1; d <= net_.CentroidCount; ++d) {
+            const NodeRecord& zone = net_.NetworkNodes[At(net_.ZoneNodeIndex[At(d - 1)])];
+            for (int j = 1; j <= zone.NumberIntersections; ++j) {
+                const int l = zone.IntersectionList[At(j)];
+                const double w = rootShare * zone.ZoneSplit[At(j)];
+                if (!(w > 0)) continue;
+                const NodeRecord& loading = net_.NetworkNodes[At(l)];
+                if (l == root) {
+                    // The same loading node serves both zones: an estimate from the zone's area.
+                    const double pixels = std::sqrt(zone.PixelCount[At(j)]);
+                    const double t = w * (pixels * 45 / (net_.Scale * net_.SystemSpeed) + r.ProdTime + loading.AttrTime);
+                    times_[At(d)] += t;
+                    clocks_[At(d)] += t;
+                    if (withDistance) distances_[At(d)] += w * 0.75 * pixels / net_.Scale;
+                } else {
+                    times_[At(d)] += w * (search_.NodeTime(l) + r.ProdTime + loading.AttrTime);
+                    clocks_[At(d)] += w * (search_.NodeClock(l) + r.ProdTime + loading.AttrTime);
+                    if (withDistance) distances_[At(d)] += w * search_.NodeDistance(l);
+                }
+            }
+        }
+    }
+
+    void WriteNodeSpread(int o, int root) {
+        const bool withDistance = p_.TripDistance == 'Y';
+        std::array<std::vector<int>, 4>& counts = job_.spreadCounts[At(k_)];
+        std::string head = std::to_string(o) + " " + std::to_string(root) + "\r\n";
+        spreadTimes_.Buffer() += head;
+        spreadClock_.Buffer() += head;
+        spreadDistances_.Buffer() += head;
+        const bool rootWeighted = net_.NetworkNodes[At(root)].AreaWeight > 0;
+        for (int d = 1; d <= net_.CentroidCount; ++d) {
+            const NodeRecord& zone = net_.NetworkNodes[At(net_.ZoneNodeIndex[At(d - 1)])];
+            std::string lead = std::to_string(d) + " " + std::to_string(zone.NumberIntersections);
+            spreadTimes_.Buffer() += lead;
+            spreadClock_.Buffer() += lead;
+            spreadDistances_.Buffer() += lead;
+            for (int j = 1; j <= zone.NumberIntersections; ++j) {
+                const int l = zone.IntersectionList[At(j)];
+                spreadTimes_.Buffer() += ' ' + FormatHundredths(std::min(search_.NodeTime(l), kUnreachableSkim));
+                spreadClock_.Buffer() += ' ' + FormatHundredths(std::min(search_.NodeClock(l), kUnreachableSkim));
+                if (withDistance) {
+                    spreadDistances_.Buffer() +=
+                        ' ' + FormatHundredths(std::min(search_.NodeDistance(l), kUnreachableSkim));
+                }
+                const bool loadWeighted = net_.NetworkNodes[At(l)].AreaWeight > 0;
+                const bool unreachable = search_.NodeTime(l) > kUnreachableSkim;
+                if (loadWeighted) {
+                    ++counts[kSpreadIn][At(l)];
+                    if (unreachable) ++counts[kUnreachableIn][At(l)];
+                }
+                if (rootWeighted) {
+                    ++counts[kSpreadOut][At(root)];
+                    if (unreachable) ++counts[kUnreachableOut][At(root)];
+                }
+            }
+            spreadTimes_.Buffer() += "\r\n";
+            spreadClock_.Buffer() += "\r\n";
+            spreadDistances_.Buffer() += "\r\n";
+        }
+    }
+
+    // ---- The origin's lines ----
+
+    // One "HTimes" or "CTimes" line; a negative time is a fatal error (the line is still written).
+    void TimeLine(PathOutput& file, int o, const std::vector<double>& values, bool centroidMode) {
+        std::string& out = file.Buffer();
+        AppendDecimal(out, o);
+        bool negative = false;
+        for (int d = 1; d <= net_.CentroidCount; ++d) {
+            const std::int64_t minutes = SkimMinutes(values[At(d)], centroidMode);
+            negative = negative || minutes < 0;
+            out += ' ';
+            AppendDecimal(out, minutes);
+        }
+        out += "\r\n";
+        if (negative) ShowFatalErrorById(ctx_, 247, 248, o);  // "Negative Travel Time Detected", "Origin zone is"
+    }
+
+    void WriteZoneLines(int o, bool centroidMode) {
+        const int zones = net_.CentroidCount;
+        if (highDis_.IsOpen()) AppendDisutilityRow(highDis_.Buffer(), times_, zones);
+        TimeLine(hTimes_, o, times_, centroidMode);
+        TimeLine(cTimes_, o, clocks_, centroidMode);
+        if (distance_.IsOpen()) {
+            std::string& out = distance_.Buffer();
+            for (int d = 1; d <= zones; ++d) AppendDistanceField(out, distances_[At(d)], centroidMode);
+            out += "\r\n";
+        }
+    }
+
+    // ---- Tree records ----
+
+    // The tree's "Skims", "Slices" and "Smears" records; the root of a zone-spread
+    // tree (spreadRoot) is written as not reached.
+    void WriteTreeRecords(int spreadRoot) {
+        const int links = net_.LinksRead;
+        const bool intervals = ctx_.run.DynamicRun;
+        const int ci = ctx_.run.CurrentInterval;
+        const int intervalCount = ctx_.run.IntervalCount;
+        std::string& skims = skims_.Buffer();
+        std::string& slices = slices_.Buffer();
+        std::string& smears = smears_.Buffer();
+        skims.reserve(skims.size() + At(2 * links + net_.NodesRead) * 3);
+        for (int label = 2; label < 2 * links + 2; ++label) {
+            const int previous = search_.PreviousLink(label);
+            AppendRecord3(skims, previous == 0 ? kNoPredecessor : static_cast<std::uint32_t>(previous));
+            int slice;
+            if (!intervals) {
+                slice = search_.TravelTimeNoExtra(label) <= kUnreachableSkim ? 1 : 0;
+            } else {
+                slice = ci + search_.FirstInterval(label);
+                if (slice > intervalCount) slice = 0;
+            }
+            slices.push_back(static_cast<char>(slice));
+            if (smearsFilled_) {
+                // How far into its interval, in percent, the link is entered.
+                const double x = p_.IntervalMinutes > 0 ? search_.FirstIntervalTime(label) / p_.IntervalMinutes : 0.0;
+                smears.push_back(static_cast<char>(RoundHalfEven((x - std::trunc(x)) * 100)));
+            }
+        }
+        for (int node = 1; node <= net_.NodesRead; ++node) {
+            const int arrival = node == spreadRoot ? 0 : search_.NodeArrivalLink(node);
+            AppendRecord3(skims, static_cast<std::uint32_t>(arrival));
+        }
+    }
+
+    PathClassJob& job_;
+    Context& ctx_;
+    const ParameterStore& p_;
+    const NetworkState& net_;
+    const int k_;
+    PathSearch search_;
+    std::vector<double> times_, clocks_, distances_;
+    bool smearsFilled_ = false;
+    PathOutput pathThread_, hTimes_, cTimes_, skims_, slices_, smears_;
+    PathOutput spreadTimes_, spreadClock_, spreadDistances_, distance_, highDis_;
+};
+
+}  // namespace
+
+void PathWorker(PathClassJob& job, int worker) {
+    Context& ctx = job.ctx;
+    auto fail = [&](const std::string& text, const std::string& file) {
+        {
+            std::lock_guard<std::mutex> lock(job.failureLock);
+            if (!job.failed) {
+                job.failed = true;
+                job.failureText = text;
+                job.failureFile = file;
+            }
+        }
+        ctx.StopRun();
+    };
+    try {
+        Worker w(job, worker);
+        w.Run();
+    } catch (const FileError& e) {
+        fail(e.what(), e.file());
+    } catch (const std::bad_alloc&) {
+        fail(LoadMessage(ctx, 354), "");  // "Insufficient memory to proceed!"
+    } catch (const std::exception& e) {
+        fail(e.what(), "");
+    }
+}
+
+}  // namespace kez

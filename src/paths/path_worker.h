@@ -1,0 +1,48 @@
+// The path worker: claims origin zones one at a time, builds their trees (one
+// from the centroid, or one from each loading node of the zone) and writes the
+// worker's files: origins, tree records, slices, smears, zone-to-zone times,
+// clock times, distances, disutilities and node-spread times.
+#pragma once
+
+#include <array>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "paths/path_network.h"
+
+namespace kez {
+
+struct Context;
+class PathSearch;
+
+// What the workers of one class share. Each worker writes only its own entries.
+struct PathClassJob {
+    PathClassJob(Context& c, const PathNetwork& n) : ctx(c), network(n) {}
+
+    Context& ctx;
+    const PathNetwork& network;
+    int vehicleClass = 1;
+    bool centroidMode = true;
+    // The node at the other end of the seed node's first link: the centroid of the
+    // origin whose tree "Result.dta" shows (0: none).
+    int seedNeighbour = 0;
+    // [origin]: the path error of the origin's last reliability tree.
+    std::vector<double> originErrors;
+    // [worker]: SpreadOut, SpreadIn, UnreachableOut, UnreachableIn counts by node.
+    std::vector<std::array<std::vector<int>, 4>> spreadCounts;
+    // [worker]: labels settled and links relaxed.
+    std::vector<std::int64_t> settled, relaxations;
+
+    // The first failure of any worker (a file that could not be written).
+    std::mutex failureLock;
+    bool failed = false;
+    std::string failureText;
+    std::string failureFile;
+};
+
+// Worker k (0 = the calling thread) of the class: its files, its origins.
+// Never throws: a failure is kept in the job and stops the run.
+void PathWorker(PathClassJob& job, int worker);
+
+}  // namespace kez

@@ -1,0 +1,80 @@
+// The number and record forms of the path files, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "paths/path_files.h"
+
+namespace kez {
+namespace {
+
+TEST(PathFiles, ThreeByteRecordsAreLittleEndian) {
+    std::string out;
+    AppendRecord3(out, kNoPredecessor);
+    AppendRecord3(out, 70000);  // 0x011170
+    EXPECT_EQ(out, std::string("\x00\x24\xF4\x70\x11\x01", 6));
+}
+
+TEST(PathFiles, SkimMinutesRoundHalvesToEvenAndCapAt7200) {
+    struct Case {
+        double t;
+        bool centroidMode;
+        std::int64_t minutes;
+    } cases[] = {
+        {12.5, true, 13},   // the added 0.000000001 lifts the half
+        {12.5, false, 12},  // to the even neighbour
+        {13.5, false, 14},
+        {999999, true, 7200},
+        {7199.6, false, 7200},
+        {-0.6, true, -1},
+        {0, true, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SkimMinutes(c.t, c.centroidMode), c.minutes) << c.t << " " << c.centroidMode;
+}
+
+TEST(PathFiles, DistanceFieldsAreTenWideWithThreeOrTwoDecimals) {
+    std::string out;
+    AppendDistanceField(out, 1.25, true);
+    AppendDistanceField(out, 1.25, false);
+    AppendDistanceField(out, 12345.678, true);  // capped at 9999.99
+    AppendDistanceField(out, 7200, false);
+    EXPECT_EQ(out, "     1.250      1.25  9999.990   7200.00");
+}
+
+TEST(PathFiles, HundredthsKeepTwoDigits) {
+    EXPECT_EQ(FormatHundredths(3.5), "3.50");
+    EXPECT_EQ(FormatHundredths(0.04), "0.04");
+    EXPECT_EQ(FormatHundredths(7200), "7200.00");
+    EXPECT_EQ(FormatHundredths(1.999), "2.00");
+}
+
+TEST(PathFiles, DisutilityRowsFillWhole240ByteRecords) {
+    struct Case {
+        int zones;
+        std::size_t bytes;
+    } cases[] = {{60, 240}, {61, 480}, {1, 240}};
+    for (const Case& c : cases) {
+        std::vector<double> times(static_cast<std::size_t>(c.zones + 1));
+        for (int j = 1; j <= c.zones; ++j) times[static_cast<std::size_t>(j)] = j + 0.5;
+        times[1] = 999999;  // not reached: capped
+        std::string out;
+        AppendDisutilityRow(out, times, c.zones);
+        ASSERT_EQ(out.size(), c.bytes) << c.zones;
+        float first = 0;
+        float last = 0;
+        float pad = -1;
+        std::memcpy(&first, out.data(), 4);
+        std::memcpy(&last, out.data() + (c.zones - 1) * 4, 4);
+        EXPECT_EQ(first, 7200.0f);
+        if (c.zones > 1) {
+            EXPECT_EQ(last, static_cast<float>(c.zones) + 0.5f);
+        }
+        if (out.size() > static_cast<std::size_t>(c.zones) * 4) {
+            std::memcpy(&pad, out.data() + out.size() - 4, 4);
+            EXPECT_EQ(pad, 0.0f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kez

@@ -1,0 +1,127 @@
+// Path building in whole runs of the sample project (eight processors): the
+// files of 1, 2 and 8 threads reassembled by origin, the skims and the History's
+// path-error lines are the same; a worker that cannot write ends the run
+// "Terminated".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "run/parameter_file.h"
+#include "run/run_drivers.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SampleRun {
+    fixture::ScratchFolder scratch;
+    RecordingHost host;
+    Context ctx{host};
+    std::string folder = scratch.SubFolder("sample");
+
+    explicit SampleRun(int maxThreads) {
+        fs::copy(fixture::SampleFolder(), folder, fs::copy_options::recursive);
+        ctx.run.ProjectFolder = folder;
+        EXPECT_TRUE(LoadParameters(ctx));
+        // One pass (a later pass reads the free-flow network the loading writes),
+        // reliability trees for the path-error line.
+        ctx.params.EquilibriumIter = 0;
+        ctx.params.ReliabilityImpedance = 'Y';
+        ctx.params.Signalized94 = '7';
+        ctx.params.Someway94 = '7';
+        ctx.params.ReliabilityWeight = 0.5;
+        ctx.params.ReliabilityIterations = 3;
+        ctx.params.MaxThreads = maxThreads;
+        ctx.run.ProcessorCountOverride = 8;
+    }
+
+    std::string Read(const std::string& name) const { return fixture::ReadFile(folder + name); }
+
+    // Per origin: its "HTimes", "CTimes" and "Distance" lines, tree records and
+    // disutility row, for class 1 and the trucks.
+    std::map<std::string, std::string> ByOrigin() const {
+        std::map<std::string, std::string> out;
+        const std::size_t tree = static_cast<std::size_t>(LinksAndNodes()) * 3;
+        for (const std::string c : {"", "T"}) {
+            const std::string dashed = c.empty() ? "-" : c;
+            for (int k = 0; k <= ctx.run.PathThreadCount; ++k) {
+                const std::string w = std::to_string(k);
+                std::istringstream origins(Read("PathThread" + w + dashed + ".tmp"));
+                std::istringstream times(Read("HTimes" + w + c + ".tmp"));
+                std::istringstream clocks(Read("CTimes" + w + c + ".tmp"));
+                std::istringstream distances(Read("Distance" + w + c + ".txt"));
+                const std::string skims = Read("Skims" + w + c + ".tmp");
+                const std::string dis = Read("HighDis" + w + dashed + ".bin");
+                std::string origin;
+                for (std::size_t i = 0; std::getline(origins, origin); ++i) {
+                    std::string record;
+                    for (std::istringstream* f : {&times, &clocks, &distances}) {
+                        std::string line;
+                        std::getline(*f, line);
+                        record += line + "|";
+                    }
+                    out[c + origin] = record + skims.substr(i * tree, tree) + dis.substr(i * 240, 240);
+                }
+            }
+        }
+        return out;
+    }
+
+    int LinksAndNodes() const {
+        const std::string head = Read("LkHead.tmp");
+        auto record = [&](std::size_t r) {
+            return static_cast<int>(static_cast<unsigned char>(head[3 * r])) +
+                   256 * static_cast<int>(static_cast<unsigned char>(head[3 * r + 1]));
+        };
+        return head.size() < 9 ? 0 : 2 * record(0) + record(1);
+    }
+
+    std::vector<std::string> PathErrorLines() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : host.historyLines) {
+            if (line.rfind("Path Error:", 0) == 0) lines.push_back(line);
+        }
+        return lines;
+    }
+};
+
+TEST(PathRun, SampleFilesByOriginAndPathErrorsDoNotDependOnTheThreads) {
+    std::map<std::string, std::string> first;
+    std::vector<std::string> firstErrors;
+    for (const int maxThreads : {1, 2, 8}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+        SampleRun run(maxThreads);
+        RunWithCascades(run.ctx);
+        ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done");
+        EXPECT_EQ(run.ctx.run.PathThreadCount, std::min(maxThreads - 1, 8));
+        const auto byOrigin = run.ByOrigin();
+        EXPECT_EQ(byOrigin.size(), 2u * 28u);  // 28 zones, class 1 and trucks
+        const auto errors = run.PathErrorLines();
+        EXPECT_EQ(errors.size(), 2u);
+        EXPECT_TRUE(fixture::FileExists(run.folder + "Result.dta"));
+        if (first.empty()) {
+            first = byOrigin;
+            firstErrors = errors;
+            continue;
+        }
+        EXPECT_TRUE(byOrigin == first);
+        EXPECT_EQ(errors, firstErrors);
+    }
+}
+
+TEST(PathRun, AWorkerThatCannotWriteEndsTheRunTerminated) {
+    SampleRun run(8);
+    for (int k = 0; k <= 8; ++k) fs::create_symlink("/dev/full", run.folder + "HTimes" + std::to_string(k) + ".tmp");
+    RunWithCascades(run.ctx);
+    ASSERT_FALSE(run.host.historyLines.empty());
+    EXPECT_EQ(run.host.historyLines.back().substr(0, 10), "Terminated");
+    ASSERT_FALSE(run.host.messageBoxes.empty());
+    EXPECT_EQ(run.host.messageBoxes.front().text.substr(0, 18), "Cannot write file!");
+}
+
+}  // namespace
+}  // namespace kez
