@@ -1,6 +1,6 @@
 // Fuzz target of the readers of the user's labelled files: the input is a trip
-// table ("AddVTrips.txt"), "AddTiming.txt", "AddCapacity.txt", "AddBase.txt" or
-// "AddPenalty.txt" (its first byte chooses which). The label files and the turns
+// table ("AddVTrips.txt"), "AddTiming.txt", "AddCapacity.txt", "AddBase.txt",
+// "AddPenalty.txt", "AddParam.txt" or "AddPsAs.txt" (its first byte chooses which). The label files and the turns
 // they are matched against are small fixed ones, written once per process. Every
 // reader must end with its values read or its own fatal error, never a crash.
 #include <cstddef>
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "demand/parameter_sets.h"
+#include "demand/trip_ends.h"
 #include "model/add_files.h"
 #include "model/context.h"
 #include "model/intersection_add.h"
@@ -32,8 +34,8 @@ void WriteFixedFiles(const ScratchProject& p) {
                           "500 4 1 4 3 0 0\r\n600 2 10 3 2 0 0\r\n400 9 1 3 1 1 0\r\n");
 }
 
-constexpr const char* kInputs[] = {"AddVTrips.txt", "AddTiming.txt", "AddCapacity.txt", "AddBase.txt",
-                                   "AddPenalty.txt"};
+constexpr const char* kInputs[] = {"AddVTrips.txt",  "AddTiming.txt", "AddCapacity.txt", "AddBase.txt",
+                                   "AddPenalty.txt", "AddParam.txt",  "AddPsAs.txt"};
 
 }  // namespace
 
@@ -58,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.model.network.ZoneCount = 3;
     ctx.model.network.LinkCount = 10;
     ctx.run.IntervalCount = 2;
+    // The zones of trip generation: their parameter sets and trip ends.
+    ctx.model.demand.ZoneParameterSets.assign(4, {});
+    ctx.model.ZoneProductions.assign(4, {});
+    ctx.model.ZoneAttractions.assign(4, {});
     kez::GuardStep(ctx, [&] {
         switch (chosen) {
             case 0: {
@@ -70,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 1: kez::ReadAddTiming(ctx); break;
             case 2: kez::ReadAddCapacity(ctx); break;
+            case 5: kez::ReadAddParam(ctx); break;
+            case 6: kez::ReadAddPsAs(ctx); break;
             default: kez::ProcessIntersectionAddFile(ctx, 1, chosen == 3); break;
         }
     });

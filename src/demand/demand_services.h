@@ -1,6 +1,7 @@
 // The steps of the travel demand models that the run drivers call: trip
 // generation, distribution and mode split, the land-use model, and the added
-// trip tables. Each is a stand-in that does nothing until the demand models are built.
+// trip tables. Trip generation is built; the others are stand-ins that do nothing
+// until their models are built.
 #pragma once
 
 #include "model/context.h"
@@ -17,8 +18,10 @@ void AddUserTripTable(Context& ctx, TextReader& UserTableFile, double Factor, in
                       int Mark, bool KeepPositive, bool KFactor, bool ScanOnly);
 // Distribution, mode split and the vehicle trip table of the pass (class 1 left in TripTable).
 void DistributeTrips(Context& ctx);
-// Productions and attractions of every zone and purpose; sets ZoneCount, the skim
-// tables and the per-mode trip-table files.
+// Productions and attractions of every zone and purpose (ctx.model.demand holds
+// what it settles for the later demand steps); sets ZoneCount, loads the skim
+// tables and opens the OD files of the pass (the mode tables stay open for the
+// mode split). Every failure is a fatal error with RunStopped raised.
 void GenerateTrips(Context& ctx);
 // The land-use (activity allocation) step of one interval.
 void RunLandUseModel(Context& ctx);

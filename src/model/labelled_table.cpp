@@ -124,7 +124,7 @@ private:
                 double value = 0;
                 int code = 0;
                 ReadNumber(in_, value, code);
-                if (code != 0) {
+                if (code != 0 || !sink_.Accepts(value)) {
                     return Fail(g_.messages.unreadableNumber, LoadMessage(ctx_, g_.messages.rowIs),
                                 static_cast<int>(r + 1));
                 }

@@ -49,7 +49,9 @@ struct LabelledTableMessages {
     std::uint16_t unexpectedEndOfColumns = 0;  // "END OF COLUMNS" among the row labels
     std::uint16_t unexpectedEndOfRows = 0;     // "END OF ROWS" among the column labels
     std::uint16_t zeroRowsOrColumns = 0;       // no row or no column labels, or more than the file allows
-    std::uint16_t unreadableNumber = 0;        // detail: rowIs and the row's position in its table
+    // A number that cannot be read, or a value the sink refuses; detail: rowIs and
+    // the row's position in its table.
+    std::uint16_t unreadableNumber = 0;
     std::uint16_t rowIs = 90;
 };
 
@@ -62,6 +64,9 @@ public:
     virtual std::optional<int> MatchColumn(std::string_view label) = 0;
     // A table's labels are read; its class is 0 when the grammar takes no class.
     virtual void BeginTable(int /*tableClass*/) {}
+    // Whether a value read as a number is one the table may hold; a refused value
+    // is reported as a number that cannot be read.
+    virtual bool Accepts(double /*value*/) const { return true; }
     // One value of the table, by the keys of its row and column.
     virtual void Value(int rowKey, int columnKey, double value) = 0;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "demand/demand_state.h"
 #include "model/network_state.h"
 #include "model/od_rows.h"
 #include "model/skim_tables.h"
@@ -176,6 +177,10 @@ struct TransitTables {
     std::array<void**, kTransitLinkPages + 1> TransitLinks{};
     int TransitNodeCount = 0;
     int TransitLinkCount = 0;
+    // Header values of the transit network: service hours and the fare.
+    double TransitStartHour = 0;
+    double TransitEndHour = 0;
+    double TransitFare = 0;
 
     // Reference of transit link record K; its page must exist.
     void*& TransitLinkRecord(int K) { return TransitLinks[TransitLinkPage(K)][TransitLinkSlot(K) - 1]; }
@@ -198,6 +203,8 @@ struct ModelState {
 
     PsBigRecord ZoneProductions;  // by zone
     AsBigRecord ZoneAttractions;
+    // What trip generation settles for the demand steps of the pass.
+    DemandState demand;
     TripTableArray TripTable;  // the trip table of the class in hand
 
     // The OD-row files and the skim tables (highway, transit and mode times, trip distances).

@@ -69,7 +69,8 @@ std::vector<std::vector<double>> LinesOf(const std::string& report, int node) {
 TEST(SampleDelays, TheTownsControlsGetDelaysAndTheThreeLaneStopAPenalty) {
     fixture::ScratchFolder folder;
     folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
-                            "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt"});
+                            "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "PRATES4.TXT",
+                            "HRATES4.TXT"});
     RecordingHost host;
     Context ctx(host);
     ctx.run.ProjectFolder = folder.Folder();

@@ -47,13 +47,23 @@ Network TownNetwork() {
                                  std::string(kStreets[j]) + " & " + kAvenues[i], 1000000 * i, 400000000 + 1000000 * j});
         }
     }
+    // Zone values: 1 income per household, 2 autos per household, 3 retail and 4
+    // other employment, 5 dwellings, 6 the intrazonal time, 10 the zone type (a
+    // code), 11 the district. The central cells hold the jobs, the outer cells
+    // and the edge the dwellings. The cells of node type 6 are zones that trip
+    // generation holds out of balancing.
     int number = 25;
     for (int j = 0; j < 4; ++j) {
         for (int i = 0; i < 4; ++i) {
             ++number;
-            auto values = Values({100.0 + 10 * number, 50, 20, 2, 300, 3, 1, 0, 0, 0, 1, 0});
-            values[9] = "S       ";  // a code value 10
-            net.nodes.push_back({number, i * 1000 + 500, j * 1000 + 500, (i + j) % 4 == 3 ? 6 : 2, values,
+            const bool central = i >= 1 && i <= 2 && j >= 1 && j <= 2;
+            const bool heldOut = (i + j) % 4 == 3;
+            const int step = (i + 2 * j) % 6;
+            auto values = Values({35000.0 + 10000 * step, 1.0 + 0.25 * step, central ? 150.0 : 15.0 + 5 * i,
+                                  central ? 400.0 : 40.0 + 10 * j, central ? 80.0 : 200.0 + 25 * ((i * j) % 5), 3, 1,
+                                  0, 0, 0, 1, 0});
+            values[9] = central ? "CBD     " : "Fringe  ";  // a code value 10
+            net.nodes.push_back({number, i * 1000 + 500, j * 1000 + 500, heldOut ? 6 : 2, values,
                                  "Zone " + std::to_string(number - 25)});
             net.polygons.push_back({number,
                                     {{grid(i, j), i * 1000, j * 1000},
@@ -67,7 +77,9 @@ Network TownNetwork() {
         const int i = k % 4;
         const bool south = k < 4;
         net.nodes.push_back({number, i * 1000 + 500, south ? -400 : 4400, 2,
-                             Values({80, 40, 10, 1, 100, 2, 1, 0, 0, 0, 1, 0}), "Edge zone " + std::to_string(k + 1)});
+                             Values({45000.0 + 5000 * k, 1.25 + 0.25 * (k % 4), 10, 30.0 + 10 * (k % 3), 150.0 + 20 * k,
+                                     2, 1, 0, 0, 0, 1, 0}),
+                             "Edge zone " + std::to_string(k + 1)});
     }
     for (int k = 0; k < 4; ++k) {
         std::vector<std::string> values;

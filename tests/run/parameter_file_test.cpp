@@ -35,18 +35,23 @@ ParameterStore SampleStore() {
     }
     st.Model = 'E';
     st.TripType = 'P';
-    st.DefaultProd = 'Y';
+    // Trip generation: income-bracket rates ("PRATES4.TXT", the Town's area class),
+    // the added trip ends of "AddPsAs.txt" and the report "PsAndAs.txt".
+    st.DefaultProd = 'N';
+    st.Inflation = 1.0;
+    st.ProdAttr = 'Y';
+    st.AddPsAndAs = 'Y';
     st.Signalized94 = 'Y';
     st.CascadeTimes = '2';
     st.Output = 'Y';
     st.LoadTraffic = 'Y';  // the sample is a traffic run: make demo ends "Done"
     st.TripDistance = 'Y';
     st.ModeSplit = 'N';
-    const char* purposes[] = {"", "HBW", "HBSh", "HBO", "NHB"};
+    const char* purposes[] = {"", "HBW", "HBNW", "HBO", "NHB"};
     for (int p = 1; p <= 4; ++p) {
         st.PurpName[p] = purposes[p];
         st.BalanceCode[p] = 'P';
-        st.DoPurpose[p] = p == 1 ? 'Y' : 'N';
+        st.DoPurpose[p] = p == 3 ? 'N' : 'Y';
         for (int s = 1; s <= 10; ++s) {
             st.Beta[s][p] = 0.1;
             st.Alpha[s][p] = 2.0;
@@ -61,6 +66,11 @@ ParameterStore SampleStore() {
         st.VCExponent[f] = 4.0;
         st.GivenVolHour[f] = 1.0;
         st.AllowClass[f] = 'Y';
+    }
+    // Attractions of set 1 by retail and other employment and dwellings.
+    const double attraction[5][3] = {{}, {0.5, 1.1, 0}, {4.0, 0.4, 0.6}, {}, {2.2, 0.8, 0.3}};
+    for (int p : {1, 2, 4}) {
+        for (int k = 1; k <= 3; ++k) st.Coefficient[1][p][k] = attraction[p][k - 1];
     }
     st.EquilibriumIter = 2;
     st.Iterations = 10;

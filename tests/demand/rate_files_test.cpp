@@ -1,0 +1,186 @@
+// The rate files of a parameter set: their names, the production-rate tables and
+// their checks, hour rates in both orders of a pair, hour adjustments, and the
+// messages of files that cannot be read or end early.
+#include <gtest/gtest.h>
+
+#include "demand/parameter_set_files.h"
+#include "demand/rate_files.h"
+#include "model/context.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using fixture::ScratchProject;
+
+struct RateProject {
+    ScratchProject p;
+    Context& ctx = p.ctx;
+    DemandState& d = ctx.model.demand;
+    RateProject() { ctx.params.Flip = 'N'; }
+    void Write(const std::string& name, const std::string& text) { p.Write(p.project(), name, text); }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> texts;
+        for (const auto& box : p.host.messageBoxes) texts.push_back(box.text);
+        return texts;
+    }
+};
+
+// 24 lines of `line`, each ended.
+std::string HourLines(const std::string& line, int count = 24) {
+    std::string text;
+    for (int h = 0; h < count; ++h) text += line + "\r\n";
+    return text;
+}
+
+TEST(ParameterSetFiles, SetCharacterStandsBeforeTheExtension) {
+    const std::tuple<const char*, int, const char*> cases[] = {
+        {"PRATES", 1, "PRATES1.TXT"}, {"HRATES", 3, "HRATES3.TXT"}, {"HADJUST", 9, "HADJUST9.TXT"},
+        {"PRATES", 10, "PRATESA.TXT"}};
+    for (const auto& [stem, set, name] : cases) EXPECT_EQ(ParameterSetFileName(stem, set), name);
+}
+
+TEST(ProductionRates, RowsKeyedByAutosOrByIncome) {
+    for (const bool byIncome : {false, true}) {
+        RateProject r;
+        r.d.RatesByIncome = byIncome;
+        r.Write("prates2.txt", "20000 0.5 4 50 50\r\n40000\t1.5 6 10 20 30 40\r\n\r\n60000 2 8 12.5 12.5 12.5 12.5 "
+                               "12.5 12.5 12.5 12.5 99");
+        ASSERT_TRUE(ReadProductionRates(r.ctx, 2)) << r.p.LastError();
+        const auto& rows = r.d.ProductionRates[2];
+        ASSERT_EQ(rows.size(), 3u);  // the blank line is no row
+        EXPECT_EQ(rows[1].Key, byIncome ? 40000 : 1.5);
+        EXPECT_EQ(rows[1].TripsPerHousehold, 6);
+        EXPECT_EQ((std::vector<double>(rows[1].Percentages.begin() + 1, rows[1].Percentages.end())),
+                  (std::vector<double>{10, 20, 30, 40, 0, 0, 0, 0}));
+        EXPECT_EQ(rows[2].Percentages[8], 12.5);  // a ninth percentage is passed over
+    }
+}
+
+struct CheckCase {
+    const char* name;
+    bool byIncome;
+    const char* file;
+    std::vector<std::string> boxes;
+    friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ProductionRateChecks : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(ProductionRateChecks, ShowTheFailuresOfTheFirstBadRow) {
+    const CheckCase& c = GetParam();
+    RateProject r;
+    r.d.RatesByIncome = c.byIncome;
+    r.Write("PRATES1.TXT", c.file);
+    EXPECT_EQ(ReadProductionRates(r.ctx, 1), c.boxes.empty());
+    EXPECT_EQ(r.ctx.Stopped(), !c.boxes.empty());
+    EXPECT_EQ(r.Boxes(), c.boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProductionRateChecks,
+    ::testing::Values(
+        CheckCase{"Percentages100Point5", false, "0 0 2 50 50.5\r\n", {}},
+        CheckCase{"Percentages98Point9", false, "0 0 2 50 48.9\r\n", {"Production rates:  Percentages are inconsistent!"}},
+        CheckCase{"BothTestsFail", false, "0 0 2 50 50\r\n0 1 0 50 48.9\r\n",
+                  {"Production rates:  Percentages are inconsistent!", "Production rates:  Person trips not positive!"}},
+        CheckCase{"FallingAutos", false, "0 1 2 100\r\n0 2 2 100\r\n0 1.5 2 100\r\n",
+                  {"Production rates:  Autos/HH is inconsistent!\n\rLine is 3"}},
+        CheckCase{"FallingIncome", true, "30000 0 2 100\r\n20000 1 2 100\r\n",
+                  {"Production rates:  Income is inconsistent!\n\rLine is 2"}},
+        CheckCase{"NegativeFirstKey", false, "0 -1 2 100\r\n", {"Production rates:  Autos/HH is inconsistent!\n\rLine is 1"}}),
+    [](const ::testing::TestParamInfo<CheckCase>& row) { return std::string(row.param.name); });
+
+TEST(ProductionRates, AHundredAndFirstRowIsRefusedWithItsLine) {
+    RateProject r;
+    std::string text;
+    for (int row = 0; row < 101; ++row) text += "0 " + std::to_string(row) + " 2 100\r\n";
+    r.Write("PRATES4.TXT", text);
+    EXPECT_FALSE(ReadProductionRates(r.ctx, 4));
+    EXPECT_EQ(r.Boxes(), std::vector<std::string>{"Unable to read file: PRATES4.TXT!\n\rLine is 101"});
+}
+
+TEST(HourRates, PairsFillThePurposesTheLineReaches) {
+    RateProject r;
+    r.Write("HRATESA.TXT", "0.1 0.2 0.3 0.4 0.5 0.6\r\n" + HourLines("1 2", 23));
+    ASSERT_TRUE(ReadHourRates(r.ctx, 10)) << r.p.LastError();
+    const HourRateTable& rates = r.d.HourRates[10];
+    EXPECT_EQ((std::vector<double>(rates[0].begin() + 1, rates[0].end())),
+              (std::vector<double>{0.1, 0.3, 0.5, 0, 0, 0, 0, 0}));
+    EXPECT_EQ((std::vector<double>(rates[24].begin() + 1, rates[24].end())),
+              (std::vector<double>{0.2, 0.4, 0.6, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(rates[23][1], 1);
+    EXPECT_EQ(rates[47][1], 2);
+}
+
+TEST(HourRates, FlipReadsEachPairAttractionFirst) {
+    RateProject r;
+    r.ctx.params.Flip = 'Y';
+    r.Write("HRATES1.TXT", HourLines("4 6"));
+    ASSERT_TRUE(ReadHourRates(r.ctx, 1)) << r.p.LastError();
+    EXPECT_EQ(r.d.HourRates[1][7][1], 6);        // PtoA of hour 7
+    EXPECT_EQ(r.d.HourRates[1][24 + 7][1], 4);   // AtoP of hour 7
+}
+
+TEST(HourAdjustments, SetOneFallsBackToTheFileWithoutSetCharacter) {
+    RateProject r;
+    r.Write("HADJUST.TXT", HourLines("1 2 3"));
+    ASSERT_TRUE(ReadHourAdjust(r.ctx, 1)) << r.p.LastError();
+    EXPECT_EQ((std::vector<double>(r.d.HourAdjustments[1][5].begin() + 1, r.d.HourAdjustments[1][5].end())),
+              (std::vector<double>{1, 2, 3, 0, 0, 0, 0, 0}));
+    // Set 2 has no such fallback.
+    EXPECT_FALSE(ReadHourAdjust(r.ctx, 2));
+    EXPECT_EQ(r.p.LastError(), "Unable to read file: HADJUST2.TXT!");
+}
+
+struct HourFileCase {
+    const char* name;
+    bool adjustments;
+    const char* file;  // nullptr: missing
+    std::string text;
+    const char* box;
+    friend void PrintTo(const HourFileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HourFileFaults : public ::testing::TestWithParam<HourFileCase> {};
+
+TEST_P(HourFileFaults, StopTheRun) {
+    const HourFileCase& c = GetParam();
+    RateProject r;
+    if (c.file != nullptr) r.Write(c.file, c.text);
+    EXPECT_FALSE(c.adjustments ? ReadHourAdjust(r.ctx, 3) : ReadHourRates(r.ctx, 3));
+    EXPECT_TRUE(r.ctx.Stopped());
+    EXPECT_EQ(r.Boxes(), std::vector<std::string>{c.box});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HourFileFaults,
+    ::testing::Values(
+        HourFileCase{"RatesMissing", false, nullptr, "", "Unable to read file: HRATES3.TXT!"},
+        HourFileCase{"Rates23Lines", false, "HRATES3.TXT", HourLines("1 1", 23), "Unexpected end of hour rates file!"},
+        HourFileCase{"RatesLastLineUnended", false, "HRATES3.TXT", HourLines("1 1", 23) + "1 1",
+                     "Unexpected end of hour rates file!"},
+        HourFileCase{"RatesNotANumber", false, "HRATES3.TXT", "1 x\r\n" + HourLines("1 1", 23),
+                     "Unable to read file: HRATES3.TXT!"},
+        HourFileCase{"AdjustMissing", true, nullptr, "", "Unable to read file: HADJUST3.TXT!"},
+        HourFileCase{"Adjust23Lines", true, "HADJUST3.TXT", HourLines("1", 23),
+                     "Unexpected end of hour adjustment file!"},
+        HourFileCase{"AdjustLastLineUnended", true, "HADJUST3.TXT", HourLines("1", 23) + "1",
+                     "Unexpected end of hour adjustment file!"}),
+    [](const ::testing::TestParamInfo<HourFileCase>& row) { return std::string(row.param.name); });
+
+TEST(ProductionRates, MissingUnreadableOrEmptyFilesAreNamed) {
+    const std::pair<const char*, const char*> cases[] = {{nullptr, "Unable to read file: PRATESA.TXT!"},
+                                                         {"0 1 two 100\r\n", "Unable to read file: PRATESA.TXT!"},
+                                                         {"0 1\r\n", "Unable to read file: PRATESA.TXT!"},
+                                                         {" \r\n\r\n", "Unable to read file: PRATESA.TXT!"}};
+    for (const auto& [text, box] : cases) {
+        RateProject r;
+        if (text != nullptr) r.Write("PRATESA.TXT", text);
+        EXPECT_FALSE(ReadProductionRates(r.ctx, 10));
+        EXPECT_EQ(r.p.LastError(), box);
+    }
+}
+
+}  // namespace
+}  // namespace kez
