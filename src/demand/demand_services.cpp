@@ -9,8 +9,6 @@ void AddFratarTrips(Context&, int, int, TripTableArray&) {}
 void AddUserTripTable(Context&, TextReader&, double, int, int, int, bool, bool, bool) {}
 // Stand-in until the demand models are built: does nothing.
 void DistributeTrips(Context&) {}
-// Stand-in until the land-use model is built: does nothing.
-void RunLandUseModel(Context&) {}
 // Stand-in until the demand models are built: writes nothing.
 void WriteDistrictTrips(Context&, int) {}
 

@@ -1,7 +1,7 @@
 // The steps of the travel demand models that the run drivers call: trip
 // generation, distribution and mode split, the land-use model, and the added
-// trip tables. Trip generation is built; the others are stand-ins that do nothing
-// until their models are built.
+// trip tables. Trip generation and the land-use model are built; the others are
+// stand-ins that do nothing until their models are built.
 #pragma once
 
 #include "model/context.h"
@@ -23,7 +23,9 @@ void DistributeTrips(Context& ctx);
 // tables and opens the OD files of the pass (the mode tables stay open for the
 // mode split). Every failure is a fatal error with RunStopped raised.
 void GenerateTrips(Context& ctx);
-// The land-use (activity allocation) step of one interval.
+// The land-use (activity allocation) step of one interval: employment and
+// population allocated to the districts and added to "Zonal.tmp", and the
+// land-use reports. Every failure is a fatal error with RunStopped raised.
 void RunLandUseModel(Context& ctx);
 // Kind 0 (highway): TripTable aggregated to the districts, written as "District.txt".
 void WriteDistrictTrips(Context& ctx, int Kind);

@@ -1,6 +1,8 @@
 // Reading the work files of the zone inputs.
 #include "demand/zone_inputs.h"
 
+#include "demand/work_file_reader.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,71 +12,9 @@
 #include "model/network_files.h"
 #include "model/step_guard.h"
 #include "model/text_format.h"
-#include "platform/text_reader.h"
 
 namespace kez {
 namespace {
-
-constexpr std::size_t kCodeLength = 8;
-
-// A work file read as a whole; every failed read raises FileError naming the file and line.
-class WorkFileReader {
-public:
-    WorkFileReader(Context& ctx, const std::string& folder, const std::string& name) : name_(name) {
-        path_ = ctx.files.Resolve(folder, name);
-        if (!in_.Open(path_)) throw FileError(path_, LoadMessage(ctx, 3) + name_);  // "Cannot find "
-        unableText_ = LoadMessage(ctx, 119) + name_;                                 // "Unable to read file: "
-    }
-
-    // A fault of the line read last.
-    [[noreturn]] void Fail(const std::string& text) const {
-        throw FileError(path_, text + " (line " + std::to_string(line_) + ")");
-    }
-    // A fault of the file as a whole.
-    [[noreturn]] void Refuse(const std::string& text) const { throw FileError(path_, text); }
-    [[noreturn]] void Unreadable() const { Fail(unableText_); }
-
-    // The next number, blanks and line ends before it passed over.
-    double Real() {
-        double value = 0;
-        const TextReader::Status status = in_.ReadReal(value);
-        line_ = in_.LineNumber();
-        if (status != TextReader::Status::Ok) Unreadable();
-        return value;
-    }
-    std::int64_t Integer() {
-        std::int64_t value = 0;
-        const TextReader::Status status = in_.ReadInteger(value);
-        line_ = in_.LineNumber();
-        if (status != TextReader::Status::Ok) Unreadable();
-        return value;
-    }
-    // `count` characters of the current line.
-    std::string Characters(std::size_t count) {
-        line_ = in_.LineNumber();
-        std::string text;
-        for (char c = 0; text.size() < count; text.push_back(c)) {
-            if (!in_.ReadChar(c)) Unreadable();
-        }
-        return text;
-    }
-    // The rest of the current line.
-    std::string Line() {
-        line_ = in_.LineNumber();
-        std::string line;
-        if (!in_.ReadLine(line)) Unreadable();
-        return line;
-    }
-    void SkipRestOfLine() { in_.ReadLn(); }
-    const std::string& Name() const { return name_; }
-
-private:
-    TextReader in_;
-    std::string name_;
-    std::string path_;
-    std::string unableText_;
-    std::int64_t line_ = 1;
-};
 
 // A count of the control file within 0..most.
 int ControlCount(WorkFileReader& file, int most, const char* what) {

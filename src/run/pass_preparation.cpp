@@ -9,6 +9,8 @@
 #include "model/context.h"
 #include "model/history.h"
 #include "run/pass_steps.h"
+#include "run/project_paths.h"
+#include "run/run_end_files.h"
 #include "run/run_start.h"
 
 namespace kez {
@@ -176,7 +178,14 @@ void Prepare(Context& ctx, const PassSteps& s, bool intervals) {
     }
     if (!ctx.Stopped()) s.WriteTagLinks(ctx);
     if (!ctx.Stopped()) s.WriteSplitTagList(ctx);
-    if ((p.District == 'Y' || p.TranDist == 'Y') && !ctx.Stopped()) s.WriteDistrictList(ctx);
+    // The district list serves the district reports and the land-use step.
+    const bool districtList = p.District == 'Y' || p.TranDist == 'Y' || net.LandUseData;
+    if (districtList && !ctx.Stopped()) {
+        s.WriteDistrictList(ctx);
+        if (p.Intermediate == 'N' && net.LandUseData) {
+            DeleteAtRunEnd(ctx, ctx.files.Resolve(TempFolder(ctx), "DistList.tmp"));
+        }
+    }
     if (!ctx.Stopped()) s.RankLinksByBearing(ctx);
     if (firstPass && !ctx.Stopped()) s.BuildComplexIntersections(ctx);
     if (firstPass && !ctx.Stopped()) s.WriteTurns(ctx);

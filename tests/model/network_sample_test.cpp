@@ -12,6 +12,7 @@
 namespace kez {
 namespace {
 
+using fixture::Attributes;
 using fixture::Network;
 using fixture::Values;
 
@@ -211,18 +212,39 @@ Network TownNetwork() {
         net.links.push_back({gate, to, 2, values, std::string("Highway ") + static_cast<char>('A' + k),
                              {{k < 2 ? -1000 : 5000, k % 2 == 0 ? 2100 : 2900, 0, 0}}});
     }
-    // Districts 54-56 (no values: no land-use data), each joined to its zones by
-    // district-centroid links: the north-west and north-east quarters and the south half.
+    // Districts 54-56, each joined to its zones by district-centroid links: the
+    // north-west and north-east quarters and the south half. Their land-use values:
+    // population to employment ratio, service developable area, basic employment,
+    // net developable area, intradistrict time and persons per dwelling unit.
+    net.nodeClasses[8] = {"District", Attributes(6, "District value")};
+    const char* const kDistrictValues[6] = {"Population to Employment Ratio", "Service Developable Area",
+                                             "Basic Employment", "Net Developable Area", "Intradistrict Time",
+                                             "Persons per Dwelling Unit"};
+    for (int k = 0; k < 6; ++k) net.nodeClasses[8].attributes[static_cast<std::size_t>(k)].name = kDistrictValues[k];
+    net.linkClasses[9] = {"District-centroid", Attributes(6, "Share")};
+    const char* const kShares[6] = {"Dwelling Unit Share", "Retail Share", "Nonretail Share", "Time Split",
+                                    "Service Share", "CBD Part of Retail"};
+    for (int k = 0; k < 6; ++k) net.linkClasses[9].attributes[static_cast<std::size_t>(k)].name = kShares[k];
+    net.lowryA = 1;
+    net.lowryB = 1;
     const int districtX[3] = {-1500, 5500, -1500};
     const int districtY[3] = {500, 500, 3500};
+    const double basic[3] = {400, 300, 200};
+    const double netArea[3] = {50, 40, 120};
     for (int d = 0; d < 3; ++d) {
-        net.nodes.push_back({54 + d, districtX[d], districtY[d], 8, {}, std::string("District ") + "NES"[d],
-                             1000 * districtX[d], 400000000 + 1000 * districtY[d]});
+        net.nodes.push_back({54 + d, districtX[d], districtY[d], 8, Values({1.6, 20, basic[d], netArea[d], 3, 2.5}),
+                             std::string("District ") + "NES"[d], 1000 * districtX[d],
+                             400000000 + 1000 * districtY[d]});
     }
+    // Every zone takes an even part of its district's activity (a quarter in the
+    // north, an eighth in the south); half the retail of the central cells is CBD retail.
     for (int zone = 26; zone <= 41; ++zone) {
         const int cell = zone - 26;
         const int district = cell >= 8 ? 56 : (cell % 4 < 2 ? 54 : 55);
-        net.links.push_back({district, zone, 9, {}, "", {}});
+        const double share = district == 56 ? 12.5 : 25;
+        const bool central = cell == 5 || cell == 6 || cell == 9 || cell == 10;
+        net.links.push_back({district, zone, 9, Values({share, share, share, share, share, central ? 50.0 : 0.0}), "",
+                             {}});
     }
     // A production/attraction tag inside zone 11 (cell 3rd-4th x Main-Pine) and an
     // employment-split tag, neither linked.

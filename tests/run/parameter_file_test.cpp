@@ -84,6 +84,24 @@ ParameterStore SampleStore() {
     st.AddPenalty = 'Y';
     st.AddMTrips = 'Y';
     st.District = 'Y';
+    // The land-use step: the districts' activity allocated and added to the zonal
+    // values before trip generation, with its district reports.
+    st.DoLandUse = 'Y';
+    st.LandUse = 'Y';
+    st.Attract = 'Y';
+    st.SummarySt = 'Y';
+    st.LBeta = {0, 0.1, 0.1, 0.1};
+    st.ServiceToEmployment = 0.2;
+    st.ServiceToPopulation = 0.05;
+    st.ServiceAreaEmployee = 0.01;
+    st.CentralTendency = 1;
+    st.LandUseIter = 1;
+    st.SubLandUseIter = 1;
+    st.ReToBe = 0.3;
+    st.ReToSe = 0.4;
+    st.ServiceToService = 0.5;
+    st.ServiceToBasic = 0.1;
+    st.PopToDU = 2.5;
     // Intersection and ramp delays (values and their sources in the sample's
     // "HCM-NOTES.md"): 2010 some-way method, 2000 all-way formula, reports and
     // left-turn penalties on.
