@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "run/pass_test_project.h"
 
 namespace kez {
@@ -61,6 +63,40 @@ TEST(PassPreparation, StepsOfTheFirstAndALaterPassInOrder) {
                                                  "ReadZoneSplit", "WriteTagLinks", "WriteSplitTagList",
                                                  "WriteDistrictList", "RankLinksByBearing", "BuildAllPaths",
                                                  "WriteUpNodes"}));
+}
+
+// The district list serves the district reports and the land-use step: without it
+// land use would find none, or the previous run's.
+TEST(PassPreparation, DistrictListForDistrictReportsOrLandUse) {
+    struct Case {
+        char district, tranDist;
+        bool landUse;
+        char intermediate;
+        bool written, deletedAtEnd;
+    };
+    const Case cases[] = {
+        {'N', 'N', false, 'N', false, false}, {'Y', 'N', false, 'N', true, false},
+        {'N', 'Y', false, 'Y', true, false},  {'N', 'N', true, 'Y', true, false},
+        {'N', 'N', true, 'N', true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.district << c.tranDist << c.landUse << c.intermediate);
+        PassProject p;
+        p.ctx.params.EquilibriumIter = 0;
+        p.ctx.params.District = c.district;
+        p.ctx.params.TranDist = c.tranDist;
+        p.ctx.params.Intermediate = c.intermediate;
+        p.ctx.model.network.LandUseData = c.landUse;
+        PassSteps steps = p.RecordingSteps();
+        PreparePassWith(p.ctx, steps);
+        ASSERT_FALSE(p.ctx.Stopped());
+        EXPECT_EQ(p.CallsStartingWith("WriteDistrictList").size(), c.written ? 1u : 0u);
+        const auto& ends = p.ctx.run.RunEndDeletions;
+        const bool listed = std::any_of(ends.begin(), ends.end(), [](const std::string& f) {
+            return f.size() >= 12 && f.substr(f.size() - 12) == "DistList.tmp";
+        });
+        EXPECT_EQ(listed, c.deletedAtEnd);
+    }
 }
 
 TEST(PassPreparation, StoppedNetworkReadSkipsTheLookAheadTimesAndEveryLaterStep) {
