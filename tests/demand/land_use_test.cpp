@@ -334,6 +334,11 @@ TEST(LandUseRefusals, MissingOrShortWorkFilesNameTheFile) {
              for (char* flag : {&g.ctx.params.Capture, &g.ctx.params.LandUse, &g.ctx.params.Attract}) *flag = 'Y';
              g.p.Write(g.p.reports(), "LandUse.txt", ScratchProject::Lines({"short"}));
          }},
+        {"Summary.txt", [](LandUseProject& g) {
+             // A report that cannot be written.
+             g.ctx.params.SummarySt = 'Y';
+             std::filesystem::create_directory(g.p.reports() + "Summary.txt");
+         }},
         {"DistLabl.txt", [](LandUseProject& g) {
              g.ctx.params.LabelFiles = 'Y';
              g.ctx.params.LandUse = 'Y';
