@@ -181,6 +181,20 @@ TEST(LandUseAllocation, CentralTendencyZeroKeepsTheServiceAreas) {
               ScratchProject::Lines({"     1.000     1.000   1.00000", "     3.000     3.000   3.00000"}));
 }
 
+// Without any service demand (no service to population) every district's share of
+// it is 0 rather than 0 / 0, and the service potentials are rescaled to the areas.
+TEST(LandUseAllocation, NoServiceDemandLeavesTheServiceAreas) {
+    LandUseProject g;
+    g.ctx.params.Attract = 'Y';
+    g.ctx.params.AdjustService = 'Y';
+    g.ctx.params.ServiceToPopulation = 0;
+    g.ctx.params.LandUseIter = 2;
+    g.Run();
+    ASSERT_FALSE(g.ctx.Stopped()) << g.p.LastError();
+    EXPECT_EQ(g.p.Read(g.p.reports(), "Attract.txt"),
+              ScratchProject::Lines({"     1.000     1.000   1.00000", "     3.000     1.000   1.00000"}));
+}
+
 TEST(LandUseAllocation, UnsolvableEquationsNameTheDistrict) {
     // SE + SP x A = 1: a zero starting denominator, and with the previous pass's
     // values captured instead, a singular system.
