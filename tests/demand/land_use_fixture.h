@@ -79,7 +79,8 @@ struct LandUseProject {
     }
     // "Deterr.txt" of `lines` lines of three ones.
     void WriteDeterrence(int lines, const std::string& line = "1 1 1") {
-        p.Write(p.project(), "Deterr.txt", ScratchProject::Lines(std::vector<std::string>(static_cast<std::size_t>(lines), line)));
+        const std::vector<std::string> lineList(static_cast<std::size_t>(lines), line);
+        p.Write(p.project(), "Deterr.txt", ScratchProject::Lines(lineList));
     }
 
     void WriteWorkFiles() {

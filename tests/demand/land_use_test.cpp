@@ -63,7 +63,8 @@ TEST(LandUseTimes, TimeSplitsMustTotalAHundredWithinOnePercent) {
         g.Run();
         EXPECT_EQ(g.ctx.Stopped(), !c.accepted) << c.second;
         if (!c.accepted) {
-            EXPECT_EQ(g.p.LastError(), ComposeFatalText("Time splits do not total 100 for a district!", "District is", 2));
+            EXPECT_EQ(g.p.LastError(),
+                      ComposeFatalText("Time splits do not total 100 for a district!", "District is", 2));
         }
     }
 }
@@ -96,7 +97,8 @@ TEST(LandUseDeterrence, FileLinesFromMinuteZeroAndZeroAfterTheLast) {
     std::filesystem::current_path(here);
     ASSERT_TRUE(built) << g.p.LastError();
     EXPECT_EQ((std::vector<double>{w.F[1][0], w.F[1][1], w.F[1][2], w.F[1][3]}), (std::vector<double>{1, 0.9, 0.8, 0}));
-    EXPECT_EQ((std::vector<double>{w.F[2][0], w.F[2][2], w.F[3][1], w.F[3][2]}), (std::vector<double>{0.5, 0.3, 0.2, 0.1}));
+    EXPECT_EQ((std::vector<double>{w.F[2][0], w.F[2][2], w.F[3][1], w.F[3][2]}),
+              (std::vector<double>{0.5, 0.3, 0.2, 0.1}));
     EXPECT_EQ(w.F[3][7200], 0);
 }
 
@@ -152,7 +154,8 @@ TEST(LandUseAllocation, TwoDistrictsWithEveryDeterrenceOne) {
     ASSERT_FALSE(g.ctx.Stopped()) << g.p.LastError();
     // M = [[0.8, -0.2], [-0.2, 0.8]] solved for B = (100, 0).
     EXPECT_EQ(g.p.Read(g.p.reports(), "LandUse.txt"),
-              ScratchProject::Lines({"     133.3      33.3     100.0      83.3", "      33.3      33.3       0.0     250.0"}));
+              ScratchProject::Lines({"     133.3      33.3     100.0      83.3",
+                                     "      33.3      33.3       0.0     250.0"}));
     // The district tables are released at the end of the step.
     EXPECT_TRUE(g.ctx.model.skims.HighwayTimes.Empty());
 }
@@ -165,7 +168,8 @@ TEST(LandUseAllocation, AnAdjustmentWithNoIterationsStillRunsOne) {
     g.Run();
     ASSERT_FALSE(g.ctx.Stopped()) << g.p.LastError();
     EXPECT_EQ(g.p.Read(g.p.reports(), "LandUse.txt"),
-              ScratchProject::Lines({"     133.3      33.3     100.0      83.3", "      33.3      33.3       0.0     250.0"}));
+              ScratchProject::Lines({"     133.3      33.3     100.0      83.3",
+                                     "      33.3      33.3       0.0     250.0"}));
 }
 
 TEST(LandUseAllocation, CentralTendencyZeroKeepsTheServiceAreas) {
@@ -211,7 +215,8 @@ TEST(LandUseAllocation, UnsolvableEquationsNameTheDistrict) {
                       ScratchProject::Lines({"     1.000     1.000   1.00000", "     1.000     1.000   1.00000"}));
         }
         g.Run();
-        EXPECT_EQ(g.p.LastError(), ComposeFatalText("Cannot solve employment equations!", "District is", capture ? 2 : 1))
+        EXPECT_EQ(g.p.LastError(),
+                  ComposeFatalText("Cannot solve employment equations!", "District is", capture ? 2 : 1))
             << capture;
     }
 }
@@ -275,7 +280,8 @@ TEST(LandUseRefusals, EachFaultStopsTheRunWithItsMessage) {
              g.WriteSplits({{1, 0, 0, 0, 100, 0, 0}, {3, 0, 0, 0, 98.9, 0, 0}});
          },
          ComposeFatalText("Time splits do not total 100 for a district!", "District is", 2)},
-        {"417 no basic employment", [](LandUseProject& g) { g.WriteDistricts({{2, 1, 0, 1, 2, 0}, {2, 1, 0, 3, 4, 0}}); },
+        {"417 no basic employment",
+         [](LandUseProject& g) { g.WriteDistricts({{2, 1, 0, 1, 2, 0}, {2, 1, 0, 3, 4, 0}}); },
          "No basic employment in system!"},
         {"418 no service area", [](LandUseProject& g) { g.WriteDistricts({{2, 0, 100, 1, 2, 0}, {2, 0, 0, 3, 4, 0}}); },
          "No service developable area!"},
@@ -332,10 +338,15 @@ TEST(LandUseRefusals, MissingOrShortWorkFilesNameTheFile) {
     };
     const std::vector<Case> cases = {
         {"Demogr.tmp", [](LandUseProject& g) { g.WriteDistricts({{2, 1, 100, 1, 2, 2.5}}); }},
-        {"DistSplt.tmp", [](LandUseProject& g) { g.p.Write(g.p.temp(), "DistSplt.tmp", "1 100 100 100 100 100 0\r\n9 1 1 1 1 1 1\r\n"); }},
-        {"DistList.tmp", [](LandUseProject& g) { g.p.Write(g.p.temp(), "DistList.tmp", ScratchProject::Lines({"3"})); }},
+        {"DistSplt.tmp",
+         [](LandUseProject& g) {
+             g.p.Write(g.p.temp(), "DistSplt.tmp", "1 100 100 100 100 100 0\r\n9 1 1 1 1 1 1\r\n");
+         }},
+        {"DistList.tmp",
+         [](LandUseProject& g) { g.p.Write(g.p.temp(), "DistList.tmp", ScratchProject::Lines({"3"})); }},
         {"DistList.tmp", [](LandUseProject& g) { std::filesystem::remove(g.p.temp() + "DistList.tmp"); }},
-        {"HTimes0.tmp", [](LandUseProject& g) { g.p.Write(g.p.temp(), "HTimes0.tmp", ScratchProject::Lines({"1 0 10"})); }},
+        {"HTimes0.tmp",
+         [](LandUseProject& g) { g.p.Write(g.p.temp(), "HTimes0.tmp", ScratchProject::Lines({"1 0 10"})); }},
         {"SpTagLst.tmp", [](LandUseProject& g) { g.ctx.model.network.EmploymentTagCount = 1; }},
         {"SpTagLst.tmp", [](LandUseProject& g) { g.WriteTag(3, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); }},
         {"Constrt.tmp", [](LandUseProject& g) {
