@@ -116,32 +116,49 @@ bool BuildDistrictTimes(Context& ctx, LandUseWork& w) {
         }
     }
 
-    // Zone-to-zone times weighted by the time splits of both zones, summed by district pair.
-    const auto cells = (At(w.N) + 1) * (At(w.N) + 1);
-    std::vector<double> highway(cells, 0.0), transit;
-    auto cell = [&](int i, int j) { return At(i) * (At(w.N) + 1) + At(j); };
-    auto add = [&](std::vector<double>& table, int o, int z, double t) {
-        const int di = w.ZoneDistrict[At(o)], dj = w.ZoneDistrict[At(z)];
-        if (di != 0 && dj != 0) table[cell(di, dj)] += t * w.Splits[At(o)][4] * w.Splits[At(z)][4];
+    // Zone-to-zone times weighted by the time splits of both zones, summed by district
+    // pair. Each origin's part is kept apart and the parts are added in origin order,
+    // so that the sums do not depend on how the origins were shared among the workers.
+    const auto width = At(w.N) + 1;
+    const auto cells = width * width;
+    auto cell = [&](int i, int j) { return At(i) * width + At(j); };
+    std::vector<double> byOrigin((At(w.Z) + 1) * width, 0.0);
+    auto addLine = [&](int o, WorkFileReader& file) {
+        const int di = w.ZoneDistrict[At(o)];
+        double* part = byOrigin.data() + At(o) * width;
+        for (int z = 1; z <= w.Z; ++z) {
+            const double t = file.Real();
+            const int dj = w.ZoneDistrict[At(z)];
+            if (di != 0 && dj != 0) part[dj] += t * w.Splits[At(o)][4] * w.Splits[At(z)][4];
+        }
     };
+    auto sumByOrigin = [&](std::vector<double>& table) {
+        table.assign(cells, 0.0);
+        for (int o = 1; o <= w.Z; ++o) {
+            const int di = w.ZoneDistrict[At(o)];
+            if (di == 0) continue;
+            for (int dj = 1; dj <= w.N; ++dj) table[cell(di, dj)] += byOrigin[At(o) * width + At(dj)];
+        }
+        std::fill(byOrigin.begin(), byOrigin.end(), 0.0);
+    };
+    std::vector<double> highway, transit;
     for (int k = 0; k <= ctx.run.ThreadCount; ++k) {
         WorkFileReader file(ctx, temp, "HTimes" + std::to_string(k) + ".tmp");
         while (!file.AtEnd()) {
             const std::int64_t origin = file.Integer();
             if (origin < 1) file.Fail("Origin zone outside the zones in " + file.Name() + "!");
-            if (origin <= w.Z) {
-                for (int z = 1; z <= w.Z; ++z) add(highway, static_cast<int>(origin), z, file.Real());
-            }
+            if (origin <= w.Z) addLine(static_cast<int>(origin), file);
             file.SkipRestOfLine();
         }
     }
+    sumByOrigin(highway);
     if (w.TransitModelled) {
-        transit.assign(cells, 0.0);
         WorkFileReader file(ctx, temp, "TTimes.tmp");
         for (int o = 1; o <= w.Z; ++o) {
-            for (int z = 1; z <= w.Z; ++z) add(transit, o, z, file.Real());
+            addLine(o, file);
             file.SkipRestOfLine();
         }
+        sumByOrigin(transit);
     }
 
     LoadSkimTables(ctx, w.N, false);
