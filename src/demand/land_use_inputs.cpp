@@ -211,8 +211,10 @@ bool BuildDeterrence(Context& ctx, LandUseWork& w) {
     if (p.Deterrence == 'Y') {
         const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, "Deterr.txt"));
         TextReader file;
-        if (!file.Open(path) || !ReadDeterrenceLines(file, w.F)) {
-            ShowFatalError(ctx, LoadMessage(ctx, 396), path, static_cast<int>(file.LineNumber()));
+        const bool opened = file.Open(path);
+        if (!opened || !ReadDeterrenceLines(file, w.F)) {
+            // "Unable to read file:  DETERR.TXT", the file and the line that failed.
+            ShowFatalError(ctx, LoadMessage(ctx, 396), path, opened ? static_cast<int>(file.LineNumber()) : 0);
             return false;
         }
     } else {

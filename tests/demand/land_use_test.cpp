@@ -102,6 +102,20 @@ TEST(LandUseDeterrence, FileLinesFromMinuteZeroAndZeroAfterTheLast) {
     EXPECT_EQ(w.F[3][7200], 0);
 }
 
+TEST(LandUseDeterrence, AnUnreadableOrMissingFileIsNamedWithItsLine) {
+    for (const bool missing : {false, true}) {
+        LandUseProject g;
+        const std::string path = g.p.project() + "Deterr.txt";
+        if (missing) {
+            std::filesystem::remove(path);
+        } else {
+            g.p.Write(g.p.project(), "Deterr.txt", ScratchProject::Lines({"1 1 1", "1 x 1"}));
+        }
+        g.Run();
+        EXPECT_EQ(g.p.LastError(), ComposeFatalText("Unable to read file:  DETERR.TXT", path, missing ? 0 : 2));
+    }
+}
+
 TEST(LandUseTimes, CompositeOfHighwayAndTransit) {
     LandUseProject g;
     LandUseWork w;
