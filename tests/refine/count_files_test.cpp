@@ -101,6 +101,25 @@ TEST(CountFiles, ASplitDroppedFromTheFileIsGoneAtTheNextConversion) {
     for (int l = 1; l <= 20; ++l) EXPECT_FALSE(flags[static_cast<std::size_t>(l)]) << l;
 }
 
+TEST(CountFiles, SplitsWrittenAtTheEndOfARunConvertBackToTheirShares) {
+    // The layout the run leaves in the reports folder: one-row, one-column tables,
+    // the label in its 30 characters, "A==>B " and the interval, the share in 23.
+    CountProject p;
+    p.ctx.run.IntervalCount = 2;
+    const auto table = [](const std::string& label, int interval, double share) {
+        std::string padded = label;
+        padded.resize(30, ' ');
+        return padded + "\r\nEND OF ROWS\r\nA==>B " + std::to_string(interval) + "\r\nEND OF COLUMNS\r\n" +
+               FormatDefaultReal(share) + "\r\n";
+    };
+    p.Write(p.project(), "AddSplits.txt",
+            table("Main St", 1, 0.75) + table("Oak Ave", 1, 0.5) + table("Main St", 2, 0.25) + "END OF TABLES\r\n");
+    ConvertCountFile(p.ctx, false);
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+    EXPECT_EQ(p.Read(p.temp(), "GrdSplits1.tmp"), Line(12, 0, 0.75) + Line(5, 0, 0.5));
+    EXPECT_EQ(p.Read(p.temp(), "GrdSplits2.tmp"), Line(12, 0, 0.25));
+}
+
 TEST(CountFiles, SwitchesOffRemoveWhatEarlierConversionsLeft) {
     CountProject p;
     p.ctx.run.IntervalCount = 2;

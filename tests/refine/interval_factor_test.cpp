@@ -119,6 +119,16 @@ TEST(IntervalSingleFactor, AStopInTheSearchWritesNothing) {
     EXPECT_NE(p.host.historyLines.back().rfind("End refinement ", 0), 0u);
 }
 
+TEST(IntervalSingleFactor, UnweightedCountsStopWithTheirMessage) {
+    TenIntervals p(2);
+    p.ctx.params.UniformLinkWeights = 'N';
+    RefineIntervalTables(p.ctx);
+    EXPECT_TRUE(p.ctx.Stopped());
+    ASSERT_FALSE(p.host.messageBoxes.empty());
+    EXPECT_EQ(p.host.messageBoxes.back().caption, "Trip Table Refine");
+    EXPECT_EQ(p.host.messageBoxes.back().text, "No links with ground counts or links not weighted!");
+}
+
 TEST(IntervalSingleFactor, OtherMethodsOnlyOpenTheRefinement) {
     for (const char method : {'E', 'U', 'B', 'M'}) {
         TenIntervals p(2);

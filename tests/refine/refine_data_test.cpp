@@ -220,3 +220,24 @@ TEST(RefinementData, UnusableInputsStopWithTheirMessage) {
 
 }  // namespace
 }  // namespace kez
+
+namespace kez {
+namespace {
+
+TEST(RefinementData, KeysOfTheLargestTablesDoNotOverflow) {
+    RefinementData d;
+    d.perInterval = true;
+    d.zones = 6000;
+    d.intervalEnd = 255;
+    LinkODRecord last;
+    last.Orig = 6000;
+    last.Dest = 6000;
+    last.ODInterval = 255;
+    LinkODRecord before = last;
+    before.ODInterval = 254;
+    EXPECT_EQ(d.KeyOf(last), std::int64_t{6000} * 6000 * 255);
+    EXPECT_LT(d.KeyOf(before), d.KeyOf(last));
+}
+
+}  // namespace
+}  // namespace kez

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "refine/refine_data.h"
@@ -156,6 +157,18 @@ TEST(SingleFactor, SeedAndLabelErrorsAreFatal) {
         EXPECT_NE(p.LastError().find(c.message), std::string::npos) << c.name << ": " << p.LastError();
         EXPECT_FALSE(p.Exists(p.project(), "AddRTripsB.txt")) << c.name;
     }
+}
+
+TEST(SingleFactor, AFailedRenameIsFatalAndNamesTheTable) {
+    TwoLinks p(15, 30);
+    // A folder of the table's name cannot be replaced by the finished table.
+    std::filesystem::create_directories(p.project() + "AddRTrips.txt");
+    fixture::WriteFile(p.project() + "AddRTrips.txt/keep", "x");
+    p.ctx.files.Invalidate(p.project());
+    RefineTripTable(p.ctx);
+    EXPECT_TRUE(p.ctx.Stopped());
+    EXPECT_NE(p.LastError().find("AddRTrips.txt"), std::string::npos) << p.LastError();
+    EXPECT_NE(p.host.historyLines.back().rfind("End refinement ", 0), 0u);
 }
 
 TEST(SingleFactor, OdMaskMarksPositiveCells) {
