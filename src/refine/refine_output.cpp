@@ -50,29 +50,46 @@ std::string RefineTableName(const Context& ctx, const std::string& stem, int t, 
     return name + ".txt";
 }
 
-bool ReadSmoothedChange(Context& ctx, const std::string& path, int zones,
-                        const std::function<void(int, int, double)>& take) {
-    std::string text;
+namespace {
+
+// Checks the 2N + 2 label lines of a smoothed-change table and leaves the
+// scanner at its first value; false after a fatal error naming the file.
+bool PassTableLabels(Context& ctx, const std::string& path, int zones, NumberScanner& s) {
+    for (int line = 1; line <= 2 * zones + 2; ++line) {
+        const bool ended = s.Exhausted();
+        const std::string_view l = ended ? std::string_view() : s.Line();
+        if (ended || (line == zones + 1 && KeywordOf(l) != TableKeyword::EndOfRows) ||
+            (line == 2 * zones + 2 && KeywordOf(l) != TableKeyword::EndOfColumns)) {
+            ProblemReading(ctx, path);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadTableText(Context& ctx, const std::string& path, std::string& text) {
     if (!ctx.files.Exists(path) || !ReadWholeFile(path, text)) {
         CannotFind(ctx, path);
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool ReadSmoothedChange(Context& ctx, const std::string& path, int zones,
+                        const std::function<void(int, int, double)>& take) {
+    std::string text;
+    if (!ReadTableText(ctx, path, text)) return false;
     NumberScanner s(text);
-    const auto bad = [&] {
-        ProblemReading(ctx, path);
-        return false;
-    };
-    // Row labels, "END OF ROWS", column labels, "END OF COLUMNS".
-    for (int line = 1; line <= 2 * zones + 2; ++line) {
-        if (s.Exhausted()) return bad();
-        const std::string_view l = s.Line();
-        if (line == zones + 1 && KeywordOf(l) != TableKeyword::EndOfRows) return bad();
-        if (line == 2 * zones + 2 && KeywordOf(l) != TableKeyword::EndOfColumns) return bad();
-    }
+    if (!PassTableLabels(ctx, path, zones, s)) return false;
     for (int o = 1; o <= zones; ++o) {
         for (int d = 1; d <= zones; ++d) {
             double v = 0;
-            if (!s.Real(v)) return bad();
+            if (!s.Real(v)) {
+                ProblemReading(ctx, path);
+                return false;
+            }
             take(o, d, v);
         }
     }
@@ -141,14 +158,11 @@ bool RefinedTableWriter::Start() {
     const std::string header = labels + endOfRows + "\r\n" + labels + "END OF COLUMNS\r\n";
     const std::string reports = ReportsFolder(ctx_);
     if (hasPrevious_ && smoothing_) {
-        const std::size_t n = static_cast<std::size_t>(zones_) + 1;
-        previous_.assign(n * n, 0.0);
-        const std::string path = ctx_.files.Resolve(reports, RefineTableName(ctx_, "AddATrips", t_, false));
-        if (!ReadSmoothedChange(ctx_, path, zones_, [&](int o, int d, double v) {
-                previous_[static_cast<std::size_t>(o) * n + static_cast<std::size_t>(d)] = v;
-            })) {
-            return false;
-        }
+        // The previous smoothed change is read row by row beside the new rows.
+        previousPath_ = ctx_.files.Resolve(reports, RefineTableName(ctx_, "AddATrips", t_, false));
+        if (!ReadTableText(ctx_, previousPath_, previousText_)) return false;
+        previous_ = std::make_unique<NumberScanner>(previousText_);
+        if (!PassTableLabels(ctx_, previousPath_, zones_, *previous_)) return false;
     }
     const std::string change = ProjectFilePath(ctx_, RefineTableName(ctx_, "AddRTrips", t_, true));
     if (!Open(change_, ctx_.files.Resolve(change), header)) return false;
@@ -158,16 +172,19 @@ bool RefinedTableWriter::Start() {
     return true;
 }
 
-bool RefinedTableWriter::Row(int o, std::span<const double> change) {
-    const std::size_t n = static_cast<std::size_t>(zones_) + 1;
+bool RefinedTableWriter::Row(int, std::span<const double> change) {
     for (int d = 1; d <= zones_; ++d) {
         const double a = change[static_cast<std::size_t>(d)];
         change_.buffer += ' ';
         change_.buffer += FormatDefaultReal(a, 14);
         if (smoothing_) {
-            const double b = hasPrevious_
-                                 ? previous_[static_cast<std::size_t>(o) * n + static_cast<std::size_t>(d)] * (1 - r_) + a * r_
-                                 : a / 2;
+            double p = 0;
+            if (hasPrevious_ && !previous_->Real(p)) {
+                ProblemReading(ctx_, previousPath_);
+                Discard();
+                return false;
+            }
+            const double b = hasPrevious_ ? p * (1 - r_) + a * r_ : a / 2;
             smoothed_.buffer += ' ';
             smoothed_.buffer += FormatDefaultReal(b, 14);
         }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace kez {
 
 struct Context;
+class NumberScanner;
 
 // Read the N x N values of a smoothed-change table ("AddATrips"): its 2N + 2
 // label lines are checked and passed, then take(o, d, value) for every cell.
@@ -54,7 +56,8 @@ private:
     bool hasPrevious_ = false; // an "AddATrips" of the interval is read
     double r_ = 0.5;
     Output change_, smoothed_;
-    std::vector<double> previous_;  // the previous smoothed change, (N + 1) x (N + 1)
+    std::string previousPath_, previousText_;   // the previous smoothed change
+    std::unique_ptr<NumberScanner> previous_;  // at its next value
 };
 
 // Rewrite "ODFactors" + t + ".txt" of the reports folder: one value a line in the long real form.
