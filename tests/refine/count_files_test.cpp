@@ -138,6 +138,24 @@ TEST(CountFiles, SwitchesOffRemoveWhatEarlierConversionsLeft) {
     EXPECT_EQ(p.Read(p.temp(), "GrdCount1.tmp"), Line(3, 0, 100));
 }
 
+TEST(CountFiles, IntervalRunsApplySplitsAtTheLastIntervalOnly) {
+    CountProject p;
+    p.ctx.run.DynamicRun = true;
+    p.ctx.run.IntervalCount = 2;
+    p.ctx.params.ReportIntervalEnd = 2;
+    p.ctx.params.AddCounts = 'N';
+    p.ctx.params.AddSplits = 'Y';
+    p.Write(p.temp(), "GrdCount1.tmp", Line(12, 0, 300) + Line(12, 1, 100));
+    p.Table("AddSplits.txt", {"A==>B"}, {"Main St"}, {"0.6"});
+    p.ctx.run.CurrentInterval = 1;
+    ConvertUserCountFiles(p.ctx);
+    EXPECT_FALSE(p.Exists(p.temp(), "GrdSplits1.tmp"));
+    p.ctx.run.CurrentInterval = 2;
+    ConvertUserCountFiles(p.ctx);
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+    EXPECT_EQ(p.Read(p.temp(), "GrdCount1.tmp"), Line(12, 0, 240) + Line(12, 1, 160));
+}
+
 TEST(CountFiles, FormatErrorsAreFatalWithTheirMessage) {
     struct Case {
         const char* name;
