@@ -7,6 +7,7 @@
 #include "paths/path_state.h"
 #include "platform/files.h"
 #include "platform/host_channel.h"
+#include "refine/refine_state.h"
 #include "run/parameter_store.h"
 #include "run/run_state.h"
 
@@ -23,6 +24,7 @@ struct Context {
     ModelState model;
     RunState run;
     PathState paths;
+    RefineState refine;
 
     bool Stopped() const { return run.RunStopped.load(std::memory_order_acquire); }
     void StopRun() { run.RunStopped.store(true, std::memory_order_release); }

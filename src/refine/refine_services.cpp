@@ -1,17 +1,54 @@
-// Stand-ins for the steps of trip-table refinement.
+// The refinement drivers: one refinement between the History lines "Begin
+// refinement" and "End refinement"; the data is one object that lives for the
+// call, so a stop anywhere releases everything.
 #include "refine/refine_services.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include "model/history.h"
+#include "refine/refine_data.h"
+#include "refine/single_factor.h"
+#include "run/convergence.h"
 
 namespace kez {
+namespace {
 
-// Stand-in until the refinement is built: leaves the table as it is.
-void DisaggregateDistrictTrips(Context&, int, int, TripTableArray&) {}
-// Stand-in until the count splits are built: no link is split.
-void ReadSplitLinks(Context&, std::vector<bool>& Flags, int) { std::fill(Flags.begin(), Flags.end(), false); }
-// Stand-in until the refinement is built: does nothing.
-void RefineIntervalTables(Context&) {}
-// Stand-in until the refinement is built: does nothing.
-void RefineTripTable(Context&) {}
+void Bracket(Context& ctx, const char* text) {
+    AddHistoryLine(ctx, std::string(text) + "  " + FormatRunClock(std::chrono::system_clock::now()));
+}
+
+}  // namespace
+
+void RefineTripTable(Context& ctx) {
+    ctx.run.ThreadCount = ctx.run.ProcessorCount;
+    Bracket(ctx, "Begin refinement ");
+    ctx.run.ThreadCount = std::max(1, std::min(ctx.run.ThreadCount, ctx.params.MaxThreads));
+    ShowStatus(ctx, 619);
+    RefinementData data;
+    PrepareRefinementData(ctx, data, false);
+    if (ctx.Stopped()) return;
+    ShowStatus(ctx, 620);
+    // The other methods and the counts from observed link times come with their own steps.
+    if (ctx.params.TableRefine == 'S') RefineSingleFactor(ctx, data);
+    if (ctx.Stopped()) return;
+    Bracket(ctx, "End refinement ");
+}
+
+void RefineIntervalTables(Context& ctx) {
+    ctx.run.ThreadCount = ctx.run.ProcessorCount;
+    Bracket(ctx, "Begin refinement ");
+    ctx.run.ThreadCount = std::max(1, std::min(ctx.run.ThreadCount, ctx.params.MaxThreads));
+    const char method = ctx.params.TableRefine;
+    if (method != 'L' && method != 'S' && method != 'W') return;
+    ShowStatus(ctx, 619);
+    RefinementData data;
+    PrepareRefinementData(ctx, data, true);
+    if (ctx.Stopped()) return;
+    ShowStatus(ctx, 620);
+    if (method == 'S') RefineIntervalSingleFactors(ctx, data);
+    if (ctx.Stopped()) return;
+    Bracket(ctx, "End refinement ");
+}
 
 }  // namespace kez

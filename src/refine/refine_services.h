@@ -1,19 +1,18 @@
-// The steps of trip-table refinement from ground counts that the run drivers
-// call. Each is a stand-in until the refinement is built.
+// The steps of trip-table refinement from ground counts that the run drivers and
+// the demand steps call.
 #pragma once
 
 #include <vector>
 
 #include "model/context.h"
+#include "refine/count_files.h"
 
 namespace kez {
 
-// When districts exist, replaces Table[i][j] by the district-based value of the
-// class and interval (the district table of "AddDTrips.txt").
+// When districts exist ("DistList.tmp" names at least one), replaces Table[i][j]
+// by the district trips of the class ("AddDTrips.txt") spread over the zones of
+// each district pair with the zones' origin and destination weights.
 void DisaggregateDistrictTrips(Context& ctx, int TableClass, int Interval, TripTableArray& Table);
-// Flags[link] := the link's two-direction count of the interval was split into
-// directions (flags 1..LinkCount, cleared first).
-void ReadSplitLinks(Context& ctx, std::vector<bool>& Flags, int Interval);
 // OD-table refinement from ground counts for a time-interval run; failures through RunStopped.
 void RefineIntervalTables(Context& ctx);
 // The same for a single-period run.

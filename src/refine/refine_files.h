@@ -1,0 +1,23 @@
+// Small file helpers of the refinement: whole-file reads and writes of the work
+// files, and the fatal error that names a file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kez {
+
+struct Context;
+
+// The whole file into `text`; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text);
+// Write `text` as the whole file; false when it cannot be written completely.
+bool WriteWholeFile(const std::string& path, std::string_view text);
+// Append `text` to the file (created when missing); false on failure.
+bool AppendToFile(const std::string& path, std::string_view text);
+// Fatal error "Cannot find <name>" / "Problem reading <name>" / "Cannot write <name>".
+void CannotFind(Context& ctx, const std::string& path);
+void ProblemReading(Context& ctx, const std::string& path);
+void CannotWrite(Context& ctx, const std::string& path);
+
+}  // namespace kez

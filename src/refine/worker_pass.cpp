@@ -1,0 +1,34 @@
+#include "refine/worker_pass.h"
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+#include "model/context.h"
+
+namespace kez {
+
+void RunWorkerPass(Context& ctx, int first, int last, std::vector<char>& todo, std::vector<double>& result,
+                   const std::function<double(int)>& kernel) {
+    const int items = last - first + 1;
+    if (items <= 0) return;
+    if (ctx.run.ThreadCount > items) ctx.run.ThreadCount = items;
+    const int workers = std::clamp(ctx.run.ThreadCount, 1, 64);
+    std::mutex& lock = ctx.run.ThreadLock;
+    const auto work = [&] {
+        for (int item = first; item <= last; ++item) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (!todo[static_cast<std::size_t>(item)]) continue;
+                todo[static_cast<std::size_t>(item)] = 0;
+            }
+            result[static_cast<std::size_t>(item)] = kernel(item);
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(workers));
+    for (int w = 0; w < workers; ++w) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+}
+
+}  // namespace kez
