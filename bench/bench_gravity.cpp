@@ -141,6 +141,7 @@ struct SplitProject {
         s.Mask = p.reports();
         s.IntermediateMask = p.temp();
         s.Full24 = 'Y';
+        s.TwoWayDisutilities = 'N';  // the plain loop takes the times of the direction only
         s.NestLevel1[1][1] = {'N', 'A', 'N', 'N', 'N'};
         s.NestLevel1[1][2] = {'N', 'T', '3', 'N', 'N'};
         s.NestLevel2[1][1] = {'N', '1', '2', 'N', 'N'};

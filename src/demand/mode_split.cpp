@@ -36,11 +36,13 @@ public:
 
 private:
     bool Clear() const { return !ctx_.Stopped(); }
-    bool Uses(int m) const { return ctx_.model.PurposeModes[static_cast<std::size_t>(m - 1)][purpose_ - 1]; }
+    bool Uses(int m) const { return uses_[static_cast<std::size_t>(m)]; }
     int Time(int m, int i, int j) const;
     void BuildPairVariables(int i, int j);
     void FillDirection(ExpressionVariables& v, int from, int to, int i, int j);
     bool SplitZoneRow(int i);
+    // The times of the pair's modes (kUnreachableTime for a mode without a table).
+    void PairTimes(int i, int j);
     bool DirectionShares(int d, int i, int j, int g, double* s);
 
     Context& ctx_;
@@ -51,6 +53,9 @@ private:
     const std::size_t purpose_;
     const int zones_;
     bool transit_ = false;     // the purpose uses transit and its table is written
+    std::array<bool, 9> uses_{};          // [mode 1..8]: the purpose uses the mode
+    std::array<const ZoneTable<std::int16_t>*, 9> tables_{};  // [mode 1..8], null without a table
+    std::array<double, 9> times_{};       // the pair's times, [mode 1..8]
     bool expressions_ = false; // some mode or occupancy expression is on
     NestStructure nests_;
     std::array<SplitCoefficients, kParameterSetCount + 1> coefficients_;
@@ -69,6 +74,13 @@ PurposeSplit::PurposeSplit(Context& ctx, int p, const SplitInputs& inputs)
     : ctx_(ctx), p_(ctx.params), d_(ctx.model.demand), inputs_(inputs), p_index_(p),
       purpose_(static_cast<std::size_t>(p)), zones_(ctx.model.network.ZoneCount) {
     RunState& run = ctx.run;
+    for (std::size_t m = 1; m <= 8; ++m) uses_[m] = ctx.model.PurposeModes[m - 1][purpose_ - 1];
+    const SkimTableState& skims = ctx.model.skims;
+    tables_[1] = &skims.HighwayTimes;
+    if (!skims.TransitTimes.Empty()) tables_[2] = &skims.TransitTimes;
+    for (std::size_t m = 3; m <= 8; ++m) {
+        if (!skims.ModeTimes[m - 1].Empty()) tables_[m] = &skims.ModeTimes[m - 1];
+    }
     transit_ = run.TransitModelled && (!run.DynamicRun || run.CurrentInterval == p_.TransitInterval) && Uses(2) &&
                !inputs.Splits.empty();
     nests_ = NestStructureOf(p_, p);
@@ -111,11 +123,18 @@ PurposeSplit::PurposeSplit(Context& ctx, int p, const SplitInputs& inputs)
 }
 
 int PurposeSplit::Time(int m, int i, int j) const {
-    const SkimTableState& s = ctx_.model.skims;
-    if (m == 1) return s.HighwayTimes(i, j);
-    if (m == 2) return s.TransitTimes.Empty() ? kUnreachableTime : s.TransitTimes(i, j);
-    const auto& table = s.ModeTimes[static_cast<std::size_t>(m - 1)];
-    return table.Empty() ? kUnreachableTime : table(i, j);
+    const ZoneTable<std::int16_t>* table = tables_[static_cast<std::size_t>(m)];
+    return table == nullptr ? kUnreachableTime : (*table)(i, j);
+}
+
+void PurposeSplit::PairTimes(int i, int j) {
+    const bool twoWay = p_.TwoWayDisutilities == 'Y';
+    for (int m = 1; m <= 8; ++m) {
+        const auto mode = static_cast<std::size_t>(m);
+        if (!uses_[mode]) continue;
+        const double t = Time(m, i, j);
+        times_[mode] = twoWay ? (t + Time(m, j, i)) / 2 : t;
+    }
 }
 
 void PurposeSplit::FillDirection(ExpressionVariables& v, int from, int to, int i, int j) {
@@ -185,8 +204,7 @@ bool PurposeSplit::DirectionShares(int d, int i, int j, int g, double* s) {
         if (modeExpressions_[mode][set]) {
             impedance_[mode][dir] = std::min(modeExpressions_[mode][set]->Evaluate(variables_[dir]), 7200.0);
         }
-        double t = Time(m, i, j);
-        if (p_.TwoWayDisutilities == 'Y') t = (t + Time(m, j, i)) / 2;
+        const double t = times_[mode];
         if (m == 2) {
             const bool splits = !inputs_.Splits.empty();
             const double a = splits ? inputs_.Splits[static_cast<std::size_t>(i)].ValueA : 0.0;
@@ -231,6 +249,7 @@ bool PurposeSplit::SplitZoneRow(int i) {
         const auto dest = static_cast<std::size_t>(j);
         const double direct = table[origin][dest];
         const double reverse = table[dest][origin];
+        PairTimes(i, j);
         if (expressions_) BuildPairVariables(i, j);
         if (const auto& occupancy = occupancyExpressions_[static_cast<std::size_t>(o)]) {
             if (!PeriodVehicleFactors(ctx_, r1, o, p_index_, occupancy->Evaluate(variables_[1]), factors_)) return false;

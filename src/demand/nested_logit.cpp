@@ -58,61 +58,47 @@ double ClampedExp(double x) {
 }
 
 void NestedLogitShares(const NestStructure& nests, const SplitCoefficients& c, const double* U, double* P) {
+    // Each mode's exponential once: every slot that names the mode takes the same value.
+    std::array<double, 9> e;
+    e[0] = 0;
+    for (std::size_t m = 1; m <= 8; ++m) e[m] = ClampedExp(U[m]);
     std::array<double, 9> modeShare{};
-    std::array<double, 6> lowerUtility{}, lowerShare{};
+    std::array<double, 6> lowerExp{}, lowerShare{};
     for (std::size_t n = 1; n <= 5; ++n) {
-        std::array<double, 9> e{};
-        double S = 0;
-        for (const int m : nests.LowerModes[n]) {
-            if (m == 0) continue;
-            e[static_cast<std::size_t>(m)] = ClampedExp(U[m]);
-            S += e[static_cast<std::size_t>(m)];
-        }
-        if (S == 0) {
-            lowerUtility[n] = kNoUtility;
-            continue;
-        }
-        for (const int m : nests.LowerModes[n]) {
+        const auto& slots = nests.LowerModes[n];
+        const double S = e[static_cast<std::size_t>(slots[0])] + e[static_cast<std::size_t>(slots[1])] +
+                         e[static_cast<std::size_t>(slots[2])] + e[static_cast<std::size_t>(slots[3])];
+        if (S == 0) continue;  // utility -7200: no share
+        for (const int m : slots) {
             if (m != 0) modeShare[static_cast<std::size_t>(m)] = e[static_cast<std::size_t>(m)] / S;
         }
-        lowerUtility[n] = c.NestBias[n] * std::log(S) + c.NestConst[n];
+        lowerExp[n] = ClampedExp(c.NestBias[n] * std::log(S) + c.NestConst[n]);
     }
-    std::array<double, 4> upperUtility{};
+    std::array<double, 4> upperExp{};
+    double root = 0;
     for (std::size_t u = 1; u <= 3; ++u) {
         // Each upper nest starts its terms afresh: only its own lower nests get shares.
-        std::array<double, 6> e{};
-        double S = 0;
-        for (const int n : nests.UpperNests[u]) {
-            if (n == 0) continue;
-            e[static_cast<std::size_t>(n)] = ClampedExp(lowerUtility[static_cast<std::size_t>(n)]);
-            S += e[static_cast<std::size_t>(n)];
-        }
-        if (S == 0) {
-            upperUtility[u] = kNoUtility;
-            continue;
-        }
-        for (const int n : nests.UpperNests[u]) {
-            if (n != 0 && e[static_cast<std::size_t>(n)] > 0) {
-                lowerShare[static_cast<std::size_t>(n)] = e[static_cast<std::size_t>(n)] / S;
+        const auto& slots = nests.UpperNests[u];
+        const double S = lowerExp[static_cast<std::size_t>(slots[0])] + lowerExp[static_cast<std::size_t>(slots[1])] +
+                         lowerExp[static_cast<std::size_t>(slots[2])] + lowerExp[static_cast<std::size_t>(slots[3])];
+        if (S == 0) continue;  // utility -7200: no share
+        for (const int n : slots) {
+            if (n != 0 && lowerExp[static_cast<std::size_t>(n)] > 0) {
+                lowerShare[static_cast<std::size_t>(n)] = lowerExp[static_cast<std::size_t>(n)] / S;
             }
         }
-        upperUtility[u] = c.CombiBias[u] * std::log(S) + c.CombiConst[u];
+        upperExp[u] = ClampedExp(c.CombiBias[u] * std::log(S) + c.CombiConst[u]);
+        root += upperExp[u];
     }
-    std::array<double, 4> upperShare{};
-    double S = 0;
-    for (std::size_t u = 1; u <= 3; ++u) {
-        upperShare[u] = ClampedExp(upperUtility[u]);
-        S += upperShare[u];
-    }
-    for (std::size_t u = 1; u <= 3; ++u) upperShare[u] = S > 0 ? upperShare[u] / S : 0.0;
-
     for (int m = 1; m <= 8; ++m) P[m] = 0;
+    if (!(root > 0)) return;
     for (std::size_t u = 1; u <= 3; ++u) {
+        const double upperShare = upperExp[u] / root;
         for (const int n : nests.UpperNests[u]) {
             if (n == 0) continue;
             for (const int m : nests.LowerModes[static_cast<std::size_t>(n)]) {
                 if (m == 0) continue;
-                P[m] = modeShare[static_cast<std::size_t>(m)] * lowerShare[static_cast<std::size_t>(n)] * upperShare[u];
+                P[m] = modeShare[static_cast<std::size_t>(m)] * lowerShare[static_cast<std::size_t>(n)] * upperShare;
             }
         }
     }
