@@ -7,8 +7,11 @@ namespace kez {
 void AddFratarTrips(Context&, int, int, TripTableArray&) {}
 // Stand-in until the demand models are built: reads nothing, changes nothing.
 void AddUserTripTable(Context&, TextReader&, double, int, int, int, bool, bool, bool) {}
-// Stand-in until the demand models are built: does nothing.
-void DistributeTrips(Context&) {}
+// Stand-in until the user trip tables are built: adds no vehicle trips, K
+// factors, growth-factor or refined tables to the class-1 table.
+void AddClassOneTables(Context&) {}
+// Stand-in until the user trip tables are built: changes no time.
+void ReadUserTimeTable(Context&, int) {}
 // Stand-in until the demand models are built: writes nothing.
 void WriteDistrictTrips(Context&, int) {}
 

@@ -16,6 +16,12 @@ void AddFratarTrips(Context& ctx, int TableClass, int Interval, TripTableArray& 
 // into TripTable for TableClass; format errors are fatal errors that set RunStopped.
 void AddUserTripTable(Context& ctx, TextReader& UserTableFile, double Factor, int TableClass, int Purpose,
                       int Mark, bool KeepPositive, bool KFactor, bool ScanOnly);
+// The additions to the class-1 vehicle trip table after the mode split: added
+// vehicle trips, K factors, growth-factor and refined or district tables.
+void AddClassOneTables(Context& ctx);
+// The user's time table of `kind` (0 highway, 1 transit, 2..7 modes 3..8)
+// applied to the loaded times; format errors are fatal errors.
+void ReadUserTimeTable(Context& ctx, int kind);
 // Distribution, mode split and the vehicle trip table of the pass (class 1 left in TripTable).
 void DistributeTrips(Context& ctx);
 // Productions and attractions of every zone and purpose (ctx.model.demand holds

@@ -89,6 +89,16 @@ struct DemandState {
     // come from a class or an added table.
     std::array<bool, 8> ModeUserTimes{};
 
+    // ---- Hours of the modes [mode 1..8] (set by distribution) ----
+    // One range, or two for a period that wraps past midnight: [mode][range 0..1].
+    std::array<int, 9> ModeHourRanges{};
+    std::array<std::array<int, 2>, 9> ModeStartHour{}, ModeEndHour{};
+
+    // ---- Distribution ----
+    // Trips by whole minute of highway time 0..MaxTripTime and purpose 1..8; the
+    // gravity model adds trips, then each purpose's column becomes percentages.
+    std::vector<std::array<double, 9>> TripLengthTable;
+
     // ---- Totals ----
     std::array<double, 9> TripLengthTotals{};  // [purpose 1..8], filled by distribution
     // Production totals of purposes 1..8 at 0..7, attraction totals at 8..15.

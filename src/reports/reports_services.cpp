@@ -25,8 +25,6 @@ void LabelVolumeReports(Context&, int) {}
 // the project has no emission-factor files.
 bool LoadEmissionFactors(Context&) { return true; }
 // Stand-in until the reports are built: merges nothing.
-void MergeDistanceFiles(Context&, char) {}
-// Stand-in until the reports are built: merges nothing.
 void MergeIntervalOutputs(Context&) {}
 // Stand-in until the reports are built: splits nothing.
 void SplitRecordsByInterval(Context&, bool) {}

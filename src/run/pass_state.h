@@ -43,6 +43,8 @@ struct PassState {
     std::array<double, 9> AverageTripLength{};         // [1..8], set by distribution
     std::array<double, 14> VolHourClassFactors{};      // by functional class, set by the loading
     double SpinUpFactor = 1;
+    // Hours of the period of the last mode whose vehicle factors were computed.
+    int PeriodHours = 0;
     // [interval 1..255][class 1..10]: factors of the added tables with IntervalAddVTrips 'T'.
     std::array<std::array<double, 11>, 256> IntervalClassFactors{};
 

@@ -48,12 +48,15 @@ ParameterStore SampleStore() {
     st.TripDistance = 'Y';
     st.ModeSplit = 'N';
     const char* purposes[] = {"", "HBW", "HBNW", "HBO", "NHB"};
+    // Work trips travel furthest, non-work home-based trips stay closest.
+    const double beta[] = {0, 0.08, 0.12, 0.1, 0.1};
+    st.Lengthds = 'Y';
     for (int p = 1; p <= 4; ++p) {
         st.PurpName[p] = purposes[p];
         st.BalanceCode[p] = 'P';
         st.DoPurpose[p] = p == 3 ? 'N' : 'Y';
         for (int s = 1; s <= 10; ++s) {
-            st.Beta[s][p] = 0.1;
+            st.Beta[s][p] = beta[p];
             st.Alpha[s][p] = 2.0;
             st.Occupancy[s][p] = 1.0;
             st.ModeMultiplier[s][p] = 0.075;

@@ -1,0 +1,125 @@
+// Mode hours and the period vehicle factors.
+#include "demand/vehicle_factors.h"
+
+#include <cmath>
+#include <string>
+
+#include "model/context.h"
+#include "model/messages.h"
+#include "model/text_format.h"
+
+namespace kez {
+namespace {
+
+bool ModeUsed(const Context& ctx, int m) {
+    for (const bool used : ctx.model.PurposeModes[static_cast<std::size_t>(m - 1)]) {
+        if (used) return true;
+    }
+    return false;
+}
+
+std::string ModeWord(const Context& ctx, int m) {
+    if (m <= 2) return ctx.run.pass.ModeWords[static_cast<std::size_t>(m - 1)];
+    return ctx.params.ModeNames[static_cast<std::size_t>(m)];
+}
+
+}  // namespace
+
+bool CheckModeHours(Context& ctx) {
+    if (ctx.params.Full24 != 'N') return true;
+    DemandState& d = ctx.model.demand;
+    const NetworkState& net = ctx.model.network;
+    std::array<int, 9> start{}, end{};
+    start[1] = static_cast<int>(RoundHalfEven(net.HighwayStartHour));
+    end[1] = static_cast<int>(RoundHalfEven(net.HighwayEndHour));
+    if (ctx.run.TransitModelled) {
+        start[2] = static_cast<int>(RoundHalfEven(ctx.model.transit.TransitStartHour));
+        end[2] = static_cast<int>(RoundHalfEven(ctx.model.transit.TransitEndHour));
+    }
+    for (std::size_t m = 3; m <= 8; ++m) {
+        start[m] = start[1];
+        end[m] = end[1];
+    }
+    for (int m = 1; m <= 8; ++m) {
+        const auto mode = static_cast<std::size_t>(m);
+        if (!ModeUsed(ctx, m)) continue;
+        if (start[mode] < 0) {
+            ShowFatalError(ctx, LoadMessage(ctx, 95) + ModeWord(ctx, m) + LoadMessage(ctx, 94), "", 0);
+            return false;
+        }
+        if (end[mode] > 23) {
+            ShowFatalError(ctx, LoadMessage(ctx, 95) + ModeWord(ctx, m) + LoadMessage(ctx, 96), "", 0);
+            return false;
+        }
+        d.ModeStartHour[mode][0] = start[mode];
+        if (end[mode] < start[mode]) {
+            // The period wraps past midnight: the evening to 23, then 0 to the end hour.
+            d.ModeHourRanges[mode] = 2;
+            d.ModeEndHour[mode][0] = 23;
+            d.ModeStartHour[mode][1] = 0;
+            d.ModeEndHour[mode][1] = end[mode];
+        } else {
+            d.ModeHourRanges[mode] = 1;
+            d.ModeEndHour[mode][0] = end[mode];
+        }
+    }
+    return true;
+}
+
+bool PeriodVehicleFactors(Context& ctx, int r1, int o, int p, double expressionOccupancy, VehicleFactors& factors) {
+    const ParameterStore& params = ctx.params;
+    const DemandState& d = ctx.model.demand;
+    const auto purpose = static_cast<std::size_t>(p);
+    const auto occupancySet = static_cast<std::size_t>(o);
+    const auto& modes = ctx.model.PurposeModes;
+    if (params.Full24 == 'Y') {
+        // The daily auto trips are divided by the occupancy: one of 0 or less would
+        // make them infinite or negative.
+        if (!(d.TripOccupancy[occupancySet][purpose] > 0)) {
+            ShowFatalErrorById(ctx, 97, 0, 0);  // "Net vehicle occupancy not positive!"
+            return false;
+        }
+        for (std::size_t m = 1; m <= 8; ++m) factors.Direct[m] = factors.Reverse[m] = 0.5;
+        factors.Direct[1] = factors.Reverse[1] = 0.5 / d.TripOccupancy[occupancySet][purpose];
+        return true;
+    }
+    const auto& rates = d.HourRates[static_cast<std::size_t>(r1)];
+    const auto& adjust = d.HourAdjustments[occupancySet];
+    int& periodHours = ctx.run.pass.PeriodHours;
+    for (int m = 1; m <= 8; ++m) {
+        const auto mode = static_cast<std::size_t>(m);
+        factors.Direct[mode] = factors.Reverse[mode] = 0;
+        if (!modes[mode - 1][purpose - 1]) continue;
+        periodHours = 0;
+        const bool carried = m >= 3 && ctx.run.pass.ModeClassAssigned[mode - 1];
+        // A mode carried by a vehicle class travels in the auto period.
+        const std::size_t hoursOf = carried ? 1 : mode;
+        for (int r = 0; r < d.ModeHourRanges[hoursOf]; ++r) {
+            const int first = d.ModeStartHour[hoursOf][static_cast<std::size_t>(r)];
+            const int last = d.ModeEndHour[hoursOf][static_cast<std::size_t>(r)];
+            periodHours += last - first + 1;
+            for (int h = first; h <= last; ++h) {
+                const auto hour = static_cast<std::size_t>(h);
+                double w = 100;
+                if (m == 1) {
+                    w = std::isnan(expressionOccupancy)
+                            ? (d.TripOccupancy[occupancySet][purpose] + adjust[hour][purpose]) * 100
+                            : expressionOccupancy * 100 + adjust[hour][purpose] * 100;
+                } else if (carried) {
+                    const int row = params.ModeOccupancy[mode];
+                    w = row < 1 ? (params.Occupancy[occupancySet][purpose] + adjust[hour][purpose]) * 100
+                                : params.Occupancy[static_cast<std::size_t>(row)][purpose] * 100;
+                }
+                if ((m == 1 || carried) && w <= 0) {
+                    ShowFatalErrorById(ctx, 97, 98, h);  // "Net vehicle occupancy not positive!", "Hour is"
+                    return false;
+                }
+                factors.Direct[mode] += rates[hour][purpose] / w;
+                factors.Reverse[mode] += rates[24 + hour][purpose] / w;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace kez

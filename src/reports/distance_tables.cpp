@@ -1,0 +1,83 @@
+// The zone-to-zone distance table of a vehicle class, joined from the
+// per-worker distance files of path building.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/messages.h"
+#include "model/network_files.h"
+#include "model/step_guard.h"
+#include "platform/text_reader.h"
+#include "reports/reports_services.h"
+#include "run/project_paths.h"
+
+namespace kez {
+namespace {
+
+constexpr std::size_t kDistanceField = 10;
+
+[[noreturn]] void Unreadable(const Context& ctx, const std::string& path) {
+    throw FileError(path, LoadMessage(ctx, 119) + path);  // "Unable to read file: "
+}
+
+// The line at `pos` (without its end) and the position after its end.
+std::string_view NextLine(std::string_view data, std::size_t& pos) {
+    std::size_t end = data.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = data.size();
+    const std::string_view line = data.substr(pos, end - pos);
+    pos = end;
+    if (pos < data.size() && data[pos] == '\r') ++pos;
+    if (pos < data.size() && data[pos] == '\n') ++pos;
+    return line;
+}
+
+}  // namespace
+
+void MergeDistanceFiles(Context& ctx, char ClassLetter) {
+    GuardStep(ctx, [&] {
+        const int n = ctx.model.network.NetworkZoneCount;
+        const std::string letter = ClassLetter == '-' ? std::string() : std::string(1, ClassLetter);
+        const std::size_t width = static_cast<std::size_t>(n) * kDistanceField;
+        // The rows as the workers wrote them, by origin; an origin no worker handled stays empty.
+        std::vector<std::string> rows(static_cast<std::size_t>(n) + 1);
+        for (int t = 0; t <= ctx.run.ThreadCount; ++t) {
+            const std::string number = std::to_string(t);
+            const std::string timesPath = ctx.files.Resolve(TemporaryPath(ctx, "HTimes" + number + letter + ".tmp"));
+            TextReader times;
+            if (!times.Open(timesPath)) Unreadable(ctx, timesPath);
+            const std::string distancePath = ctx.files.Resolve(ReportsPath(ctx, "Distance" + number + letter + ".txt"));
+            TextReader distances;
+            if (!distances.Open(distancePath)) Unreadable(ctx, distancePath);
+            const std::string_view data = distances.Data();
+            std::size_t pos = 0;
+            for (;;) {
+                std::int64_t origin = 0;
+                const TextReader::Status status = times.ReadInteger(origin);
+                if (status == TextReader::Status::End) break;
+                if (status != TextReader::Status::Ok || origin < 1 || origin > n) Unreadable(ctx, timesPath);
+                times.ReadLn();
+                if (pos >= data.size()) Unreadable(ctx, distancePath);
+                const std::string_view line = NextLine(data, pos);
+                if (line.size() < width) Unreadable(ctx, distancePath);
+                rows[static_cast<std::size_t>(origin)].assign(line.substr(0, width));
+            }
+        }
+        const std::string zero = std::string(kDistanceField - 5, ' ') + "0.000";
+        WorkFile out;
+        const std::string path = ctx.files.Resolve(ReportsPath(ctx, "Distance" + letter + ".txt"));
+        if (!out.Create(path)) throw FileError(path, "Cannot write file!");
+        for (int i = 1; i <= n; ++i) {
+            const std::string& row = rows[static_cast<std::size_t>(i)];
+            if (row.empty()) {
+                for (int j = 1; j <= n; ++j) out.Write(zero);
+                out.WriteLine("");
+            } else {
+                out.WriteLine(row);
+            }
+        }
+        if (!out.Close()) throw FileError(path, "Cannot write file!");
+        ctx.files.Invalidate(ReportsFolder(ctx));
+    });
+}
+
+}  // namespace kez

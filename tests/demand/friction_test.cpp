@@ -1,0 +1,111 @@
+// Friction factors by function and from the friction files of the sets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "demand/friction.h"
+#include "run/parameter_keys.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using fixture::ScratchProject;
+
+struct FrictionProject {
+    ScratchProject p;
+    Context& ctx = p.ctx;
+    FrictionFactorTable table;
+    FrictionProject() {
+        SetParameterDefaults(ctx.params);
+        ctx.params.Mask = p.reports();
+        ctx.params.IntermediateMask = p.temp();
+    }
+};
+
+struct FunctionCase {
+    char model;
+    int t;
+    double beta, alpha, expected;
+};
+
+TEST(FrictionFunction, TermsUpToButNotReachingEightyCount) {
+    const FunctionCase cases[] = {
+        {'E', 7, 0.0, 0.0, 1.0},                         // b = 0: every minute 1
+        {'E', 9, 8.0, 0.0, std::exp(-72.0)},             // a term of 72 still counts
+        {'E', 10, 8.0, 0.0, 0.0},                        // exactly 80
+        {'E', 10, -8.0, 0.0, 0.0},                       // exactly -80
+        {'P', 4, 0.0, 2.0, 1.0 / 16},                    // t^-a
+        {'C', 4, 0.1, 2.0, std::exp(-0.4) / 16},         // both terms
+        {'C', 2, 40.0, 1.0, 0.0},                        // the time term reaches 80
+        {'X', 4, 0.1, 2.0, 0.0},                         // no such function
+    };
+    for (const FunctionCase& c : cases) {
+        EXPECT_DOUBLE_EQ(FrictionFunction(c.model, c.t, c.beta, c.alpha), c.expected) << c.model << " t=" << c.t;
+    }
+}
+
+TEST(FrictionTables, TimeZeroIsOneForTheExponentialAndMinuteOneOtherwise) {
+    FrictionProject f;
+    f.ctx.params.Beta[1][1] = 0.1;
+    f.ctx.params.Alpha[1][1] = 2;
+    for (const char model : {'E', 'P', 'C'}) {
+        f.ctx.params.Model = model;
+        ASSERT_TRUE(ComputeFrictionFactors(f.ctx, 1, 5, f.table));
+        EXPECT_DOUBLE_EQ(f.table(0, 1), model == 'E' ? 1.0 : f.table(1, 1)) << model;
+        EXPECT_DOUBLE_EQ(f.table(5, 1), FrictionFunction(model, 5, 0.1, 2)) << model;
+    }
+    // With a longest time of 0 the single row still takes what minute 1 would hold.
+    f.ctx.params.Model = 'P';
+    ASSERT_TRUE(ComputeFrictionFactors(f.ctx, 1, 0, f.table));
+    EXPECT_DOUBLE_EQ(f.table(0, 1), 1.0);  // 1^-2
+    f.ctx.params.Beta[1][1] = 0.5;
+    f.ctx.params.Model = 'C';
+    ASSERT_TRUE(ComputeFrictionFactors(f.ctx, 1, 0, f.table));
+    EXPECT_DOUBLE_EQ(f.table(0, 1), std::exp(-0.5));
+}
+
+TEST(FrictionFiles, LinesFillPurposesInOrderAndShortFilesLeaveZeros) {
+    FrictionProject f;
+    f.ctx.params.Model = 'F';
+    // Row 0 has 3 numbers, row 1 nine (the ninth ignored), row 2 is empty; the file ends before row 4.
+    f.p.Write(f.p.project(), "Frictn2.txt",
+              ScratchProject::Lines({"1 2 3", "11 12 13 14 15 16 17 18 19", "", "31.5 32"}));
+    ASSERT_TRUE(ComputeFrictionFactors(f.ctx, 2, 5, f.table));
+    EXPECT_EQ(f.table(0, 1), 1);
+    EXPECT_EQ(f.table(0, 3), 3);
+    EXPECT_EQ(f.table(0, 4), 0);
+    EXPECT_EQ(f.table(1, 8), 18);
+    for (int p = 1; p <= 8; ++p) EXPECT_EQ(f.table(2, p), 0) << p;
+    EXPECT_EQ(f.table(3, 1), 31.5);
+    EXPECT_EQ(f.table(3, 2), 32);
+    for (int t = 4; t <= 5; ++t) EXPECT_EQ(f.table(t, 1), 0) << t;
+    EXPECT_TRUE(f.p.LastError().empty());
+}
+
+TEST(FrictionFiles, SetTenReadsTheLetteredFileAndOnlySetOneFallsBack) {
+    FrictionProject f;
+    f.ctx.params.Model = 'F';
+    f.p.Write(f.p.project(), "FrictnA.txt", ScratchProject::Lines({"7"}));
+    f.p.Write(f.p.project(), "Friction.txt", ScratchProject::Lines({"5"}));
+    ASSERT_TRUE(ComputeFrictionFactors(f.ctx, 10, 2, f.table));
+    EXPECT_EQ(f.table(0, 1), 7);
+    ASSERT_TRUE(ComputeFrictionFactors(f.ctx, 1, 2, f.table));
+    EXPECT_EQ(f.table(0, 1), 5);  // "Frictn1.txt" is missing: "Friction.txt" stands in
+
+    EXPECT_FALSE(ComputeFrictionFactors(f.ctx, 3, 2, f.table));
+    EXPECT_TRUE(f.ctx.Stopped());
+    EXPECT_NE(f.p.LastError().find("Unable to read friction factor table!"), std::string::npos);
+}
+
+TEST(FrictionFiles, ANumberThatCannotBeReadStopsTheRun) {
+    FrictionProject f;
+    f.ctx.params.Model = 'F';
+    f.p.Write(f.p.project(), "Frictn1.txt", ScratchProject::Lines({"1 2", "3 x4"}));
+    EXPECT_FALSE(ComputeFrictionFactors(f.ctx, 1, 5, f.table));
+    EXPECT_NE(f.p.LastError().find("Unable to read friction factor table!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kez

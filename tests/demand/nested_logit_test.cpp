@@ -1,0 +1,127 @@
+// Nested logit shares and the transit adjustment.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "demand/nested_logit.h"
+
+namespace kez {
+namespace {
+
+constexpr int A = 1, T = 2;
+
+// Utilities of unused modes are kNoUtility.
+std::array<double, 9> Utilities(std::initializer_list<std::pair<int, double>> used) {
+    std::array<double, 9> U;
+    U.fill(kNoUtility);
+    for (const auto& [m, u] : used) U[static_cast<std::size_t>(m)] = u;
+    return U;
+}
+
+SplitCoefficients Plain() {
+    SplitCoefficients c;
+    c.NestBias.fill(1);
+    c.CombiBias.fill(1);
+    return c;
+}
+
+TEST(NestedLogit, AutoOnlyNestsPutEveryTripOnAuto) {
+    NestStructure nests;
+    nests.LowerModes[1] = {A, 0, 0, 0};
+    nests.UpperNests[1] = {1, 0, 0, 0};
+    const auto U = Utilities({{A, -3.7}});
+    std::array<double, 9> P{};
+    NestedLogitShares(nests, Plain(), U.data(), P.data());
+    EXPECT_DOUBLE_EQ(P[A], 1.0);
+    for (int m = 2; m <= 8; ++m) EXPECT_EQ(P[static_cast<std::size_t>(m)], 0) << m;
+}
+
+TEST(NestedLogit, LowerNestsShareByTheirScaledLogsums) {
+    // Two lower nests {A} and {3} under one upper nest with a nest bias of 0.5.
+    NestStructure nests;
+    nests.LowerModes[1] = {A, 0, 0, 0};
+    nests.LowerModes[2] = {3, 0, 0, 0};
+    nests.UpperNests[1] = {1, 2, 0, 0};
+    SplitCoefficients c = Plain();
+    c.NestBias.fill(0.5);
+    const auto U = Utilities({{A, -0.5}, {3, -1.5}});
+    std::array<double, 9> P{};
+    NestedLogitShares(nests, c, U.data(), P.data());
+    EXPECT_NEAR(P[A], 0.6225, 1e-4);
+    EXPECT_NEAR(P[3], 0.3775, 1e-4);
+
+    // One lower nest holding both: the plain logit shares.
+    nests.LowerModes[1] = {A, 3, 0, 0};
+    nests.LowerModes[2] = {0, 0, 0, 0};
+    nests.UpperNests[1] = {1, 0, 0, 0};
+    NestedLogitShares(nests, c, U.data(), P.data());
+    EXPECT_NEAR(P[A], 0.7311, 1e-4);
+    EXPECT_NEAR(P[3], 0.2689, 1e-4);
+}
+
+TEST(NestedLogit, EachUpperNestSharesOnlyAmongItsOwnLowerNests) {
+    // Upper nest 1 holds {A}, upper nest 2 holds {T} and {3}: auto's lower share
+    // stays 1 whatever the other nest holds.
+    NestStructure nests;
+    nests.LowerModes[1] = {A, 0, 0, 0};
+    nests.LowerModes[2] = {T, 0, 0, 0};
+    nests.LowerModes[3] = {3, 0, 0, 0};
+    nests.UpperNests[1] = {1, 0, 0, 0};
+    nests.UpperNests[2] = {2, 3, 0, 0};
+    const auto U = Utilities({{A, 0}, {T, 0}, {3, 0}});
+    std::array<double, 9> P{};
+    NestedLogitShares(nests, Plain(), U.data(), P.data());
+    // Upper nest 2 has the logsum ln 2: its share is 2/3, split evenly.
+    EXPECT_NEAR(P[A], 1.0 / 3, 1e-12);
+    EXPECT_NEAR(P[T], 1.0 / 3, 1e-12);
+    EXPECT_NEAR(P[3], 1.0 / 3, 1e-12);
+}
+
+TEST(NestedLogit, AnEmptyOrUnavailableNestTakesNoShare) {
+    NestStructure nests;
+    nests.LowerModes[1] = {A, 0, 0, 0};
+    nests.LowerModes[2] = {T, 0, 0, 0};  // transit below -40: no share
+    nests.LowerModes[3] = {0, 0, 0, 0};  // empty
+    nests.UpperNests[1] = {1, 2, 3, 0};
+    const auto U = Utilities({{A, -1}, {T, -50}});
+    std::array<double, 9> P{};
+    NestedLogitShares(nests, Plain(), U.data(), P.data());
+    EXPECT_DOUBLE_EQ(P[A], 1.0);
+    EXPECT_EQ(P[T], 0.0);
+}
+
+TEST(ClampedExponential, LimitsAtFortyEitherWay) {
+    EXPECT_DOUBLE_EQ(ClampedExp(41), 2.3538526683702e17);
+    EXPECT_EQ(ClampedExp(-41), 0.0);
+    EXPECT_DOUBLE_EQ(ClampedExp(1), std::exp(1.0));
+}
+
+TEST(TransitAdjustment, CaptiveRidersJoinTransitAndTheOtherModesShrink) {
+    const std::array<double, 9> P{0, 0.5, 0.3, 0.2, 0, 0, 0, 0, 0};
+    std::array<double, 9> s{};
+    ASSERT_TRUE(AdjustTransitShares(1.0, 0.2, P.data(), s.data()));
+    EXPECT_NEAR(s[T], 0.5, 1e-12);
+    EXPECT_NEAR(s[A], 0.5 * 0.5 / 0.7, 1e-12);
+    EXPECT_NEAR(s[3], 0.2 * 0.5 / 0.7, 1e-12);
+
+    // No captives and full coverage leave the shares as they are.
+    ASSERT_TRUE(AdjustTransitShares(1.0, 0.0, P.data(), s.data()));
+    for (std::size_t m = 1; m <= 8; ++m) EXPECT_NEAR(s[m], P[m], 1e-15) << m;
+
+    // A transit share of 1 leaves nothing for the others.
+    const std::array<double, 9> all{0, 0, 1, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(AdjustTransitShares(1.0, 0.5, all.data(), s.data()));
+    EXPECT_EQ(s[T], 1.0);
+    EXPECT_EQ(s[A], 0.0);
+}
+
+TEST(TransitAdjustment, SplitFactorProductsAboveOneBeyondRoundingAreRefused) {
+    const std::array<double, 9> P{0, 0.7, 0.3, 0, 0, 0, 0, 0, 0};
+    std::array<double, 9> s{};
+    EXPECT_TRUE(AdjustTransitShares(1.00000005, 0, P.data(), s.data()));
+    EXPECT_FALSE(AdjustTransitShares(1.0000002, 0, P.data(), s.data()));
+}
+
+}  // namespace
+}  // namespace kez
