@@ -2,6 +2,7 @@
 // loading is replaced by turning volumes on every movement of "Turns.tmp".
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -66,7 +67,7 @@ std::vector<std::vector<double>> LinesOf(const std::string& report, int node) {
     return lines;
 }
 
-TEST(SampleDelays, TheTownsControlsGetDelaysAndTheThreeLaneStopAPenalty) {
+TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalty) {
     fixture::ScratchFolder folder;
     folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
                             "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "PRATES4.TXT",
@@ -129,6 +130,22 @@ TEST(SampleDelays, TheTownsControlsGetDelaysAndTheThreeLaneStopAPenalty) {
         const auto lines = LinesOf(allWay, node);
         ASSERT_EQ(lines.size(), 2u) << node;
         for (const auto& l : lines) EXPECT_GT(l[2], 0) << node;
+    }
+    // The nine signals (given greens on Elm Street and at Main & 4th, actuated at
+    // Main & 3rd, splits elsewhere): every approach with green has a positive delay.
+    const std::string signal = fixture::ReadFile(folder.Path("Signal.txt"));
+    for (const int node : {7, 8, 9, 12, 13, 14, 17, 18, 19}) {
+        const auto lines = LinesOf(signal, node);
+        ASSERT_GE(lines.size(), 3u) << "node " << node << "\n" << signal;
+        for (const auto& l : lines) {
+            ASSERT_GE(l.size(), 7u);
+            if (l[1] < 32000000) {
+                EXPECT_GT(l[2], 0) << "node " << node << " link " << l[1];
+            }
+            for (const double x : l) {
+                EXPECT_TRUE(std::isfinite(x)) << "node " << node;
+            }
+        }
     }
     // The '3' approach into Oak & 2nd (link 2) turns left onto 2nd Avenue (link 25).
     const std::string penalties = fixture::ReadFile(folder.Path("LeftPenalty1.tmp"));
