@@ -132,9 +132,10 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
         for (const auto& l : lines) EXPECT_GT(l[2], 0) << node;
     }
     // The nine signals (given greens on Elm Street and at Main & 4th, actuated at
-    // Main & 3rd, splits elsewhere): every approach with green has a positive delay.
+    // Pine & 3rd, splits elsewhere; Main & 2nd and Main & 3rd as one complex
+    // intersection at Elm Court, 59): every approach with green has a positive delay.
     const std::string signal = fixture::ReadFile(folder.Path("Signal.txt"));
-    for (const int node : {7, 8, 9, 12, 13, 14, 17, 18, 19}) {
+    for (const int node : {7, 8, 9, 59, 14, 17, 18, 19}) {
         const auto lines = LinesOf(signal, node);
         ASSERT_GE(lines.size(), 3u) << "node " << node << "\n" << signal;
         for (const auto& l : lines) {

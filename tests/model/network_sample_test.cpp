@@ -40,9 +40,9 @@ Network TownNetwork() {
     for (int j = 0; j < 5; ++j) {
         for (int i = 0; i < 5; ++i) {
             const bool signal = i >= 1 && i <= 3 && j >= 1 && j <= 3;
-            // Main & 3rd is actuated: unit extensions 3 s (through and left), 12 s of
+            // Pine & 3rd is actuated: unit extensions 3 s (through and left), 12 s of
             // yellow and 3 s of all-red per cycle.
-            const bool actuated = i == 2 && j == 2;
+            const bool actuated = i == 2 && j == 3;
             // Penalties 1-4, cycle 5 (signalized when above 0), minimum capacity 6,
             // U-turn 7, area weight 8, times 9-10, 11-14 unit extensions, yellow, red.
             auto values = Values({0.05, signal ? 0.3 : 0.1, 0.02, 0.05, signal ? 90.0 : 0.0, 0, 0, 1, 1, 1,
@@ -145,7 +145,7 @@ Network TownNetwork() {
     };
     // Signal greens of the approach entering (i, j) on a street (or an avenue):
     // through, protected left, their maxima. Elm Street's signals and Main & 4th
-    // run given greens (Main & 4th with a pair of protected Main lefts), Main & 3rd
+    // run given greens (Main & 4th with a pair of protected Main lefts), Pine & 3rd
     // is actuated (minimum and maximum greens), the others split their cycle.
     struct Greens {
         double through = 0, left = 0, throughMax = 0, leftMax = 0;
@@ -153,7 +153,7 @@ Network TownNetwork() {
     auto greens = [&](int i, int j, bool street) -> Greens {
         if (!signalized(i, j)) return {};
         if (j == 1) return street ? Greens{40, 0, 0, 0} : Greens{36, 0, 0, 0};
-        if (j == 2 && i == 2) return street ? Greens{15, 5, 45, 15} : Greens{10, 5, 35, 15};
+        if (j == 3 && i == 2) return street ? Greens{15, 5, 45, 15} : Greens{10, 5, 35, 15};
         if (j == 2 && i == 3) return street ? Greens{30, 10, 0, 0} : Greens{30, 0, 0, 0};
         return {};
     };
@@ -272,8 +272,9 @@ Network TownNetwork() {
     // employment-split tag, neither linked.
     net.nodes.push_back({57, 2300, 2700, 7, {}, "Market", 2300000, 402700000});
     net.nodes.push_back({58, -1500, 2000, 9, {}, "Works", -1500000, 402000000});
-    // Node 59 is tied by string links to Main & 2nd and Main & 3rd, which Main Street joins.
-    net.nodes.push_back({59, 1500, 1700, 1, Values({0.05, 0.1, 0.02, 0.05, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0}),
+    // Node 59 is tied by string links to Main & 2nd and Main & 3rd, which Main Street
+    // joins: the two signals are timed as one, on Elm Court's 90-s cycle.
+    net.nodes.push_back({59, 1500, 1700, 1, Values({0.05, 0.1, 0.02, 0.05, 90, 0, 0, 1, 1, 1, 0, 0, 0, 0}),
                          "Elm Court", 1500000, 401700000});
     net.links.push_back({59, grid(1, 2), 8, {}, "", {}});
     net.links.push_back({59, grid(2, 2), 8, {}, "", {}});
