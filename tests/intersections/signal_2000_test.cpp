@@ -134,3 +134,116 @@ TEST_F(TwoPhaseNode, CycleAndKeyErrorsStopTheRun) {
 
 }  // namespace
 }  // namespace kez
+
+namespace kez {
+namespace {
+
+// A node whose northbound approach has a double left ('D') and 600 lefts in hour 7
+// (protected) but a tenth of its volumes in hour 8 (permitted).
+IntersectionRecord& DoubleLeftNode(DelayScene& scene) {
+    fixture::SetSignalKeys(scene.ctx.params);
+    scene.ctx.run.loadedNetwork.HourFractions[8] = 0.1;
+    return fixture::SignalCross(scene, 1,
+                                {Approach(1, 'D', 300, 1000, 50), Approach(2, 'E', 500, 600, 50),
+                                 Approach(3, 'S', 30, 300, 30), Approach(4, 'S', 30, 300, 30)},
+                                90);
+}
+
+TEST(SignalHours, TheSecondHourOfATwoHourCallEqualsAOneHourCall) {
+    DelayScene twoHours;
+    const IntersectionRecord& node = DoubleLeftNode(twoHours);
+    DelayCall& call = twoHours.InScratch(1);
+    AnalyseSignalized2000(call, 7, false);
+    ASSERT_FALSE(twoHours.ctx.Stopped());
+    ASSERT_EQ(call.WorkBlock(1)[5].ProtectedLeft, 'Y');  // hour 7 protects the double left
+    // What the driver does between hours: the node's approaches (and codes) again.
+    IntersectionRecord& s = *twoHours.ctx.model.Intersections[0];
+    for (int k = 1; k <= 4; ++k) {
+        const double delay = s.App[static_cast<std::size_t>(k)].Delay;
+        s.App[static_cast<std::size_t>(k)] = node.App[static_cast<std::size_t>(k)];
+        s.App[static_cast<std::size_t>(k)].Delay = delay;
+    }
+    s.CycleLength = s.ComputedCycleLength = node.CycleLength;
+    std::vector<double> before;
+    for (int k = 1; k <= 4; ++k) before.push_back(s.App[static_cast<std::size_t>(k)].Delay);
+    AnalyseSignalized2000(call, 8, false);
+
+    DelayScene oneHour;
+    DoubleLeftNode(oneHour);
+    DelayCall& alone = oneHour.InScratch(1);
+    AnalyseSignalized2000(alone, 8, false);
+    ASSERT_FALSE(oneHour.ctx.Stopped());
+
+    ASSERT_EQ(s.NumberLaneGroups, oneHour.ctx.model.Intersections[0]->NumberLaneGroups);
+    for (int g = 1; g <= s.NumberLaneGroups; ++g) {
+        const auto G = static_cast<std::size_t>(g);
+        const LaneGroupWorkRecord& a = call.WorkBlock(1)[G];
+        const LaneGroupWorkRecord& b = alone.WorkBlock(1)[G];
+        EXPECT_EQ(a.ProtectedLeft, b.ProtectedLeft) << g;
+        EXPECT_EQ(a.LaneCode, b.LaneCode) << g;
+        EXPECT_EQ(a.LaneCount, b.LaneCount) << g;
+        EXPECT_DOUBLE_EQ(a.GreenTime, b.GreenTime) << g;
+        EXPECT_DOUBLE_EQ(a.SaturationFlow, b.SaturationFlow) << g;
+        EXPECT_DOUBLE_EQ(a.VolumeToCapacity, b.VolumeToCapacity) << g;
+        EXPECT_DOUBLE_EQ(a.PermittedLeftCapacity, b.PermittedLeftCapacity) << g;
+        EXPECT_DOUBLE_EQ(call.LaneGroupDelay[G], alone.LaneGroupDelay[G]) << g;
+    }
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_NEAR(s.App[static_cast<std::size_t>(k)].Delay - before[static_cast<std::size_t>(k - 1)],
+                    oneHour.Scratch(k).Delay, 1e-12)
+            << k;
+    }
+}
+
+// Protected lefts and a double left give finite delays in every timing mode.
+TEST(SignalModes, EveryModeGivesFiniteDelaysAndItsCycle) {
+    const struct {
+        const char* what;
+        double greenTR, greenL, greenTRMax, greenLMax, unitExtension;
+        char mode;
+    } cases[] = {
+        {"splits", 0, 0, 0, 0, 0, 'F'},
+        {"given greens", 35, 10, 0, 0, 0, 'U'},
+        {"actuated", 10, 5, 40, 15, 3, 'A'},
+    };
+    for (const auto& c : cases) {
+        DelayScene scene;
+        IntersectionRecord& r = DoubleLeftNode(scene);
+        r.UnitExtension = r.UnitExtensionL = c.unitExtension;
+        r.YellowTot = c.unitExtension > 0 ? 12 : 0;
+        r.RedTot = 2;
+        for (int k = 1; k <= 4; ++k) {
+            LaneGroupRecord& a = r.App[static_cast<std::size_t>(k)];
+            a.GreenTR = c.greenTR;
+            a.GreenL = k <= 2 || c.mode == 'A' ? c.greenL : 0;
+            a.GreenTRMax = c.greenTRMax;
+            a.GreenLMax = c.greenLMax;
+        }
+        DelayCall& call = scene.InScratch(1);
+        AnalyseSignalized2000(call, 7, false);
+        ASSERT_FALSE(scene.ctx.Stopped()) << c.what;
+        const IntersectionRecord& s = *scene.ctx.model.Intersections[0];
+        if (c.mode == 'U') {
+            EXPECT_EQ(s.CycleLength, 10 + 3 + 35 + 4 + 35 + 4) << c.what;  // the protected pair counts once
+            EXPECT_EQ(s.ComputedCycleLength, 90) << c.what;
+        } else if (c.mode == 'A') {
+            EXPECT_GT(s.ComputedCycleLength, 12 + 2) << c.what;
+            EXPECT_NE(s.ComputedCycleLength, 90) << c.what;
+        } else {
+            EXPECT_EQ(s.CycleLength, 90) << c.what;
+        }
+        SignalNetworkPass2000(call, 7, false);
+        for (int k = 1; k <= 4; ++k) {
+            EXPECT_TRUE(std::isfinite(scene.Scratch(k).Delay)) << c.what << " " << k;
+            EXPECT_GT(scene.Scratch(k).Delay, 0) << c.what << " " << k;
+        }
+        for (int g = 1; g <= s.NumberLaneGroups; ++g) {
+            const LaneGroupWorkRecord& w = call.WorkBlock(1)[static_cast<std::size_t>(g)];
+            for (const double x : {w.GreenTime, w.SaturationFlow, w.VolumeToCapacity, w.FlowRatio})
+                EXPECT_TRUE(std::isfinite(x)) << c.what << " " << g;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kez
