@@ -635,44 +635,11 @@ bool Signal2000::SplitGreen() {
             }
         }
     }
-    for (int g = 1; g <= count_; ++g) W(g).GreenTime = 0;
-    for (int g = 1; g <= count_; ++g) {
-        if (critical_[I(g)] != 2) continue;
-        int best = g;
-        for (int j = g; j <= count_; ++j) {
-            if (A(j).ThroughCode != A(g).ThroughCode) continue;
-            critical_[I(j)] = 1;
-            if (y_[I(j)] >= y_[I(best)]) best = j;
-        }
-        critical_[I(best)] = 0;
-    }
-    double Y = 0;
-    int nc = 0;
-    for (int g = 1; g <= count_; ++g) {
-        if (critical_[I(g)] != 0) continue;
-        Y += y_[I(g)];
-        ++nc;
-    }
-    auto give = [&](int g, double green) {
-        for (int j = 1; j <= count_; ++j)
-            if (A(j).ThroughCode == A(g).ThroughCode) W(j).GreenTime = green;
-    };
-    if (Y > 0) {
-        double Gp = 0, Yr = Y;
-        for (int g = NA_ + 1; g <= count_; ++g) {
-            if (critical_[I(g)] != 0 || W(g).ProtectedLeft != 'Y') continue;
-            const double green = std::min(y_[I(g)] * C_ + p_.GreenExtension, y_[I(g)] / Y * (C_ - lost_));
-            give(g, green);
-            Yr -= y_[I(g)];
-            Gp += green;
-        }
-        for (int g = 1; g <= count_; ++g) {
-            if (critical_[I(g)] != 0 || (g > NA_ && W(g).ProtectedLeft == 'Y')) continue;
-            give(g, Yr > 0 ? y_[I(g)] / Yr * (C_ - lost_ - Gp) : 0.0);
-        }
-    } else {
-        for (int g = 1; g <= count_; ++g) W(g).GreenTime = nc > 0 ? (C_ - lost_) / nc : 0.0;
-    }
+    std::vector<SplitGroup> groups;
+    for (int g = 1; g <= count_; ++g)
+        groups.push_back({A(g).ThroughCode, y_[I(g)], g > NA_ && W(g).ProtectedLeft == 'Y'});
+    const std::vector<double> greens = SplitCycle(groups, C_, lost_, p_.GreenExtension);
+    for (int g = 1; g <= count_; ++g) W(g).GreenTime = greens[I(g - 1)];
     for (int g = 1; g <= count_; ++g) gt_[I(g)] = W(g).GreenTime;
     return true;
 }

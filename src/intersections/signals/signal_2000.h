@@ -11,6 +11,8 @@ namespace kez {
 struct DelayCall;
 
 void AnalyseSignalized2000(DelayCall& call, int hour, bool freeFlow);
+// The 1985 method (freeFlow changes nothing in it).
+void AnalyseSignalized1985(DelayCall& call, int hour, bool freeFlow);
 void SignalNetworkPass2000(DelayCall& call, int hour, bool freeFlow);
 
 // The keys the signal methods divide by or loop over; false after the stop that

@@ -113,4 +113,48 @@ double ExtensionProbability(double Phi, double Lambda, double MAH, double Delta)
     return 1 - Phi * SafeExp(-Lambda * (MAH - Delta));
 }
 
+std::vector<double> SplitCycle(const std::vector<SplitGroup>& groups, double cycle, double lost, double extension) {
+    const std::size_t n = groups.size();
+    std::vector<double> green(n, 0.0);
+    std::vector<int> critical(n, 2);
+    for (std::size_t g = 0; g < n; ++g) {
+        if (critical[g] != 2) continue;
+        std::size_t best = g;
+        for (std::size_t j = g; j < n; ++j) {
+            if (groups[j].throughCode != groups[g].throughCode) continue;
+            critical[j] = 1;
+            if (groups[j].y >= groups[best].y) best = j;
+        }
+        critical[best] = 0;
+    }
+    double Y = 0;
+    int nc = 0;
+    for (std::size_t g = 0; g < n; ++g) {
+        if (critical[g] != 0) continue;
+        Y += groups[g].y;
+        ++nc;
+    }
+    auto give = [&](std::size_t g, double x) {
+        for (std::size_t j = 0; j < n; ++j)
+            if (groups[j].throughCode == groups[g].throughCode) green[j] = x;
+    };
+    if (Y > 0) {
+        double given = 0, Yr = Y;
+        for (std::size_t g = 0; g < n; ++g) {
+            if (critical[g] != 0 || !groups[g].protectedLeft) continue;
+            const double x = std::min(groups[g].y * cycle + extension, groups[g].y / Y * (cycle - lost));
+            give(g, x);
+            Yr -= groups[g].y;
+            given += x;
+        }
+        for (std::size_t g = 0; g < n; ++g) {
+            if (critical[g] != 0 || groups[g].protectedLeft) continue;
+            give(g, Yr > 0 ? groups[g].y / Yr * (cycle - lost - given) : 0.0);
+        }
+    } else if (nc > 0) {
+        std::fill(green.begin(), green.end(), (cycle - lost) / nc);
+    }
+    return green;
+}
+
 }  // namespace kez

@@ -4,6 +4,8 @@
 // Each is guarded so that no division by zero gives a value that is not a number.
 #pragma once
 
+#include <vector>
+
 namespace kez {
 
 struct ParameterStore;
@@ -43,5 +45,17 @@ struct ActuatedArrivals {
 ActuatedArrivals ActuatedArrivalValues(double q, double Delta, double b);
 double MaximumAllowableHeadway(double UE, double detector, double jam, double mphToFps, double speed);
 double ExtensionProbability(double Phi, double Lambda, double MAH, double Delta);
+
+// Greens of a cycle split by critical flow ratios: in each phase slot the group with
+// the largest timing ratio y (the later one on ties) is critical; protected left
+// groups get min(y / Y (C - L), y C + extension) first, the other critical groups
+// share what is left by y; with no flow at all the critical groups share C - L
+// equally. Every group of a slot gets its critical group's green.
+struct SplitGroup {
+    int throughCode = 0;
+    double y = 0;
+    bool protectedLeft = false;
+};
+std::vector<double> SplitCycle(const std::vector<SplitGroup>& groups, double cycle, double lost, double extension);
 
 }  // namespace kez
