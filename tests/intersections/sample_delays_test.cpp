@@ -161,3 +161,55 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
 
 }  // namespace
 }  // namespace kez
+
+namespace kez {
+namespace {
+
+// "Signal.txt" of a run of the Town with movement volumes and the signal method of
+// `letter` (empty when the run did not end "Done").
+std::string TownSignalReport(char letter) {
+    fixture::ScratchFolder folder;
+    folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
+                            "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "PRATES4.TXT",
+                            "HRATES4.TXT"});
+    RecordingHost host;
+    Context ctx(host);
+    ctx.run.ProjectFolder = folder.Folder();
+    if (!ReadParameterFile(ctx)) return {};
+    ctx.params.EquilibriumIter = 0;
+    ctx.params.Signalized94 = letter;
+    ctx.run.Steps.RunModelPass = [&folder](Context& c) {
+        PassSteps steps;
+        steps.AssignClass = [&folder](Context& cc, int vehicleClass) {
+            AssignClass(cc, vehicleClass);
+            fixture::WriteFile(folder.Path("Move1.tmp"), MovementsFromTurns(fixture::ReadFile(folder.Path("Turns.tmp"))));
+            cc.files.Invalidate(folder.Folder());
+        };
+        RunModelPassWith(c, steps);
+    };
+    RunProject(ctx);
+    if (ctx.Stopped() || host.historyLines.empty() || host.historyLines.back().substr(0, 4) != "Done") return {};
+    return fixture::ReadFile(folder.Path("Signal.txt"));
+}
+
+TEST(SampleDelays, TheTownsSignalsGetFinitePositiveDelaysByThe1985And2000Methods) {
+    for (const char letter : {'N', '7'}) {
+        const std::string signal = TownSignalReport(letter);
+        ASSERT_FALSE(signal.empty()) << letter;
+        for (const int node : {7, 8, 9, 59, 14, 17, 18, 19}) {
+            const auto lines = LinesOf(signal, node);
+            ASSERT_GE(lines.size(), 3u) << letter << " node " << node;
+            for (const auto& l : lines) {
+                if (l[1] < 32000000) {
+                    EXPECT_GT(l[2], 0) << letter << " node " << node << " link " << l[1];
+                }
+                for (const double x : l) {
+                    EXPECT_TRUE(std::isfinite(x)) << letter << " node " << node;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kez
