@@ -71,6 +71,25 @@ TEST_F(SignalFormulas, GivenGreensCycleCountsAPairOfProtectedLeftsOnce) {
     EXPECT_EQ(GivenGreensCycle({0, 0}, {0, 0}, {1, 0}, 4, 3), 0);
 }
 
+TEST_F(SignalFormulas, SplitOfTheCycleByCriticalFlowRatios) {
+    // y 0.3 / 0.2, C 90, L 8.
+    auto g = SplitCycle({{1, 0.3, false}, {2, 0.2, false}}, 90, 8, 2);
+    EXPECT_NEAR(g[0], 49.2, 1e-9);
+    EXPECT_NEAR(g[1], 32.8, 1e-9);
+    // Plus a protected left of y 0.1 (extension 2): min(0.1 x 90 + 2, 0.1 / 0.6 x 82) = 11 first.
+    g = SplitCycle({{1, 0.3, false}, {2, 0.2, false}, {11, 0.1, true}}, 90, 8, 2);
+    EXPECT_NEAR(g[2], 11, 1e-9);
+    EXPECT_NEAR(g[0], 42.6, 1e-9);
+    EXPECT_NEAR(g[1], 28.4, 1e-9);
+    // Groups of one slot share the critical group's green; no flow at all splits C - L equally.
+    g = SplitCycle({{1, 0.1, false}, {1, 0.3, false}, {2, 0.2, false}}, 90, 8, 2);
+    EXPECT_NEAR(g[0], 49.2, 1e-9);
+    EXPECT_NEAR(g[1], 49.2, 1e-9);
+    g = SplitCycle({{1, 0, false}, {2, 0, false}}, 90, 8, 2);
+    EXPECT_NEAR(g[0], 41, 1e-9);
+    EXPECT_NEAR(g[1], 41, 1e-9);
+}
+
 TEST_F(SignalFormulas, ActuatedArrivalsHeadwayAndExtension) {
     // Unopposed, q 0.1/s, headway 1.5, bunching 0.6, UE 3, detector 6, jam 33, 1.47, 30 mph.
     const ActuatedArrivals a = ActuatedArrivalValues(0.1, 1.5, 0.6);
