@@ -2,6 +2,7 @@
 // loading is replaced by turning volumes on every movement of "Turns.tmp".
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -66,7 +67,7 @@ std::vector<std::vector<double>> LinesOf(const std::string& report, int node) {
     return lines;
 }
 
-TEST(SampleDelays, TheTownsControlsGetDelaysAndTheThreeLaneStopAPenalty) {
+TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalty) {
     fixture::ScratchFolder folder;
     folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
                             "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "PRATES4.TXT",
@@ -130,6 +131,23 @@ TEST(SampleDelays, TheTownsControlsGetDelaysAndTheThreeLaneStopAPenalty) {
         ASSERT_EQ(lines.size(), 2u) << node;
         for (const auto& l : lines) EXPECT_GT(l[2], 0) << node;
     }
+    // The nine signals (given greens on Elm Street and at Main & 4th, actuated at
+    // Pine & 3rd, splits elsewhere; Main & 2nd and Main & 3rd as one complex
+    // intersection at Elm Court, 59): every approach with green has a positive delay.
+    const std::string signal = fixture::ReadFile(folder.Path("Signal.txt"));
+    for (const int node : {7, 8, 9, 59, 14, 17, 18, 19}) {
+        const auto lines = LinesOf(signal, node);
+        ASSERT_GE(lines.size(), 3u) << "node " << node << "\n" << signal;
+        for (const auto& l : lines) {
+            ASSERT_GE(l.size(), 7u);
+            if (l[1] < 32000000) {
+                EXPECT_GT(l[2], 0) << "node " << node << " link " << l[1];
+            }
+            for (const double x : l) {
+                EXPECT_TRUE(std::isfinite(x)) << "node " << node;
+            }
+        }
+    }
     // The '3' approach into Oak & 2nd (link 2) turns left onto 2nd Avenue (link 25).
     const std::string penalties = fixture::ReadFile(folder.Path("LeftPenalty1.tmp"));
     EXPECT_NE(penalties.find("2\r\n2\r\n2\r\n25\r\n0 "), std::string::npos) << penalties;
@@ -139,6 +157,58 @@ TEST(SampleDelays, TheTownsControlsGetDelaysAndTheThreeLaneStopAPenalty) {
     EXPECT_EQ(ramps[0].capacity, 900);
     EXPECT_TRUE(ramps[0].oneLane);
     EXPECT_NEAR(ramps[0].minutes, 30 * (1 / 5.0 + 1 / 7.0) / 120 + 2 * 0.5 / 60, 1e-12);
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// "Signal.txt" of a run of the Town with movement volumes and the signal method of
+// `letter` (empty when the run did not end "Done").
+std::string TownSignalReport(char letter) {
+    fixture::ScratchFolder folder;
+    folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
+                            "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "PRATES4.TXT",
+                            "HRATES4.TXT"});
+    RecordingHost host;
+    Context ctx(host);
+    ctx.run.ProjectFolder = folder.Folder();
+    if (!ReadParameterFile(ctx)) return {};
+    ctx.params.EquilibriumIter = 0;
+    ctx.params.Signalized94 = letter;
+    ctx.run.Steps.RunModelPass = [&folder](Context& c) {
+        PassSteps steps;
+        steps.AssignClass = [&folder](Context& cc, int vehicleClass) {
+            AssignClass(cc, vehicleClass);
+            fixture::WriteFile(folder.Path("Move1.tmp"), MovementsFromTurns(fixture::ReadFile(folder.Path("Turns.tmp"))));
+            cc.files.Invalidate(folder.Folder());
+        };
+        RunModelPassWith(c, steps);
+    };
+    RunProject(ctx);
+    if (ctx.Stopped() || host.historyLines.empty() || host.historyLines.back().substr(0, 4) != "Done") return {};
+    return fixture::ReadFile(folder.Path("Signal.txt"));
+}
+
+TEST(SampleDelays, TheTownsSignalsGetFinitePositiveDelaysByThe1985And2000Methods) {
+    for (const char letter : {'N', '7'}) {
+        const std::string signal = TownSignalReport(letter);
+        ASSERT_FALSE(signal.empty()) << letter;
+        for (const int node : {7, 8, 9, 59, 14, 17, 18, 19}) {
+            const auto lines = LinesOf(signal, node);
+            ASSERT_GE(lines.size(), 3u) << letter << " node " << node;
+            for (const auto& l : lines) {
+                if (l[1] < 32000000) {
+                    EXPECT_GT(l[2], 0) << letter << " node " << node << " link " << l[1];
+                }
+                for (const double x : l) {
+                    EXPECT_TRUE(std::isfinite(x)) << letter << " node " << node;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

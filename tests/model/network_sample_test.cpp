@@ -41,9 +41,14 @@ Network TownNetwork() {
     for (int j = 0; j < 5; ++j) {
         for (int i = 0; i < 5; ++i) {
             const bool signal = i >= 1 && i <= 3 && j >= 1 && j <= 3;
-            // Penalties 1-4, signalized 5, cycle 6, U-turn 7, area weight 8, times 9-10, 11-14 timing.
-            auto values = Values({0.05, signal ? 0.3 : 0.1, 0.02, 0.05, signal ? 1.0 : 0.0, signal ? 90.0 : 0.0, 0, 1, 1, 1,
-                                  signal ? 4.0 : 0.0, 0, 0, 0});
+            // Pine & 3rd is actuated: unit extensions 3 s (through and left), 12 s of
+            // yellow and 3 s of all-red per cycle.
+            const bool actuated = i == 2 && j == 3;
+            // Penalties 1-4, cycle 5 (signalized when above 0), minimum capacity 6,
+            // U-turn 7, area weight 8, times 9-10, 11-14 unit extensions, yellow, red.
+            auto values = Values({0.05, signal ? 0.3 : 0.1, 0.02, 0.05, signal ? 90.0 : 0.0, 0, 0, 1, 1, 1,
+                                  actuated ? 3.0 : 0.0, actuated ? 3.0 : 0.0, actuated ? 12.0 : 0.0,
+                                  actuated ? 3.0 : 0.0});
             net.nodes.push_back({grid(i, j), i * 1000, j * 1000, 1, values,
                                  std::string(kStreets[j]) + " & " + kAvenues[i], 1000000 * i, 400000000 + 1000000 * j});
         }
@@ -122,15 +127,49 @@ Network TownNetwork() {
     };
     auto signalized = [](int i, int j) { return i >= 1 && i <= 3 && j >= 1 && j <= 3; };
     // The geometry/sign and progression characters of the approach entering node
-    // (i, j) on a street of row `row` (-1 an avenue or a highway): at a signal Main
-    // Street has an exclusive left lane ('E') and good progression ('4'), other
-    // streets a shared lane ('S'); at the outer nodes Oak and Cedar stop ('1'), Elm
-    // and Pine yield ('y') and the avenues, Main and the highways go free ('S').
-    auto approach = [&](int i, int j, int row) -> std::string {
-        if (signalized(i, j)) return row == 2 ? "E4" : "S3";
+    // (i, j) on a street of row `row` (-1 an avenue or a highway), from the west or
+    // south (`fromLow`) or not: at a signal Main Street has an exclusive left lane
+    // ('E'; from the west at 2nd a double left 'D', from the east at 4th exclusive
+    // left and right lanes 'W'), other streets a shared lane ('S'); the arrival
+    // types run 1 to 6 over the signals. At the outer nodes Oak and Cedar stop ('1'),
+    // Elm and Pine yield ('y') and the avenues, Main and the highways go free ('S').
+    auto approach = [&](int i, int j, int row, bool fromLow = true) -> std::string {
+        if (signalized(i, j)) {
+            const char arrival = static_cast<char>('1' + (3 * (j - 1) + (i - 1)) % 6);
+            char lane = 'S';
+            if (row == 2) lane = (i == 1 && fromLow) ? 'D' : ((i == 3 && !fromLow) ? 'W' : 'E');
+            return std::string{lane, arrival};
+        }
         if (row == 0 || row == 4) return "13";
         if (row == 1 || row == 3) return "y3";
         return "S3";
+    };
+    // Signal greens of the approach entering (i, j) on a street (or an avenue):
+    // through, protected left, their maxima. Elm Street's signals and Main & 4th
+    // run given greens (Main & 4th with a pair of protected Main lefts), Pine & 3rd
+    // is actuated (minimum and maximum greens), the others split their cycle.
+    struct Greens {
+        double through = 0, left = 0, throughMax = 0, leftMax = 0;
+    };
+    auto greens = [&](int i, int j, bool street) -> Greens {
+        if (!signalized(i, j)) return {};
+        if (j == 1) return street ? Greens{40, 0, 0, 0} : Greens{36, 0, 0, 0};
+        if (j == 3 && i == 2) return street ? Greens{15, 5, 45, 15} : Greens{10, 5, 35, 15};
+        if (j == 2 && i == 3) return street ? Greens{30, 10, 0, 0} : Greens{30, 0, 0, 0};
+        return {};
+    };
+    // Values 17-20 and 28-31 of a two-way link (A to B entering `ab`, B to A entering
+    // `ba`), values 11, 12, 18, 19 of a one-way link.
+    auto setGreens = [](std::vector<std::string>& v, const Greens& ab, const Greens& ba) {
+        auto put = [&v](int value, double x) {
+            if (x != 0) v[static_cast<std::size_t>(value - 1)] = fixture::Num(x);
+        };
+        if (v.size() == 31) {
+            put(17, ab.through), put(18, ab.left), put(19, ba.through), put(20, ba.left);
+            put(28, ab.throughMax), put(29, ab.leftMax), put(30, ba.throughMax), put(31, ba.leftMax);
+        } else {
+            put(11, ab.through), put(12, ab.left), put(18, ab.throughMax), put(19, ab.leftMax);
+        }
     };
     // Approaches of the outer nodes with a control of their own, by link label and
     // direction (0 A to B, 1 B to A): stops with two lanes ('2'), a right-turn lane
@@ -162,9 +201,11 @@ Network TownNetwork() {
             // A to B runs east into (i + 1, j), B to A west into (i, j).
             const char cls = arterial ? 'M' : (j % 2 ? 'm' : 'c');
             const bool counted = (arterial && i == 0) || (j == 1 && i == 1);
-            std::string code = "2" + approach(i + 1, j, j) + cls + approach(i, j, j) + " " + (counted ? 'D' : 'd');
+            std::string code =
+                "2" + approach(i + 1, j, j, true) + cls + approach(i, j, j, false) + " " + (counted ? 'D' : 'd');
             control(code, label);
             auto values = twoWay(code, arterial ? 35 : 25, arterial ? 1800 : 900);
+            setGreens(values, greens(i + 1, j, true), greens(i, j, true));
             if (arterial) heavy(values, 0.05);
             if (arterial && i == 0) counts(values, 420, 380);
             if (j == 1 && i == 1) counts(values, 250, 0);
@@ -180,6 +221,7 @@ Network TownNetwork() {
                 const bool counted = i == 2 && j == 1;
                 auto values = oneWay(std::string("1S4E  ") + (counted ? 'D' : ' ') + "d", 30, 1600);
                 heavy(values, 0.08);
+                setGreens(values, i == 2 ? greens(i, j + 1, false) : greens(i, j, false), {});
                 if (counted) counts(values, 600, 0);
                 if (i == 2) {
                     net.links.push_back({grid(i, j), grid(i, j + 1), 1, values, label, {}});
@@ -188,10 +230,12 @@ Network TownNetwork() {
                 }
             } else {
                 // A to B runs north into (i, j + 1), B to A south into (i, j).
-                std::string code = std::string("1") + approach(i, j + 1, -1) + (i == 0 ? 'm' : 'c') +
-                                   approach(i, j, -1) + " d";
+                std::string code = std::string("1") + approach(i, j + 1, -1, true) + (i == 0 ? 'm' : 'c') +
+                                   approach(i, j, -1, false) + " d";
                 control(code, label);
-                net.links.push_back({grid(i, j), grid(i, j + 1), 2, twoWay(code, 25, 800), label, {}});
+                auto values = twoWay(code, 25, 800);
+                setGreens(values, greens(i, j + 1, false), greens(i, j, false));
+                net.links.push_back({grid(i, j), grid(i, j + 1), 2, values, label, {}});
             }
         }
     }
@@ -250,8 +294,9 @@ Network TownNetwork() {
     // employment-split tag, neither linked.
     net.nodes.push_back({57, 2300, 2700, 7, {}, "Market", 2300000, 402700000});
     net.nodes.push_back({58, -1500, 2000, 9, {}, "Works", -1500000, 402000000});
-    // Node 59 is tied by string links to Main & 2nd and Main & 3rd, which Main Street joins.
-    net.nodes.push_back({59, 1500, 1700, 1, Values({0.05, 0.1, 0.02, 0.05, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0}),
+    // Node 59 is tied by string links to Main & 2nd and Main & 3rd, which Main Street
+    // joins: the two signals are timed as one, on Elm Court's 90-s cycle.
+    net.nodes.push_back({59, 1500, 1700, 1, Values({0.05, 0.1, 0.02, 0.05, 90, 0, 0, 1, 1, 1, 0, 0, 0, 0}),
                          "Elm Court", 1500000, 401700000});
     net.links.push_back({59, grid(1, 2), 8, {}, "", {}});
     net.links.push_back({59, grid(2, 2), 8, {}, "", {}});

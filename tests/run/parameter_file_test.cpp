@@ -41,7 +41,7 @@ ParameterStore SampleStore() {
     st.Inflation = 1.0;
     st.ProdAttr = 'Y';
     st.AddPsAndAs = 'Y';
-    st.Signalized94 = 'Y';
+    st.Signalized94 = '7';
     st.CascadeTimes = '2';
     st.Output = 'Y';
     st.LoadTraffic = 'Y';  // the sample is a traffic run: make demo ends "Done"
@@ -133,6 +133,19 @@ ParameterStore SampleStore() {
     st.RampOneLaneCapacity = 900, st.RampTwoLaneCapacity = 1600, st.TotalRampPeriod = 1;
     st.MeteredPeriodFraction = 0.75, st.MeteredVolumeFraction = 0.8;
     st.QueueVCLimit = 0.85, st.StorageVCLimit = 1.15, st.MeterGreen = 2, st.JamDensity = 200;
+    // Signalized intersections, 2000-10 method (sources in "HCM-NOTES.md").
+    st.BaseSaturation94 = 1900, st.IdealSat97 = 1900, st.SignalHVPCE = 2.0;
+    st.MaxPCE = 4, st.MaxOppose = 1400, st.MaximumFs = 0.875, st.DoubleLeft = 0.92;
+    st.LostTimeThrough = 4, st.LostTimeLeft = 3, st.LostTimeL1 = 2, st.IntersectionIterations = 3;
+    st.LeftSatAdjust = 0.95, st.LaneUtil2 = 0.952, st.LaneUtil3 = 0.908, st.LaneUtil2L = 0.971;
+    st.RightDeduct = 0.15, st.FmLaneAdjust = 0.91, st.GreenExtra = 4.24;
+    st.CriticalGap = 4.5, st.FollowUpS = 4.5, st.FollowUpE = 2.5;
+    st.GqMultiplier = 4.943, st.VolcPower = 0.762, st.QROPower = 1.061;
+    st.LTCMultiplierSingle = -0.860, st.LTCPowerSingle = 0.629, st.LTCMultiplierMultiple = -0.882,
+    st.LTCPowerMultiple = 0.717;
+    st.GreenYMin = 0.05, st.GreenYMinC = 0.05, st.GreenYMinL = 0.05, st.GreenYMinM = 0.05, st.GreenYMax = 0.6;
+    st.GreenExtension = 2, st.StoppedFactor = 1, st.MaxStopsX = 1, st.MoreXPower = 1, st.MoreXPower97 = 1;
+    st.OverFlowPeriod = 0.25, st.KPretimed = 0.5, st.OverflowIMultiplier = -0.91, st.OverflowIPower = 2.68;
     st.Resultt = 'Y';
     st.Disutilities = 'Y';
     return st;

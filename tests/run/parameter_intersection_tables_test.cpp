@@ -38,7 +38,10 @@ TEST_F(IntersectionTablesTest, SampleFilesFillEveryTable) {
     EXPECT_EQ(p.KMinValues[8], 0.23);
     EXPECT_EQ(p.ArrivalTypeRow2[1], 0.333);
     EXPECT_EQ(p.ArrivalTypeRow2[6], 2.0);
-    EXPECT_EQ(p.ArrivalTypeRow4[2], 0.93);
+    EXPECT_EQ(p.ArrivalTypeRow1[2], 0.93);
+    EXPECT_EQ(p.ArrivalTypeRow3[3], 16.0);
+    EXPECT_EQ(p.ArrivalTypeRow4[2], 0.667);
+    EXPECT_EQ(p.LeftTurnEquivalents[0][1][2][6], 4.0);  // exclusive lanes on lines 5-7
     EXPECT_EQ(p.OpposingFlowPoints[0], 0.0);
     EXPECT_EQ(p.OpposingFlowPoints[6], 1200.0);
     EXPECT_EQ(p.LeftTurnEquivalents[0][0][1][0], 1.4);

@@ -1,0 +1,160 @@
+// The closed formulas of the signalized methods.
+#include "intersections/signals/signal_formulas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/od_rows.h"
+#include "run/parameter_store.h"
+
+namespace kez {
+
+namespace {
+
+// e^x, 0 when it cannot be computed.
+double SafeExp(double x) {
+    const double y = std::exp(x);
+    return std::isfinite(y) ? y : 0.0;
+}
+
+}  // namespace
+
+int ArrivalTypeIndex(char progression) {
+    return progression >= '1' && progression <= '6' ? progression - '0' : 3;
+}
+
+double LeftTurnEquivalent(const ParameterStore& p, double v, int a, int b, int opposingLanes) {
+    const int n = std::clamp(opposingLanes, 1, 3);
+    const auto& E = p.LeftTurnEquivalents[static_cast<std::size_t>(a != 0)][static_cast<std::size_t>(b != 0)]
+                                         [static_cast<std::size_t>(n)];
+    const auto& x = p.OpposingFlowPoints;
+    const int i = v < 1200 ? std::max(0, static_cast<int>(v / 200)) : 6;
+    if (i >= 6) return E[6];
+    const auto u = static_cast<std::size_t>(i);
+    const double span = x[u + 1] - x[u];
+    if (!(span != 0)) return E[u];
+    return E[u] + (E[u + 1] - E[u]) * (v - x[u]) / span;
+}
+
+double LeftTurnEquivalent2000(const ParameterStore& p, double vo, bool exclusive, int opposingLanes) {
+    const double tf = exclusive ? p.FollowUpE : p.FollowUpS;
+    if (tf == 0) return p.IdealSat97;
+    const int No = std::max(1, opposingLanes);
+    const double util = No <= 1 ? 1.0 : (No == 2 ? p.LaneUtil2 : p.LaneUtil3);
+    const double v = vo > 1 && util > 0 ? vo / No / util : 1.0;
+    const double divisor = 1 - std::exp(-v * tf / 3600);
+    const double slt = divisor > 0 ? v * std::exp(-v * p.CriticalGap / 3600) / divisor : 0.0;
+    if (!(slt > 0)) return p.IdealSat97;
+    return exclusive ? p.IdealSat97 / slt : p.IdealSat97 / slt - 1;
+}
+
+double HeavyVehicleFactor(double share, double pce) { return 1 / (1 + share * (pce - 1)); }
+
+double ProgressionFactor(const ParameterStore& p, char progression, double lambda) {
+    const auto a = static_cast<std::size_t>(ArrivalTypeIndex(progression));
+    if (!(lambda < 1)) return 1;
+    const double P = std::min(1.0, p.ArrivalTypeRow2[a] * lambda);
+    double PF = std::max(0.0, (1 - P) * p.ArrivalTypeRow1[a] / (1 - lambda));
+    if (a >= 3) PF = std::min(PF, 1.0);
+    return PF;
+}
+
+double UniformDelay(double cycle, double lambda, double X) {
+    const double divisor = 1 - lambda * std::min(X, 1.0);
+    if (!(divisor > 0)) return 0;
+    return 0.5 * cycle * (1 - lambda) * (1 - lambda) / divisor;
+}
+
+double IncrementalDelayCalibration(const ParameterStore& p, double X, double UE) {
+    X = std::clamp(X, 0.5, 1.0);
+    if (UE == 0) return p.KPretimed;
+    const auto& u = p.KMinUnitExtensions;
+    const auto& v = p.KMinValues;
+    double kmin = 0;
+    if (UE <= u[1]) {
+        kmin = v[1];
+    } else if (UE >= u[8]) {
+        kmin = v[8];
+    } else {
+        std::size_t j = 1;
+        while (j < 7 && !(UE < u[j + 1])) ++j;
+        const double span = u[j + 1] - u[j];
+        kmin = span > 0 ? v[j] + (v[j + 1] - v[j]) * (UE - u[j]) / span : v[j];
+    }
+    return std::min((1 - 2 * kmin) * (X - 0.5) + kmin, p.KPretimed);
+}
+
+double UpstreamFilteringFromX(const ParameterStore& p, double Xu) {
+    if (Xu >= 1) return 1 + p.OverflowIMultiplier;
+    return 1 + p.OverflowIMultiplier * SafePower(Xu, p.OverflowIPower);
+}
+
+double IncrementalDelay(double T, double X, double k, double I, double c, double stoppedFactor) {
+    if (!(T > 0) || !(c > 0) || !(stoppedFactor > 0)) return 0;
+    const double d = 900 * T * (X - 1 + std::sqrt((X - 1) * (X - 1) + 8 * k * I * X / (T * c))) / stoppedFactor;
+    return std::isfinite(d) ? d : 0.0;
+}
+
+ActuatedArrivals ActuatedArrivalValues(double q, double Delta, double b) {
+    ActuatedArrivals r;
+    r.a = -b * Delta * q;
+    r.phi = SafeExp(r.a);
+    const double divisor = 1 - Delta * q;
+    r.lambda = divisor > 0 ? std::max(0.0, r.phi * q / divisor) : 0.0;
+    return r;
+}
+
+double MaximumAllowableHeadway(double UE, double detector, double jam, double mphToFps, double speed) {
+    const double fps = mphToFps * speed;
+    return UE + (fps > 0 ? (detector + jam) / fps : 0.0);
+}
+
+double ExtensionProbability(double Phi, double Lambda, double MAH, double Delta) {
+    return 1 - Phi * SafeExp(-Lambda * (MAH - Delta));
+}
+
+std::vector<double> SplitCycle(const std::vector<SplitGroup>& groups, double cycle, double lost, double extension) {
+    const std::size_t n = groups.size();
+    std::vector<double> green(n, 0.0);
+    std::vector<int> critical(n, 2);
+    for (std::size_t g = 0; g < n; ++g) {
+        if (critical[g] != 2) continue;
+        std::size_t best = g;
+        for (std::size_t j = g; j < n; ++j) {
+            if (groups[j].throughCode != groups[g].throughCode) continue;
+            critical[j] = 1;
+            if (groups[j].y >= groups[best].y) best = j;
+        }
+        critical[best] = 0;
+    }
+    double Y = 0;
+    int nc = 0;
+    for (std::size_t g = 0; g < n; ++g) {
+        if (critical[g] != 0) continue;
+        Y += groups[g].y;
+        ++nc;
+    }
+    auto give = [&](std::size_t g, double x) {
+        for (std::size_t j = 0; j < n; ++j)
+            if (groups[j].throughCode == groups[g].throughCode) green[j] = x;
+    };
+    if (Y > 0) {
+        double given = 0, Yr = Y;
+        for (std::size_t g = 0; g < n; ++g) {
+            if (critical[g] != 0 || !groups[g].protectedLeft) continue;
+            const double x = std::min(groups[g].y * cycle + extension, groups[g].y / Y * (cycle - lost));
+            give(g, x);
+            Yr -= groups[g].y;
+            given += x;
+        }
+        for (std::size_t g = 0; g < n; ++g) {
+            if (critical[g] != 0 || groups[g].protectedLeft) continue;
+            give(g, Yr > 0 ? groups[g].y / Yr * (cycle - lost - given) : 0.0);
+        }
+    } else if (nc > 0) {
+        std::fill(green.begin(), green.end(), (cycle - lost) / nc);
+    }
+    return green;
+}
+
+}  // namespace kez
