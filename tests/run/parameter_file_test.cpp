@@ -114,6 +114,13 @@ ParameterStore SampleStore() {
     st.QueueVCLimit = 0.85, st.StorageVCLimit = 1.15, st.MeterGreen = 2, st.JamDensity = 200;
     st.Resultt = 'Y';
     st.Disutilities = 'Y';
+    // Values the parameter dialogs accept (illustrative): a value of time with no
+    // auto cost leaves link times as they are; the signalized limits, the
+    // incremental exponent and the seats are not used by the sample's steps yet.
+    st.ValTimeLU = 10;
+    st.IncrementalExponent = 1;
+    st.MaxOppose = 1200, st.MaxPCE = 4, st.StoppedFactor = 1.3;
+    st.Seats = 50;
     return st;
 }
 
