@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,8 +29,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-DialogView::DialogView(DialogModel& model, Context& ctx, QWidget* parent, FolderPicking pickFolder)
-    : QDialog(parent), model_(model), ctx_(ctx), pickFolder_(std::move(pickFolder)) {
+DialogView::DialogView(DialogModel& model, Context& ctx, QWidget* parent, FolderPicking pickFolder,
+                       DialogOpening openDialog)
+    : QDialog(parent), model_(model), ctx_(ctx), pickFolder_(std::move(pickFolder)), openDialog_(std::move(openDialog)) {
     const DialogTable& table = model.table();
     setObjectName(Q(table.form));
     auto* layout = new QVBoxLayout(this);
@@ -65,6 +67,9 @@ DialogView::DialogView(DialogModel& model, Context& ctx, QWidget* parent, Folder
             tabs_->addTab(page, Q(table.pages[p]));
         }
         layout->addWidget(tabs_);
+        connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+            if (!refreshing_) model_.page = index;
+        });
     }
     auto* outside = new QFormLayout;
     layout->addLayout(outside);
@@ -111,7 +116,9 @@ DialogView::DialogView(DialogModel& model, Context& ctx, QWidget* parent, Folder
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setObjectName("OK");
-    ok->setDefault(true);
+    ok->setDefault(table.okDefault);
+    ok->setAutoDefault(table.okDefault);
+    buttons->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("Cancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &DialogView::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &DialogView::reject);
@@ -126,6 +133,12 @@ QWidget* DialogView::Build(int r, QWidget* parent) {
         case RowKind::Real:
         case RowKind::Text: {
             auto* edit = new QLineEdit(parent);
+            edit->setReadOnly(row.readOnly);
+            if (!row.doubleClick.empty()) edit->installEventFilter(this);
+            connect(edit, &QLineEdit::editingFinished, this, [this, r] {
+                model_.LeaveField(ctx_, r);
+                Changed();
+            });
             connect(edit, &QLineEdit::textEdited, this, [this, r, edit](const QString& text) {
                 const int cursor = edit->cursorPosition();
                 model_.EditText(ctx_, r, text.toStdString());
@@ -195,8 +208,7 @@ QWidget* DialogView::Build(int r, QWidget* parent) {
             button->setAutoDefault(false);
             connect(button, &QPushButton::clicked, this, [this, r] {
                 model_.PressButton(ctx_, r);
-                if (const auto folder = model_.TakeFolderRequest(); folder && pickFolder_) pickFolder_(*folder);
-                Changed();
+                AfterButton();
             });
             widget = button;
             break;
@@ -205,6 +217,25 @@ QWidget* DialogView::Build(int r, QWidget* parent) {
     widget->setObjectName(Q(row.name));
     if (!row.hint.empty()) widget->setToolTip(Q(row.hint));
     return widget;
+}
+
+void DialogView::AfterButton() {
+    if (const auto folder = model_.TakeFolderRequest(); folder && pickFolder_) pickFolder_(*folder);
+    if (const auto request = model_.TakeDialogRequest(); request && openDialog_)
+        openDialog_(request->form, request->settings);
+    Changed();
+}
+
+bool DialogView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int r = 0; r < model_.RowCount(); ++r) {
+            if (widgets_[static_cast<std::size_t>(r)] != watched) continue;
+            model_.DoubleClick(ctx_, r);
+            AfterButton();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QWidget* DialogView::Control(const QString& name) const {
@@ -221,6 +252,8 @@ void DialogView::Refresh() {
         for (int p = 0; p < tabs_->count() && static_cast<std::size_t>(p) < model_.pageCaptions.size(); ++p)
             tabs_->setTabText(p, Q(model_.pageCaptions[static_cast<std::size_t>(p)]));
     }
+    if (tabs_ != nullptr && model_.page >= 0 && model_.page < tabs_->count() && tabs_->currentIndex() != model_.page)
+        tabs_->setCurrentIndex(model_.page);
     if (setSpin_ != nullptr && setSpin_->value() != model_.CurrentSet()) {
         const QSignalBlocker block(setSpin_);
         setSpin_->setValue(model_.CurrentSet());
@@ -244,7 +277,17 @@ void DialogView::Refresh() {
             case RowKind::Spin: static_cast<QSpinBox*>(widget)->setValue(f.number); break;
             case RowKind::Option:
                 if (row.style == OptionStyle::List) {
-                    static_cast<QComboBox*>(widget)->setCurrentIndex(f.item);
+                    auto* list = static_cast<QComboBox*>(widget);
+                    const std::vector<OptionItem> items = model_.ItemsOf(r);
+                    bool same = list->count() == static_cast<int>(items.size());
+                    for (int i = 0; same && i < list->count(); ++i)
+                        same = list->itemText(i).toStdString() == items[static_cast<std::size_t>(i)].label;
+                    if (!same) {
+                        list->clear();
+                        for (const OptionItem& item : items)
+                            list->addItem(QString::fromUtf8(item.label.data(), static_cast<int>(item.label.size())));
+                    }
+                    list->setCurrentIndex(f.item);
                 } else {
                     auto* group = static_cast<QGroupBox*>(widget);
                     group->setTitle(Q(f.label));
@@ -263,6 +306,7 @@ void DialogView::Refresh() {
         }
         widget->setEnabled(f.enabled);
         widget->setVisible(f.visible);
+        widget->setToolTip(Q(f.hint));
         QPalette palette = widget->palette();
         palette.setColor(QPalette::Text, f.marked ? Qt::red : this->palette().color(QPalette::Text));
         widget->setPalette(palette);

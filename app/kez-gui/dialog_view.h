@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "run/run_state.h"
@@ -29,9 +31,12 @@ public:
     // Shows the folder picker for a folder the dialog asked for (modal; the picker
     // hands its folder to the dialog's model).
     using FolderPicking = std::function<void(DirectoryType)>;
+    // Shows another dialog a hook asked for (modal), with the settings made on it.
+    using DialogOpening = std::function<void(const std::string& form, const std::map<std::string, int>& settings)>;
 
     // The model must have been shown (DialogModel::Show) and outlive the view.
-    DialogView(DialogModel& model, Context& ctx, QWidget* parent = nullptr, FolderPicking pickFolder = {});
+    DialogView(DialogModel& model, Context& ctx, QWidget* parent = nullptr, FolderPicking pickFolder = {},
+               DialogOpening openDialog = {});
 
     // The widget of a row, by its control name; null when none has it.
     QWidget* Control(const QString& name) const;
@@ -42,13 +47,18 @@ public:
     void accept() override;  // OK: stored, or refused and kept open
     void reject() override;  // Cancel, Escape, the close button: nothing stored
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* Build(int row, QWidget* parent);
+    void AfterButton();
     void Changed();
 
     DialogModel& model_;
     Context& ctx_;
     FolderPicking pickFolder_;
+    DialogOpening openDialog_;
     std::vector<QWidget*> widgets_;  // per row
     std::vector<QWidget*> labels_;   // per row (null when the widget carries its label)
     std::vector<QWidget*> pages_;

@@ -293,10 +293,21 @@ void MainWindow::DialogCommand(const MenuItem& item) {
     DialogModel* dialog = model_.ShowDialog(item);
     if (dialog == nullptr) return;
     {
-        DialogView view(*dialog, ctx_, this, [this](DirectoryType isReport) { PickRunFolder(isReport); });
+        DialogView view(
+            *dialog, ctx_, this, [this](DirectoryType isReport) { PickRunFolder(isReport); },
+            [this](const std::string& form, const std::map<std::string, int>& settings) { OpenResident(form, settings); });
         view.exec();
     }
     model_.DialogClosed(item);
+}
+
+void MainWindow::OpenResident(const std::string& form, const std::map<std::string, int>& settings) {
+    DialogModel* dialog = model_.ResidentDialog(form);
+    if (dialog == nullptr) return;
+    for (const auto& [name, value] : settings) dialog->SetSetting(name, value);
+    dialog->Show(ctx_);
+    DialogView view(*dialog, ctx_, this);
+    view.exec();
 }
 
 void MainWindow::ChooseNetworkFile(bool highway) {

@@ -6,6 +6,7 @@
 
 #include "model/context.h"
 #include "model/messages.h"
+#include "platform/files.h"
 
 namespace kez {
 
@@ -37,6 +38,7 @@ DialogModel::DialogModel(const DialogTable& table)
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const DialogRow& row = table.rows[r];
         fields_[r].label = row.label;
+        fields_[r].hint = row.hint;
         if (row.kind == RowKind::Spin) fields_[r].number = row.min;
     }
     holds_.assign(static_cast<std::size_t>(std::max(table.sets.count, 1)) + 1, std::vector<FieldValue>(fields_.size()));
@@ -81,11 +83,22 @@ void DialogModel::Display(int r, const FieldValue& value) {
         case RowKind::Spin:
             if (const int* n = std::get_if<int>(&value)) f.number = ClampSpin(*n, rw.min, rw.max);
             break;
-        case RowKind::Option:
-            if (const char* c = std::get_if<char>(&value)) f.item = OptionIndexOf(rw.items, *c, f.item);
+        case RowKind::Option: {
+            const std::vector<OptionItem> items = ItemsOf(r);
+            if (const char* c = std::get_if<char>(&value)) {
+                f.item = OptionIndexOf(items, *c, f.item);
+            } else if (const int* n = std::get_if<int>(&value); n != nullptr && rw.numericCodes) {
+                // Numbers beyond a character's range name no item.
+                if (*n >= 0 && *n <= 127) f.item = OptionIndexOf(items, static_cast<char>(*n), f.item);
+            }
             break;
+        }
         case RowKind::Text:
-            if (const std::string* s = std::get_if<std::string>(&value)) f.text = *s;
+            if (const std::string* s = std::get_if<std::string>(&value)) {
+                f.text = *s;
+                // A folder shows without its trailing separator; the root stays as it is.
+                if (rw.folder && f.text.size() > 1 && f.text.back() == kPathSeparator) f.text.pop_back();
+            }
             break;
         case RowKind::Note:
         case RowKind::Button: break;
@@ -95,7 +108,7 @@ void DialogModel::Display(int r, const FieldValue& value) {
 bool DialogModel::HasValue(int r) const {
     if (!IsParameterRow(r)) return false;
     const DialogRow& rw = row(r);
-    return rw.kind != RowKind::Option || (field(r).item >= 0 && static_cast<std::size_t>(field(r).item) < rw.items.size());
+    return rw.kind != RowKind::Option || (field(r).item >= 0 && static_cast<std::size_t>(field(r).item) < ItemsOf(r).size());
 }
 
 FieldValue DialogModel::ValueOf(int r, bool& ok) const {
@@ -105,8 +118,18 @@ FieldValue DialogModel::ValueOf(int r, bool& ok) const {
         case RowKind::Real: return GetValue(f.text, rw.checkForNeg, ok);
         case RowKind::YesNo: return YesNoValue(f.checked);
         case RowKind::Spin: return ClampSpin(f.number, rw.min, rw.max);
-        case RowKind::Option: return OptionCodeAt(rw.items, f.item, ' ');
-        case RowKind::Text: return f.text;
+        case RowKind::Option: {
+            const char code = OptionCodeAt(ItemsOf(r), f.item, ' ');
+            if (rw.numericCodes) return static_cast<int>(code);
+            return code;
+        }
+        case RowKind::Text: {
+            std::string text = f.text;
+            if (rw.folder && !text.empty() && text.back() != kPathSeparator) text += kPathSeparator;
+            if (rw.storeLength > 0 && text.size() > static_cast<std::size_t>(rw.storeLength))
+                text.resize(static_cast<std::size_t>(rw.storeLength));
+            return text;
+        }
         case RowKind::Note:
         case RowKind::Button: break;
     }
@@ -120,7 +143,7 @@ const FieldValue& DialogModel::HoldOf(int set, int r) const {
 void DialogModel::Show(Context& ctx) {
     caption = table_.caption;
     pageCaptions = table_.pages;
-    page = 0;
+    if (table_.firstPageOnShow) page = 0;
     set_ = 1;
     for (int r = 0; r < RowCount(); ++r) {
         field(r).marked = false;
@@ -286,6 +309,37 @@ void DialogModel::SetItem(Context& ctx, int r, int item) {
 
 void DialogModel::PressButton(Context& ctx, int r) {
     if (table_.hooks.button) table_.hooks.button(*this, ctx, r);
+}
+
+void DialogModel::LeaveField(Context& ctx, int r) {
+    if (table_.hooks.left) table_.hooks.left(*this, ctx, r);
+}
+
+void DialogModel::DoubleClick(Context& ctx, int r) {
+    if (row(r).doubleClick.empty()) return;
+    const int button = RowOf(row(r).doubleClick);
+    if (button < 0) throw std::logic_error("control of dialog " + table_.form + " names an unknown button");
+    if (field(button).enabled) PressButton(ctx, button);
+}
+
+std::vector<OptionItem> DialogModel::ItemsOf(int r) const {
+    const FieldState& f = field(r);
+    if (f.itemLabels.empty()) return row(r).items;
+    std::vector<OptionItem> items;
+    for (std::size_t i = 0; i < f.itemLabels.size() && i < f.itemCodes.size(); ++i)
+        items.push_back({f.itemLabels[i], f.itemCodes[i]});
+    return items;
+}
+
+void DialogModel::SetItems(int r, std::vector<std::string> labels, std::string codes) {
+    FieldState& f = field(r);
+    f.itemLabels = std::move(labels);
+    f.itemCodes = std::move(codes);
+    if (f.item >= static_cast<int>(f.itemLabels.size())) f.item = -1;
+}
+
+void DialogModel::SelectCode(int r, char code, int fallback) {
+    field(r).item = OptionIndexOf(ItemsOf(r), code, fallback);
 }
 
 }  // namespace kez

@@ -27,6 +27,10 @@ struct FieldState {
     int number = 0;        // Spin
     int item = -1;         // Option: the item index (-1: none)
     std::string label;     // shown label or caption (hooks may change it)
+    std::string hint;      // tooltip (hooks may change it)
+    // Option: items filled on show in place of the table's (their texts and characters).
+    std::vector<std::string> itemLabels;
+    std::string itemCodes;
     bool enabled = true;
     bool visible = true;
     bool marked = false;   // drawn with red text
@@ -78,6 +82,26 @@ public:
     void SetNumber(Context& ctx, int row, int number);
     void SetItem(Context& ctx, int row, int item);
     void PressButton(Context& ctx, int row);
+    // The focus leaves the control of `row`.
+    void LeaveField(Context& ctx, int row);
+    // A double click on the control of `row` presses its button, when it has one.
+    void DoubleClick(Context& ctx, int row);
+
+    // The items of an option row: those filled on show, else the table's.
+    std::vector<OptionItem> ItemsOf(int row) const;
+    // Fill an option row's items (texts and their characters, one each).
+    void SetItems(int row, std::vector<std::string> labels, std::string codes);
+    // Select the item of `code` in an option row; `fallback` when no item has it.
+    void SelectCode(int row, char code, int fallback);
+
+    // A hook asks for another dialog (Multiclass's "View Class Splits"): the
+    // window shows the resident dialog `form` modally, with these settings made.
+    struct DialogRequest {
+        std::string form;
+        std::map<std::string, int> settings;
+    };
+    void RequestDialog(DialogRequest request) { dialogRequest_ = std::move(request); }
+    std::optional<DialogRequest> TakeDialogRequest() { return std::exchange(dialogRequest_, std::nullopt); }
 
     // A hook asks for the folder picker (the Run Controls' folder buttons): the
     // window shows it, modally, once the hook has returned, and the picker's OK
@@ -113,6 +137,7 @@ private:
     std::vector<FieldState> fields_;
     std::map<std::string, int> settings_;
     std::optional<DirectoryType> folderRequest_;
+    std::optional<DialogRequest> dialogRequest_;
     int set_ = 1;
     // [set][row] for the per-set rows.
     std::vector<std::vector<FieldValue>> holds_;

@@ -43,9 +43,19 @@ DialogRow OptionRow(std::string name, std::string label, ParameterRef param, std
     return row;
 }
 
-DialogRow TextRow(std::string name, std::string label, ParameterRef param, int maxLength) {
+DialogRow TextRow(std::string name, std::string label, ParameterRef param, int maxLength, int storeLength) {
     DialogRow row = Row(RowKind::Text, std::move(name), std::move(label), param);
     row.maxLength = maxLength;
+    row.storeLength = storeLength;
+    return row;
+}
+
+DialogRow FolderRow(std::string name, std::string label, ParameterRef param, bool readOnly, std::string doubleClick) {
+    DialogRow row = Row(RowKind::Text, std::move(name), std::move(label), param);
+    row.maxLength = 999;
+    row.folder = true;
+    row.readOnly = readOnly;
+    row.doubleClick = std::move(doubleClick);
     return row;
 }
 
@@ -64,6 +74,11 @@ DialogRow InGrid(DialogRow row, int grid, int gridRow, int gridColumn) {
     row.grid = grid;
     row.gridRow = gridRow;
     row.gridColumn = gridColumn;
+    return row;
+}
+
+DialogRow WithHint(DialogRow row, std::string hint) {
+    row.hint = std::move(hint);
     return row;
 }
 

@@ -83,6 +83,11 @@ struct DialogRow {
     std::vector<OptionItem> items;    // Option: the items and their characters
     OptionStyle style = OptionStyle::Radio;
     int maxLength = 0;                // Text: typing limit (0: none)
+    int storeLength = 0;              // Text: cut to this length when stored (0: uncut)
+    bool folder = false;              // Text: a folder, shown without its trailing separator, stored with one
+    bool readOnly = false;            // Text: shown only; a picker or a hook fills it
+    bool numericCodes = false;        // Option: the item characters are the numbers an Integer holds
+    std::string doubleClick;          // a double click on the control presses this Button row
     std::string hint;
     int page = -1;                    // the page it stands on (-1: outside the pages)
     int grid = -1;                    // the grid it stands in, with its cell
@@ -135,6 +140,8 @@ struct DialogHooks {
     std::function<void(DialogModel&, Context&)> stored;
     // A Button row was pressed.
     std::function<void(DialogModel&, Context&, int row)> button;
+    // The focus left the control of `row` (after its last edit).
+    std::function<void(DialogModel&, Context&, int row)> left;
 };
 
 struct DialogTable {
@@ -149,6 +156,10 @@ struct DialogTable {
     std::vector<DialogGrid> grids;
     std::vector<DialogRow> rows;
     DialogSets sets;
+    // OK is the default button (Enter presses it).
+    bool okDefault = true;
+    // Show opens the first page; otherwise the page on show stays (a show hook may choose one).
+    bool firstPageOnShow = true;
     std::vector<CrossRule> crossRules;
     std::vector<EnableRule> enableRules;
     DialogHooks hooks;
@@ -160,11 +171,14 @@ DialogRow YesNoRow(std::string name, std::string label, ParameterRef param);
 DialogRow SpinRow(std::string name, std::string label, ParameterRef param, int min, int max);
 DialogRow OptionRow(std::string name, std::string label, ParameterRef param, std::vector<OptionItem> items,
                     OptionStyle style = OptionStyle::Radio);
-DialogRow TextRow(std::string name, std::string label, ParameterRef param, int maxLength);
+DialogRow TextRow(std::string name, std::string label, ParameterRef param, int maxLength, int storeLength = 0);
+// A folder edit: shown without its trailing separator, stored with one (empty stays empty).
+DialogRow FolderRow(std::string name, std::string label, ParameterRef param, bool readOnly, std::string doubleClick);
 DialogRow NoteRow(std::string name, std::string text);
 DialogRow ButtonRow(std::string name, std::string caption);
 // The same row placed on a page, or in a grid cell.
 DialogRow OnPage(DialogRow row, int page);
 DialogRow InGrid(DialogRow row, int grid, int gridRow, int gridColumn);
+DialogRow WithHint(DialogRow row, std::string hint);
 
 }  // namespace kez

@@ -148,6 +148,12 @@ ParameterStore SampleStore() {
     st.OverFlowPeriod = 0.25, st.KPretimed = 0.5, st.OverflowIMultiplier = -0.91, st.OverflowIPower = 2.68;
     st.Resultt = 'Y';
     st.Disutilities = 'Y';
+    // Values the parameter dialogs accept (illustrative): a value of time with no
+    // auto cost leaves link times as they are; the incremental exponent and the
+    // seats are not used by the sample's steps yet.
+    st.ValTimeLU = 10;
+    st.IncrementalExponent = 1;
+    st.Seats = 50;
     return st;
 }
 

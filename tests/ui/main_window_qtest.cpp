@@ -361,6 +361,47 @@ TEST_F(MainWindowTest, EveryRegisteredDialogConfirmedKeepsTheSavedParameters) {
     EXPECT_EQ(fixture::ReadFile(ParameterFilePath(window_.ctx())), expected);
 }
 
+// Every menu item of a built dialog opens it offscreen with its caption; Cancel
+// closes it. Multiclass's "View Class Splits" opens Class Splits over it.
+TEST_F(MainWindowTest, EveryDialogMenuItemOpensItsDialog) {
+    Start({town_});
+    int opened = 0;
+    for (const MenuItem& item : MainMenu()) {
+        if (item.action != MenuAction::Dialog) continue;
+        const DialogEntry* entry = FindDialog(DialogRegistry(), item.form);
+        if (entry == nullptr) continue;
+        SCOPED_TRACE(std::string(item.name));
+        std::string title;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<DialogView*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle().toStdString();
+            dialog->reject();
+        });
+        window_.Action(item.name)->trigger();
+        EXPECT_EQ(title, entry->table().caption);
+        ++opened;
+    }
+    EXPECT_EQ(opened, static_cast<int>(DialogRegistry().size()) - 1);  // Class Splits has no item
+
+    std::string splitsTitle;
+    QTimer::singleShot(0, [&] {
+        auto* multiclass = qobject_cast<DialogView*>(QApplication::activeModalWidget());
+        ASSERT_NE(multiclass, nullptr);
+        QTimer::singleShot(0, [&] {
+            auto* splits = qobject_cast<DialogView*>(QApplication::activeModalWidget());
+            ASSERT_NE(splits, nullptr);
+            splitsTitle = splits->windowTitle().toStdString();
+            splits->reject();
+        });
+        qobject_cast<QPushButton*>(multiclass->Control("Button1"))->click();
+        multiclass->reject();
+    });
+    window_.Action("Multiclass1")->trigger();
+    EXPECT_EQ(splitsTitle, "Class Splits");
+    EXPECT_TRUE(boxes_.empty());
+}
+
 // A Run Controls dialog as far as its Reports folder goes: the edit and the
 // button that asks for the folder picker.
 const DialogTable& RunControlsFixture() {

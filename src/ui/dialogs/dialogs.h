@@ -1,0 +1,42 @@
+// The tables of the parameter dialogs, one function per dialog (its object name
+// in the comment). Each file of this folder holds the dialogs of one menu; the
+// registry lists them.
+#pragma once
+
+#include "ui/dialog_table.h"
+
+namespace kez::dialogs {
+
+// File menu
+const DialogTable& RunControls();  // DirectoryDB
+const DialogTable& AddFiles();     // AddFiles
+
+// Parameters > Assignment
+const DialogTable& AssignOptions();     // AssignOptions
+const DialogTable& BPRGlobal();         // BPRGlobal
+const DialogTable& BPRClasses();        // TBPRClasses
+const DialogTable& Reliability();       // TReliabilityDialog
+const DialogTable& TimeIntervals();     // TrafficDynamics
+const DialogTable& IntersectionsGeneral();  // IntersectionsGeneral
+const DialogTable& Signalized();        // Signalized
+const DialogTable& SomeWayStop();       // SomeWay
+const DialogTable& AllWayStop();        // AllWayStop
+const DialogTable& MeteredRamps();      // MeteredRamps
+const DialogTable& Multiclass();        // TMulticlassDialog
+const DialogTable& ClassSplits();       // ClassSplitsDialog (opened from Multiclass)
+
+// Parameters > Mode Split, Land Use, Trip Distribution
+const DialogTable& TransitPaths();     // TransitPaths
+const DialogTable& LUControls();       // LUControls
+const DialogTable& ActivityAllocation();  // LowryModelBox
+const DialogTable& Refinement();       // TableRefineDB
+
+// Reports
+const DialogTable& NetworkReports();   // NetworkReports
+const DialogTable& EssentialReports(); // HighwayReports
+const DialogTable& OtherReports();     // OtherReports
+const DialogTable& TransitReports();   // TransitReports
+const DialogTable& BinaryReports();    // BinaryReports
+const DialogTable& LandUseReports();   // LandUseReports
+
+}  // namespace kez::dialogs

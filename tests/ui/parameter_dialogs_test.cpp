@@ -1,0 +1,526 @@
+// The parameter dialogs on the sample's parameters: per dialog a table of the
+// values its OK accepts and refuses (a refusal shows the dialog's box and leaves
+// the saved parameters byte for byte as they were), then the behaviour of each
+// dialog beyond the pattern: what show fills, what controls switch on and off,
+// and what OK stores.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/context.h"
+#include "platform/recording_host.h"
+#include "run/parameter_file.h"
+#include "run/parameter_keys.h"
+#include "support/scratch_folder.h"
+#include "ui/dialog_model.h"
+#include "ui/dialogs/dialogs.h"
+
+namespace kez {
+namespace {
+
+namespace d = dialogs;
+
+class ParameterDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetParameterDefaults(ctx_.params);
+        ApplyParameterText(ctx_.params, fixture::ReadFile(fixture::SampleFolder() + "Param.txt"));
+    }
+
+    DialogModel& Open(const DialogTable& table) {
+        model_ = std::make_unique<DialogModel>(table);
+        model_->Show(ctx_);
+        return *model_;
+    }
+    int Row(const char* name) const {
+        const int r = model_->RowOf(name);
+        EXPECT_GE(r, 0) << name;
+        return r;
+    }
+    FieldState& Field(const char* name) { return model_->field(Row(name)); }
+    void Type(const char* name, const std::string& text) {
+        FieldState& f = Field(name);
+        f.text.clear();
+        model_->EditText(ctx_, Row(name), text);
+    }
+    bool Ok() { return model_->Ok(ctx_); }
+
+    RecordingHost host_;
+    Context ctx_{host_};
+    std::unique_ptr<DialogModel> model_;
+};
+
+// One entry typed into a dialog: a text for edits, a number for spin edits.
+struct Entry {
+    const char* control;
+    std::string value;
+};
+
+struct Case {
+    const char* what;
+    const DialogTable& (*table)();
+    std::vector<Entry> entries;
+    const char* refusedWith;  // the refusal box's caption; null when accepted
+};
+
+const Case kCases[] = {
+    {"exponent 0.5", &d::AssignOptions, {{"IncrementalExpBox", "0.5"}}, nullptr},
+    {"exponent 2", &d::AssignOptions, {{"IncrementalExpBox", "2"}}, nullptr},
+    {"exponent 0.49 while hidden", &d::AssignOptions, {{"IncrementalExpBox", "0.49"}}, "Options"},
+    {"exponent 2.01 while hidden", &d::AssignOptions, {{"IncrementalExpBox", "2.01"}}, "Options"},
+    {"step 1", &d::BPRGlobal, {{"StepEdit", "1"}}, nullptr},
+    {"step 1.0001", &d::BPRGlobal, {{"StepEdit", "1.0001"}}, "BPR"},
+    {"value of time 0", &d::BPRGlobal, {{"TimeValueEdit", "0"}}, "BPR"},
+    {"negative base multiplier", &d::BPRGlobal, {{"BTEdit", "-1"}}, "BPR"},
+    {"negative time weight", &d::BPRGlobal, {{"TWeightEB", "-1"}}, nullptr},
+    {"V/C exponent 0 of a user class", &d::BPRClasses, {{"VCEUserQBox", "0"}}, "BPR"},
+    {"V/C multiplier 0", &d::BPRClasses, {{"VCMFreeBox", "0"}}, nullptr},
+    {"negative D exponent", &d::Reliability, {{"DExpEB3", "-0.5"}}, nullptr},
+    {"negative constant", &d::Reliability, {{"ConstEB14", "-1"}}, "Reliability"},
+    {"reports after the intervals", &d::TimeIntervals,
+     {{"NumberIntervalsEB", "24"}, {"EndIntervalEB", "30"}, {"BeginIntervalEB", "25"}}, "Dynamics"},
+    {"reports ending before they begin", &d::TimeIntervals,
+     {{"NumberIntervalsEB", "24"}, {"BeginIntervalEB", "6"}, {"EndIntervalEB", "5"}}, "Dynamics"},
+    {"typical interval after the intervals", &d::TimeIntervals,
+     {{"NumberIntervalsEB", "24"}, {"TransitIntervalEB", "25"}}, "Dynamics"},
+    {"reports 5 to 5, typical interval 24", &d::TimeIntervals,
+     {{"NumberIntervalsEB", "24"}, {"BeginIntervalEB", "5"}, {"EndIntervalEB", "5"}, {"TransitIntervalEB", "24"}},
+     nullptr},
+    {"min Y above max Y", &d::Signalized, {{"GreenYMaxEB", "0.8"}, {"GreenYMinEB", "0.81"}}, "Signalized"},
+    {"max Y lowered below min Y", &d::Signalized, {{"GreenYMinEB", "0.5"}, {"GreenYMaxEB", "0.4"}}, "Signalized"},
+    {"overflow period 24", &d::Signalized, {{"OverFlowPeriodEB", "24"}}, nullptr},
+    {"overflow period 24.5", &d::Signalized, {{"OverFlowPeriodEB", "24.5"}}, "Signalized"},
+    {"max left PCE 1", &d::Signalized, {{"MaxPCEEB", "1"}}, nullptr},
+    {"max left PCE 0.99", &d::Signalized, {{"MaxPCEEB", "0.99"}}, "Signalized"},
+    {"negative LTC multiplier", &d::Signalized, {{"LTCMultiplierSingleEB", "-2"}}, nullptr},
+    {"ideal saturation 0", &d::Signalized, {{"BaseSaturationEB", "0"}}, "Signalized"},
+    {"negative 2010 gap", &d::SomeWayStop, {{"MinorL6Gap97EB", "-1"}}, "Some-Way Stop"},
+    {"negative turn waits", &d::AllWayStop, {{"SLeftWaitEB", "-1"}, {"CAddUnit3EB", "-2"}}, nullptr},
+    {"negative subject unit wait", &d::AllWayStop, {{"UnitWaitEB", "-1"}}, "All-Way Stop"},
+    {"metered period fraction 0", &d::MeteredRamps, {{"MeteredPeriodFractEB", "0"}}, "Metered Ramps"},
+    {"metered volume fraction 1", &d::MeteredRamps, {{"MeteredVolumeFractEB", "1"}}, "Metered Ramps"},
+    {"low V/C 0", &d::MeteredRamps, {{"QueueVCLimitEB", "0"}}, nullptr},
+    {"low V/C 1", &d::MeteredRamps, {{"QueueVCLimitEB", "1"}}, "Metered Ramps"},
+    {"high V/C 1", &d::MeteredRamps, {{"StorageVCLimitEB", "1"}}, "Metered Ramps"},
+    {"unsignalized PCE 1", &d::IntersectionsGeneral, {{"StopPCEEB", "1"}}, nullptr},
+    {"acceleration 0", &d::IntersectionsGeneral, {{"AccelRateEB", "0"}}, "Intersections General"},
+    {"0 seats", &d::TransitPaths, {{"NumSeatsEB", "0"}}, "Transit Path Finding"},
+    {"negative wait threshold", &d::TransitPaths, {{"WaitThreshEB", "-1"}}, "Transit Path Finding"},
+    {"negative persons per dwelling", &d::ActivityAllocation, {{"PerDUEB", "-1"}}, "Lowry Model"},
+    {"unreadable disabled field", &d::Refinement, {{"MaxODxyeb", "abc"}}, "Refinement"},
+    {"minimum adjustment above the maximum", &d::Refinement, {{"MinODxyeb", "5"}, {"MaxODxyeb", "2"}}, nullptr},
+    {"negative break among other changes", &d::RunControls,
+     {{"Mode3EB", "Bike"}, {"Edit1", "planner@example.org"}, {"RMSESE1", "600"}, {"Break2Edit", "-1"}},
+     "Run Controls"},
+    {"unreadable class HV share", &d::Multiclass, {{"HVPropEB5", "x"}}, "Multiclass"},
+    {"fraction to 1", &d::ClassSplits, {{"FractionToEB1", "1"}}, nullptr},
+    {"fraction to 1.01", &d::ClassSplits, {{"FractionToEB2", "1.01"}}, "Multiclass"},
+    {"fraction from 1.01", &d::ClassSplits, {{"FractionFromEB5", "1.01"}}, "Multiclass"},
+    {"negative bias", &d::ClassSplits, {{"BiasEb3", "-4"}}, nullptr},
+    {"negative multiplier", &d::ClassSplits, {{"MultiplierEB4", "-1"}}, "Multiclass"},
+};
+
+TEST_F(ParameterDialogsTest, EachDialogAcceptsAndRefusesItsEdgeValues) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        host_.messageBoxes.clear();
+        DialogModel& m = Open(c.table());
+        const std::string before = FormatParameterFile(ctx_.params);
+        for (const Entry& e : c.entries) {
+            const int r = Row(e.control);
+            ASSERT_GE(r, 0);
+            if (m.row(r).kind == RowKind::Spin) m.SetNumber(ctx_, r, std::stoi(e.value));
+            else Type(e.control, e.value);
+        }
+        const bool accepted = Ok();
+        ASSERT_EQ(accepted, c.refusedWith == nullptr);
+        if (accepted) {
+            EXPECT_TRUE(host_.messageBoxes.empty());
+            continue;
+        }
+        ASSERT_EQ(host_.messageBoxes.size(), 1u);
+        EXPECT_EQ(host_.messageBoxes[0].caption, c.refusedWith);
+        if (std::string(c.refusedWith) == "Reliability") {
+            EXPECT_EQ(host_.messageBoxes[0].text, "Value error.");
+        } else {
+            EXPECT_EQ(host_.messageBoxes[0].text, "Illegal values.");
+        }
+        EXPECT_EQ(FormatParameterFile(ctx_.params), before);
+        // The entries stay on screen.
+        const Entry& last = c.entries.back();
+        if (m.row(Row(last.control)).kind != RowKind::Spin) {
+            EXPECT_EQ(Field(last.control).text, last.value);
+        }
+    }
+}
+
+TEST_F(ParameterDialogsTest, RunControlsFoldersShowWithoutAndStoreWithTheirSeparator) {
+    struct FolderCase {
+        std::string stored, shown, storedAgain;
+    };
+    const FolderCase cases[] = {{"/runs/", "/runs", "/runs/"}, {"/runs", "/runs", "/runs/"}, {"", "", ""}, {"/", "/", "/"}};
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ctx_.params.Mask = c.stored;
+        ctx_.params.CascadeDirectory = c.stored;
+        Open(d::RunControls());
+        EXPECT_EQ(Field("ReportsEdit").text, c.shown);
+        EXPECT_EQ(Field("CascadeEB").text, c.shown);
+        ASSERT_TRUE(Ok());
+        EXPECT_EQ(ctx_.params.Mask, c.storedAgain);
+        EXPECT_EQ(ctx_.params.CascadeDirectory, c.storedAgain);
+    }
+}
+
+TEST_F(ParameterDialogsTest, RunControlsCutsNamesWhenStoring) {
+    ParameterStore& p = ctx_.params;
+    p.PurpName[2] = "ABCDEFG";  // a hand-edited file may hold longer texts
+    p.ModeNames[4] = std::string(20, 'm');
+    p.DemographicNames[8] = std::string(40, 'g');
+    Open(d::RunControls());
+    // Typing stops at the edit's limit: 3 characters, 4 for purposes 2 and 6.
+    Type("PurpName1EB", "HBWX");
+    EXPECT_EQ(Field("PurpName1EB").text, "");
+    Type("PurpName1EB", "HBW");
+    Type("PurpName6EB", "NHBO");
+    const std::string mail(300, 'x');
+    Field("Edit3").text = mail;
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.PurpName[1], "HBW");
+    EXPECT_EQ(p.PurpName[2], "ABCD");
+    EXPECT_EQ(p.PurpName[6], "NHBO");
+    EXPECT_EQ(p.ModeNames[4], std::string(12, 'm'));
+    EXPECT_EQ(p.DemographicNames[8], std::string(30, 'g'));
+    EXPECT_EQ(p.EmailText, mail);
+}
+
+TEST_F(ParameterDialogsTest, RunControlsShowsProcessorsAndCountRanges) {
+    ctx_.run.ProcessorCount = 0;
+    ctx_.params.CountRange[1] = 500;
+    ctx_.params.CountRange[2] = 1500;
+    DialogModel& m = Open(d::RunControls());
+    EXPECT_GT(ctx_.run.ProcessorCount, 0);
+    EXPECT_EQ(Field("Label22").label, "Number of processors = " + std::to_string(ctx_.run.ProcessorCount));
+    EXPECT_EQ(Field("RMSEEdit1").label, "0");
+    EXPECT_EQ(Field("RMSEEdit2").label, "500");
+    EXPECT_EQ(Field("RMSEEdit3").label, "1500");
+    EXPECT_EQ(Field("RMSESE2").number, 1500);
+    // The "Count >=" boxes follow the stored ranges only.
+    m.SetNumber(ctx_, Row("RMSESE1"), 700);
+    EXPECT_EQ(Field("RMSEEdit2").label, "500");
+    EXPECT_EQ(Field("MaxThreadsSE").number, ctx_.params.MaxThreads);
+}
+
+TEST_F(ParameterDialogsTest, RunControlsCascadeControlsFollowTheirLists) {
+    ParameterStore& p = ctx_.params;
+    p.CascadeTimes = '2';
+    p.CascadeTable = 'N';
+    p.AddVTripsPlace = 'A';
+    DialogModel& m = Open(d::RunControls());
+    EXPECT_EQ(Field("CreateXModeTimesLB").item, 0);
+    for (const char* name : {"ThirdModeClassLB", "AddXTimesButton", "AddXTimesEB", "AddVTripsRB", "CascadeVClassLB",
+                             "AddVTripsButton", "AddVTripsEB"})
+        EXPECT_FALSE(Field(name).enabled) << name;
+    m.SetItem(ctx_, Row("CreateXModeTimesLB"), 3);
+    EXPECT_TRUE(Field("AddXTimesEB").enabled);
+    m.SetItem(ctx_, Row("CascadeTableLB"), 1);
+    EXPECT_TRUE(Field("AddVTripsRB").enabled);
+    EXPECT_TRUE(Field("AddVTripsButton").enabled);  // "Separate AddVTrips Folder" is selected
+    m.SetItem(ctx_, Row("AddVTripsRB"), 0);
+    EXPECT_FALSE(Field("AddVTripsEB").enabled);
+    m.SetItem(ctx_, Row("CascadeVClassLB"), 0);
+    EXPECT_FALSE(Field("ClassAddVTripsNameCB").enabled);
+    m.SetItem(ctx_, Row("CascadeVClassLB"), 3);
+    EXPECT_TRUE(Field("ClassAddVTripsNameCB").enabled);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.CascadeTimes, '5');
+    EXPECT_EQ(p.CascadeTable, 'A');
+    EXPECT_EQ(p.AddVTripsPlace, 'C');
+    EXPECT_EQ(p.CascadeClass, 'C');
+}
+
+TEST_F(ParameterDialogsTest, ListsWithoutASelectionLeaveTheirParameters) {
+    ParameterStore& p = ctx_.params;
+    p.CascadeTimes = '1';
+    p.CascadeClass = '?';
+    Open(d::RunControls());
+    EXPECT_EQ(Field("CreateXModeTimesLB").item, -1);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.CascadeTimes, '1');
+    EXPECT_EQ(p.CascadeClass, '?');
+
+    p.RefineClass = 0;
+    Open(d::Refinement());
+    EXPECT_EQ(Field("ClassLB").item, -1);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.RefineClass, 0);
+
+    p.ClassList[4] = '?';
+    p.ClassModes[5] = 9;
+    Open(d::Multiclass());
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.ClassList[4], '?');
+    EXPECT_EQ(p.ClassModes[5], 9);
+}
+
+TEST_F(ParameterDialogsTest, FolderButtonsAndDoubleClicksAskForThePicker) {
+    const std::pair<const char*, DirectoryType> cases[] = {{"ReportsButton", DirectoryType::Report},
+                                                           {"TempEdit", DirectoryType::Temp},
+                                                           {"CascadeButton", DirectoryType::Cascad},
+                                                           {"AddVTripsEB", DirectoryType::AddV},
+                                                           {"AddXTimesButton", DirectoryType::AddT}};
+    ctx_.params.CascadeTimes = '3';
+    ctx_.params.CascadeTable = 'A';
+    ctx_.params.AddVTripsPlace = 'A';
+    DialogModel& m = Open(d::RunControls());
+    for (const auto& [control, folder] : cases) {
+        SCOPED_TRACE(control);
+        if (m.row(Row(control)).kind == RowKind::Button) m.PressButton(ctx_, Row(control));
+        else m.DoubleClick(ctx_, Row(control));
+        EXPECT_EQ(m.TakeFolderRequest(), folder);
+    }
+}
+
+TEST_F(ParameterDialogsTest, AssignmentOptionsMoreShowsTheExponent) {
+    DialogModel& m = Open(d::AssignOptions());
+    EXPECT_FALSE(Field("IncrementalExpBox").visible);
+    EXPECT_EQ(Field("Button1").label, "More");
+    m.PressButton(ctx_, Row("Button1"));
+    EXPECT_TRUE(Field("IncrementalExpBox").visible);
+    EXPECT_EQ(Field("Button1").label, "Less");
+    Open(d::AssignOptions());
+    EXPECT_FALSE(Field("IncrementalExpBox").visible);
+}
+
+TEST_F(ParameterDialogsTest, FunctionalClassesAndReliabilityOpenOnTheStandardClasses) {
+    for (const DialogTable& (*table)() : {&d::BPRClasses, &d::Reliability}) {
+        DialogModel& m = Open(table());
+        m.page = 1;
+        m.Show(ctx_);
+        EXPECT_EQ(m.page, 0);
+    }
+}
+
+TEST_F(ParameterDialogsTest, ReliabilityIterationHintFollowsTheValue) {
+    ctx_.params.ReliabilityIterations = 1;
+    DialogModel& m = Open(d::Reliability());
+    EXPECT_EQ(Field("IterationsEB").hint, "No adjustments to match path impedance.");
+    m.SetNumber(ctx_, Row("IterationsEB"), 3);
+    EXPECT_EQ(Field("IterationsEB").hint, "Link reliability downgraded to match path impedance");
+}
+
+TEST_F(ParameterDialogsTest, QueueDelaysSelectTheMultipleClockTimes) {
+    ctx_.params.UseQueueDelays = 'Y';
+    ctx_.params.IntervalCTimes = 'N';
+    DialogModel& m = Open(d::TimeIntervals());
+    EXPECT_EQ(Field("AddCTimeRG").item, 0);  // the stored value, whatever the queue delays hold
+    m.SetChecked(ctx_, Row("QueueDelayCB"), false);
+    EXPECT_EQ(Field("AddCTimeRG").item, 0);
+    m.SetChecked(ctx_, Row("QueueDelayCB"), true);
+    EXPECT_EQ(Field("AddCTimeRG").item, 1);
+    m.SetItem(ctx_, Row("AddCTimeRG"), 0);  // the user may still choose the other
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(ctx_.params.IntervalCTimes, 'N');
+    EXPECT_EQ(ctx_.params.UseQueueDelays, 'Y');
+}
+
+TEST_F(ParameterDialogsTest, IntersectionBooksOpenTheTabOfTheMethodInUse) {
+    struct TabCase {
+        const DialogTable& (*table)();
+        char ParameterStore::*method;
+        char value;
+        int page;  // -1: the tab last shown stays
+    };
+    const TabCase cases[] = {{&d::Signalized, &ParameterStore::Signalized94, 'N', 2},
+                             {&d::Signalized, &ParameterStore::Signalized94, 'Y', 3},
+                             {&d::Signalized, &ParameterStore::Signalized94, '7', 4},
+                             {&d::Signalized, &ParameterStore::Signalized94, 'X', -1},
+                             {&d::SomeWayStop, &ParameterStore::Someway94, 'N', 0},
+                             {&d::SomeWayStop, &ParameterStore::Someway94, 'Y', 1},
+                             {&d::SomeWayStop, &ParameterStore::Someway94, '7', 3},
+                             {&d::SomeWayStop, &ParameterStore::Someway94, '0', 3},
+                             {&d::SomeWayStop, &ParameterStore::Someway94, 'X', -1}};
+    for (const TabCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        DialogModel m(c.table());
+        m.page = 6;  // last shown
+        ctx_.params.*c.method = c.value;
+        m.Show(ctx_);
+        EXPECT_EQ(m.page, c.page < 0 ? 6 : c.page);
+    }
+}
+
+TEST_F(ParameterDialogsTest, LandUseIterationsAreBroughtIntoRange) {
+    ctx_.params.LandUseIter = 0;
+    ctx_.params.SubLandUseIter = 250;
+    Open(d::LUControls());
+    EXPECT_EQ(Field("InitialEB").number, 1);
+    EXPECT_EQ(Field("SubsequentEB").number, 100);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(ctx_.params.LandUseIter, 1);
+    EXPECT_EQ(ctx_.params.SubLandUseIter, 100);
+}
+
+TEST_F(ParameterDialogsTest, AddFilesKeepsFactoredAndDistrictTripsExclusive) {
+    ParameterStore& p = ctx_.params;
+    p.AddFTrips = 'Y';
+    p.AddDTrips = 'Y';
+    p.TableRefine = 'B';
+    p.GetVehicleTrips = 'N';
+    p.AddToTable = 'Y';
+    Open(d::AddFiles());
+    EXPECT_TRUE(Field("AddFTripsCB").checked);
+    EXPECT_FALSE(Field("AddDTripsCB").checked);
+    EXPECT_FALSE(Field("AddDTripsCB").enabled);
+    EXPECT_FALSE(Field("AddtoTableCB").enabled);
+    EXPECT_FALSE(Field("AssumeVolHourCB").enabled);
+    EXPECT_TRUE(Field("AddtoTableCB").checked);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.AddFTrips, 'Y');
+    EXPECT_EQ(p.AddDTrips, 'N');
+    EXPECT_EQ(p.AddToTable, 'Y');  // disabled, stored as shown
+
+    p.TableRefine = 'L';
+    Open(d::AddFiles());
+    EXPECT_TRUE(Field("AddDTripsCB").enabled);
+    model_->SetChecked(ctx_, Row("AddDTripsCB"), true);
+    EXPECT_FALSE(Field("AddFTripsCB").checked);
+    model_->SetChecked(ctx_, Row("AddFTripsCB"), true);
+    EXPECT_FALSE(Field("AddDTripsCB").checked);
+    model_->SetChecked(ctx_, Row("UserTripTableCheckBox"), true);
+    EXPECT_TRUE(Field("AddtoTableCB").enabled);
+    EXPECT_TRUE(Field("AssumeVolHourCB").enabled);
+}
+
+TEST_F(ParameterDialogsTest, OtherReportsStoresTheDistanceSwitchAsShown) {
+    ctx_.params.TripDistance = 'Y';
+    Open(d::OtherReports());
+    EXPECT_FALSE(Field("DistanceCB").enabled);
+    EXPECT_TRUE(Field("DistanceCB").checked);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(ctx_.params.TripDistance, 'Y');
+}
+
+TEST_F(ParameterDialogsTest, RefinementEnablesTheControlsOfItsMethod) {
+    const char* const controls[] = {"EntropyIterEB", "ODzeb",           "MinODxyeb",     "MaxODxyeb",
+                                    "ToleranceEB",   "PrecisionEB",     "AllowFactorCB", "UniformWeightCB",
+                                    "ZoneIncludeRG", "TimeAdjustCB",    "DisagConstEB",  "IgnoreODEB",
+                                    "LinksIncludeRG", "ClassLB"};
+    // The controls on, in the order above, per method.
+    const std::pair<char, const char*> cases[] = {
+        {'N', "00000000000111"}, {'E', "10000000000111"}, {'L', "01111111100111"}, {'U', "01111111100111"},
+        {'W', "01001111100111"}, {'S', "01001100000111"}, {'B', "01111111111111"}, {'M', "01001101000111"}};
+    for (const auto& [method, on] : cases) {
+        SCOPED_TRACE(method);
+        ctx_.params.TableRefine = method;
+        Open(d::Refinement());
+        for (std::size_t i = 0; i < std::size(controls); ++i)
+            EXPECT_EQ(Field(controls[i]).enabled, on[i] == '1') << controls[i];
+    }
+    // Choosing a method on screen switches them too.
+    ctx_.params.TableRefine = 'N';
+    Open(d::Refinement());
+    model_->SetItem(ctx_, Row("RefineMethodRG"), 5);  // Single Factor
+    EXPECT_TRUE(Field("ToleranceEB").enabled);
+    EXPECT_FALSE(Field("MinODxyeb").enabled);
+}
+
+TEST_F(ParameterDialogsTest, RefinementShowsOlderZoneSwitchesAndTheClassLetters) {
+    ParameterStore& p = ctx_.params;
+    const std::pair<char, char> zones[] = {{'Y', 'E'}, {'N', 'A'}, {'I', 'I'}};
+    for (const auto& [stored, storedAgain] : zones) {
+        p.ExcludeExternals = stored;
+        Open(d::Refinement());
+        ASSERT_TRUE(Ok());
+        EXPECT_EQ(p.ExcludeExternals, storedAgain);
+    }
+    p.RefineClass = 1;
+    p.ClassList[2] = 'A';
+    p.minRSquare = 0.25;
+    p.PerturbFraction = 0.125;
+    p.AddODMask = 'Y';
+    DialogModel& m = Open(d::Refinement());
+    EXPECT_EQ(Field("ClassLB").item, 0);
+    const std::vector<OptionItem> items = m.ItemsOf(Row("ClassLB"));
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_EQ(items[0].label, "All");
+    EXPECT_EQ(items[1].label, "A");
+    EXPECT_TRUE(Field("Panel1").visible);
+    EXPECT_FALSE(m.table().okDefault);
+    m.SetItem(ctx_, Row("ClassLB"), 1);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.RefineClass, 2);
+    EXPECT_EQ(p.minRSquare, 0.25);
+    EXPECT_EQ(p.PerturbFraction, 0.125);
+}
+
+TEST_F(ParameterDialogsTest, MulticlassStoresModesAndNeverLettersClassOne) {
+    ParameterStore& p = ctx_.params;
+    p.ClassList[1] = 'Q';
+    p.ClassModes[3] = 1;
+    p.ModeNames[5] = "Rail";
+    DialogModel& m = Open(d::Multiclass());
+    EXPECT_EQ(Field("ModeLB3").item, 0);  // mode 1 shows as highway
+    const std::vector<OptionItem> modes = m.ItemsOf(Row("ModeLB3"));
+    ASSERT_EQ(modes.size(), 7u);
+    EXPECT_EQ(modes[3].label, "Rail");
+    m.SetItem(ctx_, Row("ModwLB8"), 3);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.ClassModes[8], 4);
+    EXPECT_EQ(p.ClassModes[3], 0);
+    EXPECT_EQ(p.ClassList[1], '-');
+    Open(d::Multiclass());
+    EXPECT_EQ(Field("ModwLB8").item, 3);
+}
+
+TEST_F(ParameterDialogsTest, ClassSplitsOfferTheLettersChosenInMulticlass) {
+    ParameterStore& p = ctx_.params;
+    for (int k = 2; k <= 10; ++k) p.ClassList[k] = '-';
+    p.ClassList[2] = 'A';
+    p.ClassList[3] = 'B';
+    DialogModel& multiclass = Open(d::Multiclass());
+    multiclass.SetItem(ctx_, Row("VClassLB4"), 3);  // C, on screen only
+    multiclass.PressButton(ctx_, Row("Button1"));
+    const auto request = multiclass.TakeDialogRequest();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->form, "ClassSplitsDialog");
+
+    p.FromClassList[1] = 'C';
+    p.ToClassList[1] = 'Z';  // not offered
+    DialogModel splits(d::ClassSplits());
+    for (const auto& [name, value] : request->settings) splits.SetSetting(name, value);
+    splits.Show(ctx_);
+    const std::vector<OptionItem> items = splits.ItemsOf(splits.RowOf("VClassLB1"));
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[1].label, "A");
+    EXPECT_EQ(items[3].label, "C");
+    EXPECT_EQ(splits.field(splits.RowOf("VClassLB1")).item, 3);
+    EXPECT_EQ(splits.field(splits.RowOf("ComboBox1")).item, 0);
+
+    // The classes are stored even when the values are refused.
+    splits.field(splits.RowOf("FractionToEB1")).text = "1.01";
+    EXPECT_FALSE(splits.Ok(ctx_));
+    EXPECT_EQ(p.FromClassList[1], 'C');
+    EXPECT_EQ(p.ToClassList[1], '-');
+    EXPECT_EQ(p.ClassSplitToFraction[1], 0.0);
+}
+
+TEST_F(ParameterDialogsTest, ClassSplitsMultiplierZeroDisablesBiasAndFractionFrom) {
+    ctx_.params.ClassSplitMultiplier[2] = 1.5;
+    DialogModel& m = Open(d::ClassSplits());
+    EXPECT_TRUE(Field("BiasEB2").enabled);
+    EXPECT_FALSE(Field("BiasEB1").enabled);
+    Type("MultiplierEB2", "0");
+    EXPECT_TRUE(Field("BiasEB2").enabled);  // until the field is left
+    m.LeaveField(ctx_, Row("MultiplierEB2"));
+    EXPECT_FALSE(Field("BiasEB2").enabled);
+    EXPECT_FALSE(Field("FractionFromEB2").enabled);
+    Type("MultiplierEB2", "2");
+    m.LeaveField(ctx_, Row("MultiplierEB2"));
+    EXPECT_TRUE(Field("FractionFromEB2").enabled);
+}
+
+}  // namespace
+}  // namespace kez
