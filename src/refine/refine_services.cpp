@@ -13,5 +13,9 @@ void ReadSplitLinks(Context&, std::vector<bool>& Flags, int) { std::fill(Flags.b
 void RefineIntervalTables(Context&) {}
 // Stand-in until the refinement is built: does nothing.
 void RefineTripTable(Context&) {}
+// Stand-in until the refinement is built: converts nothing (no count file is written).
+void ConvertCountFile(Context&, bool) {}
+// Stand-in until the refinement is built: splits nothing.
+void ApplyCountSplits(Context&) {}
 
 }  // namespace kez

@@ -14,6 +14,12 @@ void DisaggregateDistrictTrips(Context& ctx, int TableClass, int Interval, TripT
 // Flags[link] := the link's two-direction count of the interval was split into
 // directions (flags 1..LinkCount, cleared first).
 void ReadSplitLinks(Context& ctx, std::vector<bool>& Flags, int Interval);
+// Converts the project's count file "AddCount.txt" (splits false) or direction-split
+// file "AddSplits.txt" (splits true) into the count files "grdcount" + interval +
+// ".tmp" of the temporary folder.
+void ConvertCountFile(Context& ctx, bool splits);
+// Applies the direction splits to the count files of every interval.
+void ApplyCountSplits(Context& ctx);
 // OD-table refinement from ground counts for a time-interval run; failures through RunStopped.
 void RefineIntervalTables(Context& ctx);
 // The same for a single-period run.

@@ -83,6 +83,11 @@ ParameterStore SampleStore() {
     st.AddETimes = 'Y';
     st.AddPenalty = 'Y';
     st.AddMTrips = 'Y';
+    // Turning movements of the "<T>" links, select-link records and pair matrix
+    // of the "<S>" links, select-zone volumes.
+    st.TurnMove = 'Y';
+    st.Select = 'Y';
+    st.SelectZones = 'Y';
     st.District = 'Y';
     // Intersection and ramp delays (values and their sources in the sample's
     // "HCM-NOTES.md"): 2010 some-way method, 2000 all-way formula, reports and
