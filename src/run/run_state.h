@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assign/loaded_network_state.h"
+#include "assign/loading_state.h"
 #include "intersections/delay_methods.h"
 #include "model/destroy_list.h"
 #include "run/model_steps.h"
@@ -62,6 +63,8 @@ struct RunState {
     PassState pass;
     // What the writers of loaded networks keep across passes, and the services they call.
     LoadedNetworkState loadedNetwork;
+    // What the class loading keeps between its calls of a pass.
+    LoadingState loading;
 
     // Folders end with the separator. The other folders and names of a run
     // (Mask, IntermediateMask, HighwayName, CascadeDirectory, ...) are keys of

@@ -37,6 +37,8 @@ struct SampleRun {
         ctx.params.ReliabilityIterations = 3;
         ctx.params.MaxThreads = maxThreads;
         ctx.run.ProcessorCountOverride = 8;
+        // The loading deletes the last class's path files at its end otherwise.
+        ctx.params.Intermediate = 'Y';
     }
 
     std::string Read(const std::string& name) const { return fixture::ReadFile(folder + name); }

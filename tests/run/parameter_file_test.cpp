@@ -86,6 +86,11 @@ ParameterStore SampleStore() {
     st.AddETimes = 'Y';
     st.AddPenalty = 'Y';
     st.AddMTrips = 'Y';
+    // Turning movements of the "<T>" links, select-link records and pair matrix
+    // of the "<S>" links, select-zone volumes.
+    st.TurnMove = 'Y';
+    st.Select = 'Y';
+    st.SelectZones = 'Y';
     st.District = 'Y';
     // The land-use step: the districts' activity allocated and added to the zonal
     // values before trip generation, with its district reports.

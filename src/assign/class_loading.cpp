@@ -1,0 +1,790 @@
+// The all-or-nothing loading of one vehicle class on the path trees of the pass:
+// the driver (AssignClass) and its workers. Loading worker k reads the origins and
+// trees that path worker k wrote. Volumes are summed in fixed point, so that the
+// class volumes do not depend on which worker loaded which origin; the record
+// lines are written by origin in ascending order.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "assign/assign_services.h"
+#include "assign/record_spill.h"
+#include "assign/turning_movements.h"
+#include "model/add_files_text.h"
+#include "model/history.h"
+#include "model/label_tag.h"
+#include "model/labelled_table.h"
+#include "model/messages.h"
+#include "model/network_files.h"
+#include "model/step_guard.h"
+#include "model/text_format.h"
+#include "model/work_file_fields.h"
+#include "paths/path_driver.h"
+#include "paths/path_files.h"
+#include "platform/text_reader.h"
+#include "refine/refine_services.h"
+#include "run/project_paths.h"
+#include "run/run_end_files.h"
+#include "run/run_start.h"
+
+namespace kez {
+
+namespace {
+
+constexpr int kBackward = 32000000;  // path positions of links used from B to A
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+std::uint32_t Record3(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16);
+}
+
+bool IsTurnTag(int code) { return code == 1 || code == 3; }
+bool IsSelectTag(int code) { return code == 2 || code == 3; }
+
+// A table of fixed-point volumes [interval 1..IntervalCount][2 x link + direction],
+// each interval's slab taken when first touched.
+class SliceTable {
+public:
+    void Size(int intervals, int links) {
+        width_ = At(2 * links + 2);
+        slabs_.assign(At(intervals + 1), {});
+    }
+    FixedVolume& At2(int s, std::size_t index) {
+        auto& slab = slabs_[At(s)];
+        if (slab.empty()) slab.assign(width_, FixedVolume());
+        return slab[index];
+    }
+    // Empty for a slice never touched (or a table never sized: a worker that failed at once).
+    const std::vector<FixedVolume>& Slab(int s) const {
+        static const std::vector<FixedVolume> kNone;
+        return At(s) < slabs_.size() ? slabs_[At(s)] : kNone;
+    }
+
+private:
+    std::size_t width_ = 0;
+    std::vector<std::vector<FixedVolume>> slabs_;
+};
+
+// What the workers of one call read and share.
+struct LoadJob {
+    explicit LoadJob(Context& c) : ctx(c) {}
+    Context& ctx;
+    int vehicleClass = 1;
+    int links = 0, nodes = 0, zones = 0, intervals = 1;
+    int currentInterval = 1, laterPass = 0;
+    bool smear = false, micro = false, select = false, selectLinks = false, selectZones = false, ground = false;
+    double ignoreOD = 0;
+    std::vector<int> endA, endB;          // [link]
+    std::vector<int> zoneTreeNodes;       // [zone]
+    const std::uint8_t* tags = nullptr;   // [link]
+    std::vector<std::uint8_t> counted;    // [(interval x (links + 1) + link) x 2 + direction]
+    std::string treeStem, originStem;     // worker file names before the worker number's part
+    std::string classPart, originPart;
+
+    std::mutex failureLock;
+    bool failed = false;
+    std::string failureText, failureDetail;
+    int failureNumber = 0;
+
+    void Fail(const std::string& text, const std::string& detail, int number) {
+        {
+            std::lock_guard<std::mutex> lock(failureLock);
+            if (!failed) {
+                failed = true;
+                failureText = text;
+                failureDetail = detail;
+                failureNumber = number;
+            }
+        }
+        ctx.StopRun();
+    }
+    bool Counted(int link, int s, int direction) const {
+        return counted[(At(s) * At(links + 1) + At(link)) * 2 + At(direction)] != 0;
+    }
+};
+
+// The names of worker k's files for the class.
+struct WorkerFiles {
+    std::string origins, trees, slices, smears;
+};
+WorkerFiles FilesOf(const Context& ctx, int k, int vehicleClass) {
+    const bool own = vehicleClass > 1 && !SharesClassOneTrees(ctx.params, ctx.run, vehicleClass);
+    const std::string part = own ? ClassPart(ctx, vehicleClass) : std::string();
+    const std::string dashed = own ? ClassPartDashed(ctx, vehicleClass) : std::string("-");
+    const std::string number = ctx.run.DynamicRun ? std::to_string(ctx.run.CurrentInterval) : std::string();
+    const std::string temp = TempFolder(ctx);
+    const std::string w = std::to_string(k);
+    return {temp + "PathThread" + w + dashed + number + ".tmp", temp + "Skims" + w + part + ".tmp",
+            temp + "Slices" + w + part + ".tmp", temp + "Smears" + w + part + ".tmp"};
+}
+
+// A worker's results, summed by the driver.
+struct WorkerResult {
+    SliceTable volumes, selectZone, selectLink;
+    std::vector<FixedVolume> approaches;  // [(slot x 3 + volume) x intervals + slice - 1]
+    std::vector<std::unordered_map<std::uint64_t, FixedVolume>> turns;  // [slice]
+    std::unique_ptr<RecordSpill> records;
+};
+
+// A fixed file read in blocks; a short read throws FileError naming it.
+class BlockFile {
+public:
+    ~BlockFile() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    void Open(FileSystem& files, const std::string& path) {
+        path_ = path;
+        file_ = std::fopen(files.Resolve(path).c_str(), "rb");
+        if (file_ == nullptr) throw FileError(path, "Cannot find " + path);
+        std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    }
+    void Read(std::vector<unsigned char>& out, std::size_t n) {
+        out.resize(n);
+        if (n != 0 && std::fread(out.data(), 1, n, file_) != n) throw FileError(path_, "Problem reading " + path_);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string path_;
+};
+
+class LoadWorker {
+public:
+    LoadWorker(LoadJob& job, WorkerResult& result, int k) : job_(job), ctx_(job.ctx), out_(result), k_(k) {}
+
+    void Run() {
+        const WorkerFiles names = FilesOf(ctx_, k_, job_.vehicleClass);
+        TextReader originList;
+        if (!originList.Open(ctx_.files.Resolve(names.origins))) throw FileError(names.origins, "Cannot find " + names.origins);
+        trees_.Open(ctx_.files, names.trees);
+        slicesFile_.Open(ctx_.files, names.slices);
+        if (job_.smear) smearsFile_.Open(ctx_.files, names.smears);
+        Allocate();
+        std::string line;
+        while (originList.ReadLine(line)) {
+            if (ctx_.Stopped()) break;
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            FieldLine field(line);
+            int o = 0;
+            if (!field.Int(o) || o < 1 || o > job_.zones) throw FileError(names.origins, "Problem reading " + names.origins);
+            {
+                std::lock_guard<std::mutex> lock(ctx_.run.ThreadLock);
+                largest_ = std::max(largest_, o);
+                if (k_ == 0) ShowProgress(o);
+            }
+            // Worker 0 runs on the window's thread: Stop is seen between its origins.
+            if (k_ == 0) ctx_.host.ProcessPendingMessages();
+            ReadTree();
+            LoadOrigin(o);
+            out_.records->EndOrigin(o);
+            std::lock_guard<std::mutex> lock(ctx_.run.ThreadLock);
+            ++ctx_.run.ProgressDone;
+        }
+        out_.records->Finish();
+        if (k_ == 0 && ctx_.run.ProgressTotal > 0) {
+            ctx_.host.SetProgress(static_cast<int>(ctx_.run.ProgressDone * 100 / ctx_.run.ProgressTotal));
+        }
+    }
+
+private:
+    void ShowProgress(int o) {
+        std::string text = "Loading trips for Centroid " + std::to_string(o) + ", Class ";
+        text += job_.vehicleClass == 1 ? std::string("1") : ClassLetterOf(ctx_.params, job_.vehicleClass);
+        text += ", Interval " + std::to_string(job_.currentInterval);
+        ctx_.host.SetStatusText(text.substr(0, std::min(text.size(), kStatusTextMax)));
+        if (ctx_.run.ProgressTotal > 0) {
+            ctx_.host.SetProgress(static_cast<int>(ctx_.run.ProgressDone * 100 / ctx_.run.ProgressTotal));
+        }
+    }
+
+    void Allocate() {
+        const int L = job_.links;
+        const int n = job_.intervals;
+        out_.volumes.Size(n, L);
+        if (job_.selectZones) out_.selectZone.Size(n, L);
+        if (job_.selectLinks) out_.selectLink.Size(n, L);
+        out_.turns.resize(At(n + 1));
+        out_.approaches.assign(At(ctx_.run.loading.ApproachSlots) * 3 * At(n), FixedVolume());
+        const std::size_t positions = At(2 * L + 2);
+        pathLink_.resize(positions);
+        pathEnter_.resize(positions);
+        pathSlice_.resize(positions);
+        pathSmear_.resize(positions);
+        marks_.assign(At(2 * L + 2), 0);
+        micro_.assign(At(job_.zones + 1), 0.0);
+    }
+
+    void ReadTree() {
+        trees_.Read(tree_, At(3) * (At(2 * job_.links) + At(job_.nodes)));
+        slicesFile_.Read(slices_, At(2 * job_.links));
+        if (job_.smear) smearsFile_.Read(smears_, At(2 * job_.links));
+    }
+
+    int LastLinkTo(int node) {
+        const std::uint32_t v = Record3(&tree_[3 * (At(2 * job_.links) + At(node - 1))]);
+        if (v > static_cast<std::uint32_t>(job_.links)) BadTree();
+        return static_cast<int>(v);
+    }
+    [[noreturn]] void BadTree() { throw FileError(trees_.Path(), "Problem reading " + trees_.Path()); }
+
+    // The path to node v, from its last link back to the origin; its length.
+    int WalkBack(int v, int last) {
+        int link = last;
+        int enter = 0, j = 0;
+        if (job_.endA[At(link)] == v) {
+            enter = job_.endB[At(link)];
+            j = 0;
+        } else if (job_.endB[At(link)] == v) {
+            enter = job_.endA[At(link)];
+            j = 1;
+        } else {
+            BadTree();
+        }
+        int len = 1;
+        pathLink_[1] = j == 0 ? link + kBackward : link;
+        pathEnter_[1] = enter;
+        const int most = 2 * job_.links;
+        for (;;) {
+            const std::size_t rec = 2 * At(link - 1) + At(j);
+            pathSlice_[At(len)] = slices_[rec];
+            pathSmear_[At(len)] = job_.smear ? smears_[rec] : 0;
+            const std::uint32_t pred = Record3(&tree_[3 * rec]);
+            if (pred == kNoPredecessor) break;
+            // A cyclic tree would never end: a path has at most two positions a link.
+            if (pred < 1 || pred > static_cast<std::uint32_t>(job_.links) || len == most) BadTree();
+            link = static_cast<int>(pred);
+            if (job_.endB[At(link)] == enter) {
+                enter = job_.endA[At(link)];
+                j = 1;
+            } else if (job_.endA[At(link)] == enter) {
+                enter = job_.endB[At(link)];
+                j = 0;
+            } else {
+                BadTree();
+            }
+            ++len;
+            pathLink_[At(len)] = j == 0 ? link + kBackward : link;
+            pathEnter_[At(len)] = enter;
+        }
+        return len;
+    }
+
+    void LoadOrigin(int o) {
+        const int c = job_.vehicleClass;
+        const bool micro = job_.micro;
+        if (micro) {
+            std::fill(micro_.begin(), micro_.end(), 0.0);
+            const auto& lists = ctx_.model.MicroTripLists;
+            if (At(c) < lists.size() && At(o) < lists[At(c)].size()) {
+                for (const MicroTripRecord& r : lists[At(c)][At(o)].Items) {
+                    if (r.DestinationZone >= 1 && r.DestinationZone <= job_.zones) micro_[At(r.DestinationZone)] = r.Trips;
+                }
+            }
+        }
+        const auto& table = ctx_.model.TripTable;
+        const auto* row = At(o) < table.size() ? &table[At(o)] : nullptr;
+        o_ = o;
+        for (int d = 1; d <= job_.zones; ++d) {
+            if (d == o) continue;
+            const double t = row != nullptr && At(d) < row->size() ? static_cast<double>((*row)[At(d)]) : 0.0;
+            const double m = micro ? micro_[At(d)] : 0.0;
+            // A pair without trips loads nothing and gives no record.
+            if (!(t > 0) && !(m > 0)) continue;
+            const int v = job_.zoneTreeNodes[At(d)];
+            const int last = LastLinkTo(v);
+            if (last == 0) continue;
+            const int len = WalkBack(v, last);
+            d_ = d;
+            tableTrips_ = t;
+            trips_ = t + m;
+            zoneSelected_ = job_.selectZones && (Selected(o) || Selected(d));
+            crossed_ = false;
+            previous_ = 0;
+            for (int p = len; p >= 1; --p) {
+                const int s = pathSlice_[At(p)];
+                if (s == 0 || s > job_.intervals) continue;
+                if (job_.smear) {
+                    const double e = pathSmear_[At(p)] / 100.0;
+                    Accumulate(p, s, 1 - e);
+                    Accumulate(p, s + 1, e);
+                } else {
+                    Accumulate(p, s, 1);
+                }
+                const int value = pathLink_[At(p)];
+                previous_ = value > kBackward ? value - kBackward : value;
+            }
+            // Each marked link direction takes the pair's trips once, in its last marked slice.
+            for (const std::size_t index : touched_) {
+                const int s = marks_[index];
+                marks_[index] = 0;
+                if (crossed_ && job_.selectLinks) Add(out_.selectLink.At2(s, index), trips_, static_cast<int>(index / 2));
+            }
+            touched_.clear();
+        }
+    }
+
+    bool Selected(int zone) const {
+        const auto& z = ctx_.model.ZoneSelected;
+        return At(zone) < z.size() && z[At(zone)];
+    }
+
+    void Add(FixedVolume& sum, FixedVolume term, int link) {
+        if (!sum.Add(term)) Overflow(link);
+    }
+    void Add(FixedVolume& sum, double vehicles, int link) {
+        FixedVolume term;
+        if (!FixedVolume::FromVehicles(vehicles, term)) Overflow(link);
+        Add(sum, term, link);
+    }
+    [[noreturn]] void Overflow(int link) {
+        throw VolumeOverflow{link};
+    }
+
+    void Record(std::string& out, int l, int direction, double trips, int s, bool longForm) {
+        AppendInt(out, l);
+        out += ' ';
+        AppendInt(out, direction);
+        out += ' ';
+        AppendInt(out, o_);
+        out += ' ';
+        AppendInt(out, d_);
+        out += ' ';
+        AppendInt(out, job_.laterPass);
+        out += ' ';
+        if (longForm) {
+            AppendReal(out, trips);
+        } else {
+            out += FormatFixed(trips, 11, 7);
+        }
+        out += ' ';
+        AppendInt(out, s);
+        out += ' ';
+        AppendInt(out, job_.currentInterval);
+        out += ' ';
+        AppendInt(out, job_.vehicleClass);
+        out += "\r\n";
+    }
+
+    void Accumulate(int p, int s, double x) {
+        if (x == 0 || s < 1 || s > job_.intervals) return;
+        const int value = pathLink_[At(p)];
+        const int direction = value > kBackward ? 1 : 0;
+        const int l = direction == 1 ? value - kBackward : value;
+        const std::size_t index = 2 * At(l) + At(direction);
+        FixedVolume term;
+        if (!FixedVolume::FromVehicles(trips_ * x, term)) Overflow(l);
+        Add(out_.volumes.At2(s, index), term, l);
+        if (job_.selectLinks) {
+            if (marks_[index] == 0) touched_.push_back(index);
+            marks_[index] = static_cast<std::uint8_t>(s);
+        }
+        if (zoneSelected_) Add(out_.selectZone.At2(s, index), term, l);
+        const int tag = job_.tags[l];
+        if (previous_ != 0 && IsTurnTag(tag) && IsTurnTag(job_.tags[previous_])) {
+            const std::uint64_t key = (static_cast<std::uint64_t>(previous_) << 32) | static_cast<std::uint32_t>(l);
+            Add(out_.turns[At(s)][key], term, l);
+        }
+        if (job_.ground && job_.Counted(l, s, direction) && tableTrips_ * x >= job_.ignoreOD) {
+            Record(out_.records->Ground(), l, direction, tableTrips_ * x, s, false);
+        }
+        if (job_.select && IsSelectTag(tag)) {
+            crossed_ = true;
+            Record(out_.records->Select(), l, direction, tableTrips_ * x, s, true);
+        }
+        if (previous_ == 0) return;
+        const int n = pathEnter_[At(p)];
+        const int slot = ctx_.run.loading.ApproachSlot.empty() ? -1 : ctx_.run.loading.ApproachSlot[At(n)];
+        if (slot < 0) return;
+        const int a = FindApproach(ctx_, previous_, n);
+        const int b = FindApproach(ctx_, l, n);
+        if (a < 1 || b < 1) return;
+        const int kind = CrossingVolume(ctx_.model.NodeApproaches[At(n)]->App[At(a)].ApproachCross[At(b)]);
+        if (kind < 0) return;
+        Add(out_.approaches[(At(slot + a - 1) * 3 + At(kind)) * At(job_.intervals) + At(s - 1)], term, l);
+    }
+
+public:
+    struct VolumeOverflow {
+        int link;
+    };
+    int Largest() const { return largest_; }
+
+private:
+    LoadJob& job_;
+    Context& ctx_;
+    WorkerResult& out_;
+    const int k_;
+    BlockFile trees_, slicesFile_, smearsFile_;
+    std::vector<unsigned char> tree_, slices_, smears_;
+    std::vector<int> pathLink_, pathEnter_;
+    std::vector<std::uint8_t> pathSlice_, pathSmear_, marks_;
+    std::vector<std::size_t> touched_;
+    std::vector<double> micro_;
+    int o_ = 0, d_ = 0, previous_ = 0, largest_ = 0;
+    double trips_ = 0, tableTrips_ = 0;
+    bool crossed_ = false, zoneSelected_ = false;
+};
+
+void RunWorker(LoadJob& job, WorkerResult& result, int k) {
+    try {
+        LoadWorker(job, result, k).Run();
+    } catch (const LoadWorker::VolumeOverflow& e) {
+        job.Fail("Link volume out of range!", LoadMessage(job.ctx, 7), e.link);  // "Link is"
+    } catch (const FileError& e) {
+        job.Fail(e.what(), e.file(), 0);
+    } catch (const std::bad_alloc&) {
+        job.Fail(LoadMessage(job.ctx, 354), "", 0);  // "Insufficient memory to proceed!"
+    } catch (const std::exception& e) {
+        job.Fail(e.what(), "", 0);
+    }
+}
+
+// ---- The driver's files ----
+
+// "LkHead.tmp": the link ends and the zones' tree nodes; counts other than the
+// network's, or a number out of range, stop the run naming the file.
+void ReadTreeHeader(Context& ctx, LoadJob& job) {
+    const std::string path = TempFolder(ctx) + "LkHead.tmp";
+    BlockFile file;
+    file.Open(ctx.files, path);
+    std::vector<unsigned char> bytes;
+    file.Read(bytes, 9);
+    const NetworkState& net = ctx.model.network;
+    const auto links = static_cast<int>(Record3(&bytes[0]));
+    const auto nodes = static_cast<int>(Record3(&bytes[3]));
+    const auto zones = static_cast<int>(Record3(&bytes[6]));
+    if (links != net.LinkCount || nodes != net.NodeCount || zones != net.ZoneCount) {
+        throw FileError(path, "Problem reading " + path);
+    }
+    job.links = links;
+    job.nodes = nodes;
+    job.zones = zones;
+    file.Read(bytes, At(3) * (At(2 * links) + At(zones)));
+    job.endA.assign(At(links + 1), 0);
+    job.endB.assign(At(links + 1), 0);
+    for (int l = 1; l <= links; ++l) {
+        const auto a = static_cast<int>(Record3(&bytes[6 * At(l - 1)]));
+        const auto b = static_cast<int>(Record3(&bytes[6 * At(l - 1) + 3]));
+        if (a < 1 || a > nodes || b < 1 || b > nodes) throw FileError(path, "Problem reading " + path);
+        job.endA[At(l)] = a;
+        job.endB[At(l)] = b;
+    }
+    job.zoneTreeNodes.assign(At(zones + 1), 0);
+    for (int z = 1; z <= zones; ++z) {
+        const auto v = static_cast<int>(Record3(&bytes[3 * (At(2 * links) + At(z - 1))]));
+        if (v < 1 || v > nodes) throw FileError(path, "Problem reading " + path);
+        job.zoneTreeNodes[At(z)] = v;
+    }
+}
+
+// The tag code of every link from "LinkLabl.txt".
+void ReadLinkTags(Context& ctx, std::vector<std::uint8_t>& tags) {
+    const int links = ctx.model.network.LinkCount;
+    tags.assign(At(std::max(links, 0) + 1), 0);
+    const std::string path = ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.txt");
+    ReadNumberedLabels(path, [&](std::string_view label, std::int64_t link) {
+        if (link < 1 || link > links) throw FileError(path, "Problem reading " + path);
+        if (label.find_first_not_of(' ') != std::string_view::npos) {
+            tags[At(static_cast<int>(link))] = static_cast<std::uint8_t>(LabelTagCode(label));
+        }
+    });
+    // Later classes, later steps and the run's end read the file: it goes at the run's end.
+    if (ctx.params.LinkLabl == 'N' && ctx.params.LabelFiles == 'N') DeleteAtRunEnd(ctx, path);
+}
+
+// The counted link directions of every interval, from "grdcount" + k + ".tmp".
+void ReadGroundFlags(Context& ctx, LoadJob& job) {
+    const int n = job.intervals;
+    job.counted.assign((At(n + 1) * At(job.links + 1)) * 2, 0);
+    for (int k = 1; k <= n; ++k) {
+        const std::string path = TempFolder(ctx) + "grdcount" + std::to_string(k) + ".tmp";
+        if (!ctx.files.Exists(path)) continue;
+        WorkFileLines file(ctx);
+        if (!file.Open(path, true)) return;
+        FieldLine line;
+        while (file.Next(line)) {
+            int link = 0, direction = 0;
+            if (!line.Int(link) || !line.Int(direction) || link < 1 || link > job.links) {
+                file.Fail();
+                return;
+            }
+            job.counted[(At(k) * At(job.links + 1) + At(link)) * 2 + (direction != 0 ? 1 : 0)] = 1;
+        }
+    }
+}
+
+// Opens the record file; at the first pass it is rewritten with its head.
+void OpenRecordFile(Context& ctx, RecordFile& file, const std::string& path, bool later,
+                    std::vector<int>& list, const std::vector<int>& listed) {
+    file.Close();
+    file.Open(ctx.files.Resolve(path), later);
+    ctx.files.Invalidate(ctx.files.Resolve(path));
+    if (later) return;
+    list = listed;
+    std::string head;
+    for (const int l : list) {
+        AppendIntWidth(head, l, 8);
+        head += "\r\n";
+    }
+    head += "   32001000\r\n";
+    file.Write(head);
+}
+
+int LastClassInUse(const ParameterStore& p) {
+    for (int c = 10; c >= 2; --c) {
+        if (p.ClassList[At(c)] != '-') return c;
+    }
+    return 1;
+}
+
+std::string IntervalName(const Context& ctx, const std::string& stem, const std::string& ext) {
+    return stem + (ctx.run.DynamicRun ? std::to_string(ctx.run.CurrentInterval) : std::string()) + ext;
+}
+
+void CloseRecordFiles(Context& ctx) {
+    ctx.run.loading.SelectFile.Close();
+    ctx.run.loading.GroundFile.Close();
+}
+
+// The workers' record lines, origin by origin in ascending order.
+void WriteRecords(Context& ctx, std::vector<WorkerResult>& results) {
+    LoadingState& loading = ctx.run.loading;
+    std::string select, ground;
+    for (;;) {
+        int best = -1, bestOrigin = 0;
+        for (std::size_t w = 0; w < results.size(); ++w) {
+            int origin = 0;
+            if (results[w].records && results[w].records->NextBlock(origin) && (best < 0 || origin < bestOrigin)) {
+                best = static_cast<int>(w);
+                bestOrigin = origin;
+            }
+        }
+        if (best < 0) return;
+        results[At(best)].records->TakeBlock(select, ground);
+        if (!select.empty() && loading.SelectFile.IsOpen()) loading.SelectFile.Write(select);
+        if (!ground.empty() && loading.GroundFile.IsOpen()) loading.GroundFile.Write(ground);
+    }
+}
+
+// Adds the workers' tables into the class tables, the turn table and the approaches.
+void SumWorkers(Context& ctx, LoadJob& job, std::vector<WorkerResult>& results) {
+    PassState& pass = ctx.run.pass;
+    const int c = job.vehicleClass;
+    auto sumTable = [&](SliceTable WorkerResult::*member, ClassVolumeBlocks& ab, ClassVolumeBlocks& ba) {
+        for (int s = 1; s <= job.intervals; ++s) {
+            double* volumesAB = ab[At(c)][At(s)];
+            double* volumesBA = ba[At(c)][At(s)];
+            std::vector<FixedVolume> total;
+            for (WorkerResult& r : results) {
+                const std::vector<FixedVolume>& slab = (r.*member).Slab(s);
+                if (slab.empty()) continue;
+                if (total.empty()) {
+                    total = slab;
+                    continue;
+                }
+                for (std::size_t i = 0; i < slab.size(); ++i) {
+                    if (!total[i].Add(slab[i])) throw LoadWorker::VolumeOverflow{static_cast<int>(i / 2)};
+                }
+            }
+            if (total.empty()) continue;
+            for (int l = 1; l <= job.links; ++l) {
+                if (volumesAB != nullptr) volumesAB[l] += total[2 * At(l)].Vehicles();
+                if (volumesBA != nullptr) volumesBA[l] += total[2 * At(l) + 1].Vehicles();
+            }
+        }
+    };
+    sumTable(&WorkerResult::volumes, pass.ClassVolumesAB, pass.ClassVolumesBA);
+    if (job.selectZones) sumTable(&WorkerResult::selectZone, pass.SelectZoneVolumesAB, pass.SelectZoneVolumesBA);
+    if (job.selectLinks) sumTable(&WorkerResult::selectLink, pass.SelectLinkVolumesAB, pass.SelectLinkVolumesBA);
+
+    LoadingState& loading = ctx.run.loading;
+    for (int s = 1; s <= job.intervals && At(s) < loading.TurnVolumes.size(); ++s) {
+        for (WorkerResult& r : results) {
+            if (At(s) >= r.turns.size()) continue;
+            for (const auto& [key, volume] : r.turns[At(s)]) {
+                const TurnKey turn{static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), c};
+                if (!loading.TurnVolumes[At(s)][turn].Add(volume)) throw LoadWorker::VolumeOverflow{turn.SecondLink};
+            }
+        }
+    }
+    const LeftsArray& nodes = ctx.model.NodeApproaches;
+    const std::size_t n = At(job.intervals);
+    for (std::size_t node = 1; node < nodes.size() && node < loading.ApproachSlot.size(); ++node) {
+        const int slot = loading.ApproachSlot[node];
+        if (slot < 0 || nodes[node] == nullptr) continue;
+        LeftRecord& record = *nodes[node];
+        for (int a = 1; a <= record.ApproachCount; ++a) {
+            ApproachRecord& app = record.App[At(a)];
+            std::vector<double>* targets[3] = {&app.Left, &app.RightTurn, &app.Through};
+            for (std::size_t kind = 0; kind < 3; ++kind) {
+                for (std::size_t s = 0; s < n; ++s) {
+                    FixedVolume total;
+                    for (const WorkerResult& r : results) {
+                        const std::size_t i = (At(slot + a - 1) * 3 + kind) * n + s;
+                        if (i < r.approaches.size() && !total.Add(r.approaches[i])) {
+                            throw LoadWorker::VolumeOverflow{app.ApproachList};
+                        }
+                    }
+                    if (s < targets[kind]->size()) (*targets[kind])[s] += total.Vehicles();
+                }
+            }
+        }
+    }
+}
+
+void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
+    const ParameterStore& p = ctx.params;
+    RunState& run = ctx.run;
+    LoadingState& loading = run.loading;
+    const int interval = run.CurrentInterval;
+    const int last = LastClassInUse(p);
+
+    // The user's counts and direction splits (or, with the switches off, the
+    // removal of what an earlier conversion left).
+    ConvertUserCountFiles(ctx);
+    if (ctx.Stopped()) return;
+
+    job.vehicleClass = vehicleClass;
+    job.intervals = run.IntervalCount;
+    job.currentInterval = interval;
+    job.laterPass = p.EquilibriumIter == run.RemainingPasses ? 0 : 1;
+    job.smear = run.DynamicRun && p.SmearVolumes == 'Y';
+    job.micro = p.AddMTrips == 'Y';
+    job.select = p.Select == 'Y';
+    job.selectLinks = ctx.model.network.SelectLinksPresent;
+    job.selectZones = run.SelectZonesPresent;
+    job.ground = p.TableRefine != 'N' && (p.RefineClass == 1 || p.RefineClass == vehicleClass);
+    job.ignoreOD = p.IgnoreOD;
+
+    ReadTreeHeader(ctx, job);
+    std::vector<std::uint8_t> tags;
+    ReadLinkTags(ctx, tags);
+    if (std::uint8_t* shared = run.pass.LinkTagCodes) std::copy(tags.begin(), tags.end(), shared);
+    job.tags = tags.data();
+    if (p.TableRefine != 'N') ReadGroundFlags(ctx, job);
+    else job.counted.clear();
+    if (ctx.Stopped()) return;
+
+    if (vehicleClass == 1) {
+        const bool later = job.laterPass == 1;
+        if (p.TableRefine != 'N') {
+            std::vector<int> listed;
+            for (int l = 1; l <= job.links; ++l) {
+                bool any = false;
+                for (int k = 1; k <= job.intervals && !any; ++k) any = job.Counted(l, k, 0) || job.Counted(l, k, 1);
+                if (any) listed.push_back(l);
+            }
+            OpenRecordFile(ctx, loading.GroundFile, TempFolder(ctx) + IntervalName(ctx, "Ground", ".tmp"), later,
+                           loading.GroundLinkList, listed);
+        }
+        if (!ctx.Stopped() && p.Select == 'Y') {
+            std::vector<int> listed;
+            for (int l = 1; l <= job.links; ++l) {
+                if (IsSelectTag(tags[At(l)])) listed.push_back(l);
+            }
+            OpenRecordFile(ctx, loading.SelectFile, ReportsFolder(ctx) + IntervalName(ctx, "Select", ".txt"), later,
+                           loading.SelectLinkList, listed);
+        }
+    }
+    if (interval == 1 && vehicleClass == 1) {
+        ReadTurns(ctx);
+        loading.TurnVolumes.assign(At(run.IntervalCount + 1), TurnTable());
+        if (ctx.Stopped()) return;
+    }
+
+    // The workers: path worker k's origins and trees go to loading worker k.
+    const int workers = std::clamp(run.ThreadCount, 0, 64);
+    std::vector<WorkerResult> results(At(workers + 1));
+    for (int k = 0; k <= workers; ++k) {
+        results[At(k)].records =
+            std::make_unique<RecordSpill>(ctx.files.Resolve(TempFolder(ctx), "LoadRecords" + std::to_string(k) + ".tmp"));
+    }
+    run.ProgressDone = 0;
+    run.ProgressTotal = job.zones;
+    {
+        std::vector<std::thread> threads;
+        threads.reserve(At(workers));
+        for (int k = 1; k <= workers; ++k) threads.emplace_back([&job, &results, k] { RunWorker(job, results[At(k)], k); });
+        RunWorker(job, results[0], 0);
+        for (std::thread& t : threads) t.join();
+    }
+    ctx.host.Flush();
+    if (job.failed) ShowFatalError(ctx, job.failureText, job.failureDetail, job.failureNumber);
+
+    // Sums and records of what was loaded, also when a worker failed or the run was stopped.
+    try {
+        SumWorkers(ctx, job, results);
+        WriteRecords(ctx, results);
+    } catch (const LoadWorker::VolumeOverflow& e) {
+        ShowFatalError(ctx, "Link volume out of range!", LoadMessage(ctx, 7), e.link);
+    }
+    for (WorkerResult& r : results) r.records->Discard();
+
+    if (vehicleClass == last && p.Intermediate == 'N') {
+        for (int k = 0; k <= workers; ++k) {
+            const WorkerFiles names = FilesOf(ctx, k, vehicleClass);
+            for (const std::string* f : {&names.origins, &names.trees, &names.slices, &names.smears}) {
+                if (ctx.files.Exists(*f)) ctx.files.Remove(*f);
+            }
+        }
+    }
+    if (ctx.Stopped()) return;
+    if (vehicleClass == 1 && p.AddBase == 'Y') AddBaseVolumes(ctx);
+    if (vehicleClass == last && interval == run.IntervalCount) WriteMovementFiles(ctx);
+    if (interval == run.IntervalCount && p.TurnMove == 'Y') WriteTurnMoveFiles(ctx, vehicleClass);
+}
+
+}  // namespace
+
+RecordFile::~RecordFile() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void RecordFile::Open(const std::string& path, bool append) {
+    Close();
+    path_ = path;
+    file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
+    if (file_ == nullptr) throw FileError(path, "Cannot write file!");
+}
+
+void RecordFile::Write(std::string_view text) {
+    if (file_ == nullptr) return;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) throw FileError(path_, "Cannot write file!");
+}
+
+void RecordFile::Close() {
+    if (file_ == nullptr) return;
+    const bool bad = std::ferror(file_) != 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (bad || !closed) throw FileError(path_, "Cannot write file!");
+}
+
+void AssignClass(Context& ctx, int VehicleClass) {
+    if (ctx.Stopped()) return;
+    const ParameterStore& p = ctx.params;
+    if (p.ZoneSpread == 'Y') {
+        LoadZoneSpreadStandIn(ctx);
+        return;
+    }
+    LoadJob job(ctx);
+    GuardStep(ctx, [&] { LoadClass(ctx, VehicleClass, job); });
+    // The record files close after the last class, or at once when the run stops.
+    const int last = LastClassInUse(p);
+    if (VehicleClass == last || ctx.Stopped()) GuardStep(ctx, [&] { CloseRecordFiles(ctx); });
+    if (VehicleClass == last && p.Intermediate == 'N') {
+        const std::string head = TempFolder(ctx) + "LkHead.tmp";
+        if (ctx.files.Exists(head)) ctx.files.Remove(head);
+    }
+    if (VehicleClass == last && ctx.run.CurrentInterval == ctx.run.IntervalCount) {
+        ctx.run.loading.TurnVolumes.clear();
+    }
+}
+
+}  // namespace kez

@@ -1,0 +1,272 @@
+// Intersection approaches, base volumes and the movement files of the loading.
+#include "assign/turning_movements.h"
+
+#include <cstdlib>
+
+#include "model/add_files_text.h"
+#include "model/context.h"
+#include "model/messages.h"
+#include "model/network_files.h"
+#include "model/step_guard.h"
+#include "model/text_format.h"
+#include "model/work_file_fields.h"
+#include "run/project_paths.h"
+#include "run/run_start.h"
+
+namespace kez {
+
+namespace {
+
+constexpr int kMostApproaches = 12;
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+std::string Numbered(const Context& ctx, const std::string& stem, int interval, const std::string& ext) {
+    return stem + (ctx.run.DynamicRun ? std::to_string(interval) : std::string()) + ext;
+}
+
+// The approach of `link` among the first `count` approaches of `app`, 0 when none.
+int FindIn(const std::vector<ApproachRecord>& app, int count, int link) {
+    const int wanted = std::abs(link);
+    for (int a = 1; a <= count && At(a) < app.size(); ++a) {
+        if (std::abs(app[At(a)].ApproachList) == wanted) return a;
+    }
+    return 0;
+}
+
+// The approaches of one node while "Turns.tmp" is read.
+struct Scratch {
+    int node = 0;
+    int count = 0;
+    std::vector<ApproachRecord> app = std::vector<ApproachRecord>(kMostApproaches + 1);
+};
+
+void Store(Context& ctx, const Scratch& s) {
+    const int intervals = ctx.run.IntervalCount;
+    auto record = std::make_unique<LeftRecord>();
+    record->ApproachCount = s.count;
+    record->App.resize(At(s.count + 1));
+    for (int a = 1; a <= s.count; ++a) {
+        ApproachRecord& r = record->App[At(a)];
+        r = s.app[At(a)];
+        r.Left.assign(At(intervals), 0.0);
+        r.RightTurn.assign(At(intervals), 0.0);
+        r.Through.assign(At(intervals), 0.0);
+        r.TotalBase = 0;
+    }
+    LoadingState& loading = ctx.run.loading;
+    loading.ApproachSlot[At(s.node)] = loading.ApproachSlots;
+    loading.ApproachSlots += s.count;
+    ctx.model.NodeApproaches[At(s.node)] = std::move(record);
+}
+
+// Adds the link among the scratch approaches; 0 (the run stopped) past 12.
+int AddApproach(Context& ctx, Scratch& s, int link) {
+    if (const int a = FindIn(s.app, s.count, link)) return a;
+    if (s.count == kMostApproaches) {
+        ShowFatalErrorById(ctx, 32, 10, s.node);  // "Too many intersection approaches!", "Node is"
+        return 0;
+    }
+    ++s.count;
+    s.app[At(s.count)] = ApproachRecord{};
+    s.app[At(s.count)].ApproachList = link;
+    return s.count;
+}
+
+// Adds v to the volume the crossing code feeds, in the interval's element.
+void AddByCode(ApproachRecord& r, int code, int interval, double v) {
+    const int kind = CrossingVolume(code);
+    std::vector<double>* target = kind == 0 ? &r.Left : kind == 1 ? &r.RightTurn : kind == 2 ? &r.Through : nullptr;
+    if (target != nullptr && interval >= 1 && At(interval) <= target->size()) (*target)[At(interval - 1)] += v;
+}
+
+}  // namespace
+
+int CrossingVolume(int code) {
+    switch (code) {
+        case 1:
+        case 3:
+            return 2;
+        case 2:
+        case 8:
+            return 0;
+        case 4:
+            return 1;
+        default:
+            return -1;
+    }
+}
+
+int KindCrossingCode(int kind) {
+    switch (kind) {
+        case 0: return 8;
+        case 1: return 3;
+        case 2: return 2;
+        case 3: return 1;
+        case 4: return 4;
+        case 5: return 6;
+        case 8: return 7;
+        default: return 0;
+    }
+}
+
+void ReadTurns(Context& ctx) {
+    const NetworkState& net = ctx.model.network;
+    LeftsArray& nodes = ctx.model.NodeApproaches;
+    nodes.clear();
+    nodes.resize(At(std::max(net.NodeCount, 0) + 1));
+    LoadingState& loading = ctx.run.loading;
+    loading.ApproachSlot.assign(nodes.size(), -1);
+    loading.ApproachSlots = 0;
+    WorkFileLines file(ctx);
+    if (!file.Open(TempFolder(ctx) + "Turns.tmp", true)) return;
+    Scratch s;
+    FieldLine line;
+    while (file.Next(line)) {
+        int node = 0, from = 0, to = 0, kind = 0, through = 0, aEnd = 0;
+        if (!line.Int(node) || !line.Int(from) || !line.Int(to) || !line.Int(kind) || !line.Int(through) ||
+            !line.Int(aEnd) || node < 1 || node > net.NodeCount || from == 0 || to == 0 ||
+            std::abs(from) > net.LinkCount || std::abs(to) > net.LinkCount) {
+            file.Fail();
+            return;
+        }
+        if (node != s.node) {
+            if (s.node != 0) {
+                if (nodes[At(node)] != nullptr) {
+                    // The movements of a node come together; a node met again is a damaged file.
+                    file.Fail();
+                    return;
+                }
+                Store(ctx, s);
+            }
+            s.node = node;
+            s.count = 0;
+        }
+        const int a = AddApproach(ctx, s, from);
+        if (a == 0) return;
+        const int b = AddApproach(ctx, s, to);
+        if (b == 0) return;
+        ApproachRecord& r = s.app[At(a)];
+        r.ThroughCode = through;
+        r.AtoB = aEnd;
+        if (const int code = KindCrossingCode(kind)) r.ApproachCross[At(b)] = static_cast<std::uint8_t>(code);
+    }
+    if (s.node != 0) Store(ctx, s);
+}
+
+int FindApproach(const Context& ctx, int link, int node) {
+    const LeftsArray& nodes = ctx.model.NodeApproaches;
+    if (node < 0 || At(node) >= nodes.size() || nodes[At(node)] == nullptr) return 0;
+    const LeftRecord& r = *nodes[At(node)];
+    return FindIn(r.App, r.ApproachCount, link);
+}
+
+void AddBaseVolumes(Context& ctx) {
+    const int interval = ctx.run.CurrentInterval;
+    const std::string path = TempFolder(ctx) + Numbered(ctx, "AddBase", interval, ".tmp");
+    if (ctx.run.DynamicRun && !ctx.files.Exists(path)) return;
+    WorkFileLines file(ctx);
+    if (!file.Open(path, true)) return;
+    const NetworkState& net = ctx.model.network;
+    FieldLine line;
+    while (file.Next(line)) {
+        int node = 0, n = 0;
+        if (!line.Int(node) || node < 1 || node > net.NodeCount || !file.Next(line) || !line.Int(n) || n < 0 ||
+            n > net.LinkCount) {
+            file.Fail();
+            return;
+        }
+        std::vector<int> links(At(n));
+        for (int& l : links) {
+            if (!file.Next(line) || !line.Int(l) || std::abs(l) > net.LinkCount) {
+                file.Fail();
+                return;
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!file.Next(line)) {
+                file.Fail();
+                return;
+            }
+            for (int j = 0; j < n; ++j) {
+                double v = 0;
+                if (!line.Real(v)) {
+                    file.Fail();
+                    return;
+                }
+                const int a = FindApproach(ctx, links[At(i)], node);
+                const int b = FindApproach(ctx, links[At(j)], node);
+                if (a < 1 || b < 1) continue;
+                ApproachRecord& r = ctx.model.NodeApproaches[At(node)]->App[At(a)];
+                AddByCode(r, r.ApproachCross[At(b)], interval, v);
+                r.TotalBase += v;
+            }
+        }
+    }
+}
+
+void WriteMovementFiles(Context& ctx) {
+    if (ctx.Stopped()) return;
+    const bool first = ctx.params.EquilibriumIter == ctx.run.RemainingPasses;
+    const LeftsArray& nodes = ctx.model.NodeApproaches;
+    for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
+        std::string out;
+        for (std::size_t n = 1; n < nodes.size(); ++n) {
+            const LeftRecord* r = nodes[n].get();
+            if (r == nullptr || r->ApproachCount <= 2) continue;
+            for (int a = 1; a <= r->ApproachCount; ++a) {
+                const ApproachRecord& app = r->App[At(a)];
+                // Links X, Y and Z: the first approach into which the approach has a code of the column.
+                int x = 0, y = 0, z = 0;
+                bool any = false;
+                for (int b = 1; b <= kMostApproaches; ++b) {
+                    const int code = app.ApproachCross[At(b)];
+                    if (code == 0) continue;
+                    any = true;
+                    if (b > r->ApproachCount) continue;
+                    const int link = r->App[At(b)].ApproachList;
+                    if (x == 0 && (code == 1 || code == 6)) x = link;
+                    if (y == 0 && (code == 4 || code == 7)) y = link;
+                    if (z == 0 && (code == 2 || code == 3)) z = link;
+                }
+                if (!any) continue;
+                for (const long long v : {static_cast<long long>(n), static_cast<long long>(app.ApproachList),
+                                          static_cast<long long>(app.ThroughCode), static_cast<long long>(x),
+                                          static_cast<long long>(y), static_cast<long long>(z)}) {
+                    AppendInt(out, v);
+                    out += ' ';
+                }
+                for (const double v : {app.Left[At(i - 1)], app.RightTurn[At(i - 1)], app.Through[At(i - 1)],
+                                       app.TotalBase}) {
+                    AppendReal16(out, v);
+                    out += ' ';
+                }
+                AppendInt(out, app.AtoB);
+                out += "\r\n";
+                ctx.run.MovementsWritten = true;
+            }
+        }
+        TextOutput().Text(out).WriteTo(ctx.files, TempFolder(ctx) + Numbered(ctx, first ? "Move1" : "Move2", i, ".tmp"));
+    }
+}
+
+void WriteTurnMoveFiles(Context& ctx, int vehicleClass) {
+    if (ctx.Stopped()) return;
+    const std::string letter = ClassLetterOf(ctx.params, vehicleClass);
+    const auto& tables = ctx.run.loading.TurnVolumes;
+    for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
+        std::string out;
+        if (At(i) < tables.size()) {
+            for (const auto& [key, volume] : tables[At(i)]) {
+                if (key.VehicleClass != vehicleClass) continue;
+                AppendIntWidth(out, key.FirstLink, 7);
+                AppendIntWidth(out, key.SecondLink, 7);
+                out += FormatFixed(volume.Vehicles(), 10, 1);
+                out += "\r\n";
+            }
+        }
+        TextOutput().Text(out).WriteTo(ctx.files, ReportsFolder(ctx) + Numbered(ctx, "TurnMove" + letter, i, ".txt"));
+    }
+}
+
+}  // namespace kez

@@ -1,0 +1,319 @@
+// The loading of a class on hand-written trees of a six-link network:
+//
+//   zone 1 (node 1) -1- node 4 -2- node 5 -3- zone 2 (node 2)
+//                          \-6-  node 6 -4-/      (link 4 runs from 6 to 5)
+//                                  |
+//                                  5 (link 5 runs from zone 3's node 3 to 6)
+//
+// Origin 1 (worker 0) reaches zone 2 over 1, 2, 3 and zone 3 over 1, 2, 4 and 5
+// (4 and 5 used B to A); origin 2 (worker 1) reaches zone 1 over 3, 2, 1 used B to A.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "assign/assign_services.h"
+#include "assign/turning_movements.h"
+#include "paths/path_files.h"
+#include "support/loading_fixture.h"
+
+namespace kez {
+namespace {
+
+using fixture::LoadProject;
+using fixture::LoadTree;
+using fixture::Use;
+
+constexpr int AB = 1;
+constexpr int BA = 0;
+
+void SixLinks(Context& ctx) {
+    fixture::BuildNetwork(ctx, {{.type = 2}, {.type = 2}, {.type = 2}, {.type = 1}, {.type = 1}, {.type = 1}},
+                          {{.a = 1, .b = 4, .type = 3},
+                           {.a = 4, .b = 5},
+                           {.a = 5, .b = 2, .type = 3},
+                           {.a = 6, .b = 5},
+                           {.a = 3, .b = 6, .type = 3},
+                           {.a = 4, .b = 6}});
+}
+
+struct Fixture {
+    LoadProject p;
+    LoadTree one, two;
+    explicit Fixture(int intervals = 1) {
+        p.ctx.run.IntervalCount = intervals;
+        p.ctx.run.DynamicRun = intervals > 1;
+        SixLinks(p.ctx);
+        WriteTreeHeader(p.ctx);
+        p.AllocateTables();
+        p.Labels({});
+        p.Write(p.temp(), "Turns.tmp", "");
+        p.ctx.run.ThreadCount = 1;
+        auto& t = p.ctx.model.TripTable;
+        t[1][2] = 10;
+        t[1][3] = 5;
+        t[1][1] = 3;  // intrazonal: not loaded
+        t[2][1] = 7;
+        one.origin = 1;
+        two.origin = 2;
+        one.Path(p.ctx, {{1, AB}, {2, AB}, {3, AB}});
+        one.Path(p.ctx, {{1, AB}, {2, AB}, {4, BA}, {5, BA}});
+        two.Path(p.ctx, {{3, BA}, {2, BA}, {1, BA}});
+    }
+    void Load(int c = 1) {
+        fixture::WriteLoadWorker(p.ctx, 0, {one});
+        fixture::WriteLoadWorker(p.ctx, 1, {two});
+        AssignClass(p.ctx, c);
+    }
+    std::string Temp(const std::string& name) const { return p.Read(p.temp(), name); }
+    std::string Reports(const std::string& name) const { return p.Read(p.reports(), name); }
+};
+
+struct Volume {
+    int link, direction, slice;
+    double vehicles;
+};
+
+TEST(ClassLoading, VolumesByLinkDirectionAndSlice) {
+    const std::vector<Volume> base = {{1, AB, 1, 15}, {2, AB, 1, 15}, {3, AB, 1, 10}, {4, BA, 1, 5}, {5, BA, 1, 5},
+                                      {1, BA, 1, 7},  {2, BA, 1, 7},  {3, BA, 1, 7},  {4, AB, 1, 0}, {6, AB, 1, 0}};
+    struct Case {
+        const char* name;
+        int intervals;
+        std::function<void(Fixture&)> setup;
+        std::vector<Volume> expected;
+    } cases[] = {
+        {"trips along the paths, both directions", 1, [](Fixture&) {}, base},
+        {"slice 0 skips the position", 1,
+         [](Fixture& f) { f.one.labels[{2, AB}][1] = 0; },
+         {{1, AB, 1, 15}, {2, AB, 1, 0}, {3, AB, 1, 10}, {4, BA, 1, 5}}},
+        {"a slice above the interval count skips the position", 1,
+         [](Fixture& f) { f.one.labels[{4, BA}][1] = 2; },
+         {{2, AB, 1, 15}, {4, BA, 1, 0}, {5, BA, 1, 5}}},
+        {"no path to a zone: its trips go nowhere", 1,
+         [](Fixture& f) { f.one.reach[3] = 0; },
+         {{1, AB, 1, 10}, {2, AB, 1, 10}, {4, BA, 1, 0}, {5, BA, 1, 0}}},
+        {"smears 0, 40 and 100 split between a slice and the next", 2,
+         [](Fixture& f) {
+             f.p.ctx.params.SmearVolumes = 'Y';
+             f.one.labels[{1, AB}][2] = 40;
+             f.one.labels[{3, AB}][2] = 100;
+             f.two.labels[{3, BA}][1] = 2;  // smear 100 from the last slice falls outside
+             f.two.labels[{3, BA}][2] = 100;
+         },
+         {{1, AB, 1, 9}, {1, AB, 2, 6}, {2, AB, 1, 15}, {2, AB, 2, 0}, {3, AB, 1, 0}, {3, AB, 2, 10},
+          {3, BA, 1, 0}, {3, BA, 2, 0}, {2, BA, 1, 7}}},
+        {"micro trips above 65535 are added whole", 1,
+         [](Fixture& f) {
+             f.p.ctx.params.AddMTrips = 'Y';
+             std::string table;
+             for (int c = 1; c <= 10; ++c) {
+                 for (int z = 1; z <= 3; ++z) {
+                     table += "1 " + std::to_string(c) + " " + std::to_string(z) + (c == 1 && z == 1 ? " 1\r\n2 70000\r\n" : " 0\r\n");
+                 }
+             }
+             f.p.Write(f.p.temp(), "BigMicroODTable.txt", table);
+             LoadMicroTrips(f.p.ctx);
+         },
+         {{1, AB, 1, 70015}, {3, AB, 1, 70010}, {5, BA, 1, 5}, {1, BA, 1, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.intervals);
+        c.setup(f);
+        f.Load();
+        ASSERT_FALSE(f.p.ctx.Stopped()) << f.p.LastError();
+        for (const Volume& v : c.expected) {
+            EXPECT_DOUBLE_EQ(f.p.Volume(1, v.slice, v.link, v.direction), v.vehicles)
+                << "link " << v.link << " direction " << v.direction << " slice " << v.slice;
+        }
+    }
+}
+
+TEST(ClassLoading, SelectZonesAndSelectLinksTakeTheirShare) {
+    Fixture f;
+    f.p.ctx.params.SelectZones = 'Y';
+    f.p.ctx.params.Select = 'Y';
+    f.p.Write(f.p.reports(), "NodeLabl.txt", LoadProject::Lines({"Zone one", "Zone two", "Zone three <S>"}));
+    ReadSelectZones(f.p.ctx);
+    ASSERT_TRUE(f.p.ctx.run.SelectZonesPresent);
+    f.p.Labels({{2, "Main 2nd <S>"}, {4, "Side <s>"}});
+    f.p.ctx.model.network.SelectLinksPresent = true;
+    f.Load();
+    ASSERT_FALSE(f.p.ctx.Stopped()) << f.p.LastError();
+    // Only the pair 1 -> 3 touches zone 3.
+    EXPECT_DOUBLE_EQ(f.p.SelectZoneVolume(1, 1, 2, AB), 5);
+    EXPECT_DOUBLE_EQ(f.p.SelectZoneVolume(1, 1, 3, AB), 0);
+    EXPECT_DOUBLE_EQ(f.p.SelectZoneVolume(1, 1, 5, BA), 5);
+    // Every pair crossing link 2 or 4: its whole path, each link once.
+    EXPECT_DOUBLE_EQ(f.p.SelectLinkVolume(1, 1, 1, AB), 15);
+    EXPECT_DOUBLE_EQ(f.p.SelectLinkVolume(1, 1, 3, AB), 10);
+    EXPECT_DOUBLE_EQ(f.p.SelectLinkVolume(1, 1, 5, BA), 5);
+    EXPECT_DOUBLE_EQ(f.p.SelectLinkVolume(1, 1, 1, BA), 7);
+}
+
+// Turns at node 5: from link 2 through to 3 and left into 4; from 3 right into 2.
+const char* kNodeFiveTurns =
+    "5 2 3 3 0 0\r\n"
+    "5 2 4 2 0 0\r\n"
+    "5 3 2 4 0 1\r\n"
+    "5 4 3 2 0 1\r\n";
+
+TEST(ClassLoading, FilesOfAPassByteForByte) {
+    Fixture f;
+    f.p.ctx.params.Select = 'Y';
+    f.p.ctx.params.TableRefine = 'Y';
+    f.p.ctx.params.TurnMove = 'Y';
+    f.p.ctx.params.ClassList[2] = 'T';
+    f.p.ctx.params.EquilibriumIter = 1;
+    f.p.ctx.run.RemainingPasses = 1;  // the first pass
+    f.p.ctx.model.network.SelectLinksPresent = true;
+    f.p.Labels({{1, "Main <T>"}, {2, "Main 2nd <ST>"}, {3, "Main 3rd <t>"}, {4, "Side <S>"}});
+    f.p.Write(f.p.temp(), "Turns.tmp", kNodeFiveTurns);
+    f.Load(1);
+    // The trucks: origin 2's trips only.
+    auto& t = f.p.ctx.model.TripTable;
+    t[1][2] = t[1][3] = 0;
+    t[2][1] = 2;
+    AssignClass(f.p.ctx, 2);
+    ASSERT_FALSE(f.p.ctx.Stopped()) << f.p.LastError();
+
+    EXPECT_EQ(f.Reports("TurnMove.txt"),
+              "      1      2      15.0\r\n"
+              "      2      1       7.0\r\n"
+              "      2      3      10.0\r\n"
+              "      3      2       7.0\r\n");
+    EXPECT_EQ(f.Reports("TurnMoveT.txt"),
+              "      2      1       2.0\r\n"
+              "      3      2       2.0\r\n");
+    // Node 5's approaches: 2 (X 3, Z 4), 3 (Y 2), 4 (Z 3); link 2's through and
+    // left volumes, link 3's right turns of both classes.
+    EXPECT_EQ(f.Temp("Move1.tmp"),
+              "5 2 0 3 0 4  5.0000000E+0000  0.0000000E+0000  1.0000000E+0001  0.0000000E+0000 0\r\n"
+              "5 3 0 0 2 0  0.0000000E+0000  9.0000000E+0000  0.0000000E+0000  0.0000000E+0000 1\r\n"
+              "5 4 0 0 0 3  0.0000000E+0000  0.0000000E+0000  0.0000000E+0000  0.0000000E+0000 1\r\n");
+    EXPECT_EQ(f.Reports("Select.txt"),
+              "       2\r\n"
+              "       4\r\n"
+              "   32001000\r\n"
+              "2 0 1 2 0  1.00000000000000E+0001 1 1 1\r\n"
+              "2 0 1 3 0  5.00000000000000E+0000 1 1 1\r\n"
+              "4 1 1 3 0  5.00000000000000E+0000 1 1 1\r\n"
+              "2 1 2 1 0  7.00000000000000E+0000 1 1 1\r\n"
+              "2 1 2 1 0  2.00000000000000E+0000 1 1 2\r\n");
+    EXPECT_EQ(f.Temp("Ground.tmp"), "   32001000\r\n");
+
+    WriteSelectLinkMatrix(f.p.ctx);
+    // Positions: 2 A-B 1, 4 A-B 2, 2 B-A 3, 4 B-A 4; the pair 1 -> 3 used 2 A-B and 4 B-A.
+    EXPECT_EQ(f.Reports("SelMatrix.txt"),
+              "     2 0     4 0  0.0000000E+0000\r\n"
+              "     2 0     2 1  0.0000000E+0000\r\n"
+              "     2 0     4 1  5.0000000E+0000\r\n"
+              "     4 0     2 1  0.0000000E+0000\r\n"
+              "     4 0     4 1  0.0000000E+0000\r\n"
+              "     2 1     4 1  0.0000000E+0000\r\n");
+
+    // A later pass appends its records, marked 1, without a head.
+    f.p.ctx.run.RemainingPasses = 0;
+    f.Load(1);
+    AssignClass(f.p.ctx, 2);
+    ASSERT_FALSE(f.p.ctx.Stopped()) << f.p.LastError();
+    const std::string select = f.Reports("Select.txt");
+    EXPECT_EQ(select.substr(select.size() - 82),
+              "2 1 2 1 1  2.00000000000000E+0000 1 1 1\r\n"
+              "2 1 2 1 1  2.00000000000000E+0000 1 1 2\r\n");
+    EXPECT_EQ(f.Temp("Ground.tmp"), "   32001000\r\n");
+    EXPECT_TRUE(fixture::FileExists(f.p.temp() + "Move2.tmp"));
+}
+
+TEST(ClassLoading, TwoClassesLoadWhenTheLabelsFileGoesAtTheRunsEnd) {
+    Fixture f;
+    f.p.ctx.params.LinkLabl = 'N';
+    f.p.ctx.params.LabelFiles = 'N';
+    f.p.ctx.params.ClassList[2] = 'T';
+    f.Load(1);
+    AssignClass(f.p.ctx, 2);
+    ASSERT_FALSE(f.p.ctx.Stopped()) << f.p.LastError();
+    EXPECT_DOUBLE_EQ(f.p.Volume(2, 1, 1, AB), 15);
+    EXPECT_TRUE(fixture::FileExists(f.p.reports() + "LinkLabl.txt"));
+    ASSERT_EQ(f.p.ctx.run.RunEndDeletions.size(), 1u);
+    EXPECT_NE(f.p.ctx.run.RunEndDeletions[0].find("LinkLabl.txt"), std::string::npos);
+}
+
+TEST(ClassLoading, DamagedOrMissingWorkFilesStopTheRunNamingTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> setup;
+        const char* named;
+    } cases[] = {
+        {"a cyclic tree",
+         [](Fixture& f) {
+             // 2 (A to B) came from 6 (B to A), which came from 4 (B to A), which came from 2.
+             f.one.labels[{2, AB}][0] = 6;
+             f.one.labels[{6, BA}] = {4, 1, 0};
+             f.one.labels[{4, BA}] = {2, 1, 0};
+         },
+         "Skims0.tmp"},
+        {"a predecessor beyond the links", [](Fixture& f) { f.one.labels[{2, AB}][0] = 99; }, "Skims0.tmp"},
+        {"a missing worker file", [](Fixture& f) { f.p.ctx.run.ThreadCount = 2; }, "PathThread2-.tmp"},
+        {"a tree header of another network",
+         [](Fixture& f) {
+             std::string head = f.Temp("LkHead.tmp");
+             head[0] = 7;
+             f.p.Write(f.p.temp(), "LkHead.tmp", head);
+         },
+         "LkHead.tmp"},
+        {"a missing tree header", [](Fixture& f) { std::remove((f.p.temp() + "LkHead.tmp").c_str()); }, "LkHead.tmp"},
+        {"a label of a link beyond the network",
+         [](Fixture& f) { f.p.Write(f.p.reports(), "LinkLabl.txt", fixture::LinkLabelLine("X", 9) + "\r\n"); },
+         "LinkLabl.txt"},
+        {"a movement at a node beyond the network",
+         [](Fixture& f) { f.p.Write(f.p.temp(), "Turns.tmp", "9 2 3 3 0 0\r\n"); }, "Turns.tmp"},
+        {"a volume beyond the fixed-point range",
+         [](Fixture& f) { f.p.ctx.model.TripTable[1][2] = 2e8f; }, "Link is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.setup(f);
+        f.Load();
+        EXPECT_TRUE(f.p.ctx.Stopped());
+        EXPECT_NE(f.p.LastError().find(c.named), std::string::npos) << f.p.LastError();
+    }
+}
+
+TEST(ClassLoading, ThirteenApproachesAtANodeStopTheRun) {
+    LoadProject p;
+    // A star of 13 links around node 1.
+    std::vector<fixture::PathNode> nodes(14, fixture::PathNode{.type = 1});
+    std::vector<fixture::PathLink> links;
+    std::string turns;
+    for (int l = 1; l <= 13; ++l) {
+        links.push_back({.a = 1, .b = l + 1});
+        turns += "1 " + std::to_string(l) + " " + std::to_string(l % 13 + 1) + " 3 0 1\r\n";
+    }
+    fixture::BuildNetwork(p.ctx, nodes, links);
+    p.Write(p.temp(), "Turns.tmp", turns);
+    ReadTurns(p.ctx);
+    EXPECT_TRUE(p.ctx.Stopped());
+    EXPECT_NE(p.LastError().find("Too many intersection approaches!"), std::string::npos) << p.LastError();
+    EXPECT_NE(p.LastError().find("Node is"), std::string::npos);
+}
+
+TEST(ClassLoading, StopBetweenOriginsClosesTheRecordFiles) {
+    Fixture f;
+    f.p.ctx.params.Select = 'Y';
+    f.p.Labels({{2, "<S>"}});
+    f.p.ctx.run.ThreadCount = 0;
+    LoadTree three;
+    three.origin = 3;
+    f.p.host.onProcessMessages = [&] { f.p.ctx.StopRun(); };
+    fixture::WriteLoadWorker(f.p.ctx, 0, {f.one, three});
+    AssignClass(f.p.ctx, 1);
+    EXPECT_TRUE(f.p.ctx.Stopped());
+    EXPECT_FALSE(f.p.ctx.run.loading.SelectFile.IsOpen());
+    // The head is there, and nothing past the origin in hand.
+    EXPECT_EQ(f.Reports("Select.txt").substr(0, 23), "       2\r\n   32001000\r\n");
+}
+
+}  // namespace
+}  // namespace kez

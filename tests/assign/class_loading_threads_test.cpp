@@ -1,0 +1,87 @@
+// A loading of 60 origins on a generated grid, with trees from path building:
+// the class, select-link and turning volumes are bit-identical and the record,
+// turning-movement and movement files byte-identical for MaxThreads 1, 2 and 8
+// (eight processors).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "assign/assign_services.h"
+#include "paths/intersection_turns.h"
+#include "paths/paths_services.h"
+#include "support/loading_fixture.h"
+
+namespace kez {
+namespace {
+
+struct Outcome {
+    std::vector<double> volumes;
+    std::map<std::string, std::string> files;
+};
+
+Outcome LoadGrid(int maxThreads) {
+    fixture::LoadProject p;
+    p.ctx.run.ProcessorCount = 8;
+    p.ctx.params.MaxThreads = maxThreads;
+    p.ctx.params.Select = 'Y';
+    p.ctx.params.TurnMove = 'Y';
+    p.ctx.params.TableRefine = 'Y';
+    fixture::BuildGrid(p.ctx, {.cols = 12, .rows = 10, .maxTime = 3, .zoneEvery = 2, .seed = 3});
+    BuildAllPaths(p.ctx);
+    WriteTurns(p.ctx);
+    EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
+    EXPECT_EQ(p.ctx.run.ThreadCount, std::min(maxThreads - 1, 8));
+    const NetworkState& net = p.ctx.model.network;
+    EXPECT_GE(net.ZoneCount, 50);
+    p.AllocateTables();
+    for (int o = 1; o <= net.ZoneCount; ++o) {
+        for (int d = 1; d <= net.ZoneCount; ++d) {
+            p.ctx.model.TripTable[static_cast<std::size_t>(o)][static_cast<std::size_t>(d)] =
+                static_cast<float>(((o * 7 + d * 3) % 11) * 0.37);
+        }
+    }
+    std::map<int, std::string> labels;
+    std::string counts;
+    for (int l = 1; l <= net.LinkCount; ++l) {
+        if (l % 35 == 0) labels[l] = "<ST>";
+        else if (l % 5 == 0) labels[l] = "<T>";
+        else if (l % 7 == 0) labels[l] = "<S>";
+        if (l % 9 == 0) counts += std::to_string(l) + " " + std::to_string(l % 2) + " 100\r\n";
+    }
+    p.Labels(labels);
+    p.Write(p.temp(), "grdcount1.tmp", counts);
+    p.ctx.model.network.SelectLinksPresent = true;
+    AssignClass(p.ctx, 1);
+    EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
+    Outcome out;
+    for (int l = 1; l <= net.LinkCount; ++l) {
+        for (int j = 0; j <= 1; ++j) {
+            out.volumes.push_back(p.Volume(1, 1, l, j));
+            out.volumes.push_back(p.SelectLinkVolume(1, 1, l, j));
+        }
+    }
+    out.files["Select.txt"] = p.Read(p.reports(), "Select.txt");
+    out.files["TurnMove.txt"] = p.Read(p.reports(), "TurnMove.txt");
+    out.files["Ground.tmp"] = p.Read(p.temp(), "Ground.tmp");
+    out.files["Move1.tmp"] = p.Read(p.temp(), "Move1.tmp");
+    return out;
+}
+
+TEST(ClassLoadingThreads, VolumesAndFilesDoNotDependOnTheThreads) {
+    const Outcome first = LoadGrid(1);
+    for (const auto& [name, text] : first.files) EXPECT_GT(text.size(), 100u) << name;
+    for (const int maxThreads : {2, 8}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+        const Outcome other = LoadGrid(maxThreads);
+        ASSERT_EQ(other.volumes.size(), first.volumes.size());
+        for (std::size_t i = 0; i < first.volumes.size(); ++i) {
+            // Bit for bit, not within a tolerance.
+            EXPECT_EQ(std::memcmp(&other.volumes[i], &first.volumes[i], sizeof(double)), 0) << i;
+        }
+        for (const auto& [name, text] : first.files) EXPECT_TRUE(other.files.at(name) == text) << name;
+    }
+}
+
+}  // namespace
+}  // namespace kez
