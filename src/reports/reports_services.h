@@ -33,6 +33,9 @@ void LabelVolumeReports(Context& ctx, int interval);
 bool LoadEmissionFactors(Context& ctx);
 // Joins the per-worker distance files of one class ('-' names class 1) into one table.
 void MergeDistanceFiles(Context& ctx, char ClassLetter);
+// Writes the labelled table "AddDistance.txt" (class letter '-') or "AddDistance" +
+// letter + ".txt" from the class's distance table; false when that table does not exist.
+bool WriteAddDistance(Context& ctx, char ClassLetter);
 // Adds the per-interval output files into period totals.
 void MergeIntervalOutputs(Context& ctx);
 // Splits the ground-count (false) or select-link (true) path records by interval.

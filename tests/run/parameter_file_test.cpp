@@ -46,6 +46,13 @@ ParameterStore SampleStore() {
     st.Output = 'Y';
     st.LoadTraffic = 'Y';  // the sample is a traffic run: make demo ends "Done"
     st.TripDistance = 'Y';
+    // Labelled reports, the time-ratio report and three pollutants of the
+    // (illustrative) emission-factor tables.
+    st.LabelFiles = 'Y';
+    st.VHTClasses = 'Y';
+    st.PollutantName[1] = "HC";
+    st.PollutantName[2] = "CO";
+    st.PollutantName[3] = "NOx";
     st.ModeSplit = 'N';
     const char* purposes[] = {"", "HBW", "HBNW", "HBO", "NHB"};
     for (int p = 1; p <= 4; ++p) {
