@@ -46,9 +46,8 @@ ParameterStore SampleStore() {
     st.Output = 'Y';
     st.LoadTraffic = 'Y';  // the sample is a traffic run: make demo ends "Done"
     st.TripDistance = 'Y';
-    // Labelled reports, the time-ratio report and three pollutants of the
-    // (illustrative) emission-factor tables.
-    st.LabelFiles = 'Y';
+    // The time-ratio report and three pollutants of the (illustrative)
+    // emission-factor tables.
     st.VHTClasses = 'Y';
     st.PollutantName[1] = "HC";
     st.PollutantName[2] = "CO";
