@@ -83,6 +83,15 @@ void WriteLinkRMSE(Context& ctx, int interval) {
 }
 
 void WriteAddSplits(Context& ctx) {
+    const bool dynamic = ctx.run.DynamicRun;
+    const int first = dynamic ? ctx.params.ReportIntervalBegin : 1;
+    const int last = dynamic ? ctx.params.ReportIntervalEnd : 1;
+    // A run that wrote no loaded network (no volume file of any report interval) has no splits.
+    bool loaded = false;
+    for (int k = first; k <= last && !loaded; ++k) {
+        loaded = ctx.files.Exists(ctx.files.Resolve(TemporaryPath(ctx, "bidirectvol" + std::to_string(k) + ".tmp")));
+    }
+    if (!loaded) return;
     GuardStep(ctx, [&] {
         std::vector<std::string> labels(static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0)) + 1);
         ReadNumberedLabels(ctx.files.Resolve(ReportsPath(ctx, "LinkLabl.txt")),
@@ -92,13 +101,7 @@ void WriteAddSplits(Context& ctx) {
                                }
                            });
         ReportWriter out(ctx, ctx.files.Resolve(ReportsPath(ctx, "AddSplits.txt")));
-        if (ctx.run.DynamicRun) {
-            for (int k = ctx.params.ReportIntervalBegin; k <= ctx.params.ReportIntervalEnd; ++k) {
-                WriteSplitsOfInterval(ctx, out, labels, k);
-            }
-        } else {
-            WriteSplitsOfInterval(ctx, out, labels, 1);
-        }
+        for (int k = first; k <= last; ++k) WriteSplitsOfInterval(ctx, out, labels, k);
         out.Line("END OF TABLES");
         out.Close();
     });

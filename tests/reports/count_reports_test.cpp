@@ -89,9 +89,21 @@ TEST(AddSplits, ReportIntervalsOfATimeIntervalRun) {
                                                             ScratchProject::Lines({"END OF TABLES"}));
 }
 
+TEST(AddSplits, WithoutLoadedNetworksNothingIsWritten) {
+    Counts t;
+    WriteLabels(t);
+    WriteAddSplits(t.ctx);
+    EXPECT_FALSE(t.ctx.Stopped());
+    EXPECT_FALSE(t.p.Exists(t.p.reports(), "AddSplits.txt"));
+}
+
 TEST(AddSplits, AMissingVolumeFileIsAFileErrorAndLeavesNoTable) {
     Counts t;
     WriteLabels(t);
+    t.ctx.run.DynamicRun = true;
+    t.ctx.params.ReportIntervalBegin = 1;
+    t.ctx.params.ReportIntervalEnd = 2;
+    t.p.Write(t.p.temp(), "bidirectvol2.tmp", ScratchProject::Lines({"1 0 1 1", "1 1 1 1"}));
     WriteAddSplits(t.ctx);
     EXPECT_TRUE(t.ctx.Stopped());
     EXPECT_NE(t.p.LastError().find("bidirectvol1.tmp"), std::string::npos);
