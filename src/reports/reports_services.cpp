@@ -3,8 +3,6 @@
 
 namespace kez {
 
-// Stand-in until the reports are built: writes nothing.
-void LabelVolumeReports(Context&, int) {}
 // Stand-in until the reports are built: merges nothing.
 void MergeDistanceFiles(Context&, char) {}
 // Stand-in until the reports are built: merges nothing.
