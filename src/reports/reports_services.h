@@ -1,6 +1,7 @@
 // The steps of the reports and time-interval results that the run drivers call:
 // queue lengths, labelled reports, emission factors, merged interval outputs and
-// the end-of-run splits. Each is a stand-in until the reports are built.
+// the end-of-run splits. The merged interval outputs, the delay tables and the
+// merge of the distance files are still stand-ins (reports_services.cpp).
 #pragma once
 
 #include "model/context.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/context.h"
+#include "model/intersection_add.h"
 #include "reports/reports_services.h"
 #include "run/parameter_keys.h"
 #include "support/scratch_folder.h"
@@ -73,6 +74,19 @@ TEST(VolumeReports, TurningMovementsEndAtTheIncompleteMark) {
                                      "          From Link                          To Link              Volume", "",
                                      kMain + "   " + kOak + "      12.5", kUnnamed9 + "   " + kMain + "       3.0",
                                      "Warning:  some turn movements have been omitted."}));
+}
+
+TEST(VolumeReports, TheLabelledMovementsFeedTheNextProjectsBaseVolumes) {
+    Volumes t;
+    t.ctx.params.TurnMove = 'Y';
+    t.ctx.run.IntervalCount = 1;
+    t.p.Write(t.p.reports(), "TurnMove.txt", "1 2 12.5\n9 1 3\n");
+    LabelVolumeReports(t.ctx, 1);
+    WriteAddBaseFromTurnMove(t.ctx);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    // The labelled movement passes on with its volume.
+    const std::string base = t.p.Read(t.p.cascade(), "AddBase.txt");
+    EXPECT_NE(base.find("Main St\r\nOak Ave\r\nEND OF LINKS\r\n0.0       12.5\r\n"), std::string::npos) << base;
 }
 
 TEST(VolumeReports, AShortVolumeFileIsAFileErrorAndStaysAsItWas) {
