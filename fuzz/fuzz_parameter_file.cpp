@@ -1,6 +1,6 @@
-// Fuzz target of the parameter load: the input is "Param.txt" or one of the four
-// intersection table files (its first byte chooses which; the other files are the
-// sample project's). The load must end with the store filled or a refusal, never
+// Fuzz target of the parameter load: the input is "Param.txt", one of the four
+// intersection table files or the freeway emission-factor table (its first byte
+// chooses which; the other files are the sample project's). The load must end with the store filled or a refusal, never
 // a crash or a hang; the loaded store is then checked and written out in memory.
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kFiles[] = {"Param.txt", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt"};
+constexpr const char* kFiles[] = {"Param.txt", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt", "emfacf.txt"};
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "demand/demand_state.h"
+#include "model/emission_state.h"
 #include "model/network_state.h"
 #include "model/od_rows.h"
 #include "model/skim_tables.h"
@@ -152,7 +153,7 @@ struct QueueLengthItem {
     int intervalq = 0;  // report interval
     int linknumber = 0;
     int intnode = 0;    // node of the link end
-    double qdelay = 0;  // queue delay in minutes
+    double qdelay = 0;  // queue delay in hours (the pass preparation multiplies by 60)
     bool used = false;
     std::array<int, 9> lefts{};  // [1..8]: links of the left turns that get an added penalty
     int numberlefts = 0;
@@ -229,6 +230,8 @@ struct ModelState {
     std::array<std::vector<double>, 2> LinkHVPce, LinkHVShare, LinkClassVolume;
 
     TransitTables transit;
+    // Emission-factor tables and the totals of the loaded network being written.
+    EmissionState emissions;
 
     // Results that the run drivers read: queue results of a time-interval run, the
     // RMS change of link volumes by interval (element 0 in a single-period run;

@@ -1,6 +1,7 @@
 // The steps of the reports and time-interval results that the run drivers call:
 // queue lengths, labelled reports, emission factors, merged interval outputs and
-// the end-of-run splits. Each is a stand-in until the reports are built.
+// the end-of-run splits. The merged interval outputs, the delay tables and the
+// merge of the distance files are still stand-ins (reports_services.cpp).
 #pragma once
 
 #include "model/context.h"
@@ -33,6 +34,9 @@ void LabelVolumeReports(Context& ctx, int interval);
 bool LoadEmissionFactors(Context& ctx);
 // Joins the per-worker distance files of one class ('-' names class 1) into one table.
 void MergeDistanceFiles(Context& ctx, char ClassLetter);
+// Writes the labelled table "AddDistance.txt" (class letter '-') or "AddDistance" +
+// letter + ".txt" from the class's distance table; false when that table does not exist.
+bool WriteAddDistance(Context& ctx, char ClassLetter);
 // Adds the per-interval output files into period totals.
 void MergeIntervalOutputs(Context& ctx);
 // Splits the ground-count (false) or select-link (true) path records by interval.

@@ -46,6 +46,12 @@ ParameterStore SampleStore() {
     st.Output = 'Y';
     st.LoadTraffic = 'Y';  // the sample is a traffic run: make demo ends "Done"
     st.TripDistance = 'Y';
+    // The time-ratio report and three pollutants of the (illustrative)
+    // emission-factor tables.
+    st.VHTClasses = 'Y';
+    st.PollutantName[1] = "HC";
+    st.PollutantName[2] = "CO";
+    st.PollutantName[3] = "NOx";
     st.ModeSplit = 'N';
     const char* purposes[] = {"", "HBW", "HBNW", "HBO", "NHB"};
     // Work trips travel furthest, non-work home-based trips stay closest.

@@ -1,0 +1,151 @@
+// The labelled intersection reports: the delay files of the signalized, some-way and
+// all-way stops, the cycle lengths of the signals and the turning movements of the
+// controlled approaches.
+#include <functional>
+#include <unordered_map>
+
+#include "model/context.h"
+#include "model/history.h"
+#include "model/labelled_table.h"
+#include "model/step_guard.h"
+#include "model/text_format.h"
+#include "reports/report_files.h"
+#include "reports/reports_services.h"
+#include "run/project_paths.h"
+
+namespace kez {
+namespace {
+
+constexpr std::int64_t kLeftId = 32000000;
+
+// The labels (30 characters as read) of "LinkLabl.txt" or "IntLabl.txt" by number.
+std::unordered_map<std::int64_t, std::string> NumberedLabels(Context& ctx, const std::string& name) {
+    std::unordered_map<std::int64_t, std::string> labels;
+    ReadNumberedLabels(ctx.files.Resolve(ReportsPath(ctx, name)),
+                       [&](std::string_view label, std::int64_t n) { labels.emplace(n, Fit(label, 30)); });
+    return labels;
+}
+
+std::string LabelOrBlanks(const std::unordered_map<std::int64_t, std::string>& labels, std::int64_t n) {
+    const auto it = labels.find(n);
+    return it != labels.end() ? it->second : std::string(30, ' ');
+}
+
+std::int64_t LinkOfGroup(std::int64_t id) { return id > kLeftId ? id - kLeftId : id; }
+
+void RelabelDelayFile(Context& ctx, const std::string& name, const std::vector<std::string>& heading,
+                      const std::function<std::string(const std::vector<double>&)>& format, std::size_t values) {
+    const std::string path = ReportsPath(ctx, name);
+    const std::vector<std::string> lines = ReadReportLines(ctx, path);
+    Rewrite out(ctx, path, ReportsPath(ctx, "WorkFile.txt"));
+    for (const std::string& h : heading) out.Line(h);
+    for (const std::string& line : lines) {
+        if (Tokens(line).empty()) continue;
+        out.Line(format(NumbersOf(line, values, path)));
+    }
+    out.Commit();
+}
+
+std::string Int(double v, int width) { return FormatInteger(static_cast<std::int64_t>(v), width); }
+
+}  // namespace
+
+void LabelDelayReports(Context& ctx, int interval) {
+    GuardStep(ctx, [&] {
+        ShowStatus(ctx, 526);  // "Labeling delay reports."
+        const auto labels = NumberedLabels(ctx, "LinkLabl.txt");
+        const std::string left = ctx.params.LeftHand == 'Y' ? "RGHT" : "LEFT";
+        RelabelDelayFile(
+            ctx, NumberedFileName("Signal", interval, ".txt"),
+            {"SIGNALIZED INTERSECTION DELAY", "",
+             " Node  Group                  Link                 Delay      Green   Flow Ratio      S      VC Ratio", ""},
+            [&](const std::vector<double>& v) {
+                const auto id = static_cast<std::int64_t>(v[1]);
+                const std::int64_t link = LinkOfGroup(id);
+                return Int(v[0], 6) + " " + (id > kLeftId ? left : std::string(4, ' ')) + " " +
+                       FormatInteger(link, 6) + " " + LabelOrBlanks(labels, link) + FormatFixed(v[2], 10, 1) + " " +
+                       FormatFixed(v[3], 10, 3) + " " + FormatFixed(v[4], 10, 5) + " " + FormatFixed(v[5], 10, 1) +
+                       " " + FormatFixed(v[6], 10, 5);
+            },
+            7);
+        RelabelDelayFile(ctx, NumberedFileName("SomeWay", interval, ".txt"),
+                         {"SOMEWAY STOP INTERSECTION DELAY", "",
+                          "Node                    Link                 Delay     C Mj L     C Mn R     C Mn T     C Mn L",
+                          ""},
+                         [&](const std::vector<double>& v) {
+                             std::string s = Int(v[0], 6) + " " + Int(v[1], 6) + " " +
+                                             LabelOrBlanks(labels, static_cast<std::int64_t>(v[1])) +
+                                             FormatFixed(v[2], 10, 1);
+                             for (std::size_t i = 3; i < 7; ++i) s += " " + FormatFixed(v[i], 10, 1);
+                             return s;
+                         },
+                         7);
+        RelabelDelayFile(ctx, NumberedFileName("AllWay", interval, ".txt"),
+                         {"ALLWAY STOP INTERSECTION DELAY", "", "Node                    Link                 Delay    Service", ""},
+                         [&](const std::vector<double>& v) {
+                             return Int(v[0], 6) + " " + Int(v[1], 6) + " " +
+                                    LabelOrBlanks(labels, static_cast<std::int64_t>(v[1])) + FormatFixed(v[2], 10, 1) +
+                                    " " + FormatFixed(v[3], 10, 5);
+                         },
+                         4);
+    });
+}
+
+void WriteCycleLengthReport(Context& ctx, int interval) {
+    GuardStep(ctx, [&] {
+        const auto labels = NumberedLabels(ctx, "LinkLabl.txt");
+        const std::string path = ReportsPath(ctx, NumberedFileName("Signal", interval, ".txt"));
+        const std::vector<std::string> lines = ReadReportLines(ctx, path);
+        ReportWriter out(ctx, ctx.files.Resolve(ReportsPath(ctx, NumberedFileName("CycleLn", interval, ".txt"))));
+        out.Line("SIGNALIZED INTERSECTION CYCLE LENGTHS");
+        out.Line();
+        out.Line("  Node            First Link                     Second Link            Cycle");
+        out.Line();
+        std::int64_t node = -1, previousLink = 0;
+        int run = 0;
+        for (const std::string& line : lines) {
+            if (Tokens(line).empty()) continue;
+            const std::vector<double> v = NumbersOf(line, 9, path);
+            const auto n = static_cast<std::int64_t>(v[0]);
+            const std::int64_t link = LinkOfGroup(static_cast<std::int64_t>(v[1]));
+            run = n == node ? run + 1 : 1;
+            // Only the second lane group of a node gives its line.
+            if (run == 2) {
+                out.Line(FormatInteger(n, 7) + " " + RightAlign(TrimLabel(LabelOrBlanks(labels, previousLink)), 30) + " " +
+                         RightAlign(TrimLabel(LabelOrBlanks(labels, link)), 30) + " " + FormatFixed(v[8], 10, 3));
+            }
+            node = n;
+            previousLink = link;
+        }
+        out.Close();
+    });
+}
+
+void WriteMovementReport(Context& ctx, int interval) {
+    GuardStep(ctx, [&] {
+        const auto links = NumberedLabels(ctx, "LinkLabl.txt");
+        const auto nodes = NumberedLabels(ctx, "IntLabl.txt");
+        const std::string path = TemporaryPath(ctx, NumberedFileName("move1", interval, ".tmp"));
+        const std::vector<std::string> lines = ReadReportLines(ctx, path);
+        ReportWriter out(ctx, ctx.files.Resolve(ReportsPath(ctx, NumberedFileName("Movement", interval, ".txt"))));
+        out.Line("CONTROLLED INTERSECTION TURN MOVEMENTS");
+        out.Line();
+        const bool leftHand = ctx.params.LeftHand == 'Y';
+        for (const std::string& line : lines) {
+            if (Tokens(line).empty()) continue;
+            const std::vector<double> v = NumbersOf(line, 10, path);
+            const auto node = static_cast<std::int64_t>(v[0]);
+            const auto link = static_cast<std::int64_t>(v[1]);
+            const auto n = nodes.find(node);
+            const auto l = links.find(link);
+            out.Line((n != nodes.end() ? "Node: " + TrimLabel(n->second) : "Unnamed Node: " + std::to_string(node)) +
+                     (l != links.end() ? "  Link: " + TrimLabel(l->second) : "  Unnamed Link: " + std::to_string(link)));
+            out.Line(std::string(leftHand ? "Rights/Us: " : "Lefts/Us: ") + FormatFixed(v[6], 12, 1) +
+                     "  Throughs/Others: " + FormatFixed(v[8], 12, 1) + (leftHand ? "  Lefts: " : "  Rights: ") +
+                     FormatFixed(v[7], 12, 1));
+        }
+        out.Close();
+    });
+}
+
+}  // namespace kez

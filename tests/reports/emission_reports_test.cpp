@@ -1,0 +1,168 @@
+// Emission-factor tables, link emissions, and the MOE and time-ratio reports.
+#include <gtest/gtest.h>
+
+#include "model/context.h"
+#include "reports/reports_services.h"
+#include "run/parameter_keys.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using fixture::ScratchProject;
+
+struct Emissions {
+    ScratchProject p;
+    Context& ctx = p.ctx;
+    Emissions() {
+        SetParameterDefaults(ctx.params);
+        ctx.params.ClassList.fill('-');
+        ctx.params.PollutantName[1] = "Index 1";
+        ctx.params.PollutantName[2] = "NOx";
+    }
+    // A table of `lines` speeds: pollutant 1 at speed n is n, pollutant 2 is 2n.
+    void Table(const std::string& name, int lines) {
+        std::string text;
+        for (int n = 0; n < lines; ++n) text += std::to_string(n) + " " + std::to_string(2 * n) + "\r\n";
+        p.Write(p.project(), name, text);
+    }
+    double E(int pollutant, int vehicleClass) const {
+        return ctx.model.emissions.Emissions[static_cast<std::size_t>(pollutant)][static_cast<std::size_t>(vehicleClass)];
+    }
+};
+
+TEST(EmissionFactors, SpeedLinesRoundHalfEvenAndAreCappedByTheTable) {
+    struct Case {
+        double length, minutes;
+        int facility;
+        double expected;  // pollutant 1 = line used x volume 10 x length
+    };
+    const std::vector<Case> cases = {
+        {57.5, 60, 0, 58 * 10 * 57.5},  // 57.5 halves to 58 (even)
+        {56.5, 60, 0, 56 * 10 * 56.5},  // 56.5 halves to 56
+        {200, 60, 0, 150 * 10 * 200},   // beyond the table: its last line, 150
+        {57.5, 60, 1, 39 * 10 * 57.5},  // a 40-line table: line 39
+        {57.5, 0, 0, 0},                // no time, no emissions
+        {57.5, 60, 2, 0},               // no table for the class
+    };
+    for (const Case& c : cases) {
+        Emissions t;
+        t.Table("emfacf.txt", 151);
+        t.Table("EMFACE.TXT", 40);
+        ASSERT_TRUE(LoadEmissionFactors(t.ctx));
+        ClearEmissions(t.ctx);
+        AddLinkEmissions(t.ctx, c.length, c.minutes, 10, c.facility, 1);
+        EXPECT_DOUBLE_EQ(t.E(1, 1), c.expected) << c.length << " " << c.facility;
+        EXPECT_DOUBLE_EQ(t.E(2, 1), 2 * c.expected);
+    }
+}
+
+TEST(EmissionFactors, LinesBeyondTheTableAndValuesThatAreNoNumbers) {
+    Emissions t;
+    t.ctx.params.ClassList[3] = 'T';
+    std::string text = "x 5\r\n3 y 4\r\n";
+    for (int n = 2; n < 160; ++n) text += "1\r\n";  // lines after speed 150 are not read
+    t.p.Write(t.p.project(), "emfacmjT.txt", text);
+    ASSERT_TRUE(LoadEmissionFactors(t.ctx));
+    EmissionState& e = t.ctx.model.emissions;
+    EXPECT_EQ(e.HighestSpeed[2][3], 150);
+    EXPECT_EQ(e.HighestSpeed[0][1], -1);
+    EXPECT_DOUBLE_EQ(e.Rate(1, 0, 2, 3), 0);  // a first value that is no number reads 0
+    EXPECT_DOUBLE_EQ(e.Rate(2, 0, 2, 3), 5);
+    EXPECT_DOUBLE_EQ(e.Rate(2, 1, 2, 3), 3);  // a later one takes the value before it
+    EXPECT_DOUBLE_EQ(e.Rate(3, 1, 2, 3), 4);
+    EXPECT_TRUE(e.PollutantInUse[3][3]);
+    EXPECT_FALSE(e.PollutantInUse[4][3]);
+    EXPECT_FALSE(e.PollutantInUse[1][1]);
+    EXPECT_TRUE(t.ctx.params.EmissionClassTables);
+}
+
+TEST(MOEReport, ClassesConnectorsVehicleClassesAndPollutants) {
+    Emissions t;
+    t.ctx.params.ClassList[2] = 'T';
+    t.Table("emfacf.txt", 151);
+    ASSERT_TRUE(LoadEmissionFactors(t.ctx));
+    ClearEmissions(t.ctx);
+    AddLinkEmissions(t.ctx, 1, 1.5, 100, 0, 1);  // 40 mph: 40 x 100 x 1 and 80 x 100 x 1
+    t.ctx.model.emissions.ClassStreetVDT[2] = 300;
+    t.ctx.model.emissions.ClassConnectorVDT[2] = 10;
+    ClassTotals distance{}, minutes{};
+    distance[0] = 1000, minutes[0] = 1200;      // 20 h at 50
+    distance[2] = 4e9, minutes[2] = 60 * 2e9;   // 2e9 h: no decimals
+    distance[3] = 5, minutes[3] = 60 * 1e12;    // 1e12 h: the label alone
+    WriteMOEReport(t.ctx, distance, minutes, 100, 300, 1);
+    EXPECT_EQ(t.p.Read(t.p.reports(), "MOE.txt"),
+              ScratchProject::Lines({
+                  "MOEs",
+                  "",
+                  "   Class          VDT           VHT      Speed ",
+                  "",
+                  "Freeway           1000.000        20.000   50.00",
+                  "Expressway           0.000         0.000    0.00",
+                  "Major       4000000000.000    2000000000    2.00",
+                  "Minor       ",
+                  "Collector            0.000         0.000    0.00",
+                  "Local                0.000         0.000    0.00",
+                  "Other                0.000         0.000    0.00",
+                  "User A               0.000         0.000    0.00",
+                  "User B               0.000         0.000    0.00",
+                  "User C               0.000         0.000    0.00",
+                  "User D               0.000         0.000    0.00",
+                  "User P               0.000         0.000    0.00",
+                  "User Q               0.000         0.000    0.00",
+                  "User R               0.000         0.000    0.00",
+                  "Connector          100.000         5.000   20.00",
+                  "",
+                  "               Street VDT   Connect VDT ",
+                  "",
+                  "Veh Class T        300.000        10.000",
+                  "",
+                  "Index 1 1          4000",
+                  "NOx 1              8000",
+              }));
+    ASSERT_FALSE(t.p.host.historyLines.empty());
+    EXPECT_EQ(t.p.host.historyLines.back(), "Total VHT = 1002000000025");
+}
+
+TEST(MOEReport, WithoutTablesItEndsAfterTheVehicleClasses) {
+    Emissions t;
+    t.ctx.run.DynamicRun = true;
+    ASSERT_TRUE(LoadEmissionFactors(t.ctx));
+    AddLinkEmissions(t.ctx, 1, 1, 100, 0, 1);
+    WriteMOEReport(t.ctx, ClassTotals{}, ClassTotals{}, 0, 0, 4);
+    const std::string text = t.p.Read(t.p.reports(), "MOE4.txt");
+    // The column line, an empty line, no vehicle classes, the empty line after them.
+    EXPECT_EQ(text.substr(text.size() - 19), " Connect VDT \r\n\r\n\r\n");
+    EXPECT_EQ(t.p.host.historyLines.back(), "Total VHT = 0");
+}
+
+TEST(TimeRatioReport, LabelledRowsAndPlainRows) {
+    Emissions t;
+    TimeRatioTable table{};
+    table[10][0] = 12.25;
+    table[100][13] = 7;
+    t.ctx.params.LabelFiles = 'Y';
+    WriteTimeRatioReport(t.ctx, table, 1);
+    const std::string text = t.p.Read(t.p.reports(), "TRatios.txt");
+    const std::string zeros12 = [] {
+        std::string s;
+        for (int i = 0; i < 12; ++i) s += "          0.0";
+        return s;
+    }();
+    const std::string head = ScratchProject::Lines(
+        {"VHT BY CLASS AND TIME RATIO", "",
+         std::string("  Ratio ") + "    Freeway  " + "  Expressway " + "     Major   " + "     Minor   " +
+             "   Collector " + "     Local   " + "     Other   " + "    User A   " + "    User B   " + "    User C   " +
+             "    User D   " + "    User P   " + "    User Q   " + "    User R   ",
+         "", "1.0- 1.1         12.2          0.0" + zeros12});
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_EQ(text.substr(text.size() - 8 - 14 * 13 - 2), "10.0+   " + std::string("          0.0") + zeros12 + "          7.0\r\n");
+    t.ctx.params.LabelFiles = 'N';
+    WriteTimeRatioReport(t.ctx, table, 1);
+    const std::string plain = t.p.Read(t.p.reports(), "TRatios.txt");
+    EXPECT_EQ(plain.substr(0, 28), "         12.2          0.0  ");
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 91);
+}
+
+}  // namespace
+}  // namespace kez
