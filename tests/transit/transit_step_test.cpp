@@ -2,6 +2,10 @@
 // a transfer point served by two routes.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "run/run_end_files.h"
+
 #include "platform/recording_host.h"
 #include "support/transit_fixture.h"
 #include "transit/transit_services.h"
@@ -84,6 +88,119 @@ TEST(TransitStep, LoadingOfTheHandNetwork) {
     EXPECT_FALSE(t.p.Exists(r, "WorkFile.txt"));
     EXPECT_EQ(t.p.host.historyLines, (std::vector<std::string>{"Transit Nodes: 7  Transit Links: 7",
                                                              "Auto Centroids: 2  Transit Centroids: 2", "Matches: 2"}));
+}
+
+
+// A line of stops 1..n along three routes that overlap at two transfer points,
+// with a zone at every third stop; every link takes the same time, so ties decide.
+TransitNetworkSpec EqualTimesNetwork(int zones) {
+    TransitNetworkSpec spec;
+    for (int z = 1; z <= zones; ++z) spec.nodes.push_back(fixture::Centroid("Z" + std::to_string(z)));
+    const int stops = zones * 3;
+    for (int k = 1; k <= stops; ++k) {
+        if (k == stops / 3) {
+            spec.nodes.push_back(fixture::TransferPoint("X <T>", 1));
+        } else if (k == 2 * stops / 3) {
+            spec.nodes.push_back(fixture::TransferPoint("Y <S>"));
+        } else {
+            spec.nodes.push_back(fixture::Stop("S" + std::to_string(k)));
+        }
+    }
+    for (int k = 1; k < stops; ++k) {
+        const int route = k < stops / 3 ? 1 : k < 2 * stops / 3 ? 2 : 3;
+        spec.links.push_back(RouteLink(2, zones + k, zones + k + 1, "L" + std::to_string(k), 4, 10, route));
+    }
+    // A parallel route between the transfer points, so that paths split.
+    spec.links.push_back(RouteLink(2, zones + stops / 3, zones + 2 * stops / 3, "Express", 4 * (stops / 3), 15, 4));
+    for (int z = 1; z <= zones; ++z) {
+        spec.links.push_back(Connector(z, zones + 3 * z - 1, 60, 2));
+        spec.links.push_back(Connector(z, zones + 3 * z - 2, 40, 3));
+    }
+    return spec;
+}
+
+TEST(TransitStep, FilesDoNotDependOnTheThreadCount) {
+    const int zones = 7;
+    std::vector<std::string> labels;
+    std::vector<std::tuple<int, int, double>> cells;
+    for (int z = 1; z <= zones; ++z) {
+        labels.push_back("Z" + std::to_string(z));
+        for (int y = 1; y <= zones; ++y) cells.emplace_back(z, y, 1.0 / 3 + z * 7 + y);
+    }
+    std::map<std::string, std::string> first;
+    for (const int threads : {0, 1, 7}) {
+        TransitProject t(labels);
+        t.WriteNetwork(EqualTimesNetwork(zones));
+        t.ctx.params.Theta = 0.3;
+        t.ctx.params.StopLimitIn = t.ctx.params.TransferLimitIn = t.ctx.params.CoordLimitIn = 20;
+        t.ctx.run.ThreadCount = threads;
+        RunTransit(t.ctx, 1);
+        ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+        t.WriteTrips(zones, cells);
+        RunTransit(t.ctx, 2);
+        ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+        std::map<std::string, std::string> files;
+        for (const char* name : {"TranDis.bin", "TResult.dta", "TranLoad.txt", "TranVols.txt", "StatLoad.txt",
+                                 "Revenue.txt", "SystemSt.txt"}) {
+            files[name] = t.p.Read(t.p.reports(), name);
+        }
+        files["TTimes.tmp"] = t.p.Read(t.p.temp(), "TTimes.tmp");
+        EXPECT_NE(files["TranLoad.txt"].find("Express"), std::string::npos);
+        if (threads == 0) {
+            first = files;
+        } else {
+            for (const auto& [name, text] : files) EXPECT_EQ(text, first[name]) << name << " with " << threads;
+        }
+    }
+}
+
+TEST(TransitStep, WorkFilesStayForTheEndOfTheRun) {
+    TransitProject t({"Z1", "Z2"});
+    t.ctx.params.NodeLabl = 'N';
+    t.ctx.params.Intermediate = 'N';
+    t.WriteNetwork(HandNetwork());
+    RunTransit(t.ctx, 1);
+    t.WriteTrips(2, {{2, 1, 100}});
+    RunTransit(t.ctx, 2);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    EXPECT_TRUE(t.p.Exists(t.p.reports(), "NodeLabl.txt"));
+    EXPECT_TRUE(t.p.Exists(t.p.temp(), "TranTrip.tmp"));
+    DeleteRunEndFiles(t.ctx);
+    EXPECT_FALSE(t.p.Exists(t.p.reports(), "NodeLabl.txt"));
+    EXPECT_FALSE(t.p.Exists(t.p.temp(), "TranTrip.tmp"));
+}
+
+TEST(TransitStep, AStoppedLoadingWritesNoResults) {
+    TransitProject t({"Z1", "Z2"});
+    t.WriteNetwork(HandNetwork());
+    RunTransit(t.ctx, 1);
+    ASSERT_FALSE(t.ctx.Stopped());
+    // A trip table of one zone falls short of the two labelled zones.
+    t.WriteTrips(1, {{1, 1, 5}});
+    RunTransit(t.ctx, 2);
+    EXPECT_TRUE(t.ctx.Stopped());
+    EXPECT_NE(t.p.LastError().find("TranTrip.tmp"), std::string::npos) << t.p.LastError();
+    for (const char* name : {"TResult.dta", "Revenue.txt", "SystemSt.txt", "TranLoad.txt"}) {
+        EXPECT_FALSE(t.p.Exists(t.p.reports(), name)) << name;
+    }
+    EXPECT_TRUE(t.p.host.historyLines.empty());
+}
+
+TEST(TransitStep, RidershipCopyOfTheNetworkFile) {
+    TransitProject t({"Z1", "Z2"});
+    t.WriteNetwork(HandNetwork());
+    RunTransit(t.ctx, 1);
+    t.WriteTrips(2, {{2, 1, 100}});
+    RunTransit(t.ctx, 2);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    const std::string copy = t.p.Read(t.p.reports(), "TResult.dta");
+    EXPECT_NE(copy.find(Padded("RIDERSHIP A TO B ==>") + "1\r\n"), std::string::npos);
+    // The first class that holds both captions gets only its time caption renamed.
+    EXPECT_NE(copy.find(Padded("Headway (minutes)") + "2\r\n"), std::string::npos);
+    // Route links carry their volumes; the connectors are left out.
+    EXPECT_NE(copy.find("Red A-T\r\n 1.00000000000000E+0002\r\n 0.00000000000000E+0000\r\n1\r\n"), std::string::npos);
+    EXPECT_EQ(copy.find("1 0 0 0 0 5 1 3 2 0"), std::string::npos);
+    EXPECT_NE(copy.find("0 0 0 0 0 0 0 0 0 0\r\nEND OF NETWORK\r\n"), std::string::npos);
 }
 
 }  // namespace
