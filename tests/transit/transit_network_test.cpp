@@ -14,6 +14,7 @@ namespace kez {
 namespace {
 
 using fixture::Connector;
+using fixture::CrLfLines;
 using fixture::RouteLink;
 using fixture::TransitNetworkSpec;
 using fixture::TransitProject;
@@ -237,6 +238,67 @@ TEST(TransitNetworkRead, EveryRefusalStopsTheRunWithItsMessage) {
         EXPECT_NE(t.p.LastError().find(std::string(MessageText(c.message))), std::string::npos)
             << c.name << ": " << t.p.LastError();
     }
+}
+
+TEST(TransitAddRoutes, RouteLinesCopyTheLabelledLink) {
+    TransitProject t({"Z1", "Z2"});
+    t.ctx.params.AddTransitRoutes = 'Y';
+    TransitNetworkSpec spec = Line();
+    spec.links.push_back(RouteLink(1, 4, 3, "B-A", 6, 12, 8));
+    t.p.Write(t.p.project(), "AddRoute.txt",
+              CrLfLines({"A-B", "12 0 0", "13,15\t7 9 1. 2 30", "END OF ROUTES", "B-A", "14. 0 0 5", "END OF ROUTES",
+                         "END OF LINKS"}));
+    TransitNetwork net = ReadAndRebuild(t, spec, false);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    ASSERT_EQ(net.LinkCount(), 7);
+    const TransitLink& plain = net.Links[5];
+    EXPECT_EQ(plain.Code, 1);
+    EXPECT_EQ(plain.Route, 12);
+    EXPECT_EQ(plain.Headway, 10);
+    EXPECT_EQ(plain.TimeAB, 5);
+    EXPECT_EQ(plain.TimeBA, 5);
+    const TransitLink& full = net.Links[6];
+    EXPECT_EQ(full.Route, 13);
+    EXPECT_EQ(full.Headway, 15);
+    EXPECT_EQ(full.TimeAB, 7);
+    EXPECT_EQ(full.TimeBA, 9);
+    EXPECT_EQ(full.ExtraAB, 1);
+    EXPECT_EQ(full.ExtraBA, 2);
+    EXPECT_EQ(full.Seats, 30);
+    const TransitLink& oneWay = net.Links[7];
+    EXPECT_EQ(oneWay.Route, 14);
+    EXPECT_EQ(oneWay.Code, 4);
+    EXPECT_EQ(oneWay.TimeBA, kNoService);
+}
+
+TEST(TransitAddRoutes, RefusalsOfTheFile) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;  // empty: no file
+        std::uint16_t message;
+    } cases[] = {
+        {"missing file", {}, 556},
+        {"no end", {"A-B", "12"}, 557},
+        {"bad number", {"A-B", "12 x", "END OF ROUTES", "END OF LINKS"}, 557},
+        {"route rounds above 29999", {"A-B", "29999.6", "END OF ROUTES", "END OF LINKS"}, 558},
+        {"route rounds to 0", {"A-B", "0.3", "END OF ROUTES", "END OF LINKS"}, 559},
+        {"unknown label", {"Nowhere", "12", "END OF ROUTES", "END OF LINKS"}, 560},
+    };
+    for (const auto& c : cases) {
+        TransitProject t({"Z1", "Z2"});
+        t.ctx.params.AddTransitRoutes = 'Y';
+        if (!c.lines.empty()) t.p.Write(t.p.project(), "AddRoute.txt", CrLfLines(c.lines));
+        ReadAndRebuild(t, Line(), false);
+        EXPECT_TRUE(t.ctx.Stopped()) << c.name;
+        EXPECT_NE(t.p.LastError().find(std::string(MessageText(c.message))), std::string::npos)
+            << c.name << ": " << t.p.LastError();
+    }
+    TransitProject t({"Z1", "Z2"});
+    t.ctx.params.AddTransitRoutes = 'Y';
+    t.p.Write(t.p.project(), "AddRoute.txt", CrLfLines({"END OF LINKS"}));
+    TransitNetwork net = ReadAndRebuild(t, Line(), false);
+    EXPECT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    EXPECT_EQ(net.LinkCount(), 3);
 }
 
 }  // namespace
