@@ -203,5 +203,66 @@ TEST(TransitStep, RidershipCopyOfTheNetworkFile) {
     EXPECT_NE(copy.find("0 0 0 0 0 0 0 0 0 0\r\nEND OF NETWORK\r\n"), std::string::npos);
 }
 
+// The first line of "SystemSt.txt" (the trips put on the network) and its third (revenue riders).
+std::pair<std::string, std::string> AssignedAndRevenue(TransitProject& t) {
+    const std::string text = t.p.Read(t.p.reports(), "SystemSt.txt");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    if (lines.size() < 6) return {};
+    return {lines[2].substr(0, 10), lines[4].substr(0, 10)};
+}
+
+TEST(TransitStep, PartialSharesSharedStopsAndUnmatchedZones) {
+    // Zone 3 has no transit centroid; zone 1 reaches its stop with 60 % of its area.
+    TransitProject t({"Z1", "Z2", "Z3"});
+    TransitNetworkSpec spec = HandNetwork();
+    spec.links[2] = Connector(1, 3, 60, 2);
+    t.WriteNetwork(spec);
+    RunTransit(t.ctx, 1);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    EXPECT_EQ(t.p.Read(t.p.temp(), "TTimes.tmp"), " 14 45 7200\r\n 50 24 7200\r\n 7200 7200 7200\r\n");
+    t.WriteTrips(3, {{2, 1, 100}, {2, 3, 50}, {3, 1, 40}});
+    RunTransit(t.ctx, 2);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    EXPECT_EQ(AssignedAndRevenue(t), std::make_pair(std::string("      60.0"), std::string("      60.0")));
+
+    // Two zones on one stop: the trips count as assigned but board nowhere.
+    TransitProject shared({"Z1", "Z2"});
+    TransitNetworkSpec one = HandNetwork();
+    one.links[3] = Connector(2, 3, 100, 2);
+    shared.WriteNetwork(one);
+    RunTransit(shared.ctx, 1);
+    shared.WriteTrips(2, {{2, 1, 10}});
+    RunTransit(shared.ctx, 2);
+    ASSERT_FALSE(shared.ctx.Stopped()) << shared.p.LastError();
+    EXPECT_EQ(AssignedAndRevenue(shared), std::make_pair(std::string("      10.0"), std::string("       0.0")));
+}
+
+TEST(TransitStep, OneWayToOneWayAtATypeFourStopIsCut) {
+    // A -> M on route 1 and M -> B on route 2, both one-way: through a plain stop
+    // zone 1 reaches zone 2; through a stop of type 4 the change costs 99999.
+    for (const int type : {0, 4}) {
+        TransitProject t({"Z1", "Z2"});
+        TransitNetworkSpec spec;
+        spec.nodes = {fixture::Centroid("Z1"), fixture::Centroid("Z2"), fixture::Stop("A"),
+                      fixture::TransitNodeSpec{1, type, "M", {}}, fixture::Stop("B")};
+        spec.links = {RouteLink(1, 3, 4, "", 10, 10, 1), RouteLink(1, 4, 5, "", 10, 10, 2), Connector(1, 3, 100, 2),
+                      Connector(2, 5, 100, 2)};
+        t.WriteNetwork(spec);
+        RunTransit(t.ctx, 1);
+        ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+        const std::string times = t.p.Read(t.p.temp(), "TTimes.tmp");
+        const std::string firstLine = times.substr(0, times.find("\r\n"));
+        if (type == 0) {
+            EXPECT_EQ(firstLine, " 14 34");  // 2 + 10 wait at A + 10 + 10 + 2
+        } else {
+            EXPECT_EQ(firstLine, " 14 7200");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kez
