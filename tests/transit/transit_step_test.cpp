@@ -264,5 +264,17 @@ TEST(TransitStep, OneWayToOneWayAtATypeFourStopIsCut) {
     }
 }
 
+TEST(TransitStep, ATransferPointRootStartsEveryRouteAtZero) {
+    // Zone 2 reaches the transfer point itself: its trees start on both route sub-nodes.
+    TransitProject t({"Z1", "Z2"});
+    TransitNetworkSpec spec = HandNetwork();
+    spec.links[3] = Connector(2, 4, 100, 2);
+    t.WriteNetwork(spec);
+    RunTransit(t.ctx, 1);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    // Zone 1: 2 + 10 wait at A + 10 + 2. Zone 2 to itself: the mean headway 15 at the root + 2 + 2.
+    EXPECT_EQ(t.p.Read(t.p.temp(), "TTimes.tmp"), " 14 24\r\n 24 19\r\n");
+}
+
 }  // namespace
 }  // namespace kez
