@@ -276,5 +276,20 @@ TEST(TransitStep, ATransferPointRootStartsEveryRouteAtZero) {
     EXPECT_EQ(t.p.Read(t.p.temp(), "TTimes.tmp"), " 14 24\r\n 24 19\r\n");
 }
 
+TEST(TransitStep, NegativeImpedancesStopTheTreesWithOneBox) {
+    TransitProject t({"Z1", "Z2"});
+    TransitNetworkSpec spec = HandNetwork();
+    spec.links[2] = Connector(1, 3, 100, -50);
+    spec.links[3] = Connector(2, 5, 100, -50);
+    t.WriteNetwork(spec);
+    RunTransit(t.ctx, 1);
+    EXPECT_TRUE(t.ctx.Stopped());
+    int boxes = 0;
+    for (const auto& box : t.p.host.messageBoxes) boxes += box.text.find("Negative disutility detected!") != std::string::npos;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_FALSE(t.p.Exists(t.p.temp(), "TTimes.tmp"));
+    EXPECT_FALSE(t.p.Exists(t.p.temp(), "Splits.tmp"));
+}
+
 }  // namespace
 }  // namespace kez
