@@ -1,6 +1,7 @@
 // The lines and record lines of the transit network file.
 #include "transit/transit_file.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -85,7 +86,7 @@ bool TransitLines::ReadParameterLine(double& value) {
                                       ? line.substr(static_cast<std::size_t>(captionWidth_))
                                       : std::string_view{};
     const std::vector<std::string_view> t = Tokens(rest);
-    if (t.empty() || !ParseReal(t[0], value)) return false;
+    if (t.empty() || !ParseReal(t[0], value) || !std::isfinite(value)) return false;
     // The count of announced lines is the last number of the line (none: 0).
     std::int64_t n = 0;
     if (t.size() >= 2 && !ParseInteger(t.back(), n)) n = 0;

@@ -22,7 +22,13 @@ namespace {
 std::string Cut50(std::string_view text) { return std::string(text.substr(0, 50)); }
 
 // Truncation towards zero after the small lift that the route numbers get.
-int TruncRoute(double value) { return static_cast<int>(std::trunc(value + 0.00001)); }
+int TruncRoute(double value) {
+    const double t = std::trunc(value + 0.00001);
+    // Far outside the route range either way; the range checks refuse it.
+    if (!(t > -1e9)) return -1000000000;
+    if (t > 1e9) return 1000000000;
+    return static_cast<int>(t);
+}
 
 class TransitReader {
 public:
@@ -130,9 +136,9 @@ bool TransitReader::ReadHeader() {
     scale_ = values[6];
     speed_ = values[7];
     net_.CentroidDefaults = {0, values[8], values[9], 0, values[10]};
-    const std::int64_t start = RoundHalfEven(values[4]);
-    const std::int64_t end = RoundHalfEven(values[5]);
-    net_.TransitHours = static_cast<double>(end - start + 1 + (end < start ? 24 : 0));
+    const double start = static_cast<double>(RoundHalfEven(values[4]));
+    const double end = static_cast<double>(RoundHalfEven(values[5]));
+    net_.TransitHours = end - start + 1 + (end < start ? 24 : 0);
     bool ok = true;
     if (speed_ <= 0) ErrorById(180, 0, 0), ok = false;
     if (scale_ <= 0) ErrorById(181, 0, 0), ok = false;
@@ -162,7 +168,7 @@ bool TransitReader::ReadAttributes(int count, int shapes, std::string& label, st
             return false;
         }
         double x = 0;
-        attrs[static_cast<std::size_t>(k)] = FirstReal(line, x) ? x : 0.0;
+        attrs[static_cast<std::size_t>(k)] = FirstReal(line, x) && std::isfinite(x) ? x : 0.0;
     }
     for (int k = 1; k <= shapes; ++k) {
         if (!file_.Next(line)) {
