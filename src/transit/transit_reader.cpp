@@ -161,7 +161,8 @@ bool TransitReader::ReadAttributes(int count, int shapes, std::string& label, st
         return false;
     }
     label = std::string(line.substr(0, 30));
-    attrs.assign(static_cast<std::size_t>(std::max(count, 10)) + 1, 0.0);
+    // Attributes the record does not hold read as 0, up to the 13th that a route link may use.
+    attrs.assign(static_cast<std::size_t>(std::max(count, 13)) + 1, 0.0);
     for (int k = 1; k <= count; ++k) {
         if (!file_.Next(line)) {
             ReadError();
