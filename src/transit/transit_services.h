@@ -6,8 +6,7 @@
 
 namespace kez {
 
-// Failures through RunStopped. Takes its node table and link pages from
-// RunDestroyList and returns them when it completes (ReleaseAll frees them after a stop).
+// Failures through RunStopped. The network it builds lives for the call only.
 void RunTransit(Context& ctx, int Step);
 
 }  // namespace kez

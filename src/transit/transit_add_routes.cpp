@@ -1,0 +1,137 @@
+// "AddRoute.txt": further routes over the labelled links of the transit network.
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/context.h"
+#include "model/labelled_table.h"
+#include "model/messages.h"
+#include "model/step_guard.h"
+#include "model/text_format.h"
+#include "platform/text_reader.h"
+#include "run/project_paths.h"
+#include "transit/transit_file.h"
+#include "transit/transit_network.h"
+
+namespace kez {
+
+namespace {
+
+std::string Cut70(std::string_view text) { return std::string(text.substr(0, 70)); }
+
+// The numbers of a route line: a token ends at a blank after one of its digits,
+// a TAB, a comma or the line end; a trailing point is dropped. False at a token
+// that is not a number.
+bool RouteLineNumbers(std::string_view line, std::array<double, 8>& values) {
+    values.fill(0);
+    line = line.substr(0, 100);
+    std::size_t i = 0;
+    int field = 0;
+    while (i < line.size() && field < 7) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ',')) ++i;
+        if (i >= line.size()) break;
+        std::string token;
+        bool digit = false;
+        while (i < line.size() && line[i] != '\t' && line[i] != ',' && !(line[i] == ' ' && digit)) {
+            if (line[i] != ' ') token += line[i];
+            if (line[i] >= '0' && line[i] <= '9') digit = true;
+            ++i;
+        }
+        if (!token.empty() && token.back() == '.') token.pop_back();
+        double v = 0;
+        if (!ParseReal(token, v)) return false;
+        values[static_cast<std::size_t>(++field)] = v;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
+    auto error = [&](std::uint16_t text, std::string_view detail, int number) {
+        ShowFatalError(ctx, Cut70(LoadMessage(ctx, text)), Cut70(detail), number);
+    };
+    std::vector<std::pair<std::string, int>> labels;
+    try {
+        ReadNumberedLabels(ReportsPath(ctx, "RoutLabl.txt"), [&](std::string_view label, std::int64_t number) {
+            labels.emplace_back(TrimLabel(label), static_cast<int>(number));
+        });
+    } catch (const FileError& e) {
+        ShowFatalError(ctx, e.what(), e.file(), 0);
+        return;
+    }
+    TextReader in;
+    if (!in.Open(ctx.files.Resolve(ProjectFilePath(ctx, "AddRoute.txt")))) {
+        error(556, "", 0);  // "Cannot find AddRoute.txt!"
+        return;
+    }
+    std::string line;
+    for (;;) {
+        if (!in.ReadLine(line)) {
+            error(557, "", 0);  // "Cannot read AddRoute.txt!"
+            return;
+        }
+        if (line.compare(0, 12, "END OF LINKS") == 0) return;
+        const std::string label = TrimLabel(LabelOf(line));
+        int k = 0;
+        for (const auto& [name, number] : labels) {
+            if (name == label) {
+                k = number;
+                break;
+            }
+        }
+        if (k <= 0 || k > net.FileLinkCount) {
+            error(560, label, 0);  // "Unknown link name in AddRoute.txt!"
+            return;
+        }
+        for (;;) {
+            if (!in.ReadLine(line)) {
+                error(557, "", 0);
+                return;
+            }
+            if (line.compare(0, 13, "END OF ROUTES") == 0) break;
+            std::array<double, 8> f{};
+            if (!RouteLineNumbers(line, f)) {
+                error(557, LoadMessage(ctx, 7), k);
+                return;
+            }
+            const std::int64_t route = RoundHalfEven(f[1]);
+            if (route > 29999) {
+                error(558, LoadMessage(ctx, 7), k);  // "Route number exceeds 29999 in AddRoute.txt!"
+                return;
+            }
+            if (route <= 0) {
+                error(559, LoadMessage(ctx, 7), k);  // "Route number not positive in AddRoute.txt!"
+                return;
+            }
+            if (net.LinkCount() + 1 > kMaxTransitLinks) {
+                error(171, LoadMessage(ctx, 7), k);  // "Too many links!"
+                return;
+            }
+            if (net.ConnectionCount + 2 > kMaxConnections) {
+                error(172, LoadMessage(ctx, 7), k);  // "Too many connections!"
+                return;
+            }
+            net.ConnectionCount += 2;
+            const TransitLink& base = net.Links[static_cast<std::size_t>(k)];
+            TransitLink link = base;
+            link.Code = k;
+            link.Route = static_cast<int>(route);
+            link.TimeAB = f[3] > 0 ? f[3] : base.TimeAB;
+            if (base.TimeBA < 99998) {
+                link.TimeBA = f[4] > 0 ? f[4] : link.TimeAB;
+                link.ExtraBA = f[6] > 0 ? f[6] : base.ExtraBA;
+            } else {
+                link.TimeBA = kNoService;
+                link.ExtraBA = 0;
+            }
+            link.Headway = f[2] > 0 ? f[2] : base.Headway;
+            link.ExtraAB = f[5] > 0 ? f[5] : base.ExtraAB;
+            link.Seats = f[7] > 0 ? f[7] : base.Seats;
+            net.Links.push_back(link);
+        }
+    }
+}
+
+}  // namespace kez

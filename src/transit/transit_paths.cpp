@@ -1,0 +1,480 @@
+// Transit trees per zone on worker threads: impedances in step 1, loading in step 2.
+// Zones are taken first come, first served; every result is kept by zone, and the
+// loading's sums are fixed-point, so the files do not depend on the thread count.
+#include "transit/transit_paths.h"
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "model/context.h"
+#include "model/fixed_volume.h"
+#include "model/history.h"
+#include "model/messages.h"
+#include "model/od_rows.h"
+#include "model/step_guard.h"
+#include "model/text_format.h"
+#include "run/project_paths.h"
+#include "run/run_end_files.h"
+
+namespace kez {
+
+namespace {
+
+constexpr double kUnreached = 99999.0;
+
+bool IsSubNode(int kind) { return kind == kSubNodeKind || kind == kSubNode2Kind; }
+
+}  // namespace
+
+TransitTree::TransitTree(const TransitNetwork& net, const ParameterStore& params) : net_(net), p_(params) {
+    const auto nodes = static_cast<std::size_t>(net.NodeCount()) + 1;
+    label.assign(nodes, kUnreached);
+    settled.assign(nodes, 0);
+    candidate_.assign(nodes, 0);
+    oneWay_.assign(nodes, 0);
+    list_.assign(nodes + 1, 0);
+    order.reserve(nodes);
+    weight.assign(static_cast<std::size_t>(net.LinkCount()) + 1, 0.0);
+}
+
+double TransitTree::SplitWeight(double d) const {
+    const double y = p_.Theta * d;
+    if (y >= -0.000001 && y <= 0.000001) return 1;
+    if (y > -15 && y < -0.000001) return std::exp(y);
+    return 0;
+}
+
+void TransitTree::Build(int root) {
+    std::fill(label.begin(), label.end(), kUnreached);
+    std::fill(settled.begin(), settled.end(), 0);
+    std::fill(candidate_.begin(), candidate_.end(), 0);
+    std::fill(list_.begin(), list_.end(), 0);
+    std::fill(weight.begin(), weight.end(), 0.0);
+    order.clear();
+    count_ = 0;
+    const auto s = static_cast<std::size_t>(root);
+    order.push_back(root);
+    settled[s] = 1;
+    candidate_[s] = 0;
+    oneWay_[s] = 0;
+    label[s] = 0;
+    int current = root;
+    const TransitNode& rootNode = net_.Nodes[s];
+    if (rootNode.Kind <= kMaxTransferRoutes) {
+        // A transfer point starts every route sub-node at 0.
+        const int n = rootNode.Kind;
+        for (int j = 1; j <= n; ++j) {
+            const auto v = static_cast<std::size_t>(rootNode.SubNodeBase + j);
+            list_[static_cast<std::size_t>(j)] = static_cast<int>(v);
+            label[v] = 0;
+            oneWay_[v] = 0;
+            candidate_[v] = 1;
+        }
+        for (int e = rootNode.NeighbourFirst; e < rootNode.NeighbourFirst + rootNode.NeighbourCount; ++e) {
+            weight[static_cast<std::size_t>(net_.NeighbourLinks[static_cast<std::size_t>(e)])] = 1;
+        }
+        current = rootNode.SubNodeBase + 1;
+        order.push_back(current);
+        settled[static_cast<std::size_t>(current)] = 1;
+        candidate_[static_cast<std::size_t>(current)] = 0;
+        count_ = n;
+    }
+    while (current != 0) {
+        Expand(current);
+        current = SettleNext();
+    }
+}
+
+void TransitTree::Expand(int u) {
+    const TransitNode& node = net_.Nodes[static_cast<std::size_t>(u)];
+    const bool ruleNode = node.Kind == kRuleStopKind || node.Kind == kSubNode2Kind;
+    const double base = label[static_cast<std::size_t>(u)];
+    for (int e = node.NeighbourFirst; e < node.NeighbourFirst + node.NeighbourCount; ++e) {
+        const auto v = static_cast<std::size_t>(net_.NeighbourNodes[static_cast<std::size_t>(e)]);
+        if (settled[v]) continue;
+        const TransitLink& l = net_.Links[static_cast<std::size_t>(net_.NeighbourLinks[static_cast<std::size_t>(e)])];
+        double t = l.A == u ? l.TimeBA + base : l.TimeAB + l.ExtraAB + base;
+        if (ruleNode && oneWay_[static_cast<std::size_t>(u)] && l.TimeBA > 99998 && l.Code >= 0) t += kUnreached;
+        if (t < label[v]) {
+            label[v] = t;
+            if (!candidate_[v]) {
+                list_[static_cast<std::size_t>(++count_)] = static_cast<int>(v);
+                oneWay_[v] = l.TimeBA > 99998;
+                candidate_[v] = 1;
+            }
+        }
+    }
+}
+
+int TransitTree::SettleNext() {
+    int best = 0;
+    double bestLabel = kUnreached;
+    int p = 1;
+    while (p <= count_) {
+        const int v = list_[static_cast<std::size_t>(p)];
+        if (!candidate_[static_cast<std::size_t>(v)]) {
+            list_[static_cast<std::size_t>(p)] = list_[static_cast<std::size_t>(count_)];
+            --count_;
+            continue;
+        }
+        if (label[static_cast<std::size_t>(v)] < bestLabel) {
+            bestLabel = label[static_cast<std::size_t>(v)];
+            best = v;
+        }
+        ++p;
+    }
+    if (best == 0) return 0;
+    const int w = best;
+    const TransitNode& node = net_.Nodes[static_cast<std::size_t>(w)];
+    double limit = 0;
+    bool limited = false;
+    if (IsSubNode(node.Kind)) {
+        limited = true;
+        switch (node.TransferKind) {
+            case 1: limit = net_.CoordLimit; break;
+            case 2: limit = net_.TransferLimitS2; break;
+            case 3: limit = net_.TransferLimitS3; break;
+            default: limit = net_.TransferLimit; break;
+        }
+    } else if (node.Kind == kStopKind || node.Kind == kRuleStopKind || node.Kind <= kMaxTransferRoutes) {
+        limited = true;
+        limit = net_.StopLimit;
+    }
+    for (int e = node.NeighbourFirst; e < node.NeighbourFirst + node.NeighbourCount; ++e) {
+        const auto v = static_cast<std::size_t>(net_.NeighbourNodes[static_cast<std::size_t>(e)]);
+        if (!settled[v]) continue;
+        const auto k = static_cast<std::size_t>(net_.NeighbourLinks[static_cast<std::size_t>(e)]);
+        const TransitLink& l = net_.Links[k];
+        const double c = l.A == w ? l.TimeAB + l.ExtraAB : l.TimeBA + l.ExtraBA;
+        const double d = label[static_cast<std::size_t>(w)] - label[v] - c;
+        if (limited && d > limit) weight[k] = SplitWeight(d);
+        const int vKind = net_.Nodes[v].Kind;
+        if ((vKind == kRuleStopKind || vKind == kSubNode2Kind) && oneWay_[v] && l.TimeBA > 99998 && l.Code >= 0) {
+            weight[k] = 0;
+        }
+    }
+    order.push_back(w);
+    settled[static_cast<std::size_t>(w)] = 1;
+    candidate_[static_cast<std::size_t>(w)] = 0;
+    return w;
+}
+
+void TransitTree::AddStopWaits(int root) {
+    for (int i = 1; i <= net_.FileNodeCount; ++i) {
+        const TransitNode& node = net_.Nodes[static_cast<std::size_t>(i)];
+        double& x = label[static_cast<std::size_t>(i)];
+        if (node.Kind == kStopKind || node.Kind == kRuleStopKind) {
+            x += node.Headway * p_.WaitW + p_.WaitP;
+        } else if (node.Kind <= kMaxTransferRoutes) {
+            if (i == root) {
+                x += node.Headway * p_.WaitW + p_.WaitP;
+            } else if (node.TransferKind == 1) {
+                x += node.Headway * p_.WaitW - net_.WaitThresholdExcess;
+            } else {
+                double f = 0;
+                for (int e = node.NeighbourFirst; e < node.NeighbourFirst + node.NeighbourCount; ++e) {
+                    const auto k = static_cast<std::size_t>(net_.NeighbourLinks[static_cast<std::size_t>(e)]);
+                    const TransitLink& l = net_.Links[k];
+                    if (l.Code == kAccessLinkCode && l.Headway > 0) f += 60 / l.Headway * weight[k];
+                }
+                const double h = f > 0 ? 60 / f : 0;
+                x += h * p_.WaitW - net_.WaitThresholdExcess;
+            }
+        }
+    }
+}
+
+namespace {
+
+struct WorkerLoads {
+    std::vector<double> nodeVolume;
+    std::vector<FixedVolume> volumeAB, volumeBA, boardings;
+    FixedVolume assigned;
+    bool overflow = false;
+};
+
+// The shared state of one run of the workers.
+class PathStep {
+public:
+    PathStep(Context& ctx, TransitNetwork& net, int mode) : ctx_(ctx), net_(net), mode_(mode) {}
+    void Run();
+
+private:
+    void Worker(int index);
+    void ImpedanceZone(TransitTree& tree, int z, std::vector<double>& row);
+    void StoreTransitTime(double value, int row, int column);
+    void LoadZone(TransitTree& tree, int z, std::vector<double>& trips, WorkerLoads& loads);
+    void AssignNodeRoutes();
+
+    Context& ctx_;
+    TransitNetwork& net_;
+    int mode_;
+    std::mutex lock_;
+    std::atomic<int> nextZone_{1};
+    std::atomic<bool> negativeShown_{false};
+    double accessFactor_ = 0;
+    int zones_ = 0;
+    std::vector<std::int16_t> timeRows_;  // [(z - 1) * zones + (y - 1)]
+    ODRowFile tranDis_;
+    bool writeTranDis_ = false;
+    ODRowFile trips_;
+    int tripZones_ = 0;
+    // Loading sums, after the join.
+    std::vector<FixedVolume> volumeAB_, volumeBA_, boardings_;
+    FixedVolume assigned_;
+    bool overflow_ = false;
+};
+
+void PathStep::StoreTransitTime(double value, int row, int column) {
+    if (value < 0) {
+        // One box for the run, however many cells are negative.
+        if (!negativeShown_.exchange(true)) ShowFatalErrorById(ctx_, 74, 0, 0);  // "Negative disutility detected!"
+        ctx_.StopRun();
+        return;
+    }
+    if (value > 7200) value = 7200;
+    timeRows_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(zones_) + static_cast<std::size_t>(column - 1)] =
+        static_cast<std::int16_t>(RoundHalfEven(value));
+}
+
+void PathStep::ImpedanceZone(TransitTree& tree, int z, std::vector<double>& row) {
+    std::fill(row.begin(), row.end(), 0.0);
+    double shareSum = 0;
+    const int c = net_.ZoneCentroid[static_cast<std::size_t>(z)];
+    if (c > 0) {
+        const TransitCentroid& centroid = net_.Centroids[static_cast<std::size_t>(c)];
+        for (int r = centroid.FirstConnector; r < centroid.FirstConnector + centroid.ConnectorCount; ++r) {
+            if (ctx_.Stopped()) break;
+            const TransitConnector& root = net_.Connectors[static_cast<std::size_t>(r)];
+            tree.Build(root.Stop);
+            tree.AddStopWaits(root.Stop);
+            for (int y = 1; y <= zones_; ++y) {
+                const int cy = net_.ZoneCentroid[static_cast<std::size_t>(y)];
+                if (cy == 0) continue;
+                const TransitCentroid& other = net_.Centroids[static_cast<std::size_t>(cy)];
+                double s = 0, t = 0;
+                for (int q = other.FirstConnector; q < other.FirstConnector + other.ConnectorCount; ++q) {
+                    const TransitConnector& cq = net_.Connectors[static_cast<std::size_t>(q)];
+                    s += cq.Share;
+                    t += (tree.label[static_cast<std::size_t>(cq.Stop)] + cq.Access * accessFactor_) * cq.Share;
+                }
+                if (s > 0) row[static_cast<std::size_t>(y)] += root.Share * (t / s + root.Access * accessFactor_);
+            }
+            shareSum += root.Share;
+        }
+    }
+    for (int y = 1; y <= zones_; ++y) {
+        double& v = row[static_cast<std::size_t>(y)];
+        if (shareSum > 0) v /= shareSum;
+        StoreTransitTime(v, z, y);
+    }
+    if (writeTranDis_) {
+        std::lock_guard<std::mutex> g(lock_);
+        try {
+            tranDis_.WriteRow(row, z, RecordsPerRowFor(zones_), zones_);
+        } catch (const FileError& e) {
+            if (!ctx_.Stopped()) ShowFatalError(ctx_, e.what(), e.file(), 0);
+        }
+    }
+}
+
+void PathStep::LoadZone(TransitTree& tree, int z, std::vector<double>& trips, WorkerLoads& w) {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        try {
+            trips_.ReadRow(trips, z, RecordsPerRowFor(tripZones_), tripZones_);
+        } catch (const FileError& e) {
+            if (!ctx_.Stopped()) ShowFatalError(ctx_, e.what(), e.file(), 0);
+            return;
+        }
+    }
+    const int c = net_.ZoneCentroid[static_cast<std::size_t>(z)];
+    if (c <= 0) return;
+    const TransitCentroid& centroid = net_.Centroids[static_cast<std::size_t>(c)];
+    for (int r = centroid.FirstConnector; r < centroid.FirstConnector + centroid.ConnectorCount; ++r) {
+        if (ctx_.Stopped()) return;
+        const TransitConnector& root = net_.Connectors[static_cast<std::size_t>(r)];
+        tree.Build(root.Stop);
+        std::fill(w.nodeVolume.begin(), w.nodeVolume.end(), 0.0);
+        for (int y = 1; y <= zones_; ++y) {
+            const int cy = net_.ZoneCentroid[static_cast<std::size_t>(y)];
+            if (cy == 0) continue;
+            const TransitCentroid& other = net_.Centroids[static_cast<std::size_t>(cy)];
+            for (int q = other.FirstConnector; q < other.FirstConnector + other.ConnectorCount; ++q) {
+                const TransitConnector& cq = net_.Connectors[static_cast<std::size_t>(q)];
+                const double x = trips[static_cast<std::size_t>(y)] * cq.Share * root.Share / 1000000.0;
+                w.nodeVolume[static_cast<std::size_t>(cq.Stop)] += x;
+                if (!w.assigned.Add(x)) w.overflow = true;
+                if (cq.Stop != root.Stop && !w.boardings[static_cast<std::size_t>(cq.Stop)].Add(x)) w.overflow = true;
+            }
+        }
+        // Push the trips back toward the root, the latest settled node first.
+        for (std::size_t i = tree.order.size(); i-- > 1;) {
+            const int node = tree.order[i];
+            const TransitNode& n = net_.Nodes[static_cast<std::size_t>(node)];
+            double total = 0;
+            for (int e = n.NeighbourFirst; e < n.NeighbourFirst + n.NeighbourCount; ++e) {
+                total += tree.weight[static_cast<std::size_t>(net_.NeighbourLinks[static_cast<std::size_t>(e)])];
+            }
+            const double volume = w.nodeVolume[static_cast<std::size_t>(node)];
+            for (int e = n.NeighbourFirst; e < n.NeighbourFirst + n.NeighbourCount; ++e) {
+                const auto k = static_cast<std::size_t>(net_.NeighbourLinks[static_cast<std::size_t>(e)]);
+                const auto v = static_cast<std::size_t>(net_.NeighbourNodes[static_cast<std::size_t>(e)]);
+                const double s = total > 0 ? volume * tree.weight[k] / total : 0;
+                w.nodeVolume[v] += s;
+                if (s != 0) {
+                    FixedVolume& sum = net_.Links[k].A == node ? w.volumeAB[k] : w.volumeBA[k];
+                    if (!sum.Add(s)) w.overflow = true;
+                }
+                tree.weight[k] = 0;
+            }
+        }
+    }
+}
+
+void PathStep::Worker(int index) {
+    TransitTree tree(net_, ctx_.params);
+    std::vector<double> row(static_cast<std::size_t>(std::max(zones_, tripZones_)) + 1, 0.0);
+    WorkerLoads loads;
+    if (mode_ == 2) {
+        loads.nodeVolume.assign(static_cast<std::size_t>(net_.NodeCount()) + 1, 0.0);
+        loads.volumeAB.assign(static_cast<std::size_t>(net_.LinkCount()) + 1, FixedVolume());
+        loads.volumeBA.assign(static_cast<std::size_t>(net_.LinkCount()) + 1, FixedVolume());
+        loads.boardings.assign(static_cast<std::size_t>(net_.NodeCount()) + 1, FixedVolume());
+    }
+    for (;;) {
+        if (ctx_.Stopped()) break;
+        const int z = nextZone_.fetch_add(1);
+        if (z > zones_) break;
+        if (index == 0) ShowStatusText(ctx_, LoadMessage(ctx_, 75) + std::to_string(z) + ".");
+        if (mode_ == 1) {
+            ImpedanceZone(tree, z, row);
+        } else {
+            LoadZone(tree, z, row, loads);
+        }
+    }
+    if (mode_ == 2) {
+        std::lock_guard<std::mutex> g(lock_);
+        bool ok = !loads.overflow && assigned_.Add(loads.assigned);
+        for (std::size_t k = 1; ok && k < volumeAB_.size(); ++k) {
+            ok = volumeAB_[k].Add(loads.volumeAB[k]) && volumeBA_[k].Add(loads.volumeBA[k]);
+        }
+        for (std::size_t v = 1; ok && v < boardings_.size(); ++v) ok = boardings_[v].Add(loads.boardings[v]);
+        if (!ok) overflow_ = true;
+    }
+}
+
+void PathStep::AssignNodeRoutes() {
+    auto routeOf = [&](int v) {
+        const TransitNode& n = net_.Nodes[static_cast<std::size_t>(v)];
+        int route = 0;
+        for (int e = n.NeighbourFirst; e < n.NeighbourFirst + n.NeighbourCount; ++e) {
+            const TransitLink& l = net_.Links[static_cast<std::size_t>(net_.NeighbourLinks[static_cast<std::size_t>(e)])];
+            if (l.Code >= 0) route = l.Route;
+        }
+        return route;
+    };
+    for (int i = 1; i <= net_.FileNodeCount; ++i) {
+        TransitNode& n = net_.Nodes[static_cast<std::size_t>(i)];
+        if (n.Kind <= kMaxTransferRoutes) {
+            for (int j = 1; j <= n.Kind; ++j) {
+                net_.Nodes[static_cast<std::size_t>(n.SubNodeBase + j)].Route = routeOf(n.SubNodeBase + j);
+            }
+        } else if (n.Kind == kStopKind || n.Kind == kRuleStopKind) {
+            n.Route = routeOf(i);
+        }
+    }
+}
+
+void PathStep::Run() {
+    const ParameterStore& p = ctx_.params;
+    accessFactor_ = p.WalkWIn / 100;
+    zones_ = net_.LabelledZoneCount;
+    NetworkState& network = ctx_.model.network;
+    if (mode_ == 1) {
+        timeRows_.assign(static_cast<std::size_t>(zones_) * static_cast<std::size_t>(zones_), 0);
+        network.ZoneCount = zones_;
+        ctx_.model.odRows.RecordsPerRow = RecordsPerRowFor(zones_);
+        writeTranDis_ = p.Disutilities == 'Y';
+        if (writeTranDis_) {
+            try {
+                tranDis_.Create(ReportsPath(ctx_, "TranDis.bin"));
+            } catch (const FileError& e) {
+                ShowFatalError(ctx_, e.what(), e.file(), 0);
+                return;
+            }
+        }
+        ComputeNodeHeadways(net_);
+    } else {
+        AssignNodeRoutes();
+        tripZones_ = network.ZoneCount;
+        const std::string path = TemporaryPath(ctx_, "TranTrip.tmp");
+        const std::string file = ctx_.files.Resolve(path);
+        try {
+            trips_.OpenReadOnly(file);
+        } catch (const FileError& e) {
+            ShowFatalError(ctx_, e.what(), e.file(), 0);
+            return;
+        }
+        const std::int64_t need =
+            static_cast<std::int64_t>(zones_) * RecordsPerRowFor(std::max(tripZones_, 1)) * kRecordBytes;
+        if (tripZones_ < zones_ || trips_.SizeInBytes() < need) {
+            trips_.Close();
+            ShowFatalError(ctx_, "Transit trip table short of the labelled zones", file, 0);
+            return;
+        }
+        // The end-of-run conversions still read the table; Intermediate 'N' removes it then.
+        if (p.Intermediate == 'N') DeleteAtRunEnd(ctx_, file);
+        volumeAB_.assign(static_cast<std::size_t>(net_.LinkCount()) + 1, FixedVolume());
+        volumeBA_.assign(static_cast<std::size_t>(net_.LinkCount()) + 1, FixedVolume());
+        boardings_.assign(static_cast<std::size_t>(net_.FileNodeCount) + 1, FixedVolume());
+    }
+
+    const int threads = std::max(0, ctx_.run.ThreadCount);
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(threads));
+    for (int t = 1; t <= threads; ++t) workers.emplace_back([this, t] { Worker(t); });
+    Worker(0);
+    for (std::thread& t : workers) t.join();
+
+    if (mode_ == 1) {
+        tranDis_.Close();
+        if (ctx_.Stopped()) return;
+        WriteTransitTimes(ctx_, net_, timeRows_);
+        if (ctx_.Stopped()) return;
+        WriteTransitSplits(ctx_, net_);
+        return;
+    }
+    trips_.Close();
+    if (overflow_) {
+        ShowFatalError(ctx_, "Transit volume out of range", "", 0);
+        return;
+    }
+    if (ctx_.Stopped()) return;  // partial volumes: no result files
+    TransitLoads loads;
+    loads.VolumeAB.assign(volumeAB_.size(), 0.0);
+    loads.VolumeBA.assign(volumeBA_.size(), 0.0);
+    for (std::size_t k = 1; k < volumeAB_.size(); ++k) {
+        loads.VolumeAB[k] = volumeAB_[k].Vehicles();
+        loads.VolumeBA[k] = volumeBA_[k].Vehicles();
+    }
+    for (int v = 1; v <= net_.FileNodeCount; ++v) {
+        net_.Nodes[static_cast<std::size_t>(v)].Boardings = boardings_[static_cast<std::size_t>(v)].Vehicles();
+    }
+    loads.TripsAssigned = assigned_.Vehicles();
+    ShowStatus(ctx_, 76);  // "Creating TRESULT.DTA."
+    WriteTransitResults(ctx_, net_, loads);
+    if (ctx_.Stopped()) return;
+    if (!WriteRouteRidership(ctx_, net_, loads)) return;
+    if (p.SystemStat == 'Y') WriteSystemStatistics(ctx_, loads);
+}
+
+}  // namespace
+
+void RunTransitPathStep(Context& ctx, TransitNetwork& net, int mode) {
+    PathStep(ctx, net, mode).Run();
+}
+
+}  // namespace kez

@@ -1,0 +1,150 @@
+// Transit network files from a description, and a project to run them in.
+#include "support/transit_fixture.h"
+
+#include <sstream>
+#include <tuple>
+
+#include "model/od_rows.h"
+#include "run/parameter_keys.h"
+
+namespace kez::fixture {
+
+namespace {
+
+std::string Number(double x) {
+    std::ostringstream s;
+    s.precision(12);
+    s << x;
+    return s.str();
+}
+
+std::string Padded(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+}  // namespace
+
+std::string TransitNetworkText(const TransitNetworkSpec& spec) {
+    const std::string tag = spec.version.substr(0, 8);
+    const bool atLeast106 = tag == "Vux 1.06" || tag == "Vux 1.07" || tag == "Vux 1.08" || tag == "Vux 1.09";
+    const bool extraNumbers = tag == "Vux 1.08" || tag == "Vux 1.09";
+    const std::size_t caption = tag == "Vux 1.09" ? 40 : 30;
+    std::vector<std::string> lines{spec.version};
+    const std::pair<const char*, double> header[] = {
+        {"Fare", spec.fare},           {"Access time", spec.accessTime}, {"Headway", spec.headway},
+        {"Start hour", spec.startHour}, {"End hour", spec.endHour},       {"Scale", spec.scale},
+        {"System speed", spec.speed},  {"Captivity", spec.captivity1},   {"Captivity 2", spec.captivity2},
+        {"Captivity 3", spec.captivity3}};
+    for (const auto& [name, value] : header) lines.push_back(Padded(name, caption) + Number(value) + " units   0");
+    lines.push_back(Padded("Travel Time (minutes)", 30) + "1");
+    lines.push_back(Padded("Headway (minutes)", 30) + "2");
+    lines.push_back(Padded("Route", 30) + "3");
+    lines.push_back("END OF APPLICATION");
+    const std::string live = atLeast106 ? "1" : " TRUE";
+    for (const std::string& stray : spec.strayNodeLines) lines.push_back(stray);
+    for (const TransitNodeSpec& n : spec.nodes) {
+        std::string record = live + " 0 0 0 " + std::to_string(n.number) + " " + std::to_string(n.type) + " " +
+                             std::to_string(n.attributes.size());
+        if (extraNumbers) record += " 0 0 0";
+        lines.push_back(record);
+        lines.push_back(n.label);
+        for (const double a : n.attributes) lines.push_back(Number(a));
+    }
+    lines.push_back(atLeast106 ? "0 0 0 0 0 0 0" : "FALSE");
+    for (const TransitLinkSpec& l : spec.links) {
+        std::string record = live + " " + std::to_string(l.ax) + " " + std::to_string(l.ay) + " " +
+                             std::to_string(l.bx) + " " + std::to_string(l.by) + " " + std::to_string(l.type) + " " +
+                             std::to_string(l.a) + " " + std::to_string(l.b) + " " +
+                             std::to_string(l.attributes.size());
+        if (atLeast106) record += " " + std::to_string(l.shape.size());
+        lines.push_back(record);
+        lines.push_back(l.label);
+        for (const double a : l.attributes) lines.push_back(Number(a));
+        if (atLeast106) {
+            for (const auto& [x, y] : l.shape) lines.push_back(std::to_string(x) + " " + std::to_string(y));
+        }
+    }
+    lines.push_back(atLeast106 ? "0 0 0 0 0 0 0 0 0 0" : "FALSE");
+    for (const std::string& t : spec.trailer) lines.push_back(t);
+    return CrLfLines(lines);
+}
+
+TransitNodeSpec Stop(const std::string& label) { return {1, 0, label, {}}; }
+TransitNodeSpec TransferPoint(const std::string& label, int transferKind, int type) {
+    return {1, type, label, {static_cast<double>(transferKind)}};
+}
+TransitNodeSpec Centroid(const std::string& label) { return {1, 3, label, {0, 0, 0, 0, 0}}; }
+
+TransitLinkSpec RouteLink(int type, int a, int b, const std::string& label, double time, double headway, double route,
+                          std::vector<double> more) {
+    TransitLinkSpec l;
+    l.type = type;
+    l.a = a;
+    l.b = b;
+    l.label = label;
+    l.attributes = {time, headway, route};
+    l.attributes.insert(l.attributes.end(), more.begin(), more.end());
+    return l;
+}
+
+TransitLinkSpec Connector(int a, int b, double sharePercent, double accessMinutes) {
+    TransitLinkSpec l;
+    l.type = 5;
+    l.a = a;
+    l.b = b;
+    l.attributes = {sharePercent, accessMinutes};
+    return l;
+}
+
+TransitProject::TransitProject(const std::vector<std::string>& zoneLabels) {
+    SetParameterDefaults(ctx.params);
+    ParameterStore& s = ctx.params;
+    s.Mask = p.reports();
+    s.IntermediateMask = p.temp();
+    s.TransitName = "Transit.dta";
+    s.WaitW = 1;
+    s.WaitP = 0;
+    s.WaitThreshold = 0;
+    s.TransferW = 0.5;
+    s.TransferP = 5;
+    s.TransferPS2 = 5;
+    s.TransferPS3 = 5;
+    s.CoordP = 1;
+    s.WalkWIn = 1;
+    s.Theta = 0;
+    s.TransferLimitIn = s.TransferLimitS2In = s.TransferLimitS3In = s.CoordLimitIn = s.StopLimitIn = 1;
+    s.Seats = 40;
+    for (auto& row : s.ValTime) row.fill(1);
+    for (char* flag : {&s.LabelFiles, &s.TransitResult, &s.TranLinkLoads, &s.TransferVolumes, &s.StationLoads,
+                       &s.Revenue, &s.SystemStat, &s.Disutilities, &s.NodeLabl, &s.Intermediate}) {
+        *flag = 'Y';
+    }
+    s.AddTransitRoutes = 'N';
+    ctx.model.network.NetworkZoneCount = static_cast<int>(zoneLabels.size());
+    ctx.run.ThreadCount = 0;
+    std::vector<std::string> lines;
+    for (const std::string& z : zoneLabels) lines.push_back("C " + z);
+    p.Write(p.reports(), "NodeLabl.txt", CrLfLines(lines));
+}
+
+void TransitProject::WriteNetwork(const TransitNetworkSpec& spec) {
+    p.Write(p.project(), "Transit.dta", TransitNetworkText(spec));
+}
+
+void TransitProject::WriteTrips(int zones, const std::vector<std::tuple<int, int, double>>& cells) {
+    ODRowFile file;
+    file.Create(p.temp() + "TranTrip.tmp");
+    for (int r = 1; r <= zones; ++r) {
+        std::vector<double> row(static_cast<std::size_t>(zones) + 1, 0.0);
+        for (const auto& [cr, cc, trips] : cells) {
+            if (cr == r) row[static_cast<std::size_t>(cc)] = trips;
+        }
+        file.WriteRow(row, r, RecordsPerRowFor(zones), zones);
+    }
+    file.Close();
+    ctx.model.network.ZoneCount = zones;
+    ctx.files.Invalidate(p.temp());
+}
+
+}  // namespace kez::fixture
