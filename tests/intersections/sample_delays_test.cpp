@@ -93,13 +93,16 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
         double capacity;
         bool oneLane;
         double minutes;
+        double unloadedMinutes;  // the same meter without any volume
+        double volume;
     };
     std::vector<RampCall> ramps;
     auto& services = ctx.run.loadedNetwork.services;
     services.AverageRampDelay = [&ramps](Context& c, double volume, double capacity, double speed, double base,
                                          double hv, double pce, bool oneLane, double factor, double hvSpeed) {
         const double minutes = AverageRampDelay(c, volume, capacity, speed, base, hv, pce, oneLane, factor, hvSpeed);
-        ramps.push_back({capacity, oneLane, minutes});
+        const double unloaded = AverageRampDelay(c, 0, capacity, speed, 0, hv, pce, oneLane, factor, hvSpeed);
+        ramps.push_back({capacity, oneLane, minutes, unloaded, volume + base});
         return minutes;
     };
 
@@ -151,12 +154,17 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
     // The '3' approach into Oak & 2nd (link 2) turns left onto 2nd Avenue (link 25).
     const std::string penalties = fixture::ReadFile(folder.Path("LeftPenalty1.tmp"));
     EXPECT_NE(penalties.find("2\r\n2\r\n2\r\n25\r\n0 "), std::string::npos) << penalties;
-    // The ramp's meter: speed change 30 (1/5 + 1/7) / 120 and half a red of 2 s, with
-    // no volume.
+    // The ramp's meter: without volume, speed change 30 (1/5 + 1/7) / 120 and half a
+    // red of 2 s; the trips the run loads onto the ramp only add to that.
     ASSERT_EQ(ramps.size(), 1u);
     EXPECT_EQ(ramps[0].capacity, 900);
     EXPECT_TRUE(ramps[0].oneLane);
-    EXPECT_NEAR(ramps[0].minutes, 30 * (1 / 5.0 + 1 / 7.0) / 120 + 2 * 0.5 / 60, 1e-12);
+    EXPECT_NEAR(ramps[0].unloadedMinutes, 30 * (1 / 5.0 + 1 / 7.0) / 120 + 2 * 0.5 / 60, 1e-12);
+    if (ramps[0].volume > 0) {
+        EXPECT_GT(ramps[0].minutes, ramps[0].unloadedMinutes);
+    } else {
+        EXPECT_EQ(ramps[0].minutes, ramps[0].unloadedMinutes);
+    }
 }
 
 }  // namespace
