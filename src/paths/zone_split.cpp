@@ -377,14 +377,32 @@ void ComputeZoneSplit(Context& ctx) {
     run.ThreadCount = SplitThreadCount(ctx);
     ctx.host.ProcessPendingMessages();
     std::vector<std::vector<double>> pixels(static_cast<std::size_t>(std::max(zones, 0)) + 1);
-    std::atomic<int> nextZone{1};
-    // Each worker claims the zones in ascending order; a claimed zone is summed by
-    // its worker alone, so the counts do not depend on the number of workers.
+    // The zones are claimed largest polygon box first, so that no large zone is
+    // left to start last while the other workers sit idle. A claimed zone is
+    // summed by its worker alone, so the counts do not depend on the number of
+    // workers or on the order.
+    std::vector<int> order;
+    std::vector<double> size(static_cast<std::size_t>(std::max(zones, 0)) + 1, 0.0);
+    for (int k = 1; k <= zones; ++k) {
+        order.push_back(k);
+        const NodeRecord& zone = ZoneNode(ctx, k);
+        if (zone.VertexCount <= 0) continue;
+        const PolygonBox box = PolygonBox::Of(zone.Vertices.data(), zone.VertexCount);
+        if (!box.Empty()) {
+            size[static_cast<std::size_t>(k)] =
+                (static_cast<double>(box.maxX) - box.minX + 1) * (static_cast<double>(box.maxY) - box.minY + 1);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&size](int a, int b) {
+        return size[static_cast<std::size_t>(a)] > size[static_cast<std::size_t>(b)];
+    });
+    std::atomic<std::size_t> next{0};
     auto work = [&](int worker) {
         try {
             for (;;) {
-                const int k = nextZone.fetch_add(1);
-                if (k > zones || ctx.Stopped()) return;
+                const std::size_t i = next.fetch_add(1);
+                if (i >= order.size() || ctx.Stopped()) return;
+                const int k = order[i];
                 pixels[static_cast<std::size_t>(k)] = FindIntersectionAreas(ctx, k, worker);
             }
         } catch (const std::bad_alloc&) {
