@@ -85,30 +85,10 @@ private:
     // A record line: its flag and integers; false for the record that ends the
     // section; `skip` for an old-format line whose flag is neither TRUE nor FALSE.
     bool Record(const std::string& line, int fields, std::vector<int>& values, bool& skip) {
-        skip = false;
-        values.clear();
-        std::string_view rest(line);
-        if (!net_.NetworkAtLeast106) {
-            flag_ = line.substr(0, 5);
-            if (flag_ != " TRUE" && flag_ != "FALSE") {
-                skip = true;
-                return true;
-            }
-            if (flag_ == "FALSE") return false;
-            rest.remove_prefix(std::min<std::size_t>(5, rest.size()));
-        }
-        NetworkCursor cursor(rest);
-        if (net_.NetworkAtLeast106) {
-            const int f = cursor.ReadInt();
-            if (cursor.IoResult() != 0) Malformed();
-            if (f != 1) return false;
-            flag_ = "1";
-        }
-        for (int i = 0; i < fields; ++i) {
-            values.push_back(cursor.ReadInt());
-            if (cursor.IoResult() != 0) Malformed();
-        }
-        return true;
+        const NetworkRecordLine kind = ReadNetworkRecordLine(line, net_.NetworkAtLeast106, fields, values, flag_);
+        if (kind == NetworkRecordLine::kMalformed) Malformed();
+        skip = kind == NetworkRecordLine::kSkip;
+        return kind != NetworkRecordLine::kEnd;
     }
 
     bool NextRecord(int fields, std::vector<int>& values) {

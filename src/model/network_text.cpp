@@ -78,4 +78,28 @@ std::string PadRight(std::string_view text, std::size_t width) {
     return s;
 }
 
+NetworkRecordLine ReadNetworkRecordLine(const std::string& line, bool atLeast106, int fields,
+                                        std::vector<int>& values, std::string& flag) {
+    values.clear();
+    std::string_view rest(line);
+    if (!atLeast106) {
+        flag = line.substr(0, 5);
+        if (flag != " TRUE" && flag != "FALSE") return NetworkRecordLine::kSkip;
+        if (flag == "FALSE") return NetworkRecordLine::kEnd;
+        rest.remove_prefix(std::min<std::size_t>(5, rest.size()));
+    }
+    NetworkCursor cursor(rest);
+    if (atLeast106) {
+        const int f = cursor.ReadInt();
+        if (cursor.IoResult() != 0) return NetworkRecordLine::kMalformed;
+        if (f != 1) return NetworkRecordLine::kEnd;
+        flag.assign(1, '1');
+    }
+    for (int i = 0; i < fields; ++i) {
+        values.push_back(cursor.ReadInt());
+        if (cursor.IoResult() != 0) return NetworkRecordLine::kMalformed;
+    }
+    return NetworkRecordLine::kRecord;
+}
+
 }  // namespace kez

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kez {
 
@@ -64,5 +65,14 @@ std::string_view TrimRight(std::string_view text);
 std::string_view Trim(std::string_view text);
 // A text padded with blanks to `width` characters (never cut).
 std::string PadRight(std::string_view text, std::size_t width);
+
+// What a record line of a written network's node or link section holds.
+enum class NetworkRecordLine { kRecord, kEnd, kSkip, kMalformed };
+// Reads a record line: its flag (" TRUE"/"FALSE" in the old format, "1" from
+// version 1.06 on) and `fields` integers into `values`. kEnd for the record that
+// ends the section, kSkip for an old-format line whose flag is neither TRUE nor
+// FALSE, kMalformed for a number that cannot be read.
+NetworkRecordLine ReadNetworkRecordLine(const std::string& line, bool atLeast106, int fields,
+                                        std::vector<int>& values, std::string& flag);
 
 }  // namespace kez

@@ -76,30 +76,10 @@ private:
     // A record line: its flag and integers. False for the end record; `skip` for
     // an old-format line whose flag is neither TRUE nor FALSE.
     bool Record(const std::string& line, int fields, std::vector<int>& values, std::string& flag, bool& skip) {
-        skip = false;
-        values.clear();
-        std::string_view rest(line);
-        if (!net_.NetworkAtLeast106) {
-            flag = line.substr(0, 5);
-            if (flag != " TRUE" && flag != "FALSE") {
-                skip = true;
-                return true;
-            }
-            if (flag == "FALSE") return false;
-            rest.remove_prefix(std::min<std::size_t>(5, rest.size()));
-        }
-        NetworkCursor cursor(rest);
-        if (net_.NetworkAtLeast106) {
-            const int f = cursor.ReadInt();
-            if (cursor.IoResult() != 0) Malformed();
-            if (f != 1) return false;
-            flag = "1";
-        }
-        for (int i = 0; i < fields; ++i) {
-            values.push_back(cursor.ReadInt());
-            if (cursor.IoResult() != 0) Malformed();
-        }
-        return true;
+        const NetworkRecordLine kind = ReadNetworkRecordLine(line, net_.NetworkAtLeast106, fields, values, flag);
+        if (kind == NetworkRecordLine::kMalformed) Malformed();
+        skip = kind == NetworkRecordLine::kSkip;
+        return kind != NetworkRecordLine::kEnd;
     }
 
     // The next record of a section into `values` (its line written back as

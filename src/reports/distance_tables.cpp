@@ -34,6 +34,8 @@ std::string_view NextLine(std::string_view data, std::size_t& pos) {
 }  // namespace
 
 void MergeDistanceFiles(Context& ctx, char ClassLetter) {
+    // A stopped path building leaves its files unfinished (or not files at all).
+    if (ctx.Stopped()) return;
     GuardStep(ctx, [&] {
         const int n = ctx.model.network.NetworkZoneCount;
         const std::string letter = ClassLetter == '-' ? std::string() : std::string(1, ClassLetter);
