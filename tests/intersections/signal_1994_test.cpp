@@ -82,8 +82,8 @@ TEST(Signal1994, CycleHasALowerLimitOnly) {
 // follows it and gets a lane-less left group that carries none of its lefts.
 TEST(Signal1994, ASingleSharedLaneIsProtectedOnlyThroughItsOpposingGroup) {
     DelayScene scene;
-    Cross(scene, {Approach(1, 'E', 600, 600, 0), Approach(2, 'S', 300, 300, 0), Approach(3, 'S', 0, 300, 0),
-                  Approach(4, 'S', 0, 300, 0)});
+    Cross(scene, {Approach(1, 'E', 900, 300, 0), Approach(2, 'S', 300, 300, 0), Approach(3, 'S', 0, 900, 0),
+                  Approach(4, 'S', 0, 900, 0)});
     DelayCall& call = Analyse(scene);
     ASSERT_FALSE(scene.ctx.Stopped());
     const IntersectionRecord& r = *scene.ctx.model.Intersections[0];
