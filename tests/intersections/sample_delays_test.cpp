@@ -200,8 +200,8 @@ std::string TownSignalReport(char letter) {
     return fixture::ReadFile(folder.Path("Signal.txt"));
 }
 
-TEST(SampleDelays, TheTownsSignalsGetFinitePositiveDelaysByThe1985And2000Methods) {
-    for (const char letter : {'N', '7'}) {
+TEST(SampleDelays, TheTownsSignalsGetFinitePositiveDelaysByEverySignalMethod) {
+    for (const char letter : {'N', 'Y', '7'}) {
         const std::string signal = TownSignalReport(letter);
         ASSERT_FALSE(signal.empty()) << letter;
         for (const int node : {7, 8, 9, 59, 14, 17, 18, 19}) {

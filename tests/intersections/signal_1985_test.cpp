@@ -39,6 +39,22 @@ TEST(Signal1985, TwoPhaseNodeDelaysMatchTheHandComputation) {
     EXPECT_NEAR(scene.Scratch(4).Delay, 30.8157, 1e-4);
 }
 
+// Flow ratios held at 0.3 give both phases 41 s; E-W at 984 veh/h is X = 1.2: both
+// delay terms take X' = 1 and the overflow adds 0.2 (g/2 + 3600 sqrt(T lambda / s) + 900 T).
+// The stops term is the full speed-change delay at X above MaxStopsX.
+TEST(Signal1985, OversaturatedGroupAddsTheOverflowTerm) {
+    DelayScene scene;
+    IntersectionRecord& r = TwoPhases(scene);
+    scene.ctx.params.GreenYMin = scene.ctx.params.GreenYMax = 0.3;
+    for (int k = 3; k <= 4; ++k) r.App[static_cast<std::size_t>(k)].Through = 984;
+    DelayCall& call = Analyse(scene);
+    ASSERT_FALSE(scene.ctx.Stopped());
+    EXPECT_NEAR(call.WorkBlock(1)[3].GreenTime, 41, 1e-9);
+    EXPECT_NEAR(call.WorkBlock(1)[3].VolumeToCapacity, 1.2, 1e-12);
+    // 24.5 uniform + 31.42936 random + 54.82713 overflow + 4 speed change.
+    EXPECT_NEAR(scene.Scratch(3).Delay, 114.75649, 1e-4);
+}
+
 TEST(Signal1985, CycleLimits) {
     const struct {
         double cycle;

@@ -88,6 +88,17 @@ TEST_F(TwoPhaseNode, UpstreamSignalFiltersTheRandomDelay) {
     EXPECT_NEAR(scene.Scratch(S).Delay - before, 1.98294, 1e-4);
 }
 
+// Given greens and no saturation flow on northbound: volume without capacity ends
+// the call with 598 before any delay is added.
+TEST_F(TwoPhaseNode, VolumeWithoutCapacityStopsWith598) {
+    for (int k = 1; k <= 4; ++k) scene.Record(1).App[static_cast<std::size_t>(k)].GreenTR = k <= 2 ? 40 : 30;
+    scene.Record(1).App[N].Saturation = 0;
+    Analyse();
+    ASSERT_TRUE(scene.ctx.Stopped());
+    EXPECT_EQ(scene.project.host.messageBoxes.back().text.rfind("Nonzero g expected!", 0), 0u);
+    for (int g = 1; g <= 4; ++g) EXPECT_EQ(scene.Scratch(g).Delay, 0) << g;
+}
+
 TEST_F(TwoPhaseNode, CycleAndKeyErrorsStopTheRun) {
     const struct {
         const char* what;

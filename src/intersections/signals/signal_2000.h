@@ -1,4 +1,4 @@
-// The 2000-10 signalized method: lane groups, signal timing (given greens, splits
+// The signalized methods. The 2000-10 one: lane groups, signal timing (given greens, splits
 // or actuated), permitted-left saturation and the uniform delay of one node and
 // hour; and the network pass that adds the incremental delay once every signal of
 // the hour has been analysed.
@@ -13,6 +13,8 @@ struct DelayCall;
 void AnalyseSignalized2000(DelayCall& call, int hour, bool freeFlow);
 // The 1985 method (freeFlow changes nothing in it).
 void AnalyseSignalized1985(DelayCall& call, int hour, bool freeFlow);
+// The 1994 method (freeFlow changes nothing in it either).
+void AnalyseSignalized1994(DelayCall& call, int hour, bool freeFlow);
 void SignalNetworkPass2000(DelayCall& call, int hour, bool freeFlow);
 
 // The keys the signal methods divide by or loop over; false after the stop that
