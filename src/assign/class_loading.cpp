@@ -676,7 +676,10 @@ void WriteSpreadVolumes(Context& ctx, const LoadJob& job, const std::vector<Work
             used = used || r.used[At(v)] != 0;
             const std::vector<FixedVolume>* parts[3] = {&r.produced, &r.attracted, &r.internal};
             for (int i = 0; i < 3; ++i) {
-                if (!sums[i].Add((*parts[i])[At(v)])) throw LoadWorker::VolumeOverflow{0};
+                if (!sums[i].Add((*parts[i])[At(v)])) {
+                    ShowFatalError(ctx, "Link volume out of range!", "Node", v);
+                    return;
+                }
             }
         }
         if (!used) continue;

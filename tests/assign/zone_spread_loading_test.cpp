@@ -139,6 +139,27 @@ TEST(ZoneSpreadLoading, RecordsCarryTheFlowsSummedOverTheOriginsLoadingNodes) {
     EXPECT_DOUBLE_EQ(f.p.SelectLinkVolume(1, 1, 4, AB), 0);
 }
 
+TEST(ZoneSpreadLoading, OneWorkerOrTwoWriteTheSameFiles) {
+    std::string files[2];
+    for (int workers = 0; workers <= 1; ++workers) {
+        SpreadFixture f;
+        f.p.ctx.params.Select = 'Y';
+        f.p.ctx.model.network.SelectLinksPresent = true;
+        f.p.Labels({{2, "<S>"}, {4, "<S>"}, {6, "<S>"}});
+        if (workers == 0) {
+            f.p.ctx.run.ThreadCount = 0;
+            fixture::WriteLoadWorker(f.p.ctx, 0, {1, 2}, {f.fromFour, f.fromSix, f.fromFive});
+            AssignClass(f.p.ctx, 1);
+        } else {
+            f.Load();
+        }
+        ASSERT_FALSE(f.p.ctx.Stopped()) << f.p.LastError();
+        files[workers] = f.Reports("SprdVols.txt") + f.Reports("Select.txt");
+    }
+    EXPECT_EQ(files[0], files[1]);
+    EXPECT_NE(files[0].find("2 1 2 1 0"), std::string::npos);
+}
+
 TEST(ZoneSpreadLoading, ADamagedOrMissingSplitFileStopsTheRunNamingIt) {
     struct Case {
         const char* name;
