@@ -1,7 +1,7 @@
 // The steps of traffic assignment and equilibrium that the run drivers call:
 // loading the classes, averaging the passes, the loaded networks, the micro
-// trips and the select-zone flags. Averaging, zone-spread loading and the class
-// volume networks are stand-ins until they are built.
+// trips and the select-zone flags. Averaging, the zone-spread micro trips and the
+// class volume networks are stand-ins until they are built.
 #pragma once
 
 #include <string>
@@ -32,9 +32,6 @@ void LoadMicroTripsSpread(Context& ctx);
 void LoadMicroTrips(Context& ctx);
 // Sets ZoneSelected from the "<S>" labels of "NodeLabl.txt" and SelectZonesPresent.
 void ReadSelectZones(Context& ctx);
-// Zone-spread loading (ZoneSpread 'Y'), not built yet: loads nothing and leaves
-// the movement files empty.
-void LoadZoneSpreadStandIn(Context& ctx);
 // Writes Mask + Stem (+ class letter, + interval) + ".dta" with the volumes of the class and interval.
 void WriteClassVolumeNetwork(Context& ctx, int Interval, int VehicleClass, const ClassVolumeBlocks& VolumesAB,
                              const ClassVolumeBlocks& VolumesBA, const std::string& Stem);

@@ -5,6 +5,8 @@
 // lines are written by origin in ascending order.
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <tuple>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -78,6 +80,11 @@ struct LoadJob {
     int links = 0, nodes = 0, zones = 0, intervals = 1;
     int currentInterval = 1, laterPass = 0;
     bool smear = false, micro = false, select = false, selectLinks = false, selectZones = false, ground = false;
+    bool spread = false;
+    // Zone spreading: each zone's loading nodes and shares in "ZoneSplit.tmp" order,
+    // and the position of each link in the record files' lists (0: not listed).
+    std::vector<std::vector<std::pair<int, double>>> loadingNodes;  // [zone]
+    std::vector<int> selectPosition, groundPosition;                // [link]
     double ignoreOD = 0;
     std::vector<int> endA, endB;          // [link]
     std::vector<int> zoneTreeNodes;       // [zone]
@@ -129,6 +136,9 @@ struct WorkerResult {
     std::vector<FixedVolume> approaches;  // [(slot x 3 + volume) x intervals + slice - 1]
     std::vector<std::unordered_map<std::uint64_t, FixedVolume>> turns;  // [slice]
     std::unique_ptr<RecordSpill> records;
+    // Zone spreading: trips produced, attracted and kept inside at each loading node.
+    std::vector<FixedVolume> produced, attracted, internal;  // [node]
+    std::vector<std::uint8_t> used;                          // [node]
 };
 
 // A fixed file read in blocks; a short read throws FileError naming it.
@@ -180,8 +190,12 @@ public:
             }
             // Worker 0 runs on the window's thread: Stop is seen between its origins.
             if (k_ == 0) ctx_.host.ProcessPendingMessages();
-            ReadTree();
-            LoadOrigin(o);
+            if (job_.spread) {
+                LoadOriginSpread(o);
+            } else {
+                ReadTree();
+                LoadOrigin(o);
+            }
             out_.records->EndOrigin(o);
             std::lock_guard<std::mutex> lock(ctx_.run.ThreadLock);
             ++ctx_.run.ProgressDone;
@@ -218,6 +232,10 @@ private:
         pathSmear_.resize(positions);
         marks_.assign(At(2 * L + 2), 0);
         micro_.assign(At(job_.zones + 1), 0.0);
+        if (job_.spread) {
+            for (auto* v : {&out_.produced, &out_.attracted, &out_.internal}) v->assign(At(job_.nodes + 1), FixedVolume());
+            out_.used.assign(At(job_.nodes + 1), 0);
+        }
     }
 
     void ReadTree() {
@@ -304,28 +322,84 @@ private:
             tableTrips_ = t;
             trips_ = t + m;
             zoneSelected_ = job_.selectZones && (Selected(o) || Selected(d));
-            crossed_ = false;
-            previous_ = 0;
-            for (int p = len; p >= 1; --p) {
-                const int s = pathSlice_[At(p)];
-                if (s == 0 || s > job_.intervals) continue;
-                if (job_.smear) {
-                    const double e = pathSmear_[At(p)] / 100.0;
-                    Accumulate(p, s, 1 - e);
-                    Accumulate(p, s + 1, e);
-                } else {
-                    Accumulate(p, s, 1);
+            LoadPath(len);
+        }
+    }
+
+    // The positions of the path in hand from the origin end, then its select-link volumes.
+    void LoadPath(int len) {
+        crossed_ = false;
+        previous_ = 0;
+        for (int p = len; p >= 1; --p) {
+            const int s = pathSlice_[At(p)];
+            if (s == 0 || s > job_.intervals) continue;
+            if (job_.smear) {
+                const double e = pathSmear_[At(p)] / 100.0;
+                Accumulate(p, s, 1 - e);
+                Accumulate(p, s + 1, e);
+            } else {
+                Accumulate(p, s, 1);
+            }
+            const int value = pathLink_[At(p)];
+            previous_ = value > kBackward ? value - kBackward : value;
+        }
+        // Each marked link direction takes the pair's trips once, in its last marked slice.
+        for (const std::size_t index : touched_) {
+            const int s = marks_[index];
+            marks_[index] = 0;
+            if (crossed_ && job_.selectLinks) Add(out_.selectLink.At2(s, index), trips_, static_cast<int>(index / 2));
+        }
+        touched_.clear();
+    }
+
+    // Zone spreading: the origin is loaded from each of its loading nodes with the
+    // node's share, to each loading node of every destination zone (the origin's own
+    // zone included); the record flows are summed over the origin and written after it.
+    void LoadOriginSpread(int o) {
+        const auto& table = ctx_.model.TripTable;
+        const auto* row = At(o) < table.size() ? &table[At(o)] : nullptr;
+        const auto tripsTo = [&](int d) {
+            return row != nullptr && At(d) < row->size() ? static_cast<double>((*row)[At(d)]) : 0.0;
+        };
+        o_ = o;
+        flows_.clear();
+        for (const auto& [u, a] : job_.loadingNodes[At(o)]) {
+            out_.used[At(u)] = 1;
+            ReadTree();
+            for (int d = 1; d <= job_.zones; ++d) {
+                const double t = tripsTo(d);
+                if (!(t > 0)) continue;
+                for (const auto& [v, b] : job_.loadingNodes[At(d)]) {
+                    const int last = LastLinkTo(v);
+                    const double trips = a * b * t;
+                    if (last == 0) {
+                        if (v == u) Add(out_.internal[At(v)], trips, 0);
+                        continue;
+                    }
+                    const int len = WalkBack(v, last);
+                    d_ = d;
+                    tableTrips_ = trips;
+                    trips_ = trips;
+                    Add(out_.attracted[At(v)], trips, 0);
+                    Add(out_.produced[At(u)], trips, 0);
+                    zoneSelected_ = job_.selectZones && (Selected(o) || Selected(d));
+                    LoadPath(len);
                 }
-                const int value = pathLink_[At(p)];
-                previous_ = value > kBackward ? value - kBackward : value;
             }
-            // Each marked link direction takes the pair's trips once, in its last marked slice.
-            for (const std::size_t index : touched_) {
-                const int s = marks_[index];
-                marks_[index] = 0;
-                if (crossed_ && job_.selectLinks) Add(out_.selectLink.At2(s, index), trips_, static_cast<int>(index / 2));
+        }
+        // Records by slice, destination, listed link and direction.
+        for (const auto& [key, f] : flows_) {
+            const auto [s, d, ground, g, direction] = key;
+            if (!(f > 0)) continue;
+            d_ = d;
+            if (ground == 1) {
+                const int l = ctx_.run.loading.GroundLinkList[At(g - 1)];
+                if (job_.ground && job_.Counted(l, s, direction) && f >= job_.ignoreOD) {
+                    Record(out_.records->Ground(), l, direction, f, s, false);
+                }
+            } else {
+                Record(out_.records->Select(), ctx_.run.loading.SelectLinkList[At(g - 1)], direction, f, s, true);
             }
-            touched_.clear();
         }
     }
 
@@ -390,12 +464,16 @@ private:
             const std::uint64_t key = (static_cast<std::uint64_t>(previous_) << 32) | static_cast<std::uint32_t>(l);
             Add(out_.turns[At(s)][key], term, l);
         }
-        if (job_.ground && job_.Counted(l, s, direction) && tableTrips_ * x >= job_.ignoreOD) {
-            Record(out_.records->Ground(), l, direction, tableTrips_ * x, s, false);
-        }
-        if (job_.select && IsSelectTag(tag)) {
-            crossed_ = true;
-            Record(out_.records->Select(), l, direction, tableTrips_ * x, s, true);
+        if (job_.spread) {
+            SpreadFlows(l, s, direction, tag, trips_ * x);
+        } else {
+            if (job_.ground && job_.Counted(l, s, direction) && tableTrips_ * x >= job_.ignoreOD) {
+                Record(out_.records->Ground(), l, direction, tableTrips_ * x, s, false);
+            }
+            if (job_.select && IsSelectTag(tag)) {
+                crossed_ = true;
+                Record(out_.records->Select(), l, direction, tableTrips_ * x, s, true);
+            }
         }
         if (previous_ == 0) return;
         const int n = pathEnter_[At(p)];
@@ -407,6 +485,19 @@ private:
         const int kind = CrossingVolume(ctx_.model.NodeApproaches[At(n)]->App[At(a)].ApproachCross[At(b)]);
         if (kind < 0) return;
         Add(out_.approaches[(At(slot + a - 1) * 3 + At(kind)) * At(job_.intervals) + At(s - 1)], term, l);
+    }
+
+    // Zone spreading: the flows of the record files, kept for the origin in hand.
+    void SpreadFlows(int l, int s, int direction, int tag, double flow) {
+        if (job_.select && IsSelectTag(tag)) {
+            crossed_ = true;
+            const int g = job_.selectPosition[At(l)];
+            if (g > 0) flows_[{s, d_, 0, g, direction}] += flow;
+        }
+        if (!job_.counted.empty() && (job_.Counted(l, s, 0) || job_.Counted(l, s, 1))) {
+            const int g = job_.groundPosition[At(l)];
+            if (g > 0) flows_[{s, d_, 1, g, direction}] += flow;
+        }
     }
 
 public:
@@ -426,6 +517,8 @@ private:
     std::vector<std::uint8_t> pathSlice_, pathSmear_, marks_;
     std::vector<std::size_t> touched_;
     std::vector<double> micro_;
+    // (slice, destination, ground 1 / select 0, list position, direction) -> flow
+    std::map<std::tuple<int, int, int, int, int>, double> flows_;
     int o_ = 0, d_ = 0, previous_ = 0, largest_ = 0;
     double trips_ = 0, tableTrips_ = 0;
     bool crossed_ = false, zoneSelected_ = false;
@@ -519,6 +612,87 @@ void ReadGroundFlags(Context& ctx, LoadJob& job) {
     }
 }
 
+std::string IntervalName(const Context& ctx, const std::string& stem, const std::string& ext) {
+    return stem + (ctx.run.DynamicRun ? std::to_string(ctx.run.CurrentInterval) : std::string()) + ext;
+}
+
+// "ZoneSplit.tmp": the loading nodes of each zone and their shares, in file order.
+// A number out of range stops the run naming the file and the line.
+void ReadZoneLoadingNodes(Context& ctx, LoadJob& job) {
+    const std::string path = TempFolder(ctx) + "ZoneSplit.tmp";
+    job.loadingNodes.assign(At(job.zones + 1), {});
+    WorkFileLines file(ctx);
+    if (!file.Open(path, true)) return;
+    FieldLine line;
+    while (file.Next(line)) {
+        int zone = 0, n = 0;
+        if (!line.Int(zone) || !line.Int(n) || zone < 1 || zone > job.zones || n < 0 || n > job.nodes) {
+            file.Fail();
+            return;
+        }
+        auto& nodes = job.loadingNodes[At(zone)];
+        nodes.clear();
+        for (int i = 0; i < n; ++i) {
+            int node = 0;
+            double share = 0;
+            if (!file.Next(line) || !line.Int(node) || !line.Real(share) || node < 1 || node > job.nodes ||
+                !(share >= 0 && share <= 1)) {
+                file.Fail();
+                return;
+            }
+            nodes.emplace_back(node, share);
+        }
+    }
+    // Every class and interval of the run reads it: it goes at the run's end.
+    if (ctx.params.Intermediate == 'N') DeleteAtRunEnd(ctx, ctx.files.Resolve(path));
+}
+
+// The position of each link in a record file's list (1-based; 0: not listed).
+// A select link missing from the list takes the last position.
+std::vector<int> ListPositions(const std::vector<int>& list, int links, bool lastWhenMissing) {
+    std::vector<int> position(At(links + 1), lastWhenMissing ? static_cast<int>(list.size()) : 0);
+    for (std::size_t g = list.size(); g-- > 0;) {
+        if (list[g] >= 1 && list[g] <= links) position[At(list[g])] = static_cast<int>(g) + 1;
+    }
+    return position;
+}
+
+// "SprdVols.txt": per loading node used, the trips produced, attracted and kept
+// inside. Class 1 first gives the previous file the work name "WorkSprd.txt";
+// later classes only rewrite it, so the averaged state survives them.
+void WriteSpreadVolumes(Context& ctx, const LoadJob& job, const std::vector<WorkerResult>& results) {
+    const std::string name = ReportsFolder(ctx) + IntervalName(ctx, "SprdVols", ".txt");
+    if (job.vehicleClass == 1 && ctx.files.Exists(name)) {
+        const std::string work = ReportsFolder(ctx) + IntervalName(ctx, "WorkSprd", ".txt");
+        if (ctx.files.Exists(work) && !ctx.files.Remove(work)) throw FileError(work, "Cannot write file!");
+        if (!ctx.files.Rename(name, work)) throw FileError(work, "Cannot write file!");
+    }
+    std::string out;
+    for (int v = 1; v <= job.nodes; ++v) {
+        bool used = false;
+        FixedVolume sums[3];
+        for (const WorkerResult& r : results) {
+            if (At(v) >= r.used.size()) continue;
+            used = used || r.used[At(v)] != 0;
+            const std::vector<FixedVolume>* parts[3] = {&r.produced, &r.attracted, &r.internal};
+            for (int i = 0; i < 3; ++i) {
+                if (!sums[i].Add((*parts[i])[At(v)])) {
+                    ShowFatalError(ctx, "Link volume out of range!", "Node", v);
+                    return;
+                }
+            }
+        }
+        if (!used) continue;
+        AppendInt(out, v);
+        for (const FixedVolume& sum : sums) {
+            out += '\t';
+            AppendReal(out, sum.Vehicles());
+        }
+        out += "\r\n";
+    }
+    TextOutput().Text(out).WriteTo(ctx.files, name);
+}
+
 // Opens the record file; at the first pass it is rewritten with its head.
 void OpenRecordFile(Context& ctx, RecordFile& file, const std::string& path, bool later,
                     std::vector<int>& list, const std::vector<int>& listed) {
@@ -541,10 +715,6 @@ int LastClassInUse(const ParameterStore& p) {
         if (p.ClassList[At(c)] != '-') return c;
     }
     return 1;
-}
-
-std::string IntervalName(const Context& ctx, const std::string& stem, const std::string& ext) {
-    return stem + (ctx.run.DynamicRun ? std::to_string(ctx.run.CurrentInterval) : std::string()) + ext;
 }
 
 void CloseRecordFiles(Context& ctx) {
@@ -661,6 +831,7 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
     job.selectZones = run.SelectZonesPresent;
     job.ground = p.TableRefine != 'N' && (p.RefineClass == 1 || p.RefineClass == vehicleClass);
     job.ignoreOD = p.IgnoreOD;
+    job.spread = p.ZoneSpread == 'Y';
 
     ReadTreeHeader(ctx, job);
     std::vector<std::uint8_t> tags;
@@ -669,6 +840,7 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
     job.tags = tags.data();
     if (p.TableRefine != 'N') ReadGroundFlags(ctx, job);
     else job.counted.clear();
+    if (job.spread) ReadZoneLoadingNodes(ctx, job);
     if (ctx.Stopped()) return;
 
     if (vehicleClass == 1) {
@@ -691,6 +863,10 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
             OpenRecordFile(ctx, loading.SelectFile, ReportsFolder(ctx) + IntervalName(ctx, "Select", ".txt"), later,
                            loading.SelectLinkList, listed);
         }
+    }
+    if (job.spread) {
+        job.selectPosition = ListPositions(loading.SelectLinkList, job.links, true);
+        job.groundPosition = ListPositions(loading.GroundLinkList, job.links, false);
     }
     if (interval == 1 && vehicleClass == 1) {
         ReadTurns(ctx);
@@ -738,6 +914,7 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
     if (vehicleClass == 1 && p.AddBase == 'Y') AddBaseVolumes(ctx);
     if (vehicleClass == last && interval == run.IntervalCount) WriteMovementFiles(ctx);
     if (interval == run.IntervalCount && p.TurnMove == 'Y') WriteTurnMoveFiles(ctx, vehicleClass);
+    if (job.spread) WriteSpreadVolumes(ctx, job, results);
 }
 
 }  // namespace
@@ -769,10 +946,6 @@ void RecordFile::Close() {
 void AssignClass(Context& ctx, int VehicleClass) {
     if (ctx.Stopped()) return;
     const ParameterStore& p = ctx.params;
-    if (p.ZoneSpread == 'Y') {
-        LoadZoneSpreadStandIn(ctx);
-        return;
-    }
     LoadJob job(ctx);
     GuardStep(ctx, [&] { LoadClass(ctx, VehicleClass, job); });
     // The record files close after the last class, or at once when the run stops.

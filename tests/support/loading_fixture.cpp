@@ -23,10 +23,17 @@ LoadTree& LoadTree::Path(const Context& ctx, const std::vector<Use>& uses) {
 
 void WriteLoadWorker(Context& ctx, int k, const std::vector<LoadTree>& trees, const std::string& part,
                      const std::string& dashed) {
+    std::vector<int> origins;
+    for (const LoadTree& t : trees) origins.push_back(t.origin);
+    WriteLoadWorker(ctx, k, origins, trees, part, dashed);
+}
+
+void WriteLoadWorker(Context& ctx, int k, const std::vector<int>& originList, const std::vector<LoadTree>& trees,
+                     const std::string& part, const std::string& dashed) {
     const NetworkState& net = ctx.model.network;
     std::string origins, skims, slices, smears;
+    for (const int o : originList) origins += std::to_string(o) + "\r\n";
     for (const LoadTree& t : trees) {
-        origins += std::to_string(t.origin) + "\r\n";
         for (int l = 1; l <= net.LinkCount; ++l) {
             for (int j = 0; j <= 1; ++j) {
                 const auto it = t.labels.find({l, j});

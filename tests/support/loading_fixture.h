@@ -36,6 +36,10 @@ struct LoadTree {
 // path workers name them: "" and "-" for class 1's trees).
 void WriteLoadWorker(Context& ctx, int k, const std::vector<LoadTree>& trees, const std::string& part = "",
                      const std::string& dashed = "-");
+// The same with the origin list given apart: with zone spreading an origin has one
+// tree per loading node.
+void WriteLoadWorker(Context& ctx, int k, const std::vector<int>& origins, const std::vector<LoadTree>& trees,
+                     const std::string& part = "", const std::string& dashed = "-");
 
 // A path project with class volume tables for classes 1..10 and intervals
 // 1..IntervalCount (select tables too), a trip table, and the labels file.
