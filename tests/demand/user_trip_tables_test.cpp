@@ -134,7 +134,7 @@ TEST(AddedTables, FormatErrorsStopTheRun) {
         std::string box;  // how the fatal error's text starts
     } cases[] = {
         {"a leading blank makes a label unknown", {" Alpha", "END OF ROWS"}, "Unknown name in user trip table!\n\r Alpha"},
-        {"unreadable number", OneCell("x"), "Unable to read numbers in user trip table!\n\rRow is 1"},
+        {"unreadable number", OneCell("1-2"), "Unable to read numbers in user trip table!\n\rRow is 1"},
         {"more than 6000 labels", many, "Zero rows or zero columns in a trip table!"},
         {"end of the file among the rows", {"Alpha"}, "Unexpected end of user trip table!"},
     };
