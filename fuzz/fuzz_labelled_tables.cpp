@@ -1,13 +1,17 @@
 // Fuzz target of the readers of the user's labelled files: the input is a trip
 // table ("AddVTrips.txt"), "AddTiming.txt", "AddCapacity.txt", "AddBase.txt",
-// "AddPenalty.txt", "AddParam.txt" or "AddPsAs.txt" (its first byte chooses which). The label files and the turns
+// "AddPenalty.txt", "AddParam.txt", "AddPsAs.txt", the person trip tables
+// "AddPTrips.txt" (eight sections) or the growth-factor seed "AddFTrips.txt" (its
+// first byte chooses which). The label files and the turns
 // they are matched against are small fixed ones, written once per process. Every
 // reader must end with its values read or its own fatal error, never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "demand/demand_services.h"
 #include "demand/parameter_sets.h"
 #include "demand/trip_ends.h"
 #include "model/add_files.h"
@@ -35,7 +39,8 @@ void WriteFixedFiles(const ScratchProject& p) {
 }
 
 constexpr const char* kInputs[] = {"AddVTrips.txt",  "AddTiming.txt", "AddCapacity.txt", "AddBase.txt",
-                                   "AddPenalty.txt", "AddParam.txt",  "AddPsAs.txt"};
+                                   "AddPenalty.txt", "AddParam.txt",  "AddPsAs.txt", "AddPTrips.txt",
+                                   "AddFTrips.txt"};
 
 }  // namespace
 
@@ -78,6 +83,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 2: kez::ReadAddCapacity(ctx); break;
             case 5: kez::ReadAddParam(ctx); break;
             case 6: kez::ReadAddPsAs(ctx); break;
+            case 7: {
+                // Every purpose's section in turn, as distribution reads them.
+                ctx.model.TripTable.assign(4, std::vector<float>(4, 1.0f));
+                ctx.model.skims.HighwayTimes.Resize(3, 5);
+                ctx.model.demand.TripLengthTable.assign(8, {});
+                ctx.params.MaxKFactor = 10;
+                kez::TextReader file;
+                if (!file.Open(scratch.project() + kInputs[chosen])) break;
+                for (int purpose = 1; purpose <= 8 && !ctx.Stopped(); ++purpose) {
+                    kez::AddUserTripTable(ctx, file, 1.0, 1, purpose, 1, purpose == 8, purpose == 7, false);
+                }
+                file.Close();
+                break;
+            }
+            case 8: {
+                // Two internal zones and a station, all growth factors 1.
+                ctx.model.demand.InternalZoneCount = 2;
+                ScratchProject::Write(scratch.temp(), "Zonal.tmp", "1 2 3 4 5 6 7 8 9 10 1 1\r\n1 2 3 4 5 6 7 8 9 10 1 1\r\n");
+                ScratchProject::Write(scratch.temp(), "External.tmp", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 1 1\r\n");
+                ctx.params.FratarIter = 2;
+                ctx.params.AddFTripsFactor = 1;
+                kez::TripTableArray table(4, std::vector<float>(4, 0.0f));
+                kez::AddFratarTrips(ctx, 1, 0, table);
+                break;
+            }
             default: kez::ProcessIntersectionAddFile(ctx, 1, chosen == 3); break;
         }
     });

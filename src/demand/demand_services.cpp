@@ -3,10 +3,6 @@
 
 namespace kez {
 
-// Stand-in until the demand models are built: adds nothing.
-void AddFratarTrips(Context&, int, int, TripTableArray&) {}
-// Stand-in until the demand models are built: reads nothing, changes nothing.
-void AddUserTripTable(Context&, TextReader&, double, int, int, int, bool, bool, bool) {}
 // Stand-in until the user trip tables are built: adds no vehicle trips, K
 // factors, growth-factor or refined tables to the class-1 table.
 void AddClassOneTables(Context&) {}

@@ -98,6 +98,8 @@ struct DemandState {
     // Trips by whole minute of highway time 0..MaxTripTime and purpose 1..8; the
     // gravity model adds trips, then each purpose's column becomes percentages.
     std::vector<std::array<double, 9>> TripLengthTable;
+    // [purpose 1..8]: the user's person trip tables add trips to the purpose.
+    std::array<bool, 9> PurposeAddedTrips{};
 
     // ---- Totals ----
     std::array<double, 9> TripLengthTotals{};  // [purpose 1..8], filled by distribution
