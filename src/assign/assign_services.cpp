@@ -21,8 +21,6 @@ void LoadZoneSpreadStandIn(Context& ctx) {
         ctx.files.Invalidate(path);
     }
 }
-// Stand-in until the assignment is built: averages nothing.
-void AverageVolumes(Context&, int) {}
 // Stand-in until zone-spread loading is built: frees nothing.
 void FreeMicroTripsSpread(Context&) {}
 // Stand-in until zone-spread loading is built: reads nothing.
