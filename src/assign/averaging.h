@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "model/context.h"
 
@@ -18,5 +19,18 @@ int CountPassesDone(Context& ctx);
 std::optional<double> AveragingWeight(double exponent, int n);
 // One averaged quantity: old + w (new - old).
 inline double Blend(double oldValue, double newValue, double w) { return oldValue + w * (newValue - oldValue); }
+
+}  // namespace kez
+
+namespace kez {
+
+// Blends the work copy `workStem` (the averaged side network of the earlier passes)
+// with the pass's new side network `stem` (class, select-link and select-zone volume
+// networks, in the reports folder; the interval number before ".DTA" with time
+// intervals): "Workfile.dta" is the new file line for line with every volume
+// attribute replaced by work + w (new - work); it then takes the new file's name
+// and the two inputs are deleted. A missing, unreadable or shorter input stops the
+// run with a message naming the file and leaves both inputs as they were.
+void AverageNetworkFile(Context& ctx, const std::string& stem, const std::string& workStem, int interval, double w);
 
 }  // namespace kez

@@ -31,7 +31,9 @@ TEST(AveragingWeightTest, IsTheInversePowerOfThePassCountPlusOne) {
         SCOPED_TRACE(testing::Message() << "E " << c.exponent << " n " << c.n);
         const std::optional<double> w = AveragingWeight(c.exponent, c.n);
         ASSERT_EQ(w.has_value(), c.weight.has_value());
-        if (w) EXPECT_NEAR(*w, *c.weight, 1e-15 * *c.weight);
+        if (w) {
+            EXPECT_NEAR(*w, *c.weight, 1e-15 * *c.weight);
+        }
     }
 }
 
