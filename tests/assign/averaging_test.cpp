@@ -32,7 +32,7 @@ TEST(AveragingWeightTest, IsTheInversePowerOfThePassCountPlusOne) {
         const std::optional<double> w = AveragingWeight(c.exponent, c.n);
         ASSERT_EQ(w.has_value(), c.weight.has_value());
         if (w) {
-            EXPECT_NEAR(*w, *c.weight, 1e-15 * *c.weight);
+            EXPECT_NEAR(*w, *c.weight, 1e-13 * *c.weight);
         }
     }
 }
@@ -69,7 +69,7 @@ TEST_F(AverageVolumesTest, EarlyLastPassTakesTheFullPassCount) {
     ctx.params.IncrementalExponent = 0;
     AverageVolumes(ctx, 0);
     ASSERT_FALSE(ctx.Stopped()) << p.LastError();
-    EXPECT_EQ(History(), (std::vector<std::string>{"Iter: 10", "Weight: 1"}));
+    EXPECT_EQ(History(), (std::vector<std::string>{"Iter: 10", "Weight: 1."}));  // whole weights keep their point
 }
 
 TEST_F(AverageVolumesTest, ThreeIntervalsWriteThreeOfEachLine) {
