@@ -3,8 +3,6 @@
 
 namespace kez {
 
-// Stand-in until the assignment is built: averages nothing.
-void AverageVolumes(Context&, int) {}
 // Stand-in until the zone-spread micro trips are built: frees nothing.
 void FreeMicroTripsSpread(Context&) {}
 // Stand-in until the zone-spread micro trips are built: reads nothing.
