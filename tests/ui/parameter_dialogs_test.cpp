@@ -629,7 +629,10 @@ TEST_F(ParameterDialogsTest, EachExpressionOpenerShowsItsOwnTable) {
         {0, 0, 1, 0, "Edit2_4", "H2", "Add Highway Times Expressions", false},
         {0, 0, 1, 1, "Edit2_5", "T2", "Add Transit Times Expressions", false},
         {0, 0, 1, 2, "Edit2_6", "M3", nullptr, true},
+        {0, 0, 1, 3, "Edit2_7", "M4", nullptr, true},
         {0, 0, 1, 4, "Edit2_8", "M5", "Fifth Mode Times Expressions", true},
+        {0, 0, 1, 5, "Edit2_9", "M6", nullptr, true},
+        {0, 0, 1, 6, "Edit2_10", "M7", nullptr, true},
         {0, 0, 1, 7, "Edit2_11", "M8", nullptr, true},
     };
     model_ = std::make_unique<DialogModel>(d::Expressions());
