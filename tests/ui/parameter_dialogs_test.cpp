@@ -567,7 +567,7 @@ TEST_F(ParameterDialogsTest, VehicleTripTypeDisablesOccupanciesThatAreStillCheck
     Type("HB5Occupancy", "1.4");
     ASSERT_TRUE(Ok());
     EXPECT_EQ(ctx_.params.TripType, 'V');
-    EXPECT_EQ(ctx_.params.Occupancy[1][5], 1.4);
+    EXPECT_EQ(ctx_.params.Occupancy[1][6], 1.4);  // HB5 is the sixth purpose
     EXPECT_EQ(ctx_.params.DoHourAdjust, 'Y');  // checked before it was disabled
 }
 
