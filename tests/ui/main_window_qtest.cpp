@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "dialog_view.h"
@@ -365,7 +366,7 @@ TEST_F(MainWindowTest, EveryRegisteredDialogConfirmedKeepsTheSavedParameters) {
 // closes it. Multiclass's "View Class Splits" opens Class Splits over it.
 TEST_F(MainWindowTest, EveryDialogMenuItemOpensItsDialog) {
     Start({town_});
-    int opened = 0;
+    std::set<std::string> opened;
     for (const MenuItem& item : MainMenu()) {
         if (item.action != MenuAction::Dialog) continue;
         const DialogEntry* entry = FindDialog(DialogRegistry(), item.form);
@@ -379,10 +380,15 @@ TEST_F(MainWindowTest, EveryDialogMenuItemOpensItsDialog) {
             dialog->reject();
         });
         window_.Action(item.name)->trigger();
-        EXPECT_EQ(title, entry->table().caption);
-        ++opened;
+        if (item.settings.empty()) {
+            EXPECT_EQ(title, entry->table().caption);
+        } else {
+            // The expression dialog's caption names the table its command picks.
+            EXPECT_TRUE(title.ends_with(" Expressions") || title.ends_with(" Expression")) << title;
+        }
+        opened.insert(std::string(item.form));
     }
-    EXPECT_EQ(opened, static_cast<int>(DialogRegistry().size()) - 1);  // Class Splits has no item
+    EXPECT_EQ(opened.size(), DialogRegistry().size() - 1);  // Class Splits has no item
 
     std::string splitsTitle;
     QTimer::singleShot(0, [&] {

@@ -119,6 +119,9 @@ const Case kCases[] = {
     {"fraction from 1.01", &d::ClassSplits, {{"FractionFromEB5", "1.01"}}, "Multiclass"},
     {"negative bias", &d::ClassSplits, {{"BiasEb3", "-4"}}, nullptr},
     {"negative multiplier", &d::ClassSplits, {{"MultiplierEB4", "-1"}}, "Multiclass"},
+    {"occupancy 0", &d::VehicleOccupancy, {{"HBWOccup", "0"}}, nullptr},
+    {"occupancy -0.1", &d::VehicleOccupancy, {{"NHBOccup", "-0.1"}}, "Occupancy"},
+    {"unreadable occupancy", &d::VehicleOccupancy, {{"HB7Occupancy", "x"}}, "Occupancy"},
 };
 
 TEST_F(ParameterDialogsTest, EachDialogAcceptsAndRefusesItsEdgeValues) {
@@ -520,6 +523,164 @@ TEST_F(ParameterDialogsTest, ClassSplitsMultiplierZeroDisablesBiasAndFractionFro
     Type("MultiplierEB2", "2");
     m.LeaveField(ctx_, Row("MultiplierEB2"));
     EXPECT_TRUE(Field("FractionFromEB2").enabled);
+}
+
+TEST_F(ParameterDialogsTest, TimeOfDayStoresFlipOnOkOnly) {
+    ctx_.params.Flip = 'N';
+    Open(d::TimeOfDay());
+    EXPECT_FALSE(Field("FlipCB").checked);
+    EXPECT_FALSE(Field("Button2").enabled);  // the hour-rates editor is not built
+    model_->SetChecked(ctx_, Row("FlipCB"), true);
+    model_->Cancel();
+    EXPECT_EQ(ctx_.params.Flip, 'N');
+
+    Open(d::TimeOfDay());
+    EXPECT_FALSE(Field("FlipCB").checked);
+    model_->SetChecked(ctx_, Row("FlipCB"), true);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(ctx_.params.Flip, 'Y');
+}
+
+TEST_F(ParameterDialogsTest, VehicleTripTypeDisablesOccupanciesThatAreStillCheckedAndStored) {
+    ctx_.params.TripType = 'P';
+    ctx_.params.DoHourAdjust = 'N';
+    Open(d::VehicleOccupancy());
+    EXPECT_EQ(Field("HBWOccup").label, ctx_.params.PurpName[1] + ":");
+    EXPECT_EQ(Field("HB7Occupancy").label, ctx_.params.PurpName[8] + ":");
+    EXPECT_TRUE(Field("HourAdjustCB").enabled);
+    model_->SetChecked(ctx_, Row("HourAdjustCB"), true);
+    Type("HB5Occupancy", "-1");
+    model_->SetItem(ctx_, Row("RadioGroup1"), 1);
+    for (const char* edit : {"HBWOccup", "HBNWOccup", "HNQOccup", "NHBOccup", "HB4Occupancy", "HB5Occupancy",
+                             "HB6Occupancy", "HB7Occupancy", "HourAdjustCB"}) {
+        EXPECT_FALSE(Field(edit).enabled) << edit;
+    }
+    EXPECT_TRUE(Field("Full24CB").enabled);
+    EXPECT_TRUE(Field("ExpressionsCB").enabled);
+
+    const std::string before = FormatParameterFile(ctx_.params);
+    EXPECT_FALSE(Ok());
+    ASSERT_EQ(host_.messageBoxes.size(), 1u);
+    EXPECT_EQ(host_.messageBoxes[0].caption, "Occupancy");
+    EXPECT_EQ(FormatParameterFile(ctx_.params), before);
+
+    Type("HB5Occupancy", "1.4");
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(ctx_.params.TripType, 'V');
+    EXPECT_EQ(ctx_.params.Occupancy[1][6], 1.4);  // HB5 is the sixth purpose
+    EXPECT_EQ(ctx_.params.DoHourAdjust, 'Y');  // checked before it was disabled
+}
+
+TEST_F(ParameterDialogsTest, OccupancySetsKeepTheirTypedValuesAndOkStoresEverySet) {
+    ctx_.params.Occupancy[10][8] = 1.9;
+    Open(d::VehicleOccupancy());
+    Type("HBWOccup", "1.25");
+    model_->ChangeSet(ctx_, 2);
+    ASSERT_EQ(model_->CurrentSet(), 2);
+    Type("HBWOccup", "1.75");
+    model_->ChangeSet(ctx_, 1);
+    EXPECT_EQ(Field("HBWOccup").text, "1.25");
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(ctx_.params.Occupancy[1][1], 1.25);
+    EXPECT_EQ(ctx_.params.Occupancy[2][1], 1.75);
+    EXPECT_EQ(ctx_.params.Occupancy[10][8], 1.9);
+
+    // A refused set change keeps the set on show; Cancel stores nothing typed.
+    const double nhb = ctx_.params.Occupancy[1][4];
+    Open(d::VehicleOccupancy());
+    Type("NHBOccup", "-2");
+    model_->ChangeSet(ctx_, 3);
+    EXPECT_EQ(model_->CurrentSet(), 1);
+    ASSERT_EQ(host_.messageBoxes.size(), 1u);
+    EXPECT_EQ(host_.messageBoxes[0].caption, "Occupancy");
+    model_->Cancel();
+    EXPECT_EQ(ctx_.params.Occupancy[1][4], nhb);
+}
+
+// The menu command's settings pick one of the eleven tables of expressions.
+void OpenExpressions(DialogModel& m, int isProduction, int isOccupancy, int isAMode, int whichMode) {
+    m.SetSetting("IsProduction", isProduction);
+    m.SetSetting("IsOccupancy", isOccupancy);
+    m.SetSetting("IsAMode", isAMode);
+    m.SetSetting("WhichMode", whichMode);
+}
+
+TEST_F(ParameterDialogsTest, EachExpressionOpenerShowsItsOwnTable) {
+    ctx_.params.ModeNames[5] = "Fifth Mode";
+    ctx_.params.ProdString[1][2] = "P2";
+    ctx_.params.AttrString[1][2] = "A2";
+    ctx_.params.OccupString[1][2] = "O2";
+    ctx_.params.HTimesString[1][2] = "H2";
+    ctx_.params.TTimesString[1][2] = "T2";
+    for (int m = 3; m <= 8; ++m) ctx_.params.ThirdModeString[1][2][m] = "M" + std::to_string(m);
+    struct Opener {
+        int isProduction, isOccupancy, isAMode, whichMode;
+        const char* shownEdit;  // the purpose-2 edit on show
+        const char* text;
+        const char* caption;
+        bool note;
+    };
+    const Opener openers[] = {
+        {1, 0, 0, 0, "Edit2_1", "P2", "Trip Production Expressions", false},
+        {0, 0, 0, 0, "Edit2_2", "A2", "Trip Attraction Expressions", false},
+        {0, 1, 0, 0, "Edit2_3", "O2", "Vehicle Occupancy Expressions", false},
+        // A left-over production flag loses to the occupancy one.
+        {1, 1, 0, 0, "Edit2_3", "O2", "Vehicle Occupancy Expressions", false},
+        {0, 0, 1, 0, "Edit2_4", "H2", "Add Highway Times Expressions", false},
+        {0, 0, 1, 1, "Edit2_5", "T2", "Add Transit Times Expressions", false},
+        {0, 0, 1, 2, "Edit2_6", "M3", nullptr, true},
+        {0, 0, 1, 3, "Edit2_7", "M4", nullptr, true},
+        {0, 0, 1, 4, "Edit2_8", "M5", "Fifth Mode Times Expressions", true},
+        {0, 0, 1, 5, "Edit2_9", "M6", nullptr, true},
+        {0, 0, 1, 6, "Edit2_10", "M7", nullptr, true},
+        {0, 0, 1, 7, "Edit2_11", "M8", nullptr, true},
+    };
+    model_ = std::make_unique<DialogModel>(d::Expressions());
+    for (const Opener& o : openers) {
+        SCOPED_TRACE(o.shownEdit);
+        OpenExpressions(*model_, o.isProduction, o.isOccupancy, o.isAMode, o.whichMode);
+        model_->Show(ctx_);
+        EXPECT_EQ(Field(o.shownEdit).text, o.text);
+        EXPECT_TRUE(Field(o.shownEdit).visible);
+        EXPECT_EQ(Field(o.shownEdit).label, ctx_.params.PurpName[2]);
+        int shown = 0;
+        for (int r = 0; r < model_->RowCount(); ++r)
+            if (model_->row(r).kind == RowKind::Text && model_->field(r).visible) ++shown;
+        EXPECT_EQ(shown, 8);
+        if (o.caption != nullptr) {
+            EXPECT_EQ(model_->caption, o.caption);
+        }
+        EXPECT_EQ(Field("Label10").visible, o.note);
+    }
+    // A mode name's caption is cut to 30 characters.
+    ctx_.params.ModeNames[4] = "Neighbourhood";
+    OpenExpressions(*model_, 0, 0, 1, 3);
+    model_->Show(ctx_);
+    EXPECT_EQ(model_->caption, "Neighbourhood Times Expression");
+}
+
+TEST_F(ParameterDialogsTest, ExpressionsOfTwoSetsAreStoredOnOkAndNeitherOnCancel) {
+    ctx_.params.ProdString[4][8] = "old";
+    model_ = std::make_unique<DialogModel>(d::Expressions());
+    OpenExpressions(*model_, 1, 0, 0, 0);
+    model_->Show(ctx_);
+    Type("Edit1_1", "POP*1.2");
+    model_->ChangeSet(ctx_, 4);
+    Type("Edit8_1", "");
+    model_->Cancel();
+    EXPECT_EQ(ctx_.params.ProdString[4][8], "old");
+
+    model_->Show(ctx_);
+    EXPECT_EQ(model_->CurrentSet(), 1);
+    Type("Edit1_1", "POP*1.2");
+    model_->ChangeSet(ctx_, 4);
+    Type("Edit8_1", "");  // an empty text is stored as empty
+    const std::string attraction = ctx_.params.AttrString[4][8];
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(ctx_.params.ProdString[1][1], "POP*1.2");
+    EXPECT_EQ(ctx_.params.ProdString[4][8], "");
+    EXPECT_EQ(ctx_.params.AttrString[4][8], attraction);
+    EXPECT_TRUE(host_.messageBoxes.empty());
 }
 
 }  // namespace

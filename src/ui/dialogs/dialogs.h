@@ -25,6 +25,11 @@ const DialogTable& MeteredRamps();      // MeteredRamps
 const DialogTable& Multiclass();        // TMulticlassDialog
 const DialogTable& ClassSplits();       // ClassSplitsDialog (opened from Multiclass)
 
+// Parameters > Time of Day, Occupancy
+const DialogTable& TimeOfDay();         // TimeOfDay
+const DialogTable& VehicleOccupancy();  // OccupancyBox
+const DialogTable& Expressions();       // GenerationStringDB (the menu command picks the table)
+
 // Parameters > Mode Split, Land Use, Trip Distribution
 const DialogTable& TransitPaths();     // TransitPaths
 const DialogTable& LUControls();       // LUControls
