@@ -426,7 +426,8 @@ void PassSequence::LabelledReports() {
         s_.LabelDistrictReports(ctx_);
     }
     if (lastInterval_ && run_.MovementsWritten) {
-        for (int n = 1; n <= run_.IntervalCount; ++n) s_.WriteMovementReport(ctx_, n);
+        // A single-period run reads "move1.tmp" and writes "Movement.txt" (number 0).
+        for (int n = 1; n <= run_.IntervalCount; ++n) s_.WriteMovementReport(ctx_, run_.DynamicRun ? n : 0);
     }
 }
 

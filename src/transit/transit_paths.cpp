@@ -35,6 +35,9 @@ TransitTree::TransitTree(const TransitNetwork& net, const ParameterStore& params
     candidate_.assign(nodes, 0);
     oneWay_.assign(nodes, 0);
     list_.assign(nodes + 1, 0);
+    position_.assign(nodes, 0);
+    heapIndex_.assign(nodes, 0);
+    heap_.reserve(nodes);
     order.reserve(nodes);
     weight.assign(static_cast<std::size_t>(net.LinkCount()) + 1, 0.0);
 }
@@ -51,9 +54,13 @@ void TransitTree::Build(int root) {
     std::fill(settled.begin(), settled.end(), 0);
     std::fill(candidate_.begin(), candidate_.end(), 0);
     std::fill(list_.begin(), list_.end(), 0);
+    std::fill(position_.begin(), position_.end(), 0);
+    std::fill(heapIndex_.begin(), heapIndex_.end(), 0);
     std::fill(weight.begin(), weight.end(), 0.0);
+    heap_.clear();
     order.clear();
     count_ = 0;
+    leaving_ = 0;
     const auto s = static_cast<std::size_t>(root);
     order.push_back(root);
     settled[s] = 1;
@@ -66,20 +73,23 @@ void TransitTree::Build(int root) {
         // A transfer point starts every route sub-node at 0.
         const int n = rootNode.Kind;
         for (int j = 1; j <= n; ++j) {
-            const auto v = static_cast<std::size_t>(rootNode.SubNodeBase + j);
-            list_[static_cast<std::size_t>(j)] = static_cast<int>(v);
-            label[v] = 0;
-            oneWay_[v] = 0;
-            candidate_[v] = 1;
+            const int v = rootNode.SubNodeBase + j;
+            label[static_cast<std::size_t>(v)] = 0;
+            oneWay_[static_cast<std::size_t>(v)] = 0;
+            candidate_[static_cast<std::size_t>(v)] = 1;
+            Append(v);
         }
         for (int e = rootNode.NeighbourFirst; e < rootNode.NeighbourFirst + rootNode.NeighbourCount; ++e) {
             weight[static_cast<std::size_t>(net_.NeighbourLinks[static_cast<std::size_t>(e)])] = 1;
         }
-        current = rootNode.SubNodeBase + 1;
-        order.push_back(current);
-        settled[static_cast<std::size_t>(current)] = 1;
-        candidate_[static_cast<std::size_t>(current)] = 0;
-        count_ = n;
+        // The first sub-node (label 0 at position 1: the heap's top) is settled
+        // at once; it leaves position 1 at the first selection, as a winner does.
+        current = TakeBest();
+        if (current != 0) {  // a transfer point without routes has no sub-node
+            order.push_back(current);
+            settled[static_cast<std::size_t>(current)] = 1;
+            candidate_[static_cast<std::size_t>(current)] = 0;
+        }
     }
     while (current != 0) {
         Expand(current);
@@ -100,33 +110,91 @@ void TransitTree::Expand(int u) {
         if (t < label[v]) {
             label[v] = t;
             if (!candidate_[v]) {
-                list_[static_cast<std::size_t>(++count_)] = static_cast<int>(v);
                 oneWay_[v] = l.TimeBA > 99998;
                 candidate_[v] = 1;
+                Append(static_cast<int>(v));
+            } else {
+                Improved(static_cast<int>(v));
             }
         }
     }
 }
 
-int TransitTree::SettleNext() {
-    int best = 0;
-    double bestLabel = kUnreached;
-    int p = 1;
-    while (p <= count_) {
-        const int v = list_[static_cast<std::size_t>(p)];
-        if (!candidate_[static_cast<std::size_t>(v)]) {
-            list_[static_cast<std::size_t>(p)] = list_[static_cast<std::size_t>(count_)];
-            --count_;
-            continue;
-        }
-        if (label[static_cast<std::size_t>(v)] < bestLabel) {
-            bestLabel = label[static_cast<std::size_t>(v)];
-            best = v;
-        }
-        ++p;
+bool TransitTree::Before(int a, int b) const {
+    const double la = label[static_cast<std::size_t>(a)], lb = label[static_cast<std::size_t>(b)];
+    if (la != lb) return la < lb;
+    return position_[static_cast<std::size_t>(a)] < position_[static_cast<std::size_t>(b)];
+}
+
+void TransitTree::SiftUp(std::size_t i) {
+    const int v = heap_[i];
+    while (i > 0) {
+        const std::size_t parent = (i - 1) / 2;
+        if (!Before(v, heap_[parent])) break;
+        heap_[i] = heap_[parent];
+        heapIndex_[static_cast<std::size_t>(heap_[i])] = i + 1;
+        i = parent;
     }
-    if (best == 0) return 0;
-    const int w = best;
+    heap_[i] = v;
+    heapIndex_[static_cast<std::size_t>(v)] = i + 1;
+}
+
+void TransitTree::SiftDown(std::size_t i) {
+    const int v = heap_[i];
+    const std::size_t n = heap_.size();
+    for (;;) {
+        std::size_t child = 2 * i + 1;
+        if (child >= n) break;
+        if (child + 1 < n && Before(heap_[child + 1], heap_[child])) ++child;
+        if (!Before(heap_[child], v)) break;
+        heap_[i] = heap_[child];
+        heapIndex_[static_cast<std::size_t>(heap_[i])] = i + 1;
+        i = child;
+    }
+    heap_[i] = v;
+    heapIndex_[static_cast<std::size_t>(v)] = i + 1;
+}
+
+void TransitTree::Append(int v) {
+    list_[static_cast<std::size_t>(++count_)] = v;
+    position_[static_cast<std::size_t>(v)] = count_;
+    heap_.push_back(v);
+    SiftUp(heap_.size() - 1);
+}
+
+void TransitTree::Improved(int v) { SiftUp(heapIndex_[static_cast<std::size_t>(v)] - 1); }
+
+int TransitTree::TakeBest() {
+    if (leaving_ != 0) {
+        // The last entry moves into the winner's position: a lower position, so
+        // its key can only come earlier.
+        const int last = list_[static_cast<std::size_t>(count_)];
+        list_[static_cast<std::size_t>(count_)] = 0;
+        if (leaving_ != count_) {
+            list_[static_cast<std::size_t>(leaving_)] = last;
+            position_[static_cast<std::size_t>(last)] = leaving_;
+            SiftUp(heapIndex_[static_cast<std::size_t>(last)] - 1);
+        }
+        --count_;
+        leaving_ = 0;
+    }
+    if (heap_.empty() || !(label[static_cast<std::size_t>(heap_.front())] < kUnreached)) return 0;
+    const int best = heap_.front();
+    heapIndex_[static_cast<std::size_t>(best)] = 0;
+    const int back = heap_.back();
+    heap_.pop_back();
+    if (!heap_.empty()) {
+        heap_.front() = back;
+        SiftDown(0);
+    }
+    leaving_ = position_[static_cast<std::size_t>(best)];
+    position_[static_cast<std::size_t>(best)] = 0;
+    return best;
+}
+
+int TransitTree::SettleNext() {
+    const int w = TakeBest();
+    if (w == 0) return 0;
     const TransitNode& node = net_.Nodes[static_cast<std::size_t>(w)];
     double limit = 0;
     bool limited = false;

@@ -71,7 +71,7 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
     fixture::ScratchFolder folder;
     folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
                             "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "PRATES4.TXT",
-                            "HRATES4.TXT"});
+                            "HRATES4.TXT", "Transit.dta", "AddRoute.txt"});
     RecordingHost host;
     Context ctx(host);
     ctx.run.ProjectFolder = folder.Folder();
@@ -179,7 +179,7 @@ std::string TownSignalReport(char letter) {
     fixture::ScratchFolder folder;
     folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
                             "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "PRATES4.TXT",
-                            "HRATES4.TXT"});
+                            "HRATES4.TXT", "Transit.dta", "AddRoute.txt"});
     RecordingHost host;
     Context ctx(host);
     ctx.run.ProjectFolder = folder.Folder();

@@ -57,7 +57,9 @@ Network TownNetwork() {
     // other employment, 5 dwellings, 6 the intrazonal time, 10 the zone type (a
     // code), 11 the district. The central cells hold the jobs, the outer cells
     // and the edge the dwellings. The cells of node type 6 are zones that trip
-    // generation holds out of balancing.
+    // generation holds out of balancing. Zone labels differ in their first five
+    // characters ("Z1".."Z16" in the cells, "E1".."E8" at the edge): transit
+    // centroids are matched to the zones on those five.
     int number = 25;
     for (int j = 0; j < 4; ++j) {
         for (int i = 0; i < 4; ++i) {
@@ -70,7 +72,7 @@ Network TownNetwork() {
                                   0, 0, 0, 1, 0});
             values[9] = central ? "CBD     " : "Fringe  ";  // a code value 10
             net.nodes.push_back({number, i * 1000 + 500, j * 1000 + 500, heldOut ? 6 : 2, values,
-                                 "Zone " + std::to_string(number - 25)});
+                                 "Z" + std::to_string(number - 25)});
             net.polygons.push_back({number,
                                     {{grid(i, j), i * 1000, j * 1000},
                                      {grid(i + 1, j), i * 1000 + 1000, j * 1000},
@@ -85,7 +87,7 @@ Network TownNetwork() {
         net.nodes.push_back({number, i * 1000 + 500, south ? -400 : 4400, 2,
                              Values({45000.0 + 5000 * k, 1.25 + 0.25 * (k % 4), 10, 30.0 + 10 * (k % 3), 150.0 + 20 * k,
                                      2, 1, 0, 0, 0, 1, 0}),
-                             "Edge zone " + std::to_string(k + 1)});
+                             "E" + std::to_string(k + 1)});
     }
     for (int k = 0; k < 4; ++k) {
         std::vector<std::string> values;

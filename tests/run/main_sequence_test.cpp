@@ -124,6 +124,30 @@ TEST_F(MainSequence, UnknownIntervalAddVTripsIsTakenAsSWithAHistoryNote) {
               (std::vector<std::string>{"AddUserTripTable(AddVTripsB.txt,2,0.50)"}));
 }
 
+TEST_F(MainSequence, MovementReportIsNumberedOnlyWithTimeIntervals) {
+    struct Case {
+        bool dynamic;
+        int intervals;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {false, 1, {"WriteMovementReport(0)"}},  // "move1.tmp" into "Movement.txt"
+        {true, 2, {"WriteMovementReport(1)", "WriteMovementReport(2)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dynamic);
+        SetUp();
+        p.calls.clear();
+        p.ctx.run.DynamicRun = c.dynamic;
+        p.ctx.run.IntervalCount = c.intervals;
+        p.ctx.run.CurrentInterval = c.intervals;
+        p.ctx.run.MovementsWritten = true;
+        Run();
+        ASSERT_FALSE(p.ctx.Stopped());
+        EXPECT_EQ(p.CallsStartingWith("WriteMovementReport"), c.calls);
+    }
+}
+
 TEST_F(MainSequence, LinkVolumeFilesHoldTheLabelledLinksInFixedColumns) {
     EXPECT_EQ(LinkVolumeLine(7, 1234.56, 0.04), "     7      1234.6         0.0");
     EXPECT_EQ(LinkVolumeLine(123456, -2.25, 99999999.0), "123456        -2.2  99999999.0");

@@ -52,7 +52,29 @@ ParameterStore SampleStore() {
     st.PollutantName[1] = "HC";
     st.PollutantName[2] = "CO";
     st.PollutantName[3] = "NOx";
-    st.ModeSplit = 'N';
+    // Transit: work and non-home-based trips may ride the Town's three routes
+    // ("Transit.dta", its centroids in half of the zones) and the added route of
+    // "AddRoute.txt"; the ridership files, revenue and system figures. (The
+    // labelled rewrites wait for `LabelFiles`, which the sample keeps 'N' until
+    // the district table its labelled reports read is written.)
+    st.TransitName = "Transit.dta";
+    st.ModeSplit = 'Y';
+    for (int p : {1, 4}) st.NestLevel1[static_cast<std::size_t>(p)][1][2] = 'T';
+    st.AddTransitRoutes = 'Y';
+    st.TransitResult = 'Y';
+    st.TranLinkLoads = 'Y';
+    st.TransferVolumes = 'Y';
+    st.StationLoads = 'Y';
+    st.Revenue = 'Y';
+    st.SystemStat = 'Y';
+    st.WaitW = 1;
+    st.WalkWIn = 1.5;
+    st.TransferW = 0.5;
+    st.TransferP = 5;
+    st.TransferPS2 = 5;
+    st.TransferPS3 = 5;
+    st.CoordP = 1;
+    st.TransferLimitIn = st.TransferLimitS2In = st.TransferLimitS3In = st.CoordLimitIn = st.StopLimitIn = 1;
     const char* purposes[] = {"", "HBW", "HBNW", "HBO", "NHB"};
     // Work trips travel furthest, non-work home-based trips stay closest.
     const double beta[] = {0, 0.08, 0.12, 0.1, 0.1};
@@ -160,11 +182,12 @@ ParameterStore SampleStore() {
     st.Resultt = 'Y';
     st.Disutilities = 'Y';
     // Values the parameter dialogs accept (illustrative): a value of time with no
-    // auto cost leaves link times as they are; the incremental exponent and the
-    // seats are not used by the sample's steps yet.
+    // auto cost leaves link times as they are; the incremental exponent is not
+    // used by the sample's steps yet. The transit load factors count 40 seats a
+    // vehicle.
     st.ValTimeLU = 10;
     st.IncrementalExponent = 1;
-    st.Seats = 50;
+    st.Seats = 40;
     return st;
 }
 

@@ -97,6 +97,69 @@ TransitLinkSpec Connector(int a, int b, double sharePercent, double accessMinute
     return l;
 }
 
+TransitNetworkSpec EqualTimesTransitNetwork(int zones) {
+    TransitNetworkSpec spec;
+    for (int z = 1; z <= zones; ++z) spec.nodes.push_back(Centroid("Z" + std::to_string(z)));
+    const int stops = zones * 3;
+    for (int k = 1; k <= stops; ++k) {
+        if (k == stops / 3) {
+            spec.nodes.push_back(TransferPoint("X <T>", 1));
+        } else if (k == 2 * stops / 3) {
+            spec.nodes.push_back(TransferPoint("Y <S>"));
+        } else {
+            spec.nodes.push_back(Stop("S" + std::to_string(k)));
+        }
+    }
+    for (int k = 1; k < stops; ++k) {
+        const int route = k < stops / 3 ? 1 : k < 2 * stops / 3 ? 2 : 3;
+        spec.links.push_back(RouteLink(2, zones + k, zones + k + 1, "L" + std::to_string(k), 4, 10, route));
+    }
+    // A parallel route between the transfer points, so that paths split.
+    spec.links.push_back(RouteLink(2, zones + stops / 3, zones + 2 * stops / 3, "Express", 4 * (stops / 3), 15, 4));
+    for (int z = 1; z <= zones; ++z) {
+        spec.links.push_back(Connector(z, zones + 3 * z - 1, 60, 2));
+        spec.links.push_back(Connector(z, zones + 3 * z - 2, 40, 3));
+    }
+    return spec;
+}
+
+
+TransitNetworkSpec GridTransitNetwork(int rows, int columns, int zones, int columnStep) {
+    TransitNetworkSpec spec;
+    for (int z = 1; z <= zones; ++z) spec.nodes.push_back(Centroid("Z" + std::to_string(z)));
+    auto stop = [&](int r, int c) { return zones + r * columns + c + 1; };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (c == 0 && r == 1) {
+                spec.nodes.push_back(TransferPoint("T" + std::to_string(r) + " <T>", 1));
+            } else if (c == 0 && r == rows - 2) {
+                spec.nodes.push_back(TransferPoint("T" + std::to_string(r) + " <S>"));
+            } else {
+                TransitNodeSpec n = Stop("S" + std::to_string(r) + "-" + std::to_string(c));
+                if (r == 0 && c == columns / 2) n.type = 4;
+                spec.nodes.push_back(n);
+            }
+        }
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c + 1 < columns; ++c) spec.links.push_back(RouteLink(2, stop(r, c), stop(r, c + 1), "", 4, 10, r + 1));
+    }
+    const int lastColumn = (columns - 1) / columnStep * columnStep;
+    for (int c = 0; c < columns; c += columnStep) {
+        const int type = c == lastColumn && c > 0 ? 1 : 2;
+        for (int r = 0; r + 1 < rows; ++r) {
+            spec.links.push_back(RouteLink(type, stop(r, c), stop(r + 1, c), "", 4, 15, rows + c + 1));
+        }
+    }
+    const int stops = rows * columns;
+    for (int z = 1; z <= zones; ++z) {
+        const int k = static_cast<int>(static_cast<long long>(z - 1) * stops / zones);
+        spec.links.push_back(Connector(z, zones + k + 1, 60, 2));
+        spec.links.push_back(Connector(z, zones + (k + columns + 1) % stops + 1, 40, 3));
+    }
+    return spec;
+}
+
 TransitProject::TransitProject(const std::vector<std::string>& zoneLabels) {
     SetParameterDefaults(ctx.params);
     ParameterStore& s = ctx.params;

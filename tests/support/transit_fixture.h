@@ -53,6 +53,19 @@ TransitLinkSpec RouteLink(int type, int a, int b, const std::string& label, doub
 // A connector from centroid a to stop b: share in percent, access time in minutes.
 TransitLinkSpec Connector(int a, int b, double sharePercent, double accessMinutes);
 
+// A line of stops along three routes that overlap at two transfer points ("<T>"
+// coordinated, "<S>"), with a zone at every third stop and a parallel express
+// route between the transfer points; every link takes the same time, so ties decide.
+TransitNetworkSpec EqualTimesTransitNetwork(int zones);
+
+// A grid of rows x columns stops, every link 4 minutes: route r (1..rows) runs
+// along row r both ways, route rows + c along every `columnStep`-th column c (the
+// last of them one way, northward). The stops at column 0 of row 1 and of row
+// rows - 2 are transfer points ("<T>" coordinated, "<S>"), the stop at the
+// middle of row 0 one of the 99999 rule. Zone z ("Z" + z) walks to two stops
+// spread over the grid. Equal times make ties everywhere.
+TransitNetworkSpec GridTransitNetwork(int rows, int columns, int zones, int columnStep = 1);
+
 // A scratch project set up for the transit step: parameters as the tests use
 // them (tolerances 1, Theta 0, WaitW 1, TransferW 0.5, TransferP 5, WalkWIn 1,
 // Seats 40, every report switch 'Y'), "Transit.dta" as the network, `zones`

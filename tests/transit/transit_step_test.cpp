@@ -91,34 +91,6 @@ TEST(TransitStep, LoadingOfTheHandNetwork) {
 }
 
 
-// A line of stops 1..n along three routes that overlap at two transfer points,
-// with a zone at every third stop; every link takes the same time, so ties decide.
-TransitNetworkSpec EqualTimesNetwork(int zones) {
-    TransitNetworkSpec spec;
-    for (int z = 1; z <= zones; ++z) spec.nodes.push_back(fixture::Centroid("Z" + std::to_string(z)));
-    const int stops = zones * 3;
-    for (int k = 1; k <= stops; ++k) {
-        if (k == stops / 3) {
-            spec.nodes.push_back(fixture::TransferPoint("X <T>", 1));
-        } else if (k == 2 * stops / 3) {
-            spec.nodes.push_back(fixture::TransferPoint("Y <S>"));
-        } else {
-            spec.nodes.push_back(fixture::Stop("S" + std::to_string(k)));
-        }
-    }
-    for (int k = 1; k < stops; ++k) {
-        const int route = k < stops / 3 ? 1 : k < 2 * stops / 3 ? 2 : 3;
-        spec.links.push_back(RouteLink(2, zones + k, zones + k + 1, "L" + std::to_string(k), 4, 10, route));
-    }
-    // A parallel route between the transfer points, so that paths split.
-    spec.links.push_back(RouteLink(2, zones + stops / 3, zones + 2 * stops / 3, "Express", 4 * (stops / 3), 15, 4));
-    for (int z = 1; z <= zones; ++z) {
-        spec.links.push_back(Connector(z, zones + 3 * z - 1, 60, 2));
-        spec.links.push_back(Connector(z, zones + 3 * z - 2, 40, 3));
-    }
-    return spec;
-}
-
 TEST(TransitStep, FilesDoNotDependOnTheThreadCount) {
     const int zones = 7;
     std::vector<std::string> labels;
@@ -130,7 +102,7 @@ TEST(TransitStep, FilesDoNotDependOnTheThreadCount) {
     std::map<std::string, std::string> first;
     for (const int threads : {0, 1, 7}) {
         TransitProject t(labels);
-        t.WriteNetwork(EqualTimesNetwork(zones));
+        t.WriteNetwork(fixture::EqualTimesTransitNetwork(zones));
         t.ctx.params.Theta = 0.3;
         t.ctx.params.StopLimitIn = t.ctx.params.TransferLimitIn = t.ctx.params.CoordLimitIn = 20;
         t.ctx.run.ThreadCount = threads;

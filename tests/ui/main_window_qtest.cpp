@@ -289,6 +289,14 @@ TEST_F(MainWindowTest, HistoryBoxDropsItsOldestLinesPast4000Characters) {
 TEST_F(MainWindowTest, TransitMarkerFollowsTheLogitNests) {
     Start({town_});
     const QColor background = window_.TransitBox()->palette().color(QPalette::Base);
+    // The Town's work and non-home-based trips may take transit.
+    EXPECT_TRUE(window_.TransitMarker()->isVisibleTo(&window_));
+    EXPECT_NE(window_.TransitBox()->palette().color(QPalette::Text), background);
+    for (auto& purpose : window_.ctx().params.NestLevel1)
+        for (auto& nest : purpose)
+            for (char& code : nest)
+                if (code == 'T') code = 'N';
+    window_.model().DialogClosed(*FindMenuItem("Nests1"));
     EXPECT_FALSE(window_.TransitMarker()->isVisibleTo(&window_));
     EXPECT_EQ(window_.TransitBox()->palette().color(QPalette::Text), background);
     window_.ctx().params.NestLevel1[3][2][1] = 'T';
