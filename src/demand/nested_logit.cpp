@@ -57,37 +57,99 @@ double ClampedExp(double x) {
     return std::exp(x);
 }
 
+namespace {
+
+constexpr double kExpForty = 2.3538526683702e17;  // e^40
+constexpr double kExpMinusForty = 4.248354255291589e-18;  // e^-40
+
+// ClampedExp(ln S) for a sum S of clamped exponentials, without the log and the exp.
+double ClampedSum(double S) {
+    if (S > kExpForty) return kExpForty;
+    if (S < kExpMinusForty) return 0.0;
+    return S;
+}
+
+// The only nonzero slot of a nest, 0 when it has none or several.
+int OnlyMember(const std::array<int, 4>& slots, int& count) {
+    int member = 0;
+    count = 0;
+    for (const int k : slots) {
+        if (k != 0) {
+            member = k;
+            ++count;
+        }
+    }
+    return count == 1 ? member : 0;
+}
+
+}  // namespace
+
+// The log-sum of a nest of one member is that member's utility (limited to 40),
+// and a nest with bias 1 and constant 0 passes its sum on as it is: both are
+// taken without a log and an exp, which are most of the cost of a zone pair.
 void NestedLogitShares(const NestStructure& nests, const SplitCoefficients& c, const double* U, double* P) {
-    // Each mode's exponential once: every slot that names the mode takes the same value.
-    std::array<double, 9> e;
-    e[0] = 0;
-    for (std::size_t m = 1; m <= 8; ++m) e[m] = ClampedExp(U[m]);
     std::array<double, 9> modeShare{};
-    std::array<double, 6> lowerExp{}, lowerShare{};
+    std::array<double, 6> lowerExp{}, lowerShare{}, lowerUtility{};
+    std::array<bool, 6> utilityKnown{};
     for (std::size_t n = 1; n <= 5; ++n) {
         const auto& slots = nests.LowerModes[n];
-        const double S = e[static_cast<std::size_t>(slots[0])] + e[static_cast<std::size_t>(slots[1])] +
-                         e[static_cast<std::size_t>(slots[2])] + e[static_cast<std::size_t>(slots[3])];
-        if (S == 0) continue;  // utility -7200: no share
-        for (const int m : slots) {
-            if (m != 0) modeShare[static_cast<std::size_t>(m)] = e[static_cast<std::size_t>(m)] / S;
+        int count = 0;
+        const int only = OnlyMember(slots, count);
+        if (count == 0) continue;
+        const bool plain = c.NestBias[n] == 1 && c.NestConst[n] == 0;
+        if (only != 0) {
+            const double u = U[only];
+            if (u < -40) continue;  // exponential 0: utility -7200, no share
+            modeShare[static_cast<std::size_t>(only)] = 1;
+            lowerUtility[n] = c.NestBias[n] * std::min(u, 40.0) + c.NestConst[n];
+            utilityKnown[n] = true;
+            lowerExp[n] = ClampedExp(lowerUtility[n]);
+            continue;
         }
-        lowerExp[n] = ClampedExp(c.NestBias[n] * std::log(S) + c.NestConst[n]);
+        // Each slot's exponential: a mode named twice counts twice, as written.
+        std::array<double, 4> e{};
+        double S = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (slots[k] != 0) S += e[k] = ClampedExp(U[slots[k]]);
+        }
+        if (S == 0) continue;  // utility -7200: no share
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (slots[k] != 0) modeShare[static_cast<std::size_t>(slots[k])] = e[k] / S;
+        }
+        if (plain) {
+            lowerExp[n] = ClampedSum(S);
+        } else {
+            lowerUtility[n] = c.NestBias[n] * std::log(S) + c.NestConst[n];
+            utilityKnown[n] = true;
+            lowerExp[n] = ClampedExp(lowerUtility[n]);
+        }
     }
     std::array<double, 4> upperExp{};
     double root = 0;
     for (std::size_t u = 1; u <= 3; ++u) {
         // Each upper nest starts its terms afresh: only its own lower nests get shares.
         const auto& slots = nests.UpperNests[u];
-        const double S = lowerExp[static_cast<std::size_t>(slots[0])] + lowerExp[static_cast<std::size_t>(slots[1])] +
-                         lowerExp[static_cast<std::size_t>(slots[2])] + lowerExp[static_cast<std::size_t>(slots[3])];
+        int count = 0;
+        const int only = OnlyMember(slots, count);
+        if (count == 0) continue;
+        const bool plain = c.CombiBias[u] == 1 && c.CombiConst[u] == 0;
+        double S = 0;
+        for (const int n : slots) {
+            if (n != 0) S += lowerExp[static_cast<std::size_t>(n)];
+        }
         if (S == 0) continue;  // utility -7200: no share
         for (const int n : slots) {
             if (n != 0 && lowerExp[static_cast<std::size_t>(n)] > 0) {
                 lowerShare[static_cast<std::size_t>(n)] = lowerExp[static_cast<std::size_t>(n)] / S;
             }
         }
-        upperExp[u] = ClampedExp(c.CombiBias[u] * std::log(S) + c.CombiConst[u]);
+        if (plain) {
+            upperExp[u] = ClampedSum(S);
+        } else {
+            const auto n = static_cast<std::size_t>(only);
+            const double logSum = only != 0 && utilityKnown[n] ? std::min(lowerUtility[n], 40.0) : std::log(S);
+            upperExp[u] = ClampedExp(c.CombiBias[u] * logSum + c.CombiConst[u]);
+        }
         root += upperExp[u];
     }
     for (int m = 1; m <= 8; ++m) P[m] = 0;

@@ -91,6 +91,29 @@ TEST(NestedLogit, AnEmptyOrUnavailableNestTakesNoShare) {
     EXPECT_EQ(P[T], 0.0);
 }
 
+TEST(NestedLogit, AUtilityAboveFortyCountsAsForty) {
+    // A nest of one mode: its log-sum is the clamped utility, 40, scaled by the bias 0.5.
+    NestStructure nests;
+    nests.LowerModes[1] = {A, 0, 0, 0};
+    nests.LowerModes[2] = {3, 0, 0, 0};
+    nests.UpperNests[1] = {1, 2, 0, 0};
+    SplitCoefficients c = Plain();
+    c.NestBias.fill(0.5);
+    const auto U = Utilities({{A, 50}, {3, 0}});
+    std::array<double, 9> P{};
+    NestedLogitShares(nests, c, U.data(), P.data());
+    EXPECT_NEAR(P[A], std::exp(20.0) / (std::exp(20.0) + 1), 1e-12);
+    EXPECT_NEAR(P[3], 1 / (std::exp(20.0) + 1), 1e-15);
+
+    // A nest of two modes: the mode above 40 counts as e^40.
+    nests.LowerModes[1] = {A, 3, 0, 0};
+    nests.LowerModes[2] = {0, 0, 0, 0};
+    const auto V = Utilities({{A, 50}, {3, 35}});
+    NestedLogitShares(nests, c, V.data(), P.data());
+    EXPECT_NEAR(P[A], 1 / (1 + std::exp(-5.0)), 1e-12);
+    EXPECT_NEAR(P[3], std::exp(-5.0) / (1 + std::exp(-5.0)), 1e-12);
+}
+
 TEST(ClampedExponential, LimitsAtFortyEitherWay) {
     EXPECT_DOUBLE_EQ(ClampedExp(41), 2.3538526683702e17);
     EXPECT_EQ(ClampedExp(-41), 0.0);

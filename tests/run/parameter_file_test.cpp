@@ -52,7 +52,26 @@ ParameterStore SampleStore() {
     st.PollutantName[1] = "HC";
     st.PollutantName[2] = "CO";
     st.PollutantName[3] = "NOx";
+    // The Town has no transit, so ModeSplit stays 'N'. Its mode split divides the
+    // car trips between driving alone and a shared ride (mode 4, kept apart from
+    // mode 3 for a walk mode with a time table of its own). The shared ride has no
+    // time table (its times read 7200): its expression takes the highway time of
+    // the direction (X1) plus 5 minutes to pick up the riders in place of its own
+    // time (XR, cell 229). Home-based non-work trips have the car modes in nest 1
+    // and an empty nest 2 for the modes without a car, both under upper nest 1.
     st.ModeSplit = 'N';
+    st.ModeNames[4] = "Shared ride";
+    st.DoFourthMode = 'Y';
+    const double sharedRideConstant[] = {0, -1.2, -0.8, 0, -1.8};
+    for (int p : {1, 2, 4}) {
+        st.NestLevel1[p][1][2] = '4';
+        for (int s = 1; s <= 10; ++s) {
+            st.ThirdModeString[s][p][4] = "X1 + 5 - XR";
+            st.ModeConstants[s][p][4] = sharedRideConstant[p];
+        }
+    }
+    st.NestLevel2[2][1][2] = '2';
+    for (int s = 1; s <= 10; ++s) st.NestBias[s][2][1] = 0.7;
     const char* purposes[] = {"", "HBW", "HBNW", "HBO", "NHB"};
     // Work trips travel furthest, non-work home-based trips stay closest.
     const double beta[] = {0, 0.08, 0.12, 0.1, 0.1};
