@@ -26,6 +26,8 @@ namespace {
 constexpr std::size_t kKindSplit = static_cast<std::size_t>(KindIndex(ParameterSetKind::ModeSplit));
 constexpr std::size_t kKindHours = static_cast<std::size_t>(KindIndex(ParameterSetKind::HourRates));
 constexpr std::size_t kKindOccupancy = static_cast<std::size_t>(KindIndex(ParameterSetKind::Occupancy));
+// Destinations whose shares are found together.
+constexpr int kRowBlock = 256;
 
 class PurposeSplit {
 public:
@@ -41,6 +43,12 @@ private:
     // The times of the pair's modes (kUnreachableTime for a mode without a table).
     void PairTimes(int j);
     bool DirectionShares(int d, int i, int j, int g, double* s);
+    // The final direct shares of origin i to the destinations first..first +
+    // count - 1 without expressions, into nestRows_.P; the first of them whose
+    // transit split factors exceed 1 (its shares are not made), else 0.
+    int RowShares(int i, int g, int first, int count);
+    // The final shares s of the pair from its logit shares P (transit adjusted).
+    bool FinalShares(int i, int j, const double* P, double* s);
 
     Context& ctx_;
     const ParameterStore& p_;
@@ -62,7 +70,12 @@ private:
     double originValueA_ = 0;             // the origin's transit zone value a
     std::array<double, 9> times_{};       // the pair's times, [mode 1..8]
     bool expressions_ = false; // some mode or occupancy expression is on
-    NestStructure nests_;
+    NestPlan nests_;
+    NestRows nestRows_;                   // the row's direct shares without expressions
+    // [destination of the block]: its trips to the origin in hand, and whether its
+    // split set is not the origin's.
+    std::vector<double> reverseTrips_;
+    std::vector<bool> differs_;
     std::array<SplitCoefficients, kParameterSetCount + 1> coefficients_;
     // [mode 1..8][set 1..10]: the compiled time expression of a mode switched on.
     std::array<std::array<std::optional<CompiledExpression>, kParameterSetCount + 1>, 9> modeExpressions_;
@@ -92,7 +105,7 @@ PurposeSplit::PurposeSplit(Context& ctx, int p, const SplitInputs& inputs)
     }
     transit_ = run.TransitModelled && (!run.DynamicRun || run.CurrentInterval == p_.TransitInterval) && Uses(2) &&
                !inputs.Splits.empty();
-    nests_ = NestStructureOf(p_, p);
+    nests_ = PlanNests(NestStructureOf(p_, p));
     for (int s = 1; s <= kParameterSetCount; ++s) {
         const auto set = static_cast<std::size_t>(s);
         coefficients_[set] = SplitCoefficientsOf(p_, s, p, d_.FareTime[set][purpose_]);
@@ -118,7 +131,13 @@ PurposeSplit::PurposeSplit(Context& ctx, int p, const SplitInputs& inputs)
     for (std::size_t kind = 0; kind < 8; ++kind) {
         if (rowUsed_[kind]) rows_[kind].assign(static_cast<std::size_t>(zones_) + 1, 0.0);
     }
-    if (expressions_) variables_.emplace(ctx, inputs, p, uses_);
+    if (expressions_) {
+        variables_.emplace(ctx, inputs, p, uses_);
+    } else {
+        nestRows_.Resize(kRowBlock);
+        reverseTrips_.assign(kRowBlock, 0.0);
+        differs_.assign(kRowBlock, false);
+    }
 }
 
 void PurposeSplit::StartOrigin(int i) {
@@ -169,12 +188,65 @@ bool PurposeSplit::DirectionShares(int d, int i, int j, int g, double* s) {
     }
     std::array<double, 9> P;
     NestedLogitShares(nests_, c, U.data(), P.data());
+    return FinalShares(i, j, P.data(), s);
+}
+
+int PurposeSplit::RowShares(int i, int g, int first, int count) {
+    const SplitCoefficients& c = coefficients_[static_cast<std::size_t>(g)];
+    for (int q = 0; q < modeCount_; ++q) {
+        const int m = modes_[static_cast<std::size_t>(q)];
+        const auto mode = static_cast<std::size_t>(m);
+        double* U = nestRows_.U[mode].data();
+        const std::int16_t* row = rowTimes_[mode];
+        const std::int16_t* column = columnTimes_[mode];
+        const double multiplier = c.Multiplier[mode], constant = c.Constant[mode];
+        for (int j = first; j < first + count; ++j) {
+            const auto dest = static_cast<std::size_t>(j);
+            const auto k = static_cast<std::size_t>(j - first);
+            double t = kUnreachableTime;
+            if (row != nullptr) {
+                t = row[dest];
+                if (twoWay_) t = (t + column[dest * stride_]) / 2;
+            }
+            // As DirectionShares with no expression impedance.
+            if (m == 2) {
+                const double b = inputs_.Splits.empty() ? 0.0 : inputs_.Splits[dest].ValueB;
+                U[k] = -multiplier * (t + 0.0 + c.TransitConstant + c.FareTime + originValueA_ + b) + constant;
+            } else {
+                U[k] = -multiplier * (t + 0.0) + constant;
+            }
+        }
+    }
+    NestedLogitRowShares(nests_, c, nestRows_, count);
+    if (!transit_ || !Uses(2)) return 0;
+    // AdjustTransitShares over the row.
+    const TransitSplit& origin = inputs_.Splits[static_cast<std::size_t>(i)];
+    const double captivity = origin.Captivity[purpose_];
+    auto& P = nestRows_.P;
+    for (int j = first; j < first + count; ++j) {
+        const auto k = static_cast<std::size_t>(j - first);
+        const double f = origin.Factor * inputs_.Splits[static_cast<std::size_t>(j)].Factor;
+        if (f > 1.0000001) return j;
+        const double logit = P[2][k];
+        const double transit = std::min(1.0, f * (captivity + logit));
+        const double others = 1 - logit;
+        const double scale = others > 0 ? (transit - logit) / others : 0.0;
+        P[2][k] = transit;
+        for (int q = 0; q < modeCount_; ++q) {
+            const auto mode = static_cast<std::size_t>(modes_[static_cast<std::size_t>(q)]);
+            if (mode != 2) P[mode][k] = others > 0 ? P[mode][k] - scale * P[mode][k] : 0.0;
+        }
+    }
+    return 0;
+}
+
+bool PurposeSplit::FinalShares(int i, int j, const double* P, double* s) {
     if (!transit_ || !Uses(2)) {
         for (int m = 1; m <= 8; ++m) s[m] = P[static_cast<std::size_t>(m)];
         return true;
     }
     const double f = inputs_.Splits[static_cast<std::size_t>(i)].Factor * inputs_.Splits[static_cast<std::size_t>(j)].Factor;
-    if (!AdjustTransitShares(f, inputs_.Splits[static_cast<std::size_t>(i)].Captivity[purpose_], P.data(), s)) {
+    if (!AdjustTransitShares(f, inputs_.Splits[static_cast<std::size_t>(i)].Captivity[purpose_], P, s)) {
         // "OD transit split greater than 100%!", "Zone is"
         CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 91), LoadMessage(ctx_, 92), i);
         return false;
@@ -195,7 +267,7 @@ bool PurposeSplit::SplitZoneRow(int i) {
     // expression they are the same for every destination.
     if (!occupancy && !PeriodVehicleFactors(ctx_, r1, o, p_index_, kNoExpressionOccupancy, factors_)) return false;
     StartOrigin(i);
-    // The purpose's totals are kept here during the row and added in the same order.
+    // The purpose's totals are kept here during the row.
     auto& totals = ctx_.run.loadedNetwork.demand;
     double directTotal = totals.VehicleTripsDirect[purpose_ - 1];
     double reverseTotal = totals.VehicleTripsReverse[purpose_ - 1];
@@ -205,31 +277,70 @@ bool PurposeSplit::SplitZoneRow(int i) {
         if (rowUsed_[mode - 1]) rowOf[mode] = rows_[mode - 1].data();
     }
     bool ok = true;
+    if (!expressions_) {
+        // Without expressions the direct shares are found for a block of destinations
+        // at a time (small enough to stay in the cache); the first destination whose
+        // transit split would exceed 100 % stops the row there.
+        auto& R = nestRows_.reverseShare;
+        for (int first = 1; first <= zones_ && ok; first += kRowBlock) {
+            const int count = std::min(kRowBlock, zones_ - first + 1);
+            const int failing = RowShares(i, gi, first, count);
+            const int last = failing != 0 ? failing - 1 : first + count - 1;
+            for (int j = first; j <= last; ++j) {
+                const auto dest = static_cast<std::size_t>(j);
+                const auto k = static_cast<std::size_t>(j - first);
+                reverseTrips_[k] = table[dest][origin];
+                // The reverse direction differs from the direct one only by its set (and
+                // its variable table): with the same set its shares are the same.
+                const int gj = sets[dest][kKindSplit];
+                differs_[k] = gj != gi;
+                if (!differs_[k]) continue;
+                std::array<double, 9> s1{};
+                PairTimes(j);
+                DirectionShares(1, i, j, gj, s1.data());  // its split factors passed the direct direction
+                for (std::size_t m = 1; m <= 8; ++m) R[m][k] = s1[m];
+            }
+            for (int q = 0; q < modeCount_; ++q) {
+                const auto mode = static_cast<std::size_t>(modes_[static_cast<std::size_t>(q)]);
+                const double* s0 = nestRows_.P[mode].data();
+                const double* s1 = R[mode].data();
+                const double toward = factors_.Direct[mode], back = factors_.Reverse[mode];
+                double* row = rowOf[mode];
+                double directSum = 0, reverseSum = 0;
+                for (int j = first; j <= last; ++j) {
+                    const auto dest = static_cast<std::size_t>(j);
+                    const auto k = static_cast<std::size_t>(j - first);
+                    const double there = s0[k] * toward * static_cast<double>(directRow[dest]);
+                    const double returning = (differs_[k] ? s1[k] : s0[k]) * back * reverseTrips_[k];
+                    directSum += there;
+                    reverseSum += returning;
+                    if (row != nullptr) row[dest] += there + returning;
+                }
+                directTotal += directSum;
+                reverseTotal += reverseSum;
+            }
+            if (failing != 0) {
+                // "OD transit split greater than 100%!", "Zone is"
+                CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 91), LoadMessage(ctx_, 92), i);
+                ok = false;
+            }
+        }
+    }
     std::array<double, 9> s0{}, s1{};
-    for (int j = 1; j <= zones_ && ok; ++j) {
+    for (int j = 1; j <= zones_ && ok && expressions_; ++j) {
         const auto dest = static_cast<std::size_t>(j);
         const double direct = directRow[dest];
         const double reverse = table[dest][origin];
         PairTimes(j);
-        if (variables_) variables_->SetPair(j);
-        if (occupancy && !PeriodVehicleFactors(ctx_, r1, o, p_index_, occupancy->Evaluate(variables_->Table(1)), factors_)) {
+        variables_->SetPair(j);
+        if (occupancy &&
+            !PeriodVehicleFactors(ctx_, r1, o, p_index_, occupancy->Evaluate(variables_->Table(1)), factors_)) {
             ok = false;
             break;
         }
-        if (!DirectionShares(0, i, j, gi, s0.data())) {
+        if (!DirectionShares(0, i, j, gi, s0.data()) || !DirectionShares(1, i, j, sets[dest][kKindSplit], s1.data())) {
             ok = false;
             break;
-        }
-        // The reverse direction differs from the direct one only by its set and its
-        // variable table: without expressions and with the same set its shares are the same.
-        const int gj = sets[dest][kKindSplit];
-        if (expressions_ || gj != gi) {
-            if (!DirectionShares(1, i, j, gj, s1.data())) {
-                ok = false;
-                break;
-            }
-        } else {
-            s1 = s0;
         }
         for (int k = 0; k < modeCount_; ++k) {
             const auto mode = static_cast<std::size_t>(modes_[static_cast<std::size_t>(k)]);
