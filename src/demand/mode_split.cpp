@@ -7,11 +7,11 @@
 #include "demand/mode_split.h"
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "demand/nested_logit.h"
+#include "demand/split_variables.h"
 #include "demand/vehicle_factors.h"
 #include "model/context.h"
 #include "model/expression.h"
@@ -26,8 +26,8 @@ namespace {
 constexpr std::size_t kKindSplit = static_cast<std::size_t>(KindIndex(ParameterSetKind::ModeSplit));
 constexpr std::size_t kKindHours = static_cast<std::size_t>(KindIndex(ParameterSetKind::HourRates));
 constexpr std::size_t kKindOccupancy = static_cast<std::size_t>(KindIndex(ParameterSetKind::Occupancy));
-// Byte offset of the zone attribute widths in a variable table.
-constexpr std::size_t kWidthsOffset = 2428;
+// Destinations whose shares are found together.
+constexpr int kRowBlock = 256;
 
 class PurposeSplit {
 public:
@@ -37,13 +37,18 @@ public:
 private:
     bool Clear() const { return !ctx_.Stopped(); }
     bool Uses(int m) const { return uses_[static_cast<std::size_t>(m)]; }
-    int Time(int m, int i, int j) const;
-    void BuildPairVariables(int i, int j);
-    void FillDirection(ExpressionVariables& v, int from, int to, int i, int j);
     bool SplitZoneRow(int i);
+    // The time rows of origin i.
+    void StartOrigin(int i);
     // The times of the pair's modes (kUnreachableTime for a mode without a table).
-    void PairTimes(int i, int j);
+    void PairTimes(int j);
     bool DirectionShares(int d, int i, int j, int g, double* s);
+    // The final direct shares of origin i to the destinations first..first +
+    // count - 1 without expressions, into nestRows_.P; the first of them whose
+    // transit split factors exceed 1 (its shares are not made), else 0.
+    int RowShares(int i, int g, int first, int count);
+    // The final shares s of the pair from its logit shares P (transit adjusted).
+    bool FinalShares(int i, int j, const double* P, double* s);
 
     Context& ctx_;
     const ParameterStore& p_;
@@ -52,18 +57,30 @@ private:
     const int p_index_;
     const std::size_t purpose_;
     const int zones_;
+    const bool twoWay_;
     bool transit_ = false;     // the purpose uses transit and its table is written
     std::array<bool, 9> uses_{};          // [mode 1..8]: the purpose uses the mode
+    std::array<int, 8> modes_{};          // the modes the purpose uses, in order
+    int modeCount_ = 0;
     std::array<const ZoneTable<std::int16_t>*, 9> tables_{};  // [mode 1..8], null without a table
+    // Per origin i: row i of each mode's times, and the cell (0, i) from which
+    // the column is read with a stride of a row.
+    std::array<const std::int16_t*, 9> rowTimes_{}, columnTimes_{};
+    std::size_t stride_ = 0;
+    double originValueA_ = 0;             // the origin's transit zone value a
     std::array<double, 9> times_{};       // the pair's times, [mode 1..8]
     bool expressions_ = false; // some mode or occupancy expression is on
-    NestStructure nests_;
+    NestPlan nests_;
+    NestRows nestRows_;                   // the row's direct shares without expressions
+    // [destination of the block]: its trips to the origin in hand, and whether its
+    // split set is not the origin's.
+    std::vector<double> reverseTrips_;
+    std::vector<bool> differs_;
     std::array<SplitCoefficients, kParameterSetCount + 1> coefficients_;
     // [mode 1..8][set 1..10]: the compiled time expression of a mode switched on.
     std::array<std::array<std::optional<CompiledExpression>, kParameterSetCount + 1>, 9> modeExpressions_;
     std::array<std::optional<CompiledExpression>, kParameterSetCount + 1> occupancyExpressions_;
-    std::array<ExpressionVariables, 2> variables_{};
-    std::array<std::array<double, 2>, 9> impedance_{};
+    std::optional<SplitVariables> variables_;
     // The rows of the origin in hand: [kind 0..7] (0 auto, 1 transit, 2..7 modes 3..8).
     std::array<std::vector<double>, 8> rows_;
     std::array<bool, 8> rowUsed_{};
@@ -72,9 +89,14 @@ private:
 
 PurposeSplit::PurposeSplit(Context& ctx, int p, const SplitInputs& inputs)
     : ctx_(ctx), p_(ctx.params), d_(ctx.model.demand), inputs_(inputs), p_index_(p),
-      purpose_(static_cast<std::size_t>(p)), zones_(ctx.model.network.ZoneCount) {
+      purpose_(static_cast<std::size_t>(p)), zones_(ctx.model.network.ZoneCount),
+      twoWay_(ctx.params.TwoWayDisutilities == 'Y') {
     RunState& run = ctx.run;
-    for (std::size_t m = 1; m <= 8; ++m) uses_[m] = ctx.model.PurposeModes[m - 1][purpose_ - 1];
+    for (std::size_t m = 1; m <= 8; ++m) {
+        uses_[m] = ctx.model.PurposeModes[m - 1][purpose_ - 1];
+        if (uses_[m]) modes_[static_cast<std::size_t>(modeCount_++)] = static_cast<int>(m);
+    }
+    stride_ = static_cast<std::size_t>(zones_) + 1;
     const SkimTableState& skims = ctx.model.skims;
     tables_[1] = &skims.HighwayTimes;
     if (!skims.TransitTimes.Empty()) tables_[2] = &skims.TransitTimes;
@@ -83,7 +105,7 @@ PurposeSplit::PurposeSplit(Context& ctx, int p, const SplitInputs& inputs)
     }
     transit_ = run.TransitModelled && (!run.DynamicRun || run.CurrentInterval == p_.TransitInterval) && Uses(2) &&
                !inputs.Splits.empty();
-    nests_ = NestStructureOf(p_, p);
+    nests_ = PlanNests(NestStructureOf(p_, p));
     for (int s = 1; s <= kParameterSetCount; ++s) {
         const auto set = static_cast<std::size_t>(s);
         coefficients_[set] = SplitCoefficientsOf(p_, s, p, d_.FareTime[set][purpose_]);
@@ -110,119 +132,121 @@ PurposeSplit::PurposeSplit(Context& ctx, int p, const SplitInputs& inputs)
         if (rowUsed_[kind]) rows_[kind].assign(static_cast<std::size_t>(zones_) + 1, 0.0);
     }
     if (expressions_) {
-        for (ExpressionVariables& v : variables_) {
-            v.fill(0);
-            const auto& widths = ctx.model.network.ZoneAttributeWidths;
-            auto* bytes = reinterpret_cast<unsigned char*>(v.data());
-            for (std::size_t a = 1; a <= 100; ++a) {
-                const auto width = static_cast<std::int32_t>(widths[a]);
-                std::memcpy(bytes + kWidthsOffset + (a - 1) * sizeof width, &width, sizeof width);
-            }
+        variables_.emplace(ctx, inputs, p, uses_);
+    } else {
+        nestRows_.Resize(kRowBlock);
+        reverseTrips_.assign(kRowBlock, 0.0);
+        differs_.assign(kRowBlock, false);
+    }
+}
+
+void PurposeSplit::StartOrigin(int i) {
+    for (int k = 0; k < modeCount_; ++k) {
+        const auto mode = static_cast<std::size_t>(modes_[static_cast<std::size_t>(k)]);
+        const ZoneTable<std::int16_t>* table = tables_[mode];
+        rowTimes_[mode] = table == nullptr ? nullptr : &(*table)(i, 0);
+        columnTimes_[mode] = table == nullptr ? nullptr : &(*table)(0, i);
+    }
+    originValueA_ = inputs_.Splits.empty() ? 0.0 : inputs_.Splits[static_cast<std::size_t>(i)].ValueA;
+    if (variables_) variables_->StartOrigin(i);
+}
+
+void PurposeSplit::PairTimes(int j) {
+    const auto dest = static_cast<std::size_t>(j);
+    for (int k = 0; k < modeCount_; ++k) {
+        const auto mode = static_cast<std::size_t>(modes_[static_cast<std::size_t>(k)]);
+        const std::int16_t* row = rowTimes_[mode];
+        if (row == nullptr) {
+            times_[mode] = kUnreachableTime;
+            continue;
         }
+        const double t = row[dest];
+        times_[mode] = twoWay_ ? (t + columnTimes_[mode][dest * stride_]) / 2 : t;
     }
-}
-
-int PurposeSplit::Time(int m, int i, int j) const {
-    const ZoneTable<std::int16_t>* table = tables_[static_cast<std::size_t>(m)];
-    return table == nullptr ? kUnreachableTime : (*table)(i, j);
-}
-
-void PurposeSplit::PairTimes(int i, int j) {
-    const bool twoWay = p_.TwoWayDisutilities == 'Y';
-    for (int m = 1; m <= 8; ++m) {
-        const auto mode = static_cast<std::size_t>(m);
-        if (!uses_[mode]) continue;
-        const double t = Time(m, i, j);
-        times_[mode] = twoWay ? (t + Time(m, j, i)) / 2 : t;
-    }
-}
-
-void PurposeSplit::FillDirection(ExpressionVariables& v, int from, int to, int i, int j) {
-    const auto zoneValue = [&](int zone, int n) {
-        return zone >= 1 && zone <= d_.InternalZoneCount
-                   ? inputs_.Zonal[static_cast<std::size_t>(zone)][static_cast<std::size_t>(n)]
-                   : 0.0;
-    };
-    for (int n = 1; n <= 100; ++n) {
-        v[static_cast<std::size_t>(n)] = zoneValue(from, n);
-        v[static_cast<std::size_t>(101 + n)] = zoneValue(to, n);
-    }
-    v[203] = Time(1, from, to);
-    v[204] = Time(1, to, from);
-    v[205] = Uses(2) ? Time(2, from, to) : 0;
-    v[206] = Uses(2) ? Time(2, to, from) : 0;
-    v[207] = Uses(3) ? Time(3, from, to) : 0;
-    v[208] = Uses(3) ? Time(3, to, from) : 0;
-    const bool splits = !inputs_.Splits.empty();
-    v[209] = splits ? inputs_.Splits[static_cast<std::size_t>(from)].ValueA : 0;
-    v[210] = splits ? inputs_.Splits[static_cast<std::size_t>(to)].ValueB : 0;
-    v[211] = from;
-    v[212] = to;
-    v[213] = zoneValue(from, 101);
-    v[214] = zoneValue(from, 102);
-    v[215] = zoneValue(to, 101);
-    v[216] = zoneValue(to, 102);
-    const auto& sets = d_.ZoneParameterSets;
-    v[218] = p_.Occupancy[sets[static_cast<std::size_t>(j)][kKindOccupancy]][purpose_];
-    v[219] = p_.Occupancy[sets[static_cast<std::size_t>(i)][kKindOccupancy]][purpose_];
-    const ZoneTable<float>& distances = ctx_.model.skims.TripDistances;
-    v[220] = distances.Empty() ? 0 : distances(from, to);
-    v[221] = distances.Empty() ? 0 : distances(to, from);
-    v[222] = Uses(2) ? ctx_.model.transit.TransitStartHour : 0;
-    v[223] = Uses(2) ? ctx_.model.transit.TransitEndHour : 0;
-    v[224] = ctx_.run.CurrentInterval;
-    v[225] = d_.FareTime[sets[static_cast<std::size_t>(i)][kKindSplit]][purpose_];
-    v[226] = d_.FareTime[sets[static_cast<std::size_t>(j)][kKindSplit]][purpose_];
-    v[227] = zones_;
-    v[228] = i > d_.InternalZoneCount ? d_.InternalZoneCount : zones_;
-    for (int m = 4; m <= 8; ++m) {
-        const auto cell = static_cast<std::size_t>(229 + 2 * (m - 4));
-        v[cell] = Uses(m) ? Time(m, from, to) : 0;
-        v[cell + 1] = Uses(m) ? Time(m, to, from) : 0;
-    }
-    v[239] = ctx_.model.network.HighwayStartHour;
-    v[240] = ctx_.model.network.HighwayEndHour;
-}
-
-void PurposeSplit::BuildPairVariables(int i, int j) {
-    FillDirection(variables_[0], i, j, i, j);
-    FillDirection(variables_[1], j, i, i, j);
 }
 
 bool PurposeSplit::DirectionShares(int d, int i, int j, int g, double* s) {
     const auto set = static_cast<std::size_t>(g);
     const SplitCoefficients& c = coefficients_[set];
-    const auto dir = static_cast<std::size_t>(d);
-    std::array<double, 9> U{};
-    for (int m = 1; m <= 8; ++m) {
+    std::array<double, 9> U;
+    U.fill(kNoUtility);
+    for (int k = 0; k < modeCount_; ++k) {
+        const int m = modes_[static_cast<std::size_t>(k)];
         const auto mode = static_cast<std::size_t>(m);
-        impedance_[mode][dir] = 0;
-        if (!Uses(m)) {
-            U[mode] = kNoUtility;
-            continue;
-        }
-        if (modeExpressions_[mode][set]) {
-            impedance_[mode][dir] = std::min(modeExpressions_[mode][set]->Evaluate(variables_[dir]), 7200.0);
+        double impedance = 0;
+        if (const auto& expression = modeExpressions_[mode][set]) {
+            impedance = std::min(expression->Evaluate(variables_->Table(d)), 7200.0);
         }
         const double t = times_[mode];
         if (m == 2) {
-            const bool splits = !inputs_.Splits.empty();
-            const double a = splits ? inputs_.Splits[static_cast<std::size_t>(i)].ValueA : 0.0;
-            const double b = splits ? inputs_.Splits[static_cast<std::size_t>(j)].ValueB : 0.0;
-            U[mode] = -c.Multiplier[mode] * (t + impedance_[mode][dir] + c.TransitConstant + c.FareTime + a + b) +
+            const double b = inputs_.Splits.empty() ? 0.0 : inputs_.Splits[static_cast<std::size_t>(j)].ValueB;
+            U[mode] = -c.Multiplier[mode] * (t + impedance + c.TransitConstant + c.FareTime + originValueA_ + b) +
                       c.Constant[mode];
         } else {
-            U[mode] = -c.Multiplier[mode] * (t + impedance_[mode][dir]) + c.Constant[mode];
+            U[mode] = -c.Multiplier[mode] * (t + impedance) + c.Constant[mode];
         }
     }
-    std::array<double, 9> P{};
+    std::array<double, 9> P;
     NestedLogitShares(nests_, c, U.data(), P.data());
+    return FinalShares(i, j, P.data(), s);
+}
+
+int PurposeSplit::RowShares(int i, int g, int first, int count) {
+    const SplitCoefficients& c = coefficients_[static_cast<std::size_t>(g)];
+    for (int q = 0; q < modeCount_; ++q) {
+        const int m = modes_[static_cast<std::size_t>(q)];
+        const auto mode = static_cast<std::size_t>(m);
+        double* U = nestRows_.U[mode].data();
+        const std::int16_t* row = rowTimes_[mode];
+        const std::int16_t* column = columnTimes_[mode];
+        const double multiplier = c.Multiplier[mode], constant = c.Constant[mode];
+        for (int j = first; j < first + count; ++j) {
+            const auto dest = static_cast<std::size_t>(j);
+            const auto k = static_cast<std::size_t>(j - first);
+            double t = kUnreachableTime;
+            if (row != nullptr) {
+                t = row[dest];
+                if (twoWay_) t = (t + column[dest * stride_]) / 2;
+            }
+            // As DirectionShares with no expression impedance.
+            if (m == 2) {
+                const double b = inputs_.Splits.empty() ? 0.0 : inputs_.Splits[dest].ValueB;
+                U[k] = -multiplier * (t + 0.0 + c.TransitConstant + c.FareTime + originValueA_ + b) + constant;
+            } else {
+                U[k] = -multiplier * (t + 0.0) + constant;
+            }
+        }
+    }
+    NestedLogitRowShares(nests_, c, nestRows_, count);
+    if (!transit_ || !Uses(2)) return 0;
+    // AdjustTransitShares over the row.
+    const TransitSplit& origin = inputs_.Splits[static_cast<std::size_t>(i)];
+    const double captivity = origin.Captivity[purpose_];
+    auto& P = nestRows_.P;
+    for (int j = first; j < first + count; ++j) {
+        const auto k = static_cast<std::size_t>(j - first);
+        const double f = origin.Factor * inputs_.Splits[static_cast<std::size_t>(j)].Factor;
+        if (f > 1.0000001) return j;
+        const double logit = P[2][k];
+        const double transit = std::min(1.0, f * (captivity + logit));
+        const double others = 1 - logit;
+        const double scale = others > 0 ? (transit - logit) / others : 0.0;
+        P[2][k] = transit;
+        for (int q = 0; q < modeCount_; ++q) {
+            const auto mode = static_cast<std::size_t>(modes_[static_cast<std::size_t>(q)]);
+            if (mode != 2) P[mode][k] = others > 0 ? P[mode][k] - scale * P[mode][k] : 0.0;
+        }
+    }
+    return 0;
+}
+
+bool PurposeSplit::FinalShares(int i, int j, const double* P, double* s) {
     if (!transit_ || !Uses(2)) {
         for (int m = 1; m <= 8; ++m) s[m] = P[static_cast<std::size_t>(m)];
         return true;
     }
     const double f = inputs_.Splits[static_cast<std::size_t>(i)].Factor * inputs_.Splits[static_cast<std::size_t>(j)].Factor;
-    if (!AdjustTransitShares(f, inputs_.Splits[static_cast<std::size_t>(i)].Captivity[purpose_], P.data(), s)) {
+    if (!AdjustTransitShares(f, inputs_.Splits[static_cast<std::size_t>(i)].Captivity[purpose_], P, s)) {
         // "OD transit split greater than 100%!", "Zone is"
         CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 91), LoadMessage(ctx_, 92), i);
         return false;
@@ -237,44 +261,99 @@ bool PurposeSplit::SplitZoneRow(int i) {
     const int r1 = sets[origin][kKindHours];
     const int o = sets[origin][kKindOccupancy];
     const TripTableArray& table = ctx_.model.TripTable;
-    auto& totals = ctx_.run.loadedNetwork.demand;
+    const float* directRow = table[origin].data();
+    const auto& occupancy = occupancyExpressions_[static_cast<std::size_t>(o)];
     // The factors use the origin's sets in both directions: without an occupancy
     // expression they are the same for every destination.
-    if (occupancyExpressions_[static_cast<std::size_t>(o)] == std::nullopt &&
-        !PeriodVehicleFactors(ctx_, r1, o, p_index_, kNoExpressionOccupancy, factors_)) {
-        return false;
+    if (!occupancy && !PeriodVehicleFactors(ctx_, r1, o, p_index_, kNoExpressionOccupancy, factors_)) return false;
+    StartOrigin(i);
+    // The purpose's totals are kept here during the row.
+    auto& totals = ctx_.run.loadedNetwork.demand;
+    double directTotal = totals.VehicleTripsDirect[purpose_ - 1];
+    double reverseTotal = totals.VehicleTripsReverse[purpose_ - 1];
+    std::array<double*, 9> rowOf{};  // [mode 1..8]: the mode's OD row, null when it has none
+    for (int k = 0; k < modeCount_; ++k) {
+        const auto mode = static_cast<std::size_t>(modes_[static_cast<std::size_t>(k)]);
+        if (rowUsed_[mode - 1]) rowOf[mode] = rows_[mode - 1].data();
+    }
+    bool ok = true;
+    if (!expressions_) {
+        // Without expressions the direct shares are found for a block of destinations
+        // at a time (small enough to stay in the cache); the first destination whose
+        // transit split would exceed 100 % stops the row there.
+        auto& R = nestRows_.reverseShare;
+        for (int first = 1; first <= zones_ && ok; first += kRowBlock) {
+            const int count = std::min(kRowBlock, zones_ - first + 1);
+            const int failing = RowShares(i, gi, first, count);
+            const int last = failing != 0 ? failing - 1 : first + count - 1;
+            for (int j = first; j <= last; ++j) {
+                const auto dest = static_cast<std::size_t>(j);
+                const auto k = static_cast<std::size_t>(j - first);
+                reverseTrips_[k] = table[dest][origin];
+                // The reverse direction differs from the direct one only by its set (and
+                // its variable table): with the same set its shares are the same.
+                const int gj = sets[dest][kKindSplit];
+                differs_[k] = gj != gi;
+                if (!differs_[k]) continue;
+                std::array<double, 9> s1{};
+                PairTimes(j);
+                DirectionShares(1, i, j, gj, s1.data());  // its split factors passed the direct direction
+                for (std::size_t m = 1; m <= 8; ++m) R[m][k] = s1[m];
+            }
+            for (int q = 0; q < modeCount_; ++q) {
+                const auto mode = static_cast<std::size_t>(modes_[static_cast<std::size_t>(q)]);
+                const double* s0 = nestRows_.P[mode].data();
+                const double* s1 = R[mode].data();
+                const double toward = factors_.Direct[mode], back = factors_.Reverse[mode];
+                double* row = rowOf[mode];
+                double directSum = 0, reverseSum = 0;
+                for (int j = first; j <= last; ++j) {
+                    const auto dest = static_cast<std::size_t>(j);
+                    const auto k = static_cast<std::size_t>(j - first);
+                    const double there = s0[k] * toward * static_cast<double>(directRow[dest]);
+                    const double returning = (differs_[k] ? s1[k] : s0[k]) * back * reverseTrips_[k];
+                    directSum += there;
+                    reverseSum += returning;
+                    if (row != nullptr) row[dest] += there + returning;
+                }
+                directTotal += directSum;
+                reverseTotal += reverseSum;
+            }
+            if (failing != 0) {
+                // "OD transit split greater than 100%!", "Zone is"
+                CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 91), LoadMessage(ctx_, 92), i);
+                ok = false;
+            }
+        }
     }
     std::array<double, 9> s0{}, s1{};
-    for (int j = 1; j <= zones_; ++j) {
+    for (int j = 1; j <= zones_ && ok && expressions_; ++j) {
         const auto dest = static_cast<std::size_t>(j);
-        const double direct = table[origin][dest];
+        const double direct = directRow[dest];
         const double reverse = table[dest][origin];
-        PairTimes(i, j);
-        if (expressions_) BuildPairVariables(i, j);
-        if (const auto& occupancy = occupancyExpressions_[static_cast<std::size_t>(o)]) {
-            if (!PeriodVehicleFactors(ctx_, r1, o, p_index_, occupancy->Evaluate(variables_[1]), factors_)) return false;
+        PairTimes(j);
+        variables_->SetPair(j);
+        if (occupancy &&
+            !PeriodVehicleFactors(ctx_, r1, o, p_index_, occupancy->Evaluate(variables_->Table(1)), factors_)) {
+            ok = false;
+            break;
         }
-        if (!DirectionShares(0, i, j, gi, s0.data())) return false;
-        // The reverse direction differs from the direct one only by its set and its
-        // variable table: without expressions and with the same set its shares are the same.
-        const int gj = sets[dest][kKindSplit];
-        if (expressions_ || gj != gi) {
-            if (!DirectionShares(1, i, j, gj, s1.data())) return false;
-        } else {
-            s1 = s0;
+        if (!DirectionShares(0, i, j, gi, s0.data()) || !DirectionShares(1, i, j, sets[dest][kKindSplit], s1.data())) {
+            ok = false;
+            break;
         }
-        for (int m = 1; m <= 8; ++m) {
-            if (!Uses(m)) continue;
-            const auto mode = static_cast<std::size_t>(m);
+        for (int k = 0; k < modeCount_; ++k) {
+            const auto mode = static_cast<std::size_t>(modes_[static_cast<std::size_t>(k)]);
             const double there = s0[mode] * factors_.Direct[mode] * direct;
             const double back = s1[mode] * factors_.Reverse[mode] * reverse;
-            totals.VehicleTripsDirect[purpose_ - 1] += there;
-            totals.VehicleTripsReverse[purpose_ - 1] += back;
-            const std::size_t kind = mode - 1;
-            if (rowUsed_[kind]) rows_[kind][dest] += there + back;
+            directTotal += there;
+            reverseTotal += back;
+            if (double* row = rowOf[mode]) row[dest] += there + back;
         }
     }
-    return true;
+    totals.VehicleTripsDirect[purpose_ - 1] = directTotal;
+    totals.VehicleTripsReverse[purpose_ - 1] = reverseTotal;
+    return ok;
 }
 
 void PurposeSplit::Run() {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "demand/nested_logit.h"
 
@@ -89,6 +90,91 @@ TEST(NestedLogit, AnEmptyOrUnavailableNestTakesNoShare) {
     NestedLogitShares(nests, Plain(), U.data(), P.data());
     EXPECT_DOUBLE_EQ(P[A], 1.0);
     EXPECT_EQ(P[T], 0.0);
+}
+
+TEST(NestedLogit, AUtilityAboveFortyCountsAsForty) {
+    // A nest of one mode: its log-sum is the clamped utility, 40, scaled by the bias 0.5.
+    NestStructure nests;
+    nests.LowerModes[1] = {A, 0, 0, 0};
+    nests.LowerModes[2] = {3, 0, 0, 0};
+    nests.UpperNests[1] = {1, 2, 0, 0};
+    SplitCoefficients c = Plain();
+    c.NestBias.fill(0.5);
+    const auto U = Utilities({{A, 50}, {3, 0}});
+    std::array<double, 9> P{};
+    NestedLogitShares(nests, c, U.data(), P.data());
+    EXPECT_NEAR(P[A], std::exp(20.0) / (std::exp(20.0) + 1), 1e-12);
+    EXPECT_NEAR(P[3], 1 / (std::exp(20.0) + 1), 1e-15);
+
+    // A nest of two modes: the mode above 40 counts as e^40.
+    nests.LowerModes[1] = {A, 3, 0, 0};
+    nests.LowerModes[2] = {0, 0, 0, 0};
+    const auto V = Utilities({{A, 50}, {3, 35}});
+    NestedLogitShares(nests, c, V.data(), P.data());
+    EXPECT_NEAR(P[A], 1 / (1 + std::exp(-5.0)), 1e-12);
+    EXPECT_NEAR(P[3], std::exp(-5.0) / (1 + std::exp(-5.0)), 1e-12);
+}
+
+TEST(NestedLogit, ARowOfPairsGetsThePairByPairSharesWhateverTheRowBefore) {
+    struct Case {
+        const char* name;
+        NestStructure nests;
+        SplitCoefficients c;
+    };
+    std::vector<Case> cases;
+    {
+        Case k{"one nest of one mode, one of two, one upper", {}, Plain()};
+        k.nests.LowerModes[1] = {A, 0, 0, 0};
+        k.nests.LowerModes[2] = {T, 3, 0, 0};
+        k.nests.UpperNests[1] = {1, 2, 0, 0};
+        k.c.NestBias[2] = 0.6;
+        cases.push_back(k);
+    }
+    {
+        Case k{"two upper nests with biases and constants, an empty nest", {}, Plain()};
+        k.nests.LowerModes[1] = {A, 4, 0, 0};
+        k.nests.LowerModes[2] = {T, 0, 0, 0};
+        k.nests.LowerModes[4] = {3, 0, 0, 0};
+        k.nests.UpperNests[1] = {1, 5, 0, 0};
+        k.nests.UpperNests[2] = {2, 4, 0, 0};
+        k.c.NestBias[1] = 0.7, k.c.NestConst[2] = -0.3, k.c.NestBias[4] = 0.5;
+        k.c.CombiBias[2] = 0.8, k.c.CombiConst[1] = 0.2;
+        cases.push_back(k);
+    }
+    {
+        Case k{"a mode in two nests, a nest in two upper nests", {}, Plain()};
+        k.nests.LowerModes[1] = {A, T, 0, 0};
+        k.nests.LowerModes[2] = {T, 0, 0, 0};
+        k.nests.UpperNests[1] = {1, 0, 0, 0};
+        k.nests.UpperNests[2] = {1, 2, 0, 0};
+        k.c.NestBias[2] = 0.4, k.c.CombiBias[1] = 0.9;
+        cases.push_back(k);
+    }
+    // Utilities of the pairs: ordinary, above 40, below -40, unused.
+    const std::vector<std::array<double, 3>> rowOne = {
+        {-1, -2, -3}, {45, 0, -1}, {-50, -0.5, -2}, {-50, -50, -50}, {0, 42, -45}, {-7200, -1, -7200}};
+    const std::vector<std::array<double, 3>> rowTwo = {
+        {-3, -1, -2}, {-50, -50, -50}, {44, 41, 43}, {-2, -45, -0.1}, {-0.2, -0.3, -7200}, {-1, -1, -1}};
+    const int used[] = {A, T, 3};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const NestPlan plan = PlanNests(k.nests);
+        NestRows rows;
+        rows.Resize(static_cast<int>(rowOne.size()));
+        for (const auto* row : {&rowOne, &rowTwo}) {
+            for (std::size_t j = 0; j < row->size(); ++j) {
+                for (std::size_t q = 0; q < 3; ++q) rows.U[static_cast<std::size_t>(used[q])][j] = (*row)[j][q];
+                rows.U[4][j] = (*row)[j][0] - 1;
+            }
+            NestedLogitRowShares(plan, k.c, rows, static_cast<int>(row->size()));
+            for (std::size_t j = 0; j < row->size(); ++j) {
+                std::array<double, 9> U, P{};
+                for (std::size_t m = 1; m <= 8; ++m) U[m] = rows.U[m][j];
+                NestedLogitShares(k.nests, k.c, U.data(), P.data());
+                for (std::size_t m = 1; m <= 8; ++m) EXPECT_EQ(rows.P[m][j], P[m]) << "pair " << j << " mode " << m;
+            }
+        }
+    }
 }
 
 TEST(ClampedExponential, LimitsAtFortyEitherWay) {

@@ -1,40 +1,23 @@
-// Distribution in whole runs of the sample project: the vehicle trip totals of
+// Distribution in whole runs of the sample project: the trip totals of
 // "LengthDs.txt" are the balanced productions times the period's hour factors,
-// the History's trip times are filled, and the trip table, distances and
-// report are the same whatever the number of path threads that made the skims.
+// the History's trip times are filled, the shared rides fill their mode table,
+// and the trip table, distances and report are the same whatever the number of
+// path threads that made the skims.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "run/parameter_file.h"
 #include "run/run_drivers.h"
-#include "support/scratch_folder.h"
+#include "support/sample_run.h"
 
 namespace kez {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct SampleRun {
-    fixture::ScratchFolder scratch;
-    RecordingHost host;
-    Context ctx{host};
-    std::string folder = scratch.SubFolder("sample");
-
-    explicit SampleRun(int maxThreads) {
-        fs::copy(fixture::SampleFolder(), folder, fs::copy_options::recursive);
-        ctx.run.ProjectFolder = folder;
-        EXPECT_TRUE(LoadParameters(ctx));
-        ctx.params.EquilibriumIter = 0;
-        ctx.params.Intermediate = 'Y';  // keep "AutoTrip.tmp" for the comparison
-        ctx.params.MaxThreads = maxThreads;
-        ctx.run.ProcessorCountOverride = 8;
-        RunProject(ctx);
-    }
-    std::string Read(const std::string& name) const { return fixture::ReadFile(folder + name); }
+struct SampleRun : fixture::SampleProjectRun {
+    explicit SampleRun(int maxThreads) : SampleProjectRun(maxThreads) { RunProject(ctx); }
 
     // The numbers of line `k` (0 direct, 1 reverse) of the vehicle trip totals of
     // "LengthDs.txt" (the Town writes no labels: each starts with 9999).
@@ -80,6 +63,30 @@ TEST(SampleDistribution, VehicleTripTotalsAreTheProductionsTimesThePeriodFactors
         if (line.rfind("HBW: ", 0) == 0) timesLine = line.find("HBW: Undone") == std::string::npos;
     }
     EXPECT_TRUE(timesLine);
+}
+
+TEST(SampleDistribution, SharedRidesFillTheirModeTableWithAPlausibleShare) {
+    SampleRun run(1);
+    ASSERT_FALSE(run.ctx.Stopped());
+    // The mode table: rows of 4-byte reals, zeros after each row's last zone.
+    const std::string table = run.Read("FourthMdTrp.bin");
+    ASSERT_FALSE(table.empty());
+    ASSERT_EQ(table.size() % sizeof(float), 0u);
+    double shared = 0;
+    for (std::size_t k = 0; k < table.size(); k += sizeof(float)) {
+        float v;
+        std::memcpy(&v, table.data() + k, sizeof v);
+        ASSERT_GE(v, 0.0f) << k;
+        shared += v;
+    }
+    double all = 0;
+    for (int k = 0; k <= 1; ++k) {
+        for (const double total : run.TotalsLine(k)) all += total;
+    }
+    ASSERT_GT(all, 0);
+    // Between one trip in ten and one in three goes by shared ride.
+    EXPECT_GT(shared / all, 0.10);
+    EXPECT_LT(shared / all, 0.33);
 }
 
 TEST(SampleDistribution, OutputsDoNotDependOnThePathThreads) {

@@ -8,40 +8,23 @@
 #include <map>
 #include <sstream>
 
-#include "run/parameter_file.h"
 #include "run/run_drivers.h"
-#include "support/scratch_folder.h"
+#include "support/sample_run.h"
 
 namespace kez {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SampleRun {
-    fixture::ScratchFolder scratch;
-    RecordingHost host;
-    Context ctx{host};
-    std::string folder = scratch.SubFolder("sample");
-
-    explicit SampleRun(int maxThreads) {
-        fs::copy(fixture::SampleFolder(), folder, fs::copy_options::recursive);
-        ctx.run.ProjectFolder = folder;
-        EXPECT_TRUE(LoadParameters(ctx));
-        // One pass (a later pass reads the free-flow network the loading writes),
-        // reliability trees for the path-error line.
-        ctx.params.EquilibriumIter = 0;
+struct SampleRun : fixture::SampleProjectRun {
+    explicit SampleRun(int maxThreads) : SampleProjectRun(maxThreads) {
+        // Reliability trees for the path-error line.
         ctx.params.ReliabilityImpedance = 'Y';
         ctx.params.Signalized94 = '7';
         ctx.params.Someway94 = '7';
         ctx.params.ReliabilityWeight = 0.5;
         ctx.params.ReliabilityIterations = 3;
-        ctx.params.MaxThreads = maxThreads;
-        ctx.run.ProcessorCountOverride = 8;
-        // The loading deletes the last class's path files at its end otherwise.
-        ctx.params.Intermediate = 'Y';
     }
-
-    std::string Read(const std::string& name) const { return fixture::ReadFile(folder + name); }
 
     // Per origin: its "HTimes", "CTimes" and "Distance" lines, tree records and
     // disutility row, for class 1 and the trucks.

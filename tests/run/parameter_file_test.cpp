@@ -52,6 +52,24 @@ ParameterStore SampleStore() {
     st.PollutantName[1] = "HC";
     st.PollutantName[2] = "CO";
     st.PollutantName[3] = "NOx";
+    // Besides transit, the mode split divides the car trips between driving alone
+    // and a shared ride (mode 4, kept apart from mode 3 for a walk mode with a time
+    // table of its own). The shared ride has no time table (its times read 7200): its expression takes the highway time of
+    // the direction (X1) plus 5 minutes to pick up the riders in place of its own
+    // time (XR, cell 229). Home-based non-work trips have the car modes in nest 1
+    // and an empty nest 2 for the modes without a car, both under upper nest 1.
+    st.ModeNames[4] = "Shared ride";
+    st.DoFourthMode = 'Y';
+    const double sharedRideConstant[] = {0, -1.2, -0.8, 0, -1.8};
+    for (int p : {1, 2, 4}) {
+        st.NestLevel1[p][1][2] = '4';
+        for (int s = 1; s <= 10; ++s) {
+            st.ThirdModeString[s][p][4] = "X1 + 5 - XR";
+            st.ModeConstants[s][p][4] = sharedRideConstant[p];
+        }
+    }
+    st.NestLevel2[2][1][2] = '2';
+    for (int s = 1; s <= 10; ++s) st.NestBias[s][2][1] = 0.7;
     // Transit: work and non-home-based trips may ride the Town's three routes
     // ("Transit.dta", its centroids in half of the zones) and the added route of
     // "AddRoute.txt"; the ridership files, revenue and system figures. (The
@@ -59,7 +77,7 @@ ParameterStore SampleStore() {
     // the district table its labelled reports read is written.)
     st.TransitName = "Transit.dta";
     st.ModeSplit = 'Y';
-    for (int p : {1, 4}) st.NestLevel1[static_cast<std::size_t>(p)][1][2] = 'T';
+    for (int p : {1, 4}) st.NestLevel1[static_cast<std::size_t>(p)][1][3] = 'T';
     st.AddTransitRoutes = 'Y';
     st.TransitResult = 'Y';
     st.TranLinkLoads = 'Y';
