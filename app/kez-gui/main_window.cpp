@@ -23,6 +23,7 @@
 #include <filesystem>
 
 #include "dialog_view.h"
+#include "file_convert_view.h"
 #include "folder_picker_view.h"
 #include "history_box.h"
 #include "icons.h"
@@ -290,6 +291,13 @@ void MainWindow::DropNames(const std::vector<std::string>& names) {
 }
 
 void MainWindow::DialogCommand(const MenuItem& item) {
+    if (item.form == kFileConvertForm) {
+        if (!model_.Enabled(item)) return;
+        model_.ConvertTool().Show(ctx_);
+        FileConvertView view(model_.ConvertTool(), ctx_, this);
+        view.exec();
+        return;
+    }
     DialogModel* dialog = model_.ShowDialog(item);
     if (dialog == nullptr) return;
     {

@@ -382,6 +382,9 @@ TEST_F(MainWindowTest, EveryDialogMenuItemOpensItsDialog) {
         window_.Action(item.name)->trigger();
         if (item.settings.empty()) {
             EXPECT_EQ(title, entry->table().caption);
+        } else if (item.form == "Attraction") {
+            // The rates dialog's caption names the rates its command picks.
+            EXPECT_EQ(title, item.name == "Attractions1" ? "Trip Attraction Rates" : "Add Trip Production Rates");
         } else {
             // The expression dialog's caption names the table its command picks.
             EXPECT_TRUE(title.ends_with(" Expressions") || title.ends_with(" Expression")) << title;

@@ -25,6 +25,15 @@ const DialogTable& MeteredRamps();      // MeteredRamps
 const DialogTable& Multiclass();        // TMulticlassDialog
 const DialogTable& ClassSplits();       // ClassSplitsDialog (opened from Multiclass)
 
+// Parameters > Trip Generation
+const DialogTable& ProductionsGeneral();  // Production
+const DialogTable& GenerationRates();     // Attraction (IsAttraction picks the rates)
+const DialogTable& Balancing();           // Balancing
+
+// Parameters > Trip Distribution
+const DialogTable& GravityModel();  // TripDistribution
+const DialogTable& ODTableOther();  // ODTableOther
+
 // Parameters > Time of Day, Occupancy
 const DialogTable& TimeOfDay();         // TimeOfDay
 const DialogTable& VehicleOccupancy();  // OccupancyBox
