@@ -233,8 +233,10 @@ void DialogModel::ShowHolds(int set) {
 }
 
 bool DialogModel::Ok(Context& ctx) {
-    if (!CheckFields(ctx, false, table_.sets.variant == SetVariant::Marking)) {
-        Refuse(ctx);
+    const bool marking = table_.sets.variant == SetVariant::Marking;
+    if (!CheckFields(ctx, false, marking)) {
+        // The marking variant has drawn the failing fields red instead of a box.
+        if (!marking) Refuse(ctx);
         return false;
     }
     HoldFields();

@@ -132,6 +132,11 @@ const Case kCases[] = {
     {"exponential -0.31", &d::GravityModel, {{"ExpNHB", "-0.31"}}, "Distribution"},
     {"power -10.01", &d::GravityModel, {{"PowerHB7", "-10.01"}}, "Distribution"},
     {"AddVTrips factor 0", &d::ODTableOther, {{"AddVTripsFactorEB", "0"}}, nullptr},
+    {"value of time 0", &d::TransitDisutility, {{"TimeValueHBW", "0"}}, "Transit Disutility"},
+    {"transit constant -5", &d::TransitDisutility, {{"ConstantHBW", "-5"}}, nullptr},
+    {"negative wait weight", &d::TransitDisutility, {{"WaitWBox", "-1"}}, "Transit Disutility"},
+    {"negative composite coefficient on a page not on show", &d::TransitDisutility, {{"CompositeHB7EB", "-0.1"}},
+     "Transit Disutility"},
     {"negative AddVTrips factor", &d::ODTableOther, {{"AddVTripsFactorEB", "-1"}}, "Distribution"},
     {"unreadable K factor", &d::ODTableOther, {{"MaxKFactorEB", "1..2"}}, "Distribution"},
     {"negative rate on a page not on show", &d::GenerationRates, {{"Demog8HB7_P", "-0.5"}}, "Attraction"},
@@ -830,6 +835,90 @@ TEST_F(ParameterDialogsTest, GravitySetsKeepTheirTypedValuesAndOkStoresEverySet)
     EXPECT_EQ(model_->CurrentSet(), 1);
     ASSERT_EQ(host_.messageBoxes.size(), 1u);
     EXPECT_EQ(host_.messageBoxes[0].caption, "Distribution");
+}
+
+// Purpose 1 nests Auto and Transit, purpose 2 also the fourth mode; no purpose the fifth.
+void NestSomeModes(ParameterStore& p) {
+    for (auto& purpose : p.NestLevel1)
+        for (auto& nest : purpose) nest.fill('N');
+    p.NestLevel1[1][1][1] = 'A';
+    p.NestLevel1[1][2][1] = 'T';
+    p.NestLevel1[2][1][1] = 'A';
+    p.NestLevel1[2][3][4] = '4';
+}
+
+TEST_F(ParameterDialogsTest, ModeCoefficientsShowNestedModesAndMarkUnreadableValuesWithoutABox) {
+    ParameterStore& p = ctx_.params;
+    NestSomeModes(p);
+    p.ModeMultipliers[1][4][1] = 0.5;  // a mode purpose 1 does not nest
+    model_ = std::make_unique<DialogModel>(d::ModeCoefficients());
+    model_->Show(ctx_);
+    EXPECT_TRUE(Field("trealedit1").visible);   // Auto, purpose 1
+    EXPECT_TRUE(Field("trealedit10").visible);  // Transit's constant, purpose 1
+    EXPECT_FALSE(Field("trealedit4").visible);  // the fourth mode, purpose 1
+    EXPECT_TRUE(Field("trealedit23").visible);  // the fourth mode's multiplier, purpose 2 (16 + 2 * 4 - 1)
+    EXPECT_TRUE(Field("trealedit33").visible);  // Auto on page 3 shows
+
+    Type("trealedit34", "abc");  // Auto's constant on page 3, not on show
+    model_->ChangeSet(ctx_, 2);
+    EXPECT_EQ(model_->CurrentSet(), 1);
+    EXPECT_TRUE(Field("trealedit34").marked);
+    EXPECT_FALSE(Ok());
+    EXPECT_TRUE(host_.messageBoxes.empty());
+
+    Type("trealedit34", "-1.5");  // negative values pass
+    Type("trealedit1", "0.03");
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.ModeConstants[1][1][3], -1.5);
+    EXPECT_EQ(p.ModeMultipliers[1][1][1], 0.03);
+    EXPECT_EQ(p.ModeMultipliers[1][4][1], 0.5);  // hidden, kept
+}
+
+TEST_F(ParameterDialogsTest, ModeSplitOptionsHideUnnestedModesAndKeepOccupancySetsInRange) {
+    ParameterStore& p = ctx_.params;
+    NestSomeModes(p);
+    p.ModeNames[4] = "Third Mode";
+    p.ModeNames[5] = "A very long mode name";
+    p.ModeOccupancy[5] = 12;  // beyond the ten occupancy sets
+    p.DoFifthMode = 'Y';
+    Open(d::ModeSplitOptions());
+    EXPECT_EQ(Field("FourthModeCB").label, "Add Third Mode times expressions");
+    EXPECT_TRUE(Field("FourthModeCB").visible);
+    EXPECT_TRUE(Field("OccSE4").visible);
+    EXPECT_FALSE(Field("OccSe5").visible);
+    EXPECT_FALSE(Field("FifthModeCB").visible);
+    EXPECT_EQ(Field("FifthModeCB").label, "Add A very long  times expressions");
+    EXPECT_EQ(Field("OccSe5").number, 10);
+    model_->SetNumber(ctx_, Row("OccSE4"), 11);
+    EXPECT_EQ(Field("OccSE4").number, 10);
+    model_->SetNumber(ctx_, Row("OccSE6"), -1);
+    EXPECT_EQ(Field("OccSE6").number, 0);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.ModeOccupancy[4], 10);
+    EXPECT_EQ(p.ModeOccupancy[5], 10);
+    EXPECT_EQ(p.ModeOccupancy[6], 0);
+    EXPECT_EQ(p.DoFifthMode, 'Y');  // hidden, stored as shown
+}
+
+TEST_F(ParameterDialogsTest, TransitDisutilitySetSwitchChecksThePagesOnly) {
+    ParameterStore& p = ctx_.params;
+    Open(d::TransitDisutility());
+    Type("WaitWBox", "-1");
+    Type("TimeValueNHB", "12");
+    model_->ChangeSet(ctx_, 2);
+    ASSERT_EQ(model_->CurrentSet(), 2);
+    EXPECT_TRUE(host_.messageBoxes.empty());
+    Type("TimeValueNHB", "0");
+    model_->ChangeSet(ctx_, 1);
+    EXPECT_EQ(model_->CurrentSet(), 2);
+    ASSERT_EQ(host_.messageBoxes.size(), 1u);
+    EXPECT_EQ(host_.messageBoxes[0].caption, "Transit Disutility");
+    Type("TimeValueNHB", "9");
+    Type("WaitWBox", "1.5");
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.ValTime[1][4], 12.0);
+    EXPECT_EQ(p.ValTime[2][4], 9.0);
+    EXPECT_EQ(p.WaitW, 1.5);
 }
 
 }  // namespace

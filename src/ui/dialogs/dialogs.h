@@ -40,6 +40,9 @@ const DialogTable& VehicleOccupancy();  // OccupancyBox
 const DialogTable& Expressions();       // GenerationStringDB (the menu command picks the table)
 
 // Parameters > Mode Split, Land Use, Trip Distribution
+const DialogTable& ModeCoefficients();   // TModeCoefficientsDB
+const DialogTable& ModeSplitOptions();   // TModeSplitOptionsDB
+const DialogTable& TransitDisutility();  // ModeSplitBox
 const DialogTable& TransitPaths();     // TransitPaths
 const DialogTable& LUControls();       // LUControls
 const DialogTable& ActivityAllocation();  // LowryModelBox
