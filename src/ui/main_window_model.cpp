@@ -31,7 +31,8 @@ bool MainWindowModel::Enabled(const MenuItem& item) const {
             if (m->offInRun) return false;
     }
     if (item.action == MenuAction::Dialog)
-        return item.form == kFileConvertForm || FindDialog(registry_, item.form) != nullptr;
+        return item.form == kFileConvertForm || item.form == kLogitNestsForm ||
+               FindDialog(registry_, item.form) != nullptr;
     return true;
 }
 
@@ -87,7 +88,7 @@ DialogModel* MainWindowModel::ResidentDialog(std::string_view form) {
 DialogModel* MainWindowModel::ShowDialog(const MenuItem& item) {
     if (item.action != MenuAction::Dialog || !Enabled(item)) return nullptr;
     const DialogEntry* entry = FindDialog(registry_, item.form);
-    if (entry == nullptr) return nullptr;  // the conversion tool has a window of its own
+    if (entry == nullptr) return nullptr;  // the conversion tool and Logit Nests have windows of their own
     DialogModel* dialog = nullptr;
     if (entry->lifetime == DialogLifetime::Resident) {
         dialog = ResidentDialog(item.form);

@@ -145,7 +145,7 @@ TEST_F(MainWindowModelTest, NothingThatReloadsTheStoreIsLiveInARun) {
     EXPECT_TRUE(window_.Enabled(runControls));
     EXPECT_TRUE(window_.Enabled(convert));  // a window of its own, no dialog table
     EXPECT_EQ(window_.ShowDialog(convert), nullptr);
-    EXPECT_FALSE(window_.Enabled(*FindMenuItem("Nests1")));  // not built
+    EXPECT_FALSE(window_.Enabled(*FindMenuItem("NestCoefficients1")));  // not built
     ASSERT_TRUE(window_.BeginRun());
     EXPECT_FALSE(window_.BeginRun());  // one run at a time
     EXPECT_FALSE(window_.RunEnabled());
