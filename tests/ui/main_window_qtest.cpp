@@ -312,7 +312,9 @@ TEST_F(MainWindowTest, MenuItemsOfDialogsNotBuiltAreOff) {
     Start({town_});
     for (const MenuItem& item : MainMenu()) {
         if (item.action != MenuAction::Dialog) continue;
-        EXPECT_EQ(window_.Action(item.name)->isEnabled(), FindDialog(DialogRegistry(), item.form) != nullptr)
+        // The conversion tool and Logit Nests have windows of their own.
+        const bool ownWindow = item.form == kFileConvertForm || item.form == kLogitNestsForm;
+        EXPECT_EQ(window_.Action(item.name)->isEnabled(), ownWindow || FindDialog(DialogRegistry(), item.form) != nullptr)
             << item.name;
     }
     EXPECT_EQ(window_.Action("Balancing1")->text(), "Balancing,,,");
