@@ -94,7 +94,7 @@ void RunAutoConversions(Context& ctx, const FileConverters& converters) {
         }
         const bool done = parsed.optionsReadable &&
                           ConvertItem(ctx, converters, parsed.item, parsed.classChar, parsed.interval, parsed.options);
-        AddHistoryLine(ctx, (done ? "Automatic conversion: " : "Automatic conversion failed: ") + entry);
+        if (!done) AddHistoryLine(ctx, "Automatic conversion failed: " + entry);
     }
 }
 
