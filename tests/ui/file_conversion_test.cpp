@@ -237,6 +237,23 @@ TEST(AutomaticConversions, AListEndsAtAPeriodEntryOfAnIntervalRunOrAtAStop) {
     }
 }
 
+// The program's converters name a missing interval record file or distance table.
+TEST(AutomaticConversions, AMissingSourceIsNamedInTheConvertersBox) {
+    fixture::ScratchProject p;
+    p.ctx.params.DoDynamics = 'Y';
+    p.Write(p.reports(), "NodeLabl.txt", p.Lines({"C Zone 1"}));
+    p.Write(p.reports(), "LinkLabl.txt", p.Lines({fixture::LinkLabelLine("Main", 1)}));
+    p.Write(p.reports(), "Select.txt", p.Lines({"1", "32001000"}));
+    SetList(p.ctx, {"AddDistanceC.txt", "SelectL3.txt[NoZeros,1,0.0000]"});
+    RunAutoConversions(p.ctx, ProgramConverters());
+    ASSERT_EQ(p.host.messageBoxes.size(), 2u);
+    EXPECT_EQ(p.host.messageBoxes[0].text, "Cannot find DistanceC.txt");
+    EXPECT_EQ(p.host.messageBoxes[1].text, "Cannot find Select3.txt");
+    EXPECT_EQ(p.host.messageBoxes[1].caption, "File Convert");
+    EXPECT_EQ(p.host.historyLines.back(), "Automatic conversion failed: SelectL3.txt[NoZeros,1,0.0000]");
+    EXPECT_FALSE(p.ctx.Stopped());
+}
+
 TEST(FileConvertTool, DoOneFileNowConvertsAtOnceAndLeavesTheStopFlagAlone) {
     struct Case {
         char dynamics;
