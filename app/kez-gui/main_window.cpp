@@ -23,6 +23,8 @@
 #include <filesystem>
 
 #include "dialog_view.h"
+#include "file_convert_view.h"
+#include "logit_nests_view.h"
 #include "folder_picker_view.h"
 #include "history_box.h"
 #include "icons.h"
@@ -290,6 +292,23 @@ void MainWindow::DropNames(const std::vector<std::string>& names) {
 }
 
 void MainWindow::DialogCommand(const MenuItem& item) {
+    if (item.form == kFileConvertForm) {
+        if (!model_.Enabled(item)) return;
+        model_.ConvertTool().Show(ctx_);
+        FileConvertView view(model_.ConvertTool(), ctx_, this);
+        view.exec();
+        return;
+    }
+    if (item.form == kLogitNestsForm) {
+        if (!model_.Enabled(item)) return;
+        model_.NestsEditor().Show(ctx_);
+        {
+            LogitNestsView view(model_.NestsEditor(), ctx_, this);
+            view.exec();
+        }
+        model_.DialogClosed(item);  // OK or Cancel: the transit use is worked out again
+        return;
+    }
     DialogModel* dialog = model_.ShowDialog(item);
     if (dialog == nullptr) return;
     {

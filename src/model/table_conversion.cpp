@@ -24,6 +24,7 @@ namespace kez {
 namespace {
 
 constexpr std::uint16_t kCannotCascadeTable = 589;
+constexpr const char* kFileConvertCaption = "File Convert";
 constexpr std::size_t kLabelLength = 30;
 constexpr std::size_t kLabelKindLength = 2;  // the kind in front of each label of "nodelabl.txt"
 constexpr int kFieldWidth = 10;
@@ -61,14 +62,22 @@ bool FirstInteger(const std::string& line, std::int64_t& value) {
 
 class TableConversion {
 public:
-    TableConversion(Context& ctx, const std::string& source, bool perWorker, int interval)
-        : ctx_(ctx), source_(source), perWorker_(perWorker), interval_(interval) {}
+    // `forTool`: the conversion tools' form, which neither looks at nor raises RunStopped.
+    TableConversion(Context& ctx, const std::string& source, bool perWorker, int interval, bool forTool)
+        : ctx_(ctx), source_(source), perWorker_(perWorker), interval_(interval), forTool_(forTool) {}
 
     ~TableConversion() {
         if (out_ != nullptr) std::fclose(out_);
     }
 
-    void Run(const std::string& target, int destination) {
+    // True when the whole table was written.
+    bool Run(const std::string& target, int destination) {
+        RunSteps(target, destination);
+        return !failed_;
+    }
+
+private:
+    void RunSteps(const std::string& target, int destination) {
         classLetter_ = ClassLetter();
         if (!ReadLabels()) return Fail();
         if (source_.find("TranTrip") != std::string::npos) {
@@ -89,9 +98,10 @@ public:
         if (!closed) Fail();
     }
 
-private:
     void Fail() {
-        ShowFatalErrorById(ctx_, kCannotCascadeTable, 0, 0);
+        failed_ = true;
+        if (forTool_) ShowMessageBox(ctx_, LoadMessage(ctx_, kCannotCascadeTable), kFileConvertCaption);
+        else ShowFatalErrorById(ctx_, kCannotCascadeTable, 0, 0);
         if (out_ != nullptr) std::fclose(out_);
         out_ = nullptr;
     }
@@ -224,6 +234,7 @@ private:
 
     // A stop in the middle leaves the output as it was before the values.
     void AbandonValues() {
+        failed_ = true;
         std::fflush(out_);
         if (::ftruncate(::fileno(out_), headerLength_) != 0) {
             // The output stays incomplete; the run is stopped anyway.
@@ -240,7 +251,7 @@ private:
                 std::vector<float> whole(static_cast<std::size_t>(n_) * n_);
                 for (int r = 1; r <= n_; ++r) {
                     ReadZoneRow(r, row);
-                    if (ctx_.Stopped()) {
+                    if (!forTool_ && ctx_.Stopped()) {
                         AbandonValues();
                         return false;
                     }
@@ -259,7 +270,7 @@ private:
             }
             for (int r = 1; r <= n_; ++r) {
                 ReadZoneRow(r, row);
-                if (ctx_.Stopped()) {
+                if (!forTool_ && ctx_.Stopped()) {
                     AbandonValues();
                     return false;
                 }
@@ -294,6 +305,8 @@ private:
     std::string source_;
     bool perWorker_;
     int interval_;
+    bool forTool_;
+    bool failed_ = false;
     bool transit_ = false;
     char classLetter_ = '-';
     std::vector<std::string> labels_;
@@ -364,8 +377,14 @@ std::string FormatTableValue(double value) {
 void ConvertBinaryTable(Context& ctx, const std::string& source, const std::string& target, int destination,
                         bool perWorker, int interval) {
     if (ctx.Stopped()) return;
-    TableConversion conversion(ctx, source, perWorker, interval);
+    TableConversion conversion(ctx, source, perWorker, interval, false);
     conversion.Run(target, destination);
+}
+
+bool ConvertTableFile(Context& ctx, const std::string& source, const std::string& target, int destination,
+                      bool perWorker, int interval) {
+    TableConversion conversion(ctx, source, perWorker, interval, true);
+    return conversion.Run(target, destination);
 }
 
 }  // namespace kez

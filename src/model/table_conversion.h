@@ -34,4 +34,10 @@ std::string FormatTableValue(double value);
 void ConvertBinaryTable(Context& ctx, const std::string& source, const std::string& target, int destination,
                         bool perWorker, int interval);
 
+// The same conversion for the file conversion tool and its automatic list:
+// it neither waits on nor raises RunStopped, shows message 589 in a
+// "File Convert" box on a failure and tells whether the table was written.
+bool ConvertTableFile(Context& ctx, const std::string& source, const std::string& target, int destination,
+                      bool perWorker, int interval);
+
 }  // namespace kez

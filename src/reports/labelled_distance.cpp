@@ -8,12 +8,10 @@
 
 namespace kez {
 
-bool WriteAddDistance(Context& ctx, char ClassLetter) {
+void WriteAddDistanceTable(Context& ctx, char ClassLetter) {
     const std::string suffix = ClassLetter == '-' ? std::string() : std::string(1, ClassLetter);
     const std::string source = ctx.files.Resolve(ReportsPath(ctx, "distance" + suffix + ".txt"));
-    if (!ctx.files.Exists(source)) return false;
-    bool done = false;
-    GuardStep(ctx, [&] {
+    {
         const auto n = static_cast<std::size_t>(std::max(ctx.model.network.NetworkZoneCount, 0));
         const std::string labelPath = ReportsPath(ctx, "nodelabl.txt");
         const std::vector<std::string> labelLines = ReadReportLines(ctx, labelPath);
@@ -42,6 +40,15 @@ bool WriteAddDistance(Context& ctx, char ClassLetter) {
         }
         out.Line("END OF TABLES");
         out.Close();
+    }
+}
+
+bool WriteAddDistance(Context& ctx, char ClassLetter) {
+    const std::string suffix = ClassLetter == '-' ? std::string() : std::string(1, ClassLetter);
+    if (!ctx.files.Exists(ctx.files.Resolve(ReportsPath(ctx, "distance" + suffix + ".txt")))) return false;
+    bool done = false;
+    GuardStep(ctx, [&] {
+        WriteAddDistanceTable(ctx, ClassLetter);
         done = true;
     });
     return done;

@@ -37,6 +37,9 @@ void MergeDistanceFiles(Context& ctx, char ClassLetter);
 // Writes the labelled table "AddDistance.txt" (class letter '-') or "AddDistance" +
 // letter + ".txt" from the class's distance table; false when that table does not exist.
 bool WriteAddDistance(Context& ctx, char ClassLetter);
+// The table of WriteAddDistance from an existing distance table; a file that
+// cannot be read or written escapes as FileError (the file tools report it).
+void WriteAddDistanceTable(Context& ctx, char ClassLetter);
 // Adds the per-interval output files into period totals.
 void MergeIntervalOutputs(Context& ctx);
 // Splits the ground-count (false) or select-link (true) path records by interval.

@@ -92,6 +92,14 @@ struct RunState {
     // RunStopped afterwards do not change it.
     bool RunCommandTerminated = false;
 
+    // The file conversion tool's controls between showings (not saved).
+    int ConversionSelection = 0;
+    int ConversionInterval = 0;
+    int ConversionThirdModeClass = 0;
+    double ConversionMinimumValue = 1.0;
+    int ConversionDecimalPlaces = 1;
+    bool ConversionRemoveZeros = true;
+
     // Every model step the drivers call goes through this table (tests put recorders in it).
     ModelSteps Steps;
     // The intersection methods the delay driver dispatches to (tests put recorders in it).

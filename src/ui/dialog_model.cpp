@@ -147,6 +147,7 @@ void DialogModel::Show(Context& ctx) {
     set_ = 1;
     for (int r = 0; r < RowCount(); ++r) {
         field(r).marked = false;
+        field(r).inactive = false;
         if (!IsParameterRow(r)) continue;
         if (row(r).param.PerSet()) {
             for (int s = 1; s <= table_.sets.count; ++s)
@@ -187,7 +188,7 @@ bool DialogModel::CheckFields(Context& ctx, bool perSetOnly, bool mark) {
     bool ok = true;
     for (int r = 0; r < RowCount(); ++r) {
         const DialogRow& rw = row(r);
-        if (rw.kind != RowKind::Real || !IsParameterRow(r)) continue;
+        if (rw.kind != RowKind::Real || !IsParameterRow(r) || field(r).inactive) continue;
         if (perSetOnly && !rw.param.PerSet()) continue;
         bool fieldOk = true;
         const double v = GetValue(field(r).text, rw.checkForNeg, fieldOk);
@@ -219,7 +220,7 @@ void DialogModel::Refuse(Context& ctx) const {
 
 void DialogModel::HoldFields() {
     for (int r = 0; r < RowCount(); ++r) {
-        if (!IsParameterRow(r) || !row(r).param.PerSet() || !HasValue(r)) continue;
+        if (!IsParameterRow(r) || !row(r).param.PerSet() || !HasValue(r) || field(r).inactive) continue;
         bool ok = true;
         holds_[static_cast<std::size_t>(set_)][static_cast<std::size_t>(r)] = ValueOf(r, ok);
     }
@@ -232,13 +233,15 @@ void DialogModel::ShowHolds(int set) {
 }
 
 bool DialogModel::Ok(Context& ctx) {
-    if (!CheckFields(ctx, false, table_.sets.variant == SetVariant::Marking)) {
-        Refuse(ctx);
+    const bool marking = table_.sets.variant == SetVariant::Marking;
+    if (!CheckFields(ctx, false, marking)) {
+        // The marking variant has drawn the failing fields red instead of a box.
+        if (!marking) Refuse(ctx);
         return false;
     }
     HoldFields();
     for (int r = 0; r < RowCount(); ++r) {
-        if (!HasValue(r)) continue;
+        if (!HasValue(r) || field(r).inactive) continue;
         if (row(r).param.PerSet()) {
             for (int s = 1; s <= table_.sets.count; ++s) StoreAtSlot(SlotOf(ctx, r, s), HoldOf(s, r));
         } else {

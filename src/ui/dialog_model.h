@@ -34,6 +34,9 @@ struct FieldState {
     bool enabled = true;
     bool visible = true;
     bool marked = false;   // drawn with red text
+    // Switched out by the show hook (a table the opener did not ask for): hidden,
+    // neither checked nor stored; the next show switches it back in.
+    bool inactive = false;
 };
 
 // A parameter's value as a row holds it.

@@ -30,7 +30,9 @@ bool MainWindowModel::Enabled(const MenuItem& item) const {
         for (const MenuItem* m = &item; m != nullptr; m = m->parent.empty() ? nullptr : FindMenuItem(m->parent))
             if (m->offInRun) return false;
     }
-    if (item.action == MenuAction::Dialog) return FindDialog(registry_, item.form) != nullptr;
+    if (item.action == MenuAction::Dialog)
+        return item.form == kFileConvertForm || item.form == kLogitNestsForm ||
+               FindDialog(registry_, item.form) != nullptr;
     return true;
 }
 
@@ -86,6 +88,7 @@ DialogModel* MainWindowModel::ResidentDialog(std::string_view form) {
 DialogModel* MainWindowModel::ShowDialog(const MenuItem& item) {
     if (item.action != MenuAction::Dialog || !Enabled(item)) return nullptr;
     const DialogEntry* entry = FindDialog(registry_, item.form);
+    if (entry == nullptr) return nullptr;  // the conversion tool and Logit Nests have windows of their own
     DialogModel* dialog = nullptr;
     if (entry->lifetime == DialogLifetime::Resident) {
         dialog = ResidentDialog(item.form);

@@ -15,10 +15,17 @@
 #include "run/startup.h"
 #include "ui/dialog_model.h"
 #include "ui/dialog_registry.h"
+#include "ui/file_convert/file_convert_tool.h"
+#include "ui/nests/logit_nests.h"
 #include "ui/folder_picker.h"
 #include "ui/main_menu.h"
 
 namespace kez {
+
+// The file conversion tool's form: a window of its own, not a dialog table.
+inline constexpr std::string_view kFileConvertForm = "FileConvertDB";
+// The Logit Nests dialog: a window of its own over LogitNestsEditor.
+inline constexpr std::string_view kLogitNestsForm = "TLogitNestsDB";
 
 // The longest dropped name taken.
 inline constexpr std::size_t kMaxDroppedName = 510;
@@ -79,6 +86,11 @@ public:
     // The dialog of `item` has closed (OK or Cancel).
     void DialogClosed(const MenuItem& item);
 
+    // The file conversion tool, kept from start-up to the end like the resident dialogs.
+    FileConvertTool& ConvertTool() { return convertTool_; }
+    // The Logit Nests editor, filled anew at every showing.
+    LogitNestsEditor& NestsEditor() { return nestsEditor_; }
+
     // The captions of the add-times items of modes 3..8 when the Mode Split menu opens.
     std::vector<std::pair<std::string_view, std::string>> ModeSplitCaptions() const;
 
@@ -89,6 +101,8 @@ private:
     std::map<std::string, std::unique_ptr<DialogModel>, std::less<>> resident_;
     std::unique_ptr<DialogModel> onDemand_;
     std::unique_ptr<FolderPicker> picker_;
+    FileConvertTool convertTool_;
+    LogitNestsEditor nestsEditor_;
     std::string paramEdit_;
     bool running_ = false;
 };

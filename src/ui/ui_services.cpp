@@ -1,9 +1,10 @@
-// Stand-in for the file tools that the run drivers call.
+// What the run drivers call of the file tools.
 #include "ui/ui_services.h"
+
+#include "ui/file_convert/file_conversions.h"
 
 namespace kez {
 
-// Stand-in until the file-conversion tools are built: converts nothing.
-void RunAutoConversions(Context&) {}
+void RunAutoConversions(Context& ctx) { RunAutoConversions(ctx, ProgramConverters()); }
 
 }  // namespace kez

@@ -366,3 +366,28 @@ TEST(TableConversion, NeverClearsTheStopFlag) {
 
 }  // namespace
 }  // namespace kez
+
+namespace kez {
+namespace {
+
+// The file tools' form: it converts while a Stop is pending, and a failure shows
+// message 589 in the tool's box without stopping the run.
+TEST(TableConversion, TheToolFormNeitherWaitsOnNorRaisesTheStopFlag) {
+    Project p;
+    p.WriteLabels(3);
+    p.WriteTable(p.temp() + "Good.bin", 3);
+    p.ctx.StopRun();
+    EXPECT_TRUE(ConvertTableFile(p.ctx, p.temp() + "Good.bin", "Second.txt", kReportsDestination, false, 0));
+    EXPECT_EQ(p.Output(p.reports(), "Second.txt"), ExpectedText(3, "END OF ROWS", Whole));
+    EXPECT_TRUE(p.ctx.Stopped());  // the user's Stop stays
+
+    p.ctx.run.RunStopped = false;
+    EXPECT_FALSE(ConvertTableFile(p.ctx, p.temp() + "Missing.bin", "First.txt", kReportsDestination, false, 0));
+    EXPECT_FALSE(p.ctx.Stopped());
+    ASSERT_EQ(p.host.messageBoxes.size(), 1u);
+    EXPECT_EQ(p.host.messageBoxes[0].caption, "File Convert");
+    EXPECT_EQ(p.host.messageBoxes[0].text, "Cannot cascade table!");
+}
+
+}  // namespace
+}  // namespace kez

@@ -137,6 +137,12 @@ ParameterStore SampleStore() {
     st.TurnMove = 'Y';
     st.Select = 'Y';
     st.SelectZones = 'Y';
+    // Conversions after every run: the car disutilities ("HighDis.txt"), the
+    // select-link records and pair matrix of the "<S>" link as labelled text and
+    // as an "Add" table, and both classes' distance tables.
+    const char* conversions[] = {"HighDis-.txt", "SelectL.txt[NoZeros,1,0.0000]", "SelMatrixL.txt[Zeros,2,0.0000]",
+                                 "AddSelMatrix.txt[Zeros,2,0.0000]", "AddDistance.txt", "AddDistanceT.txt"};
+    for (std::size_t i = 0; i < std::size(conversions); ++i) st.FileConversionStrings[i + 1] = conversions[i];
     st.District = 'Y';
     // The land-use step: the districts' activity allocated and added to the zonal
     // values before trip generation, with its district reports.

@@ -230,11 +230,11 @@ TEST_F(DialogModelTest, MarkingVariantDrawsUnreadableFieldsRedWithoutABox) {
     EXPECT_FALSE(marking.field(occup1).marked);
     EXPECT_EQ(marking.field(occup1).text, "2.");
 
-    // OK checks the fields on show with the refusal box.
+    // OK checks the fields on show and, like the set change, refuses by marking them, without a box.
     marking.EditText(ctx_, occup2, "");
     EXPECT_FALSE(marking.Ok(ctx_));
     EXPECT_TRUE(marking.field(occup2).marked);
-    EXPECT_EQ(host_.messageBoxes.size(), 1u);
+    EXPECT_TRUE(host_.messageBoxes.empty());
     EXPECT_EQ(ctx_.params.Occupancy[1][1], 1);
     marking.EditText(ctx_, occup2, "21");
     ASSERT_TRUE(marking.Ok(ctx_));

@@ -143,7 +143,9 @@ TEST_F(MainWindowModelTest, NothingThatReloadsTheStoreIsLiveInARun) {
     const MenuItem& convert = *FindMenuItem("FileConvert1");
     const MenuItem& runControls = *FindMenuItem("Directories1");
     EXPECT_TRUE(window_.Enabled(runControls));
-    EXPECT_FALSE(window_.Enabled(*FindMenuItem("Nests1")));  // not built
+    EXPECT_TRUE(window_.Enabled(convert));  // a window of its own, no dialog table
+    EXPECT_EQ(window_.ShowDialog(convert), nullptr);
+    EXPECT_FALSE(window_.Enabled(*FindMenuItem("NestCoefficients1")));  // not built
     ASSERT_TRUE(window_.BeginRun());
     EXPECT_FALSE(window_.BeginRun());  // one run at a time
     EXPECT_FALSE(window_.RunEnabled());

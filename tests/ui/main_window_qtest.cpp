@@ -320,7 +320,9 @@ TEST_F(MainWindowTest, MenuItemsOfDialogsNotBuiltAreOff) {
     Start({town_});
     for (const MenuItem& item : MainMenu()) {
         if (item.action != MenuAction::Dialog) continue;
-        EXPECT_EQ(window_.Action(item.name)->isEnabled(), FindDialog(DialogRegistry(), item.form) != nullptr)
+        // The conversion tool and Logit Nests have windows of their own.
+        const bool ownWindow = item.form == kFileConvertForm || item.form == kLogitNestsForm;
+        EXPECT_EQ(window_.Action(item.name)->isEnabled(), ownWindow || FindDialog(DialogRegistry(), item.form) != nullptr)
             << item.name;
     }
     EXPECT_EQ(window_.Action("Balancing1")->text(), "Balancing,,,");
@@ -390,6 +392,9 @@ TEST_F(MainWindowTest, EveryDialogMenuItemOpensItsDialog) {
         window_.Action(item.name)->trigger();
         if (item.settings.empty()) {
             EXPECT_EQ(title, entry->table().caption);
+        } else if (item.form == "Attraction") {
+            // The rates dialog's caption names the rates its command picks.
+            EXPECT_EQ(title, item.name == "Attractions1" ? "Trip Attraction Rates" : "Add Trip Production Rates");
         } else {
             // The expression dialog's caption names the table its command picks.
             EXPECT_TRUE(title.ends_with(" Expressions") || title.ends_with(" Expression")) << title;

@@ -122,6 +122,24 @@ const Case kCases[] = {
     {"occupancy 0", &d::VehicleOccupancy, {{"HBWOccup", "0"}}, nullptr},
     {"occupancy -0.1", &d::VehicleOccupancy, {{"NHBOccup", "-0.1"}}, "Occupancy"},
     {"unreadable occupancy", &d::VehicleOccupancy, {{"HB7Occupancy", "x"}}, "Occupancy"},
+    {"splits 100, 100 and 0", &d::ProductionsGeneral, {{"HBWSplit", "100"}, {"HBNWSplit", "100"}, {"HBQSplit", "0"}},
+     nullptr},
+    {"split 100.01", &d::ProductionsGeneral, {{"NHBSplit", "100.01"}}, "Production"},
+    {"negative inflation index", &d::ProductionsGeneral, {{"InflationEdit", "-1"}}, "Production"},
+    {"unreadable constant rate", &d::ProductionsGeneral, {{"TotalEdit", "x"}}, "Production"},
+    {"rate 0", &d::GenerationRates, {{"RetailHBW_P", "0"}}, nullptr},
+    {"exponential -0.3 and power -10", &d::GravityModel, {{"ExpHBW", "-0.3"}, {"PowerHBW", "-10"}}, nullptr},
+    {"exponential -0.31", &d::GravityModel, {{"ExpNHB", "-0.31"}}, "Distribution"},
+    {"power -10.01", &d::GravityModel, {{"PowerHB7", "-10.01"}}, "Distribution"},
+    {"AddVTrips factor 0", &d::ODTableOther, {{"AddVTripsFactorEB", "0"}}, nullptr},
+    {"value of time 0", &d::TransitDisutility, {{"TimeValueHBW", "0"}}, "Transit Disutility"},
+    {"transit constant -5", &d::TransitDisutility, {{"ConstantHBW", "-5"}}, nullptr},
+    {"negative wait weight", &d::TransitDisutility, {{"WaitWBox", "-1"}}, "Transit Disutility"},
+    {"negative composite coefficient on a page not on show", &d::TransitDisutility, {{"CompositeHB7EB", "-0.1"}},
+     "Transit Disutility"},
+    {"negative AddVTrips factor", &d::ODTableOther, {{"AddVTripsFactorEB", "-1"}}, "Distribution"},
+    {"unreadable K factor", &d::ODTableOther, {{"MaxKFactorEB", "1..2"}}, "Distribution"},
+    {"negative rate on a page not on show", &d::GenerationRates, {{"Demog8HB7_P", "-0.5"}}, "Attraction"},
 };
 
 TEST_F(ParameterDialogsTest, EachDialogAcceptsAndRefusesItsEdgeValues) {
@@ -681,6 +699,226 @@ TEST_F(ParameterDialogsTest, ExpressionsOfTwoSetsAreStoredOnOkAndNeitherOnCancel
     EXPECT_EQ(ctx_.params.ProdString[4][8], "");
     EXPECT_EQ(ctx_.params.AttrString[4][8], attraction);
     EXPECT_TRUE(host_.messageBoxes.empty());
+}
+
+TEST_F(ParameterDialogsTest, TraditionalMethodDisablesTheConstantRateWhoseSplitsAreStillChecked) {
+    ctx_.params.DefaultProd = 'Y';
+    ctx_.params.PurpName[5] = "Shop";
+    Open(d::ProductionsGeneral());
+    EXPECT_EQ(Field("HB4Split").label, "Shop:");
+    EXPECT_FALSE(Field("Button1").enabled);  // the rates editor is not built
+    EXPECT_TRUE(Field("TotalEdit").enabled);
+    EXPECT_FALSE(Field("InflationEdit").enabled);
+    Type("HBWSplit", "150");
+    model_->SetItem(ctx_, Row("ProdMethodRG"), 1);
+    for (const char* edit : {"TotalEdit", "HBWSplit", "HB7Split"}) EXPECT_FALSE(Field(edit).enabled) << edit;
+    EXPECT_TRUE(Field("InflationEdit").enabled);
+    EXPECT_FALSE(Ok());
+    ASSERT_EQ(host_.messageBoxes.size(), 1u);
+    EXPECT_EQ(host_.messageBoxes[0].caption, "Production");
+    EXPECT_EQ(ctx_.params.DefaultProd, 'Y');
+
+    Type("HBWSplit", "40");
+    model_->SetItem(ctx_, Row("ProdMethodRG"), 2);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(ctx_.params.DefaultProd, 'C');
+    EXPECT_EQ(ctx_.params.PercentProduction[1], 40.0);
+}
+
+// The opener's IsAttraction picks caption and array; the other array is neither
+// checked nor stored.
+TEST_F(ParameterDialogsTest, RatesDialogEditsTheArrayItsOpenerAsksFor) {
+    ParameterStore& p = ctx_.params;
+    p.Coefficient[1][1][1] = 0.75;
+    p.Coefficient[3][2][2] = -1;  // a hand-edited value of the array not on show
+    p.PurpName[2] = "Shop";
+    auto open = [&](int isAttraction) {
+        model_ = std::make_unique<DialogModel>(d::GenerationRates());
+        model_->SetSetting("IsAttraction", isAttraction);
+        model_->Show(ctx_);
+    };
+    open(0);
+    EXPECT_EQ(model_->caption, "Add Trip Production Rates");
+    EXPECT_EQ(model_->pageCaptions[1], "Shop");
+    EXPECT_FALSE(Field("RetailHBW").visible);
+    Type("RetailHBW_P", "2.5");
+    model_->ChangeSet(ctx_, 3);
+    ASSERT_EQ(model_->CurrentSet(), 3);
+    Type("RetailHBW_P", "3.5");
+    model_->ChangeSet(ctx_, 1);
+    EXPECT_EQ(Field("RetailHBW_P").text, "2.5");
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.PCoefficient[1][1][1], 2.5);
+    EXPECT_EQ(p.PCoefficient[3][1][1], 3.5);
+    EXPECT_EQ(p.Coefficient[1][1][1], 0.75);
+    EXPECT_EQ(p.Coefficient[3][2][2], -1);
+
+    open(1);
+    EXPECT_EQ(model_->caption, "Trip Attraction Rates");
+    EXPECT_EQ(Field("RetailHBW").text, "0.75");
+    EXPECT_TRUE(Field("RetailHBW").visible);
+    EXPECT_FALSE(Field("RetailHBW_P").visible);
+    model_->ChangeSet(ctx_, 3);  // set 3 holds the negative rate
+    EXPECT_EQ(model_->CurrentSet(), 3);
+    EXPECT_FALSE(Ok());
+    ASSERT_EQ(host_.messageBoxes.size(), 1u);
+    EXPECT_EQ(host_.messageBoxes[0].caption, "Attraction");
+}
+
+TEST_F(ParameterDialogsTest, BalancingNamesTheFourthPurposeAndLeavesUnknownCodes) {
+    ParameterStore& p = ctx_.params;
+    p.PurpName[4] = "Shop";
+    p.PurpName[1] = "Work";
+    p.BalanceCode[2] = 'X';
+    p.BalanceCode[3] = 'A';
+    Open(d::Balancing());
+    EXPECT_EQ(Field("NHBProductionsCB").label, "Make Shop Productions Equal Attractions");
+    EXPECT_EQ(Field("HB7ProductionsCB").label, "Make NB7 Productions Equal Attractions");
+    EXPECT_EQ(Field("HBWBalance").label, "Work:");
+    EXPECT_EQ(Field("HBNWBalance").item, -1);
+    EXPECT_EQ(Field("HBQBalance").item, 1);
+    model_->SetItem(ctx_, Row("HBWBalance"), 2);
+    model_->SetChecked(ctx_, Row("HB5ProductionsCB"), true);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.BalanceCode[1], 'N');
+    EXPECT_EQ(p.BalanceCode[2], 'X');
+    EXPECT_EQ(p.EqualizeArray[6], 'Y');
+}
+
+TEST_F(ParameterDialogsTest, GravityTableFunctionDisablesCoefficientsThatAreStillChecked) {
+    ParameterStore& p = ctx_.params;
+    p.PurpName[1] = "Work";
+    p.Model = 'E';
+    p.Composite = 'Y';
+    p.AreaSplitComposite = 'Y';
+    Open(d::GravityModel());
+    EXPECT_EQ(Field("DoHBWCB").label, "Do Work:");
+    EXPECT_TRUE(Field("ExpHBW").enabled);
+    EXPECT_FALSE(Field("PowerHBW").enabled);
+    model_->SetItem(ctx_, Row("FrictionList"), 2);  // "Table"
+    EXPECT_FALSE(Field("ExpHB7").enabled);
+    EXPECT_FALSE(Field("PowerHB7").enabled);
+    Type("ExpHBNW", "-0.5");
+    EXPECT_FALSE(Ok());
+    ASSERT_EQ(host_.messageBoxes.size(), 1u);
+    EXPECT_EQ(host_.messageBoxes[0].caption, "Distribution");
+
+    Type("ExpHBNW", "0.2");
+    model_->SetChecked(ctx_, Row("CompositeCB"), false);
+    EXPECT_FALSE(Field("CompositeSplitsCB").enabled);
+    EXPECT_TRUE(Field("CompositeSplitsCB").checked);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.Model, 'F');
+    EXPECT_EQ(p.Beta[1][2], 0.2);
+    EXPECT_EQ(p.Composite, 'N');
+    EXPECT_EQ(p.AreaSplitComposite, 'Y');
+}
+
+TEST_F(ParameterDialogsTest, GravitySetsKeepTheirTypedValuesAndOkStoresEverySet) {
+    ParameterStore& p = ctx_.params;
+    Open(d::GravityModel());
+    Type("ExpHBW", "0.11");
+    model_->ChangeSet(ctx_, 3);
+    ASSERT_EQ(model_->CurrentSet(), 3);
+    Type("PowerNHB", "1.5");
+    model_->ChangeSet(ctx_, 1);
+    EXPECT_EQ(Field("ExpHBW").text, "0.11");
+    Type("ExpHBW", "0.12");
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.Beta[1][1], 0.12);
+    EXPECT_EQ(p.Alpha[3][4], 1.5);
+
+    // A refused set change stays on the set on show.
+    Open(d::GravityModel());
+    Type("PowerHBW", "-11");
+    model_->ChangeSet(ctx_, 2);
+    EXPECT_EQ(model_->CurrentSet(), 1);
+    ASSERT_EQ(host_.messageBoxes.size(), 1u);
+    EXPECT_EQ(host_.messageBoxes[0].caption, "Distribution");
+}
+
+// Purpose 1 nests Auto and Transit, purpose 2 also the fourth mode; no purpose the fifth.
+void NestSomeModes(ParameterStore& p) {
+    for (auto& purpose : p.NestLevel1)
+        for (auto& nest : purpose) nest.fill('N');
+    p.NestLevel1[1][1][1] = 'A';
+    p.NestLevel1[1][2][1] = 'T';
+    p.NestLevel1[2][1][1] = 'A';
+    p.NestLevel1[2][3][4] = '4';
+}
+
+TEST_F(ParameterDialogsTest, ModeCoefficientsShowNestedModesAndMarkUnreadableValuesWithoutABox) {
+    ParameterStore& p = ctx_.params;
+    NestSomeModes(p);
+    p.ModeMultipliers[1][4][1] = 0.5;  // a mode purpose 1 does not nest
+    model_ = std::make_unique<DialogModel>(d::ModeCoefficients());
+    model_->Show(ctx_);
+    EXPECT_TRUE(Field("trealedit1").visible);   // Auto, purpose 1
+    EXPECT_TRUE(Field("trealedit10").visible);  // Transit's constant, purpose 1
+    EXPECT_FALSE(Field("trealedit4").visible);  // the fourth mode, purpose 1
+    EXPECT_TRUE(Field("trealedit23").visible);  // the fourth mode's multiplier, purpose 2 (16 + 2 * 4 - 1)
+    EXPECT_TRUE(Field("trealedit33").visible);  // Auto on page 3 shows
+
+    Type("trealedit34", "abc");  // Auto's constant on page 3, not on show
+    model_->ChangeSet(ctx_, 2);
+    EXPECT_EQ(model_->CurrentSet(), 1);
+    EXPECT_TRUE(Field("trealedit34").marked);
+    EXPECT_FALSE(Ok());
+    EXPECT_TRUE(host_.messageBoxes.empty());
+
+    Type("trealedit34", "-1.5");  // negative values pass
+    Type("trealedit1", "0.03");
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.ModeConstants[1][1][3], -1.5);
+    EXPECT_EQ(p.ModeMultipliers[1][1][1], 0.03);
+    EXPECT_EQ(p.ModeMultipliers[1][4][1], 0.5);  // hidden, kept
+}
+
+TEST_F(ParameterDialogsTest, ModeSplitOptionsHideUnnestedModesAndKeepOccupancySetsInRange) {
+    ParameterStore& p = ctx_.params;
+    NestSomeModes(p);
+    p.ModeNames[4] = "Third Mode";
+    p.ModeNames[5] = "A very long mode name";
+    p.ModeOccupancy[5] = 12;  // beyond the ten occupancy sets
+    p.DoFifthMode = 'Y';
+    Open(d::ModeSplitOptions());
+    EXPECT_EQ(Field("FourthModeCB").label, "Add Third Mode times expressions");
+    EXPECT_TRUE(Field("FourthModeCB").visible);
+    EXPECT_TRUE(Field("OccSE4").visible);
+    EXPECT_FALSE(Field("OccSe5").visible);
+    EXPECT_FALSE(Field("FifthModeCB").visible);
+    EXPECT_EQ(Field("FifthModeCB").label, "Add A very long  times expressions");
+    EXPECT_EQ(Field("OccSe5").number, 10);
+    model_->SetNumber(ctx_, Row("OccSE4"), 11);
+    EXPECT_EQ(Field("OccSE4").number, 10);
+    model_->SetNumber(ctx_, Row("OccSE6"), -1);
+    EXPECT_EQ(Field("OccSE6").number, 0);
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.ModeOccupancy[4], 10);
+    EXPECT_EQ(p.ModeOccupancy[5], 10);
+    EXPECT_EQ(p.ModeOccupancy[6], 0);
+    EXPECT_EQ(p.DoFifthMode, 'Y');  // hidden, stored as shown
+}
+
+TEST_F(ParameterDialogsTest, TransitDisutilitySetSwitchChecksThePagesOnly) {
+    ParameterStore& p = ctx_.params;
+    Open(d::TransitDisutility());
+    Type("WaitWBox", "-1");
+    Type("TimeValueNHB", "12");
+    model_->ChangeSet(ctx_, 2);
+    ASSERT_EQ(model_->CurrentSet(), 2);
+    EXPECT_TRUE(host_.messageBoxes.empty());
+    Type("TimeValueNHB", "0");
+    model_->ChangeSet(ctx_, 1);
+    EXPECT_EQ(model_->CurrentSet(), 2);
+    ASSERT_EQ(host_.messageBoxes.size(), 1u);
+    EXPECT_EQ(host_.messageBoxes[0].caption, "Transit Disutility");
+    Type("TimeValueNHB", "9");
+    Type("WaitWBox", "1.5");
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(p.ValTime[1][4], 12.0);
+    EXPECT_EQ(p.ValTime[2][4], 9.0);
+    EXPECT_EQ(p.WaitW, 1.5);
 }
 
 }  // namespace

@@ -25,12 +25,24 @@ const DialogTable& MeteredRamps();      // MeteredRamps
 const DialogTable& Multiclass();        // TMulticlassDialog
 const DialogTable& ClassSplits();       // ClassSplitsDialog (opened from Multiclass)
 
+// Parameters > Trip Generation
+const DialogTable& ProductionsGeneral();  // Production
+const DialogTable& GenerationRates();     // Attraction (IsAttraction picks the rates)
+const DialogTable& Balancing();           // Balancing
+
+// Parameters > Trip Distribution
+const DialogTable& GravityModel();  // TripDistribution
+const DialogTable& ODTableOther();  // ODTableOther
+
 // Parameters > Time of Day, Occupancy
 const DialogTable& TimeOfDay();         // TimeOfDay
 const DialogTable& VehicleOccupancy();  // OccupancyBox
 const DialogTable& Expressions();       // GenerationStringDB (the menu command picks the table)
 
 // Parameters > Mode Split, Land Use, Trip Distribution
+const DialogTable& ModeCoefficients();   // TModeCoefficientsDB
+const DialogTable& ModeSplitOptions();   // TModeSplitOptionsDB
+const DialogTable& TransitDisutility();  // ModeSplitBox
 const DialogTable& TransitPaths();     // TransitPaths
 const DialogTable& LUControls();       // LUControls
 const DialogTable& ActivityAllocation();  // LowryModelBox

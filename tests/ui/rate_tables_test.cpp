@@ -1,0 +1,132 @@
+// The rate tables of the grid editors: cell texts of loaded values, the
+// tolerant reading (bad values, short lines, line ends of every kind), the
+// file names of the sets, and saving in fields of ten characters through a
+// temporary file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scratch_folder.h"
+#include "ui/rates/rate_tables.h"
+
+namespace kez {
+namespace {
+
+struct RatesTest : fixture::ScratchProject {
+    RatesTest() { ctx.run.ProjectFolder = project(); }
+    RateRows Load(RateKind kind, int set) {
+        RateRows rows;
+        EXPECT_TRUE(LoadRateFile(ctx, kind, set, rows));
+        return rows;
+    }
+};
+
+TEST(RateTables, FileNamesOfTheSets) {
+    EXPECT_EQ(RateFileName(RateKind::HourAdjust, 0), "HAdjust.txt");
+    EXPECT_EQ(RateFileName(RateKind::HourAdjust, 3), "HAdjust3.txt");
+    EXPECT_EQ(RateFileName(RateKind::Production, 3), "PRates3.txt");
+    // Set 10 as the demand model reads it.
+    EXPECT_EQ(RateFileName(RateKind::Production, 10), "PRatesA.txt");
+    EXPECT_EQ(RateFileName(RateKind::HourRates, 10), "HRatesA.txt");
+}
+
+TEST(RateTables, ValuesAreReadTolerantly) {
+    struct Case {
+        const char* what;
+        RateKind kind;
+        std::string text;
+        std::vector<std::vector<double>> rows;  // the leading values of each row
+    };
+    const Case cases[] = {
+        {"a short line", RateKind::HourAdjust, "1 2 3\r\n", {{1, 2, 3, 0, 0, 0, 0, 0}}},
+        {"CR LF, LF and trailing blanks give one grid", RateKind::HourAdjust, "1 2 \r\n3\n4 \t\r\n",
+         {{1, 2, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0, 0, 0}}},
+        {"a bad value ends its row", RateKind::HourAdjust, "1 x 2 3\r\n",
+         {{1, 0, 0, 0, 0, 0, 0, 0}, {2, 3, 0, 0, 0, 0, 0, 0}}},
+        {"an empty last line adds a zero row", RateKind::HourAdjust, "5\r\n\r\n",
+         {{5, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}}},
+        {"an empty file gives one zero row", RateKind::HourRates, "", {std::vector<double>(16, 0.0)}},
+        {"the first three production values come from the next line", RateKind::Production, "1\r\n2 3 60 40\r\n",
+         {{1, 2, 3, 60, 40, 0, 0, 0, 0, 0, 0}}},
+        {"character 26 ends a line", RateKind::HourAdjust, "7 \x1a" "8\r\n", {{7, 0, 0, 0, 0, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadRateText(c.kind, c.text), c.rows) << c.what;
+    }
+}
+
+TEST(RateTables, ALoadedProductionLineShowsEachColumnsDecimals) {
+    RatesTest t;
+    t.Write(t.project(), "PRATES3.TXT", "1 1.5 2.3 50 50\r\n");
+    const RateRows rows = t.Load(RateKind::Production, 3);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<std::string> expected = {"1.00",  "1.500", "2.3000", "50.00", "50.00", "0.00",
+                                               "0.00",  "0.00",  "0.00",   "0.00",  "0.00"};
+    EXPECT_EQ(rows[0], expected);
+    EXPECT_EQ(RateCellText(RateKind::Production, 1, 1234567.0), "1.23457E+06");  // wider than its precision
+
+    // Save of set 3 replaces the existing file of another case.
+    ASSERT_TRUE(SaveRateFile(t.ctx, RateKind::Production, 3, rows));
+    EXPECT_FALSE(t.Exists(t.project(), "PRates3.txt"));
+    const std::string saved = t.Read(t.project(), "PRATES3.TXT");
+    std::string line = "      1.00     1.500    2.3000     50.00     50.00";
+    for (int c = 0; c < 6; ++c) line += "      0.00";
+    EXPECT_EQ(saved, line + "\r\n");
+    EXPECT_EQ(saved.size(), 112u);
+}
+
+TEST(RateTables, HourRatesOfTwentyFourLinesSaveAsLinesOf160Characters) {
+    RatesTest t;
+    std::string text;
+    for (int h = 0; h < 24; ++h) {
+        for (int v = 0; v < 16; ++v) text += " 0.0" + std::to_string(v % 10);
+        text += "\r\n";
+    }
+    t.Write(t.project(), "HRates2.txt", text);
+    const RateRows rows = t.Load(RateKind::HourRates, 2);
+    ASSERT_EQ(rows.size(), 24u);
+    EXPECT_EQ(rows[23][3], "0.0300");
+    ASSERT_TRUE(SaveRateFile(t.ctx, RateKind::HourRates, 2, rows));
+    const std::vector<std::vector<double>> again = ReadRateText(RateKind::HourRates, t.Read(t.project(), "HRates2.txt"));
+    EXPECT_EQ(again.size(), 24u);
+    const std::string saved = t.Read(t.project(), "HRates2.txt");
+    EXPECT_EQ(saved.size(), 24u * 162u);
+    EXPECT_EQ(saved.find("\r\n"), 160u);
+}
+
+TEST(RateTables, AMissingFileShowsOneEmptyRowThatSavesAsBlanks) {
+    RatesTest t;
+    const RateRows rows = t.Load(RateKind::Production, 1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], std::vector<std::string>(11));
+    ASSERT_TRUE(SaveRateFile(t.ctx, RateKind::Production, 1, rows));
+    EXPECT_EQ(t.Read(t.project(), "PRates1.txt"), std::string(110, ' ') + "\r\n");
+}
+
+TEST(RateTables, ALongCellKeepsABlankSoItReadsBack) {
+    RatesTest t;
+    RateRows rows = {std::vector<std::string>(8, "1")};
+    rows[0][2] = "123456.7890";  // 11 characters
+    rows[0][3] = "9";
+    ASSERT_TRUE(SaveRateFile(t.ctx, RateKind::HourAdjust, 0, rows));
+    const auto values = ReadRateText(RateKind::HourAdjust, t.Read(t.project(), "HAdjust.txt"));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0][2], 123456.789);
+    EXPECT_EQ(values[0][3], 9);
+}
+
+TEST(RateTables, AFailedSaveKeepsTheOldFileAndNamesIt) {
+    RatesTest t;
+    t.Write(t.project(), "HAdjust4.txt", "old\r\n");
+    std::filesystem::create_directory(t.project() + "HAdjust4.txt.saving");  // the work file cannot be made
+    EXPECT_FALSE(SaveRateFile(t.ctx, RateKind::HourAdjust, 4, {std::vector<std::string>(8, "1")}));
+    ASSERT_EQ(t.host.messageBoxes.size(), 1u);
+    EXPECT_NE(t.host.messageBoxes[0].text.find("HAdjust4.txt"), std::string::npos);
+    EXPECT_EQ(t.host.messageBoxes[0].caption, "HAdjustN.txt");
+    EXPECT_EQ(t.Read(t.project(), "HAdjust4.txt"), "old\r\n");
+}
+
+}  // namespace
+}  // namespace kez
