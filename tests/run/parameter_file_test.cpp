@@ -98,6 +98,12 @@ ParameterStore SampleStore() {
     st.Select = 'Y';
     st.SelectZones = 'Y';
     st.District = 'Y';
+    // The user's tables on class 1: through trips between the gates ("AddVTrips.txt",
+    // a truck table among them), a base-year table grown by the zones' growth
+    // factors ("AddFTrips.txt"), and the vehicle trip ends "VehTrips.txt".
+    st.GetVehicleTrips = 'Y';
+    st.AddFTrips = 'Y';
+    st.VehTrips = 'Y';
     // The land-use step: the districts' activity allocated and added to the zonal
     // values before trip generation, with its district reports.
     st.DoLandUse = 'Y';
