@@ -1,8 +1,8 @@
 // Fuzz target of the readers of the user's labelled files: the input is a trip
 // table ("AddVTrips.txt"), "AddTiming.txt", "AddCapacity.txt", "AddBase.txt",
 // "AddPenalty.txt", "AddParam.txt", "AddPsAs.txt", the person trip tables
-// "AddPTrips.txt" (eight sections) or the growth-factor seed "AddFTrips.txt" (its
-// first byte chooses which). The label files and the turns
+// "AddPTrips.txt" (eight sections), the growth-factor seed "AddFTrips.txt" or the
+// highway time table "AddHTime.txt" (its first byte chooses which). The label files and the turns
 // they are matched against are small fixed ones, written once per process. Every
 // reader must end with its values read or its own fatal error, never a crash.
 #include <cstddef>
@@ -40,7 +40,7 @@ void WriteFixedFiles(const ScratchProject& p) {
 
 constexpr const char* kInputs[] = {"AddVTrips.txt",  "AddTiming.txt", "AddCapacity.txt", "AddBase.txt",
                                    "AddPenalty.txt", "AddParam.txt",  "AddPsAs.txt", "AddPTrips.txt",
-                                   "AddFTrips.txt"};
+                                   "AddFTrips.txt",  "AddHTime.txt"};
 
 }  // namespace
 
@@ -106,6 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ctx.params.AddFTripsFactor = 1;
                 kez::TripTableArray table(4, std::vector<float>(4, 0.0f));
                 kez::AddFratarTrips(ctx, 1, 0, table);
+                break;
+            }
+            case 9: {
+                ctx.model.skims.HighwayTimes.Resize(3, 5);
+                kez::ReadUserTimeTable(ctx, 0);
                 break;
             }
             default: kez::ProcessIntersectionAddFile(ctx, 1, chosen == 3); break;

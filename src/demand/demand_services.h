@@ -1,7 +1,6 @@
 // The steps of the travel demand models that the run drivers call: trip
-// generation, distribution and mode split, the land-use model, and the added
-// trip tables. Trip generation and the land-use model are built; the others are
-// stand-ins that do nothing until their models are built.
+// generation, distribution and mode split, the land-use model, the added trip
+// tables and the user's time tables, and the district trip table.
 #pragma once
 
 #include "model/context.h"
@@ -33,7 +32,10 @@ void GenerateTrips(Context& ctx);
 // population allocated to the districts and added to "Zonal.tmp", and the
 // land-use reports. Every failure is a fatal error with RunStopped raised.
 void RunLandUseModel(Context& ctx);
-// Kind 0 (highway): TripTable aggregated to the districts, written as "District.txt".
+// TripTable aggregated in place to the districts of "DistList.tmp" and written
+// as "District.txt" (kind 0, the vehicle table; the interval's "District" file
+// in a time-interval run) or "DistTran.txt" (kind 1, the transit table); no
+// file without districts.
 void WriteDistrictTrips(Context& ctx, int Kind);
 
 }  // namespace kez

@@ -15,6 +15,7 @@
 #include "demand/gravity.h"
 #include "demand/mode_split.h"
 #include "demand/purpose_names.h"
+#include "demand/trip_end_reports.h"
 #include "demand/vehicle_factors.h"
 #include "demand/zone_inputs.h"
 #include "model/context.h"
@@ -121,6 +122,7 @@ private:
     bool Clear() const { return !ctx_.Stopped(); }
     bool CheckModel();
     bool Prepare();
+    bool OpenPersonTrips();
     void DistributePurpose(int p);
     void DistributeZoneRow(int i, int p, bool last);
 
@@ -132,6 +134,9 @@ private:
     std::vector<double> P_, A_, Abal_, T_;
     std::vector<std::int16_t> tau_;
     int maxTime_ = 0;
+    // "AddPTrips.txt", open from its check to the end of the purposes.
+    TextReader personTrips_;
+    bool addPersons_ = false;
     // Trip-minutes within the elapsed run time, and in all.
     double spinWithin_ = 0, spinAll_ = 0;
 };
@@ -204,8 +209,30 @@ bool Distribution::Prepare() {
             return false;
         }
     }
-    // Added person trips are read by the user-table step ("AddPTrips.txt").
-    return Clear();
+    if (!Clear()) return false;
+    return p_.GetPersonTrips != 'Y' || OpenPersonTrips();
+}
+
+// "AddPTrips.txt": one section per purpose 1..8, read once to mark the purposes
+// with added trips, then from its start again for the purposes in turn.
+bool Distribution::OpenPersonTrips() {
+    const std::string path = ctx_.files.Resolve(ProjectFilePath(ctx_, "AddPTrips.txt"));
+    if (!personTrips_.Open(path)) {
+        CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 584), "", 0);  // "Cannot find ADDPTRIPS.TXT!"
+        return false;
+    }
+    for (int p = 1; p <= 8; ++p) {
+        AddUserTripTable(ctx_, personTrips_, 1.0, 1, p, 1, false, false, true);
+        if (!Clear()) return false;
+    }
+    if (Clear()) WriteModeTripEnds(ctx_);
+    personTrips_.Close();
+    if (!personTrips_.Open(path)) {
+        CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 584), "", 0);
+        return false;
+    }
+    addPersons_ = true;
+    return true;
 }
 
 void Distribution::DistributeZoneRow(int i, int p, bool last) {
@@ -287,7 +314,17 @@ void Distribution::DistributePurpose(int p) {
             }
         }
     }
-    // Added person trips (the user-table step) would be added to the table here.
+    if (addPersons_ && Clear()) {
+        if (!d_.PurposeDistributed[purpose]) {
+            for (int i = 1; i <= zones; ++i) {
+                auto& row = m.TripTable[static_cast<std::size_t>(i)];
+                std::fill(row.begin() + 1, row.begin() + zones + 1, 0.0f);
+            }
+        }
+        ShowStatusText(ctx_, LoadMessage(ctx_, 113) + ctx_.run.pass.DefaultPurposeNames[purpose] +
+                                 LoadMessage(ctx_, 114));  // "Adding ", " person trips."
+        AddUserTripTable(ctx_, personTrips_, 1.0, 1, p, 1, false, false, false);
+    }
     if (Clear() && m.TableColumnsRead) {
         SumTripLengths(ctx_, p, spinWithin_, spinAll_);
         SplitPurposeByMode(ctx_, p, inputs_);
@@ -295,11 +332,13 @@ void Distribution::DistributePurpose(int p) {
 }
 
 void Distribution::Run() {
+    d_.PurposeAddedTrips.fill(false);
     if (!Prepare()) return;
     spinWithin_ = spinAll_ = 0;
     inputs_.LastPurpose = 1;
     for (int p = 2; p <= 8; ++p) {
-        if (d_.PurposeDistributed[static_cast<std::size_t>(p)]) inputs_.LastPurpose = p;
+        const auto q = static_cast<std::size_t>(p);
+        if (d_.PurposeDistributed[q] || d_.PurposeAddedTrips[q]) inputs_.LastPurpose = p;
     }
     for (int p = 1; p <= 8 && Clear(); ++p) DistributePurpose(p);
 }
@@ -312,17 +351,20 @@ void Distribution::Finish() {
     for (ODRowFile& file : od.ModeODFiles) file.Close();
     ctx_.run.pass.ODFilesOpen = false;
     ctx_.run.pass.SpinUpFactor = ctx_.run.DynamicRun && spinAll_ > 0 ? spinWithin_ / spinAll_ : 1.0;
-    // The trip ends of the further modes are the user-table step's report.
+    if (Clear()) WriteModeTripEnds(ctx_);
+    personTrips_.Close();
 
     const bool transitTable =
         ctx_.run.TransitModelled && (!ctx_.run.DynamicRun || ctx_.run.CurrentInterval == p_.TransitInterval);
     if (Clear() && transitTable && !inputs_.Splits.empty()) {
         GuardStep(ctx_, [&] { LoadTripTableFile(ctx_, 1, inputs_.Splits); });
+        if (Clear() && p_.TranTrip == 'Y') WriteTripEnds(ctx_, 1);
         if (Clear() && p_.TranDist == 'Y') WriteDistrictTrips(ctx_, 1);
     }
     if (Clear()) GuardStep(ctx_, [&] { LoadTripTableFile(ctx_, 0, inputs_.Splits); });
     if (Clear()) AddClassOneTables(ctx_);
     WriteAutoTrip(ctx_);
+    if (Clear() && p_.VehTrips == 'Y') WriteTripEnds(ctx_, 0);
     if (Clear()) WriteLengthDistributions(ctx_);
     if (Clear()) {
         const int zones = ctx_.model.network.ZoneCount;

@@ -24,6 +24,7 @@ constexpr std::uint16_t kPercentagesInconsistent = 123;
 constexpr std::uint16_t kTripsNotPositive = 124;
 constexpr std::uint16_t kHourRatesEnd = 125;       // "Unexpected end of hour rates file!"
 constexpr std::uint16_t kHourAdjustEnd = 126;      // "Unexpected end of hour adjustment file!"
+constexpr std::uint16_t kIntervalRatesEnd = 648;   // "Unexpected end of interval rates file!"
 constexpr int kHours = 24;
 
 // Message 119 naming the file (as the program names it, whatever its case on
@@ -183,6 +184,58 @@ bool ReadHourAdjust(Context& ctx, int set) {
         row.fill(0);
         for (std::size_t p = 1; p <= numbers.size(); ++p) row[p] = numbers[p - 1];
     });
+}
+
+bool ReadIntervalRates(Context& ctx, int set, IntervalRateTable& rates) {
+    RateFile file;
+    if (!file.Open(ctx, ParameterSetFileName("TRATES", set))) return UnableToRead(ctx, file.Name());
+    const bool flipped = ctx.params.Flip != 'N';
+    const int intervals = std::clamp(ctx.run.IntervalCount, 0, kMaxIntervals);
+    std::vector<double> numbers;
+    for (auto& row : rates) row.fill(0);
+    for (int n = 1; n <= intervals; ++n) {
+        RateLine line;
+        if (!file.Next(line) || (n < intervals && !line.ended)) {
+            ShowFatalErrorById(ctx, kIntervalRatesEnd, 0, 0);
+            return false;
+        }
+        if (!LineNumbers(line.text, 16, numbers)) return UnableToRead(ctx, file.Name());
+        auto& ptoa = rates[static_cast<std::size_t>(n - 1)];
+        auto& atop = rates[static_cast<std::size_t>(n - 1 + kMaxIntervals)];
+        for (std::size_t p = 1; p <= 8 && 2 * p - 2 < numbers.size(); ++p) {
+            const double first = numbers[2 * p - 2];
+            const double second = 2 * p - 1 < numbers.size() ? numbers[2 * p - 1] : 0.0;
+            ptoa[p] = flipped ? second : first;
+            atop[p] = flipped ? first : second;
+        }
+    }
+    return true;
+}
+
+bool ReadClassFactors(Context& ctx) {
+    auto& factors = ctx.run.pass.IntervalClassFactors;
+    int classes = 1;
+    for (int c = 2; c <= 10; ++c) {
+        const char letter = ctx.params.ClassList[static_cast<std::size_t>(c)];
+        if (letter >= 'A' && letter <= 'Z') classes = c;
+    }
+    for (auto& row : factors) std::fill(row.begin() + 1, row.begin() + 1 + classes, 1.0);
+    RateFile file;
+    if (!file.Open(ctx, "CRATES.TXT")) return true;
+    const int intervals = std::clamp(ctx.run.IntervalCount, 0, kMaxIntervals);
+    for (int n = 1; n <= intervals; ++n) {
+        RateLine line;
+        if (!file.Next(line)) return UnableToRead(ctx, file.Name());
+        std::size_t pos = 0;
+        std::int64_t lineNumber = 1;
+        for (int c = 1; c <= classes; ++c) {
+            const std::string_view token = TakeToken(line.text, pos, lineNumber);
+            double value = 0;
+            if (token.empty()) break;
+            if (ParseReal(token, value)) factors[static_cast<std::size_t>(n)][static_cast<std::size_t>(c)] = value;
+        }
+    }
+    return true;
 }
 
 }  // namespace kez

@@ -5,9 +5,16 @@
 // fatal error (RunStopped raised) and then returns false.
 #pragma once
 
+#include <array>
+
 namespace kez {
 
 struct Context;
+
+// Interval rates of a set: rows 0..254 production to attraction (PtoA) of
+// intervals 1..255, rows 255..509 attraction to production (AtoP); [row][purpose 1..8].
+using IntervalRateTable = std::array<std::array<double, 9>, 510>;
+inline constexpr int kMaxIntervals = 255;
 
 // "PRATES" of the set: one row a line (income, autos per household, person
 // trips per household, then up to 8 purpose percentages, missing ones 0), 1 to
@@ -24,5 +31,13 @@ bool ReadHourRates(Context& ctx, int set);
 // "HADJUST" of the set ("HADJUST.TXT" for set 1 when "HADJUST1.TXT" is missing):
 // 24 lines of up to 8 adjustments.
 bool ReadHourAdjust(Context& ctx, int set);
+// "TRATES" of the set: IntervalCount lines, interval 1 first, each a pair of
+// rates per purpose 1..8 as far as the line goes, ordered as the hour rates.
+// A file that ends before the last interval's line is message 648.
+bool ReadIntervalRates(Context& ctx, int set, IntervalRateTable& rates);
+// "CRATES.TXT": IntervalCount lines of one factor per class 1..the highest
+// lettered class into IntervalClassFactors; a missing or unreadable number, or
+// no file at all, gives 1.
+bool ReadClassFactors(Context& ctx);
 
 }  // namespace kez

@@ -141,7 +141,9 @@ bool TripGeneration::ReadRateFiles() {
         if (p_.Full24 == 'N' && used[set][hourKind] && !ReadHourRates(ctx_, s)) return false;
     }
     for (auto& classes : ctx_.run.pass.IntervalClassFactors) classes.fill(1.0);
-    // The interval rates and class factors of a time-interval run are not read here.
+    // The class factors of a time-interval run ("CRATES.TXT"); its interval rates
+    // are not read here yet.
+    if (ctx_.run.DynamicRun && !ReadClassFactors(ctx_)) return false;
     if (p_.TripType == 'P' && p_.DoHourAdjust == 'Y' && p_.Full24 == 'N') {
         for (int s = 1; s <= kParameterSetCount; ++s) {
             if (used[static_cast<std::size_t>(s)][occupancyKind] && !ReadHourAdjust(ctx_, s)) return false;

@@ -172,6 +172,58 @@ TEST(Distribution, AMissingOrShortSplitsFileIsNamed) {
     }
 }
 
+// "AddPTrips.txt": one section per purpose; purpose 2's adds to its gravity trips,
+// purpose 3 (not distributed) is split from its added table alone.
+TEST(Distribution, AddedPersonTripsJoinTheirPurposes) {
+    DistributionProject base;
+    base.Run();
+    ASSERT_FALSE(base.ctx.Stopped()) << base.p.LastError();
+
+    DistributionProject d;
+    d.ctx.params.GetPersonTrips = 'Y';
+    std::vector<std::string> lines = {"END OF TABLES",
+                                      "Alpha", "END OF ROWS", "Beta", "END OF COLUMNS", "10", "END OF TABLES",
+                                      "Alpha", "END OF ROWS", "Gamma", "END OF COLUMNS", "4", "END OF TABLES"};
+    for (int p = 4; p <= 8; ++p) lines.push_back("END OF TABLES");
+    d.p.Write(d.p.project(), "AddPTrips.txt", ScratchProject::Lines(lines));
+    d.Run();
+    ASSERT_FALSE(d.ctx.Stopped()) << d.p.LastError();
+    const auto& marked = d.ctx.model.demand.PurposeAddedTrips;
+    EXPECT_FALSE(marked[1]);
+    EXPECT_TRUE(marked[2]);
+    EXPECT_TRUE(marked[3]);
+    const auto& with = d.ctx.run.loadedNetwork.demand;
+    const auto& without = base.ctx.run.loadedNetwork.demand;
+    // A 24-hour run with occupancy 1: half the added trips each way.
+    EXPECT_NEAR(with.VehicleTripsDirect[0], without.VehicleTripsDirect[0], 1e-6);
+    EXPECT_NEAR(with.VehicleTripsDirect[1], without.VehicleTripsDirect[1] + 5, 1e-3);
+    EXPECT_NEAR(with.VehicleTripsDirect[2], 2, 1e-6);
+    EXPECT_NEAR(with.VehicleTripsReverse[2], 2, 1e-6);
+    // Purpose 3's trips all take the Alpha-Gamma time (6 minutes).
+    EXPECT_DOUBLE_EQ(d.ctx.model.demand.TripLengthTable[6][3], 100);
+
+    DistributionProject missing;
+    missing.ctx.params.GetPersonTrips = 'Y';
+    missing.Run();
+    EXPECT_TRUE(missing.ctx.Stopped());
+    EXPECT_EQ(missing.p.LastError().substr(0, 26), "Cannot find ADDPTRIPS.TXT!");
+}
+
+// The vehicle trip ends follow the class-1 table with its additions.
+TEST(Distribution, VehicleTripEndsAfterTheAddedTables) {
+    DistributionProject d;
+    d.ctx.params.VehTrips = 'Y';
+    d.ctx.params.GetVehicleTrips = 'Y';
+    d.ctx.params.AddVTripsFactor = 1;
+    d.p.Write(d.p.project(), "AddVTrips.txt",
+              ScratchProject::Lines({"Gate", "END OF ROWS", "Gate", "END OF COLUMNS", "30", "END OF TABLES"}));
+    d.Run();
+    ASSERT_FALSE(d.ctx.Stopped()) << d.p.LastError();
+    const std::string ends = d.p.Read(d.p.reports(), "VehTrips.txt");
+    EXPECT_EQ(ends.substr(ends.size() - 14), "        30.0\r\n");
+    EXPECT_FLOAT_EQ(d.ctx.run.loadedNetwork.demand.IntrazonalTrips[4], 30.0f);
+}
+
 // A hand-filled state: two minutes, purposes 1 and 2.
 struct LengthProject {
     ScratchProject p;

@@ -70,8 +70,8 @@ std::vector<std::vector<double>> LinesOf(const std::string& report, int node) {
 TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalty) {
     fixture::ScratchFolder folder;
     folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
-                            "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "PRATES4.TXT",
-                            "HRATES4.TXT", "Transit.dta", "AddRoute.txt"});
+                            "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "AddVTrips.txt",
+                            "AddFTrips.txt", "PRATES4.TXT", "HRATES4.TXT", "Transit.dta", "AddRoute.txt"});
     RecordingHost host;
     Context ctx(host);
     ctx.run.ProjectFolder = folder.Folder();
@@ -178,8 +178,8 @@ namespace {
 std::string TownSignalReport(char letter) {
     fixture::ScratchFolder folder;
     folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
-                            "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "PRATES4.TXT",
-                            "HRATES4.TXT", "Transit.dta", "AddRoute.txt"});
+                            "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "AddVTrips.txt",
+                            "AddFTrips.txt", "PRATES4.TXT", "HRATES4.TXT", "Transit.dta", "AddRoute.txt"});
     RecordingHost host;
     Context ctx(host);
     ctx.run.ProjectFolder = folder.Folder();

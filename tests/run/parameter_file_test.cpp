@@ -144,6 +144,12 @@ ParameterStore SampleStore() {
                                  "AddSelMatrix.txt[Zeros,2,0.0000]", "AddDistance.txt", "AddDistanceT.txt"};
     for (std::size_t i = 0; i < std::size(conversions); ++i) st.FileConversionStrings[i + 1] = conversions[i];
     st.District = 'Y';
+    // The user's tables on class 1: through trips between the gates ("AddVTrips.txt",
+    // a truck table among them), a base-year table grown by the zones' growth
+    // factors ("AddFTrips.txt"), and the vehicle trip ends "VehTrips.txt".
+    st.GetVehicleTrips = 'Y';
+    st.AddFTrips = 'Y';
+    st.VehTrips = 'Y';
     // The land-use step: the districts' activity allocated and added to the zonal
     // values before trip generation, with its district reports.
     st.DoLandUse = 'Y';

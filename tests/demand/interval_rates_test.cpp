@@ -1,0 +1,160 @@
+// The rates of a time-interval run: interval rates and class factors read from
+// their files, and interval rates interpolated from the hour rates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demand/interval_rates.h"
+#include "demand/rate_files.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using fixture::ScratchProject;
+
+constexpr std::size_t kAtoP = kMaxIntervals;
+
+// Hour rates of purpose 1 (PtoA and AtoP alike): `rates` by hour, 0 elsewhere.
+HourRateTable Hours(const std::vector<std::pair<int, double>>& rates) {
+    HourRateTable hours{};
+    for (const auto& [hour, rate] : rates) {
+        hours[static_cast<std::size_t>(hour)][1] = rate;
+        hours[static_cast<std::size_t>(hour + 24)][1] = rate;
+    }
+    return hours;
+}
+
+TEST(IntervalRates, SixtyMinuteIntervalsReproduceTheHourRates) {
+    HourRateTable hours{};
+    for (std::size_t h = 0; h < 24; ++h) {
+        for (std::size_t p = 1; p <= 8; ++p) {
+            hours[h][p] = static_cast<double>(h + p);
+            hours[h + 24][p] = static_cast<double>(2 * h + p);
+        }
+    }
+    IntervalClock clock{60, 24, 0, 0, 1};
+    IntervalRateTable rates;
+    ASSERT_TRUE(InterpolateIntervalRates(hours, clock, rates));
+    for (std::size_t n = 0; n < 24; ++n) {
+        for (std::size_t p = 1; p <= 8; ++p) {
+            EXPECT_NEAR(rates[n][p], hours[n][p], 1e-9) << n << " " << p;
+            EXPECT_NEAR(rates[n + kAtoP][p], hours[n + 24][p], 1e-9) << n << " " << p;
+        }
+    }
+}
+
+TEST(IntervalRates, HalfHourIntervalsFollowTheLineBetweenHourCentres) {
+    // Hour 8's intervals would add up to 16.25: its factor 16/13 brings them to 20.
+    const HourRateTable hours = Hours({{7, 10}, {8, 20}});
+    IntervalClock clock{30, 4, 7, 0, 1};
+    IntervalRateTable rates;
+    ASSERT_TRUE(InterpolateIntervalRates(hours, clock, rates));
+    const double expected[] = {3.75, 6.826923, 10.480769, 9.230769};
+    for (std::size_t n = 0; n < 4; ++n) {
+        EXPECT_NEAR(rates[n][1], expected[n], 1e-6) << n;
+        EXPECT_NEAR(rates[n + kAtoP][1], expected[n], 1e-6) << n;
+        EXPECT_EQ(rates[n][2], 0.0);
+    }
+}
+
+TEST(IntervalRates, IntervalsThatDoNotDivideTheHourAreRefused) {
+    IntervalRateTable rates{};
+    rates[0][1] = 7;
+    for (const int minutes : {45, 0, 120}) {
+        EXPECT_FALSE(InterpolateIntervalRates(Hours({{7, 10}}), IntervalClock{minutes, 2, 7, 0, 1}, rates)) << minutes;
+    }
+    EXPECT_EQ(rates[0][1], 7.0);  // nothing computed
+    for (const int minutes : {60, 30, 20, 15}) {
+        EXPECT_TRUE(InterpolateIntervalRates(Hours({{7, 10}}), IntervalClock{minutes, 2, 7, 0, 1}, rates)) << minutes;
+    }
+}
+
+TEST(IntervalRates, TheClockTimeOfAnInterval) {
+    struct Case {
+        const char* name;
+        IntervalClock clock;
+        int n, hour, minute;
+    } cases[] = {
+        {"the first interval at the clock start", {15, 4, 6, 45, 1}, 1, 6, 45},
+        {"the next hour", {15, 4, 6, 45, 1}, 2, 7, 0},
+        {"a warm-up interval before the report begins", {15, 4, 7, 0, 2}, 1, 6, 45},
+        {"past midnight", {30, 4, 23, 0, 1}, 3, 0, 0},
+        {"past midnight with minutes", {20, 6, 23, 20, 1}, 4, 0, 20},
+    };
+    for (const Case& c : cases) {
+        int hour = -1, minute = -1;
+        IntervalStart(c.clock, c.n, hour, minute);
+        EXPECT_EQ(hour, c.hour) << c.name;
+        EXPECT_EQ(minute, c.minute) << c.name;
+    }
+    // An interval past midnight takes the rate of the early hours.
+    IntervalRateTable rates;
+    ASSERT_TRUE(InterpolateIntervalRates(Hours({{0, 12}}), IntervalClock{60, 2, 23, 0, 1}, rates));
+    EXPECT_NEAR(rates[0][1], 0.0, 1e-9);
+    EXPECT_NEAR(rates[1][1], 12.0, 1e-9);
+}
+
+struct RateFiles {
+    ScratchProject p;
+    RateFiles() {
+        p.ctx.params.Flip = 'N';
+        p.ctx.params.ClassList.fill('-');
+        p.ctx.run.IntervalCount = 2;
+    }
+};
+
+TEST(IntervalRateFiles, PairsByIntervalAndTheirEnd) {
+    RateFiles f;
+    f.p.Write(f.p.project(), "TRATES2.TXT", ScratchProject::Lines({"4 6 1 2", "3 5"}));
+    IntervalRateTable rates;
+    ASSERT_TRUE(ReadIntervalRates(f.p.ctx, 2, rates)) << f.p.LastError();
+    EXPECT_EQ(rates[0][1], 4.0);
+    EXPECT_EQ(rates[kAtoP][1], 6.0);
+    EXPECT_EQ(rates[0][2], 1.0);
+    EXPECT_EQ(rates[kAtoP + 1][1], 5.0);
+    EXPECT_EQ(rates[1][2], 0.0);  // a line that stops early leaves the other purposes 0
+
+    f.p.ctx.params.Flip = 'Y';
+    ASSERT_TRUE(ReadIntervalRates(f.p.ctx, 2, rates));
+    EXPECT_EQ(rates[0][1], 6.0);
+    EXPECT_EQ(rates[kAtoP][1], 4.0);
+
+    RateFiles shorter;
+    shorter.p.ctx.run.IntervalCount = 3;
+    shorter.p.Write(shorter.p.project(), "TRATES1.TXT", ScratchProject::Lines({"4 6", "3 5"}));
+    EXPECT_FALSE(ReadIntervalRates(shorter.p.ctx, 1, rates));
+    EXPECT_EQ(shorter.p.LastError().substr(0, 38), "Unexpected end of interval rates file!");
+
+    RateFiles missing;
+    EXPECT_FALSE(ReadIntervalRates(missing.p.ctx, 10, rates));
+    EXPECT_EQ(missing.p.LastError().substr(0, 33), "Unable to read file: TRATESA.TXT!");
+}
+
+TEST(IntervalRateFiles, ClassFactorsUpToTheHighestLetteredClass) {
+    RateFiles f;
+    f.p.ctx.params.ClassList[3] = 'T';  // classes 1..3 count, class 2 has no letter
+    f.p.Write(f.p.project(), "CRATES.TXT", ScratchProject::Lines({"0.5 2 x 9", "0.25"}));
+    ASSERT_TRUE(ReadClassFactors(f.p.ctx)) << f.p.LastError();
+    const auto& factors = f.p.ctx.run.pass.IntervalClassFactors;
+    EXPECT_EQ(factors[1][1], 0.5);
+    EXPECT_EQ(factors[1][2], 2.0);
+    EXPECT_EQ(factors[1][3], 1.0);  // unreadable
+    EXPECT_EQ(factors[1][4], 0.0);  // past the class count
+    EXPECT_EQ(factors[2][1], 0.25);
+    EXPECT_EQ(factors[2][2], 1.0);  // missing
+
+    RateFiles none;
+    ASSERT_TRUE(ReadClassFactors(none.p.ctx));
+    EXPECT_EQ(none.p.ctx.run.pass.IntervalClassFactors[2][1], 1.0);
+    EXPECT_EQ(none.p.ctx.run.pass.IntervalClassFactors[2][2], 0.0);
+
+    RateFiles shorter;
+    shorter.p.Write(shorter.p.project(), "CRATES.TXT", ScratchProject::Lines({"0.5"}));
+    EXPECT_FALSE(ReadClassFactors(shorter.p.ctx));
+    EXPECT_EQ(shorter.p.LastError().substr(0, 32), "Unable to read file: CRATES.TXT!");
+}
+
+}  // namespace
+}  // namespace kez
