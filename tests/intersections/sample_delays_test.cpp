@@ -238,7 +238,9 @@ TEST(SampleDelays, TheTownsControlledNodesGetFinitePositiveDelaysByEveryMethodLe
             for (const auto& l : lines) {
                 for (const double x : l) EXPECT_TRUE(std::isfinite(x)) << "node " << node;
                 for (const int link : links) {
-                    if (l[1] == link) EXPECT_GT(l[2], 0) << "node " << node << " link " << link;
+                    if (l[1] == link) {
+                        EXPECT_GT(l[2], 0) << "node " << node << " link " << link;
+                    }
                 }
             }
         }
