@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <queue>
 
 #include "assign/assign_services.h"
 #include "paths/path_driver.h"
@@ -26,17 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-const bench::TntpNetwork* Austin() {
-    static std::unique_ptr<bench::TntpNetwork> net = [] {
-        try {
-            return std::make_unique<bench::TntpNetwork>(
-                bench::ReadTntpNetwork(bench::TntpFolder() + "Austin-tapb/austin_closure_net.txt"));
-        } catch (const std::exception&) {
-            return std::unique_ptr<bench::TntpNetwork>();
-        }
-    }();
-    return net.get();
-}
+const bench::TntpNetwork* Austin() { return bench::CachedTntpNetwork("Austin-tapb/austin_closure_net.txt"); }
 
 float Trips(int o, int d) { return static_cast<float>(1 + (o + d) % 3); }
 
@@ -51,54 +40,20 @@ void BM_BaselineTreesAndLoading(benchmark::State& state) {
         state.SkipWithError("Austin-tapb not found");
         return;
     }
-    const int n = net->nodes;
-    std::vector<int> first(At(n + 2), 0);
-    for (const auto& a : net->arcs) ++first[At(a.from + 1)];
-    for (int v = 1; v <= n + 1; ++v) first[At(v)] += first[At(v - 1)];
-    std::vector<int> head(net->arcs.size());
-    std::vector<double> cost(net->arcs.size());
-    std::vector<int> fill(first.begin(), first.end());
-    for (const auto& a : net->arcs) {
-        const int k = fill[At(a.from)]++;
-        head[At(k)] = a.to;
-        cost[At(k)] = a.freeFlowTime;
-    }
-    std::vector<double> dist(At(n + 1));
-    std::vector<int> arcIn(At(n + 1));
-    std::vector<int> tail(head.size());
-    for (int v = 1; v <= n; ++v) {
-        for (int k = first[At(v)]; k < first[At(v + 1)]; ++k) tail[At(k)] = v;
-    }
-    std::vector<double> volume(head.size());
+    const bench::ForwardStar graph = bench::BuildForwardStar(*net);
+    std::vector<double> dist(At(net->nodes + 1));
+    std::vector<int> arcIn(At(net->nodes + 1));
+    std::vector<double> volume(graph.head.size());
     double seconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         std::fill(volume.begin(), volume.end(), 0.0);
         for (int origin = 1; origin <= net->zones; ++origin) {
-            std::fill(dist.begin(), dist.end(), 1e300);
-            std::fill(arcIn.begin(), arcIn.end(), -1);
-            using Item = std::pair<double, int>;
-            std::priority_queue<Item, std::vector<Item>, std::greater<>> heap;
-            dist[At(origin)] = 0;
-            heap.push({0, origin});
-            while (!heap.empty()) {
-                const auto [d, v] = heap.top();
-                heap.pop();
-                if (d > dist[At(v)]) continue;
-                if (v <= net->zones && v != origin) continue;
-                for (int k = first[At(v)]; k < first[At(v + 1)]; ++k) {
-                    const double nd = d + cost[At(k)];
-                    if (nd < dist[At(head[At(k)])]) {
-                        dist[At(head[At(k)])] = nd;
-                        arcIn[At(head[At(k)])] = k;
-                        heap.push({nd, head[At(k)]});
-                    }
-                }
-            }
+            bench::HeapDijkstra(graph, origin, dist, &arcIn);
             for (int d = 1; d <= net->zones; ++d) {
                 if (d == origin) continue;
                 const double t = Trips(origin, d);
-                for (int v = d; arcIn[At(v)] >= 0 && v != origin; v = tail[At(arcIn[At(v)])]) {
+                for (int v = d; arcIn[At(v)] >= 0 && v != origin; v = graph.tail[At(arcIn[At(v)])]) {
                     volume[At(arcIn[At(v)])] += t;
                 }
             }
@@ -116,11 +71,7 @@ void BM_AssignClass(benchmark::State& state) {
     }
     const int maxThreads = static_cast<int>(state.range(0));
     fixture::LoadProject p;
-    std::vector<bench::ArcLink> placed;
-    bench::LoadNetworkTables(p.ctx, *Austin(), placed);
-    fixture::PrepareAdjacency(p.ctx);
-    p.ctx.params.ForceVines = 'N';
-    MarkTurnPenaltyNodes(p.ctx);
+    bench::PreparePathNetwork(p.ctx, *Austin());
     p.ctx.run.ProcessorCount = 8;
     p.ctx.params.MaxThreads = maxThreads;
     BuildAllPaths(p.ctx);

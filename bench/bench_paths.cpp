@@ -16,7 +16,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <queue>
 
 #include "paths/path_driver.h"
 #include "paths/path_network.h"
@@ -49,33 +48,20 @@ int ZonesToRun(int zones) {
 }
 
 const bench::TntpNetwork* Chicago() {
-    static std::unique_ptr<bench::TntpNetwork> net = [] {
-        const std::string folder = bench::TntpFolder() + "chicago-regional/";
-        try {
-            auto n = std::make_unique<bench::TntpNetwork>(bench::ReadTntpNetwork(folder + "ChicagoRegional_net.tntp"));
-            bench::ReadTntpNodes(*n, folder + "ChicagoRegional_node.tntp");
-            return n;
-        } catch (const std::exception&) {
-            return std::unique_ptr<bench::TntpNetwork>();
-        }
-    }();
-    return net.get();
+    return bench::CachedTntpNetwork("chicago-regional/ChicagoRegional_net.tntp",
+                                    "chicago-regional/ChicagoRegional_node.tntp");
 }
 
 // A project holding the network: scenario 0 without turn-penalty nodes and vines
 // closed, scenario 1 with a left-turn penalty at every intersection.
 std::unique_ptr<fixture::PathProject> Project(int scenario) {
     auto p = std::make_unique<fixture::PathProject>();
-    std::vector<bench::ArcLink> placed;
-    bench::LoadNetworkTables(p->ctx, *Chicago(), placed);
-    fixture::PrepareAdjacency(p->ctx);
-    p->ctx.params.ForceVines = 'N';
-    if (scenario == 1) {
-        for (NodeRecord& n : p->ctx.model.network.NetworkNodes) {
+    bench::PreparePathNetwork(p->ctx, *Chicago(), [scenario](Context& ctx) {
+        if (scenario != 1) return;
+        for (NodeRecord& n : ctx.model.network.NetworkNodes) {
             if (n.NodeType == 1) n.Penalties.LeftPenalty = 0.25;
         }
-    }
-    MarkTurnPenaltyNodes(p->ctx);
+    });
     return p;
 }
 
@@ -96,42 +82,13 @@ void BM_NodeDijkstra(benchmark::State& state) {
         state.SkipWithError("chicago-regional not found");
         return;
     }
-    const int n = net->nodes;
-    std::vector<int> first(At(n + 2), 0);
-    for (const auto& a : net->arcs) ++first[At(a.from + 1)];
-    for (int v = 1; v <= n + 1; ++v) first[At(v)] += first[At(v - 1)];
-    std::vector<int> head(net->arcs.size());
-    std::vector<double> cost(net->arcs.size());
-    std::vector<int> fill(first.begin(), first.end());
-    for (const auto& a : net->arcs) {
-        const int k = fill[At(a.from)]++;
-        head[At(k)] = a.to;
-        cost[At(k)] = a.freeFlowTime;
-    }
-    std::vector<double> dist(At(n + 1));
+    const bench::ForwardStar graph = bench::BuildForwardStar(*net);
+    std::vector<double> dist(At(net->nodes + 1));
     std::int64_t settled = 0;
     const double start = ThreadSeconds();
     for (auto _ : state) {
         for (int origin = 1; origin <= ZonesToRun(net->zones); ++origin) {
-            std::fill(dist.begin(), dist.end(), 1e300);
-            using Item = std::pair<double, int>;
-            std::priority_queue<Item, std::vector<Item>, std::greater<>> heap;
-            dist[At(origin)] = 0;
-            heap.push({0, origin});
-            while (!heap.empty()) {
-                const auto [d, v] = heap.top();
-                heap.pop();
-                if (d > dist[At(v)]) continue;
-                ++settled;
-                if (v <= net->zones && v != origin) continue;  // zones are not passed through
-                for (int k = first[At(v)]; k < first[At(v + 1)]; ++k) {
-                    const double nd = d + cost[At(k)];
-                    if (nd < dist[At(head[At(k)])]) {
-                        dist[At(head[At(k)])] = nd;
-                        heap.push({nd, head[At(k)]});
-                    }
-                }
-            }
+            settled += bench::HeapDijkstra(graph, origin, dist, nullptr);
             benchmark::DoNotOptimize(dist.data());
         }
     }

@@ -4,11 +4,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <queue>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "model/context.h"
+#include "paths/adjacency.h"
+#include "paths/path_driver.h"
 
 namespace kez::bench {
 
@@ -159,6 +166,87 @@ void LoadNetworkTables(Context& ctx, const TntpNetwork& t, std::vector<ArcLink>&
         }
     }
     net.LinkCount = net.LinksRead = static_cast<int>(net.NetworkLinks.size()) - 1;
+}
+
+const TntpNetwork* CachedTntpNetwork(const std::string& file, const std::string& nodeFile) {
+    static std::mutex lock;
+    static std::map<std::string, std::unique_ptr<TntpNetwork>> cache;
+    std::lock_guard<std::mutex> guard(lock);
+    const auto [at, added] = cache.try_emplace(file + "|" + nodeFile);
+    if (added) {
+        try {
+            auto net = std::make_unique<TntpNetwork>(ReadTntpNetwork(TntpFolder() + file));
+            if (!nodeFile.empty()) ReadTntpNodes(*net, TntpFolder() + nodeFile);
+            at->second = std::move(net);
+        } catch (const std::exception&) {
+            at->second.reset();
+        }
+    }
+    return at->second.get();
+}
+
+ForwardStar BuildForwardStar(const TntpNetwork& net) {
+    ForwardStar g;
+    g.nodes = net.nodes;
+    g.zones = net.zones;
+    const int n = net.nodes;
+    g.first.assign(At(n + 2), 0);
+    for (const auto& a : net.arcs) ++g.first[At(a.from + 1)];
+    for (int v = 1; v <= n + 1; ++v) g.first[At(v)] += g.first[At(v - 1)];
+    g.head.resize(net.arcs.size());
+    g.tail.resize(net.arcs.size());
+    g.cost.resize(net.arcs.size());
+    std::vector<int> fill(g.first.begin(), g.first.end());
+    for (const auto& a : net.arcs) {
+        const int k = fill[At(a.from)]++;
+        g.head[At(k)] = a.to;
+        g.tail[At(k)] = a.from;
+        g.cost[At(k)] = a.freeFlowTime;
+    }
+    return g;
+}
+
+std::int64_t HeapDijkstra(const ForwardStar& g, int origin, std::vector<double>& dist, std::vector<int>* arcIn) {
+    std::fill(dist.begin(), dist.end(), 1e300);
+    if (arcIn != nullptr) std::fill(arcIn->begin(), arcIn->end(), -1);
+    using Item = std::pair<double, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> heap;
+    std::int64_t settled = 0;
+    dist[At(origin)] = 0;
+    heap.push({0, origin});
+    while (!heap.empty()) {
+        const auto [d, v] = heap.top();
+        heap.pop();
+        if (d > dist[At(v)]) continue;
+        ++settled;
+        if (v <= g.zones && v != origin) continue;  // zones are not passed through
+        for (int k = g.first[At(v)]; k < g.first[At(v + 1)]; ++k) {
+            const double nd = d + g.cost[At(k)];
+            const int w = g.head[At(k)];
+            if (nd < dist[At(w)]) {
+                dist[At(w)] = nd;
+                if (arcIn != nullptr) (*arcIn)[At(w)] = k;
+                heap.push({nd, w});
+            }
+        }
+    }
+    return settled;
+}
+
+void PreparePathNetwork(Context& ctx, const TntpNetwork& net, const std::function<void(Context&)>& adjust) {
+    std::vector<ArcLink> placed;
+    LoadNetworkTables(ctx, net, placed);
+    NetworkState& tables = ctx.model.network;
+    PassState& pass = ctx.run.pass;
+    const auto size = At(2 * tables.LinkCount + 1);
+    pass.AdjacentLinks = ctx.run.RunDestroyList.AllocZeroed<int>(size);
+    pass.AdjacentNodes = ctx.run.RunDestroyList.AllocZeroed<int>(size);
+    pass.AdjacentRanks = ctx.run.RunDestroyList.AllocZeroed<int>(size);
+    AnalyzeConnections(ctx);
+    RankLinksByBearing(ctx);
+    ctx.params.ForceVines = 'N';
+    if (adjust) adjust(ctx);
+    MarkTurnPenaltyNodes(ctx);
 }
 
 }  // namespace kez::bench

@@ -13,6 +13,8 @@
 // time and length 0.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,22 @@ std::string TntpFolder();
 
 // Reads a network file of either layout; throws std::runtime_error on a malformed file.
 TntpNetwork ReadTntpNetwork(const std::string& path);
+// The network of `file` (and its node file, when given) under TntpFolder(), read
+// once per process; null when it cannot be read.
+const TntpNetwork* CachedTntpNetwork(const std::string& file, const std::string& nodeFile = "");
+
+// The plain baseline of the benchmarks: the arcs in forward-star order and a
+// binary-heap node Dijkstra over them, zones not passed through.
+struct ForwardStar {
+    int nodes = 0, zones = 0;
+    std::vector<int> first;  // [node 1..nodes + 1]: the node's first arc
+    std::vector<int> head, tail;
+    std::vector<double> cost;  // free-flow times
+};
+ForwardStar BuildForwardStar(const TntpNetwork& net);
+// The tree of `origin`: dist and, when given, the arc reaching each node (-1: none),
+// both sized nodes + 1. Returns the number of nodes settled.
+std::int64_t HeapDijkstra(const ForwardStar& g, int origin, std::vector<double>& dist, std::vector<int>* arcIn);
 // Adds coordinates from a node file ("node X Y" lines after a heading line).
 void ReadTntpNodes(TntpNetwork& net, const std::string& path);
 
@@ -65,5 +83,10 @@ struct ArcLink {
 // one entry per arc in `placed`; the centroid connectors of zones that may be
 // passed through follow the arcs' links.
 void LoadNetworkTables(Context& ctx, const TntpNetwork& net, std::vector<ArcLink>& placed);
+
+// The tables of the network made ready for path building: adjacency and bearings,
+// vines closed (ForceVines 'N'); `adjust` (e.g. node penalties) runs before the
+// turn-penalty nodes are marked.
+void PreparePathNetwork(Context& ctx, const TntpNetwork& net, const std::function<void(Context&)>& adjust = {});
 
 }  // namespace kez::bench

@@ -3,10 +3,6 @@
 
 namespace kez {
 
-// Stand-in until the zone-spread micro trips are built: frees nothing.
-void FreeMicroTripsSpread(Context&) {}
-// Stand-in until the zone-spread micro trips are built: reads nothing.
-void LoadMicroTripsSpread(Context&) {}
 // Stand-in until the assignment is built: writes nothing.
 void WriteClassVolumeNetwork(Context&, int, int, const ClassVolumeBlocks&, const ClassVolumeBlocks&,
                              const std::string&) {}

@@ -84,6 +84,7 @@ struct LoadJob {
     // Zone spreading: each zone's loading nodes and shares in "ZoneSplit.tmp" order,
     // and the position of each link in the record files' lists (0: not listed).
     std::vector<std::vector<std::pair<int, double>>> loadingNodes;  // [zone]
+    std::vector<int> loadingOffset;  // [zone 1..zones + 1]: loading nodes of the zones before it
     std::vector<int> selectPosition, groundPosition;                // [link]
     double ignoreOD = 0;
     std::vector<int> endA, endB;          // [link]
@@ -231,7 +232,7 @@ private:
         pathSlice_.resize(positions);
         pathSmear_.resize(positions);
         marks_.assign(At(2 * L + 2), 0);
-        micro_.assign(At(job_.zones + 1), 0.0);
+        micro_.assign(job_.spread && !job_.loadingOffset.empty() ? At(job_.loadingOffset.back()) : At(job_.zones + 1), 0.0);
         if (job_.spread) {
             for (auto* v : {&out_.produced, &out_.attracted, &out_.internal}) v->assign(At(job_.nodes + 1), FixedVolume());
             out_.used.assign(At(job_.nodes + 1), 0);
@@ -330,6 +331,8 @@ private:
     void LoadPath(int len) {
         crossed_ = false;
         previous_ = 0;
+        // The pair's whole trips in fixed point, converted once for the path.
+        wholeValid_ = FixedVolume::FromVehicles(trips_, whole_);
         for (int p = len; p >= 1; --p) {
             const int s = pathSlice_[At(p)];
             if (s == 0 || s > job_.intervals) continue;
@@ -363,17 +366,26 @@ private:
         };
         o_ = o;
         flows_.clear();
-        for (const auto& [u, a] : job_.loadingNodes[At(o)]) {
+        const auto& origins = job_.loadingNodes[At(o)];
+        const std::vector<TTripList>* lists = job_.micro ? MicroListsOf(o, static_cast<int>(origins.size())) : nullptr;
+        for (std::size_t i = 0; i < origins.size(); ++i) {
+            const auto [u, a] = origins[i];
             out_.used[At(u)] = 1;
             ReadTree();
+            if (lists != nullptr) FillMicroRow(*lists, static_cast<int>(i) + 1);
             for (int d = 1; d <= job_.zones; ++d) {
                 const double t = tripsTo(d);
-                if (!(t > 0)) continue;
-                for (const auto& [v, b] : job_.loadingNodes[At(d)]) {
+                if (!(t > 0) && lists == nullptr) continue;
+                const auto& destinations = job_.loadingNodes[At(d)];
+                for (std::size_t j = 0; j < destinations.size(); ++j) {
+                    const auto [v, b] = destinations[j];
+                    const double m = lists != nullptr ? micro_[At(job_.loadingOffset[At(d)]) + j] : 0.0;
+                    // A pair without trips loads nothing.
+                    if (!(t > 0) && !(m > 0)) continue;
                     const int last = LastLinkTo(v);
-                    const double trips = a * b * t;
+                    const double trips = a * b * t + m;
                     if (last == 0) {
-                        if (v == u) Add(out_.internal[At(v)], trips, 0);
+                        if (v == u) Add(out_.internal[At(v)], a * b * t, 0);
                         continue;
                     }
                     const int len = WalkBack(v, last);
@@ -386,11 +398,13 @@ private:
                     LoadPath(len);
                 }
             }
+            if (lists != nullptr) ClearMicroRow();
         }
-        // Records by slice, destination, listed link and direction.
+        // Records by slice, destination, listed link and direction; only pairs with
+        // trip-table trips have records, their flows holding the micro trips too.
         for (const auto& [key, f] : flows_) {
             const auto [s, d, ground, g, direction] = key;
-            if (!(f > 0)) continue;
+            if (!(f > 0) || !(tripsTo(d) > 0)) continue;
             d_ = d;
             if (ground == 1) {
                 const int l = ctx_.run.loading.GroundLinkList[At(g - 1)];
@@ -401,6 +415,47 @@ private:
                 Record(out_.records->Select(), ctx_.run.loading.SelectLinkList[At(g - 1)], direction, f, s, true);
             }
         }
+    }
+
+    // The micro-trip lists of origin o (null when it has none); a loading-node
+    // position beyond its zone's list stops the run naming the file.
+    const std::vector<TTripList>* MicroListsOf(int o, int originNodes) {
+        const auto& sub = ctx_.model.MicroTripSubLists;
+        const int c = job_.vehicleClass;
+        if (At(c) >= sub.size() || At(o) >= sub[At(c)].size() || sub[At(c)][At(o)].empty()) return nullptr;
+        const std::vector<TTripList>& lists = sub[At(c)][At(o)];
+        for (const TTripList& list : lists) {
+            if (list.OriginNode > originNodes) BadMicroTrips();
+            for (const MicroTripRecord& r : list.Items) {
+                if (r.DestinationZone < 1 || r.DestinationZone > job_.zones ||
+                    r.DestinationPosition > static_cast<int>(job_.loadingNodes[At(r.DestinationZone)].size())) {
+                    BadMicroTrips();
+                }
+            }
+        }
+        return &lists;
+    }
+    [[noreturn]] void BadMicroTrips() {
+        const std::string path = TempFolder(ctx_) + "BigMicroODTable.txt";
+        throw FileError(path, "Problem reading " + path);
+    }
+    // The micro trips from origin loading node i by destination loading node
+    // (micro_[loadingOffset[zone] + position - 1]); a later record of the same
+    // destination replaces the earlier.
+    void FillMicroRow(const std::vector<TTripList>& lists, int i) {
+        for (const TTripList& list : lists) {
+            if (list.OriginNode != i) continue;
+            for (const MicroTripRecord& r : list.Items) {
+                if (r.DestinationPosition < 1) continue;
+                const std::size_t at = At(job_.loadingOffset[At(r.DestinationZone)] + r.DestinationPosition - 1);
+                if (micro_[at] == 0) microTouched_.push_back(at);
+                micro_[at] = r.Trips;
+            }
+        }
+    }
+    void ClearMicroRow() {
+        for (const std::size_t at : microTouched_) micro_[at] = 0;
+        microTouched_.clear();
     }
 
     bool Selected(int zone) const {
@@ -451,8 +506,8 @@ private:
         const int direction = value > kBackward ? 1 : 0;
         const int l = direction == 1 ? value - kBackward : value;
         const std::size_t index = 2 * At(l) + At(direction);
-        FixedVolume term;
-        if (!FixedVolume::FromVehicles(trips_ * x, term)) Overflow(l);
+        FixedVolume term = whole_;
+        if ((x != 1 || !wholeValid_) && !FixedVolume::FromVehicles(trips_ * x, term)) Overflow(l);
         Add(out_.volumes.At2(s, index), term, l);
         if (job_.selectLinks) {
             if (marks_[index] == 0) touched_.push_back(index);
@@ -516,12 +571,14 @@ private:
     std::vector<int> pathLink_, pathEnter_;
     std::vector<std::uint8_t> pathSlice_, pathSmear_, marks_;
     std::vector<std::size_t> touched_;
-    std::vector<double> micro_;
+    std::vector<double> micro_;  // by destination zone, or by destination loading node (spread)
+    std::vector<std::size_t> microTouched_;
     // (slice, destination, ground 1 / select 0, list position, direction) -> flow
     std::map<std::tuple<int, int, int, int, int>, double> flows_;
     int o_ = 0, d_ = 0, previous_ = 0, largest_ = 0;
     double trips_ = 0, tableTrips_ = 0;
-    bool crossed_ = false, zoneSelected_ = false;
+    FixedVolume whole_;
+    bool crossed_ = false, zoneSelected_ = false, wholeValid_ = false;
 };
 
 void RunWorker(LoadJob& job, WorkerResult& result, int k) {
@@ -642,6 +699,10 @@ void ReadZoneLoadingNodes(Context& ctx, LoadJob& job) {
             }
             nodes.emplace_back(node, share);
         }
+    }
+    job.loadingOffset.assign(At(job.zones + 2), 0);
+    for (int z = 1; z <= job.zones; ++z) {
+        job.loadingOffset[At(z + 1)] = job.loadingOffset[At(z)] + static_cast<int>(job.loadingNodes[At(z)].size());
     }
     // Every class and interval of the run reads it: it goes at the run's end.
     if (ctx.params.Intermediate == 'N') DeleteAtRunEnd(ctx, ctx.files.Resolve(path));
@@ -944,7 +1005,11 @@ void RecordFile::Close() {
 }
 
 void AssignClass(Context& ctx, int VehicleClass) {
-    if (ctx.Stopped()) return;
+    if (ctx.Stopped()) {
+        // Stopped between classes: the record files of the interval close now.
+        GuardStep(ctx, [&] { CloseRecordFiles(ctx); });
+        return;
+    }
     const ParameterStore& p = ctx.params;
     LoadJob job(ctx);
     GuardStep(ctx, [&] { LoadClass(ctx, VehicleClass, job); });

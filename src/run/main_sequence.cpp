@@ -227,7 +227,14 @@ void PassSequence::AddRefinedTrips() {
 
 // The classes 2..10 in use; false when the call ends here (no class-split table).
 bool PassSequence::ClassLoop() {
-    if (!Clear()) return true;
+    if (!Clear()) {
+        // Stopped after class 1: the record files of the interval close now.
+        GuardStep(ctx_, [this] {
+            run_.loading.SelectFile.Close();
+            run_.loading.GroundFile.Close();
+        });
+        return true;
+    }
     ModelState& m = ctx_.model;
     const bool refined = run_.AddATripsExists[static_cast<std::size_t>(ci_)];
     for (int c = 2; c <= 10; ++c) {

@@ -1,7 +1,8 @@
 // A loading of 60 origins on a generated grid, with trees from path building:
 // the class, select-link and turning volumes are bit-identical and the record,
 // turning-movement and movement files byte-identical for MaxThreads 1, 2 and 8
-// (eight processors).
+// (eight processors), with each zone loaded at its centroid and with each zone
+// spread over two loading nodes (micro trips too).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,7 +21,44 @@ struct Outcome {
     std::map<std::string, std::string> files;
 };
 
-Outcome LoadGrid(int maxThreads) {
+// Zone spreading: zone k loads at the intersection of its connector (share 0.75)
+// and the one before it (0.25); "ZoneSplit.tmp" lists them in that order. Every
+// fourth origin has micro trips from its second loading node.
+void SpreadZones(fixture::LoadProject& p) {
+    p.ctx.params.ZoneSpread = 'Y';
+    p.ctx.params.AddMTrips = 'Y';
+    NetworkState& net = p.ctx.model.network;
+    std::string split;
+    for (int k = 1; k <= net.CentroidCount; ++k) {
+        NodeRecord& zone = net.NetworkNodes[static_cast<std::size_t>(net.ZoneNodeIndex[static_cast<std::size_t>(k - 1)])];
+        const int i = 2 * k;  // the grid puts zone k's connector at intersection 2k
+        zone.NumberIntersections = 2;
+        zone.IntersectionList = {0, i, i - 1};
+        zone.ZoneSplit = {0, 0.75, 0.25};
+        zone.PixelCount = {0, 300, 100};
+        split += std::to_string(k) + " 2\r\n" + std::to_string(i) + " 0.75\r\n" + std::to_string(i - 1) + " 0.25\r\n";
+    }
+    p.Write(p.temp(), "ZoneSplit.tmp", split);
+}
+
+void SpreadMicroTrips(fixture::LoadProject& p) {
+    const int zones = p.ctx.model.network.ZoneCount;
+    std::string table;
+    for (int c = 1; c <= 10; ++c) {
+        for (int z = 1; z <= zones; ++z) {
+            const bool some = c == 1 && z % 4 == 1;
+            table += "1 " + std::to_string(c) + " " + std::to_string(z) + (some ? " 1\r\n" : " 0\r\n");
+            if (!some) continue;
+            table += "2 2\r\n";
+            table += "1 " + std::to_string(z * 5 % zones + 1) + " 300\r\n";
+            table += "2 " + std::to_string(z * 11 % zones + 1) + " 7\r\n";
+        }
+    }
+    p.Write(p.temp(), "BigMicroODTable.txt", table);
+    LoadMicroTripsSpread(p.ctx);
+}
+
+Outcome LoadGrid(int maxThreads, bool spread) {
     fixture::LoadProject p;
     p.ctx.run.ProcessorCount = 8;
     p.ctx.params.MaxThreads = maxThreads;
@@ -28,6 +66,7 @@ Outcome LoadGrid(int maxThreads) {
     p.ctx.params.TurnMove = 'Y';
     p.ctx.params.TableRefine = 'Y';
     fixture::BuildGrid(p.ctx, {.cols = 12, .rows = 10, .maxTime = 3, .zoneEvery = 2, .seed = 3});
+    if (spread) SpreadZones(p);
     BuildAllPaths(p.ctx);
     WriteTurns(p.ctx);
     EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
@@ -52,6 +91,7 @@ Outcome LoadGrid(int maxThreads) {
     p.Labels(labels);
     p.Write(p.temp(), "grdcount1.tmp", counts);
     p.ctx.model.network.SelectLinksPresent = true;
+    if (spread) SpreadMicroTrips(p);
     AssignClass(p.ctx, 1);
     EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
     Outcome out;
@@ -65,15 +105,19 @@ Outcome LoadGrid(int maxThreads) {
     out.files["TurnMove.txt"] = p.Read(p.reports(), "TurnMove.txt");
     out.files["Ground.tmp"] = p.Read(p.temp(), "Ground.tmp");
     out.files["Move1.tmp"] = p.Read(p.temp(), "Move1.tmp");
+    if (spread) out.files["SprdVols.txt"] = p.Read(p.reports(), "SprdVols.txt");
     return out;
 }
 
-TEST(ClassLoadingThreads, VolumesAndFilesDoNotDependOnTheThreads) {
-    const Outcome first = LoadGrid(1);
+class ClassLoadingThreads : public testing::TestWithParam<bool> {};
+
+TEST_P(ClassLoadingThreads, VolumesAndFilesDoNotDependOnTheThreads) {
+    const bool spread = GetParam();
+    const Outcome first = LoadGrid(1, spread);
     for (const auto& [name, text] : first.files) EXPECT_GT(text.size(), 100u) << name;
     for (const int maxThreads : {2, 8}) {
         SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
-        const Outcome other = LoadGrid(maxThreads);
+        const Outcome other = LoadGrid(maxThreads, spread);
         ASSERT_EQ(other.volumes.size(), first.volumes.size());
         for (std::size_t i = 0; i < first.volumes.size(); ++i) {
             // Bit for bit, not within a tolerance.
@@ -82,6 +126,11 @@ TEST(ClassLoadingThreads, VolumesAndFilesDoNotDependOnTheThreads) {
         for (const auto& [name, text] : first.files) EXPECT_TRUE(other.files.at(name) == text) << name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, ClassLoadingThreads, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "ZoneSpread" : "Centroids";
+                         });
 
 }  // namespace
 }  // namespace kez

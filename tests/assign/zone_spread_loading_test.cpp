@@ -160,6 +160,88 @@ TEST(ZoneSpreadLoading, OneWorkerOrTwoWriteTheSameFiles) {
     EXPECT_NE(files[0].find("2 1 2 1 0"), std::string::npos);
 }
 
+// "BigMicroODTable.txt" in the spread layout for interval 1: the class-1 lists of
+// zones 1 and 2 as given, every other entry empty.
+std::string SpreadMicroTable(const std::string& zone1, const std::string& zone2) {
+    std::string table;
+    for (int c = 1; c <= 10; ++c) {
+        for (int z = 1; z <= 3; ++z) {
+            const std::string& lists = c != 1 ? std::string() : z == 1 ? zone1 : z == 2 ? zone2 : std::string();
+            table += "1 " + std::to_string(c) + " " + std::to_string(z) + (lists.empty() ? " 0\r\n" : " 1\r\n") + lists;
+        }
+    }
+    return table;
+}
+
+TEST(ZoneSpreadLoading, MicroTripsJoinTheirLoadingNodesPairs) {
+    SpreadFixture f;
+    f.p.ctx.params.AddMTrips = 'Y';
+    f.p.ctx.params.Select = 'Y';
+    f.p.ctx.model.network.SelectLinksPresent = true;
+    f.p.Labels({{4, "<S>"}});
+    f.p.ctx.model.TripTable[2][1] = 0;  // zone 2 to zone 1: micro trips alone
+    // From zone 1's second loading node (node 6): 70,000 to zone 2, 3 to node 4 of
+    // its own zone. From zone 2 (node 5): 5 to zone 1's node 6.
+    f.p.Write(f.p.temp(), "BigMicroODTable.txt",
+              SpreadMicroTable("2 2\r\n1 2 70000\r\n1 1 3\r\n", "1 1\r\n2 1 5\r\n"));
+    LoadMicroTripsSpread(f.p.ctx);
+    f.Load();
+    ASSERT_FALSE(f.p.ctx.Stopped()) << f.p.LastError();
+    struct Volume {
+        int link, direction;
+        double vehicles;
+    } volumes[] = {
+        {2, AB, 6},      // 1 to 2 from node 4: 0.75 x 8
+        {4, AB, 70002},  // 1 to 2 from node 6: 0.25 x 8 + 70,000, kept whole
+        {6, AB, 0.75},   // node 4 to node 6: 0.75 x 0.25 x 4
+        {6, BA, 3.75},   // node 6 to node 4: 0.25 x 0.75 x 4 + 3
+        {4, BA, 5},      // 2 to 1 at node 6: the micro trips alone
+        {2, BA, 0},      // no trips to node 4 from zone 2
+    };
+    for (const Volume& v : volumes) {
+        SCOPED_TRACE(testing::Message() << "link " << v.link << " direction " << v.direction);
+        EXPECT_DOUBLE_EQ(f.p.Volume(1, 1, v.link, v.direction), v.vehicles);
+    }
+    EXPECT_DOUBLE_EQ(f.p.SelectLinkVolume(1, 1, 4, BA), 5);
+    // Micro trips count as produced and attracted, never as internal.
+    EXPECT_EQ(f.Reports("SprdVols.txt"),
+              "4\t 6.75000000000000E+0000\t 3.75000000000000E+0000\t 2.25000000000000E+0000\r\n"
+              "5\t 5.00000000000000E+0000\t 7.00080000000000E+0004\t 0.00000000000000E+0000\r\n"
+              "6\t 7.00057500000000E+0004\t 5.75000000000000E+0000\t 2.50000000000000E-0001\r\n");
+    // The record flow holds the micro trips; a pair without trip-table trips has no record.
+    EXPECT_EQ(f.Reports("Select.txt"),
+              "       4\r\n"
+              "   32001000\r\n"
+              "4 0 1 2 0  7.00020000000000E+0004 1 1 1\r\n");
+    FreeMicroTripsSpread(f.p.ctx);
+    EXPECT_TRUE(f.p.ctx.model.MicroTripSubLists.empty());
+}
+
+TEST(ZoneSpreadLoading, ADamagedMicroTripTableStopsTheRunNamingIt) {
+    struct Case {
+        const char* name;
+        std::string table;
+        bool whenLoading;  // found while loading the class, not while reading
+    } cases[] = {
+        {"an origin loading node beyond its zone", SpreadMicroTable("3 1\r\n1 2 4\r\n", ""), true},
+        {"a destination loading node beyond its zone", SpreadMicroTable("1 1\r\n3 1 4\r\n", ""), true},
+        {"a destination zone beyond the network", SpreadMicroTable("1 1\r\n1 4 4\r\n", ""), false},
+        {"negative trips", SpreadMicroTable("1 1\r\n1 2 -4\r\n", ""), false},
+        {"a list cut short", SpreadMicroTable("1 2\r\n1 2 4\r\n", ""), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpreadFixture f;
+        f.p.ctx.params.AddMTrips = 'Y';
+        f.p.Write(f.p.temp(), "BigMicroODTable.txt", c.table);
+        LoadMicroTripsSpread(f.p.ctx);
+        EXPECT_EQ(f.p.ctx.Stopped(), !c.whenLoading);
+        if (c.whenLoading) f.Load();
+        EXPECT_TRUE(f.p.ctx.Stopped());
+        EXPECT_NE(f.p.LastError().find("BigMicroODTable.txt"), std::string::npos) << f.p.LastError();
+    }
+}
+
 TEST(ZoneSpreadLoading, ADamagedOrMissingSplitFileStopsTheRunNamingIt) {
     struct Case {
         const char* name;

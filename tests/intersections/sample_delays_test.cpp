@@ -173,9 +173,12 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
 namespace kez {
 namespace {
 
-// "Signal.txt" of a run of the Town with movement volumes and the signal method of
-// `letter` (empty when the run did not end "Done").
-std::string TownSignalReport(char letter) {
+// The signal, some-way and all-way reports of a run of the Town with movement
+// volumes and the methods of the given letters (empty when the run did not end "Done").
+struct DelayReports {
+    std::string signal, someWay, allWay;
+};
+DelayReports TownDelayReports(char signalized, char someWay, char allWay) {
     fixture::ScratchFolder folder;
     folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
                             "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "AddVTrips.txt",
@@ -185,7 +188,9 @@ std::string TownSignalReport(char letter) {
     ctx.run.ProjectFolder = folder.Folder();
     if (!ReadParameterFile(ctx)) return {};
     ctx.params.EquilibriumIter = 0;
-    ctx.params.Signalized94 = letter;
+    ctx.params.Signalized94 = signalized;
+    ctx.params.Someway94 = someWay;
+    ctx.params.AllWayDelayF = allWay;
     ctx.run.Steps.RunModelPass = [&folder](Context& c) {
         PassSteps steps;
         steps.AssignClass = [&folder](Context& cc, int vehicleClass) {
@@ -197,23 +202,54 @@ std::string TownSignalReport(char letter) {
     };
     RunProject(ctx);
     if (ctx.Stopped() || host.historyLines.empty() || host.historyLines.back().substr(0, 4) != "Done") return {};
-    return fixture::ReadFile(folder.Path("Signal.txt"));
+    return {fixture::ReadFile(folder.Path("Signal.txt")), fixture::ReadFile(folder.Path("SomeWay.txt")),
+            fixture::ReadFile(folder.Path("AllWay.txt"))};
 }
 
-TEST(SampleDelays, TheTownsSignalsGetFinitePositiveDelaysByEverySignalMethod) {
-    for (const char letter : {'N', 'Y', '7'}) {
-        const std::string signal = TownSignalReport(letter);
-        ASSERT_FALSE(signal.empty()) << letter;
+// Four runs cover every letter of the signal ('N', 'Y', '7'), some-way ('N', 'Y',
+// '7', '0') and all-way ('M', '4', '7') methods: every controlled node gets finite,
+// positive delays.
+TEST(SampleDelays, TheTownsControlledNodesGetFinitePositiveDelaysByEveryMethodLetter) {
+    const struct {
+        char signalized, someWay, allWay;
+    } runs[] = {{'N', 'N', 'M'}, {'Y', 'Y', '4'}, {'7', '7', '7'}, {'7', '0', 'M'}};
+    for (const auto& run : runs) {
+        const std::string letters = std::string{run.signalized, '/', run.someWay, '/', run.allWay};
+        SCOPED_TRACE(letters);
+        const DelayReports reports = TownDelayReports(run.signalized, run.someWay, run.allWay);
+        ASSERT_FALSE(reports.signal.empty());
         for (const int node : {7, 8, 9, 59, 14, 17, 18, 19}) {
-            const auto lines = LinesOf(signal, node);
-            ASSERT_GE(lines.size(), 3u) << letter << " node " << node;
+            const auto lines = LinesOf(reports.signal, node);
+            ASSERT_GE(lines.size(), 3u) << "node " << node;
             for (const auto& l : lines) {
                 if (l[1] < 32000000) {
-                    EXPECT_GT(l[2], 0) << letter << " node " << node << " link " << l[1];
+                    EXPECT_GT(l[2], 0) << "node " << node << " link " << l[1];
                 }
                 for (const double x : l) {
-                    EXPECT_TRUE(std::isfinite(x)) << letter << " node " << node;
+                    EXPECT_TRUE(std::isfinite(x)) << "node " << node;
                 }
+            }
+        }
+        // The signed approaches of the some-way nodes (stops, roundabout entries, a yield).
+        const std::map<int, std::vector<int>> signedApproaches = {{2, {2}}, {4, {3}}, {22, {17}}, {6, {5, 22}}, {10, {8}}};
+        for (const auto& [node, links] : signedApproaches) {
+            const auto lines = LinesOf(reports.someWay, node);
+            ASSERT_FALSE(lines.empty()) << "node " << node;
+            for (const auto& l : lines) {
+                for (const double x : l) EXPECT_TRUE(std::isfinite(x)) << "node " << node;
+                for (const int link : links) {
+                    if (l[1] == link) {
+                        EXPECT_GT(l[2], 0) << "node " << node << " link " << link;
+                    }
+                }
+            }
+        }
+        for (const int node : {3, 24}) {
+            const auto lines = LinesOf(reports.allWay, node);
+            ASSERT_EQ(lines.size(), 2u) << "node " << node;
+            for (const auto& l : lines) {
+                EXPECT_GT(l[2], 0) << "node " << node;
+                for (const double x : l) EXPECT_TRUE(std::isfinite(x)) << "node " << node;
             }
         }
     }

@@ -90,6 +90,33 @@ TEST_F(SignalFormulas, SplitOfTheCycleByCriticalFlowRatios) {
     EXPECT_NEAR(g[1], 41, 1e-9);
 }
 
+TEST_F(SignalFormulas, QueuePolygonOfAProtectedPlusPermittedLeft) {
+    // Arrivals 0.25 veh/s; protected flow 0.5 over a green of 20 s; permitted green
+    // of 4 s blocked and 8 s unsaturated; stopped factor 1; the cycle is the sum of
+    // the greens and the red.
+    struct Case {
+        const char* name;
+        double v, su, r, delay;
+    } cases[] = {
+        // x1 0.75, x2 0.75: 0.5 (25 + 25 + 4 + 4) / (0.25 x 42).
+        {"the queue clears in both greens", 0.25, 0.5, 10, 29 / 10.5},
+        // x2 = 0.25 x 40 / (0.5 x 20) = 1 exactly: the second shape, Q1 0 and Q2 1,
+        // 0.5 (100 + 20 x 5 + 4 x 1 + 1 / 0.25) / 13 (the first shape meets it there).
+        {"x2 = 1 exactly", 0.25, 0.5, 20, 8},
+        // x2 1.5: Q1 = 10 - 20 x 0.25 = 5, Q2 6; 0.5 (400 + 300 + 44 + 144) / 18.
+        {"the queue clears in the permitted green only", 0.25, 0.5, 40, 444.0 / 18},
+        // x1 1.875: Q3 = 1 + 8 x 0.05 = 1.4, Q4 6.4; 0.5 (4 + 19.2 + 156 + 163.84) / 13.
+        {"the permitted queue never clears", 0.25, 0.2, 20, 171.52 / 13},
+        // su = v: the third shape, Q3 1, Q4 6; 0.5 (4 + 16 + 140 + 144) / 13.
+        {"su equal to the arrivals", 0.25, 0.25, 20, 152.0 / 13},
+        {"no arrivals", 0, 0.5, 20, 0},
+    };
+    for (const Case& c : cases) {
+        const double cycle = 20 + 4 + 8 + c.r;
+        EXPECT_NEAR(QueuePolygonDelay(c.v, 0.5, c.su, 20, 4, 8, c.r, cycle, 1), c.delay, 1e-9) << c.name;
+    }
+}
+
 TEST_F(SignalFormulas, ActuatedArrivalsHeadwayAndExtension) {
     // Unopposed, q 0.1/s, headway 1.5, bunching 0.6, UE 3, detector 6, jam 33, 1.47, 30 mph.
     const ActuatedArrivals a = ActuatedArrivalValues(0.1, 1.5, 0.6);

@@ -71,8 +71,10 @@ Network TownNetwork() {
                                   central ? 400.0 : 40.0 + 10 * j, central ? 80.0 : 200.0 + 25 * ((i * j) % 5), 3, 1,
                                   0, 0, 0, 1, 0});
             values[9] = central ? "CBD     " : "Fringe  ";  // a code value 10
+            // Zone 14 (north of the centre) is the select zone; it has no transit
+            // centroid, whose match on five characters its marker would spoil.
             net.nodes.push_back({number, i * 1000 + 500, j * 1000 + 500, heldOut ? 6 : 2, values,
-                                 "Z" + std::to_string(number - 25)});
+                                 "Z" + std::to_string(number - 25) + (number - 25 == 14 ? " <S>" : "")});
             net.polygons.push_back({number,
                                     {{grid(i, j), i * 1000, j * 1000},
                                      {grid(i + 1, j), i * 1000 + 1000, j * 1000},
@@ -218,7 +220,11 @@ Network TownNetwork() {
     }
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 4; ++j) {
-            const std::string label = std::string(kAvenues[i]) + " Ave " + kStreets[j] + "-" + kStreets[j + 1];
+            std::string label = std::string(kAvenues[i]) + " Ave " + kStreets[j] + "-" + kStreets[j + 1];
+            // Turning movements out of Main 2nd-3rd onto 3rd Avenue north; a second
+            // select link, 4th Avenue south into Main & 4th, meets Main 3rd-4th.
+            if (i == 2 && j == 2) label += " <T>";
+            if (i == 3 && j == 2) label += " <S>";
             if (i == 2 || i == 3) {  // 3rd Avenue one-way northbound, 4th Avenue southbound
                 const bool counted = i == 2 && j == 1;
                 auto values = oneWay(std::string("1S4E  ") + (counted ? 'D' : ' ') + "d", 30, 1600);

@@ -15,7 +15,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kSplitOffset = 32000000;
 constexpr std::uint16_t kNodeIs = 10;
 
 double Finite(double x) { return std::isfinite(x) ? x : 0.0; }
@@ -337,8 +336,7 @@ void Signal1985::SplitOff(int c) {
     LaneGroupWorkRecord& wn = W(n);
     LaneGroupRecord& a = A(c);
     LaneGroupRecord& b = A(n);
-    b = LaneGroupRecord{};
-    b.Approach = a.Approach + kSplitOffset;
+    StartLeftGroup(a, b);
     wc.LeftGroup = n;
     TR_[Nn] = R_[Nn] = 0;
     dbl_[Nn] = dbl_[Cc];
@@ -346,39 +344,19 @@ void Signal1985::SplitOff(int c) {
     const bool yes = wc.ProtectedLeft == 'Y';
     const char code = wc.LaneCode;
     const int o = opp_[Cc];
-    if (yes) {
-        if (code == 'E' || code == 'W') {
-            wn.LeftVolume = e_[Cc];
-            wc.LeftVolume = 0;
-        } else if (code == 'H' || code == 'I') {
-            const double eo = o > 0 ? e_[I(o)] : 0.0;
-            if (e_[Cc] > eo) {
-                wn.LeftVolume = e_[Cc];
-                wc.LeftVolume = wc.PermittedLeftCapacity;
-            } else if (wc.LeftVolume > eo) {
-                wn.LeftVolume = eo;
-                wc.LeftVolume -= eo;
-            } else {
-                wn.LeftVolume = wc.LeftVolume;
-                wc.LeftVolume = 0;
-            }
-        } else {
-            const double eo = o > 0 ? e_[I(o)] : 0.0;
-            if (wc.LeftVolume > eo) {
-                wn.LeftVolume = eo;
-                wc.LeftVolume -= eo;
-            } else {
-                wn.LeftVolume = wc.LeftVolume;
-                wc.LeftVolume = 0;
-            }
-        }
+    const double eo = o > 0 ? e_[I(o)] : 0.0;
+    if (!yes) {
+        TakeAllLefts(wc, wn, e_[Cc]);
+    } else if (code == 'E' || code == 'W') {
+        wn.LeftVolume = e_[Cc];
+        wc.LeftVolume = 0;
+    } else if ((code == 'H' || code == 'I') && e_[Cc] > eo) {
+        wn.LeftVolume = e_[Cc];
+        wc.LeftVolume = wc.PermittedLeftCapacity;
     } else {
-        wn.LeftVolume = wc.LeftVolume;
-        wc.LeftVolume = wc.PermittedLeftCapacity = 0;
-        e_[Cc] = 0;
+        TakeOpposedShare(wc, wn, eo);
     }
-    if (wc.LaneCode == 'S') wc.LaneCode = 'H';
-    else if (wc.LaneCode == 'R' || wc.LaneCode == 'V') wc.LaneCode = 'I';
+    wc.LaneCode = CodeWithoutLefts(wc.LaneCode);
     wn.LaneCount = 1;
     oppFlow_[Nn] = oppFlow_[Cc];
     s0_[Nn] = s0_[Cc] / std::max(1, wc.LaneCount);
@@ -386,21 +364,14 @@ void Signal1985::SplitOff(int c) {
         wc.LaneCount -= 1;
         s0_[Cc] -= s0_[Nn];
     }
-    b.ThroughCode = a.ThroughCode;
     call_.SpeedChangeDelay[Nn] = call_.SpeedChangeDelay[Cc];
-    wn.ProtectedLeft = yes ? 'Y' : 'N';
-    if (yes && o > 0) b.ThroughCode = a.ThroughCode + 10;
     if (o > 0) {
         opp_[Nn] = o;
         b.Opposing[0] = a.Opposing[0];
         A(o).Opposing[1] = b.Approach;
     }
     if (a.Opposing[1] != 0) b.Opposing[1] = a.Opposing[1];
-    wn.LaneCode = 'E';
-    if (wc.LaneCode == 'E') wc.LaneCode = 'T';
-    else if (wc.LaneCode == 'W') wc.LaneCode = 'U';
-    b.Progression = yes ? '3' : a.Progression;
-    wc.ProtectedLeft = 'N';
+    FinishLeftSplit(a, b, wc, wn, yes, o > 0);
 }
 
 }  // namespace

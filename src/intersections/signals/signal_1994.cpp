@@ -19,7 +19,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kSplitOffset = 32000000;
 constexpr std::uint16_t kNodeIs = 10;
 
 double Finite(double x) { return std::isfinite(x) ? x : 0.0; }
@@ -411,9 +410,7 @@ void Signal1994::SplitOff(int c) {
     const auto Cc = I(c), Nn = I(n);
     LaneGroupRecord& a = A(c);
     LaneGroupRecord& b = A(n);
-    b = LaneGroupRecord{};
-    b.Approach = a.Approach + kSplitOffset;
-    b.ThroughCode = a.ThroughCode;
+    StartLeftGroup(a, b);
     LaneGroupWorkRecord& wc = W(c);
     LaneGroupWorkRecord& wn = W(n);
     wc.LeftGroup = n;
@@ -427,54 +424,10 @@ void Signal1994::SplitOff(int c) {
     leftsShare_[Nn] = leftsShare_[Cc];
     call_.SpeedChangeDelay[Nn] = call_.SpeedChangeDelay[Cc];
     const bool yes = wc.ProtectedLeft == 'Y';
-    const char code = wc.LaneCode;
-    if (wc.LaneCount > 1 && leftLane_[Cc]) {
-        if (yes && (code == 'E' || code == 'H' || code == 'I' || code == 'W')) {
-            wn.LeftVolume = e_[Cc];
-            wc.LeftVolume = 0;
-        } else if (yes) {
-            const int o = opp1_[Cc];
-            const double eo = o > 0 ? e_[I(o)] : 0.0;
-            if (wc.LeftVolume > eo) {
-                wn.LeftVolume = eo;
-                wc.LeftVolume -= eo;
-            } else {
-                wn.LeftVolume = wc.LeftVolume;
-                wc.LeftVolume = 0;
-            }
-        } else {
-            wn.LeftVolume = wc.LeftVolume;
-            wc.LeftVolume = wc.PermittedLeftCapacity = 0;
-            e_[Cc] = 0;
-        }
-        if (code == 'S') wc.LaneCode = 'H';
-        else if (code == 'R' || code == 'V') wc.LaneCode = 'I';
-        wn.LaneCount = 1;
-        s0_[Nn] = s0_[Cc] / wc.LaneCount;
-        wc.LaneCount -= 1;
-        s0_[Cc] -= s0_[Nn];
-    } else {
-        wn.LeftVolume = 0;
-        wc.PermittedLeftCapacity = 0;
-        e_[Cc] = 0;
-        wn.LaneCount = 0;
-        s0_[Nn] = s0_[Cc];
-    }
-    wn.ProtectedLeft = yes ? 'Y' : 'N';
-    if (yes && opp1_[Cc] > 0) b.ThroughCode = a.ThroughCode + 10;
-    for (int j = 0; j < 2; ++j) {
-        const int o = (j == 0 ? opp1_ : opp2_)[Cc];
-        if (o <= 0) continue;
-        (j == 0 ? opp1_ : opp2_)[Nn] = o;
-        b.Opposing[static_cast<Size>(j)] = a.Opposing[static_cast<Size>(j)];
-        opp2_[I(o)] = n;
-        A(o).Opposing[1] = b.Approach;
-    }
-    wn.LaneCode = 'E';
-    if (wc.LaneCode == 'E') wc.LaneCode = 'T';
-    else if (wc.LaneCode == 'W') wc.LaneCode = 'U';
-    wc.ProtectedLeft = 'N';
-    b.Progression = yes ? '3' : a.Progression;
+    const int o = opp1_[Cc];
+    SplitLeftLane(wc, wn, s0_[Cc], s0_[Nn], e_[Cc], o > 0 ? e_[I(o)] : 0.0, wc.LaneCount > 1 && leftLane_[Cc]);
+    LinkSplitOpposing(r_.App, opp1_, opp2_, c, n);
+    FinishLeftSplit(a, b, wc, wn, yes, o > 0);
 }
 
 // Step 12's table.
@@ -527,26 +480,7 @@ double Signal1994::ProtectedPermittedDelay(int g) {
         gu = 4;
     }
     const double su = sp_ * (gq + gu) / (3600 * gu);
-    const double sg = s / 3600;
-    const double r = C_ - gg - gq - gu;
-    const double c1 = Quot(v * (gq + gu), su * gu);
-    const double c2 = Quot(v * (r + gg), sg * gg);
-    const double Qr = v * r;
-    const double D = 2 * v * C_ * p_.StoppedFactor;
-    double d1 = 0;
-    // On the boundary su = v the permitted queue never clears: the third shape.
-    if (c1 <= 1 && su - v > 0 && c2 < 1) {
-        d1 = (r * Qr + Quot(Qr * Qr, sg - v) + gq * (v * gq) + Quot((v * gq) * (v * gq), su - v)) / D;
-    } else if (c1 <= 1 && su - v > 0) {
-        const double Qg = Qr - gg * (sg - v);
-        const double Qq = Qg + v * gq;
-        d1 = (r * Qr + gg * (Qr + Qg) + gq * (Qg + Qq) + Quot(Qq * Qq, su - v)) / D;
-    } else {
-        const double Q1 = v * gq;
-        const double Q2 = Q1 - gu * (su - v);
-        const double Q3 = Q2 + v * r;
-        d1 = (gq * Q1 + gu * (Q1 + Q2) + r * (Q2 + Q3) + Quot(Q3 * Q3, sg - v)) / D;
-    }
+    const double d1 = QueuePolygonDelay(v, s / 3600, su, gg, gq, gu, C_ - gg - gq - gu, C_, p_.StoppedFactor);
     const double T = p_.OverFlowPeriod, m4 = Row(p_.ArrivalTypeRow3, g) / 4;
     const double d2 = 900 * T * Xe * Xe *
                       ((Xe - 1) + std::sqrt(std::max(0.0, (Xe - 1) * (Xe - 1) + Quot(m4 * Xe, T * V / Xe)))) /

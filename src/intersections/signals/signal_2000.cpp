@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "intersections/delay_call.h"
 #include "intersections/delay_keys.h"
@@ -18,7 +19,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kSplitOffset = 32000000;
 constexpr std::uint16_t kNodeIs = 10;
 
 double Finite(double x) { return std::isfinite(x) ? x : 0.0; }
@@ -453,15 +453,13 @@ void Signal2000::Split(int g) {
     const auto G = I(g), Nn = I(n);
     LaneGroupRecord& a = A(g);
     LaneGroupRecord& b = A(n);
-    b = LaneGroupRecord{};
-    b.Approach = a.Approach + kSplitOffset;
+    StartLeftGroup(a, b);
     b.ALeft = a.ALeft;
     b.UpStreamNode = a.UpStreamNode;
     b.FunctClass = a.FunctClass;
     b.GreenL = a.GreenL;
     b.GreenLMax = a.GreenLMax;
     b.Speed = a.Speed;
-    b.ThroughCode = a.ThroughCode;
     LaneGroupWorkRecord& wg = W(g);
     LaneGroupWorkRecord& wn = W(n);
     wg.LeftGroup = n;
@@ -478,56 +476,12 @@ void Signal2000::Split(int g) {
     rightsShare_[Nn] = 0;
     call_.SpeedChangeDelay[Nn] = call_.SpeedChangeDelay[G];
     const bool yes = wg.ProtectedLeft == 'Y';
-    const char c = wg.LaneCode;
-    const bool ownLane = wg.LaneCount > 1 && leftLane_[G];
-    if (ownLane) {
-        if (yes && (c == 'E' || c == 'H' || c == 'I' || c == 'W')) {
-            wn.LeftVolume = e_[G];
-            wg.LeftVolume = 0;
-        } else if (yes) {
-            const int o = opp1_[G];
-            if (o > 0 && wg.LeftVolume > e_[I(o)]) {
-                wn.LeftVolume = e_[I(o)];
-                wg.LeftVolume -= e_[I(o)];
-            } else {
-                wn.LeftVolume = wg.LeftVolume;
-                wg.LeftVolume = 0;
-            }
-        } else {
-            wn.LeftVolume = wg.LeftVolume;
-            wg.LeftVolume = wg.PermittedLeftCapacity = 0;
-            e_[G] = 0;
-        }
-        if (c == 'S') wg.LaneCode = 'H';
-        else if (c == 'R' || c == 'V') wg.LaneCode = 'I';
-        wn.LaneCount = 1;
-        s0_[Nn] = s0_[G] / wg.LaneCount;
-        wg.LaneCount -= 1;
-        s0_[G] -= s0_[Nn];
-    } else {
-        wn.LeftVolume = 0;
-        wg.PermittedLeftCapacity = 0;
-        e_[G] = 0;
-        wn.LaneCount = 0;
-        s0_[Nn] = s0_[G];
-    }
-    wn.ProtectedLeft = yes ? 'Y' : 'N';
-    if (yes && opp1_[G] > 0) b.ThroughCode = a.ThroughCode + 10;
-    opp1_[Nn] = opp2_[Nn] = 0;
-    for (int j = 0; j < 2; ++j) {
-        const int o = (j == 0 ? opp1_ : opp2_)[G];
-        if (o <= 0) continue;
-        (j == 0 ? opp1_ : opp2_)[Nn] = o;
-        b.Opposing[static_cast<Size>(j)] = a.Opposing[static_cast<Size>(j)];
-        opp2_[I(o)] = n;
-        A(o).Opposing[1] = b.Approach;
-    }
-    wn.LaneCode = 'E';
-    if (wg.LaneCode == 'E') wg.LaneCode = 'T';
-    else if (wg.LaneCode == 'W') wg.LaneCode = 'U';
-    wg.ProtectedLeft = 'N';
-    b.Progression = wn.ProtectedLeft == 'Y' ? '3' : a.Progression;
-    b.Exclusive = 0;
+    const int o = opp1_[G];
+    // Without an opposing group a protected left takes every left of the approach.
+    const double eo = o > 0 ? e_[I(o)] : std::numeric_limits<double>::infinity();
+    SplitLeftLane(wg, wn, s0_[G], s0_[Nn], e_[G], eo, wg.LaneCount > 1 && leftLane_[G]);
+    LinkSplitOpposing(r_.App, opp1_, opp2_, g, n);
+    FinishLeftSplit(a, b, wg, wn, yes, o > 0);
 }
 
 bool Signal2000::SaturationFlows() {
@@ -782,24 +736,7 @@ double Signal2000::ProtectedPermittedDelay(int g) {
         gu = 4;
     }
     const double su = sp_ * (gq + gu) / (3600 * gu);
-    const double r = Cp - gg - gq - gu;
-    const double x1 = Quot(v * (gq + gu), su * gu);
-    const double x2 = Quot(v * (r + gg), s * gg);
-    const double D = v * Cp * p_.StoppedFactor;
-    double d = 0;
-    // On the boundary su = v the permitted queue never clears: the third shape.
-    if (x1 <= 1 && su - v > 0 && x2 < 1) {
-        d = 0.5 * (v * r * r + Quot((v * r) * (v * r), s - v) + v * gq * gq + Quot((v * gq) * (v * gq), su - v)) / D;
-    } else if (x1 <= 1 && su - v > 0) {
-        const double Q1 = v * r - gg * (s - v);
-        const double Q2 = Q1 + v * gq;
-        d = 0.5 * (v * r * r + gg * (v * r + Q1) + gq * (Q1 + Q2) + Quot(Q2 * Q2, su - v)) / D;
-    } else {
-        const double Q3 = v * gq - gu * (su - v);
-        const double Q4 = Q3 + v * r;
-        d = 0.5 * (v * gq * gq + gu * (v * gq + Q3) + r * (Q3 + Q4) + Quot(Q4 * Q4, s - v)) / D;
-    }
-    return Finite(d);
+    return QueuePolygonDelay(v, s, su, gg, gq, gu, Cp - gg - gq - gu, Cp, p_.StoppedFactor);
 }
 
 bool Signal2000::Delays() {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "intersections/delay_call.h"
+#include "model/model_state.h"
 #include "model/od_rows.h"
 #include "run/parameter_store.h"
 
@@ -155,6 +157,111 @@ std::vector<double> SplitCycle(const std::vector<SplitGroup>& groups, double cyc
         std::fill(green.begin(), green.end(), (cycle - lost) / nc);
     }
     return green;
+}
+
+double QueuePolygonDelay(double v, double s, double su, double g, double gq, double gu, double r, double cycle,
+                         double stoppedFactor) {
+    // a / b, 0 when b is 0 or the quotient is not a number.
+    const auto quot = [](double a, double b) {
+        const double q = b != 0 ? a / b : 0.0;
+        return std::isfinite(q) ? q : 0.0;
+    };
+    const double x1 = quot(v * (gq + gu), su * gu);
+    const double x2 = quot(v * (r + g), s * g);
+    const double D = v * cycle * stoppedFactor;
+    double d = 0;
+    if (x1 <= 1 && su - v > 0 && x2 < 1) {
+        d = 0.5 * (v * r * r + quot((v * r) * (v * r), s - v) + v * gq * gq + quot((v * gq) * (v * gq), su - v)) / D;
+    } else if (x1 <= 1 && su - v > 0) {
+        const double Q1 = v * r - g * (s - v);
+        const double Q2 = Q1 + v * gq;
+        d = 0.5 * (v * r * r + g * (v * r + Q1) + gq * (Q1 + Q2) + quot(Q2 * Q2, su - v)) / D;
+    } else {
+        const double Q3 = v * gq - gu * (su - v);
+        const double Q4 = Q3 + v * r;
+        d = 0.5 * (v * gq * gq + gu * (v * gq + Q3) + r * (Q3 + Q4) + quot(Q4 * Q4, s - v)) / D;
+    }
+    return std::isfinite(d) ? d : 0.0;
+}
+
+void StartLeftGroup(const LaneGroupRecord& parent, LaneGroupRecord& left) {
+    left = LaneGroupRecord{};
+    left.Approach = parent.Approach + kSplitGroupOffset;
+    left.ThroughCode = parent.ThroughCode;
+}
+
+void TakeOpposedShare(LaneGroupWorkRecord& parent, LaneGroupWorkRecord& left, double eo) {
+    if (parent.LeftVolume > eo) {
+        left.LeftVolume = eo;
+        parent.LeftVolume -= eo;
+    } else {
+        left.LeftVolume = parent.LeftVolume;
+        parent.LeftVolume = 0;
+    }
+}
+
+void TakeAllLefts(LaneGroupWorkRecord& parent, LaneGroupWorkRecord& left, double& parentProtected) {
+    left.LeftVolume = parent.LeftVolume;
+    parent.LeftVolume = parent.PermittedLeftCapacity = 0;
+    parentProtected = 0;
+}
+
+char CodeWithoutLefts(char code) {
+    if (code == 'S') return 'H';
+    if (code == 'R' || code == 'V') return 'I';
+    return code;
+}
+
+void SplitLeftLane(LaneGroupWorkRecord& parent, LaneGroupWorkRecord& left, double& parentSaturation,
+                   double& leftSaturation, double& parentProtected, double eo, bool ownLane) {
+    if (!ownLane) {
+        left.LeftVolume = 0;
+        parent.PermittedLeftCapacity = 0;
+        parentProtected = 0;
+        left.LaneCount = 0;
+        leftSaturation = parentSaturation;
+        return;
+    }
+    const char code = parent.LaneCode;
+    if (parent.ProtectedLeft == 'Y' && (code == 'E' || code == 'H' || code == 'I' || code == 'W')) {
+        left.LeftVolume = parentProtected;
+        parent.LeftVolume = 0;
+    } else if (parent.ProtectedLeft == 'Y') {
+        TakeOpposedShare(parent, left, eo);
+    } else {
+        TakeAllLefts(parent, left, parentProtected);
+    }
+    parent.LaneCode = CodeWithoutLefts(code);
+    left.LaneCount = 1;
+    leftSaturation = parentSaturation / parent.LaneCount;
+    parent.LaneCount -= 1;
+    parentSaturation -= leftSaturation;
+}
+
+void LinkSplitOpposing(std::vector<LaneGroupRecord>& groups, std::vector<int>& opposing1,
+                       std::vector<int>& opposing2, int parent, int n) {
+    const auto c = static_cast<std::size_t>(parent), m = static_cast<std::size_t>(n);
+    opposing1[m] = opposing2[m] = 0;
+    for (std::size_t j = 0; j < 2; ++j) {
+        std::vector<int>& opposing = j == 0 ? opposing1 : opposing2;
+        const int o = opposing[c];
+        if (o <= 0) continue;
+        opposing[m] = o;
+        groups[m].Opposing[j] = groups[c].Opposing[j];
+        opposing2[static_cast<std::size_t>(o)] = n;
+        groups[static_cast<std::size_t>(o)].Opposing[1] = groups[m].Approach;
+    }
+}
+
+void FinishLeftSplit(LaneGroupRecord& parent, LaneGroupRecord& left, LaneGroupWorkRecord& parentWork,
+                     LaneGroupWorkRecord& leftWork, bool protectedLeft, bool opposed) {
+    leftWork.ProtectedLeft = protectedLeft ? 'Y' : 'N';
+    if (protectedLeft && opposed) left.ThroughCode = parent.ThroughCode + 10;
+    leftWork.LaneCode = 'E';
+    if (parentWork.LaneCode == 'E') parentWork.LaneCode = 'T';
+    else if (parentWork.LaneCode == 'W') parentWork.LaneCode = 'U';
+    parentWork.ProtectedLeft = 'N';
+    left.Progression = protectedLeft ? '3' : parent.Progression;
 }
 
 }  // namespace kez

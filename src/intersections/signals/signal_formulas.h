@@ -9,6 +9,8 @@
 namespace kez {
 
 struct ParameterStore;
+struct LaneGroupRecord;
+struct LaneGroupWorkRecord;
 
 // Arrival type '1'..'6' as the index of the arrival-type rows; another character
 // is taken as random arrivals (type 3).
@@ -57,5 +59,49 @@ struct SplitGroup {
     bool protectedLeft = false;
 };
 std::vector<double> SplitCycle(const std::vector<SplitGroup>& groups, double cycle, double lost, double extension);
+
+// The uniform delay of a protected-plus-permitted left from its queue polygon: v
+// the arrivals, s the protected and su the permitted saturation flow (vehicles per
+// second), g the protected green, gq and gu the blocked and unsaturated parts of
+// the permitted green, r the red, cycle C and the stopped-delay factor. Three
+// shapes: the queue clears in the permitted green and again in the protected one
+// (x1 <= 1, x2 < 1); it clears in the permitted green only (x1 <= 1, x2 >= 1: at
+// x2 = 1 exactly the second shape); it never clears in the permitted green
+// (x1 > 1, or su <= v).
+double QueuePolygonDelay(double v, double s, double su, double g, double gq, double gu, double r, double cycle,
+                         double stoppedFactor);
+
+// ---- Left turns split off into a lane group of their own ----
+// The split-off group of an approach is numbered after the node's groups; its
+// approach is the parent's plus this offset.
+constexpr int kSplitGroupOffset = 32000000;
+
+// The new group's record: empty but for its approach and phase slot.
+void StartLeftGroup(const LaneGroupRecord& parent, LaneGroupRecord& left);
+// A protected left against an opposing group whose own protected lefts are eo: the
+// new group takes eo of the parent's lefts (all of them when they are fewer).
+void TakeOpposedShare(LaneGroupWorkRecord& parent, LaneGroupWorkRecord& left, double eo);
+// A permitted left: the new group takes every left; the parent keeps none, no
+// permitted capacity and no protected lefts (parentProtected).
+void TakeAllLefts(LaneGroupWorkRecord& parent, LaneGroupWorkRecord& left, double& parentProtected);
+// The parent's lane code once its lefts have gone: a shared lane 'S' becomes 'H',
+// a shared lane with a right lane ('R', 'V') becomes 'I'.
+char CodeWithoutLefts(char code);
+// The 1994 and 2000-10 split of group lefts and lanes. With a lane of its own
+// (ownLane: several lanes, one a left lane) the new group takes the protected
+// lefts (codes 'E', 'H', 'I', 'W'), the share the opposing group leaves (eo) or
+// every left, and one lane with its part of the saturation flow; without one it is
+// lane-less, takes no lefts and has the parent's flow.
+void SplitLeftLane(LaneGroupWorkRecord& parent, LaneGroupWorkRecord& left, double& parentSaturation,
+                   double& leftSaturation, double& parentProtected, double eo, bool ownLane);
+// Each opposing group of the parent (opposing1, opposing2 by group) opposes the new
+// group n too, and has it as its second opposing group.
+void LinkSplitOpposing(std::vector<LaneGroupRecord>& groups, std::vector<int>& opposing1,
+                       std::vector<int>& opposing2, int parent, int n);
+// The codes after the split: the new group is an exclusive left lane, protected
+// (phase slot + 10 when opposed, arrival type 3) or not; the parent's exclusive
+// lane codes lose their left lane ('E' to 'T', 'W' to 'U') and its protection.
+void FinishLeftSplit(LaneGroupRecord& parent, LaneGroupRecord& left, LaneGroupWorkRecord& parentWork,
+                     LaneGroupWorkRecord& leftWork, bool protectedLeft, bool opposed);
 
 }  // namespace kez
