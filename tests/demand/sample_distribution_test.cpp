@@ -30,6 +30,7 @@ struct SampleRun {
         EXPECT_TRUE(LoadParameters(ctx));
         ctx.params.EquilibriumIter = 0;
         ctx.params.Intermediate = 'Y';  // keep "AutoTrip.tmp" for the comparison
+        ctx.params.LabelFiles = 'N';    // the reports read below in their plain layouts
         ctx.params.MaxThreads = maxThreads;
         ctx.run.ProcessorCountOverride = 8;
         RunProject(ctx);
@@ -37,7 +38,7 @@ struct SampleRun {
     std::string Read(const std::string& name) const { return fixture::ReadFile(folder + name); }
 
     // The numbers of line `k` (0 direct, 1 reverse) of the vehicle trip totals of
-    // "LengthDs.txt" (the Town writes no labels: each starts with 9999).
+    // "LengthDs.txt" (unlabelled: each starts with 9999).
     std::vector<double> TotalsLine(int k) const {
         std::istringstream in(Read("LengthDs.txt"));
         for (std::string line; std::getline(in, line);) {
