@@ -9,6 +9,7 @@ BUILD_DIR   ?= build
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 600
 SAMPLE      ?= examples/sample
+INTERVALS   ?= examples/intervals
 DEB_PACKAGES = cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev \
                libbenchmark-dev qt6-base-dev libalglib-dev clang libclang-rt-dev locales
 SCREENSHOT_PACKAGES = xvfb xauth
@@ -46,6 +47,13 @@ demo: build
 	  echo; echo "Sample project run in $(BUILD_DIR)/demo/$(notdir $(SAMPLE))"; \
 	  echo "History: $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/History.txt"; \
 	  echo "Outputs (the reports folder): $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/"; exit $$status
+	@# The time-interval variant: the sample's network and inputs with its own settings.
+	@cp -r $(SAMPLE) $(BUILD_DIR)/demo/$(notdir $(INTERVALS)) && cp $(INTERVALS)/* $(BUILD_DIR)/demo/$(notdir $(INTERVALS))/
+	@echo; cd $(BUILD_DIR)/demo/$(notdir $(INTERVALS)) && ../../kez . auto; status=$$?; \
+	  echo; echo "Time-interval variant run in $(BUILD_DIR)/demo/$(notdir $(INTERVALS))"; \
+	  echo "Per-interval and period reports:"; ls | grep -iE \
+	    '^(MOE|LinkVols|TurnMove|Output|Signal|Someway|Allway|QueueLengths)[0-9]*\.(txt|dta)$$' | tr '\n' ' '; echo; \
+	  echo "History: $(BUILD_DIR)/demo/$(notdir $(INTERVALS))/History.txt"; exit $$status
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -125,9 +125,10 @@ void WriteMovementReport(Context& ctx, int interval) {
     GuardStep(ctx, [&] {
         const auto links = NumberedLabels(ctx, "LinkLabl.txt");
         const auto nodes = NumberedLabels(ctx, "IntLabl.txt");
-        const std::string path = TemporaryPath(ctx, NumberedFileName("move1", interval, ".tmp"));
+        // The driver numbers the intervals of a single-period run too: its files carry no number.
+        const std::string path = TemporaryPath(ctx, IntervalFileName(ctx, "move1", interval, ".tmp"));
         const std::vector<std::string> lines = ReadReportLines(ctx, path);
-        ReportWriter out(ctx, ctx.files.Resolve(ReportsPath(ctx, NumberedFileName("Movement", interval, ".txt"))));
+        ReportWriter out(ctx, ctx.files.Resolve(ReportsPath(ctx, IntervalFileName(ctx, "Movement", interval, ".txt"))));
         out.Line("CONTROLLED INTERSECTION TURN MOVEMENTS");
         out.Line();
         const bool leftHand = ctx.params.LeftHand == 'Y';

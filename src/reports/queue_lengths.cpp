@@ -173,6 +173,8 @@ void ComputeQueueLengths(Context& ctx) {
         QueueModel m(p.ReportIntervalBegin, p.ReportIntervalEnd, links, p.IntervalMinutes / 60.0);
         std::vector<double> vAB, vBA, cAB, cBA;
         for (int k = m.begin; k <= m.end; ++k) {
+            // The reader fills arrays of links + 1 entries; it refuses empty ones.
+            for (std::vector<double>* a : {&vAB, &vBA, &cAB, &cBA}) a->assign(static_cast<std::size_t>(links) + 1, 0.0);
             ReadOutputVolumes(ctx, k, vAB, vBA, cAB, cBA);
             if (ctx.Stopped()) return;
             for (int l = 1; l <= links; ++l) {
@@ -288,6 +290,8 @@ void AddQueuePenalties(Context& ctx) {
 void WriteQueueLengthReport(Context& ctx) {
     const ParameterStore& p = ctx.params;
     if (p.ReportIntervalBegin >= p.ReportIntervalEnd) return;
+    // Queues are computed after the averaging of a later pass: a run of one pass has none.
+    if (!ctx.files.Exists(ctx.files.Resolve(ReportsPath(ctx, "QueueLengths.txt")))) return;
     GuardStep(ctx, [&] {
         std::unordered_map<std::int64_t, std::string> labels;
         ReadNumberedLabels(ctx.files.Resolve(ReportsPath(ctx, "LinkLabl.txt")),

@@ -1,7 +1,6 @@
 // The steps of the reports and time-interval results that the run drivers call:
 // queue lengths, labelled reports, emission factors, merged interval outputs and
-// the end-of-run splits. The merged interval outputs, the delay tables and the
-// merge of the distance files are still stand-ins (reports_services.cpp).
+// the end-of-run splits. The merge of the distance files is path building's.
 #pragma once
 
 #include "model/context.h"

@@ -203,8 +203,11 @@ void LabelDistrictReports(Context& ctx) {
         // Method B of the refinement reads the district labels later in the run.
         if (p.DistLabl == 'N') DeleteAtRunEnd(ctx, ctx.files.Resolve(path));
         if (n == 0) return;
-        if (p.District == 'Y') {
-            DistrictTable(ctx, IntervalFileName(ctx, "District", ctx.run.CurrentInterval, ".txt"), 306, labels);
+        // A run whose trip tables were not distributed (user tables only) has no
+        // district table to label.
+        const std::string table = IntervalFileName(ctx, "District", ctx.run.CurrentInterval, ".txt");
+        if (p.District == 'Y' && ctx.files.Exists(ctx.files.Resolve(ReportsPath(ctx, table)))) {
+            DistrictTable(ctx, table, 306, labels);
         }
         if (ctx.run.TransitModelled && p.TranDist == 'Y' &&
             (!ctx.run.DynamicRun || ctx.run.CurrentInterval == p.TransitInterval)) {

@@ -17,10 +17,13 @@ namespace kez {
 namespace {
 
 struct SampleRun : fixture::SampleProjectRun {
-    explicit SampleRun(int maxThreads) : SampleProjectRun(maxThreads) { RunProject(ctx); }
+    explicit SampleRun(int maxThreads) : SampleProjectRun(maxThreads) {
+        ctx.params.LabelFiles = 'N';  // the reports read below in their plain layouts
+        RunProject(ctx);
+    }
 
     // The numbers of line `k` (0 direct, 1 reverse) of the vehicle trip totals of
-    // "LengthDs.txt" (the Town writes no labels: each starts with 9999).
+    // "LengthDs.txt" (unlabelled: each starts with 9999).
     std::vector<double> TotalsLine(int k) const {
         std::istringstream in(Read("LengthDs.txt"));
         for (std::string line; std::getline(in, line);) {

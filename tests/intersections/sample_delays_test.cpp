@@ -78,6 +78,7 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
     ASSERT_TRUE(ReadParameterFile(ctx));
     ctx.params.EquilibriumIter = 0;   // one pass: the delays of the loaded network
     ctx.params.Intermediate = 'Y';    // keep the penalty file after the run
+    ctx.params.LabelFiles = 'N';      // the delay files in their plain layout
     ctx.run.Steps.RunModelPass = [&folder](Context& c) {
         PassSteps steps;
         steps.AssignClass = [&folder](Context& cc, int vehicleClass) {
@@ -191,6 +192,7 @@ DelayReports TownDelayReports(char signalized, char someWay, char allWay) {
     ctx.params.Signalized94 = signalized;
     ctx.params.Someway94 = someWay;
     ctx.params.AllWayDelayF = allWay;
+    ctx.params.LabelFiles = 'N';
     ctx.run.Steps.RunModelPass = [&folder](Context& c) {
         PassSteps steps;
         steps.AssignClass = [&folder](Context& cc, int vehicleClass) {

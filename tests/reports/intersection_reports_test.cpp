@@ -90,6 +90,15 @@ TEST(MovementReport, LabelledAndUnnamedApproaches) {
     }
 }
 
+TEST(MovementReport, ASinglePeriodRunNumbersNoFile) {
+    Intersections t;
+    t.p.Write(t.p.temp(), "move1.tmp", ScratchProject::Lines({"12 9 0 0 0 0 1 2 3 0"}));
+    WriteMovementReport(t.ctx, 1);  // the driver's interval 1
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    EXPECT_NE(t.p.Read(t.p.reports(), "Movement.txt").find("Unnamed Node: 12  Unnamed Link: 9"), std::string::npos);
+    EXPECT_FALSE(t.p.Exists(t.p.reports(), "Movement1.txt"));
+}
+
 TEST(DelayReports, AMissingDelayFileIsAFileErrorAndLeavesTheOthers) {
     Intersections t;
     t.ctx.files.Remove(t.p.reports() + "AllWay.txt");

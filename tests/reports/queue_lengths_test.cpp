@@ -208,5 +208,14 @@ TEST(QueueReport, LabelledQueuesOfTheLinesThatQueue) {
     EXPECT_FALSE(t.p.Exists(t.p.reports(), "QueueWork.txt"));
 }
 
+TEST(QueueReport, ARunOfOnePassHasNoQueuesToLabel) {
+    Queues t;
+    t.ctx.params.ReportIntervalEnd = 3;
+    t.p.Write(t.p.reports(), "LinkLabl.txt", ScratchProject::Lines({LinkLabelLine("Main St", 1)}));
+    WriteQueueLengthReport(t.ctx);
+    EXPECT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    EXPECT_FALSE(t.p.Exists(t.p.reports(), "QueueLengths.txt"));
+}
+
 }  // namespace
 }  // namespace kez

@@ -198,6 +198,14 @@ TEST(DistrictReport, NineDistrictsInTwoGroups) {
     EXPECT_TRUE(t.p.Exists(t.p.reports(), "DistLabl.txt"));
 }
 
+TEST(DistrictReport, WithoutADistrictTableThereIsNothingToLabel) {
+    Districts t(3);
+    t.ctx.files.Remove(t.p.reports() + "District.txt");
+    LabelDistrictReports(t.ctx);
+    EXPECT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    EXPECT_FALSE(t.p.Exists(t.p.reports(), "District.txt"));
+}
+
 TEST(DistrictReport, GroupsBeyondTheAlphabet) {
     Districts t(190);
     LabelDistrictReports(t.ctx);

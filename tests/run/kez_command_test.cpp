@@ -162,7 +162,8 @@ TEST_F(KezCommandTest, ParameterFolderAndFileNamesAreTakenFromTheProjectFolder) 
         const std::string log = ReadFile(project / "reports" / "History.txt");
         EXPECT_NE(log.find("Parameters from: " + (project / "cascade").string() + "/\r\n"), std::string::npos) << log;
         EXPECT_EQ(log.rfind("Done  "), log.rfind("\r\n", log.size() - 3) + 2) << log;  // the last line
-        EXPECT_TRUE(fs::exists(project / "reports" / "Output1.dta"));
+        // A single report interval: its loaded network takes the period name.
+        EXPECT_TRUE(fs::exists(project / "reports" / "Output.DTA"));
         EXPECT_TRUE(fs::exists(project / "temp" / "Zonal.tmp"));
         EXPECT_NE(ReadFile(project / "temp" / "CapChange1.tmp"), "");  // from the Add file
         EXPECT_TRUE(fs::exists(project / "cascade" / "Output.dta"));

@@ -49,6 +49,8 @@ ParameterStore SampleStore() {
     // The time-ratio report and three pollutants of the (illustrative)
     // emission-factor tables.
     st.VHTClasses = 'Y';
+    // Reports with node, link, zone and district labels.
+    st.LabelFiles = 'Y';
     st.PollutantName[1] = "HC";
     st.PollutantName[2] = "CO";
     st.PollutantName[3] = "NOx";
@@ -221,6 +223,24 @@ ParameterStore SampleStore() {
     return st;
 }
 
+// The Town in four 15-minute intervals (examples/intervals): interval 1, 6:45 to
+// 7:00, warms the network up; intervals 2..4 are reported.
+ParameterStore IntervalsStore() {
+    ParameterStore st = SampleStore();
+    st.DoDynamics = 'Y';
+    st.NumberOfIntervals = 4;
+    st.IntervalMinutes = 15;
+    st.ReportIntervalBegin = 2;
+    st.ReportIntervalEnd = 4;
+    st.UseQueueDelays = 'Y';
+    st.LeftTurnPenalties = 'Y';
+    // One pass: the averaging of later passes is not available in interval runs yet.
+    st.EquilibriumIter = 0;
+    return st;
+}
+
+std::string IntervalsFolder() { return std::string(KEZ_SOURCE_DIR) + "/examples/intervals/"; }
+
 std::string LineOf(const std::string& text, const std::string& start) {
     const std::size_t at = text.find("\r\n" + start);
     if (at == std::string::npos) return {};
@@ -271,6 +291,17 @@ TEST_F(ParameterFileTest, SampleParamTxtIsTheWritersOutputOfTheSampleSettings) {
         ASSERT_TRUE(WriteParameterFile(ctx));
     }
     EXPECT_EQ(ReadFile(SampleFolder() + "Param.txt"), expected)
+        << "regenerate with KEZ_UPDATE_GOLDEN=1 when the sample settings change";
+}
+
+TEST_F(ParameterFileTest, IntervalsParamTxtIsTheWritersOutputOfTheIntervalSettings) {
+    ctx.params = IntervalsStore();
+    const std::string expected = FormatParameterFile(ctx.params);
+    if (std::getenv("KEZ_UPDATE_GOLDEN") != nullptr) {
+        ctx.run.ProjectFolder = IntervalsFolder();
+        ASSERT_TRUE(WriteParameterFile(ctx));
+    }
+    EXPECT_EQ(ReadFile(IntervalsFolder() + "Param.txt"), expected)
         << "regenerate with KEZ_UPDATE_GOLDEN=1 when the sample settings change";
 }
 

@@ -1,0 +1,294 @@
+// Period totals of a time-interval run: the turning movements, matched by their
+// labelled text, and the network files (loaded networks and class or select
+// volume networks), merged record by record through the network copy kit.
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/context.h"
+#include "model/messages.h"
+#include "model/network_copy.h"
+#include "model/network_text.h"
+#include "model/step_guard.h"
+#include "model/text_format.h"
+#include "reports/period_totals.h"
+#include "reports/report_files.h"
+#include "run/project_paths.h"
+
+namespace kez {
+namespace {
+
+constexpr std::size_t kMovementKey = 63;
+constexpr std::size_t kMaxMovements = 10000;
+
+// The movements of the period in order of first appearance.
+struct MovementList {
+    std::vector<std::string> keys;
+    std::vector<double> totals;
+    std::unordered_map<std::string, std::size_t> at;
+};
+
+std::string LetterOf(const Context& ctx, int c) {
+    const char l = ctx.params.ClassList[static_cast<std::size_t>(c)];
+    return c == 1 || l == '-' ? std::string() : std::string(1, l);
+}
+
+// Adds the movements of interval k; 0, or the number of the message that stops the merge.
+int AddTurnMovementFile(Context& ctx, MovementList& list, int k, const std::string& letter) {
+    const std::string path = ctx.files.Resolve(ReportsPath(ctx, "TurnMove" + letter + std::to_string(k) + ".txt"));
+    if (!ctx.files.Exists(path)) return 12;
+    const std::vector<std::string> lines = ReadReportLines(ctx, path);
+    if (lines.empty() || TrimRight(std::string_view(lines[0]).substr(0, 10)).empty()) return 0;
+    if (lines[0].compare(0, 10, "TURNING MO") != 0) return 13;
+    for (std::size_t i = 4; i < lines.size(); ++i) {
+        const std::string key = Fit(lines[i], kMovementKey);
+        if (key.compare(0, 10, "Warning:  ") == 0) return 15;
+        const std::string_view rest = lines[i].size() > kMovementKey ? std::string_view(lines[i]).substr(kMovementKey)
+                                                                      : std::string_view();
+        const std::vector<std::string_view> t = Tokens(rest);
+        if (t.empty()) throw FileError(path, "Problem reading " + path);
+        const double volume = RealOf(t[0], path);
+        const auto [it, added] = list.at.emplace(key, list.keys.size());
+        if (added) {
+            if (list.keys.size() == kMaxMovements) return 14;
+            list.keys.push_back(key);
+            list.totals.push_back(0);
+        }
+        list.totals[it->second] += volume;
+    }
+    return 0;
+}
+
+class PairMerge {
+public:
+    PairMerge(Context& ctx, bool loaded) : ctx_(ctx), copy_(ctx), loaded_(loaded) {}
+
+    // `first` and `second` into `target`; false when the run stopped on the way.
+    bool Run(const std::string& first, const std::string& second, const std::string& target) {
+        first_ = first;
+        second_ = second;
+        try {
+            if (!copy_.Open(first, target, second)) return false;
+            NetworkHeader header;
+            if (!copy_.CopyHeader(header)) {
+                copy_.Abandon();
+                return false;
+            }
+            NodeRecordLine node;
+            while (copy_.NextNode(node)) Node(node);
+            LinkRecordLine link;
+            while (copy_.Ok() && copy_.NextLink(link)) Link(link);
+            if (copy_.Ok()) copy_.CopyRest();
+        } catch (...) {
+            copy_.Abandon();
+            throw;
+        }
+        return copy_.Close();
+    }
+
+private:
+    // Values first..last of both inputs into F and S.
+    // Lines that are no number (text codes of the extended layouts) are kept as
+    // they stand; a time or volume that is no number is a file error.
+    void Take(int first, int last) {
+        for (int k = first; k <= last && copy_.Ok(); ++k) {
+            const std::string_view line = copy_.TakeLine();
+            if (!copy_.Ok()) return;
+            const auto u = static_cast<std::size_t>(k);
+            text_[u] = std::string(line);
+            numeric_[u] = ConvertValueLine(line, F_[u]);
+            pairNumeric_[u] = ConvertValueLine(copy_.PairLine(), S_[u]);
+        }
+    }
+    void WriteValues(int first, int last) {
+        for (int k = first; k <= last; ++k) {
+            const auto u = static_cast<std::size_t>(k);
+            if (numeric_[u]) {
+                copy_.WriteValue(F_[u]);
+            } else {
+                copy_.WriteLine(text_[u]);
+            }
+        }
+    }
+    double Sum(int k) {
+        const auto u = static_cast<std::size_t>(k);
+        if (!numeric_[u]) throw FileError(first_, "Problem reading " + first_);
+        if (!pairNumeric_[u]) throw FileError(second_, "Problem reading " + second_);
+        return F_[u] + S_[u];
+    }
+    // The time of line t weighted by the volumes of line v; the volume summed.
+    void Weigh(int t, int v) {
+        const auto ut = static_cast<std::size_t>(t), uv = static_cast<std::size_t>(v);
+        const double volume = Sum(v);
+        if (!numeric_[ut] || !pairNumeric_[ut]) throw FileError(first_, "Problem reading " + first_);
+        if (volume > 0) F_[ut] = (F_[uv] * F_[ut] + S_[uv] * S_[ut]) / volume;
+        F_[uv] = volume;
+    }
+    void Size(int n) {
+        const auto u = static_cast<std::size_t>(n) + 1;
+        F_.assign(u, 0.0);
+        S_.assign(u, 0.0);
+        text_.assign(u, std::string());
+        numeric_.assign(u, 1);
+        pairNumeric_.assign(u, 1);
+    }
+    void ShapePoints(int count) {
+        copy_.TakeShapePoints(count, points_);
+        copy_.WriteShapePoints(points_);
+    }
+
+    void Node(const NodeRecordLine& r) {
+        const int n = r.valueCount;
+        const NetworkState& net = ctx_.model.network;
+        if (!loaded_ || (r.type != 2 && r.type != 6)) {
+            copy_.CopyLines(n + 1);
+            return;
+        }
+        const int p = net.LinkClassExtended ? (r.type == 2 ? 8 : 9) : net.ZoneClassExtended ? 8 : 6;
+        if (n < p + 1) {
+            copy_.CopyLines(n + 1);
+            return;
+        }
+        Size(n);
+        copy_.CopyLines(p + 1);
+        Take(p + 1, p + 1);
+        const auto u = static_cast<std::size_t>(p) + 1;
+        if (numeric_[u] && pairNumeric_[u]) {
+            copy_.WriteLongReal(Sum(p + 1));
+        } else {
+            copy_.WriteLine(text_[u]);  // a zone code of the node's layout, not trips: kept
+        }
+        copy_.CopyLines(n - p - 1);
+    }
+
+    void Link(const LinkRecordLine& r) {
+        const int n = r.valueCount, s = r.shapeCount;
+        Size(n);
+        copy_.CopyLine();  // the label
+        const int t = r.type;
+        const bool oneWay = t == 1 && n >= 3;
+        const bool twoWay = (t == 2 || t == 4) && n >= 5;
+        const bool volumePair = (t == 3 || t == 6 || t == 7) && n >= 3;
+        if (r.ANode < 1 || !(oneWay || twoWay || volumePair || (t == 5 && n >= 1))) {
+            copy_.CopyLines(n + s);  // copied whole, volumes included
+            return;
+        }
+        if (t == 5) {
+            copy_.CopyLines(n - 1);
+            Take(n, n);
+            copy_.WriteShortReal(Sum(n));
+            copy_.CopyLines(s);
+            return;
+        }
+        copy_.CopyLine();  // attribute line 1
+        Take(2, n);
+        if (volumePair) {
+            WriteValues(2, n - 2);
+            copy_.WriteShortReal(Sum(n - 1));
+            copy_.WriteShortReal(Sum(n));
+            copy_.CopyLines(s);
+            return;
+        }
+        if (loaded_) {
+            if (oneWay) {
+                Weigh(3, n);
+            } else {
+                Weigh(3, n - 1);
+                Weigh(4, n);
+            }
+            WriteValues(2, n);
+        } else if (oneWay) {
+            WriteValues(2, n - 1);
+            copy_.WriteShortReal(Sum(n));
+        } else {
+            WriteValues(2, n - 2);
+            copy_.WriteShortReal(Sum(n - 1));
+            copy_.WriteShortReal(Sum(n));
+        }
+        ShapePoints(s);
+    }
+
+    Context& ctx_;
+    NetworkCopy copy_;
+    bool loaded_;
+    std::string first_, second_;
+    std::vector<double> F_, S_;
+    std::vector<std::string> text_;
+    std::vector<char> numeric_, pairNumeric_;
+    std::vector<ShapePointLine> points_;
+};
+
+void MergeNetworks(Context& ctx, const std::string& stem, bool loaded) {
+    const ParameterStore& p = ctx.params;
+    const int b = p.ReportIntervalBegin, e = p.ReportIntervalEnd;
+    auto path = [&](const std::string& name) { return ctx.files.Resolve(ReportsPath(ctx, name)); };
+    const std::string period = path(stem + ".DTA");
+    if (!ctx.files.Remove(period)) throw FileError(period, "Cannot delete " + period);
+    // A kind of which no report interval has a network was not written by the run:
+    // nothing to merge. One missing beside others is a file error.
+    bool any = false;
+    for (int k = b; k <= std::max(b, e); ++k) any = any || ctx.files.Exists(path(stem + std::to_string(k) + ".DTA"));
+    if (!any) return;
+    if (e <= b) {
+        const std::string single = path(stem + std::to_string(b) + ".DTA");
+        if (!ctx.files.Exists(single)) throw FileError(single, "Cannot find " + single);
+        if (!ctx.files.Rename(single, ReportsPath(ctx, stem + ".DTA"))) throw FileError(single, "Cannot rename " + single);
+        return;
+    }
+    const std::string target = ReportsPath(ctx, stem + ".DTA");
+    if (!PairMerge(ctx, loaded).Run(path(stem + std::to_string(b) + ".DTA"), path(stem + std::to_string(b + 1) + ".DTA"),
+                                    target)) {
+        return;
+    }
+    const std::string work = ReportsPath(ctx, "Workfile.DTA");
+    for (int k = b + 2; k <= e; ++k) {
+        // Each step reads the text of the one before: its rounding is part of the result.
+        if (!PairMerge(ctx, loaded).Run(path(stem + ".DTA"), path(stem + std::to_string(k) + ".DTA"), work)) {
+            ctx.files.Remove(path(stem + ".DTA"));
+            return;
+        }
+        if (!ctx.files.Remove(path(stem + ".DTA")) || !ctx.files.Rename(path("Workfile.DTA"), target)) {
+            throw FileError(target, "Cannot rename " + work);
+        }
+    }
+}
+
+}  // namespace
+
+void MergeTurnMovements(Context& ctx, int c) {
+    const ParameterStore& p = ctx.params;
+    const std::string letter = LetterOf(ctx, c);
+    const std::string period = ctx.files.Resolve(ReportsPath(ctx, "TurnMove" + letter + ".txt"));
+    if (p.ReportIntervalEnd < p.ReportIntervalBegin) {
+        const std::string single =
+            ctx.files.Resolve(ReportsPath(ctx, "TurnMove" + letter + std::to_string(p.ReportIntervalBegin) + ".txt"));
+        ctx.files.Remove(period);
+        if (ctx.files.Exists(single)) ctx.files.Rename(single, ReportsPath(ctx, "TurnMove" + letter + ".txt"));
+        return;
+    }
+    // No earlier period file may stand for this one when the merge stops.
+    ctx.files.Remove(period);
+    MovementList list;
+    for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {
+        const int message = AddTurnMovementFile(ctx, list, k, letter);
+        if (message != 0) {
+            ShowFatalError(ctx, LoadMessage(ctx, static_cast<std::uint16_t>(message)), "", 0);
+            return;
+        }
+    }
+    if (ctx.Stopped() || list.keys.empty()) return;
+    const std::string headingName = ReportsPath(ctx, "TurnMove" + letter + "1.txt");
+    const std::vector<std::string> heading = ReadReportLines(ctx, ctx.files.Resolve(headingName));
+    if (heading.size() < 4) throw FileError(headingName, "Unexpected end of " + headingName);
+    ReportWriter out(ctx, ReportsPath(ctx, "TurnMove" + letter + ".txt"));
+    for (std::size_t i = 0; i < 4; ++i) out.Line(heading[i]);
+    for (std::size_t i = 0; i < list.keys.size(); ++i) out.Line(list.keys[i] + FormatFixed(list.totals[i], 10, 1));
+    out.Close();
+}
+
+void MergeOutputNetworks(Context& ctx) { MergeNetworks(ctx, "Output", true); }
+
+void MergeNamedNetworks(Context& ctx, const std::string& stem) { MergeNetworks(ctx, stem, false); }
+
+}  // namespace kez
