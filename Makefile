@@ -28,6 +28,16 @@ define install_missing
 	fi
 endef
 
+# Run a variant of the sample ($(1)): a copy of the sample with the variant's
+# files over it and its "Param.txt" lines after the sample's; $(2) its reports folder.
+define demo_variant
+	@d=$(BUILD_DIR)/demo/$(notdir $(1)); rm -rf $$d && cp -r $(SAMPLE) $$d && cp -r $(1)/. $$d/ && \
+	  cat $(SAMPLE)/Param.txt $(1)/Param.txt > $$d/Param.txt && \
+	  (cd $$d && ../../kez . auto); status=$$?; \
+	  echo; echo "$(notdir $(1)) variant run in $$d"; echo "History: $$d/$(2)History.txt"; \
+	  echo "Outputs (the reports folder): $$d/$(2)"; exit $$status
+endef
+
 setup:
 	$(call install_missing,$(DEB_PACKAGES))
 
@@ -46,6 +56,7 @@ demo: build
 	  echo; echo "Sample project run in $(BUILD_DIR)/demo/$(notdir $(SAMPLE))"; \
 	  echo "History: $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/History.txt"; \
 	  echo "Outputs (the reports folder): $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/"; exit $$status
+	$(call demo_variant,examples/refine,Reports/)
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
