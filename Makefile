@@ -29,6 +29,16 @@ define install_missing
 	fi
 endef
 
+# Run a variant of the sample ($(1)): a copy of the sample with the variant's
+# files over it and its "Param.txt" lines after the sample's; $(2) its reports folder.
+define demo_variant
+	@d=$(BUILD_DIR)/demo/$(notdir $(1)); rm -rf $$d && cp -r $(SAMPLE) $$d && cp -r $(1)/. $$d/ && \
+	  cat $(SAMPLE)/Param.txt $(1)/Param.txt > $$d/Param.txt && \
+	  (cd $$d && ../../kez . auto); status=$$?; \
+	  echo; echo "$(notdir $(1)) variant run in $$d"; echo "History: $$d/$(2)History.txt"; \
+	  echo "Outputs (the reports folder): $$d/$(2)"; exit $$status
+endef
+
 setup:
 	$(call install_missing,$(DEB_PACKAGES))
 
@@ -54,6 +64,7 @@ demo: build
 	  echo "Per-interval and period reports:"; ls | grep -iE \
 	    '^(MOE|LinkVols|TurnMove|Output|Signal|Someway|Allway|QueueLengths)[0-9]*\.(txt|dta)$$' | tr '\n' ' '; echo; \
 	  echo "History: $(BUILD_DIR)/demo/$(notdir $(INTERVALS))/History.txt"; exit $$status
+	$(call demo_variant,examples/refine,Reports/)
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

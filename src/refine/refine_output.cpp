@@ -134,7 +134,7 @@ bool RefinedTableWriter::Close(Output& out, const std::string& tail) {
 }
 
 void RefinedTableWriter::Discard() {
-    for (Output* out : {&change_, &smoothed_}) {
+    for (Output* out : {&change_, &smoothed_, &kfactors_}) {
         if (out->file == nullptr) continue;
         std::fclose(out->file);
         out->file = nullptr;
@@ -169,7 +169,20 @@ bool RefinedTableWriter::Start() {
     if (smoothing_ && !Open(smoothed_, ctx_.files.Resolve(reports, RefineTableName(ctx_, "AddWTrips", t_, false)), header)) {
         return false;
     }
+    if (withK_ && !Open(kfactors_, ctx_.files.Resolve(reports, RefineTableName(ctx_, "KFactors", t_, false)), header)) {
+        return false;
+    }
     return true;
+}
+
+bool RefinedTableWriter::Row(int o, std::span<const double> change, std::span<const double> kfactors) {
+    for (int d = 1; d <= zones_; ++d) {
+        kfactors_.buffer += ' ';
+        kfactors_.buffer += FormatDefaultReal(kfactors[static_cast<std::size_t>(d)], 13);
+    }
+    kfactors_.buffer += "\r\n";
+    if (kfactors_.buffer.size() > kBlock && !Flush(kfactors_)) return false;
+    return Row(o, change);
 }
 
 bool RefinedTableWriter::Row(int, std::span<const double> change) {
@@ -202,7 +215,8 @@ bool RefinedTableWriter::Row(int, std::span<const double> change) {
 }
 
 bool RefinedTableWriter::Finish() {
-    if (!Close(change_, "END OF TABLES\r\n") || !Close(smoothed_, "END OF TABLES\r\n")) {
+    if (!Close(kfactors_, "END OF TABLES\r\n") || !Close(change_, "END OF TABLES\r\n") ||
+        !Close(smoothed_, "END OF TABLES\r\n")) {
         Discard();
         return false;
     }
@@ -211,6 +225,10 @@ bool RefinedTableWriter::Finish() {
         ShowFatalError(ctx_, "Cannot rename " + from, to, errno);
         return false;
     };
+    if (withK_) {
+        ctx_.files.Invalidate(kfactors_.partPath);
+        if (!place(kfactors_.partPath, kfactors_.path)) return false;
+    }
     ctx_.files.Invalidate(change_.partPath);
     if (!place(change_.partPath, change_.path)) return false;
     if (smoothing_) {
@@ -225,9 +243,18 @@ bool RefinedTableWriter::Finish() {
 }
 
 bool WriteODFactors(Context& ctx, int t, const std::vector<double>& values) {
+    std::vector<std::vector<double>> lines;
+    for (const double v : values) lines.push_back({v});
+    return WriteODFactorLines(ctx, t, lines);
+}
+
+bool WriteODFactorLines(Context& ctx, int t, const std::vector<std::vector<double>>& lines) {
     std::string text;
-    for (const double v : values) {
-        text += FormatDefaultReal(v);
+    for (const auto& line : lines) {
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (i > 0) text += ' ';
+            text += FormatDefaultReal(line[i]);
+        }
         text += "\r\n";
     }
     const std::string path =

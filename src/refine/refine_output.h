@@ -31,11 +31,15 @@ public:
     RefinedTableWriter(const RefinedTableWriter&) = delete;
     RefinedTableWriter& operator=(const RefinedTableWriter&) = delete;
 
+    // Also write the K-factor table "KFactors" (reports folder); call before Start.
+    void WithKFactors() { withK_ = true; }
     // Open the tables and write their labels; false after a fatal error.
     bool Start();
     // Row o: change[1..N] to "AddRTrips", the smoothed change to "AddWTrips".
     // False after a fatal error or a stop (the tables are then discarded).
     bool Row(int o, std::span<const double> change);
+    // The same with the row's K factors[1..N].
+    bool Row(int o, std::span<const double> change, std::span<const double> kfactors);
     // Close, rename into place, carry the smoothed change forward; false after a fatal error.
     bool Finish();
 
@@ -55,13 +59,16 @@ private:
     bool smoothing_ = false;   // RemainingPasses > 0: "AddWTrips" is written
     bool hasPrevious_ = false; // an "AddATrips" of the interval is read
     double r_ = 0.5;
-    Output change_, smoothed_;
+    bool withK_ = false;
+    Output change_, smoothed_, kfactors_;
     std::string previousPath_, previousText_;   // the previous smoothed change
     std::unique_ptr<NumberScanner> previous_;  // at its next value
 };
 
 // Rewrite "ODFactors" + t + ".txt" of the reports folder: one value a line in the long real form.
 bool WriteODFactors(Context& ctx, int t, const std::vector<double>& values);
+// The same with several values a line, separated by a blank.
+bool WriteODFactorLines(Context& ctx, int t, const std::vector<std::vector<double>>& lines);
 
 // The name of a refinement table: stem + class letter (RefineClass > 1, where
 // `withClass`) + interval (t > 0) + ".txt".

@@ -9,6 +9,8 @@
 #include "model/history.h"
 #include "refine/refine_data.h"
 #include "refine/single_factor.h"
+#include "refine/whole_table.h"
+#include "refine/zone_factors.h"
 #include "run/convergence.h"
 
 namespace kez {
@@ -29,8 +31,11 @@ void RefineTripTable(Context& ctx) {
     PrepareRefinementData(ctx, data, false);
     if (ctx.Stopped()) return;
     ShowStatus(ctx, 620);
-    // The other methods and the counts from observed link times come with their own steps.
+    // Methods B, E and M and the counts from observed link times are not built
+    // yet: with their letters the data is prepared and no table is written.
     if (ctx.params.TableRefine == 'S') RefineSingleFactor(ctx, data);
+    if (ctx.params.TableRefine == 'L' || ctx.params.TableRefine == 'U') RefineOriginDestinationFactors(ctx, data);
+    if (ctx.params.TableRefine == 'W') RefineWholeTable(ctx, data);
     if (ctx.Stopped()) return;
     Bracket(ctx, "End refinement ");
 }
@@ -47,6 +52,7 @@ void RefineIntervalTables(Context& ctx) {
     if (ctx.Stopped()) return;
     ShowStatus(ctx, 620);
     if (method == 'S') RefineIntervalSingleFactors(ctx, data);
+    if (method == 'L') RefineOriginDestinationFactors(ctx, data);
     if (ctx.Stopped()) return;
     Bracket(ctx, "End refinement ");
 }

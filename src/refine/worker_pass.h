@@ -5,6 +5,7 @@
 // exactly once, so the results never depend on the number of workers.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -17,5 +18,10 @@ struct Context;
 // (and stays lowered for the rest of the run).
 void RunWorkerPass(Context& ctx, int first, int last, std::vector<char>& todo, std::vector<double>& result,
                    const std::function<double(int)>& kernel);
+
+// Items 0..count-1, claimed in blocks through an atomic counter by workers
+// 1..ThreadCount (lowered to `count` when larger); item(i) computes item i and
+// writes only that item's own slots, so who computes it changes nothing.
+void RunBlockPass(Context& ctx, std::int64_t count, const std::function<void(std::int64_t)>& item);
 
 }  // namespace kez

@@ -1,0 +1,106 @@
+// One gradient step of the zone-factor refinement (the origin and destination
+// derivatives of every zone) on 3,000 zones, 1,000 counted link directions and
+// 10 M link-OD records, on one and on eight workers, against one plain sweep
+// over all records and the seed table in the same run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+
+#include "refine/refine_data.h"
+#include "refine/zone_factors.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+constexpr int kZones = 3000;
+constexpr int kLinks = 1000;
+constexpr int kRecordsPerLink = 10'000;
+constexpr int kSide = 8;
+
+struct LargeData {
+    kez::fixture::ScratchProject p;
+    kez::RefinementData d;
+    std::vector<double> x, y;
+    LargeData() {
+        kez::Context& ctx = p.ctx;
+        ctx.model.network.NetworkZoneCount = kZones;
+        ctx.params.ODz = 1e-3;
+        ctx.params.ExcludeExternals = 'A';
+        ctx.params.AllowFactor = 'N';
+        ctx.params.MaxThreads = 64;
+        d.zones = kZones;
+        d.intervals.resize(1);
+        d.seeds.assign(1, std::vector<float>(static_cast<std::size_t>(kZones + 1) * (kZones + 1), 0.0f));
+        std::mt19937 rng(11);
+        std::uniform_int_distribution<int> zone(1, kZones);
+        for (int o = 1; o <= kZones; ++o) {
+            for (int dd = 1; dd <= kZones; ++dd) d.Seed(0, o, dd) = static_cast<float>(1 + (o * 7 + dd * 3) % 11);
+        }
+        auto& links = d.intervals[0].links[0];
+        links.resize(kLinks);
+        for (int l = 0; l < kLinks; ++l) {
+            kez::CountedLink& c = links[static_cast<std::size_t>(l)];
+            c.link = l + 1;
+            c.count = 5000;
+            c.weight = 1;
+            c.bucketSide = kSide;
+            std::vector<kez::LinkODRecord> records(kRecordsPerLink);
+            for (auto& r : records) {
+                r.Orig = static_cast<std::int16_t>(zone(rng));
+                r.Dest = static_cast<std::int16_t>(zone(rng));
+                r.v = 0.5f;
+            }
+            std::sort(records.begin(), records.end(), [&](const kez::LinkODRecord& a, const kez::LinkODRecord& b) {
+                const int ka = kez::BucketOf(kSide, a.Orig, a.Dest), kb = kez::BucketOf(kSide, b.Orig, b.Dest);
+                return ka != kb ? ka < kb : d.KeyOf(a) < d.KeyOf(b);
+            });
+            c.bucketStart.assign(kSide * kSide + 1, 0);
+            for (const auto& r : records) ++c.bucketStart[static_cast<std::size_t>(kez::BucketOf(kSide, r.Orig, r.Dest)) + 1];
+            for (int k = 0; k < kSide * kSide; ++k) c.bucketStart[static_cast<std::size_t>(k) + 1] += c.bucketStart[static_cast<std::size_t>(k)];
+            c.records = std::move(records);
+        }
+        d.WeightTotal = kLinks;
+        x.assign(kZones + 1, 1.0);
+        y.assign(kZones + 1, 1.0);
+        for (int z = 1; z <= kZones; ++z) x[static_cast<std::size_t>(z)] = 0.9 + 0.0001 * z;
+    }
+};
+
+LargeData& Data() {
+    static LargeData data;
+    return data;
+}
+
+// The plain baseline: every record's flow at the factors, every seed cell's square.
+void BM_PlainSweep(benchmark::State& state) {
+    LargeData& D = Data();
+    for (auto _ : state) {
+        double sum = 0;
+        for (const kez::CountedLink& c : D.d.intervals[0].links[0]) {
+            for (const kez::LinkODRecord& r : c.records) sum += r.v * D.x[static_cast<std::size_t>(r.Orig)] * D.y[static_cast<std::size_t>(r.Dest)];
+        }
+        for (int o = 1; o <= kZones; ++o) {
+            for (int dd = 1; dd <= kZones; ++dd) {
+                const double t = D.d.Seed(0, o, dd);
+                sum += t * t * D.x[static_cast<std::size_t>(o)] * D.y[static_cast<std::size_t>(dd)];
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_PlainSweep)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_ZoneFactorGradientStep(benchmark::State& state) {
+    LargeData& D = Data();
+    kez::OriginDestinationFactors method(D.p.ctx, D.d);
+    std::vector<double> gx, gy;
+    for (auto _ : state) {
+        D.p.ctx.run.ThreadCount = static_cast<int>(state.range(0));
+        if (!method.Derivatives(D.x, D.y, gx, gy)) state.SkipWithError("stopped");
+        benchmark::DoNotOptimize(gx.data());
+    }
+}
+BENCHMARK(BM_ZoneFactorGradientStep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,314 @@
+#include "refine/zone_factors.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/context.h"
+#include "model/history.h"
+#include "model/text_format.h"
+#include "refine/gradient_search.h"
+#include "refine/record_lists.h"
+#include "refine/refine_data.h"
+#include "refine/refine_output.h"
+#include "refine/worker_pass.h"
+
+namespace kez {
+
+ZoneRange AdjustedZoneRange(const Context& ctx, int zones) {
+    const int externals = ctx.model.network.ExternalCount;
+    switch (ctx.params.ExcludeExternals) {
+    case 'E':
+    case 'Y':
+        return {1, zones - externals};
+    case 'I':
+        return {zones - externals + 1, zones};
+    default:
+        return {1, zones};
+    }
+}
+
+namespace {
+
+// The uniform scale of the zone-factor methods: the weighted counts over the
+// weighted flows of the records, which are then scaled by it (1 without AllowFactor).
+double ScaleLinkODFlows(Context& ctx, const std::vector<CountedLink*>& links) {
+    if (ctx.params.AllowFactor != 'Y') return 1;
+    double counts = 0, flows = 0;
+    for (const CountedLink* c : links) {
+        double sum = 0;
+        for (const LinkODRecord& r : c->records) sum += r.v;
+        counts += c->weight * c->count;
+        flows += c->weight * sum;
+    }
+    const double s = flows > 0 ? counts / flows : 1.0;
+    for (CountedLink* c : links) {
+        for (LinkODRecord& r : c->records) r.v = static_cast<float>(r.v * s);
+    }
+    return s;
+}
+
+}  // namespace
+
+OriginDestinationFactors::OriginDestinationFactors(Context& ctx, RefinementData& d)
+    : ctx_(ctx),
+      d_(d),
+      N_(d.zones),
+      K_(d.perInterval ? d.intervalEnd : 1),
+      links_(CountedLinksInOrder(d)),
+      uni_(!d.perInterval && ctx.params.TableRefine == 'U') {
+    s_ = ScaleLinkODFlows(ctx, links_);
+    ctx.refine.UniformScale = s_;
+    range_ = AdjustedZoneRange(ctx, N_);
+    n_ = range_.Count();
+    origins_ = BuildZoneRecordLists(d, links_, true);
+    destinations_ = BuildZoneRecordLists(d, links_, false);
+    const std::size_t items = static_cast<std::size_t>(K_) * (static_cast<std::size_t>(N_) + 1);
+    x_.assign(items, 1.0);
+    y_ = x_;
+    todo_.assign(items, 0);
+    gx_.assign(items, 0.0);
+    gy_ = gx_;
+}
+
+std::size_t OriginDestinationFactors::VariableCount() const {
+    return static_cast<std::size_t>(uni_ ? 1 : 2) * static_cast<std::size_t>(n_) * static_cast<std::size_t>(K_);
+}
+
+void OriginDestinationFactors::Run() {
+    const ParameterStore& p = ctx_.params;
+    std::vector<double> z(VariableCount(), 1.0);
+    double original = 0;
+    if (n_ > 0) {
+        SearchProblem problem;
+        problem.objective = [this](const std::vector<double>& v, double& rmse) { return Objective(v, rmse); };
+        problem.gradient = [this](const std::vector<double>& v, std::vector<double>& g) { return Gradient(v, g); };
+        problem.project = [&p](const std::vector<double>& v, std::vector<double>& g) {
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if ((g[i] > 0 && v[i] == p.MinODxy) || (g[i] < 0 && v[i] == p.MaxODxy)) g[i] = 0;
+            }
+        };
+        problem.clip = [&p](std::vector<double>& v, std::vector<double>& g) {
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if (v[i] < p.MinODxy) {
+                    v[i] = p.MinODxy;
+                    g[i] = 0;
+                } else if (v[i] > p.MaxODxy) {
+                    v[i] = p.MaxODxy;
+                    g[i] = 0;
+                }
+            }
+        };
+        problem.h0 = 0.1 * std::sqrt(static_cast<double>(VariableCount()));
+        if (!RunGradientSearch(ctx_, problem, z, original)) return;
+    } else {
+        // No zone to adjust: no search, every factor 1.
+        double rmse = 0;
+        Objective(z, rmse);
+        original = rmse;
+        AddHistoryLine(ctx_, "Original link rmse: " + FormatReal(rmse));
+    }
+    double rmse = 0;
+    const double objective = Objective(z, rmse);
+    const double elements = (2.0 * n_ * N_ - static_cast<double>(n_) * n_) * K_;
+    AddHistoryLine(ctx_, "Adjusted link rmse: " + FormatReal(rmse));
+    AddHistoryLine(ctx_, "Adjusted OD table rmse: " + FormatReal(TableRmse(1.0, elements)));
+    AddHistoryLine(ctx_, "Adjusted OD table rmse w/ single factor: " + FormatReal(TableRmse(s_, elements)));
+    AddHistoryLine(ctx_, "OD elements affected: " + std::to_string(static_cast<long long>(elements)));
+    AddHistoryLine(ctx_, "OD table objective: " + FormatReal(objective));
+    if (original < rmse) AddHistoryLine(ctx_, "OD convergence failure");
+    ShowStatus(ctx_, 621);
+    if (ctx_.Stopped()) return;
+    for (int t = 1; t <= K_; ++t) {
+        if (!Write(t)) return;
+    }
+}
+
+// z holds, per departure interval, the origin factors of the range, then
+// (unless one factor serves both ends) the destination factors.
+void OriginDestinationFactors::Load(const std::vector<double>& z) {
+    const std::size_t block = static_cast<std::size_t>(uni_ ? 1 : 2) * static_cast<std::size_t>(n_);
+    for (int t = 1; t <= K_; ++t) {
+        const std::size_t base = static_cast<std::size_t>(t - 1) * block;
+        for (int k = 0; k < n_; ++k) {
+            const std::size_t zone = I(range_.first + k, t);
+            x_[zone] = z[base + static_cast<std::size_t>(k)];
+            y_[zone] = z[base + static_cast<std::size_t>(uni_ ? k : n_ + k)];
+        }
+    }
+}
+
+void OriginDestinationFactors::Volumes() {
+    for (CountedLink* c : links_) {
+        double m = 0;
+        for (const LinkODRecord& r : c->records) {
+            const int t = TOf(r);
+            m += r.v * x_[I(r.Orig, t)] * y_[I(r.Dest, t)];
+        }
+        c->modelVolume = m;
+    }
+}
+
+// Sum over every cell of (T (1 - f x_o y_d))^2; cells outside the range add 0 at f = 1.
+double OriginDestinationFactors::TableSquares(double f) const {
+    double sum = 0;
+    for (int t = 1; t <= K_; ++t) {
+        for (int o = 1; o <= N_; ++o) {
+            for (int dd = 1; dd <= N_; ++dd) {
+                const double e = d_.Seed(t - 1, o, dd) * (1 - f * x_[I(o, t)] * y_[I(dd, t)]);
+                sum += e * e;
+            }
+        }
+    }
+    return sum;
+}
+
+double OriginDestinationFactors::TableRmse(double f, double elements) const {
+    return elements > 0 ? std::sqrt(TableSquares(f) / elements) : 0;
+}
+
+double OriginDestinationFactors::Objective(const std::vector<double>& z, double& rmse) {
+    Load(z);
+    Volumes();
+    double link = 0;
+    for (const CountedLink* c : links_) {
+        const double e = c->count - c->modelVolume;
+        link += c->weight * e * e;
+    }
+    rmse = d_.WeightTotal > 0 ? std::sqrt(link / d_.WeightTotal) : 0;
+    return link + ctx_.params.ODz * TableSquares(1.0);
+}
+
+// 2 [ sum over links (m - c) w (sum of the zone's records of v x partner factor)
+//     + ODz sum over partners T^2 partner (own partner - 1) ].
+double OriginDestinationFactors::Kernel(const ZoneRecordLists& lists, int zone, int t, const std::vector<double>& own,
+                                        const std::vector<double>& partner, bool byOrigin) const {
+    const std::size_t item = I(zone, t);
+    double link = 0;
+    for (std::uint32_t gi = lists.zoneStart[item]; gi < lists.zoneStart[item + 1]; ++gi) {
+        const ZoneRecordLists::Group& g = lists.groups[gi];
+        double sum = 0;
+        for (std::uint32_t e = g.begin; e < g.end; ++e) sum += lists.entries[e].v * partner[I(lists.entries[e].partner, t)];
+        const CountedLink& c = *links_[static_cast<std::size_t>(g.link)];
+        link += (c.modelVolume - c.count) * c.weight * sum;
+    }
+    double table = 0;
+    const double f = own[item];
+    for (int k = 1; k <= N_; ++k) {
+        const double T = byOrigin ? d_.Seed(t - 1, zone, k) : d_.Seed(t - 1, k, zone);
+        const double p = partner[I(k, t)];
+        table += T * T * p * (f * p - 1);
+    }
+    return 2 * (link + ctx_.params.ODz * table);
+}
+
+// 2 [ sum over links (m - c) w (origin records of v x_d + destination records of v x_o) ]
+//   + 2 ODz [ sum over o of T_oz^2 (x_o x_z - 1) x_o + sum over d of T_zd^2 (x_z x_d - 1) x_d ].
+double OriginDestinationFactors::ZoneKernel(int zone) const {
+    const auto sumOf = [this](const ZoneRecordLists& lists, std::uint32_t gi) {
+        const ZoneRecordLists::Group& g = lists.groups[gi];
+        double sum = 0;
+        for (std::uint32_t e = g.begin; e < g.end; ++e) sum += lists.entries[e].v * x_[I(lists.entries[e].partner, 1)];
+        return sum;
+    };
+    const std::size_t item = I(zone, 1);
+    std::uint32_t gi = origins_.zoneStart[item], gj = destinations_.zoneStart[item];
+    const std::uint32_t ei = origins_.zoneStart[item + 1], ej = destinations_.zoneStart[item + 1];
+    double link = 0;
+    while (gi < ei || gj < ej) {
+        const int li = gi < ei ? origins_.groups[gi].link : INT_MAX;
+        const int lj = gj < ej ? destinations_.groups[gj].link : INT_MAX;
+        const int l = std::min(li, lj);
+        const double fromOrigin = li == l ? sumOf(origins_, gi++) : 0.0;
+        const double fromDestination = lj == l ? sumOf(destinations_, gj++) : 0.0;
+        const CountedLink& c = *links_[static_cast<std::size_t>(l)];
+        link += (c.modelVolume - c.count) * c.weight * (fromOrigin + fromDestination);
+    }
+    double table = 0;
+    const double f = x_[item];
+    for (int o = 1; o <= N_; ++o) {
+        const double T = d_.Seed(0, o, zone);
+        table += T * T * (x_[I(o, 1)] * f - 1) * x_[I(o, 1)];
+    }
+    for (int dd = 1; dd <= N_; ++dd) {
+        const double T = d_.Seed(0, zone, dd);
+        table += T * T * (f * x_[I(dd, 1)] - 1) * x_[I(dd, 1)];
+    }
+    return 2 * link + 2 * ctx_.params.ODz * table;
+}
+
+// Per departure interval: the destination pass, then the origin pass (U: one
+// pass), at the factors in x_, y_.
+bool OriginDestinationFactors::Passes() {
+    Volumes();
+    for (int t = 1; t <= K_; ++t) {
+        if (K_ > 1) {
+            ctx_.host.ProcessPendingMessages();
+            if (ctx_.Stopped()) return false;
+        }
+        const int first = static_cast<int>(I(range_.first, t)), last = static_cast<int>(I(range_.last, t));
+        for (int pass = uni_ ? 1 : 0; pass < 2; ++pass) {
+            const bool isX = pass == 1;
+            std::fill(todo_.begin(), todo_.end(), 0);
+            std::fill(todo_.begin() + first, todo_.begin() + last + 1, 1);
+            std::vector<double>& result = isX ? gx_ : gy_;
+            RunWorkerPass(ctx_, first, last, todo_, result, [this, isX, t, first](int item) {
+                const int zone = range_.first + (item - first);
+                if (uni_) return ZoneKernel(zone);
+                return isX ? Kernel(origins_, zone, t, x_, y_, true) : Kernel(destinations_, zone, t, y_, x_, false);
+            });
+        }
+    }
+    ctx_.host.ProcessPendingMessages();
+    return !ctx_.Stopped();
+}
+
+bool OriginDestinationFactors::Gradient(const std::vector<double>& z, std::vector<double>& g) {
+    Load(z);
+    if (!Passes()) return false;
+    const std::size_t block = static_cast<std::size_t>(uni_ ? 1 : 2) * static_cast<std::size_t>(n_);
+    for (int t = 1; t <= K_; ++t) {
+        const std::size_t base = static_cast<std::size_t>(t - 1) * block;
+        for (int k = 0; k < n_; ++k) {
+            g[base + static_cast<std::size_t>(k)] = gx_[I(range_.first + k, t)];
+            if (!uni_) g[base + static_cast<std::size_t>(n_ + k)] = gy_[I(range_.first + k, t)];
+        }
+    }
+    return true;
+}
+
+bool OriginDestinationFactors::Derivatives(const std::vector<double>& x, const std::vector<double>& y,
+                                           std::vector<double>& gx, std::vector<double>& gy) {
+    x_ = x;
+    y_ = y;
+    const bool ok = Passes();
+    gx = gx_;
+    gy = gy_;
+    return ok;
+}
+
+bool OriginDestinationFactors::Write(int t) {
+    const int table = d_.perInterval ? t : 0;
+    RefinedTableWriter writer(ctx_, table);
+    if (!writer.Start()) return false;
+    std::vector<double> row(static_cast<std::size_t>(N_) + 1, 0.0);
+    for (int o = 1; o <= N_; ++o) {
+        for (int dd = 1; dd <= N_; ++dd) {
+            row[static_cast<std::size_t>(dd)] = d_.Seed(t - 1, o, dd) * (x_[I(o, t)] * y_[I(dd, t)] * s_ - 1);
+        }
+        if (!writer.Row(o, row)) return false;
+    }
+    if (!writer.Finish()) return false;
+    std::vector<std::vector<double>> lines{{s_}};
+    for (int zone = 1; zone <= N_; ++zone) {
+        const std::size_t i = I(zone, t);
+        lines.push_back(uni_ ? std::vector<double>{x_[i]} : std::vector<double>{x_[i], y_[i]});
+    }
+    return WriteODFactorLines(ctx_, table, lines);
+}
+
+void RefineOriginDestinationFactors(Context& ctx, RefinementData& d) { OriginDestinationFactors(ctx, d).Run(); }
+
+}  // namespace kez
