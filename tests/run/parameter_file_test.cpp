@@ -236,6 +236,8 @@ ParameterStore IntervalsStore() {
     st.LeftTurnPenalties = 'Y';
     // One pass: the averaging of later passes is not available in interval runs yet.
     st.EquilibriumIter = 0;
+    // The Town's conversion list names period files; the variant converts nothing.
+    st.FileConversionStrings.fill(std::string());
     return st;
 }
 
