@@ -7,8 +7,5 @@ namespace kez {
 void FreeMicroTripsSpread(Context&) {}
 // Stand-in until the zone-spread micro trips are built: reads nothing.
 void LoadMicroTripsSpread(Context&) {}
-// Stand-in until the assignment is built: writes nothing.
-void WriteClassVolumeNetwork(Context&, int, int, const ClassVolumeBlocks&, const ClassVolumeBlocks&,
-                             const std::string&) {}
 
 }  // namespace kez
