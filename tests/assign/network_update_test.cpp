@@ -254,6 +254,70 @@ TEST_F(NetworkUpdate, PerturbedNetworksLeaveTheRMSOfTheMainUpdate) {
     EXPECT_EQ(rmsLines, 1);
 }
 
+TEST_F(NetworkUpdate, ClassNetworksCarryTheClassVolumesAndTheirDistance) {
+    ctx.params.ClassList[2] = 'B';
+    t.SetVolume(1, 50, 0, 2);
+    t.SetVolume(3, 20, 10, 2);
+    t.SetVolume(4, 5, 6, 2);
+    const PassState& pass = ctx.run.pass;
+    WriteClassVolumeNetwork(ctx, 1, 2, pass.ClassVolumesAB, pass.ClassVolumesBA, "ClassVols");
+    ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+    auto links = t.Links("ClassVolsB.dta");
+    // The class's volumes; the times of timed links cleared, the connector's kept.
+    EXPECT_EQ(links[1][19], 50);
+    EXPECT_EQ(links[1][3], 0);
+    EXPECT_EQ(links[1][4], 100);  // the base volume
+    EXPECT_EQ(links[3][30], 20);
+    EXPECT_EQ(links[3][31], 10);
+    EXPECT_EQ(links[3][4], 0);
+    EXPECT_EQ(links[4][6], 5);
+    EXPECT_EQ(links[4][3], 3);
+    // Lengths 10 of the streets, 5 of the connector.
+    const EmissionState& e = ctx.model.emissions;
+    EXPECT_DOUBLE_EQ(e.ClassStreetVDT[2], 50 * 10 + 30 * 10);
+    EXPECT_DOUBLE_EQ(e.ClassConnectorVDT[2], 11 * 5);
+    // A select-link network changes no distance.
+    WriteClassVolumeNetwork(ctx, 1, 2, pass.ClassVolumesAB, pass.ClassVolumesBA, "Select");
+    EXPECT_TRUE(t.p.Has("SelectB.dta"));
+    EXPECT_DOUBLE_EQ(e.ClassStreetVDT[2], 800);
+}
+
+TEST_F(NetworkUpdate, TheAveragedClassVolumesReachTheUpdateWhateverLinkVolsSays) {
+    ctx.params.ClassList[2] = 'B';
+    ctx.params.EmissionClassTables = true;
+    const PassState& pass = ctx.run.pass;
+    t.SetVolume(1, 100, 0, 2);
+    WriteClassVolumeNetwork(ctx, 1, 2, pass.ClassVolumesAB, pass.ClassVolumesBA, "ClassVols");
+    std::filesystem::rename(t.p.folder + "ClassVolsB.dta", t.p.folder + "WorkClassB.dta");
+    t.SetVolume(1, 300, 0, 2);
+    WriteClassVolumeNetwork(ctx, 1, 2, pass.ClassVolumesAB, pass.ClassVolumesBA, "ClassVols");
+    Files(UpdateNetwork({1000}), UpdateNetwork({1000}));
+    for (char linkVols : {'N', 'Y'}) {
+        SCOPED_TRACE(linkVols);
+        ctx.params.LinkVols = linkVols;
+        t.Write("LinkVols.txt", "");
+        if (linkVols == 'Y') {
+            // The second round averages the averaged file with itself.
+            std::filesystem::copy_file(t.p.folder + "ClassVolsB.dta", t.p.folder + "WorkClassB.dta");
+            Files(UpdateNetwork({1000}), UpdateNetwork({1000}));
+        }
+        t.calls.clear();
+        AverageVolumes(ctx, 0);
+        ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+        EXPECT_FALSE(t.p.Has("WorkClassB.dta"));
+        EXPECT_EQ(t.Links("ClassVolsB.dta")[1][19], 200);
+        EXPECT_DOUBLE_EQ(ctx.model.emissions.ClassStreetVDT[2], 200 * 10);
+        // Route 1's emissions: class B its averaged 200, class 1 the rest of 1000.
+        int found = 0;
+        for (const std::string& call : t.calls) {
+            if (call.rfind("AddLinkEmissions(10,", 0) != 0) continue;
+            found += call.find(",200,2,2)") != std::string::npos;
+            found += call.find(",800,2,1)") != std::string::npos;
+        }
+        EXPECT_EQ(found, 2);
+    }
+}
+
 TEST_F(NetworkUpdate, StopsWithTheMessageOfEachFault) {
     struct Case {
         const char* name;
