@@ -27,7 +27,7 @@ struct GridProject {
         kez::ReadNetworkFile(project.ctx, folder + "Grid.dta");
         kez::Context& ctx = project.ctx;
         ctx.model.network.NetworkFileName = folder + "Grid.dta";
-        for (const char* name : {"Move1.tmp", "UpNodes.tmp", "ComplexIntNodes.tmp", "ComplexIntLinks.tmp", "Saturate.tmp"}) {
+        for (const char* name : {"Move1.tmp", "Move2.tmp", "UpNodes.tmp", "ComplexIntNodes.tmp", "ComplexIntLinks.tmp", "Saturate.tmp"}) {
             kez::fixture::WriteFile(folder + name, "");
         }
         kez::HourFactors factors;

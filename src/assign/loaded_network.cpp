@@ -10,6 +10,7 @@
 #include "assign/heavy_vehicles.h"
 #include "assign/hour_factors.h"
 #include "assign/loaded_network_writer.h"
+#include "assign/movement_averaging.h"
 #include "model/context.h"
 #include "model/history.h"
 #include "model/messages.h"
@@ -215,6 +216,12 @@ void LoadedNetworkWriter::Run() {
     // 7-10. Class shares, intersection records, perturbation, heavy-vehicle blend. The
     // averaged class volumes stand in the slot of interval 1.
     ComputeLinkClassShares(ctx_, averaging_ != nullptr ? 1 : interval_);
+    // The main update blends the movement files once; every update builds its
+    // intersection records from the averaged movements.
+    if (averaging_ != nullptr && Ordinary() && !AverageMovementFiles(ctx_, interval_, averaging_->w)) {
+        Finish();
+        return;
+    }
     if (!BuildIntersectionRecords(ctx_, interval_, changes_, movementData_) || !ReadComplexIntersections(ctx_) ||
         !ReadCycleFile(ctx_)) {
         Finish();

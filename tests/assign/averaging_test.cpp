@@ -59,6 +59,7 @@ public:
             const std::string n = k > 0 ? std::to_string(k) : std::string();
             for (const char* stem : {"Working", "Output"}) net.WriteTo(t.p.folder + stem + n + ".dta");
             if (k > 0) t.Write("Move1" + n + ".tmp", "");
+            t.Write("Move2" + n + ".tmp", "");
         }
         ctx.files.Invalidate(t.p.folder);
     }

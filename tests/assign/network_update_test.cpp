@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "assign/assign_services.h"
+#include "model/network_files.h"
 #include "run/main_sequence.h"
 #include "support/loaded_network_project.h"
 
@@ -97,6 +98,7 @@ public:
         ctx.params.EquilibriumIter = 10;
         ctx.params.IncrementalExponent = 1;
         ctx.run.RemainingPasses = 9;
+        t.Write("Move2.tmp", "");
     }
     void Files(const Network& working, const Network& output) {
         working.WriteTo(t.p.folder + "Working.dta");
@@ -318,6 +320,38 @@ TEST_F(NetworkUpdate, TheAveragedClassVolumesReachTheUpdateWhateverLinkVolsSays)
     }
 }
 
+// A movement line: node, approach, through code, links X, Y, Z, left, right, through,
+// total base, A-to-B flag.
+std::string MovementLine(std::initializer_list<long long> integers, std::initializer_list<double> reals, int flag) {
+    std::string out;
+    for (const long long v : integers) {
+        AppendInt(out, v);
+        out += ' ';
+    }
+    for (const double v : reals) {
+        AppendReal16(out, v);
+        out += ' ';
+    }
+    AppendInt(out, flag);
+    return out + "\r\n";
+}
+
+TEST_F(NetworkUpdate, MovementsAreBlendedOnceByTheMainUpdate) {
+    ctx.params.MatchTimes = 'Y';  // 83 updates
+    t.Write("Move1.tmp", MovementLine({2, 1, 1, 3, 0, 0}, {10, 20, 30, 5}, 0) +
+                             MovementLine({2, 3, 2, 1, 0, 0}, {0, 8, 4, 5}, 1));
+    t.Write("Move2.tmp", MovementLine({2, 1, 9, 3, 0, 0}, {30, 0, 30, 7}, 1) +
+                             MovementLine({2, 3, 2, 1, 0, 0}, {4, 0, 0, 6}, 0));
+    Files(UpdateNetwork({1000}), UpdateNetwork({0}));
+    AverageVolumes(ctx, 0);
+    ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+    // Integers of Move1; averages with w 1/2; total base and flag of Move2.
+    EXPECT_EQ(t.Text("Move1.tmp"), MovementLine({2, 1, 1, 3, 0, 0}, {20, 10, 30, 7}, 1) +
+                                       MovementLine({2, 3, 2, 1, 0, 0}, {2, 4, 2, 6}, 0));
+    EXPECT_FALSE(t.p.Has("Move3.tmp"));
+    EXPECT_TRUE(t.p.Has("Move2.tmp"));
+}
+
 TEST_F(NetworkUpdate, StopsWithTheMessageOfEachFault) {
     struct Case {
         const char* name;
@@ -356,6 +390,19 @@ TEST_F(NetworkUpdate, StopsWithTheMessageOfEachFault) {
         {"too large a volume for the capacity",
          [](UpdateProject& u) { u.Files(UpdateNetwork({1e6}, 0.001), UpdateNetwork({1e6}, 0.001)); },
          "Excessive volume/capacity on a link!"},
+        {"no movements of the pass",
+         [](UpdateProject& u) {
+             u.t.Write("Move1.tmp", MovementLine({2, 1, 1, 3, 0, 0}, {10, 20, 30, 5}, 0));
+             std::filesystem::remove(u.t.p.folder + "Move2.tmp");
+             u.Files(UpdateNetwork({}), UpdateNetwork({}));
+         },
+         "Move2.tmp"},
+        {"fewer movements in this pass",
+         [](UpdateProject& u) {
+             u.t.Write("Move1.tmp", MovementLine({2, 1, 1, 3, 0, 0}, {10, 20, 30, 5}, 0));
+             u.Files(UpdateNetwork({}), UpdateNetwork({}));
+         },
+         "Move2.tmp"},
         {"no labelled volume list",
          [](UpdateProject& u) {
              u.ctx.params.LinkVols = 'Y';

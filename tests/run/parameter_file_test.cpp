@@ -81,7 +81,11 @@ ParameterStore SampleStore() {
     for (int p : {1, 2, 4}) {
         for (int k = 1; k <= 3; ++k) st.Coefficient[1][p][k] = attraction[p][k - 1];
     }
-    st.EquilibriumIter = 2;
+    // Equilibrium: up to ten passes averaged with the weights 1/2, 1/3, ...; the RMS
+    // change of the link volumes ends the run early.
+    st.EquilibriumIter = 10;
+    st.RMSChangeCriterion = 1;
+    st.LinkVols = 'Y';
     st.Iterations = 10;
     st.HighwayName = "Town.dta";
     st.BaseMultiplier = 1.0;
@@ -160,8 +164,8 @@ ParameterStore SampleStore() {
     st.Resultt = 'Y';
     st.Disutilities = 'Y';
     // Values the parameter dialogs accept (illustrative): a value of time with no
-    // auto cost leaves link times as they are; the incremental exponent and the
-    // seats are not used by the sample's steps yet.
+    // auto cost leaves link times as they are; the seats are not used by the
+    // sample's steps yet.
     st.ValTimeLU = 10;
     st.IncrementalExponent = 1;
     st.Seats = 50;
@@ -225,7 +229,7 @@ TEST_F(ParameterFileTest, RoundTripOfTheSampleIsByteIdenticalAndKeepsEveryKey) {
     ctx.run.ProjectFolder = SampleFolder();
     ASSERT_TRUE(ReadParameterFile(ctx));
     EXPECT_EQ(ctx.params.HighwayName, "Town.dta");
-    EXPECT_EQ(ctx.params.EquilibriumIter, 2);
+    EXPECT_EQ(ctx.params.EquilibriumIter, 10);
 
     ctx.run.ProjectFolder = folder.Folder();
     ASSERT_TRUE(WriteParameterFile(ctx));
