@@ -53,7 +53,9 @@ double AveragingFrame::AverageZone(int z) const {
 
 void SizeAveragingArrays(const Context& ctx, AveragingFrame& frame) {
     const auto links = static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0) + 1);
-    const auto zones = static_cast<std::size_t>(std::max(ctx.model.network.ZoneCount, 0) + 1);
+    // Zone records are nodes of types 2 and 6: never more than the nodes.
+    const auto zones =
+        static_cast<std::size_t>(std::max({ctx.model.network.ZoneCount, ctx.model.network.NodeCount, 0}) + 1);
     for (auto& network : frame.volumes) {
         for (auto& direction : network) direction.assign(links, 0.0);
     }
