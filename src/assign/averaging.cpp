@@ -8,6 +8,7 @@
 
 #include "assign/assign_services.h"
 #include "assign/averaging_networks.h"
+#include "assign/side_file_averaging.h"
 #include "model/history.h"
 #include "model/messages.h"
 #include "model/text_format.h"
@@ -131,9 +132,27 @@ void AverageVolumes(Context& ctx, int interval) {
     if (ctx.Stopped()) return;
 
     ShowStatus(ctx, kUpdatingMovements);
-    // Not built yet: the side files (turning movements, volume lists, select-link and
-    // count records, the trip table, zone-spread volumes) keep this pass's loading.
-    ShowStatusText(ctx, "Side files of the loading are not averaged yet.");
+    // Turning movements and the volume lists.
+    if (p.TurnMove == 'Y') {
+        for (int c = 1; c <= 10 && !ctx.Stopped(); ++c) {
+            if (ClassInUse(p, c)) AverageTurnMovements(ctx, c == 1 ? std::string() : ClassLetterOf(p, c), interval, frame.w);
+        }
+    }
+    if (selectZones) AverageValueFile(ctx, "WorkSelZones", "SelZones", interval, frame.w);
+    if (selectLinks) AverageValueFile(ctx, "WorkVols", "SelVols", interval, frame.w);
+    for (int c = 2; c <= 10 && !ctx.Stopped(); ++c) {
+        if (!ClassInUse(p, c)) continue;
+        const std::string L = ClassLetterOf(p, c);
+        if (p.LinkVols == 'Y') AverageValueFile(ctx, "WorkClass" + L, "ClassVols" + L, interval, frame.w);
+        if (selectZones) AverageValueFile(ctx, "WorkSelZones" + L, "SelZones" + L, interval, frame.w);
+        if (selectLinks) AverageValueFile(ctx, "WorkVols" + L, "SelVols" + L, interval, frame.w);
+    }
+    if (ctx.Stopped()) return;
+    // Not built yet: the select-link and ground-count records, the pair matrix, the
+    // trip table and the cascade exports keep this pass's loading.
+    ShowStatusText(ctx, "Select-link records and Table.bin are not averaged yet.");
+    if (p.ZoneSpread == 'Y') AverageSpreadVolumes(ctx, frame.w);
+    if (ctx.Stopped()) return;
     const std::string weight = LoadMessage(ctx, kWeightLabel) + FormatReal(frame.w);
     ShowStatusText(ctx, weight);
     AddHistoryLine(ctx, weight);
