@@ -25,6 +25,7 @@ constexpr std::uint16_t kNoWeight = 20;
 constexpr std::uint16_t kIterLabel = 21;
 constexpr std::uint16_t kWeightLabel = 23;
 constexpr std::uint16_t kUpdatingMovements = 25;
+constexpr std::uint16_t kUpdatingTable = 27;
 
 // The interval-1 class volume slots of the lettered classes for one call.
 class ClassVolumeSlots {
@@ -148,9 +149,12 @@ void AverageVolumes(Context& ctx, int interval) {
         if (selectLinks) AverageValueFile(ctx, "WorkVols" + L, "SelVols" + L, interval, frame.w);
     }
     if (ctx.Stopped()) return;
-    // Not built yet: the select-link and ground-count records, the pair matrix, the
-    // trip table and the cascade exports keep this pass's loading.
-    ShowStatusText(ctx, "Select-link records and Table.bin are not averaged yet.");
+    // Not built yet: the select-link and ground-count records, the pair matrix and
+    // the cascade exports keep this pass's loading.
+    ShowStatusText(ctx, "Select-link and count records are not averaged yet.");
+    ShowStatus(ctx, kUpdatingTable);
+    if (p.AverageTable == 'Y') AverageTableBin(ctx, interval, frame.n, frame.w);
+    if (ctx.Stopped()) return;
     if (p.ZoneSpread == 'Y') AverageSpreadVolumes(ctx, frame.w);
     if (ctx.Stopped()) return;
     const std::string weight = LoadMessage(ctx, kWeightLabel) + FormatReal(frame.w);

@@ -14,10 +14,13 @@
 #include "model/messages.h"
 #include "model/network_copy.h"
 #include "model/network_files.h"
+#include "model/od_rows.h"
+#include "model/step_guard.h"
 #include "model/text_format.h"
 #include "model/work_file_fields.h"
 #include "platform/text_reader.h"
 #include "run/project_paths.h"
+#include "run/run_end_files.h"
 
 namespace kez {
 
@@ -195,6 +198,54 @@ void AverageSpreadVolumes(Context& ctx, double w) {
         out += "\r\n";
     }
     ReplaceWith(ctx, ReportsPath(ctx, "WorkSprdx.txt"), out, workPath, freshPath);
+}
+
+}  // namespace kez
+
+namespace kez {
+
+namespace {
+
+std::string TableFileName(const Context& ctx, const std::string& stem, const std::string& ext, int interval) {
+    return ctx.run.DynamicRun && interval > 0 ? stem + std::to_string(interval) + ext : stem + ext;
+}
+
+}  // namespace
+
+void AverageTableBin(Context& ctx, int interval, int n, double w) {
+    if (ctx.Stopped()) return;
+    const std::string table = ReportsPath(ctx, TableFileName(ctx, "Table", ".bin", interval));
+    const std::string work = TemporaryPath(ctx, TableFileName(ctx, "WorkTrip", ".tmp", interval));
+    const std::string trips = TemporaryPath(ctx, TableFileName(ctx, "AutoTrip", ".tmp", interval));
+    const int zones = ctx.model.network.ZoneCount;
+    if (zones < 1) return;
+    const int records = RecordsPerRowFor(zones);
+    const bool first = n <= 1;
+    GuardStep(ctx, [&] {
+        ODRowFile averaged, fresh, old;
+        fresh.OpenReadOnly(ctx.files.Resolve(trips));
+        // The first averaging starts the table from the first pass's trips; later
+        // ones update it in place.
+        if (first) {
+            old.OpenReadOnly(ctx.files.Resolve(work));
+            averaged.Create(ctx.files.Resolve(table));
+        } else {
+            averaged.Open(ctx.files.Resolve(table));
+        }
+        ODRowFile& source = first ? old : averaged;
+        std::vector<double> before(static_cast<std::size_t>(zones) + 1), now(static_cast<std::size_t>(zones) + 1);
+        for (int i = 1; i <= zones && !ctx.Stopped(); ++i) {
+            source.ReadRow(before, i, records, zones);
+            fresh.ReadRow(now, i, records, zones);
+            for (std::size_t j = 1; j < before.size(); ++j) before[j] = Blend(before[j], now[j], w);
+            averaged.WriteRow(before, i, records, zones);
+            if ((i & 255) == 0) ctx.host.ProcessPendingMessages();
+        }
+    });
+    ctx.files.Invalidate(ctx.files.Resolve(table));
+    if (ctx.Stopped() || ctx.params.Intermediate != 'N') return;
+    if (first) DeleteAtRunEnd(ctx, work);
+    DeleteAtRunEnd(ctx, trips);
 }
 
 }  // namespace kez

@@ -25,5 +25,11 @@ void AverageTurnMovements(Context& ctx, const std::string& letter, int interval,
 // "WorkSprd.txt" against "SprdVols.txt": node and three values a line, paired by
 // position, written with TABs in the long real form.
 void AverageSpreadVolumes(Context& ctx, double w);
+// The averaged vehicle trip table "Table.bin" (reports folder): at the first averaging
+// (n 1) made from the first pass's "WorkTrip.tmp" and this pass's "AutoTrip.tmp",
+// later updated in place from "AutoTrip.tmp" (temporary folder; the interval before
+// the extension with time intervals). With Intermediate 'N' the two trip files are
+// deleted at the run's end.
+void AverageTableBin(Context& ctx, int interval, int n, double w);
 
 }  // namespace kez

@@ -1,16 +1,21 @@
 // Averaging of the text side files: turning movements matched by key (first
 // unmatched in work-file order; only new w v, only old (1 - w) old), the stops of
 // messages 12 to 15 that leave the new file, volume lists and zone-spread volumes
-// paired by position, and the work copies gone afterwards.
+// paired by position, the averaged trip table of 60 and 61 zones, and the work
+// copies gone afterwards.
 #include "assign/side_file_averaging.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/network_copy.h"
+#include "model/od_rows.h"
 #include "model/text_format.h"
 #include "run/main_sequence.h"
+#include "run/project_paths.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -105,6 +110,44 @@ TEST_F(SideFileAveraging, SpreadVolumesAreBlendedWithTabs) {
     }
     EXPECT_EQ(Read("SprdVols.txt"), expected + "\r\n");
     EXPECT_FALSE(Has("WorkSprd.txt"));
+}
+
+// A trip table of `zones` zones with cell (i, j) = factor (100 i + j).
+void WriteTable(Context& ctx, const std::string& path, int zones, double factor) {
+    ODRowFile file;
+    file.Create(path);
+    std::vector<double> row(static_cast<std::size_t>(zones) + 1);
+    for (int i = 1; i <= zones; ++i) {
+        for (int j = 1; j <= zones; ++j) row[static_cast<std::size_t>(j)] = factor * (100 * i + j);
+        file.WriteRow(row, i, RecordsPerRowFor(zones), zones);
+    }
+    ctx.files.Invalidate(path);
+}
+
+TEST_F(SideFileAveraging, TheTripTableStartsFromTheFirstPassThenIsUpdatedInPlace) {
+    for (int zones : {60, 61}) {
+        SCOPED_TRACE(zones);
+        ScratchProject q;
+        q.ctx.model.network.ZoneCount = zones;
+        q.ctx.params.Intermediate = 'Y';
+        WriteTable(q.ctx, TemporaryPath(q.ctx, "WorkTrip.tmp"), zones, 1);
+        WriteTable(q.ctx, TemporaryPath(q.ctx, "AutoTrip.tmp"), zones, 3);
+        AverageTableBin(q.ctx, 0, 1, 0.5);  // 1 + (3 - 1) / 2 = 2
+        ASSERT_FALSE(q.ctx.Stopped()) << q.LastError();
+        // The second averaging reads the table itself, not the first pass's trips.
+        std::filesystem::remove(TemporaryPath(q.ctx, "WorkTrip.tmp"));
+        WriteTable(q.ctx, TemporaryPath(q.ctx, "AutoTrip.tmp"), zones, 0.5);
+        AverageTableBin(q.ctx, 0, 2, 0.5);  // 2 + (0.5 - 2) / 2 = 1.25
+        ASSERT_FALSE(q.ctx.Stopped()) << q.LastError();
+        ODRowFile table;
+        table.OpenReadOnly(ReportsPath(q.ctx, "Table.bin"));
+        EXPECT_EQ(table.SizeInBytes(), TableRecordsFor(zones) * kRecordBytes);
+        std::vector<double> row(static_cast<std::size_t>(zones) + 1);
+        for (int i : {1, zones}) {
+            table.ReadRow(row, i, RecordsPerRowFor(zones), zones);
+            for (int j : {1, 60, zones}) EXPECT_FLOAT_EQ(row[static_cast<std::size_t>(j)], 1.25 * (100 * i + j));
+        }
+    }
 }
 
 }  // namespace

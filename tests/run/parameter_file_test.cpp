@@ -86,6 +86,7 @@ ParameterStore SampleStore() {
     st.EquilibriumIter = 10;
     st.RMSChangeCriterion = 1;
     st.LinkVols = 'Y';
+    st.AverageTable = 'Y';
     st.Iterations = 10;
     st.HighwayName = "Town.dta";
     st.BaseMultiplier = 1.0;
