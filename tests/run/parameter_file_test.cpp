@@ -84,7 +84,7 @@ ParameterStore SampleStore() {
     // Equilibrium: up to ten passes averaged with the weights 1/2, 1/3, ...; the RMS
     // change of the link volumes ends the run early.
     st.EquilibriumIter = 10;
-    st.RMSChangeCriterion = 1;
+    st.RMSChangeCriterion = 11;
     st.LinkVols = 'Y';
     st.AverageTable = 'Y';
     st.Iterations = 10;
