@@ -51,6 +51,9 @@ public:
         Network net = fixture::SmallNetwork("Vux 1.09");
         net.startHour = net.endHour = 7;
         t.Read(net);
+        t.p.host.historyLines.clear();
+        // No side networks: the loading of these tests writes none.
+        ctx.model.network.SelectLinksPresent = false;
         ctx.params.Output = 'Y';
         ctx.params.EquilibriumIter = 10;
         ctx.params.IncrementalExponent = 1;

@@ -151,17 +151,18 @@ TEST_F(NetworkUpdate, SuccessiveAveragesOverThreePassesFollowTheRecurrence) {
         const std::vector<double> l1 = Link(1), l2 = Link(2);
         EXPECT_NEAR(l1[19], mean, 1e-4);
         EXPECT_NEAR(l2[19], 1000 - mean, 1e-4);
-        // Route 1 carries its base volume of 100 too.
-        EXPECT_NEAR(l1[3], Time(mean + 100), 1e-9);
-        EXPECT_NEAR(l2[3], Time(1000 - mean), 1e-9);
+        // Route 1 carries its base volume of 100 too. The networks hold their volumes
+        // to 8 significant digits.
+        EXPECT_NEAR(l1[3], Time(mean + 100), 1e-7);
+        EXPECT_NEAR(l2[3], Time(1000 - mean), 1e-7);
         // RMS over the 7 averaged link directions: w times the RMS of new minus old.
         const double w = 1.0 / pass;
         const double rms = w * std::sqrt(2 * std::pow(route1[pass - 1] - old1, 2) / 7);
-        EXPECT_NEAR(ctx.model.IntervalRMSChange[0], rms, 1e-9 * (1 + rms));
+        EXPECT_NEAR(ctx.model.IntervalRMSChange[0], rms, 1e-7 * rms);
         ASSERT_EQ(History().size(), 3u);
         EXPECT_EQ(History()[0], "Iter: " + std::to_string(pass - 1));
         ASSERT_EQ(History()[1].rfind("RMS change from previous iteration: ", 0), 0u) << History()[1];
-        EXPECT_NEAR(std::stod(History()[1].substr(36)), rms, 1e-9 * (1 + rms));
+        EXPECT_NEAR(std::stod(History()[1].substr(36)), rms, 1e-7 * rms);
         EXPECT_EQ(History()[2].rfind("Weight: ", 0), 0u);
         old1 = mean;
     }
@@ -299,6 +300,9 @@ TEST_F(NetworkUpdate, TheAveragedClassVolumesReachTheUpdateWhateverLinkVolsSays)
         ctx.params.LinkVols = linkVols;
         t.Write("LinkVols.txt", "");
         if (linkVols == 'Y') {
+            // The class's volume list is averaged too.
+            t.Write("WorkClassB.txt", LinkVolumeLine(1, 100, 0) + "\r\n");
+            t.Write("ClassVolsB.txt", LinkVolumeLine(1, 300, 0) + "\r\n");
             // The second round averages the averaged file with itself.
             std::filesystem::copy_file(t.p.folder + "ClassVolsB.dta", t.p.folder + "WorkClassB.dta");
             Files(UpdateNetwork({1000}), UpdateNetwork({1000}));
@@ -317,6 +321,7 @@ TEST_F(NetworkUpdate, TheAveragedClassVolumesReachTheUpdateWhateverLinkVolsSays)
             found += call.find(",800,2,1)") != std::string::npos;
         }
         EXPECT_EQ(found, 2);
+        if (linkVols == 'Y') EXPECT_EQ(t.Text("ClassVolsB.txt"), LinkVolumeLine(1, 200, 0) + "\r\n");
     }
 }
 
