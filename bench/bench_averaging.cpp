@@ -52,13 +52,15 @@ struct GridProject {
         ctx.run.RemainingPasses = 10;
         Load(400, 300);
         kez::CreateLoadedNetwork(ctx, 1, false, 0);
-        std::filesystem::rename(folder + "Output.dta", folder + "Working.dta");
+        std::error_code ec;
+        std::filesystem::rename(folder + "Output.dta", folder + "Working.dta", ec);
         ctx.run.RemainingPasses = 9;
         Load(700, 100);
         kez::CreateLoadedNetwork(ctx, 1, false, 0);
         std::filesystem::copy_file(folder + "Output.dta", folder + "Pass2.dta",
-                                   std::filesystem::copy_options::overwrite_existing);
+                                   std::filesystem::copy_options::overwrite_existing, ec);
         ctx.files.Invalidate(folder);
+        if (ctx.Stopped() || ec) error = ctx.Stopped() ? project.LastBox() : ec.message();
     }
     void Load(double ab0, double ba0) {
         kez::Context& ctx = project.ctx;
@@ -74,6 +76,7 @@ struct GridProject {
     }
     kez::fixture::Project project;
     std::string folder = project.folder;
+    std::string error;  // of the preparation
 };
 
 GridProject& Grid() {
@@ -111,10 +114,15 @@ BENCHMARK(BM_LoadedNetworkWriter100kLinks)->Unit(benchmark::kMillisecond);
 void BM_AverageVolumes100kLinks(benchmark::State& state) {
     GridProject& grid = Grid();
     kez::Context& ctx = grid.project.ctx;
+    if (!grid.error.empty()) {
+        state.SkipWithError(grid.error.c_str());
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
+        std::error_code ec;
         std::filesystem::copy_file(grid.folder + "Pass2.dta", grid.folder + "Output.dta",
-                                   std::filesystem::copy_options::overwrite_existing);
+                                   std::filesystem::copy_options::overwrite_existing, ec);
         ctx.files.Invalidate(grid.folder);
         ctx.run.RemainingPasses = 9;
         state.ResumeTiming();
