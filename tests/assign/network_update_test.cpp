@@ -321,7 +321,9 @@ TEST_F(NetworkUpdate, TheAveragedClassVolumesReachTheUpdateWhateverLinkVolsSays)
             found += call.find(",800,2,1)") != std::string::npos;
         }
         EXPECT_EQ(found, 2);
-        if (linkVols == 'Y') EXPECT_EQ(t.Text("ClassVolsB.txt"), LinkVolumeLine(1, 200, 0) + "\r\n");
+        if (linkVols == 'Y') {
+            EXPECT_EQ(t.Text("ClassVolsB.txt"), LinkVolumeLine(1, 200, 0) + "\r\n");
+        }
     }
 }
 
