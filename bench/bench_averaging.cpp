@@ -48,7 +48,15 @@ struct GridProject {
         p.Output = 'Y';
         p.EquilibriumIter = 10;
         p.IncrementalExponent = 1;
+        p.AccelRate = 5;
+        p.DecelRate = 7;
+        p.HVAccelRate = 3;
+        p.HVDecelRate = 5;
         ctx.run.pass.IntervalHourFactors.fill(1.0);
+        // The grid has no intersections to time: the delay steps are left out of all three.
+        ctx.run.loadedNetwork.services.ComputeIntersectionDelays = [](kez::Context&, int, bool, int) {};
+        ctx.run.loadedNetwork.services.AverageRampDelay = [](kez::Context&, double, double, double, double, double,
+                                                             double, bool, double, double) { return 0.0; };
         ctx.run.RemainingPasses = 10;
         Load(400, 300);
         kez::CreateLoadedNetwork(ctx, 1, false, 0);
