@@ -1,7 +1,7 @@
 // The steps of traffic assignment and equilibrium that the run drivers call:
 // loading the classes, averaging the passes, the loaded networks, the micro
-// trips and the select-zone flags. Averaging, the zone-spread micro trips and the
-// class volume networks are stand-ins until they are built.
+// trips and the select-zone flags. The zone-spread micro trips are stand-ins until
+// they are built.
 #pragma once
 
 #include <string>
@@ -32,6 +32,9 @@ void LoadMicroTripsSpread(Context& ctx);
 void LoadMicroTrips(Context& ctx);
 // Sets ZoneSelected from the "<S>" labels of "NodeLabl.txt" and SelectZonesPresent.
 void ReadSelectZones(Context& ctx);
+// The name of a class volume network: Mask + stem (+ class letter above class 1) + ".dta",
+// or + interval + ".DTA" with time intervals.
+std::string ClassVolumeNetworkName(const Context& ctx, const std::string& stem, int vehicleClass, int interval);
 // Writes Mask + Stem (+ class letter, + interval) + ".dta" with the volumes of the class and interval.
 void WriteClassVolumeNetwork(Context& ctx, int Interval, int VehicleClass, const ClassVolumeBlocks& VolumesAB,
                              const ClassVolumeBlocks& VolumesBA, const std::string& Stem);

@@ -2,10 +2,15 @@
 // reads, the perturbation factors, the header and the node section.
 #include <algorithm>
 
+#include <cmath>
+#include <cstdio>
+
 #include "assign/assign_services.h"
+#include "assign/averaging_networks.h"
 #include "assign/heavy_vehicles.h"
 #include "assign/hour_factors.h"
 #include "assign/loaded_network_writer.h"
+#include "assign/movement_averaging.h"
 #include "model/context.h"
 #include "model/history.h"
 #include "model/messages.h"
@@ -31,11 +36,13 @@ void CreateLoadedNetwork(Context& ctx, int Interval, bool FreeFlow, int Perturba
     LoadedNetworkWriter(ctx, Interval, FreeFlow, Perturbation).Run();
 }
 
-LoadedNetworkWriter::LoadedNetworkWriter(Context& ctx, int interval, bool freeFlow, int perturbation)
+LoadedNetworkWriter::LoadedNetworkWriter(Context& ctx, int interval, bool freeFlow, int perturbation,
+                                         AveragingFrame* averaging)
     : ctx_(ctx),
       interval_(interval),
       freeFlow_(freeFlow),
       perturbation_(perturbation),
+      averaging_(averaging),
       links_(std::max(ctx.model.network.LinkCount, 0)),
       copy_(ctx) {}
 
@@ -178,14 +185,15 @@ bool LoadedNetworkWriter::CopyNodes() {
             return false;
         }
         const int k = net.LinkClassExtended ? (r.type == 2 ? 8 : 9) : (net.ZoneClassExtended ? 8 : 6);
+        const auto z = static_cast<std::size_t>(zone);
+        const double value = averaging_ != nullptr ? averaging_->AverageZone(zone) : (z < trips.size() ? trips[z] : 0.0);
         copy_.CopyLine();  // the label
         copy_.CopyLines(std::min(k, r.valueCount));
         if (r.valueCount > k && net.ZoneAttributeWidths[static_cast<std::size_t>(k + 1)] > 0) {
             copy_.CopyLines(r.valueCount - k);
         } else if (r.valueCount > k) {
             (void)copy_.TakeLine();
-            const auto z = static_cast<std::size_t>(zone);
-            copy_.WriteLongReal(z < trips.size() ? trips[z] : 0.0);
+            copy_.WriteLongReal(value);
             copy_.CopyLines(r.valueCount - k - 1);
         }
     }
@@ -205,8 +213,15 @@ void LoadedNetworkWriter::Run() {
         Finish();
         return;
     }
-    // 7-10. Class shares, intersection records, perturbation, heavy-vehicle blend.
-    ComputeLinkClassShares(ctx_, interval_);
+    // 7-10. Class shares, intersection records, perturbation, heavy-vehicle blend. The
+    // averaged class volumes stand in the slot of interval 1.
+    ComputeLinkClassShares(ctx_, averaging_ != nullptr ? 1 : interval_);
+    // The main update blends the movement files once; every update builds its
+    // intersection records from the averaged movements.
+    if (averaging_ != nullptr && Ordinary() && !AverageMovementFiles(ctx_, interval_, averaging_->w)) {
+        Finish();
+        return;
+    }
     if (!BuildIntersectionRecords(ctx_, interval_, changes_, movementData_) || !ReadComplexIntersections(ctx_) ||
         !ReadCycleFile(ctx_)) {
         Finish();
@@ -215,23 +230,35 @@ void LoadedNetworkWriter::Run() {
     SetPerturbationFactors();
     BlendLaneGroupHVShares(ctx_, interval_);
     // 11. Hour-averaging factors.
-    if (!ctx_.Stopped()) SetHourAveragingFactors(ctx_, movementData_);
+    if (!ctx_.Stopped() && averaging_ != nullptr) {
+        ReadAveragingVolHour(ctx_);
+    } else if (!ctx_.Stopped()) {
+        SetHourAveragingFactors(ctx_, movementData_);
+    }
     if (ctx_.Stopped()) {
         Finish();
         return;
     }
     // 12-13. The networks, and the header.
     const std::string target = LoadedNetworkFileName(ctx_, interval_, freeFlow_, perturbation_);
-    if (!copy_.Open(ctx_.files.Resolve(ctx_.model.network.NetworkFileName), ctx_.files.Resolve(target))) {
+    const std::string& source = averaging_ != nullptr ? averaging_->files[0] : ctx_.model.network.NetworkFileName;
+    if (!copy_.Open(ctx_.files.Resolve(source), ctx_.files.Resolve(target))) {
         Finish();
         return;
     }
     CopyHeader();
-    // 14. Intersection delays on the first pass.
-    if (Clear() && FirstPass()) services.ComputeIntersectionDelays(ctx_, interval_, freeFlow_, perturbation_);
+    // 14. Intersection delays on the first pass, and on every update after averaging.
+    if (Clear() && (averaging_ != nullptr || FirstPass())) {
+        services.ComputeIntersectionDelays(ctx_, interval_, freeFlow_, perturbation_);
+    }
     // 15-16. Nodes, links and the rest.
     if (Clear()) {
-        ShowStatus(ctx_, 210);  // "Creating OUTPUT.DTA."
+        // "Saving new OUTPUT.DTA." or "Creating OUTPUT.DTA."
+        ShowStatus(ctx_, averaging_ != nullptr ? 11 : 210);
+        if (averaging_ != nullptr && Ordinary()) {
+            averaging_->squaredChange = 0;
+            averaging_->directions = 0;
+        }
         if (CopyNodes() && CopyLinks()) copy_.CopyRest();
     }
     // 17. Close; the ordinary call reports. A copy that a stop cut short is not left behind.
@@ -239,20 +266,45 @@ void LoadedNetworkWriter::Run() {
     const bool copied = copy_.Close() && !ctx_.Stopped();
     const bool counted = groundVolumes_.Close() && bidirectVolumes_.Close();
     if (copied && !counted) ShowFatalError(ctx_, "Cannot write file!", groundVolumes_.Path(), 0);
+    if (copied && counted && linkVolumes_.IsOpen() && !linkVolumes_.Close()) {
+        ShowFatalError(ctx_, "Cannot write file!", linkVolumes_.Path(), 0);
+    }
     if (copied && counted && Ordinary()) {
         if (ctx_.params.VHTClasses == 'Y') services.WriteTimeRatioReport(ctx_, ratios_, interval_);
         for (std::size_t c = 0; c < minutes_.size(); ++c) minutes_[c] += ctx_.run.pass.ClockTimeDifferences[c];
         services.WriteMOEReport(ctx_, distance_, minutes_, connectorDistance_, connectorMinutes_, interval_);
         services.WriteLinkRMSE(ctx_, interval_);
+        if (averaging_ != nullptr && !ctx_.Stopped()) FinishUpdate();
     }
     // 18.
     Finish();
+}
+
+// The main update after averaging: the labelled volume list takes its name again,
+// and the RMS change of the link volumes goes to IntervalRMSChange and the History.
+void LoadedNetworkWriter::FinishUpdate() {
+    AveragingFrame& frame = *averaging_;
+    if (!linkVolumesName_.empty()) {
+        const std::string list = ctx_.files.Resolve(linkVolumesName_);
+        ctx_.files.Remove(list);
+        if (!ctx_.files.Rename(linkVolumes_.Path(), list)) {
+            ShowFatalError(ctx_, LoadMessage(ctx_, 3), linkVolumes_.Path(), 0);  // "Cannot find "
+            return;
+        }
+    }
+    const double rms =
+        frame.directions > 0 ? std::sqrt(frame.squaredChange / static_cast<double>(frame.directions)) : 0.0;
+    ctx_.model.IntervalRMSChange[static_cast<std::size_t>(frame.interval)] = rms;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", rms);
+    AddHistoryLine(ctx_, "RMS change from previous iteration: " + std::string(text));
 }
 
 void LoadedNetworkWriter::Finish() {
     copy_.Close();
     groundVolumes_.Close();
     bidirectVolumes_.Close();
+    if (linkVolumes_.IsOpen()) linkVolumes_.Discard();
     DisposeIntersections(ctx_);
     ModelState& m = ctx_.model;
     for (auto* a : {&m.LinkHVPce, &m.LinkHVShare, &m.LinkClassVolume}) {

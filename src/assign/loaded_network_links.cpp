@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assign/averaging_networks.h"
 #include "assign/count_ranges.h"
 #include "assign/loaded_network_writer.h"
 #include "assign/volume_delay.h"
@@ -11,6 +12,8 @@
 #include "model/messages.h"
 #include "model/network_files.h"
 #include "model/text_format.h"
+#include "run/main_sequence.h"
+#include "run/project_paths.h"
 #include "run/run_start.h"
 
 namespace kez {
@@ -37,10 +40,26 @@ int IntervalOf(double x) {
 
 double LoadedNetworkWriter::Volume(int direction) const { return ClassVolume(1, direction); }
 
+// The averaged class volumes stand in the slot of interval 1.
 double LoadedNetworkWriter::ClassVolume(int vehicleClass, int direction) const {
     const ClassVolumeBlocks& blocks = direction == 0 ? ctx_.run.pass.ClassVolumesAB : ctx_.run.pass.ClassVolumesBA;
-    const double* v = blocks[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(interval_)];
+    const int slot = averaging_ != nullptr ? 1 : interval_;
+    const double* v = blocks[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(slot)];
     return v != nullptr ? v[link_] : 0.0;
+}
+
+double LoadedNetworkWriter::AveragedVolume(int direction, double base) {
+    AveragingFrame& frame = *averaging_;
+    const double average = frame.Average(link_, direction);
+    const double change = frame.volumes[0][static_cast<std::size_t>(direction)][static_cast<std::size_t>(link_)] -
+                          average;
+    frame.squaredChange += change * change;
+    frame.directions += 1;
+    return average - base * ctx_.params.BaseMultiplier;
+}
+
+void LoadedNetworkWriter::LinkVolumeLine(int link) {
+    linkVolumes_.WriteLine(kez::LinkVolumeLine(link, written_[0], written_[1]));
 }
 
 // Class 1's added clock time of the link direction in the interval's slot.
@@ -112,6 +131,8 @@ void LoadedNetworkWriter::FillLinkDefaults(TimedLink& t, const LinkRecordLine& r
 bool LoadedNetworkWriter::CopyLinks() {
     const std::string temp = TempFolder(ctx_);
     for (auto [file, name] : {std::pair{&groundVolumes_, "groundvol"}, std::pair{&bidirectVolumes_, "bidirectvol"}}) {
+        // The update after averaging writes the counted links' volumes only.
+        if (averaging_ != nullptr && file == &bidirectVolumes_) continue;
         const std::string path = ctx_.files.Resolve(temp + name + std::to_string(interval_) + ".tmp");
         if (!file->Create(path)) {
             ShowFatalError(ctx_, "Cannot write file!", path, 0);
@@ -119,10 +140,33 @@ bool LoadedNetworkWriter::CopyLinks() {
         }
         ctx_.files.Invalidate(path);
     }
+    // The main update rewrites the labelled links' volume list, which must exist.
+    if (averaging_ != nullptr && Ordinary() && ctx_.params.LinkVols == 'Y') {
+        const std::string n = ctx_.run.DynamicRun ? std::to_string(interval_) : std::string();
+        linkVolumesName_ = ReportsPath(ctx_, "LinkVols" + n + ".txt");
+        if (!ctx_.files.Exists(ctx_.files.Resolve(linkVolumesName_))) {
+            ShowFatalError(ctx_, LoadMessage(ctx_, 3) + linkVolumesName_, "", 0);  // "Cannot find "
+            return false;
+        }
+        const std::string work = ctx_.files.Resolve(ReportsPath(ctx_, "WorkFile.txt"));
+        if (!linkVolumes_.Create(work)) {
+            ShowFatalError(ctx_, "Cannot write file!", work, 0);
+            return false;
+        }
+        ctx_.files.Invalidate(work);
+    }
     int counter = 0;
     LinkRecordLine r;
     while (copy_.NextLink(r)) {
-        copy_.CopyLine();  // the label
+        if (averaging_ != nullptr) {
+            // The label cut to 30 characters.
+            const std::string_view label = copy_.TakeLine();
+            copy_.WriteLine(label.substr(0, 30));
+            unlabelled_ = label.find_first_not_of(' ') == std::string_view::npos;
+        } else {
+            copy_.CopyLine();  // the label
+        }
+        written_[0] = written_[1] = 0;
         if (r.ANode >= 1) {
             if (++counter > links_) {
                 ShowFatalError(ctx_, "Problem reading network file.", ctx_.model.network.NetworkFileName, counter);
@@ -131,6 +175,7 @@ bool LoadedNetworkWriter::CopyLinks() {
         }
         link_ = counter;
         if (!CopyLink(r)) return false;
+        if (linkVolumes_.IsOpen() && r.ANode >= 1 && !unlabelled_) LinkVolumeLine(counter);
         if ((counter & 4095) == 0) ctx_.host.ProcessPendingMessages();
     }
     return Clear();
@@ -213,8 +258,11 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
     FillLinkDefaults(t, r, true);
 
     const auto l = static_cast<std::size_t>(link_);
-    const double volume[2] = {Volume(0), oneWay ? 0.0 : Volume(1)};
     const int directions = oneWay ? 1 : 2;
+    double volume[2] = {0, 0};
+    for (int d = 0; d < directions; ++d) {
+        volume[d] = averaging_ != nullptr ? AveragedVolume(d, t.base[d]) : Volume(d);
+    }
     const bool addedCapacity = ctx_.run.DynamicRun && p.AddCapacity == 'Y';
     const ModelState& m = ctx_.model;
     double time[2] = {t.time[0], t.time[1]};
@@ -247,9 +295,12 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
         load.classPce = m.LinkHVPce[dd][l];
         load.classVolume = m.LinkClassVolume[dd][l];
         load.addedCapacity = addedCapacity && !changes_.AddedCapacity[dd].empty() ? changes_.AddedCapacity[dd][l] : 0;
-        time[d] = LinkTravelTime(ctx_, call, load, extra[d]);
+        time[d] = averaging_ != nullptr ? AveragedLinkTime(ctx_, call, load, extra[d])
+                                        : LinkTravelTime(ctx_, call, load, extra[d]);
         if (oneWay && ramp_ != kRampNone) {
-            time[d] += services.AverageRampDelay(ctx_, volume[d] * factors_[dd][l], rampCapacity, Value(2), t.base[d],
+            // The update after averaging hands the ramp delay the link's own capacity.
+            const double capacity = averaging_ != nullptr ? t.capacity[d] : rampCapacity;
+            time[d] += services.AverageRampDelay(ctx_, volume[d] * factors_[dd][l], capacity, Value(2), t.base[d],
                                                  t.hv[d], t.pce[d], ramp_ == kRampOneLane,
                                                  ctx_.run.pass.IntervalHourFactors[static_cast<std::size_t>(interval_)],
                                                  t.hv[d]);
@@ -275,15 +326,20 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
             AddEmissions(d, t.length, emissionTime[d], loaded);
         }
     }
-    // Loaded volumes into the base volumes when no equilibrium passes follow.
-    if (p.EquilibriumIter == 0 && (p.AccumulateBase == 'A' || p.AccumulateBase == 'M')) {
+    // Loaded volumes into the base volumes when no equilibrium passes follow, and the
+    // averaged volumes on the last pass.
+    const bool accumulate = averaging_ != nullptr ? ctx_.run.RemainingPasses == 0 : p.EquilibriumIter == 0;
+    if (accumulate && (p.AccumulateBase == 'A' || p.AccumulateBase == 'M')) {
         for (int d = 0; d < directions; ++d) {
             double& base = Value(oneWay ? 4 : 5 + d);
             base = p.AccumulateBase == 'A' ? base + volume[d] : volume[d];
         }
     }
     for (int k = 2; k <= c - directions; ++k) copy_.WriteValue(Value(k));
-    for (int d = 0; d < directions; ++d) copy_.WriteShortReal(volume[d] * factors_[static_cast<std::size_t>(d)][l]);
+    for (int d = 0; d < directions; ++d) {
+        written_[d] = volume[d];
+        copy_.WriteShortReal(volume[d] * factors_[static_cast<std::size_t>(d)][l]);
+    }
     copy_.WriteShapePoints(shapes_);
     if (Ordinary()) {
         AddTimeRatioVolume(ratios_, t.freeFlowTime, emissionTime[0], volume[0], oneWay ? 0.0 : emissionTime[1],
@@ -308,7 +364,7 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
     for (int d = 0; d < directions; ++d) {
         if (count[d] > 0) {
             GroundVolumeLine(groundVolumes_, d, volume[d], flag);
-        } else if (bothWays) {
+        } else if (bothWays && bidirectVolumes_.IsOpen()) {
             GroundVolumeLine(bidirectVolumes_, d, volume[d], flag);
         }
     }
@@ -322,7 +378,10 @@ void LoadedNetworkWriter::CopyVolumePair(const LinkRecordLine& r) {
     copy_.CopyLine();  // the code
     net.AttributeValues.fill(0.0);
     copy_.TakeValues(2, c, net.AttributeValues.data());
-    const double volume[2] = {Volume(0), Volume(1)};
+    const double volume[2] = {averaging_ != nullptr ? AveragedVolume(0, 0) : Volume(0),
+                              averaging_ != nullptr ? AveragedVolume(1, 0) : Volume(1)};
+    written_[0] = volume[0];
+    written_[1] = volume[1];
     std::vector<std::string_view> shapeLines;
     if (r.type == 3) {
         // A connector without a length takes it from its shape, whose lines follow the values.
@@ -357,7 +416,8 @@ void LoadedNetworkWriter::CopyVolumePair(const LinkRecordLine& r) {
 void LoadedNetworkWriter::CopySingleVolume(const LinkRecordLine& r) {
     copy_.CopyLines(r.valueCount - 1);
     (void)copy_.TakeLine();
-    const double volume = Volume(0);
+    const double volume = averaging_ != nullptr ? AveragedVolume(0, 0) : Volume(0);
+    written_[0] = volume;
     copy_.WriteShortReal(volume);
     copy_.CopyLines(r.shapeCount);
     if (counts_[0][static_cast<std::size_t>(link_)] > 0) GroundVolumeLine(groundVolumes_, 0, volume, " 0");

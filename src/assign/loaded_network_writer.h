@@ -17,6 +17,7 @@
 namespace kez {
 
 struct Context;
+struct AveragingFrame;
 
 // The digit (0..2) at position 0..3 (0 the most significant) of perturbation pattern
 // 1..81: the four base-3 digits of pattern - 1.
@@ -25,9 +26,14 @@ int PerturbationDigit(int pattern, int position);
 // "Output" + p + "Perturb.dta"; the interval before ".dta" with time intervals).
 std::string LoadedNetworkFileName(const Context& ctx, int interval, bool freeFlow, int perturbation);
 
+// Writes a loaded network: a copy of the network read at the pass with the pass's
+// class-1 volumes, or, given an averaging frame, the network update after averaging:
+// a copy of the Working network with the averaged volumes, times recomputed from
+// them on every pass, the RMS change of the volumes and the labelled volume list.
 class LoadedNetworkWriter {
 public:
-    LoadedNetworkWriter(Context& ctx, int interval, bool freeFlow, int perturbation);
+    LoadedNetworkWriter(Context& ctx, int interval, bool freeFlow, int perturbation,
+                        AveragingFrame* averaging = nullptr);
     void Run();
 
 private:
@@ -64,6 +70,11 @@ private:
     void ReadCodeLine();
     void FillLinkDefaults(TimedLink& t, const LinkRecordLine& r, bool freeFlowTime);
     double Volume(int direction) const;
+    // The averaged volume of the link being copied (base volume `base` taken out), and
+    // its squared change into the RMS sum.
+    double AveragedVolume(int direction, double base);
+    void LinkVolumeLine(int link);
+    void FinishUpdate();
     double ClassVolume(int vehicleClass, int direction) const;
     double ClockTime(int direction) const;
     void AddEmissions(int direction, double length, double minutes, double volume);
@@ -74,9 +85,14 @@ private:
     const int interval_;
     const bool freeFlow_;
     const int perturbation_;
+    AveragingFrame* const averaging_;
     const int links_;
     NetworkCopy copy_;
-    BufferedOutput groundVolumes_, bidirectVolumes_;
+    BufferedOutput groundVolumes_, bidirectVolumes_, linkVolumes_;
+    std::string linkVolumesName_;
+    // The volumes written for the link being copied (A to B, B to A) and whether its label is empty.
+    double written_[2] = {};
+    bool unlabelled_ = true;
 
     std::array<std::vector<double>, 2> counts_, factors_;
     std::vector<double> weights_;

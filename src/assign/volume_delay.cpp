@@ -32,7 +32,7 @@ double HeavyVehicleEquivalent(const Context& ctx, const DirectionLoad& load, dou
 // node (only at a node of two or more lane groups).
 void ApproachDelay(const Context& ctx, const DirectionLoad& load, double& delay, double& extra) {
     const auto& records = ctx.model.Intersections;
-    if (load.endNode < 1 || static_cast<std::size_t>(load.endNode) >= records.size()) return;
+    if (load.link < 1 || load.endNode < 1 || static_cast<std::size_t>(load.endNode) >= records.size()) return;
     const IntersectionRecord* record = records[static_cast<std::size_t>(load.endNode)].get();
     if (record == nullptr || record->NumberApproaches < 2) return;
     for (int g = 1; g <= record->NumberApproaches; ++g) {
@@ -44,9 +44,11 @@ void ApproachDelay(const Context& ctx, const DirectionLoad& load, double& delay,
     }
 }
 
-}  // namespace
-
-double LinkTravelTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay) {
+// The volume-delay function of both writers. The loaded network smooths with the
+// previous time and takes the approach delay on the first pass only; the update
+// after averaging takes it on every pass and does not smooth.
+double DirectionTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay,
+                     bool averaged) {
     const ParameterStore& p = ctx.params;
     const double volume = call.freeFlow ? 0.0 : load.volume;
     const double base = call.freeFlow ? 0.0 : load.baseVolume;
@@ -56,14 +58,16 @@ double LinkTravelTime(Context& ctx, const TimingCall& call, const DirectionLoad&
     const double heavy = classOne * load.hvProportion + load.classVolume * load.classHVShare;
     const double e = HeavyVehicleEquivalent(ctx, load, classOne, heavy);
     const double share = volume > 0 ? heavy / volume : 0.0;
-    if (p.EquilibriumIter == ctx.run.RemainingPasses) ApproachDelay(ctx, load, delay, extraDelay);
+    if (averaged || p.EquilibriumIter == ctx.run.RemainingPasses) ApproachDelay(ctx, load, delay, extraDelay);
     double capacity = load.capacity;
     if (load.firstInterval <= call.interval && call.interval <= load.lastInterval &&
         ctx.model.network.CapacityChangePresent && ctx.run.DynamicRun && capacity > -load.capacityChange) {
         capacity += load.capacityChange;
     }
     if (capacity > -load.addedCapacity) capacity += load.addedCapacity;
-    const double hourFactor = ctx.run.pass.IntervalHourFactors[static_cast<std::size_t>(call.interval)];
+    const double hourFactor = averaged && !ctx.run.DynamicRun
+                                  ? 1.0
+                                  : ctx.run.pass.IntervalHourFactors[static_cast<std::size_t>(call.interval)];
     const double flow = volume * hourFactor * (share * (e - 1) + 1) +
                         base * p.BaseMultiplier * ((e - 1) * ctx.model.network.BaseHVProportion + 1);
     const double previous = load.previousTime != 0 ? load.previousTime : p.FreeSpeedMultiplier * load.freeFlowTime;
@@ -73,13 +77,24 @@ double LinkTravelTime(Context& ctx, const TimingCall& call, const DirectionLoad&
     const auto k = static_cast<std::size_t>(call.functionalClass) + 1;
     const double x = p.VCExponent[k] * std::log(flow / capacity);
     if (x > 80) {
-        ShowFatalErrorById(ctx, 200, 7, load.link);  // "Excessive volume/capacity on a link!", "Link is"
+        // "Excessive volume/capacity on a link!", "Link is"
+        ShowFatalErrorById(ctx, averaged ? 6 : 200, 7, load.link);
         return load.previousTime;
     }
     const double ratio = x < -80 ? 0.0 : std::exp(x);
     const double h = ctx.run.DynamicRun ? 1.0 : ctx.run.pass.VolHourClassFactors[k - 1];
-    return (1 - p.StepSize) * previous +
-           p.StepSize * (load.freeFlowTime + delay + h * p.VCMultiplier[k] * load.freeFlowTime * ratio);
+    const double time = load.freeFlowTime + delay + h * p.VCMultiplier[k] * load.freeFlowTime * ratio;
+    return averaged ? time : (1 - p.StepSize) * previous + p.StepSize * time;
+}
+
+}  // namespace
+
+double LinkTravelTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay) {
+    return DirectionTime(ctx, call, load, extraDelay, false);
+}
+
+double AveragedLinkTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay) {
+    return DirectionTime(ctx, call, load, extraDelay, true);
 }
 
 void AddTimeRatioVolume(TimeRatioTable& table, double freeFlowTime, double timeAB, double volumeAB, double timeBA,

@@ -44,6 +44,12 @@ struct DirectionLoad {
 // 80 stops the run with message 200.
 double LinkTravelTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay);
 
+// The time of the network update after averaging: the same function without
+// smoothing, with the approach delay on every pass, the interval's hour factor only
+// with time intervals, and message 6 for too large a volume/capacity term. A link
+// number 0 has no approach delay; a direction without positive capacity keeps its time.
+double AveragedLinkTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay);
+
 // Adds the link's vehicle-minutes to the table by its ratio of loaded to free-flow
 // time (tenths 10..100, clipped); nothing when the free-flow time is 0.
 void AddTimeRatioVolume(TimeRatioTable& table, double freeFlowTime, double timeAB, double volumeAB, double timeBA,

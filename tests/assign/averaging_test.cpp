@@ -1,6 +1,6 @@
 // The averaging driver: the weight of each pass, its stop for too large an
 // exponent, the stop when no loaded network is written, and the History lines
-// "Iter: " and "Weight: " of single-period and time-interval passes.
+// "Iter: ", the RMS change and "Weight: " of single-period and time-interval passes.
 #include "assign/averaging.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +8,12 @@
 #include <cmath>
 
 #include "assign/assign_services.h"
-#include "support/scratch_folder.h"
+#include "support/loaded_network_project.h"
 
 namespace kez {
 namespace {
 
-using fixture::ScratchProject;
+using fixture::Network;
 
 TEST(AveragingWeightTest, IsTheInversePowerOfThePassCountPlusOne) {
     struct Case {
@@ -43,44 +43,73 @@ TEST(AveragingWeightTest, BlendMovesTheOldValueByTheWeightTowardsTheNew) {
     EXPECT_DOUBLE_EQ(Blend(100, 40, 1), 40);
 }
 
-class AverageVolumesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+// A project whose Working and Output networks (one per interval) are the same copy
+// of a small network: every RMS change is 0.
+class AveragingProject {
+public:
+    explicit AveragingProject(int intervals = 0) {
+        Network net = fixture::SmallNetwork("Vux 1.09");
+        net.startHour = net.endHour = 7;
+        t.Read(net);
+        t.p.host.historyLines.clear();
+        // No side networks: the loading of these tests writes none.
+        ctx.model.network.SelectLinksPresent = false;
         ctx.params.Output = 'Y';
         ctx.params.EquilibriumIter = 10;
         ctx.params.IncrementalExponent = 1;
+        ctx.run.DynamicRun = intervals > 0;
+        for (int k = intervals > 0 ? 1 : 0; k <= intervals; ++k) {
+            const std::string n = k > 0 ? std::to_string(k) : std::string();
+            for (const char* stem : {"Working", "Output"}) net.WriteTo(t.p.folder + stem + n + ".dta");
+            if (k > 0) t.Write("Move1" + n + ".tmp", "");
+            t.Write("Move2" + n + ".tmp", "");
+        }
+        ctx.files.Invalidate(t.p.folder);
     }
-    std::vector<std::string> History() const { return p.host.historyLines; }
+    std::vector<std::string> History() const { return t.p.host.historyLines; }
 
-    ScratchProject p;
-    Context& ctx = p.ctx;
+    fixture::LoadedProject t;
+    Context& ctx = t.ctx;
 };
+
+class AverageVolumesTest : public ::testing::Test, public AveragingProject {};
+
+const std::string kNoChange = "RMS change from previous iteration: 0";
 
 TEST_F(AverageVolumesTest, SecondPassWritesIterOneAndWeightOneHalf) {
     ctx.run.RemainingPasses = 9;
     AverageVolumes(ctx, 0);
-    ASSERT_FALSE(ctx.Stopped()) << p.LastError();
-    EXPECT_EQ(History(), (std::vector<std::string>{"Iter: 1", "Weight: 0.5"}));
-    EXPECT_EQ(p.host.statusTexts.back(), "Weight: 0.5");
+    ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+    EXPECT_EQ(History(), (std::vector<std::string>{"Iter: 1", kNoChange, "Weight: 0.5"}));
+    EXPECT_EQ(t.p.host.statusTexts.back(), "Weight: 0.5");
 }
 
 TEST_F(AverageVolumesTest, EarlyLastPassTakesTheFullPassCount) {
     ctx.run.RemainingPasses = 0;  // the convergence test ended the run after pass 4
     ctx.params.IncrementalExponent = 0;
     AverageVolumes(ctx, 0);
-    ASSERT_FALSE(ctx.Stopped()) << p.LastError();
-    EXPECT_EQ(History(), (std::vector<std::string>{"Iter: 10", "Weight: 1."}));  // whole weights keep their point
+    ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+    // Whole weights keep their point.
+    EXPECT_EQ(History(), (std::vector<std::string>{"Iter: 10", kNoChange, "Weight: 1."}));
 }
 
-TEST_F(AverageVolumesTest, ThreeIntervalsWriteThreeOfEachLine) {
-    ctx.run.RemainingPasses = 8;
-    for (int k = 1; k <= 3; ++k) AverageVolumes(ctx, k);
-    ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+TEST(AverageVolumesIntervalsTest, ThreeIntervalsWriteThreeOfEachLine) {
+    AveragingProject a(3);
+    a.ctx.run.RemainingPasses = 8;
+    a.ctx.model.IntervalRMSChange.fill(-1);
+    for (int k = 1; k <= 3; ++k) AverageVolumes(a.ctx, k);
+    ASSERT_FALSE(a.ctx.Stopped()) << a.t.p.LastBox();
     const std::string w = "Weight: 0.33333333";
-    EXPECT_EQ(History(), (std::vector<std::string>{"Iter: 2", w, "Iter: 2", w, "Iter: 2", w}));
+    const std::vector<std::string> one = {"Iter: 2", kNoChange, w};
+    std::vector<std::string> expected;
+    for (int k = 1; k <= 3; ++k) expected.insert(expected.end(), one.begin(), one.end());
+    EXPECT_EQ(a.History(), expected);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(a.ctx.model.IntervalRMSChange[static_cast<std::size_t>(k)], 0.0);
+    EXPECT_EQ(a.ctx.model.IntervalRMSChange[4], -1.0);
+    EXPECT_TRUE(a.t.p.Has("Output3.dta"));
 }
 
-TEST_F(AverageVolumesTest, StopsWithTheMessageOfEachFault) {
+TEST(AverageVolumesStopTest, StopsWithTheMessageOfEachFault) {
     struct Case {
         const char* name;
         char output;
@@ -94,15 +123,14 @@ TEST_F(AverageVolumesTest, StopsWithTheMessageOfEachFault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchProject q;
+        AveragingProject q;
         q.ctx.params.Output = c.output;
-        q.ctx.params.EquilibriumIter = 10;
         q.ctx.params.IncrementalExponent = c.exponent;
         q.ctx.run.RemainingPasses = c.remaining;
         AverageVolumes(q.ctx, 0);
         EXPECT_TRUE(q.ctx.Stopped());
-        EXPECT_NE(q.LastError().find(c.message), std::string::npos) << q.LastError();
-        EXPECT_TRUE(q.host.historyLines.empty());
+        EXPECT_NE(q.t.p.LastBox().find(c.message), std::string::npos) << q.t.p.LastBox();
+        EXPECT_TRUE(q.History().empty());
     }
 }
 
@@ -111,7 +139,7 @@ TEST_F(AverageVolumesTest, CountPassesDoneStopsWithoutALoadedNetwork) {
     ctx.run.RemainingPasses = 7;
     EXPECT_EQ(CountPassesDone(ctx), 3);
     EXPECT_TRUE(ctx.Stopped());
-    EXPECT_NE(p.LastError().find("OUTPUT.DTA not created!"), std::string::npos);
+    EXPECT_NE(t.p.LastBox().find("OUTPUT.DTA not created!"), std::string::npos);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ protected:
 TEST_F(SideNetworkAveragingTest, BlendsEachVolumeAttributeAndKeepsTheRest) {
     Write("ClassVolsB.dta", WithVolumes(200, 40, 400, 43));
     Write("WorkClassB.dta", WithVolumes(100, 80, 0, 42));
-    AverageNetworkFile(ctx, "ClassVolsB", "WorkClassB", 0, 0.25);
+    AverageNetworkFile(ctx, "ClassVolsB", "WorkClassB", 0, 0, 0.25);
     ASSERT_FALSE(ctx.Stopped()) << p.LastError();
     const std::string averaged = Read("ClassVolsB.dta");
     EXPECT_FALSE(p.Exists(p.reports(), "WorkClassB.dta"));
@@ -54,7 +54,7 @@ TEST_F(SideNetworkAveragingTest, BlendsEachVolumeAttributeAndKeepsTheRest) {
     ScratchProject q;
     q.Write(q.reports(), "ClassVolsB.dta", WithVolumes(125, 70, 100, 43).Text());
     q.Write(q.reports(), "WorkClassB.dta", WithVolumes(0, 0, 0, 42).Text());
-    AverageNetworkFile(q.ctx, "ClassVolsB", "WorkClassB", 0, 1);
+    AverageNetworkFile(q.ctx, "ClassVolsB", "WorkClassB", 0, 0, 1);
     ASSERT_FALSE(q.ctx.Stopped()) << q.LastError();
     EXPECT_EQ(averaged, q.Read(q.reports(), "ClassVolsB.dta"));
 }
@@ -63,7 +63,7 @@ TEST_F(SideNetworkAveragingTest, WeightZeroKeepsTheWorkVolumesAndIntervalsNameTh
     ctx.run.DynamicRun = true;
     Write("Select3.DTA", WithVolumes(200, 40, 400));
     Write("WorkSelect3.DTA", WithVolumes(100, 80, 0));
-    AverageNetworkFile(ctx, "Select", "WorkSelect", 3, 0);
+    AverageNetworkFile(ctx, "Select", "WorkSelect", 0, 3, 0);
     ASSERT_FALSE(ctx.Stopped()) << p.LastError();
     const std::string averaged = Read("Select3.DTA");
     EXPECT_NE(averaged.find("\r\n" + ShortReal(100) + "\r\n"), std::string::npos);
@@ -88,7 +88,7 @@ TEST_F(SideNetworkAveragingTest, AMissingOrShortWorkCopyStopsTheRunNamingIt) {
         work.omitLinkEnd = c.shortWork;
         if (c.writeWork) q.Write(q.reports(), "WorkClassC.dta", work.Text());
         q.Write(q.reports(), "ClassVolsC.dta", newText);
-        AverageNetworkFile(q.ctx, "ClassVolsC", "WorkClassC", 0, 0.5);
+        AverageNetworkFile(q.ctx, "ClassVolsC", "WorkClassC", 0, 0, 0.5);
         EXPECT_TRUE(q.ctx.Stopped());
         EXPECT_NE(q.LastError().find("WorkClassC.dta"), std::string::npos) << q.LastError();
         EXPECT_EQ(q.Read(q.reports(), "ClassVolsC.dta"), newText);

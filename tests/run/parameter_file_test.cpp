@@ -123,7 +123,12 @@ ParameterStore SampleStore() {
     for (int p : {1, 2, 4}) {
         for (int k = 1; k <= 3; ++k) st.Coefficient[1][p][k] = attraction[p][k - 1];
     }
-    st.EquilibriumIter = 2;
+    // Equilibrium: up to ten passes averaged with the weights 1/2, 1/3, ...; the RMS
+    // change of the link volumes ends the run early.
+    st.EquilibriumIter = 10;
+    st.RMSChangeCriterion = 11;
+    st.LinkVols = 'Y';
+    st.AverageTable = 'Y';
     st.Iterations = 10;
     st.HighwayName = "Town.dta";
     st.BaseMultiplier = 1.0;
@@ -311,7 +316,7 @@ TEST_F(ParameterFileTest, RoundTripOfTheSampleIsByteIdenticalAndKeepsEveryKey) {
     ctx.run.ProjectFolder = SampleFolder();
     ASSERT_TRUE(ReadParameterFile(ctx));
     EXPECT_EQ(ctx.params.HighwayName, "Town.dta");
-    EXPECT_EQ(ctx.params.EquilibriumIter, 2);
+    EXPECT_EQ(ctx.params.EquilibriumIter, 10);
 
     ctx.run.ProjectFolder = folder.Folder();
     ASSERT_TRUE(WriteParameterFile(ctx));

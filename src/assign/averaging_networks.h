@@ -1,0 +1,62 @@
+// The networks of the averaging: the averaged network of the earlier passes
+// ("Working.dta") and the loading of this pass ("Output.dta") are read into the
+// averaging frame, and the network update writes the averaged network whose times
+// the next pass's paths use, with the root-mean-square change of the link volumes.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "model/context.h"
+
+namespace kez {
+
+// What one call of the averaging shares between its steps (one interval).
+struct AveragingFrame {
+    int interval = 0;  // 0 in a single-period run, else 1..255
+    int n = 0;         // passes done
+    double w = 1;      // the weight of this pass
+    bool compatible = true;
+    // The Working network (0) and the Output network (1).
+    std::array<std::string, 2> files;
+    std::array<int, 2> linkCount{}, zoneCount{}, nodeCount{};
+    // Total volumes (base volume included) of link l by network and direction A to B (0), B to A (1).
+    std::array<std::array<std::vector<double>, 2>, 2> volumes;
+    // Of the Working network: capacity A to B, and whether the link is timed (types 1 to 4).
+    std::vector<double> workingCapacity;
+    std::vector<unsigned char> workingTimed;
+    // Intrazonal trips of zone z (1-based, zones in node order) of both networks.
+    std::array<std::vector<double>, 2> zoneValues;
+    // Sum of squared volume changes and the link directions averaged (main update).
+    double squaredChange = 0;
+    long long directions = 0;
+
+    // The slot k of the interval's files and factors: the interval, or 1 in a single-period run.
+    int Slot() const { return interval < 1 ? 1 : interval; }
+    // The averaged total volume of link l in direction d.
+    double Average(int l, int d) const;
+    // The averaged intrazonal trips of zone z.
+    double AverageZone(int z) const;
+};
+
+// Takes the per-link and per-zone arrays of the frame, sized from the network of the pass.
+void SizeAveragingArrays(const Context& ctx, AveragingFrame& frame);
+// Reads the Working (which 1) or Output (which 2) network of the frame's interval.
+// A file that cannot be read stops the run with message 3 and its name; a link of the
+// Output network that does not match the Working one clears `compatible`.
+void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which);
+// Returns the arrays of the frame.
+void ReleaseAveragingArrays(AveragingFrame& frame);
+// The class factors and hour fractions of the update: one hour (the start hour)
+// with factors 1 when the period is one hour, otherwise "VolHour.txt" of the project
+// (its absence or a bad line stops the run naming the file).
+void ReadAveragingVolHour(Context& ctx);
+// The network update: the averaged network "Output.dta" (freeFlow false, perturbation
+// 0), "OutputFreeFlow.dta" or "Output" + p + "Perturb.dta", a copy of the Working
+// network with averaged volumes and times recomputed from them. The main update also
+// rewrites "LinkVols.txt" (LinkVols 'Y'), sets IntervalRMSChange and writes the
+// History line of the RMS change.
+void WriteAveragedNetwork(Context& ctx, AveragingFrame& frame, bool freeFlow, int perturbation);
+
+}  // namespace kez

@@ -1,0 +1,432 @@
+// The network update after averaging on a five-link network (two parallel one-way
+// routes, a two-way link whose B-to-A capacity is negative, a connector and a type-5
+// link, two zones): the method of successive averages over passes 2 to 4 against
+// the recurrence by hand, times from the averaged volumes (t0 10, capacity 1000,
+// multiplier 0.15, exponent 4), the RMS change, zone values, base volumes on the last
+// pass, the labelled volume list, the free-flow network and the stops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "assign/assign_services.h"
+#include "model/network_files.h"
+#include "run/main_sequence.h"
+#include "support/loaded_network_project.h"
+
+namespace kez {
+namespace {
+
+using fixture::LoadedProject;
+using fixture::Network;
+using fixture::Num;
+
+// The values of one pass's loading.
+struct Loads {
+    double route1 = 0, route2 = 0, ab = 0, ba = 0, connectorAB = 0, connectorBA = 0, dummy = 0;
+    double zoneA = 0, zoneB = 0;
+};
+
+std::vector<std::string> OneWay(const std::string& code, double capacity, double base, double volume) {
+    std::vector<std::string> v(19, "0");
+    v[0] = code;
+    v[1] = "60";
+    v[2] = "10";  // time
+    v[3] = Num(base);
+    v[4] = Num(capacity);
+    v[5] = "10";  // free-flow time
+    v[7] = "10";  // length
+    v[18] = Num(volume);
+    return v;
+}
+
+// Nodes 1..3 intersections, 4 a zone (type 2), 5 a zone of type 6; links:
+//  1 one-way 1-2 (route 1), base 100     4 connector 4-1 (type 3)
+//  2 one-way 1-3 (route 2)               5 type 5, 5-2
+//  3 two-way 2-3, capacity B to A -5 (its time 9 is kept)
+Network UpdateNetwork(const Loads& x, double capacity1 = 1000) {
+    Network net;
+    fixture::UseExtendedClasses(net);
+    net.scale = 1;
+    net.systemSpeed = 60;
+    net.startHour = 7;
+    net.endHour = 7;
+    for (int n = 1; n <= 3; ++n) {
+        net.nodes.push_back({n, 100 * n, 0, 1, fixture::Values({0, 0, 0, 0, 1, 90, 0, 0, 0, 0, 0, 0, 0, 0}), ""});
+    }
+    auto zone = [](double trips, int at) {
+        std::vector<std::string> v = fixture::Values({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        v[static_cast<std::size_t>(at - 1)] = Num(trips);
+        return v;
+    };
+    net.nodes.push_back({4, 0, 100, 2, zone(x.zoneA, 9), "Zone A"});
+    net.nodes.push_back({5, 0, 200, 6, zone(x.zoneB, 10), "Zone B"});
+    std::vector<std::string> two(31, "0");
+    two[0] = "1S3cS3";
+    two[1] = "60";
+    two[2] = "10";
+    two[3] = "9";
+    two[6] = "1000";
+    two[7] = "10";
+    two[8] = "-5";
+    two[9] = "10";
+    two[29] = Num(x.ab);
+    two[30] = Num(x.ba);
+    net.links = {
+        {1, 2, 1, OneWay("1S3M   d", capacity1, 100, x.route1), "Route 1", {}},
+        {1, 3, 1, OneWay("1S3M   d", 1000, 0, x.route2), "Route 2", {}},
+        {2, 3, 2, two, "Two way", {}},
+        {4, 1, 3, fixture::Values({0, 60, 3, 3, 5, x.connectorAB, x.connectorBA}), "", {}},
+        {5, 2, 5, {"1S3M    ", Num(x.dummy)}, "Dummy", {}},
+    };
+    return net;
+}
+
+// t0 (1 + 0.15 (V / 1000)^4) with t0 10.
+double Time(double flow) { return 10 + 1.5 * std::pow(flow / 1000, 4); }
+
+// A project after a pass's loading: the network read, the parameters of an averaging
+// with E 1 on the second pass.
+class UpdateProject {
+public:
+    UpdateProject() {
+        t.Read(UpdateNetwork({}));
+        ctx.params.Output = 'Y';
+        ctx.params.EquilibriumIter = 10;
+        ctx.params.IncrementalExponent = 1;
+        ctx.run.RemainingPasses = 9;
+        t.Write("Move2.tmp", "");
+    }
+    void Files(const Network& working, const Network& output) {
+        working.WriteTo(t.p.folder + "Working.dta");
+        output.WriteTo(t.p.folder + "Output.dta");
+        ctx.files.Invalidate(t.p.folder);
+    }
+    // The next pass: the averaged network becomes the Working one, and the pass loads `x`.
+    void NextPass(const Loads& x) {
+        std::filesystem::rename(t.p.folder + "Output.dta", t.p.folder + "Working.dta");
+        UpdateNetwork(x).WriteTo(t.p.folder + "Output.dta");
+        ctx.files.Invalidate(t.p.folder);
+        ctx.run.RemainingPasses -= 1;
+    }
+    std::vector<double> Link(int n, const std::string& file = "Output.dta") {
+        auto links = t.Links(file);
+        return links.count(n) ? links[n] : std::vector<double>{};
+    }
+    // Value `k` of the node record labelled `label` in a written network.
+    double NodeValue(const std::string& label, int k, const std::string& file = "Output.dta") {
+        std::istringstream in(t.Text(file));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind(label, 0) != 0) continue;
+            for (int i = 0; i < k; ++i) std::getline(in, line);
+            return std::stod(line);
+        }
+        return -1;
+    }
+    std::vector<std::string> History() const { return t.p.host.historyLines; }
+
+    LoadedProject t;
+    Context& ctx = t.ctx;
+};
+
+class NetworkUpdate : public ::testing::Test, public UpdateProject {};
+
+TEST_F(NetworkUpdate, SuccessiveAveragesOverThreePassesFollowTheRecurrence) {
+    // Loads of passes 1..4 on the two routes; the averaged volumes are their means.
+    const double route1[] = {1000, 0, 1000, 1000};
+    Files(UpdateNetwork({route1[0], 1000 - route1[0]}), UpdateNetwork({route1[1], 1000 - route1[1]}));
+    double old1 = route1[0];
+    for (int pass = 2; pass <= 4; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass > 2) NextPass({route1[pass - 1], 1000 - route1[pass - 1]});
+        t.p.host.historyLines.clear();
+        AverageVolumes(ctx, 0);
+        ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+        double mean = 0;
+        for (int k = 0; k < pass; ++k) mean += route1[k] / pass;
+        const std::vector<double> l1 = Link(1), l2 = Link(2);
+        EXPECT_NEAR(l1[19], mean, 1e-4);
+        EXPECT_NEAR(l2[19], 1000 - mean, 1e-4);
+        // Route 1 carries its base volume of 100 too. The networks hold their volumes
+        // to 8 significant digits.
+        EXPECT_NEAR(l1[3], Time(mean + 100), 1e-7);
+        EXPECT_NEAR(l2[3], Time(1000 - mean), 1e-7);
+        // RMS over the 7 averaged link directions: w times the RMS of new minus old.
+        const double w = 1.0 / pass;
+        const double rms = w * std::sqrt(2 * std::pow(route1[pass - 1] - old1, 2) / 7);
+        EXPECT_NEAR(ctx.model.IntervalRMSChange[0], rms, 1e-7 * rms);
+        ASSERT_EQ(History().size(), 3u);
+        EXPECT_EQ(History()[0], "Iter: " + std::to_string(pass - 1));
+        ASSERT_EQ(History()[1].rfind("RMS change from previous iteration: ", 0), 0u) << History()[1];
+        EXPECT_NEAR(std::stod(History()[1].substr(36)), rms, 1e-7 * rms);
+        EXPECT_EQ(History()[2].rfind("Weight: ", 0), 0u);
+        old1 = mean;
+    }
+}
+
+TEST_F(NetworkUpdate, EveryValueKindIsAveragedAndTimedByItsType) {
+    ctx.params.SecondWayAdd = 0;
+    Files(UpdateNetwork({200, 400, 600, 100, 40, 60, 7, 10, 20}), UpdateNetwork({600, 800, 1000, 300, 80, 20, 9, 30, 40}));
+    ctx.run.RemainingPasses = 9;  // w = 1/2
+    AverageVolumes(ctx, 0);
+    ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+    struct Case {
+        int link;
+        std::vector<std::pair<int, double>> values;  // value number, expected value
+    };
+    const Case cases[] = {
+        {1, {{3, Time(400 + 100)}, {4, 100}, {19, 400}}},
+        {2, {{3, Time(600)}, {19, 600}}},
+        // A to B timed; capacity -5 keeps B to A's time of 9.
+        {3, {{3, Time(800)}, {4, 9}, {30, 800}, {31, 200}}},
+        // The connector's time values stay; its volumes are averaged.
+        {4, {{3, 3}, {4, 3}, {6, 60}, {7, 40}}},
+        {5, {{2, 8}}},
+    };
+    auto links = t.Links();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::vector<double>& v = links[c.link];
+        for (auto [k, x] : c.values) EXPECT_NEAR(v.at(static_cast<std::size_t>(k)), x, 1e-6) << "value " << k;
+    }
+    // Zone values: attribute 9 of the type-2 zone, 10 of the type-6 zone.
+    EXPECT_DOUBLE_EQ(NodeValue("Zone A", 9), 20);
+    EXPECT_DOUBLE_EQ(NodeValue("Zone B", 10), 30);
+}
+
+TEST_F(NetworkUpdate, BaseVolumesTakeTheAverageOnTheLastPassOnly) {
+    struct Case {
+        char accumulate;
+        int remaining;
+        double base;
+    };
+    const Case cases[] = {{'A', 0, 100 + 400}, {'M', 0, 400}, {'A', 5, 100}, {'N', 0, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.accumulate) + " " + std::to_string(c.remaining));
+        ctx.params.AccumulateBase = c.accumulate;
+        ctx.run.RemainingPasses = c.remaining;
+        ctx.params.IncrementalExponent = 0;  // w 1: the average is the new loading
+        Files(UpdateNetwork({200}), UpdateNetwork({400}));
+        AverageVolumes(ctx, 0);
+        ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+        EXPECT_DOUBLE_EQ(Link(1)[4], c.base);
+    }
+}
+
+TEST_F(NetworkUpdate, TheLabelledVolumeListIsRewrittenWithTheAverages) {
+    ctx.params.LinkVols = 'Y';
+    t.Write("LinkVols.txt", "this pass's volumes\r\n");
+    Files(UpdateNetwork({200, 400, 600, 100, 0, 0, 7}), UpdateNetwork({600, 800, 1000, 300, 0, 0, 9}));
+    AverageVolumes(ctx, 0);
+    ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+    // Every link with a label; the connector has none.
+    const std::string expected = LinkVolumeLine(1, 400, 0) + "\r\n" + LinkVolumeLine(2, 600, 0) + "\r\n" +
+                                 LinkVolumeLine(3, 800, 200) + "\r\n" + LinkVolumeLine(5, 8, 0) + "\r\n";
+    EXPECT_EQ(t.Text("LinkVols.txt"), expected);
+    EXPECT_FALSE(t.p.Has("WorkFile.txt"));
+}
+
+TEST_F(NetworkUpdate, TheFreeFlowNetworkTimesNoVolumeAndTheDelayDetailsStayAsTheMainUpdateLeftThem) {
+    ctx.params.ReliabilityImpedance = 'Y';
+    ctx.run.loadedNetwork.services.ComputeIntersectionDelays = [](Context& c, int, bool freeFlow, int) {
+        c.model.DelayDetailsWritten = !freeFlow;
+    };
+    Files(UpdateNetwork({1000}), UpdateNetwork({0}));
+    AverageVolumes(ctx, 0);
+    ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+    EXPECT_TRUE(ctx.model.DelayDetailsWritten);
+    EXPECT_NEAR(Link(1)[3], Time(500 + 100), 1e-9);
+    const std::vector<double> free = Link(1, "OutputFreeFlow.dta");
+    EXPECT_DOUBLE_EQ(free[3], 10);
+    EXPECT_NEAR(free[19], 500, 1e-4);
+}
+
+TEST_F(NetworkUpdate, PerturbedNetworksLeaveTheRMSOfTheMainUpdate) {
+    ctx.params.MatchTimes = 'Y';
+    Files(UpdateNetwork({1000}), UpdateNetwork({0}));
+    AverageVolumes(ctx, 0);
+    ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+    EXPECT_TRUE(t.p.Has("Output81Perturb.dta"));
+    EXPECT_NEAR(ctx.model.IntervalRMSChange[0], 0.5 * std::sqrt(1000.0 * 1000 / 7), 1e-9);
+    int rmsLines = 0;
+    for (const std::string& line : History()) rmsLines += line.rfind("RMS change", 0) == 0;
+    EXPECT_EQ(rmsLines, 1);
+}
+
+TEST_F(NetworkUpdate, ClassNetworksCarryTheClassVolumesAndTheirDistance) {
+    ctx.params.ClassList[2] = 'B';
+    t.SetVolume(1, 50, 0, 2);
+    t.SetVolume(3, 20, 10, 2);
+    t.SetVolume(4, 5, 6, 2);
+    const PassState& pass = ctx.run.pass;
+    WriteClassVolumeNetwork(ctx, 1, 2, pass.ClassVolumesAB, pass.ClassVolumesBA, "ClassVols");
+    ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+    auto links = t.Links("ClassVolsB.dta");
+    // The class's volumes; the times of timed links cleared, the connector's kept.
+    EXPECT_EQ(links[1][19], 50);
+    EXPECT_EQ(links[1][3], 0);
+    EXPECT_EQ(links[1][4], 100);  // the base volume
+    EXPECT_EQ(links[3][30], 20);
+    EXPECT_EQ(links[3][31], 10);
+    EXPECT_EQ(links[3][4], 0);
+    EXPECT_EQ(links[4][6], 5);
+    EXPECT_EQ(links[4][3], 3);
+    // Lengths 10 of the streets, 5 of the connector.
+    const EmissionState& e = ctx.model.emissions;
+    EXPECT_DOUBLE_EQ(e.ClassStreetVDT[2], 50 * 10 + 30 * 10);
+    EXPECT_DOUBLE_EQ(e.ClassConnectorVDT[2], 11 * 5);
+    // A select-link network changes no distance.
+    WriteClassVolumeNetwork(ctx, 1, 2, pass.ClassVolumesAB, pass.ClassVolumesBA, "Select");
+    EXPECT_TRUE(t.p.Has("SelectB.dta"));
+    EXPECT_DOUBLE_EQ(e.ClassStreetVDT[2], 800);
+}
+
+TEST_F(NetworkUpdate, TheAveragedClassVolumesReachTheUpdateWhateverLinkVolsSays) {
+    ctx.params.ClassList[2] = 'B';
+    ctx.params.EmissionClassTables = true;
+    const PassState& pass = ctx.run.pass;
+    t.SetVolume(1, 100, 0, 2);
+    WriteClassVolumeNetwork(ctx, 1, 2, pass.ClassVolumesAB, pass.ClassVolumesBA, "ClassVols");
+    std::filesystem::rename(t.p.folder + "ClassVolsB.dta", t.p.folder + "WorkClassB.dta");
+    t.SetVolume(1, 300, 0, 2);
+    WriteClassVolumeNetwork(ctx, 1, 2, pass.ClassVolumesAB, pass.ClassVolumesBA, "ClassVols");
+    Files(UpdateNetwork({1000}), UpdateNetwork({1000}));
+    for (char linkVols : {'N', 'Y'}) {
+        SCOPED_TRACE(linkVols);
+        ctx.params.LinkVols = linkVols;
+        t.Write("LinkVols.txt", "");
+        if (linkVols == 'Y') {
+            // The class's volume list is averaged too.
+            t.Write("WorkClassB.txt", LinkVolumeLine(1, 100, 0) + "\r\n");
+            t.Write("ClassVolsB.txt", LinkVolumeLine(1, 300, 0) + "\r\n");
+            // The second round averages the averaged file with itself.
+            std::filesystem::copy_file(t.p.folder + "ClassVolsB.dta", t.p.folder + "WorkClassB.dta");
+            Files(UpdateNetwork({1000}), UpdateNetwork({1000}));
+        }
+        t.calls.clear();
+        AverageVolumes(ctx, 0);
+        ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+        EXPECT_FALSE(t.p.Has("WorkClassB.dta"));
+        EXPECT_EQ(t.Links("ClassVolsB.dta")[1][19], 200);
+        EXPECT_DOUBLE_EQ(ctx.model.emissions.ClassStreetVDT[2], 200 * 10);
+        // Route 1's emissions: class B its averaged 200, class 1 the rest of 1000.
+        int found = 0;
+        for (const std::string& call : t.calls) {
+            if (call.rfind("AddLinkEmissions(10,", 0) != 0) continue;
+            found += call.find(",200,2,2)") != std::string::npos;
+            found += call.find(",800,2,1)") != std::string::npos;
+        }
+        EXPECT_EQ(found, 2);
+        if (linkVols == 'Y') {
+            EXPECT_EQ(t.Text("ClassVolsB.txt"), LinkVolumeLine(1, 200, 0) + "\r\n");
+        }
+    }
+}
+
+// A movement line: node, approach, through code, links X, Y, Z, left, right, through,
+// total base, A-to-B flag.
+std::string MovementLine(std::initializer_list<long long> integers, std::initializer_list<double> reals, int flag) {
+    std::string out;
+    for (const long long v : integers) {
+        AppendInt(out, v);
+        out += ' ';
+    }
+    for (const double v : reals) {
+        AppendReal16(out, v);
+        out += ' ';
+    }
+    AppendInt(out, flag);
+    return out + "\r\n";
+}
+
+TEST_F(NetworkUpdate, MovementsAreBlendedOnceByTheMainUpdate) {
+    ctx.params.MatchTimes = 'Y';  // 83 updates
+    t.Write("Move1.tmp", MovementLine({2, 1, 1, 3, 0, 0}, {10, 20, 30, 5}, 0) +
+                             MovementLine({2, 3, 2, 1, 0, 0}, {0, 8, 4, 5}, 1));
+    t.Write("Move2.tmp", MovementLine({2, 1, 9, 3, 0, 0}, {30, 0, 30, 7}, 1) +
+                             MovementLine({2, 3, 2, 1, 0, 0}, {4, 0, 0, 6}, 0));
+    Files(UpdateNetwork({1000}), UpdateNetwork({0}));
+    AverageVolumes(ctx, 0);
+    ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+    // Integers of Move1; averages with w 1/2; total base and flag of Move2.
+    EXPECT_EQ(t.Text("Move1.tmp"), MovementLine({2, 1, 1, 3, 0, 0}, {20, 10, 30, 7}, 1) +
+                                       MovementLine({2, 3, 2, 1, 0, 0}, {2, 4, 2, 6}, 0));
+    EXPECT_FALSE(t.p.Has("Move3.tmp"));
+    EXPECT_TRUE(t.p.Has("Move2.tmp"));
+}
+
+TEST_F(NetworkUpdate, StopsWithTheMessageOfEachFault) {
+    struct Case {
+        const char* name;
+        std::function<void(UpdateProject&)> setUp;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no Working network",
+         [](UpdateProject& u) {
+             u.Files(UpdateNetwork({}), UpdateNetwork({}));
+             std::filesystem::remove(u.t.p.folder + "Working.dta");
+         },
+         "Cannot find "},
+        {"no Output network",
+         [](UpdateProject& u) {
+             u.Files(UpdateNetwork({}), UpdateNetwork({}));
+             std::filesystem::remove(u.t.p.folder + "Output.dta");
+         },
+         "Output.dta"},
+        {"capacity differs", [](UpdateProject& u) { u.Files(UpdateNetwork({}), UpdateNetwork({}, 900)); },
+         "Supplied networks are incompatible!"},
+        {"connector for a timed link",
+         [](UpdateProject& u) {
+             Network output = UpdateNetwork({});
+             output.links[1] = {1, 3, 3, fixture::Values({0, 60, 3, 3, 5, 0, 0}), "", {}};
+             u.Files(UpdateNetwork({}), output);
+         },
+         "Supplied networks are incompatible!"},
+        {"more links in the Output network",
+         [](UpdateProject& u) {
+             Network output = UpdateNetwork({});
+             output.links.push_back(output.links[1]);
+             u.Files(UpdateNetwork({}), output);
+         },
+         "Supplied networks are incompatible!"},
+        {"too large a volume for the capacity",
+         [](UpdateProject& u) { u.Files(UpdateNetwork({1e6}, 0.001), UpdateNetwork({1e6}, 0.001)); },
+         "Excessive volume/capacity on a link!"},
+        {"no movements of the pass",
+         [](UpdateProject& u) {
+             u.t.Write("Move1.tmp", MovementLine({2, 1, 1, 3, 0, 0}, {10, 20, 30, 5}, 0));
+             std::filesystem::remove(u.t.p.folder + "Move2.tmp");
+             u.Files(UpdateNetwork({}), UpdateNetwork({}));
+         },
+         "Move2.tmp"},
+        {"fewer movements in this pass",
+         [](UpdateProject& u) {
+             u.t.Write("Move1.tmp", MovementLine({2, 1, 1, 3, 0, 0}, {10, 20, 30, 5}, 0));
+             u.Files(UpdateNetwork({}), UpdateNetwork({}));
+         },
+         "Move2.tmp"},
+        {"no labelled volume list",
+         [](UpdateProject& u) {
+             u.ctx.params.LinkVols = 'Y';
+             u.Files(UpdateNetwork({}), UpdateNetwork({}));
+         },
+         "LinkVols.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateProject u;
+        c.setUp(u);
+        AverageVolumes(u.ctx, 0);
+        EXPECT_TRUE(u.ctx.Stopped());
+        EXPECT_NE(u.t.p.LastBox().find(c.message), std::string::npos) << u.t.p.LastBox();
+        for (const std::string& line : u.History()) EXPECT_EQ(line.find("Weight"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace kez

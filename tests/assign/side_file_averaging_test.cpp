@@ -1,0 +1,154 @@
+// Averaging of the text side files: turning movements matched by key (first
+// unmatched in work-file order; only new w v, only old (1 - w) old), the stops of
+// messages 12 to 15 that leave the new file, volume lists and zone-spread volumes
+// paired by position, the averaged trip table of 60 and 61 zones, and the work
+// copies gone afterwards.
+#include "assign/side_file_averaging.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/network_copy.h"
+#include "model/od_rows.h"
+#include "model/text_format.h"
+#include "run/main_sequence.h"
+#include "run/project_paths.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using fixture::ScratchProject;
+
+// A "TurnMove.txt" line: the two links in 7 characters each, the volume in 10 with 1 decimal.
+std::string Move(const std::string& key, double volume) { return key + FormatFixed(volume, 10, 1) + "\r\n"; }
+
+class SideFileAveraging : public ::testing::Test {
+protected:
+    void Write(const std::string& name, const std::string& text) { p.Write(p.reports(), name, text); }
+    std::string Read(const std::string& name) const { return p.Read(p.reports(), name); }
+    bool Has(const std::string& name) const { return p.Exists(p.reports(), name); }
+
+    ScratchProject p;
+    Context& ctx = p.ctx;
+};
+
+TEST_F(SideFileAveraging, MovementsAreMatchedByKeyAndTheMissingSideCountsZero) {
+    // Work file: A twice (the second A pairs with the new file's second A), B only old.
+    Write("WorkMoveT.txt", Move("      1      2", 100) + Move("      3      4", 40) + Move("      1      2", 10));
+    Write("TurnMoveT.txt", Move("      1      2", 200) + Move("      5      6", 80) + Move("      1      2", 30));
+    AverageTurnMovements(ctx, "T", 0, 0.25);
+    ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+    EXPECT_EQ(Read("TurnMoveT.txt"), Move("      1      2", 125) + Move("      5      6", 20) +
+                                         Move("      1      2", 15) + Move("      3      4", 30));
+    EXPECT_FALSE(Has("WorkMoveT.txt"));
+}
+
+TEST_F(SideFileAveraging, MovementFaultsStopTheRunAndLeaveTheNewFile) {
+    struct Case {
+        const char* name;
+        std::string work;
+        std::string fresh;
+        const char* message;
+    };
+    std::string many;
+    for (int k = 0; k <= 10000; ++k) many += Move("      1      2", 1);
+    const Case cases[] = {
+        {"no work file", "", Move("      1      2", 1), "Cannot find WORKMOVE.TXT"},
+        {"blank key", Move("              ", 1), Move("      1      2", 1), "Incompatible formats"},
+        {"missing movements", Move(" 999999 999999", 1), Move("      1      2", 1), "Missing movements"},
+        {"warning in the new file", Move("      1      2", 1), "Warning:      something\r\n", "Missing movements"},
+        {"too many movements", many, Move("      1      2", 1), "Too many movements"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchProject q;
+        if (!c.work.empty()) q.Write(q.reports(), "WorkMove.txt", c.work);
+        q.Write(q.reports(), "TurnMove.txt", c.fresh);
+        AverageTurnMovements(q.ctx, "", 0, 0.5);
+        EXPECT_TRUE(q.ctx.Stopped());
+        EXPECT_NE(q.LastError().find(c.message), std::string::npos) << q.LastError();
+        EXPECT_EQ(q.Read(q.reports(), "TurnMove.txt"), c.fresh);
+        EXPECT_FALSE(q.Exists(q.reports(), "WorkMove.txt"));
+    }
+}
+
+TEST_F(SideFileAveraging, VolumeListsArePairedByPosition) {
+    ctx.run.DynamicRun = true;
+    Write("WorkClassT2.txt", LinkVolumeLine(1, 100, 0) + "\r\n" + LinkVolumeLine(7, 10, 20) + "\r\n");
+    Write("ClassVolsT2.txt", LinkVolumeLine(1, 300, 0) + "\r\n" + LinkVolumeLine(7, 30, 0) + "\r\n" +
+                                 LinkVolumeLine(9, 5, 5) + "\r\n");
+    AverageValueFile(ctx, "WorkClassT", "ClassVolsT", 2, 0.5);
+    ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+    // The lines end with the work file's.
+    EXPECT_EQ(Read("ClassVolsT2.txt"), LinkVolumeLine(1, 200, 0) + "\r\n" + LinkVolumeLine(7, 20, 10) + "\r\n");
+    EXPECT_FALSE(Has("WorkClassT2.txt"));
+    EXPECT_FALSE(Has("WorkWorkSelZones.txt"));
+}
+
+TEST_F(SideFileAveraging, AShorterNewListStopsTheRunNamingIt) {
+    Write("WorkVols.txt", LinkVolumeLine(1, 100, 0) + "\r\n" + LinkVolumeLine(2, 1, 1) + "\r\n");
+    Write("SelVols.txt", LinkVolumeLine(1, 300, 0) + "\r\n");
+    AverageValueFile(ctx, "WorkVols", "SelVols", 0, 0.5);
+    EXPECT_TRUE(ctx.Stopped());
+    EXPECT_NE(p.LastError().find("SelVols.txt"), std::string::npos) << p.LastError();
+    EXPECT_EQ(Read("SelVols.txt"), LinkVolumeLine(1, 300, 0) + "\r\n");
+}
+
+TEST_F(SideFileAveraging, SpreadVolumesAreBlendedWithTabs) {
+    Write("WorkSprd.txt", "12 10 20 30\r\n");
+    Write("SprdVols.txt", "12 30 0 30\r\n");
+    AverageSpreadVolumes(ctx, 0.5);
+    ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+    std::string expected = "12";
+    for (double x : {20.0, 10.0, 30.0}) {
+        expected += '\t';
+        AppendLongReal(expected, x);
+    }
+    EXPECT_EQ(Read("SprdVols.txt"), expected + "\r\n");
+    EXPECT_FALSE(Has("WorkSprd.txt"));
+}
+
+// A trip table of `zones` zones with cell (i, j) = factor (100 i + j).
+void WriteTable(Context& ctx, const std::string& path, int zones, double factor) {
+    ODRowFile file;
+    file.Create(path);
+    std::vector<double> row(static_cast<std::size_t>(zones) + 1);
+    for (int i = 1; i <= zones; ++i) {
+        for (int j = 1; j <= zones; ++j) row[static_cast<std::size_t>(j)] = factor * (100 * i + j);
+        file.WriteRow(row, i, RecordsPerRowFor(zones), zones);
+    }
+    ctx.files.Invalidate(path);
+}
+
+TEST_F(SideFileAveraging, TheTripTableStartsFromTheFirstPassThenIsUpdatedInPlace) {
+    for (int zones : {60, 61}) {
+        SCOPED_TRACE(zones);
+        ScratchProject q;
+        q.ctx.model.network.ZoneCount = zones;
+        q.ctx.params.Intermediate = 'Y';
+        WriteTable(q.ctx, TemporaryPath(q.ctx, "WorkTrip.tmp"), zones, 1);
+        WriteTable(q.ctx, TemporaryPath(q.ctx, "AutoTrip.tmp"), zones, 3);
+        AverageTableBin(q.ctx, 0, 1, 0.5);  // 1 + (3 - 1) / 2 = 2
+        ASSERT_FALSE(q.ctx.Stopped()) << q.LastError();
+        // The second averaging reads the table itself, not the first pass's trips.
+        std::filesystem::remove(TemporaryPath(q.ctx, "WorkTrip.tmp"));
+        WriteTable(q.ctx, TemporaryPath(q.ctx, "AutoTrip.tmp"), zones, 0.5);
+        AverageTableBin(q.ctx, 0, 2, 0.5);  // 2 + (0.5 - 2) / 2 = 1.25
+        ASSERT_FALSE(q.ctx.Stopped()) << q.LastError();
+        ODRowFile table;
+        table.OpenReadOnly(ReportsPath(q.ctx, "Table.bin"));
+        EXPECT_EQ(table.SizeInBytes(), TableRecordsFor(zones) * kRecordBytes);
+        std::vector<double> row(static_cast<std::size_t>(zones) + 1);
+        for (int i : {1, zones}) {
+            table.ReadRow(row, i, RecordsPerRowFor(zones), zones);
+            for (int j : {1, 60, zones}) EXPECT_FLOAT_EQ(row[static_cast<std::size_t>(j)], 1.25 * (100 * i + j));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kez
