@@ -155,11 +155,15 @@ TEST(TransitSample, TheTownRunsItsTransitNetwork) {
                              "Revenue.txt", "SystemSt.txt", "TranDis.bin"}) {
         EXPECT_TRUE(fixture::FileExists(folder + name)) << name;
     }
-    // Transit trips were loaded: the system statistics are not all zero.
+    // Transit trips were loaded: the system statistics (a heading, then a figure
+    // at the start of each line) are not all zero.
     const std::string stats = fixture::ReadFile(folder + "SystemSt.txt");
     std::istringstream in(stats);
     double total = 0;
-    for (double x; in >> x;) total += x;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream figures(line);
+        if (double x = 0; figures >> x) total += x;
+    }
     EXPECT_GT(total, 0) << stats;
 }
 
