@@ -20,6 +20,7 @@ constexpr std::uint32_t kLastGeneration = (1u << (32 - kFlagBits)) - 1;
 
 constexpr double kUnreachedZoneDistance = 7200.0;
 constexpr int kNoThroughPartner = -251;
+constexpr std::size_t kArity = 4;
 
 // Trunc(t / minutes), held in an int.
 int IntervalOffset(double t, double minutes) {
@@ -148,7 +149,7 @@ void PathSearch::Reset() {
 void PathSearch::HeapRise(std::size_t i, const HeapEntry& entry) {
     HeapEntry* h = heap_.data();
     while (i > 0) {
-        const std::size_t parent = (i - 1) / 4;
+        const std::size_t parent = (i - 1) / kArity;
         if (!(entry.time < h[parent].time)) break;
         h[i] = h[parent];
         i = parent;
@@ -171,16 +172,11 @@ void PathSearch::HeapPop() {
     HeapEntry* h = heap_.data();
     std::size_t i = 0;
     for (;;) {
-        const std::size_t first = 4 * i + 1;
+        const std::size_t first = kArity * i + 1;
+        if (first >= size) break;
         std::size_t best = first;
-        if (first + 3 < size) {
-            const std::size_t a = h[first + 1].time < h[first].time ? first + 1 : first;
-            const std::size_t b = h[first + 3].time < h[first + 2].time ? first + 3 : first + 2;
-            best = h[b].time < h[a].time ? b : a;
-        } else {
-            if (first >= size) break;
-            for (std::size_t c = first + 1; c < size; ++c) best = h[c].time < h[best].time ? c : best;
-        }
+        const std::size_t last = std::min(first + kArity, size);
+        for (std::size_t c = first + 1; c < last; ++c) best = h[c].time < h[best].time ? c : best;
         h[i] = h[best];
         i = best;
     }
@@ -192,25 +188,70 @@ bool PathSearch::Present(const HeapEntry& e) const {
     return (s & kInCandidates) != 0 && (s >> kFlagBits) == generation_ && travelTime_[At(e.label)] == e.time;
 }
 
+// Removes the entry at slot i: the last entry takes its place and rises or sinks from there.
+void PathSearch::HeapRemove(std::size_t i) {
+    if (i == 0) {
+        HeapPop();
+        return;
+    }
+    const HeapEntry moving = heap_.back();
+    heap_.pop_back();
+    const std::size_t size = heap_.size();
+    if (i == size) return;
+    HeapEntry* h = heap_.data();
+    if (moving.time < h[(i - 1) / kArity].time) {
+        HeapRise(i, moving);
+        return;
+    }
+    for (;;) {
+        const std::size_t first = kArity * i + 1;
+        if (first >= size) break;
+        std::size_t best = first;
+        const std::size_t last = std::min(first + kArity, size);
+        for (std::size_t c = first + 1; c < last; ++c) best = h[c].time < h[best].time ? c : best;
+        if (!(h[best].time < moving.time)) break;
+        h[i] = h[best];
+        i = best;
+    }
+    h[i] = moving;
+}
+
 // The candidate of least impedance, ties to the lowest list position; false when none is left.
+// The entries of the least impedance are the top of the heap and those below it
+// of the same impedance: they are looked through in place, and only the one taken
+// leaves the heap.
 bool PathSearch::TakeBest(HeapEntry& best) {
     while (!heap_.empty() && !Present(heap_.front())) HeapPop();
     if (heap_.empty()) return false;
-    best = heap_.front();
-    HeapPop();
-    while (!heap_.empty() && heap_.front().time == best.time) {
-        const HeapEntry e = heap_.front();
-        HeapPop();
-        if (!Present(e)) continue;
-        if (position_[At(e.label)] < position_[At(best.label)]) {
-            ties_.push_back(best);
-            best = e;
-        } else {
-            ties_.push_back(e);
+    const HeapEntry* h = heap_.data();
+    const std::size_t size = heap_.size();
+    const double least = h[0].time;
+    std::size_t taken = 0;
+    const std::size_t children = std::min<std::size_t>(kArity + 1, size);
+    bool tie = false;
+    for (std::size_t c = 1; c < children; ++c) tie = tie || h[c].time == least;
+    if (tie) {
+        int position = position_[At(h[0].label)];
+        scan_.clear();
+        for (std::size_t c = 1; c < children; ++c) {
+            if (h[c].time == least) scan_.push_back(c);
+        }
+        while (!scan_.empty()) {
+            const std::size_t i = scan_.back();
+            scan_.pop_back();
+            if (Present(h[i]) && position_[At(h[i].label)] < position) {
+                position = position_[At(h[i].label)];
+                taken = i;
+            }
+            const std::size_t first = kArity * i + 1;
+            const std::size_t last = std::min(first + kArity, size);
+            for (std::size_t c = first; c < last; ++c) {
+                if (h[c].time == least) scan_.push_back(c);
+            }
         }
     }
-    for (const HeapEntry& e : ties_) HeapPush(e);
-    ties_.clear();
+    best = h[taken];
+    HeapRemove(taken);
     return true;
 }
 

@@ -97,6 +97,7 @@ private:
     void HeapRise(std::size_t i, const HeapEntry& entry);
     void HeapPush(const HeapEntry& entry);
     void HeapPop();
+    void HeapRemove(std::size_t i);
     bool Present(const HeapEntry& e) const;
     bool TakeBest(HeapEntry& best);
 
@@ -127,7 +128,8 @@ private:
     std::vector<int> position_;
     int count_ = 0;
     std::vector<int> holes_;
-    std::vector<HeapEntry> heap_, ties_;
+    std::vector<HeapEntry> heap_;
+    std::vector<std::size_t> scan_;  // slots of the heap looked through for ties
 
     // Tree state.
     int currentLabel_ = 1;  // internal
