@@ -43,9 +43,15 @@ TEST(RefinementSample, RunsToDoneWithEveryBuiltMethod) {
         EXPECT_EQ(status, 0) << method << output;
         EXPECT_NE(output.find("\nDone  "), std::string::npos) << method << output;
         const std::string history = ReadFile(project / "Reports" / "History.txt");
-        EXPECT_NE(history.find("Begin refinement "), std::string::npos) << method;
+        // Two passes, each refined: two bracketed refinements.
+        const auto count = [&history](const std::string& text) {
+            int n = 0;
+            for (std::size_t at = history.find(text); at != std::string::npos; at = history.find(text, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(count("Begin refinement "), 2) << method;
+        EXPECT_EQ(count("End refinement "), 2) << method;
         EXPECT_NE(history.find("Adjusted link rmse: "), std::string::npos) << method;
-        EXPECT_NE(history.find("End refinement "), std::string::npos) << method;
         EXPECT_TRUE(fs::exists(project / "AddRTrips.txt")) << method;
         EXPECT_TRUE(fs::exists(project / "Reports" / "ODFactors.txt")) << method;
     }
