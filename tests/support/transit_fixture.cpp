@@ -1,6 +1,7 @@
 // Transit network files from a description, and a project to run them in.
 #include "support/transit_fixture.h"
 
+#include <algorithm>
 #include <sstream>
 #include <tuple>
 
@@ -30,44 +31,50 @@ std::string TransitNetworkText(const TransitNetworkSpec& spec) {
     const bool atLeast106 = tag == "Vux 1.06" || tag == "Vux 1.07" || tag == "Vux 1.08" || tag == "Vux 1.09";
     const bool extraNumbers = tag == "Vux 1.08" || tag == "Vux 1.09";
     const std::size_t caption = tag == "Vux 1.09" ? 40 : 30;
-    std::vector<std::string> lines{spec.version};
+    // Built as one text: the large generated networks run to hundreds of thousands of records.
+    std::string text;
+    auto line = [&text](const std::string& l) {
+        text += l;
+        text += "\r\n";
+    };
+    line(spec.version);
     const std::pair<const char*, double> header[] = {
         {"Fare", spec.fare},           {"Access time", spec.accessTime}, {"Headway", spec.headway},
         {"Start hour", spec.startHour}, {"End hour", spec.endHour},       {"Scale", spec.scale},
         {"System speed", spec.speed},  {"Captivity", spec.captivity1},   {"Captivity 2", spec.captivity2},
         {"Captivity 3", spec.captivity3}};
-    for (const auto& [name, value] : header) lines.push_back(Padded(name, caption) + Number(value) + " units   0");
-    lines.push_back(Padded("Travel Time (minutes)", 30) + "1");
-    lines.push_back(Padded("Headway (minutes)", 30) + "2");
-    lines.push_back(Padded("Route", 30) + "3");
-    lines.push_back("END OF APPLICATION");
+    for (const auto& [name, value] : header) line(Padded(name, caption) + Number(value) + " units   0");
+    line(Padded("Travel Time (minutes)", 30) + "1");
+    line(Padded("Headway (minutes)", 30) + "2");
+    line(Padded("Route", 30) + "3");
+    line("END OF APPLICATION");
     const std::string live = atLeast106 ? "1" : " TRUE";
-    for (const std::string& stray : spec.strayNodeLines) lines.push_back(stray);
+    for (const std::string& stray : spec.strayNodeLines) line(stray);
     for (const TransitNodeSpec& n : spec.nodes) {
         std::string record = live + " 0 0 0 " + std::to_string(n.number) + " " + std::to_string(n.type) + " " +
                              std::to_string(n.attributes.size());
         if (extraNumbers) record += " 0 0 0";
-        lines.push_back(record);
-        lines.push_back(n.label);
-        for (const double a : n.attributes) lines.push_back(Number(a));
+        line(record);
+        line(n.label);
+        for (const double a : n.attributes) line(Number(a));
     }
-    lines.push_back(atLeast106 ? "0 0 0 0 0 0 0" : "FALSE");
+    line(atLeast106 ? "0 0 0 0 0 0 0" : "FALSE");
     for (const TransitLinkSpec& l : spec.links) {
         std::string record = live + " " + std::to_string(l.ax) + " " + std::to_string(l.ay) + " " +
                              std::to_string(l.bx) + " " + std::to_string(l.by) + " " + std::to_string(l.type) + " " +
                              std::to_string(l.a) + " " + std::to_string(l.b) + " " +
                              std::to_string(l.attributes.size());
         if (atLeast106) record += " " + std::to_string(l.shape.size());
-        lines.push_back(record);
-        lines.push_back(l.label);
-        for (const double a : l.attributes) lines.push_back(Number(a));
+        line(record);
+        line(l.label);
+        for (const double a : l.attributes) line(Number(a));
         if (atLeast106) {
-            for (const auto& [x, y] : l.shape) lines.push_back(std::to_string(x) + " " + std::to_string(y));
+            for (const auto& [x, y] : l.shape) line(std::to_string(x) + " " + std::to_string(y));
         }
     }
-    lines.push_back(atLeast106 ? "0 0 0 0 0 0 0 0 0 0" : "FALSE");
-    for (const std::string& t : spec.trailer) lines.push_back(t);
-    return CrLfLines(lines);
+    line(atLeast106 ? "0 0 0 0 0 0 0 0 0 0" : "FALSE");
+    for (const std::string& t : spec.trailer) line(t);
+    return text;
 }
 
 TransitNodeSpec Stop(const std::string& label) { return {1, 0, label, {}}; }
@@ -158,6 +165,25 @@ TransitNetworkSpec GridTransitNetwork(int rows, int columns, int zones, int colu
         spec.links.push_back(Connector(z, zones + (k + columns + 1) % stops + 1, 40, 3));
     }
     return spec;
+}
+
+int AddMultipleRouteChain(TransitNetworkSpec& spec, int links) {
+    const int first = static_cast<int>(spec.nodes.size()) + 1;
+    spec.nodes.push_back(Stop(""));
+    for (int k = 1; links > 0; ++k) {
+        const int routes = std::min(links, 16);
+        links -= routes;
+        // Routes 1..8 are the whole parts of attributes 3..10, routes 9..16 their four decimals.
+        std::vector<double> packed(static_cast<std::size_t>(std::min(routes, 8)), 0.0);
+        for (int r = 1; r <= routes; ++r) {
+            packed[static_cast<std::size_t>((r - 1) % 8)] += r <= 8 ? r : r / 10000.0;
+        }
+        spec.nodes.push_back(Stop(""));
+        TransitLinkSpec l = RouteLink(4, first + k - 1, first + k, "", 5, 10, packed[0]);
+        l.attributes.insert(l.attributes.end(), packed.begin() + 1, packed.end());
+        spec.links.push_back(l);
+    }
+    return first;
 }
 
 TransitProject::TransitProject(const std::vector<std::string>& zoneLabels) {

@@ -66,6 +66,12 @@ TransitNetworkSpec EqualTimesTransitNetwork(int zones);
 // spread over the grid. Equal times make ties everywhere.
 TransitNetworkSpec GridTransitNetwork(int rows, int columns, int zones, int columnStep = 1);
 
+// Stops joined in a chain by two-way multiple-route links of routes 1..16 (the
+// last link fewer), appended to `spec` so that the network holds `links` more
+// links once the multiple routes are copied: few records for many links. Returns
+// the number of the chain's first stop.
+int AddMultipleRouteChain(TransitNetworkSpec& spec, int links);
+
 // A scratch project set up for the transit step: parameters as the tests use
 // them (tolerances 1, Theta 0, WaitW 1, TransferW 0.5, TransferP 5, WalkWIn 1,
 // Seats 40, every report switch 'Y'), "Transit.dta" as the network, `zones`

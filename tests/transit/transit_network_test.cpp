@@ -2,7 +2,10 @@
 // route sub-nodes, and every refusal of the reader, the matching and the rebuild.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <set>
 
 #include "model/messages.h"
 #include "platform/recording_host.h"
@@ -237,6 +240,84 @@ TEST(TransitNetworkRead, EveryRefusalStopsTheRunWithItsMessage) {
         EXPECT_TRUE(t.ctx.Stopped()) << c.name;
         EXPECT_NE(t.p.LastError().find(std::string(MessageText(c.message))), std::string::npos)
             << c.name << ": " << t.p.LastError();
+    }
+}
+
+// The names of the files in the project's folders.
+std::set<std::string> FilesOf(const TransitProject& t) {
+    std::set<std::string> names;
+    for (const std::string& folder : {t.p.project(), t.p.reports(), t.p.temp(), t.p.cascade()}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.insert(folder + entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+TEST(TransitNetworkLimits, OnePastEachSizeLimitStopsTheStepCleanly) {
+    // Files of version 1.06 hold the shortest records.
+    struct LimitCase {
+        const char* name;
+        std::uint16_t message;
+        std::uint16_t detail;
+        int number;
+        bool inRebuild;  // stopped by the rebuild, with the refused table full to its limit
+        std::function<void(TransitProject&, TransitNetworkSpec&)> change;
+    };
+    const int lineLinks = static_cast<int>(Line().links.size());
+    auto transferPointChain = [](TransitNetworkSpec& s, int links) {
+        const int first = fixture::AddMultipleRouteChain(s, links);
+        s.nodes[static_cast<std::size_t>(first - 1)] = fixture::TransferPoint("");
+    };
+    const LimitCase cases[] = {
+        {"nodes read", 183, 53, kMaxTransitNodes, false,
+         [](TransitProject&, TransitNetworkSpec& s) { s.nodes.resize(kMaxTransitNodes + 1, fixture::Stop("")); }},
+        {"links read", 55, 53, kMaxTransitLinks, false,
+         [](TransitProject&, TransitNetworkSpec& s) { s.links.resize(kMaxTransitLinks + 1, Closed(3, 4)); }},
+        {"multiple-route copies", 171, 53, kMaxTransitLinks, false,
+         [&](TransitProject&, TransitNetworkSpec& s) { fixture::AddMultipleRouteChain(s, kMaxTransitLinks + 1 - lineLinks); }},
+        // The copies fill the table exactly; the added route is one too many.
+        {"added route", 171, 7, 1, false,
+         [&](TransitProject& t, TransitNetworkSpec& s) {
+             fixture::AddMultipleRouteChain(s, kMaxTransitLinks - lineLinks);
+             t.ctx.params.AddTransitRoutes = 'Y';
+             t.p.Write(t.p.project(), "AddRoute.txt", CrLfLines({"A-B", "12", "END OF ROUTES", "END OF LINKS"}));
+         }},
+        {"transfer and access links", 55, 53, kMaxTransitLinks, true,
+         [&](TransitProject&, TransitNetworkSpec& s) { transferPointChain(s, kMaxTransitLinks - lineLinks); }},
+        // As many nodes as the file may hold, then the sub-nodes of a two-route transfer point.
+        {"sub-nodes", 54, 53, kMaxTransitNodes, true,
+         [&](TransitProject&, TransitNetworkSpec& s) {
+             transferPointChain(s, 2);
+             s.nodes.resize(kMaxTransitNodes, fixture::Stop(""));
+         }},
+    };
+    for (const LimitCase& c : cases) {
+        TransitProject t({"Z1", "Z2"});
+        TransitNetworkSpec spec = Line();
+        spec.version = "Vux 1.06";
+        c.change(t, spec);
+        t.WriteNetwork(spec);
+        const std::set<std::string> before = FilesOf(t);
+        RunTransit(t.ctx, 1);
+        EXPECT_TRUE(t.ctx.Stopped()) << c.name;
+        EXPECT_EQ(t.p.LastError(), ComposeFatalText(MessageText(c.message), MessageText(c.detail), c.number)) << c.name;
+        const auto& status = t.p.host.statusTexts;
+        EXPECT_EQ(std::find(status.begin(), status.end(), MessageText(342)) != status.end(), c.inRebuild) << c.name;
+        const TransitTables& tables = t.ctx.model.transit;
+        if (c.inRebuild) {
+            EXPECT_EQ(c.message == 54 ? tables.TransitNodeCount : tables.TransitLinkCount,
+                      c.message == 54 ? kMaxTransitNodes : kMaxTransitLinks)
+                << c.name;
+        }
+        // Nothing written but the route labels read so far, no History line.
+        std::set<std::string> written;
+        for (const std::string& f : FilesOf(t)) {
+            if (before.count(f) == 0) written.insert(f);
+        }
+        std::set<std::string> labels{t.p.reports() + "RoutLabl.txt"};
+        EXPECT_TRUE(written.empty() || written == labels) << c.name;
+        EXPECT_TRUE(t.p.host.historyLines.empty()) << c.name;
     }
 }
 
