@@ -22,6 +22,17 @@ constexpr double kUnreachedZoneDistance = 7200.0;
 constexpr int kNoThroughPartner = -251;
 constexpr std::size_t kArity = 4;
 
+// The child of least impedance of slot i, or 0 when slot i has none.
+template <class Entry>
+std::size_t LeastChild(const Entry* h, std::size_t i, std::size_t size) {
+    const std::size_t first = kArity * i + 1;
+    if (first >= size) return 0;
+    std::size_t best = first;
+    const std::size_t last = std::min(first + kArity, size);
+    for (std::size_t c = first + 1; c < last; ++c) best = h[c].time < h[best].time ? c : best;
+    return best;
+}
+
 // Trunc(t / minutes), held in an int.
 int IntervalOffset(double t, double minutes) {
     if (!(minutes > 0)) return 0;
@@ -171,15 +182,7 @@ void PathSearch::HeapPop() {
     if (size == 0) return;
     HeapEntry* h = heap_.data();
     std::size_t i = 0;
-    for (;;) {
-        const std::size_t first = kArity * i + 1;
-        if (first >= size) break;
-        std::size_t best = first;
-        const std::size_t last = std::min(first + kArity, size);
-        for (std::size_t c = first + 1; c < last; ++c) best = h[c].time < h[best].time ? c : best;
-        h[i] = h[best];
-        i = best;
-    }
+    for (std::size_t best; (best = LeastChild(h, i, size)) != 0; i = best) h[i] = h[best];
     HeapRise(i, moving);
 }
 
@@ -203,16 +206,7 @@ void PathSearch::HeapRemove(std::size_t i) {
         HeapRise(i, moving);
         return;
     }
-    for (;;) {
-        const std::size_t first = kArity * i + 1;
-        if (first >= size) break;
-        std::size_t best = first;
-        const std::size_t last = std::min(first + kArity, size);
-        for (std::size_t c = first + 1; c < last; ++c) best = h[c].time < h[best].time ? c : best;
-        if (!(h[best].time < moving.time)) break;
-        h[i] = h[best];
-        i = best;
-    }
+    for (std::size_t best; (best = LeastChild(h, i, size)) != 0 && h[best].time < moving.time; i = best) h[i] = h[best];
     h[i] = moving;
 }
 
