@@ -162,6 +162,18 @@ TEST_F(RecordAveraging, AnUnreadableRecordStopsTheRunNamingTheFile) {
     EXPECT_NE(p.LastError().find("Cannot find "), std::string::npos) << p.LastError();
 }
 
+TEST_F(RecordAveraging, StopPressedWhileReadingLeavesTheFileAsItWas) {
+    std::vector<Rec> many;
+    for (int k = 0; k < 2500; ++k) many.push_back({4, k % 2, 1 + k % 3, 1 + (k / 3) % 3, k % 2, 1, 1, 0, 1});
+    const std::string text = File({4, 7}, many, true);
+    p.Write(p.reports(), "Select.txt", text);
+    p.host.onProcessMessages = [this] { ctx.StopRun(); };
+    AverageSelectRecords(ctx, true, 0, 0.5);
+    EXPECT_TRUE(ctx.Stopped());
+    EXPECT_TRUE(p.host.messageBoxes.empty());
+    EXPECT_EQ(p.Read(p.reports(), "Select.txt"), text);
+}
+
 // A "SelMatrix.txt" line: link and direction of p and of q, then the short real.
 std::string MatrixLine(int linkP, int dirP, int linkQ, int dirQ, double value) {
     std::string out;
