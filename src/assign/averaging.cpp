@@ -8,6 +8,8 @@
 
 #include "assign/assign_services.h"
 #include "assign/averaging_networks.h"
+#include "assign/cascade_exports.h"
+#include "assign/record_averaging.h"
 #include "assign/side_file_averaging.h"
 #include "model/history.h"
 #include "model/messages.h"
@@ -25,6 +27,7 @@ constexpr std::uint16_t kNoWeight = 20;
 constexpr std::uint16_t kIterLabel = 21;
 constexpr std::uint16_t kWeightLabel = 23;
 constexpr std::uint16_t kUpdatingMovements = 25;
+constexpr std::uint16_t kUpdatingSelectLinks = 26;
 constexpr std::uint16_t kUpdatingTable = 27;
 
 // The interval-1 class volume slots of the lettered classes for one call.
@@ -149,11 +152,18 @@ void AverageVolumes(Context& ctx, int interval) {
         if (selectLinks) AverageValueFile(ctx, "WorkVols" + L, "SelVols" + L, interval, frame.w);
     }
     if (ctx.Stopped()) return;
-    // Not built yet: the select-link and ground-count records, the pair matrix and
-    // the cascade exports keep this pass's loading.
-    ShowStatusText(ctx, "Select-link and count records are not averaged yet.");
+    ShowStatus(ctx, kUpdatingSelectLinks);
+    if (p.Select == 'Y') {
+        AverageSelectLinkMatrix(ctx, interval, frame.w);
+        if (ctx.Stopped()) return;
+        AverageSelectRecords(ctx, true, interval, frame.w);
+        if (ctx.Stopped()) return;
+    }
+    if (p.TableRefine != 'N') AverageSelectRecords(ctx, false, interval, frame.w);
+    if (ctx.Stopped()) return;
     ShowStatus(ctx, kUpdatingTable);
     if (p.AverageTable == 'Y') AverageTableBin(ctx, interval, frame.n, frame.w);
+    ExportCascadeTables(ctx, interval);
     if (ctx.Stopped()) return;
     if (p.ZoneSpread == 'Y') AverageSpreadVolumes(ctx, frame.w);
     if (ctx.Stopped()) return;

@@ -109,14 +109,16 @@ void RunIntervals(Context& ctx) {
         }
         ReleasePassVolumes(ctx);
         // The value of this pass, before its own averaging overwrites the RMS changes.
-        const double value = IntervalConvergenceValue(ctx, pass);
-        if (Clear(ctx) && !FirstPass(ctx)) {
+        // It is tested before the averaging, so that an early last pass averages as
+        // the last (n = EquilibriumIter, cascade exports).
+        const bool first = FirstPass(ctx);
+        TestConvergence(ctx, IntervalConvergenceValue(ctx, pass));
+        if (Clear(ctx) && !first) {
             for (int k = 1; k <= run.IntervalCount; ++k) Call(ctx, steps.AverageVolumes, k);
             Call(ctx, steps.ComputeQueueLengths);
             if (p.LeftTurnPenalties == 'Y' && p.UseQueueDelays == 'Y') Call(ctx, steps.AddQueuePenalties);
             ApplyHookAnswer(ctx, run.Hooks.PostIteration());
         }
-        TestConvergence(ctx, value);
         if (Clear(ctx) && p.LabelFiles == 'Y' && LastPass(ctx)) {
             for (int k = 1; k <= run.IntervalCount; ++k) Call(ctx, steps.LabelVolumeReports, k);
             Call(ctx, steps.MergeIntervalOutputs);
@@ -174,11 +176,13 @@ void RunSinglePeriod(Context& ctx) {
         run.ClassVolumesAllocated = false;
         if (Clear(ctx)) Call(ctx, steps.RunModelPass);
         ReleasePassVolumes(ctx);
+        // The test comes before the averaging, so that an early last pass averages as
+        // the last (n = EquilibriumIter, cascade exports).
+        TestConvergence(ctx, value);
         if (Clear(ctx) && !first) {
             Call(ctx, steps.AverageVolumes, 0);
             ApplyHookAnswer(ctx, run.Hooks.PostIteration());
         }
-        TestConvergence(ctx, value);
         if (Clear(ctx) && run.TransitRequired && LastPass(ctx)) Call(ctx, steps.RunTransit, 2);
         value = first ? kUnconvergedValue : ctx.model.IntervalRMSChange[0];
         if (Clear(ctx) && p.LabelFiles == 'Y' && LastPass(ctx)) Call(ctx, steps.LabelVolumeReports, 1);

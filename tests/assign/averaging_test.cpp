@@ -54,6 +54,8 @@ public:
         t.p.host.historyLines.clear();
         // No side networks: the loading of these tests writes none.
         ctx.model.network.SelectLinksPresent = false;
+        ctx.params.Select = 'N';  // nor select-link or ground-count records
+        ctx.params.TableRefine = 'N';
         ctx.params.Output = 'Y';
         ctx.params.EquilibriumIter = 10;
         ctx.params.IncrementalExponent = 1;

@@ -15,6 +15,7 @@
 #include "assign/assign_services.h"
 #include "model/network_files.h"
 #include "run/main_sequence.h"
+#include "run/run_drivers.h"
 #include "support/loaded_network_project.h"
 
 namespace kez {
@@ -94,6 +95,8 @@ class UpdateProject {
 public:
     UpdateProject() {
         t.Read(UpdateNetwork({}));
+        ctx.params.Select = 'N';  // the loading of these tests writes no select-link or ground-count records
+        ctx.params.TableRefine = 'N';
         ctx.params.Output = 'Y';
         ctx.params.EquilibriumIter = 10;
         ctx.params.IncrementalExponent = 1;
@@ -168,6 +171,111 @@ TEST_F(NetworkUpdate, SuccessiveAveragesOverThreePassesFollowTheRecurrence) {
     }
 }
 
+// Whole runs of the run driver on the two-route network, 1000 trips from zone A:
+// every pass "loads" all trips on the route that is quicker in the network of the
+// pass (the first pass on route 1, a tie at the free-flow times), and writes the
+// times of its own volumes as the loaded-network writer does with StepSize 1. Only
+// the averaging and the network update are the program's.
+class TwoRouteRun {
+public:
+    explicit TwoRouteRun(int equilibriumIter, int criterion) {
+        ctx.params.EquilibriumIter = equilibriumIter;
+        ctx.params.RMSChangeCriterion = criterion;
+        ctx.params.Intermediate = 'Y';
+        ctx.params.LabelFiles = 'N';
+        ctx.params.TableRefine = 'N';
+        ctx.run.RemainingPasses = -1;
+        ModelSteps& steps = ctx.run.Steps;
+        steps.PreparePass = [this](Context& c) {
+            if (c.run.RemainingPasses < 0) {
+                c.run.RemainingPasses = c.params.EquilibriumIter;
+                return;
+            }
+            --c.run.RemainingPasses;
+            // The averaged network of the earlier passes is the network of this one.
+            std::filesystem::rename(u.t.p.folder + "Output.dta", u.t.p.folder + "Working.dta");
+            c.files.Invalidate(u.t.p.folder);
+        };
+        steps.RunModelPass = [this](Context& c) {
+            const bool first = c.run.RemainingPasses == c.params.EquilibriumIter;
+            const std::string network = first ? "Net.dta" : "Working.dta";
+            if (!first) working.push_back(u.Link(1, network)[19]);
+            const double route1 = u.Link(1, network)[3] <= u.Link(2, network)[3] ? 1000 : 0;
+            loads.push_back(route1);
+            Network output = UpdateNetwork({route1, 1000 - route1});
+            output.links[0].values[2] = Num(Time(route1 + 100));
+            output.links[1].values[2] = Num(Time(1000 - route1));
+            output.WriteTo(u.t.p.folder + "Output.dta");
+            c.files.Invalidate(u.t.p.folder);
+        };
+        steps.AverageVolumes = [this](Context& c, int interval) {
+            AverageVolumes(c, interval);
+            averaged.push_back(u.Link(1)[19]);
+            rms.push_back(c.model.IntervalRMSChange[0]);
+        };
+        steps.SendRunNotice = [](Context&) {};
+    }
+    // The History lines that start with `prefix`.
+    std::vector<std::string> Lines(const std::string& prefix) const {
+        std::vector<std::string> lines;
+        for (const std::string& line : u.History()) {
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        }
+        return lines;
+    }
+
+    UpdateProject u;
+    Context& ctx = u.ctx;
+    std::vector<double> loads;     // route 1's load of each pass
+    std::vector<double> working;   // route 1 in the Working network of passes 2, 3, ...
+    std::vector<double> averaged;  // route 1 after the averaging of passes 2, 3, ...
+    std::vector<double> rms;
+};
+
+TEST(NetworkUpdateRun, PassesTwoToFourFollowTheSuccessiveAveragesByHand) {
+    TwoRouteRun run(3, 0);
+    RunSinglePeriod(run.ctx);
+    ASSERT_FALSE(run.ctx.Stopped()) << run.u.t.p.LastBox();
+    // By hand: pass 1 route 1 (tie); its time 12.2 against 10 sends pass 2 to route 2,
+    // x2 = 500; times 10.19 and 10.09 send pass 3 to route 2, x3 = 1000/3; times 10.05
+    // and 10.30 send pass 4 to route 1, x4 = 500.
+    EXPECT_EQ(run.loads, (std::vector<double>{1000, 0, 0, 1000}));
+    const double byHand[] = {500, 1000.0 / 3, 500};
+    ASSERT_EQ(run.averaged.size(), 3u);
+    ASSERT_EQ(run.working.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE("pass " + std::to_string(k + 2));
+        const double w = 1.0 / static_cast<double>(k + 2);
+        EXPECT_NEAR(run.averaged[k], byHand[k], 1e-4);
+        // RMS over the 7 averaged link directions (the two routes change):
+        // w times the RMS of this pass's loading minus the averaged state.
+        const double change = run.loads[k + 1] - run.working[k];
+        const double rms = w * std::sqrt(2 * change * change / 7);
+        EXPECT_NEAR(run.rms[k], rms, 1e-6 * rms);
+    }
+    EXPECT_EQ(run.Lines("Iter: "), (std::vector<std::string>{"Iter: 1", "Iter: 2", "Iter: 3"}));
+    EXPECT_EQ(run.Lines("Weight: "),
+              (std::vector<std::string>{"Weight: 0.5", "Weight: 0.33333333", "Weight: 0.25"}));
+    EXPECT_EQ(run.u.History().back().substr(0, 4), "Done");
+}
+
+TEST(NetworkUpdateRun, ACriterionAboveTheLastRMSMakesTheNextPassTheLast) {
+    // RMS of pass 2: 267.3, of pass 3: 89.1 (see above). A criterion of 100 lies
+    // between them: pass 3 is the first below it, so pass 4 is the last, and it
+    // averages as the last pass, n = EquilibriumIter.
+    TwoRouteRun run(10, 100);
+    RunSinglePeriod(run.ctx);
+    ASSERT_FALSE(run.ctx.Stopped()) << run.u.t.p.LastBox();
+    ASSERT_EQ(run.rms.size(), 3u);
+    EXPECT_GT(run.rms[0], 100);
+    EXPECT_LT(run.rms[1], 100);
+    EXPECT_EQ(run.loads.size(), 4u);
+    EXPECT_EQ(run.Lines("Iter: "), (std::vector<std::string>{"Iter: 1", "Iter: 2", "Iter: 10"}));
+    EXPECT_EQ(run.Lines("Weight: ").back(), "Weight: 0.09090909");
+    EXPECT_NEAR(run.averaged[2], 1000.0 / 3 + (1000 - 1000.0 / 3) / 11, 1e-4);
+    EXPECT_EQ(run.u.History().back().substr(0, 4), "Done");
+}
+
 TEST_F(NetworkUpdate, EveryValueKindIsAveragedAndTimedByItsType) {
     ctx.params.SecondWayAdd = 0;
     Files(UpdateNetwork({200, 400, 600, 100, 40, 60, 7, 10, 20}), UpdateNetwork({600, 800, 1000, 300, 80, 20, 9, 30, 40}));
@@ -196,6 +304,38 @@ TEST_F(NetworkUpdate, EveryValueKindIsAveragedAndTimedByItsType) {
     // Zone values: attribute 9 of the type-2 zone, 10 of the type-6 zone.
     EXPECT_DOUBLE_EQ(NodeValue("Zone A", 9), 20);
     EXPECT_DOUBLE_EQ(NodeValue("Zone B", 10), 30);
+}
+
+TEST(NetworkUpdateCounts, CountedDirectionsGetTheirAveragedVolumesAndFlags) {
+    // Counts on every kind of link; only a two-way link whose code ends in B flags
+    // its directions as counted together.
+    const std::string counts = "1 0 500\r\n3 0 700\r\n3 1 100\r\n4 1 50\r\n5 0 9\r\n";
+    struct Case {
+        const char* code;
+        const char* flag;
+    };
+    const Case cases[] = {{"1S3cS3", " 0"}, {"1S3cS3 D", " 0"}, {"1S3cS3 B", " 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        UpdateProject u;
+        Network working = UpdateNetwork({200, 400, 600, 100, 40, 60, 7});
+        Network output = UpdateNetwork({600, 800, 1000, 300, 80, 20, 9});
+        working.links[2].values[0] = output.links[2].values[0] = c.code;
+        u.t.Read(working);
+        u.t.Write("Move2.tmp", "");
+        u.t.Write("GrdCount1.tmp", counts);  // the count file of the network read
+        u.Files(working, output);
+        AverageVolumes(u.ctx, 0);
+        ASSERT_FALSE(u.ctx.Stopped()) << u.t.p.LastBox();
+        auto line = [](int link, int direction, double volume, const std::string& flag) {
+            std::string out = std::to_string(link) + (direction == 0 ? " 0 " : " 1 ");
+            AppendReal(out, volume);
+            return out + flag + "\r\n";
+        };
+        EXPECT_EQ(u.t.Text("groundvol1.tmp"), line(1, 0, 400, " 0") + line(3, 0, 800, c.flag) +
+                                                  line(3, 1, 200, c.flag) + line(4, 1, 40, " 0") +
+                                                  line(5, 0, 8, " 0"));
+    }
 }
 
 TEST_F(NetworkUpdate, BaseVolumesTakeTheAverageOnTheLastPassOnly) {
@@ -410,6 +550,15 @@ TEST_F(NetworkUpdate, StopsWithTheMessageOfEachFault) {
              u.Files(UpdateNetwork({}), UpdateNetwork({}));
          },
          "Move2.tmp"},
+        {"more than twelve lane groups at a node",
+         [](UpdateProject& u) {
+             std::string movements;
+             for (int g = 0; g < 13; ++g) movements += MovementLine({2, 1, 1, 3, 0, 0}, {1, 2, 3, 0}, 1);
+             u.t.Write("Move1.tmp", movements);
+             u.t.Write("Move2.tmp", movements);
+             u.Files(UpdateNetwork({}), UpdateNetwork({}));
+         },
+         "Too many lane groups!\n\rNode is 2"},
         {"no labelled volume list",
          [](UpdateProject& u) {
              u.ctx.params.LinkVols = 'Y';

@@ -64,6 +64,7 @@ struct Scenario {
     bool terminated = false;
     std::string box;  // the text of the one message box expected, if any
     std::vector<WindowIcon> icons;  // checked when given
+    std::vector<int> averagingRemaining;  // RemainingPasses each AverageVolumes call sees, when given
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -166,6 +167,7 @@ protected:
         };
         st.AverageVolumes = [this, &s](Context& c, int k) {
             Record("AverageVolumes(" + std::to_string(k) + ")");
+            averagingRemaining_.push_back(c.run.RemainingPasses);
             ASSERT_LT(rmsCalls_, s.rms.size()) << "more averaging than scripted";
             c.model.IntervalRMSChange[static_cast<std::size_t>(k)] = s.rms[rmsCalls_++];
         };
@@ -222,6 +224,7 @@ protected:
     std::vector<std::string> trace_;
     std::vector<std::string> noticeAttachments_;
     std::size_t rmsCalls_ = 0;
+    std::vector<int> averagingRemaining_;
 };
 
 TEST_P(RunDriversTest, TraceAndHistory) {
@@ -255,6 +258,9 @@ TEST_P(RunDriversTest, TraceAndHistory) {
     EXPECT_EQ(ctx.run.RunCommandTerminated, s.terminated);
     if (!s.icons.empty()) {
         EXPECT_EQ(host.icons, s.icons);
+    }
+    if (!s.averagingRemaining.empty()) {
+        EXPECT_EQ(averagingRemaining_, s.averagingRemaining);
     }
     if (s.box.empty()) {
         EXPECT_TRUE(host.messageBoxes.empty());
@@ -325,11 +331,28 @@ std::vector<Scenario> Scenarios() {
             "LabelVolumeReports(1) " +
             kSinglePeriodEnd + kRunEnd + "PostRun(0)";
         s.history = RunLog("<home>", 4, "Done  <clock>");
+        s.averagingRemaining = {1, 0};
+        list.push_back(s);
+    }
+    {
+        // Criterion 4 between the RMS changes of passes 2 (5) and 3 (3): pass 4 tests 3
+        // and is the last, and its averaging already sees RemainingPasses 0.
+        Scenario s;
+        s.name = "EarlyConvergenceSinglePeriod";
+        s.equilibriumIter = 5;
+        s.criterion = 4;
+        s.rms = {5, 3, 1};
+        const std::string pass = "PreparePass SizeNodeApproaches RunModelPass FreeLefts";
+        s.trace = "PreRun " + pass + " " + Passes(pass + " AverageVolumes(0) PostIteration", 3) + kSinglePeriodEnd +
+                  kRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 5, "Done  <clock>");
+        s.averagingRemaining = {4, 3, 0};
         list.push_back(s);
     }
     {
         // EquilibriumIter 5, criterion 50: the averaging of pass 3 yields 40, so pass 4
-        // is the last: it averages, then the last-pass steps, and no refinement.
+        // is the last: it averages as the last pass (RemainingPasses 0 already), then
+        // the last-pass steps, and no refinement.
         Scenario s;
         s.name = "EarlyConvergenceWithIntervals";
         s.doDynamics = 'Y';
@@ -354,6 +377,7 @@ std::vector<Scenario> Scenarios() {
                   "SplitRecordsByInterval(counts) " + kIntervalEnd + kRunEnd + "PostRun(0)";
         s.history = RunLog("<home>", 9, "Done   <clock>");
         s.icons = {WindowIcon::BowArrow, WindowIcon::FlyingArrow, WindowIcon::FlatArrow, WindowIcon::LandedArrow};
+        s.averagingRemaining = {4, 4, 3, 3, 0, 0};
         list.push_back(s);
     }
     {
