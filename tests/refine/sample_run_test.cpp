@@ -77,11 +77,12 @@ TEST(RefinementSample, RunsToDoneWithEveryBuiltMethod) {
         EXPECT_EQ(count("Begin refinement "), refinements);
         EXPECT_EQ(count("End refinement "), refinements);
         EXPECT_EQ(count("Adjusted link rmse: "), refinements);
-        // The four flagged links of the Town, both directions timed: eight candidates
-        // per refinement (per interval, every interval of the run).
-        const int fits = refinements * (c.perInterval ? 2 : 1);
-        EXPECT_EQ(count("Bypassed direction splits: "), fits);
-        EXPECT_EQ(count("/8\r\n"), fits);
+        // Counts from observed times for every interval of the run; the network's
+        // observed times ("GrdTime1.tmp") belong to interval 1: the four flagged links
+        // of the Town, both directions timed, eight candidates.
+        EXPECT_EQ(count("Bypassed direction splits: "), refinements * (c.perInterval ? 2 : 1));
+        EXPECT_EQ(count("/8\r\n"), refinements);
+        if (c.perInterval) EXPECT_EQ(count("Bypassed direction splits: 0/0\r\n"), 1);
         const std::string suffix = c.perInterval ? "1" : "";
         EXPECT_TRUE(fs::exists(project / ("AddRTrips" + suffix + ".txt")));
         EXPECT_TRUE(fs::exists(project / "Reports" / ("ODFactors" + suffix + ".txt")));
