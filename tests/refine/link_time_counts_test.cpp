@@ -217,11 +217,17 @@ TEST(CountsFromTimes, PerIntervalFilesAndTheChangeOfALaterPass) {
     EXPECT_NEAR(std::stod(w.HistoryLine("RMS change from previous iteration: ")), std::sqrt(25.0 / 12), 1e-8);
 }
 
-TEST(CountsFromTimes, AnUnreadableSampleNetworkWritesNothing) {
-    for (const char* missing : {"Output40Perturb.dta", "OutputFreeFlow.dta"}) {
+// A sample network, or on a later pass a volume network, that cannot be read.
+TEST(CountsFromTimes, AnUnreadableNetworkWritesNothing) {
+    for (const char* missing : {"Output40Perturb.dta", "OutputFreeFlow.dta", "Working.dta"}) {
         SCOPED_TRACE(missing);
         TimesProject w;
         w.Samples({'e', 70, 2.5, kLine}, {'e', 80, 1.5, kLine});
+        if (std::string(missing) == "Working.dta") {
+            std::ofstream(w.p.folder + "Output.dta", std::ios::binary) << w.net.Text();
+            w.p.ctx.params.EquilibriumIter = 2;
+            w.p.ctx.run.RemainingPasses = 1;
+        }
         std::remove((w.p.folder + missing).c_str());
         SynthesizeCountsFromTimes(w.p.ctx, 0);
         EXPECT_TRUE(w.p.ctx.Stopped());
