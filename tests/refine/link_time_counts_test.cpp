@@ -217,6 +217,21 @@ TEST(CountsFromTimes, PerIntervalFilesAndTheChangeOfALaterPass) {
     EXPECT_NEAR(std::stod(w.HistoryLine("RMS change from previous iteration: ")), std::sqrt(25.0 / 12), 1e-8);
 }
 
+// The fitting library refusing the points (a time that is not a number) leaves
+// the direction unfitted, like a volume that never changes.
+TEST(CountsFromTimes, AFitThatCannotBeMadeLeavesTheDirectionUnfitted) {
+    std::vector<double> x, y;
+    for (int k = 1; k <= 81; ++k) {
+        x.push_back(SampleTime(k));
+        y.push_back(kLine(SampleTime(k), k));
+    }
+    ASSERT_TRUE(FitVolumeOnTime(x, y).fitted);
+    std::vector<double> notANumber = x;
+    notANumber[40] = std::nan("");
+    EXPECT_FALSE(FitVolumeOnTime(notANumber, y).fitted);
+    EXPECT_FALSE(FitVolumeOnTime(x, std::vector<double>(81, 50.0)).fitted);
+}
+
 // A sample network, or on a later pass a volume network, that cannot be read.
 TEST(CountsFromTimes, AnUnreadableNetworkWritesNothing) {
     for (const char* missing : {"Output40Perturb.dta", "OutputFreeFlow.dta", "Working.dta"}) {
