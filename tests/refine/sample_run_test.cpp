@@ -82,7 +82,9 @@ TEST(RefinementSample, RunsToDoneWithEveryBuiltMethod) {
         // of the Town, both directions timed, eight candidates.
         EXPECT_EQ(count("Bypassed direction splits: "), refinements * (c.perInterval ? 2 : 1));
         EXPECT_EQ(count("/8\r\n"), refinements);
-        if (c.perInterval) EXPECT_EQ(count("Bypassed direction splits: 0/0\r\n"), 1);
+        if (c.perInterval) {
+            EXPECT_EQ(count("Bypassed direction splits: 0/0\r\n"), 1);
+        }
         const std::string suffix = c.perInterval ? "1" : "";
         EXPECT_TRUE(fs::exists(project / ("AddRTrips" + suffix + ".txt")));
         EXPECT_TRUE(fs::exists(project / "Reports" / ("ODFactors" + suffix + ".txt")));
