@@ -22,6 +22,17 @@ using fixture::RefineProject;
 
 double Known(int zone, bool origin) { return origin ? 0.7 + 0.15 * zone : 1.4 - 0.1 * zone; }
 double SeedCell(int o, int d) { return 10.0 + o + 2.0 * d; }
+// The values of a written zone table of N zones (after its 2N + 2 label lines).
+std::vector<double> TableCells(const std::string& path, int zones) {
+    std::ifstream in(path);
+    std::string line;
+    for (int skip = 0; skip < 2 * zones + 2 && std::getline(in, line); ++skip) {
+    }
+    std::vector<double> v;
+    double x = 0;
+    while (in >> x) v.push_back(x);
+    return v;
+}
 // The values of the status texts "Objective: " in the order shown.
 std::vector<double> ShownObjectives(const std::vector<std::string>& statusTexts) {
     std::vector<double> v;
@@ -74,14 +85,7 @@ struct KnownFactors : RefineProject {
     }
     // The values of a written zone table (after its 2N + 2 label lines).
     std::vector<double> Cells(const std::string& path) const {
-        std::ifstream in(path);
-        std::string line;
-        for (int skip = 0; skip < 2 * ctx.model.network.NetworkZoneCount + 2 && std::getline(in, line); ++skip) {
-        }
-        std::vector<double> v;
-        double x = 0;
-        while (in >> x) v.push_back(x);
-        return v;
+        return TableCells(path, ctx.model.network.NetworkZoneCount);
     }
     std::vector<double> Objectives() const { return ShownObjectives(host.statusTexts); }
     int links_;
@@ -380,6 +384,48 @@ TEST(LeastSquares, PerIntervalTablesMeetCountsWhateverTheThreads) {
             EXPECT_TRUE(files == first) << threads;
         }
     }
+    }
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// Per interval the OD mask holds for every departure interval: with only the
+// cells of origin 1 listed, the other rows keep their seed (change 0, K factor
+// 1) in every interval; with no cell listed nothing moves at all.
+TEST(LeastSquaresWholeTable, PerIntervalMask) {
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty);
+        IntervalFactors p(8, 'W');
+        p.ctx.params.AddODMask = 'Y';
+        std::vector<std::vector<double>> mask(4, std::vector<double>(4, 0.0));
+        if (!empty) mask[0] = {1, 1, 1, 1};
+        p.Write(p.project(), "AddODMask.txt", p.ZoneTable(mask) + "END OF TABLES\r\n");
+        RefineIntervalTables(p.ctx);
+        ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+        const std::string relevant = empty ? "Relevant and unmasked ODs: 0" : "Relevant and unmasked ODs: 12";
+        EXPECT_NE(std::find(p.host.historyLines.begin(), p.host.historyLines.end(), relevant), p.host.historyLines.end());
+        double moved = 0;
+        for (int t = 1; t <= 3; ++t) {
+            const std::vector<double> change = TableCells(p.project() + "AddRTrips" + std::to_string(t) + ".txt", 4);
+            const std::vector<double> k = TableCells(p.reports() + "KFactors" + std::to_string(t) + ".txt", 4);
+            ASSERT_EQ(change.size(), 16u) << t;
+            ASSERT_EQ(k.size(), 16u) << t;
+            for (std::size_t i = 0; i < 16; ++i) {
+                if (empty || i >= 4) {
+                    EXPECT_EQ(change[i], 0) << t << " " << i;
+                    EXPECT_EQ(k[i], 1) << t << " " << i;
+                } else {
+                    moved += std::fabs(change[i]);
+                }
+            }
+        }
+        if (!empty) {
+            EXPECT_GT(moved, 0);
+        }
     }
 }
 
