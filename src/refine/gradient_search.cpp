@@ -33,7 +33,8 @@ void ShowSearchStatus(Context& ctx, double objective, double linkRmse) {
     ShowStatusText(ctx, "Objective: " + Fixed1(objective) + "  Link RMSE: " + Fixed1(linkRmse));
 }
 
-bool RunGradientSearch(Context& ctx, const SearchProblem& problem, std::vector<double>& z, double& originalRmse) {
+bool RunGradientSearch(Context& ctx, const SearchProblem& problem, std::vector<double>& z, double& originalRmse,
+                       double* reference) {
     const ParameterStore& p = ctx.params;
     double rmse = 0;
     double Q = problem.objective(z, rmse);
@@ -91,6 +92,7 @@ bool RunGradientSearch(Context& ctx, const SearchProblem& problem, std::vector<d
         }
         if (!(L * p.ODPrecision < L - Q)) break;
     }
+    if (reference != nullptr) *reference = Q;
     return true;
 }
 

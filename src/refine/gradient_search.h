@@ -30,7 +30,9 @@ void ShowSearchStatus(Context& ctx, double objective, double linkRmse);
 
 // Runs the search from z (which it leaves at the best point found). Writes the
 // "Original link rmse: " History line and the status texts; returns false when
-// the run was stopped during the search. `originalRmse` is the link RMSE at the start.
-bool RunGradientSearch(Context& ctx, const SearchProblem& problem, std::vector<double>& z, double& originalRmse);
+// the run was stopped during the search. `originalRmse` is the link RMSE at the
+// start; `reference`, when given, receives the reference objective Q at the end.
+bool RunGradientSearch(Context& ctx, const SearchProblem& problem, std::vector<double>& z, double& originalRmse,
+                       double* reference = nullptr);
 
 }  // namespace kez

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "model/history.h"
+#include "refine/link_time_counts.h"
 #include "refine/refine_data.h"
 #include "refine/single_factor.h"
 #include "refine/whole_table.h"
@@ -31,8 +32,12 @@ void RefineTripTable(Context& ctx) {
     PrepareRefinementData(ctx, data, false);
     if (ctx.Stopped()) return;
     ShowStatus(ctx, 620);
-    // Methods B, E and M and the counts from observed link times are not built
-    // yet: with their letters the data is prepared and no table is written.
+    if (ctx.params.MatchTimes == 'Y') {
+        SynthesizeCountsFromTimes(ctx, 0);
+        if (ctx.Stopped()) return;
+    }
+    // Methods B, E and M are not built yet: with their letters the data is
+    // prepared and no table is written.
     if (ctx.params.TableRefine == 'S') RefineSingleFactor(ctx, data);
     if (ctx.params.TableRefine == 'L' || ctx.params.TableRefine == 'U') RefineOriginDestinationFactors(ctx, data);
     if (ctx.params.TableRefine == 'W') RefineWholeTable(ctx, data);
@@ -51,8 +56,13 @@ void RefineIntervalTables(Context& ctx) {
     PrepareRefinementData(ctx, data, true);
     if (ctx.Stopped()) return;
     ShowStatus(ctx, 620);
+    if (ctx.params.MatchTimes == 'Y') {
+        for (int i = 1; i <= ctx.params.ReportIntervalEnd && !ctx.Stopped(); ++i) SynthesizeCountsFromTimes(ctx, i);
+        if (ctx.Stopped()) return;
+    }
     if (method == 'S') RefineIntervalSingleFactors(ctx, data);
     if (method == 'L') RefineOriginDestinationFactors(ctx, data);
+    if (method == 'W') RefineWholeTable(ctx, data);
     if (ctx.Stopped()) return;
     Bracket(ctx, "End refinement ");
 }

@@ -1,7 +1,8 @@
-// Method W: every cell of the seed table inside the adjusted zone range is a
-// variable of its own, kept at 0 or above, optionally only the cells of the OD
-// mask; the search brings the counted links' modelled volumes close to their
-// counts while the table stays close to the seed.
+// Method W: every cell of the seed table inside the adjusted zone range (of every
+// departure interval in a time-interval run) is a variable of its own, kept at 0
+// or above, optionally only the cells of the OD mask; the search brings the
+// counted links' modelled volumes close to their counts while the table stays
+// close to the seed.
 #pragma once
 
 namespace kez {

@@ -129,6 +129,29 @@ Network TownNetwork() {
             v[15] = fixture::Num(ab);
         }
     };
+    // Links with an observed travel time (values 3 and 4, A to B and B to A; the
+    // time the link has anyway, 10 miles at 25 per hour) and a reference volume
+    // per direction (values 25 and 26), for the counts estimated from observed
+    // times: flag 'b' (the two directions' estimates split the two references)
+    // or 'e' (each direction on its own), the last character of the link code.
+    struct Timed {
+        const char* label;
+        char flag;
+        double ab, ba;
+    };
+    static const Timed kTimed[] = {
+        {"Oak 1st-2nd", 'b', 160, 140}, {"Pine 1st-2nd", 'b', 220, 260},
+        {"2nd Ave Pine-Cedar", 'e', 120, 150}, {"5th Ave Oak-Elm", 'e', 90, 110},
+    };
+    auto timed = [](std::string& code, std::vector<std::string>& v, const std::string& label) {
+        for (const Timed& t : kTimed) {
+            if (label != t.label) continue;
+            code.back() = t.flag;
+            v[2] = v[3] = "24";
+            v[24] = fixture::Num(t.ab);
+            v[25] = fixture::Num(t.ba);
+        }
+    };
     auto signalized = [](int i, int j) { return i >= 1 && i <= 3 && j >= 1 && j <= 3; };
     // The geometry/sign and progression characters of the approach entering node
     // (i, j) on a street of row `row` (-1 an avenue or a highway), from the west or
@@ -209,6 +232,8 @@ Network TownNetwork() {
                 "2" + approach(i + 1, j, j, true) + cls + approach(i, j, j, false) + " " + (counted ? 'D' : 'd');
             control(code, label);
             auto values = twoWay(code, arterial ? 35 : 25, arterial ? 1800 : 900);
+            timed(code, values, label);
+            values[0] = code;
             setGreens(values, greens(i + 1, j, true), greens(i, j, true));
             if (arterial) heavy(values, 0.05);
             if (arterial && i == 0) counts(values, 420, 380);
@@ -242,6 +267,8 @@ Network TownNetwork() {
                                    approach(i, j, -1, false) + " d";
                 control(code, label);
                 auto values = twoWay(code, 25, 800);
+                timed(code, values, label);
+                values[0] = code;
                 setGreens(values, greens(i, j + 1, false), greens(i, j, false));
                 net.links.push_back({grid(i, j), grid(i, j + 1), 2, values, label, {}});
             }

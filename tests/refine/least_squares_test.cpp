@@ -22,6 +22,25 @@ using fixture::RefineProject;
 
 double Known(int zone, bool origin) { return origin ? 0.7 + 0.15 * zone : 1.4 - 0.1 * zone; }
 double SeedCell(int o, int d) { return 10.0 + o + 2.0 * d; }
+// The values of a written zone table of N zones (after its 2N + 2 label lines).
+std::vector<double> TableCells(const std::string& path, int zones) {
+    std::ifstream in(path);
+    std::string line;
+    for (int skip = 0; skip < 2 * zones + 2 && std::getline(in, line); ++skip) {
+    }
+    std::vector<double> v;
+    double x = 0;
+    while (in >> x) v.push_back(x);
+    return v;
+}
+// The values of the status texts "Objective: " in the order shown.
+std::vector<double> ShownObjectives(const std::vector<std::string>& statusTexts) {
+    std::vector<double> v;
+    for (const std::string& s : statusTexts) {
+        if (s.rfind("Objective: ", 0) == 0) v.push_back(std::stod(s.substr(11)));
+    }
+    return v;
+}
 
 // N zones, seed 10 + o + 2d; counted link l (1..links) carries half of every OD
 // pair with (3o + 5d + l) mod 4 = 0; its count is the flow of the table
@@ -66,22 +85,9 @@ struct KnownFactors : RefineProject {
     }
     // The values of a written zone table (after its 2N + 2 label lines).
     std::vector<double> Cells(const std::string& path) const {
-        std::ifstream in(path);
-        std::string line;
-        for (int skip = 0; skip < 2 * ctx.model.network.NetworkZoneCount + 2 && std::getline(in, line); ++skip) {
-        }
-        std::vector<double> v;
-        double x = 0;
-        while (in >> x) v.push_back(x);
-        return v;
+        return TableCells(path, ctx.model.network.NetworkZoneCount);
     }
-    std::vector<double> Objectives() const {
-        std::vector<double> v;
-        for (const std::string& s : host.statusTexts) {
-            if (s.rfind("Objective: ", 0) == 0) v.push_back(std::stod(s.substr(11)));
-        }
-        return v;
-    }
+    std::vector<double> Objectives() const { return ShownObjectives(host.statusTexts); }
     int links_;
     double mean_ = 0;
 };
@@ -130,6 +136,8 @@ TEST(LeastSquaresBiproportional, EdgeCases) {
         {"internal zones only", 10, 3, 'E', 100, "OD elements affected: 91"},
         {"'Y' reads as 'E'", 10, 3, 'Y', 100, "OD elements affected: 91"},
         {"external stations only", 10, 3, 'I', 100, "OD elements affected: 51"},
+        // Letters other than E, Y and I adjust every zone, as the dialog shows them.
+        {"other letters read as 'A'", 10, 3, 'X', 100, "OD elements affected: 100"},
         // No external station to adjust: no search, factors 1, tables written.
         {"empty range", 5, 0, 'I', 100, "OD elements affected: 0"},
         // The counts want factors above 1.1: some are held at the bound.
@@ -201,6 +209,7 @@ TEST(LeastSquaresWholeTable, EdgeCases) {
         // A mask listing no cell: nothing moves, the change table is (s - 1) T = 0.
         {"empty mask", 5, 0, 'A', "0", {"Relevant and unmasked ODs: 0", "OD elements affected: 25"}},
         {"internal zones only", 10, 3, 'E', nullptr, {"OD elements affected: 49"}},
+        {"'Y' reads as 'E'", 10, 3, 'Y', nullptr, {"OD elements affected: 49"}},
         // No zone to adjust: no search, the tables are written all the same.
         {"empty range", 5, 0, 'I', nullptr, {"OD elements affected: 0", "Relevant and unmasked ODs: 0"}},
     };
@@ -307,11 +316,11 @@ namespace {
 // Four zones, three departure intervals; count interval i counts links 1..6 for
 // the trips departing in i, from the table x*_ot y*_dt T of known factors.
 struct IntervalFactors : RefineProject {
-    explicit IntervalFactors(int maxThreads) : RefineProject(4, 40) {
+    IntervalFactors(int maxThreads, char method) : RefineProject(4, 40) {
         ctx.run.DynamicRun = true;
         ctx.run.IntervalCount = 3;
         ctx.params.ReportIntervalEnd = 3;
-        ctx.params.TableRefine = 'L';
+        ctx.params.TableRefine = method;
         ctx.params.ODz = 1e-6;
         ctx.params.ODTolerance = 1e-9;
         ctx.params.ODPrecision = 1e-9;
@@ -342,12 +351,18 @@ struct IntervalFactors : RefineProject {
     double mean_ = 0;
 };
 
-TEST(LeastSquaresBiproportional, PerIntervalFactorsMeetCountsWhateverTheThreads) {
+// L (zone factors) and W (every cell) per departure interval.
+TEST(LeastSquares, PerIntervalTablesMeetCountsWhateverTheThreads) {
+    for (const char method : {'L', 'W'}) {
+    SCOPED_TRACE(method);
     std::map<std::string, std::string> first;
     for (const int threads : {1, 2, 8}) {
-        IntervalFactors p(threads);
+        IntervalFactors p(threads, method);
         RefineIntervalTables(p.ctx);
         ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+        const std::vector<double> shown = ShownObjectives(p.host.statusTexts);
+        ASSERT_GT(shown.size(), 3u);
+        for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i], shown[i - 1]) << i;
         double rmse = -1;
         for (const std::string& line : p.host.historyLines) {
             if (line.rfind("Adjusted link rmse: ", 0) == 0) rmse = std::stod(line.substr(20));
@@ -360,11 +375,56 @@ TEST(LeastSquaresBiproportional, PerIntervalFactorsMeetCountsWhateverTheThreads)
         for (int t = 1; t <= 3; ++t) {
             files["ODFactors" + std::to_string(t)] = p.Read(p.reports(), "ODFactors" + std::to_string(t) + ".txt");
             files["AddRTrips" + std::to_string(t)] = p.Read(p.project(), "AddRTrips" + std::to_string(t) + ".txt");
+            if (method == 'W') files["KFactors" + std::to_string(t)] = p.Read(p.reports(), "KFactors" + std::to_string(t) + ".txt");
         }
+        for (const auto& [name, text] : files) EXPECT_FALSE(text.empty()) << name;
         if (first.empty()) {
             first = files;
         } else {
             EXPECT_TRUE(files == first) << threads;
+        }
+    }
+    }
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// Per interval the OD mask holds for every departure interval: with only the
+// cells of origin 1 listed, the other rows keep their seed (change 0, K factor
+// 1) in every interval; with no cell listed nothing moves at all.
+TEST(LeastSquaresWholeTable, PerIntervalMask) {
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty);
+        IntervalFactors p(8, 'W');
+        p.ctx.params.AddODMask = 'Y';
+        std::vector<std::vector<double>> mask(4, std::vector<double>(4, 0.0));
+        if (!empty) mask[0] = {1, 1, 1, 1};
+        p.Write(p.project(), "AddODMask.txt", p.ZoneTable(mask) + "END OF TABLES\r\n");
+        RefineIntervalTables(p.ctx);
+        ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+        const std::string relevant = empty ? "Relevant and unmasked ODs: 0" : "Relevant and unmasked ODs: 12";
+        EXPECT_NE(std::find(p.host.historyLines.begin(), p.host.historyLines.end(), relevant), p.host.historyLines.end());
+        double moved = 0;
+        for (int t = 1; t <= 3; ++t) {
+            const std::vector<double> change = TableCells(p.project() + "AddRTrips" + std::to_string(t) + ".txt", 4);
+            const std::vector<double> k = TableCells(p.reports() + "KFactors" + std::to_string(t) + ".txt", 4);
+            ASSERT_EQ(change.size(), 16u) << t;
+            ASSERT_EQ(k.size(), 16u) << t;
+            for (std::size_t i = 0; i < 16; ++i) {
+                if (empty || i >= 4) {
+                    EXPECT_EQ(change[i], 0) << t << " " << i;
+                    EXPECT_EQ(k[i], 1) << t << " " << i;
+                } else {
+                    moved += std::fabs(change[i]);
+                }
+            }
+        }
+        if (!empty) {
+            EXPECT_GT(moved, 0);
         }
     }
 }

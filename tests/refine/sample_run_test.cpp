@@ -1,6 +1,7 @@
 // The refinement variant of the Town (examples/refine) as make demo runs it: a
 // copy of the Town with the variant's files over it and its "Param.txt" lines
-// after the Town's, run by kez to "Done" once per refinement method.
+// after the Town's, run by kez to "Done" once per refinement method, for a
+// single period and per time interval.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/scratch_folder.h"
 
@@ -28,32 +30,71 @@ std::string RunKez(const fs::path& project, int& status) {
     return output;
 }
 
+// Two 30-minute intervals, both reported, refined once after the single pass.
+const char* const kIntervals =
+    "DoDynamics[1]\tY\r\nNumberOfIntervals[1]\t2\r\nIntervalMinutes[1]\t30\r\n"
+    "ReportIntervalBegin[1]\t1\r\nReportIntervalEnd[1]\t2\r\nEquilibriumIter[1]\t0\r\n";
+
 TEST(RefinementSample, RunsToDoneWithEveryBuiltMethod) {
+    struct Case {
+        const char* method;
+        bool perInterval;
+        std::string lines;  // further "Param.txt" lines of the case
+    };
+    // Methods M, E and B join this table when they are built.
+    const std::vector<Case> cases = {
+        {"L", false, ""},
+        {"S", false, ""},
+        {"U", false, ""},
+        {"W", false, "AddODMask[1]\tY\r\n"},
+        {"L", true, kIntervals},
+        {"S", true, kIntervals},
+        {"W", true, kIntervals},
+    };
     const fs::path examples = fs::path(KEZ_SOURCE_DIR) / "examples";
-    for (const char* method : {"S", "L", "U", "W"}) {
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.method) + (c.perInterval ? " per interval" : "");
+        SCOPED_TRACE(name);
         kez::fixture::ScratchFolder scratch;
         const fs::path project = fs::path(scratch.Folder()) / "refine";
         fs::copy(examples / "sample", project, fs::copy_options::recursive);
         fs::copy(examples / "refine", project, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         const std::string param = ReadFile(examples / "sample" / "Param.txt") + ReadFile(examples / "refine" / "Param.txt") +
-                                  "TableRefine[1]\t" + method + "\r\n";
+                                  "TableRefine[1]\t" + c.method + "\r\n" + c.lines;
         std::ofstream(project / "Param.txt", std::ios::binary) << param;
         int status = -1;
         const std::string output = RunKez(project, status);
-        EXPECT_EQ(status, 0) << method << output;
-        EXPECT_NE(output.find("\nDone  "), std::string::npos) << method << output;
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("\nDone  "), std::string::npos) << output;
         const std::string history = ReadFile(project / "Reports" / "History.txt");
-        // Two passes, each refined: two bracketed refinements.
         const auto count = [&history](const std::string& text) {
             int n = 0;
             for (std::size_t at = history.find(text); at != std::string::npos; at = history.find(text, at + 1)) ++n;
             return n;
         };
-        EXPECT_EQ(count("Begin refinement "), 2) << method;
-        EXPECT_EQ(count("End refinement "), 2) << method;
-        EXPECT_NE(history.find("Adjusted link rmse: "), std::string::npos) << method;
-        EXPECT_TRUE(fs::exists(project / "AddRTrips.txt")) << method;
-        EXPECT_TRUE(fs::exists(project / "Reports" / "ODFactors.txt")) << method;
+        // A single period runs two passes, each refined; per interval one pass, refined once.
+        const int refinements = c.perInterval ? 1 : 2;
+        EXPECT_EQ(count("Begin refinement "), refinements);
+        EXPECT_EQ(count("End refinement "), refinements);
+        EXPECT_EQ(count("Adjusted link rmse: "), refinements);
+        // Counts from observed times for every interval of the run; the network's
+        // observed times ("GrdTime1.tmp") belong to interval 1: the four flagged links
+        // of the Town, both directions timed, eight candidates.
+        EXPECT_EQ(count("Bypassed direction splits: "), refinements * (c.perInterval ? 2 : 1));
+        EXPECT_EQ(count("/8\r\n"), refinements);
+        if (c.perInterval) {
+            EXPECT_EQ(count("Bypassed direction splits: 0/0\r\n"), 1);
+        }
+        const std::string suffix = c.perInterval ? "1" : "";
+        EXPECT_TRUE(fs::exists(project / ("AddRTrips" + suffix + ".txt")));
+        EXPECT_TRUE(fs::exists(project / "Reports" / ("ODFactors" + suffix + ".txt")));
+        if (c.perInterval) {
+            EXPECT_TRUE(fs::exists(project / "AddRTrips2.txt"));
+            EXPECT_TRUE(fs::exists(project / "Reports" / "ODFactors2.txt"));
+        }
+        if (std::string(c.method) == "W") {
+            EXPECT_TRUE(fs::exists(project / "Reports" / ("KFactors" + suffix + ".txt")));
+        }
     }
 }
 
