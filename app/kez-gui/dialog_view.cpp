@@ -51,6 +51,18 @@ DialogView::DialogView(DialogModel& model, Context& ctx, QWidget* parent, Folder
             // A set that could not be left: the spin edit goes back, and that change shows nothing.
             if (setSpin_->value() != model_.CurrentSet()) setSpin_->setValue(model_.CurrentSet());
         });
+        if (table.sets.purposes > 0) {
+            purposeList_ = new QComboBox(this);
+            purposeList_->setObjectName(Q(table.sets.purposeName));
+            row->insertWidget(row->count() - 1, new QLabel(Q(table.sets.purposeLabel), this));
+            row->insertWidget(row->count() - 1, purposeList_);
+            connect(purposeList_, &QComboBox::currentIndexChanged, this, [this](int item) {
+                if (refreshing_) return;
+                model_.ChangePurpose(ctx_, item + 1);
+                // A purpose that could not be left: the list goes back (Refresh shows the one on show).
+                Refresh();
+            });
+        }
     }
 
     // Where rows go: a form per page (and one outside the pages), a grid per grid.
@@ -68,7 +80,9 @@ DialogView::DialogView(DialogModel& model, Context& ctx, QWidget* parent, Folder
         }
         layout->addWidget(tabs_);
         connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
-            if (!refreshing_) model_.page = index;
+            if (refreshing_) return;
+            model_.ShowPage(ctx_, index);
+            Refresh();
         });
     }
     auto* outside = new QFormLayout;
@@ -257,6 +271,17 @@ void DialogView::Refresh() {
     if (setSpin_ != nullptr && setSpin_->value() != model_.CurrentSet()) {
         const QSignalBlocker block(setSpin_);
         setSpin_->setValue(model_.CurrentSet());
+    }
+    if (purposeList_ != nullptr) {
+        QStringList items;
+        for (const std::string& item : model_.purposeItems) items << Q(item);
+        QStringList shown;
+        for (int i = 0; i < purposeList_->count(); ++i) shown << purposeList_->itemText(i);
+        if (shown != items) {
+            purposeList_->clear();
+            purposeList_->addItems(items);
+        }
+        purposeList_->setCurrentIndex(model_.CurrentPurpose() - 1);
     }
     for (int r = 0; r < model_.RowCount(); ++r) {
         const DialogRow& row = model_.row(r);

@@ -14,6 +14,7 @@
 
 #include "run/run_state.h"
 
+class QComboBox;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
@@ -41,6 +42,7 @@ public:
     // The widget of a row, by its control name; null when none has it.
     QWidget* Control(const QString& name) const;
     QSpinBox* SetSpin() const { return setSpin_; }
+    QComboBox* PurposeList() const { return purposeList_; }
     // The widgets as the model holds them now.
     void Refresh();
 
@@ -64,6 +66,7 @@ private:
     std::vector<QWidget*> pages_;
     QTabWidget* tabs_ = nullptr;
     QSpinBox* setSpin_ = nullptr;
+    QComboBox* purposeList_ = nullptr;
     bool refreshing_ = false;
 };
 

@@ -30,6 +30,7 @@
 #include "icons.h"
 #include "platform/files.h"
 #include "progress_bar.h"
+#include "rate_editor_view.h"
 #include "ui/main_menu.h"
 
 namespace kez::gui {
@@ -321,6 +322,12 @@ void MainWindow::DialogCommand(const MenuItem& item) {
 }
 
 void MainWindow::OpenResident(const std::string& form, const std::map<std::string, int>& settings) {
+    if (RateEditor* editor = model_.RateEditorFor(form)) {
+        editor->Show(ctx_);
+        RateEditorView view(*editor, ctx_, this);
+        view.exec();
+        return;
+    }
     DialogModel* dialog = model_.ResidentDialog(form);
     if (dialog == nullptr) return;
     for (const auto& [name, value] : settings) dialog->SetSetting(name, value);

@@ -84,7 +84,8 @@ public:
     void DropNames(const std::vector<std::string>& names);
     // The dialog of a menu item, shown modally.
     void DialogCommand(const MenuItem& item);
-    // A dialog asked for a resident one (Multiclass's Class Splits): shown modally with its settings.
+    // A dialog asked for a resident one (Multiclass's Class Splits, a rate-file
+    // editor behind an Inspect button): shown modally with its settings.
     void OpenResident(const std::string& form, const std::map<std::string, int>& settings);
 
 signals:

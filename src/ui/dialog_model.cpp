@@ -41,7 +41,14 @@ DialogModel::DialogModel(const DialogTable& table)
         fields_[r].hint = row.hint;
         if (row.kind == RowKind::Spin) fields_[r].number = row.min;
     }
-    holds_.assign(static_cast<std::size_t>(std::max(table.sets.count, 1)) + 1, std::vector<FieldValue>(fields_.size()));
+    const std::size_t sets = static_cast<std::size_t>(std::max(table.sets.count, 1)) + 1;
+    const std::size_t purposes = static_cast<std::size_t>(std::max(table.sets.purposes, 0)) + 1;
+    holds_.assign(sets * purposes, std::vector<FieldValue>(fields_.size()));
+}
+
+std::size_t DialogModel::HoldIndex(int set, int purpose) const {
+    return static_cast<std::size_t>(set) * static_cast<std::size_t>(std::max(table_.sets.purposes, 0) + 1) +
+           static_cast<std::size_t>(purpose);
 }
 
 int DialogModel::RowOf(std::string_view name) const {
@@ -60,10 +67,11 @@ bool DialogModel::IsParameterRow(int r) const {
     return rw.kind != RowKind::Note && rw.kind != RowKind::Button && rw.param.Present();
 }
 
-ParameterSlot DialogModel::SlotOf(Context& ctx, int r, int set) const {
+ParameterSlot DialogModel::SlotOf(Context& ctx, int r, int set, int purpose) const {
     const ParameterRef& ref = row(r).param;
     ParameterIndex index = ref.index;
     if (ref.PerSet()) index[static_cast<std::size_t>(ref.setPlace)] = set;
+    if (ref.PerPurpose()) index[static_cast<std::size_t>(ref.purposePlace)] = purpose;
     if (ref.access != nullptr) return ref.access(ctx, index);
     const ParameterKey& key = KeyOf(ref.key);
     if (key.slot == nullptr) throw std::logic_error("dialog row " + row(r).name + " names a key without a value");
@@ -136,8 +144,11 @@ FieldValue DialogModel::ValueOf(int r, bool& ok) const {
     return 0;
 }
 
-const FieldValue& DialogModel::HoldOf(int set, int r) const {
-    return holds_.at(static_cast<std::size_t>(set)).at(static_cast<std::size_t>(r));
+const FieldValue& DialogModel::HoldOf(int set, int r) const { return HoldOf(set, r, purpose_); }
+
+const FieldValue& DialogModel::HoldOf(int set, int r, int purpose) const {
+    if (!row(r).param.PerPurpose()) purpose = 0;
+    return holds_.at(HoldIndex(set, purpose)).at(static_cast<std::size_t>(r));
 }
 
 void DialogModel::Show(Context& ctx) {
@@ -145,16 +156,24 @@ void DialogModel::Show(Context& ctx) {
     pageCaptions = table_.pages;
     if (table_.firstPageOnShow) page = 0;
     set_ = 1;
+    purpose_ = 1;
+    purposeItems.clear();
+    for (int p = 1; p <= table_.sets.purposes; ++p)
+        purposeItems.push_back(ctx.params.PurpName.at(static_cast<std::size_t>(p)));
     for (int r = 0; r < RowCount(); ++r) {
         field(r).marked = false;
         field(r).inactive = false;
         if (!IsParameterRow(r)) continue;
-        if (row(r).param.PerSet()) {
+        const ParameterRef& ref = row(r).param;
+        if (ref.PerSet()) {
+            const int first = ref.PerPurpose() ? 1 : 0;
+            const int last = ref.PerPurpose() ? table_.sets.purposes : 0;
             for (int s = 1; s <= table_.sets.count; ++s)
-                holds_[static_cast<std::size_t>(s)][static_cast<std::size_t>(r)] = ValueAtSlot(SlotOf(ctx, r, s));
+                for (int p = first; p <= last; ++p)
+                    holds_[HoldIndex(s, p)][static_cast<std::size_t>(r)] = ValueAtSlot(SlotOf(ctx, r, s, p));
             Display(r, HoldOf(1, r));
         } else {
-            Display(r, ValueAtSlot(SlotOf(ctx, r, 0)));
+            Display(r, ValueAtSlot(SlotOf(ctx, r, 0, 0)));
         }
     }
     ApplyEnableRules();
@@ -222,19 +241,20 @@ void DialogModel::HoldFields() {
     for (int r = 0; r < RowCount(); ++r) {
         if (!IsParameterRow(r) || !row(r).param.PerSet() || !HasValue(r) || field(r).inactive) continue;
         bool ok = true;
-        holds_[static_cast<std::size_t>(set_)][static_cast<std::size_t>(r)] = ValueOf(r, ok);
+        const int purpose = row(r).param.PerPurpose() ? purpose_ : 0;
+        holds_[HoldIndex(set_, purpose)][static_cast<std::size_t>(r)] = ValueOf(r, ok);
     }
 }
 
-void DialogModel::ShowHolds(int set) {
+void DialogModel::ShowHolds() {
     for (int r = 0; r < RowCount(); ++r) {
-        if (IsParameterRow(r) && row(r).param.PerSet()) Display(r, HoldOf(set, r));
+        if (IsParameterRow(r) && row(r).param.PerSet()) Display(r, HoldOf(set_, r));
     }
 }
 
 bool DialogModel::Ok(Context& ctx) {
     const bool marking = table_.sets.variant == SetVariant::Marking;
-    if (!CheckFields(ctx, false, marking)) {
+    if (!CheckFields(ctx, false, marking || table_.markRefused)) {
         // The marking variant has drawn the failing fields red instead of a box.
         if (!marking) Refuse(ctx);
         return false;
@@ -242,11 +262,15 @@ bool DialogModel::Ok(Context& ctx) {
     HoldFields();
     for (int r = 0; r < RowCount(); ++r) {
         if (!HasValue(r) || field(r).inactive) continue;
-        if (row(r).param.PerSet()) {
-            for (int s = 1; s <= table_.sets.count; ++s) StoreAtSlot(SlotOf(ctx, r, s), HoldOf(s, r));
+        const ParameterRef& ref = row(r).param;
+        if (ref.PerSet()) {
+            const int first = ref.PerPurpose() ? 1 : 0;
+            const int last = ref.PerPurpose() ? table_.sets.purposes : 0;
+            for (int s = 1; s <= table_.sets.count; ++s)
+                for (int p = first; p <= last; ++p) StoreAtSlot(SlotOf(ctx, r, s, p), HoldOf(s, r, p));
         } else {
             bool ok = true;
-            StoreAtSlot(SlotOf(ctx, r, 0), ValueOf(r, ok));
+            StoreAtSlot(SlotOf(ctx, r, 0, 0), ValueOf(r, ok));
         }
     }
     if (table_.hooks.stored) table_.hooks.stored(*this, ctx);
@@ -256,16 +280,44 @@ bool DialogModel::Ok(Context& ctx) {
 void DialogModel::ChangeSet(Context& ctx, int set) {
     if (table_.sets.variant == SetVariant::None) return;
     if (set < 1 || set > table_.sets.count || set == set_) return;
+    Switch(ctx, set, purpose_);
+}
+
+void DialogModel::ChangePurpose(Context& ctx, int purpose) {
+    if (table_.sets.variant == SetVariant::None) return;
+    if (purpose < 1 || purpose > table_.sets.purposes || purpose == purpose_) return;
+    Switch(ctx, set_, purpose);
+}
+
+void DialogModel::Switch(Context& ctx, int set, int purpose) {
     const bool marking = table_.sets.variant == SetVariant::Marking;
-    const bool ok = CheckFields(ctx, true, marking);
+    const bool ok = CheckFields(ctx, true, marking || table_.markRefused);
     // The marking variant keeps what it could read (the rest as 0) even when it stays.
     if (ok || marking) HoldFields();
     if (!ok) {
         if (!marking) Refuse(ctx);
-        return;  // the set on show stays; the view puts its spin edit back
+        return;  // the set and purpose on show stay; the view puts its selectors back
     }
     set_ = set;
-    ShowHolds(set);
+    purpose_ = purpose;
+    ShowHolds();
+}
+
+bool DialogModel::ApplyToAllPurposes(Context& ctx) {
+    if (!CheckFields(ctx, true, true)) return false;
+    HoldFields();
+    for (int r = 0; r < RowCount(); ++r) {
+        if (!IsParameterRow(r) || !row(r).param.PerSet() || !row(r).param.PerPurpose()) continue;
+        const FieldValue shown = HoldOf(set_, r, purpose_);
+        for (int p = 1; p <= table_.sets.purposes; ++p)
+            holds_[HoldIndex(set_, p)][static_cast<std::size_t>(r)] = shown;
+    }
+    return true;
+}
+
+void DialogModel::ShowPage(Context& ctx, int shownPage) {
+    page = shownPage;
+    if (table_.hooks.pageShown) table_.hooks.pageShown(*this, ctx, shownPage);
 }
 
 void DialogModel::ApplyEnableRules() {

@@ -67,6 +67,9 @@ public:
 
     // The parameter set on show (1 without sets).
     int CurrentSet() const { return set_; }
+    // The purpose on show, 1..purposes (1 without a purpose list), and the list's items.
+    int CurrentPurpose() const { return purpose_; }
+    std::vector<std::string> purposeItems;
 
     // Show: every control from its parameter, the sets into the holds, set 1 on show.
     void Show(Context& ctx);
@@ -78,6 +81,14 @@ public:
     // The set spin edit changed to `set`. A set outside 1..count or the set on show
     // changes nothing (so putting the spin edit back shows no second box).
     void ChangeSet(Context& ctx, int set);
+    // The purpose list chose `purpose` (1..purposes); switches as ChangeSet does.
+    void ChangePurpose(Context& ctx, int purpose);
+    // Within the set on show, every purpose's per-purpose values become those of
+    // the purpose on show. False, and nothing copied, while a field on show fails
+    // (it is drawn red).
+    bool ApplyToAllPurposes(Context& ctx);
+    // The page `page` comes on show.
+    void ShowPage(Context& ctx, int page);
 
     // What the user does to a control (the view calls these).
     void EditText(Context& ctx, int row, const std::string& typed);
@@ -118,8 +129,10 @@ public:
     // HasValue for an option row without a listed item, which stores nothing.
     FieldValue ValueOf(int row, bool& ok) const;
     bool HasValue(int row) const;
-    // The hold value of a per-set row in set `set`.
+    // The hold value of a per-set row in set `set` (and, for a per-purpose row,
+    // the purpose on show or `purpose`).
     const FieldValue& HoldOf(int set, int row) const;
+    const FieldValue& HoldOf(int set, int row, int purpose) const;
     // Show `value` in the control of `row`.
     void Display(int row, const FieldValue& value);
     // Apply the enabling rules to the controls.
@@ -127,13 +140,16 @@ public:
 
 private:
     bool IsParameterRow(int row) const;
-    ParameterSlot SlotOf(Context& ctx, int row, int set) const;
+    ParameterSlot SlotOf(Context& ctx, int row, int set, int purpose) const;
+    std::size_t HoldIndex(int set, int purpose) const;
+    // Leave the set and purpose on show for these, when its fields pass.
+    void Switch(Context& ctx, int set, int purpose);
     // Read and check the fields of the given rows (all, or the per-set ones); marks when asked.
     bool CheckFields(Context& ctx, bool perSetOnly, bool mark);
     void Refuse(Context& ctx) const;
     // The per-set fields into the holds of the set on show.
     void HoldFields();
-    void ShowHolds(int set);
+    void ShowHolds();
     void Changed(Context& ctx, int row);
 
     const DialogTable& table_;
@@ -142,7 +158,8 @@ private:
     std::optional<DirectoryType> folderRequest_;
     std::optional<DialogRequest> dialogRequest_;
     int set_ = 1;
-    // [set][row] for the per-set rows.
+    int purpose_ = 1;
+    // [set, purpose][row] for the per-set rows (purpose 0 for rows not per purpose).
     std::vector<std::vector<FieldValue>> holds_;
 };
 

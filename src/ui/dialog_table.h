@@ -35,16 +35,20 @@ enum class OptionStyle : std::uint8_t { Radio, List };
 
 // Where a row's value lives: an element of a "Param.txt" key, or for what no key
 // names an accessor. With `setPlace` >= 0 the row exists once per parameter set
-// and the set number goes into that place of the index.
+// and the set number goes into that place of the index; with `purposePlace` >= 0
+// it exists once per trip purpose too (dialogs with a purpose list) and the
+// purpose number goes there.
 struct ParameterRef {
     bool hasKey = false;
     ParameterKeyId key{};
     ParameterIndex index{};
     int setPlace = -1;
     ParameterSlot (*access)(Context& ctx, const ParameterIndex& index) = nullptr;
+    int purposePlace = -1;
 
     bool Present() const { return hasKey || access != nullptr; }
     bool PerSet() const { return setPlace >= 0; }
+    bool PerPurpose() const { return purposePlace >= 0; }
 };
 
 // The element `index` of key `id`; `setPlace` as above.
@@ -54,6 +58,11 @@ inline ParameterRef Key(ParameterKeyId id, ParameterIndex index = {}, int setPla
 inline ParameterRef Accessor(ParameterSlot (*access)(Context&, const ParameterIndex&), ParameterIndex index = {},
                              int setPlace = -1) {
     return ParameterRef{false, {}, index, setPlace, access};
+}
+// The same element per purpose: the purpose list's choice goes into `place`.
+inline ParameterRef PerPurpose(ParameterRef ref, int place) {
+    ref.purposePlace = place;
+    return ref;
 }
 
 // The rule on a real value at OK: low <= value <= high, either end open.
@@ -106,12 +115,18 @@ struct DialogGrid {
 // The parameter sets a dialog switches between in its set spin edit. Refusal
 // box: a set whose fields fail keeps the dialog on it with the refusal box.
 // Marking: failing fields are drawn red and the set stays, without a box.
+// A dialog may also switch between trip purposes in a list beside the set spin
+// edit (`purposes` > 0); it switches like the sets, and its per-purpose rows
+// show the purpose chosen.
 enum class SetVariant : std::uint8_t { None, RefusalBox, Marking };
 struct DialogSets {
     SetVariant variant = SetVariant::None;
     std::string name = "SetEB";
     std::string label = "Parameter Set:";
     int count = 10;
+    int purposes = 0;
+    std::string purposeName = "TripPurposeLB";
+    std::string purposeLabel = "Trip Purpose:";
 };
 
 enum class Compare : std::uint8_t { Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual };
@@ -138,6 +153,8 @@ struct DialogHooks {
     std::function<bool(DialogModel&, Context&)> check;
     // After OK stored every value.
     std::function<void(DialogModel&, Context&)> stored;
+    // The page `page` came on show.
+    std::function<void(DialogModel&, Context&, int page)> pageShown;
     // A Button row was pressed.
     std::function<void(DialogModel&, Context&, int row)> button;
     // The focus left the control of `row` (after its last edit).
@@ -152,6 +169,8 @@ struct DialogTable {
     std::uint16_t refusalText = 355;  // "Illegal values."
     std::string fixedRefusalCaption;
     std::string fixedRefusalText;
+    // The refusal box variant also draws the fields that failed red.
+    bool markRefused = false;
     std::vector<std::string> pages;
     std::vector<DialogGrid> grids;
     std::vector<DialogRow> rows;

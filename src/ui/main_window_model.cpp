@@ -107,6 +107,17 @@ void MainWindowModel::DialogClosed(const MenuItem& item) {
     onDemand_.reset();
 }
 
+RateEditor* MainWindowModel::RateEditorFor(std::string_view form) {
+    const std::optional<RateKind> kind = RateEditorOf(form);
+    if (!kind) return nullptr;
+    switch (*kind) {
+        case RateKind::Production: return &productionRates_;
+        case RateKind::HourRates: return &hourRates_;
+        case RateKind::HourAdjust: return &hourAdjust_;
+    }
+    return nullptr;
+}
+
 std::vector<std::pair<std::string_view, std::string>> MainWindowModel::ModeSplitCaptions() const {
     std::vector<std::pair<std::string_view, std::string>> captions;
     for (int mode = 3; mode <= 8; ++mode) captions.emplace_back(AddTimesItem(mode), AddTimesCaption(ctx_.params, mode));

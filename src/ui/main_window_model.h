@@ -17,6 +17,7 @@
 #include "ui/dialog_registry.h"
 #include "ui/file_convert/file_convert_tool.h"
 #include "ui/nests/logit_nests.h"
+#include "ui/rates/rate_editor.h"
 #include "ui/folder_picker.h"
 #include "ui/main_menu.h"
 
@@ -90,6 +91,9 @@ public:
     FileConvertTool& ConvertTool() { return convertTool_; }
     // The Logit Nests editor, filled anew at every showing.
     LogitNestsEditor& NestsEditor() { return nestsEditor_; }
+    // The rate-file editor of `form` (the Inspect buttons' "PRatesDB", "HRatesDB",
+    // "HAdjustDB"), kept from start-up to the end; null for other forms.
+    RateEditor* RateEditorFor(std::string_view form);
 
     // The captions of the add-times items of modes 3..8 when the Mode Split menu opens.
     std::vector<std::pair<std::string_view, std::string>> ModeSplitCaptions() const;
@@ -103,6 +107,9 @@ private:
     std::unique_ptr<FolderPicker> picker_;
     FileConvertTool convertTool_;
     LogitNestsEditor nestsEditor_;
+    RateEditor productionRates_{RateKind::Production};
+    RateEditor hourRates_{RateKind::HourRates};
+    RateEditor hourAdjust_{RateKind::HourAdjust};
     std::string paramEdit_;
     bool running_ = false;
 };

@@ -31,6 +31,8 @@
 #include "main_window.h"
 #include "model/history.h"
 #include "progress_bar.h"
+#include "rate_editor_view.h"
+#include <QTableWidget>
 #include "run/parameter_file.h"
 #include "run/progress.h"
 #include "support/scratch_folder.h"
@@ -418,6 +420,50 @@ TEST_F(MainWindowTest, EveryDialogMenuItemOpensItsDialog) {
     });
     window_.Action("Multiclass1")->trigger();
     EXPECT_EQ(splitsTitle, "Class Splits");
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// Each Inspect button opens its rate-file editor over its dialog, on the
+// project's file of the editor's set.
+TEST_F(MainWindowTest, InspectButtonsOpenTheRateFileEditors) {
+    Start({town_});
+    struct Case {
+        const char* item;
+        const char* button;
+        const char* caption;
+    };
+    const Case cases[] = {{"Production1", "Button1", "PRatesN.txt"},
+                          {"imeofDay1", "Button2", "HRatesN.txt"},
+                          {"Parameters2", "Button2", "HAdjustN.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        std::string title;
+        int rows = 0;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<DialogView*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTimer::singleShot(0, [&] {
+                auto* editor = qobject_cast<RateEditorView*>(QApplication::activeModalWidget());
+                ASSERT_NE(editor, nullptr);
+                title = editor->windowTitle().toStdString();
+                rows = editor->Grid()->rowCount();
+                editor->reject();
+            });
+            auto* inspect = qobject_cast<QPushButton*>(dialog->Control(c.button));
+            ASSERT_NE(inspect, nullptr);
+            EXPECT_TRUE(inspect->isEnabled());
+            inspect->click();
+            dialog->reject();
+        });
+        window_.Action(c.item)->trigger();
+        EXPECT_EQ(title, c.caption);
+        EXPECT_GE(rows, 1);
+    }
+    // The Town's hour rates are set 4's, in "HRATES4.TXT": a line per hour.
+    RateEditor* hours = window_.model().RateEditorFor("HRatesDB");
+    ASSERT_NE(hours, nullptr);
+    hours->ChangeSet(window_.ctx(), 4);
+    EXPECT_EQ(hours->Rows().size(), 24u);
     EXPECT_TRUE(boxes_.empty());
 }
 

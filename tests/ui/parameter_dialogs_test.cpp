@@ -543,11 +543,31 @@ TEST_F(ParameterDialogsTest, ClassSplitsMultiplierZeroDisablesBiasAndFractionFro
     EXPECT_TRUE(Field("FractionFromEB2").enabled);
 }
 
+TEST_F(ParameterDialogsTest, EachInspectButtonAsksForItsRateEditor) {
+    struct Case {
+        const DialogTable& (*table)();
+        const char* button;
+        const char* editor;
+    };
+    const Case cases[] = {{&d::ProductionsGeneral, "Button1", "PRatesDB"},
+                          {&d::TimeOfDay, "Button2", "HRatesDB"},
+                          {&d::VehicleOccupancy, "Button2", "HAdjustDB"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.editor);
+        Open(c.table());
+        EXPECT_TRUE(Field(c.button).enabled);
+        EXPECT_FALSE(model_->TakeDialogRequest().has_value());
+        model_->PressButton(ctx_, Row(c.button));
+        const auto request = model_->TakeDialogRequest();
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(request->form, c.editor);
+    }
+}
+
 TEST_F(ParameterDialogsTest, TimeOfDayStoresFlipOnOkOnly) {
     ctx_.params.Flip = 'N';
     Open(d::TimeOfDay());
     EXPECT_FALSE(Field("FlipCB").checked);
-    EXPECT_FALSE(Field("Button2").enabled);  // the hour-rates editor is not built
     model_->SetChecked(ctx_, Row("FlipCB"), true);
     model_->Cancel();
     EXPECT_EQ(ctx_.params.Flip, 'N');
@@ -706,7 +726,6 @@ TEST_F(ParameterDialogsTest, TraditionalMethodDisablesTheConstantRateWhoseSplits
     ctx_.params.PurpName[5] = "Shop";
     Open(d::ProductionsGeneral());
     EXPECT_EQ(Field("HB4Split").label, "Shop:");
-    EXPECT_FALSE(Field("Button1").enabled);  // the rates editor is not built
     EXPECT_TRUE(Field("TotalEdit").enabled);
     EXPECT_FALSE(Field("InflationEdit").enabled);
     Type("HBWSplit", "150");

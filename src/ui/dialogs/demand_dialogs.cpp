@@ -1,8 +1,10 @@
 // Time Of Day Parameters and Vehicle Occupancy: how the hour-rates files are
 // read, and the occupancies that turn person trips into vehicle trips.
 #include <string>
+#include <string_view>
 
 #include "model/context.h"
+#include "ui/rates/rate_editor.h"
 #include "ui/dialogs/dialog_kit.h"
 #include "ui/dialogs/dialogs.h"
 
@@ -14,9 +16,8 @@ namespace {
 const char* const kOccupancyEdits[8] = {"HBWOccup",     "HBNWOccup",    "HNQOccup",     "NHBOccup",
                                         "HB4Occupancy", "HB5Occupancy", "HB6Occupancy", "HB7Occupancy"};
 
-// The rate-file editors behind the Inspect buttons are not built yet: their
-// buttons stay greyed out.
-void GreyInspectButton(DialogModel& m) { m.field(RowNamed(m, "Button2")).enabled = false; }
+// Inspect opens the rate-file editor `form` over the dialog.
+void OpenEditor(DialogModel& m, std::string_view form) { m.RequestDialog({std::string(form), {}}); }
 
 }  // namespace
 
@@ -27,7 +28,7 @@ const DialogTable& TimeOfDay() {
         d.caption = "Time Of Day Parameters";
         d.rows = {YesNoRow("FlipCB", "Flip Directions of PtoA and AtoP from HRatesN.txt", K(Id::Flip)),
                   ButtonRow("Button2", "Inspect HRatesN.txt")};
-        d.hooks.show = [](DialogModel& m, Context&) { GreyInspectButton(m); };
+        d.hooks.button = [](DialogModel& m, Context&, int) { OpenEditor(m, kHourRatesForm); };
         return d;
     }();
     return t;
@@ -55,8 +56,8 @@ const DialogTable& VehicleOccupancy() {
         d.hooks.show = [](DialogModel& m, Context& ctx) {
             for (int p = 1; p <= 8; ++p)
                 m.field(RowNamed(m, kOccupancyEdits[p - 1])).label = ctx.params.PurpName[static_cast<std::size_t>(p)] + ":";
-            GreyInspectButton(m);
         };
+        d.hooks.button = [](DialogModel& m, Context&, int) { OpenEditor(m, kHourAdjustForm); };
         return d;
     }();
     return t;

@@ -29,6 +29,7 @@ const DialogTable& ClassSplits();       // ClassSplitsDialog (opened from Multic
 const DialogTable& ProductionsGeneral();  // Production
 const DialogTable& GenerationRates();     // Attraction (IsAttraction picks the rates)
 const DialogTable& Balancing();           // Balancing
+const DialogTable& CrossClassification();  // TCrossClassDialog
 
 // Parameters > Trip Distribution
 const DialogTable& GravityModel();  // TripDistribution
@@ -40,6 +41,7 @@ const DialogTable& VehicleOccupancy();  // OccupancyBox
 const DialogTable& Expressions();       // GenerationStringDB (the menu command picks the table)
 
 // Parameters > Mode Split, Land Use, Trip Distribution
+const DialogTable& NestCoefficients();   // TNestCoeffDialog
 const DialogTable& ModeCoefficients();   // TModeCoefficientsDB
 const DialogTable& ModeSplitOptions();   // TModeSplitOptionsDB
 const DialogTable& TransitDisutility();  // ModeSplitBox

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/context.h"
+#include "ui/rates/rate_editor.h"
 #include "ui/dialogs/dialog_kit.h"
 #include "ui/dialogs/dialogs.h"
 
@@ -35,8 +36,6 @@ std::string RateEdit(bool attraction, int p, int v) {
     return std::string(kVariables[v - 1].stem) + kPurposeTags[p - 1] + (attraction ? "" : "_P");
 }
 
-// The production-rates editor behind Inspect is not built yet: its button stays greyed out.
-void GreyInspectButton(DialogModel& m) { m.field(RowNamed(m, "Button1")).enabled = false; }
 
 }  // namespace
 
@@ -64,7 +63,10 @@ const DialogTable& ProductionsGeneral() {
         d.enableRules = {constantRate, EnableRule{"ProdMethodRG", "NC", {"InflationEdit"}}};
         d.hooks.show = [](DialogModel& m, Context& ctx) {
             for (int p = 1; p <= 8; ++p) m.field(RowNamed(m, kSplitEdits[p - 1])).label = PurposeLabel(ctx, p);
-            GreyInspectButton(m);
+        };
+        // Inspect opens the production-rates editor over this dialog.
+        d.hooks.button = [](DialogModel& m, Context&, int) {
+            m.RequestDialog({std::string(kProductionRatesForm), {}});
         };
         return d;
     }();

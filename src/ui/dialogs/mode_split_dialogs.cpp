@@ -1,6 +1,7 @@
-// Mode split: Mode Coefficients (per purpose, mode and parameter set), Mode
-// Split Options (the modes' added times and occupancy sets) and Transit
-// Disutility. Modes that no purpose's nests hold are hidden but still stored.
+// Mode split: Mode Coefficients (per purpose, mode and parameter set), Nest
+// Coefficients (per nest, purpose and parameter set), Mode Split Options (the
+// modes' added times and occupancy sets) and Transit Disutility. Modes and
+// nests that no purpose's tree holds are hidden but still stored.
 #include <string>
 
 #include "model/context.h"
@@ -34,7 +35,70 @@ std::string MultiplierEdit(int p, int m) {
 }
 std::string ConstantEdit(int p, int m) { return "trealedit" + std::to_string(p == 1 ? 8 + m : 16 * (p - 1) + 2 * m); }
 
+// Nest n (1..5) or combination c (1..3) holds something for some purpose.
+bool NestInUse(const Context& ctx, int n) {
+    for (int p = 1; p <= 8; ++p)
+        for (int slot = 1; slot <= 4; ++slot)
+            if (ctx.params.NestLevel1[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)][static_cast<std::size_t>(slot)] != 'N') return true;
+    return false;
+}
+bool CombinationInUse(const Context& ctx, int c) {
+    for (int p = 1; p <= 8; ++p)
+        for (int slot = 1; slot <= 4; ++slot)
+            if (ctx.params.NestLevel2[static_cast<std::size_t>(p)][static_cast<std::size_t>(c)][static_cast<std::size_t>(slot)] != 'N') return true;
+    return false;
+}
+
 }  // namespace
+
+const DialogTable& NestCoefficients() {
+    static const DialogTable t = [] {
+        DialogTable d;
+        d.form = "TNestCoeffDialog";
+        d.caption = "Nest Coefficients";
+        d.sets.variant = SetVariant::Marking;
+        d.sets.purposes = 8;
+        // [set][purpose][nest]: the set in the first place, the purpose in the second.
+        const auto coefficient = [](Id key, int n) { return PerPurpose(Key(key, ParameterIndex{0, 0, n, 0}, 0), 1); };
+        for (int n = 1; n <= 5; ++n) {
+            const std::string k = std::to_string(n);
+            d.rows.push_back(NoteRow("GroupBox" + k, "Nest " + k));
+            d.rows.push_back(Real("Level1Bias" + k + "EB", "Logsum Parameter (utils/util):", coefficient(Id::NestBias, n), false));
+            d.rows.push_back(Real("Level1Const" + k + "EB", "Constant (utils):", coefficient(Id::NestConst, n), false));
+        }
+        for (int c = 1; c <= 3; ++c) {
+            const std::string k = std::to_string(c);
+            d.rows.push_back(NoteRow("GroupBox" + std::to_string(5 + c), "Combination " + k));
+            d.rows.push_back(Real("Level2Bias" + k + "EB", "Logsum Parameter (utils/util):", coefficient(Id::CombiBias, c), false));
+            d.rows.push_back(Real("Level2Const" + k + "EB", "Constant (utils):", coefficient(Id::CombiConst, c), false));
+        }
+        d.rows.push_back(ButtonRow("Button1", "Apply these coefficients to all purposes"));
+        d.hooks.show = [](DialogModel& m, Context& ctx) {
+            for (int n = 1; n <= 5; ++n) {
+                const std::string k = std::to_string(n);
+                const bool used = NestInUse(ctx, n);
+                FieldState& group = m.field(RowNamed(m, "GroupBox" + k));
+                group.label = ctx.params.Level1NestName[static_cast<std::size_t>(n)];
+                group.visible = used;
+                m.field(RowNamed(m, "Level1Bias" + k + "EB")).visible = used;
+                m.field(RowNamed(m, "Level1Const" + k + "EB")).visible = used;
+            }
+            for (int c = 1; c <= 3; ++c) {
+                const std::string k = std::to_string(c);
+                const bool used = CombinationInUse(ctx, c);
+                FieldState& group = m.field(RowNamed(m, "GroupBox" + std::to_string(5 + c)));
+                group.label = ctx.params.Level2NestName[static_cast<std::size_t>(c)];
+                group.visible = used;
+                m.field(RowNamed(m, "Level2Bias" + k + "EB")).visible = used;
+                m.field(RowNamed(m, "Level2Const" + k + "EB")).visible = used;
+            }
+        };
+        // Within the set on show only; nothing is copied while a value is unreadable.
+        d.hooks.button = [](DialogModel& m, Context& ctx, int) { m.ApplyToAllPurposes(ctx); };
+        return d;
+    }();
+    return t;
+}
 
 const DialogTable& ModeCoefficients() {
     static const DialogTable t = [] {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -160,13 +161,19 @@ std::vector<std::vector<double>> ReadRateText(RateKind kind, const std::string& 
 bool LoadRateFile(Context& ctx, RateKind kind, int set, RateRows& rows) {
     const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, RateFileName(kind, set)));
     rows.clear();
-    if (!ctx.files.Exists(path)) {
+    std::error_code notFound;
+    // A missing file is no error; anything else of that name that cannot be read is.
+    if (!ctx.files.Exists(path) && !std::filesystem::exists(path, notFound)) {
         rows.emplace_back(static_cast<std::size_t>(RateColumns(kind)));
         return true;
     }
     std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::error_code notFile;
+    // A folder of that name opens on some systems but reads nothing.
+    const bool readable = in.is_open() && !std::filesystem::is_directory(path, notFile);
+    std::string text;
+    if (readable) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!readable || (!in && !in.eof())) {
         rows.emplace_back(static_cast<std::size_t>(RateColumns(kind)));
         ShowMessageBox(ctx, "Cannot read " + path, Caption(kind));
         return false;

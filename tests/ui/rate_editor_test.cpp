@@ -1,0 +1,124 @@
+// The rate-file editors without their windows: the set spin edit's range and
+// the file each set opens, changes dropped by a change of set, rows saved in
+// the order shown (the hour adjustments' dragged rows), and a file that exists
+// but cannot be read named in a box.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scratch_folder.h"
+#include "ui/rates/rate_editor.h"
+
+namespace kez {
+namespace {
+
+struct EditorTest : fixture::ScratchProject {
+    EditorTest() { ctx.run.ProjectFolder = project(); }
+};
+
+TEST(RateEditor, EachEditorStartsOnItsFirstSetAndOpensItsFile) {
+    struct Case {
+        RateKind kind;
+        const char* form;
+        const char* caption;
+        int firstSet;
+        const char* firstFile;  // the file of the first set
+        std::size_t columns;
+    };
+    const Case cases[] = {
+        {RateKind::Production, "PRatesDB", "PRatesN.txt", 1, "PRates1.txt", 11},
+        {RateKind::HourRates, "HRatesDB", "HRatesN.txt", 1, "HRates1.txt", 16},
+        {RateKind::HourAdjust, "HAdjustDB", "HAdjustN.txt", 0, "HAdjust.txt", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        EditorTest t;
+        t.ctx.params.PurpName[1] = "Work";
+        t.Write(t.project(), c.firstFile, "7\r\n");
+        RateEditor editor(c.kind);
+        ASSERT_EQ(RateEditorOf(c.form), c.kind);
+        EXPECT_EQ(editor.Form(), c.form);
+        EXPECT_EQ(editor.Caption(), c.caption);
+        EXPECT_EQ(editor.MinSet(), c.firstSet);
+        editor.Show(t.ctx);
+        EXPECT_EQ(editor.Set(), c.firstSet);
+        ASSERT_EQ(editor.Header().size(), c.columns);
+        EXPECT_NE(editor.Header()[c.kind == RateKind::Production ? 3 : 0].find("Work"), std::string::npos);
+        ASSERT_EQ(editor.Rows().size(), 1u);
+        EXPECT_EQ(editor.Rows()[0][0].substr(0, 2), "7.");
+        // Outside the range nothing changes.
+        editor.ChangeSet(t.ctx, c.firstSet - 1);
+        editor.ChangeSet(t.ctx, 11);
+        EXPECT_EQ(editor.Set(), c.firstSet);
+        EXPECT_EQ(editor.Rows()[0][0].substr(0, 2), "7.");
+    }
+    EXPECT_FALSE(RateEditorOf("OccupancyBox").has_value());
+}
+
+TEST(RateEditor, ChangingTheSetDropsUnsavedCellsAndTheSetStaysForTheNextShowing) {
+    EditorTest t;
+    t.Write(t.project(), "HAdjust3.txt", "1 2 3 4 5 6 7 8\r\n");
+    RateEditor editor(RateKind::HourAdjust);
+    editor.Show(t.ctx);
+    editor.ChangeSet(t.ctx, 3);
+    EXPECT_EQ(editor.Rows()[0][1], "2.0000");
+    editor.EditCell(0, 1, "9");
+    editor.ChangeSet(t.ctx, 4);
+    editor.ChangeSet(t.ctx, 3);
+    EXPECT_EQ(editor.Rows()[0][1], "2.0000");
+    editor.EditCell(0, 1, "9");
+    editor.Show(t.ctx);  // every showing reloads, on the set last chosen
+    EXPECT_EQ(editor.Set(), 3);
+    EXPECT_EQ(editor.Rows()[0][1], "2.0000");
+    EXPECT_TRUE(t.host.messageBoxes.empty());
+}
+
+TEST(RateEditor, DraggedHourAdjustmentRowsAreSavedInTheOrderShown) {
+    EditorTest t;
+    t.Write(t.project(), "HAdjust2.txt", t.Lines({"1", "2", "3", "4"}));
+    RateEditor editor(RateKind::HourAdjust);
+    editor.Show(t.ctx);
+    editor.ChangeSet(t.ctx, 2);
+    ASSERT_EQ(editor.Rows().size(), 4u);
+    editor.MoveRow(0, 2);  // 2 3 1 4
+    editor.MoveRow(3, 0);  // 4 2 3 1
+    editor.EditCell(1, 7, "0.5");
+    ASSERT_TRUE(editor.Save(t.ctx));
+    auto line = [&](const char* first, const char* last) {
+        std::string text = std::string(10 - std::string(first).size(), ' ') + first;
+        for (int c = 1; c < 7; ++c) text += std::string(4, ' ') + "0.0000";
+        return text + std::string(10 - std::string(last).size(), ' ') + last + "\r\n";
+    };
+    EXPECT_EQ(t.Read(t.project(), "HAdjust2.txt"),
+              line("4.0000", "0.0000") + line("2.0000", "0.5") + line("3.0000", "0.0000") + line("1.0000", "0.0000"));
+}
+
+TEST(RateEditor, OnlyHourAdjustmentRowsMove) {
+    EditorTest t;
+    t.Write(t.project(), "PRates1.txt", t.Lines({"1", "2"}));
+    RateEditor editor(RateKind::Production);
+    editor.Show(t.ctx);
+    EXPECT_FALSE(editor.RowsMovable());
+    editor.MoveRow(0, 1);
+    EXPECT_EQ(editor.Rows()[0][0], "1.00");
+    EXPECT_TRUE(RateEditor(RateKind::HourAdjust).RowsMovable());
+}
+
+TEST(RateEditor, AFileThatCannotBeReadIsNamedInABox) {
+    EditorTest t;
+    std::filesystem::create_directory(t.project() + "HRates5.txt");
+    RateEditor editor(RateKind::HourRates);
+    editor.Show(t.ctx);
+    editor.ChangeSet(t.ctx, 5);
+    ASSERT_EQ(t.host.messageBoxes.size(), 1u);
+    EXPECT_NE(t.host.messageBoxes[0].text.find("HRates5.txt"), std::string::npos);
+    EXPECT_EQ(t.host.messageBoxes[0].caption, "HRatesN.txt");
+    // The grid shows one empty row.
+    ASSERT_EQ(editor.Rows().size(), 1u);
+    EXPECT_EQ(editor.Rows()[0], std::vector<std::string>(16));
+}
+
+}  // namespace
+}  // namespace kez
