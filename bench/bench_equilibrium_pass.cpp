@@ -1,0 +1,177 @@
+// A whole later pass of an equilibrium run on Austin (austin_closure_net, 1,462
+// zones), timed by phase against the plain baseline of the same run (a heap
+// Dijkstra tree per origin and all-or-nothing loading in memory, one thread).
+// The project folder holds the network converted to a network file; every pair
+// carries 1 + (o + d) mod 3 trips. A run of two passes goes through the run
+// driver with timers around the steps of its second pass: network read, path
+// building, loading, the loaded-network writer and the averaging, each on one
+// thread and on eight. The last entry prints the ratios and checks that both
+// runs wrote the same averaged network. Without the data folder every entry is
+// skipped.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "model/context.h"
+#include "platform/recording_host.h"
+#include "run/model_steps.h"
+#include "run/pass_preparation.h"
+#include "run/pass_steps.h"
+#include "run/run_drivers.h"
+#include "support/scratch_folder.h"
+#include "tntp_project.h"
+
+namespace {
+
+using namespace kez;
+using Clock = std::chrono::steady_clock;
+
+const bench::TntpNetwork* Austin() { return bench::CachedTntpNetwork("Austin-tapb/austin_closure_net.txt"); }
+
+enum Phase { kRead, kPaths, kLoading, kWriter, kAveraging, kPass, kPhases };
+constexpr const char* kPhaseNames[kPhases] = {"read", "paths", "loading", "writer", "averaging", "pass"};
+
+struct PassTiming {
+    std::array<double, kPhases> seconds{};
+    std::string output;  // the averaged network the pass leaves
+};
+
+std::map<int, PassTiming>& Timings() {
+    static std::map<int, PassTiming> t;  // by MaxThreads
+    return t;
+}
+double& BaselineSeconds() {
+    static double s = 0;
+    return s;
+}
+
+void BM_BaselineTreesAndLoading(benchmark::State& state) {
+    const bench::TntpNetwork* net = Austin();
+    if (net == nullptr) {
+        state.SkipWithError("Austin-tapb not found");
+        return;
+    }
+    const bench::ForwardStar graph = bench::BuildForwardStar(*net);
+    std::vector<double> volume;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bench::BaselineTreesAndLoading(*net, graph, bench::DensePairTrips, volume);
+        benchmark::DoNotOptimize(volume.data());
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    BaselineSeconds() = seconds / static_cast<double>(state.iterations());
+}
+
+// Wraps `step` so that its time on the second pass adds to `seconds`.
+template <class Step>
+Step Timed(Step step, double& seconds, const Context& ctx) {
+    return [step, &seconds, &ctx](auto&&... args) {
+        const bool later = ctx.run.RemainingPasses == 0;
+        const auto start = Clock::now();
+        step(std::forward<decltype(args)>(args)...);
+        if (later) seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    };
+}
+
+void BM_LaterPass(benchmark::State& state) {
+    const bench::TntpNetwork* net = Austin();
+    if (net == nullptr) {
+        state.SkipWithError("Austin-tapb not found");
+        return;
+    }
+    const int maxThreads = static_cast<int>(state.range(0));
+    bench::TripMatrix trips(static_cast<std::size_t>(net->zones + 1),
+                            std::vector<double>(static_cast<std::size_t>(net->zones + 1), 0.0));
+    for (int o = 1; o <= net->zones; ++o) {
+        for (int d = 1; d <= net->zones; ++d) trips[static_cast<std::size_t>(o)][static_cast<std::size_t>(d)] = bench::DensePairTrips(o, d);
+    }
+    const std::string text = bench::TntpNetworkFileText(*net);
+    PassTiming timing;
+    std::string error;
+    for (auto _ : state) {
+        fixture::ScratchFolder scratch;
+        const std::string folder = scratch.SubFolder("project");
+        fixture::WriteFile(folder + "Net.dta", text);
+        RecordingHost host;
+        Context ctx{host};
+        bench::SetEquilibriumParameters(ctx.params, "Net.dta", 2, 1);
+        ctx.params.MaxThreads = maxThreads;
+        ctx.run.ProcessorCountOverride = 8;
+        ctx.run.ProjectFolder = folder;
+        timing = PassTiming{};
+        auto& s = timing.seconds;
+        bench::UseFixedDemand(ctx.run.Steps, trips, [&](PassSteps& pass) {
+            pass.AssignClass = Timed(pass.AssignClass, s[kLoading], ctx);
+            pass.CreateLoadedNetwork = Timed(pass.CreateLoadedNetwork, s[kWriter], ctx);
+        });
+        ctx.run.Steps.PreparePass = [&](Context& c) {
+            PassSteps pass;
+            pass.IsModeInNest = c.run.Steps.IsModeInNest;
+            pass.ReadNetworkFile = Timed(pass.ReadNetworkFile, s[kRead], ctx);
+            pass.BuildAllPaths = Timed(pass.BuildAllPaths, s[kPaths], ctx);
+            // The pass counter moves in the preparation: time the whole of the later one.
+            const bool later = c.run.RemainingPasses == 1;
+            const auto start = Clock::now();
+            PreparePassWith(c, pass);
+            if (later) s[kPass] += std::chrono::duration<double>(Clock::now() - start).count();
+        };
+        ctx.run.Steps.RunModelPass = Timed(ctx.run.Steps.RunModelPass, s[kPass], ctx);
+        ctx.run.Steps.AverageVolumes = Timed(ctx.run.Steps.AverageVolumes, s[kAveraging], ctx);
+        RunProject(ctx);
+        s[kPass] += s[kAveraging];
+        if (ctx.Stopped()) {
+            error = host.messageBoxes.empty() ? "run stopped" : host.messageBoxes.back().text;
+        } else {
+            timing.output = fixture::ReadFile(folder + "Output.dta");
+        }
+    }
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (int k = 0; k < kPhases; ++k) state.counters[std::string(kPhaseNames[k]) + "_s"] = timing.seconds[static_cast<std::size_t>(k)];
+    Timings()[maxThreads] = timing;
+}
+
+void BM_Ratios(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    const auto& t = Timings();
+    if (BaselineSeconds() == 0 || t.count(1) == 0 || t.count(8) == 0) {
+        state.SkipWithError("earlier entries missing");
+        return;
+    }
+    const auto& one = t.at(1).seconds;
+    const auto& eight = t.at(8).seconds;
+    const double baseline = BaselineSeconds();
+    std::printf("\nLater pass on Austin by phase (s); baseline trees + all-or-nothing %.3f s\n", baseline);
+    std::printf("%-10s %10s %10s %14s %12s\n", "phase", "1 thread", "8 threads", "1 / baseline", "speed-up 8");
+    for (int k = 0; k < kPhases; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        std::printf("%-10s %10.3f %10.3f %14.2f %12.2f\n", kPhaseNames[k], one[i], eight[i], one[i] / baseline,
+                    eight[i] > 0 ? one[i] / eight[i] : 0.0);
+    }
+    const double ratio = one[kPass] / baseline;
+    const double speedup = one[kPass] / eight[kPass];
+    const bool same = !t.at(1).output.empty() && t.at(1).output == t.at(8).output;
+    std::printf("targets: pass on 1 thread %.2f x baseline <= 3: %s; 8 threads %.2f x faster >= 4: %s; "
+                "averaged networks of 1 and 8 threads %s\n",
+                ratio, ratio <= 3 ? "met" : "MISSED", speedup, speedup >= 4 ? "met" : "MISSED",
+                same ? "byte-identical" : "DIFFER");
+    state.counters["baseline_s"] = baseline;
+    state.counters["pass1_over_baseline"] = ratio;
+    state.counters["speedup_8_over_1"] = speedup;
+    state.counters["outputs_identical"] = same ? 1 : 0;
+}
+
+BENCHMARK(BM_BaselineTreesAndLoading)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LaterPass)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Ratios)->Iterations(1);
+
+}  // namespace
