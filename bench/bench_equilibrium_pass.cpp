@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -36,8 +37,39 @@ const bench::TntpNetwork* Austin() { return bench::CachedTntpNetwork("Austin-tap
 enum Phase { kRead, kPaths, kLoading, kWriter, kAveraging, kPass, kPhases };
 constexpr const char* kPhaseNames[kPhases] = {"read", "paths", "loading", "writer", "averaging", "pass"};
 
+// Wall-clock and process CPU seconds (on a loaded machine the CPU seconds of one
+// thread are the better estimate of its idle wall-clock time).
+struct Seconds {
+    double wall = 0, cpu = 0;
+};
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Measures the span of its life into `into` when `on`.
+class Stopwatch {
+public:
+    Stopwatch(Seconds& into, bool on) : into_(into), on_(on), wall_(Clock::now()), cpu_(ProcessCpuSeconds()) {}
+    ~Stopwatch() {
+        if (!on_) return;
+        into_.wall += std::chrono::duration<double>(Clock::now() - wall_).count();
+        into_.cpu += ProcessCpuSeconds() - cpu_;
+    }
+    Stopwatch(const Stopwatch&) = delete;
+    Stopwatch& operator=(const Stopwatch&) = delete;
+
+private:
+    Seconds& into_;
+    bool on_;
+    Clock::time_point wall_;
+    double cpu_;
+};
+
 struct PassTiming {
-    std::array<double, kPhases> seconds{};
+    std::array<Seconds, kPhases> seconds{};
     std::string output;  // the averaged network the pass leaves
 };
 
@@ -45,8 +77,8 @@ std::map<int, PassTiming>& Timings() {
     static std::map<int, PassTiming> t;  // by MaxThreads
     return t;
 }
-double& BaselineSeconds() {
-    static double s = 0;
+Seconds& BaselineSeconds() {
+    static Seconds s;
     return s;
 }
 
@@ -58,24 +90,23 @@ void BM_BaselineTreesAndLoading(benchmark::State& state) {
     }
     const bench::ForwardStar graph = bench::BuildForwardStar(*net);
     std::vector<double> volume;
-    double seconds = 0;
+    Seconds seconds;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        Stopwatch watch(seconds, true);
         bench::BaselineTreesAndLoading(*net, graph, bench::DensePairTrips, volume);
         benchmark::DoNotOptimize(volume.data());
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
-    BaselineSeconds() = seconds / static_cast<double>(state.iterations());
+    const auto n = static_cast<double>(state.iterations());
+    BaselineSeconds() = {seconds.wall / n, seconds.cpu / n};
+    state.counters["cpu_s"] = BaselineSeconds().cpu;
 }
 
 // Wraps `step` so that its time on the second pass adds to `seconds`.
 template <class Step>
-Step Timed(Step step, double& seconds, const Context& ctx) {
+Step Timed(Step step, Seconds& seconds, const Context& ctx) {
     return [step, &seconds, &ctx](auto&&... args) {
-        const bool later = ctx.run.RemainingPasses == 0;
-        const auto start = Clock::now();
+        Stopwatch watch(seconds, ctx.run.RemainingPasses == 0);
         step(std::forward<decltype(args)>(args)...);
-        if (later) seconds += std::chrono::duration<double>(Clock::now() - start).count();
     };
 }
 
@@ -116,15 +147,14 @@ void BM_LaterPass(benchmark::State& state) {
             pass.ReadNetworkFile = Timed(pass.ReadNetworkFile, s[kRead], ctx);
             pass.BuildAllPaths = Timed(pass.BuildAllPaths, s[kPaths], ctx);
             // The pass counter moves in the preparation: time the whole of the later one.
-            const bool later = c.run.RemainingPasses == 1;
-            const auto start = Clock::now();
+            Stopwatch watch(s[kPass], c.run.RemainingPasses == 1);
             PreparePassWith(c, pass);
-            if (later) s[kPass] += std::chrono::duration<double>(Clock::now() - start).count();
         };
         ctx.run.Steps.RunModelPass = Timed(ctx.run.Steps.RunModelPass, s[kPass], ctx);
         ctx.run.Steps.AverageVolumes = Timed(ctx.run.Steps.AverageVolumes, s[kAveraging], ctx);
         RunProject(ctx);
-        s[kPass] += s[kAveraging];
+        s[kPass].wall += s[kAveraging].wall;
+        s[kPass].cpu += s[kAveraging].cpu;
         if (ctx.Stopped()) {
             error = host.messageBoxes.empty() ? "run stopped" : host.messageBoxes.back().text;
         } else {
@@ -135,7 +165,10 @@ void BM_LaterPass(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    for (int k = 0; k < kPhases; ++k) state.counters[std::string(kPhaseNames[k]) + "_s"] = timing.seconds[static_cast<std::size_t>(k)];
+    for (int k = 0; k < kPhases; ++k) {
+        state.counters[std::string(kPhaseNames[k]) + "_s"] = timing.seconds[static_cast<std::size_t>(k)].wall;
+        state.counters[std::string(kPhaseNames[k]) + "_cpu_s"] = timing.seconds[static_cast<std::size_t>(k)].cpu;
+    }
     Timings()[maxThreads] = timing;
 }
 
@@ -143,29 +176,37 @@ void BM_Ratios(benchmark::State& state) {
     for (auto _ : state) {
     }
     const auto& t = Timings();
-    if (BaselineSeconds() == 0 || t.count(1) == 0 || t.count(8) == 0) {
+    if (BaselineSeconds().wall == 0 || t.count(1) == 0 || t.count(8) == 0) {
         state.SkipWithError("earlier entries missing");
         return;
     }
     const auto& one = t.at(1).seconds;
     const auto& eight = t.at(8).seconds;
-    const double baseline = BaselineSeconds();
-    std::printf("\nLater pass on Austin by phase (s); baseline trees + all-or-nothing %.3f s\n", baseline);
-    std::printf("%-10s %10s %10s %14s %12s\n", "phase", "1 thread", "8 threads", "1 / baseline", "speed-up 8");
+    const Seconds baseline = BaselineSeconds();
+    std::printf("\nLater pass on Austin by phase; baseline trees + all-or-nothing %.3f s wall, %.3f s CPU\n",
+                baseline.wall, baseline.cpu);
+    std::printf("%-10s %12s %12s %12s %12s %12s %12s\n", "phase", "1 thr wall", "1 thr CPU", "8 thr wall", "8 thr CPU",
+                "1 CPU/base", "8 speed-up");
     for (int k = 0; k < kPhases; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        std::printf("%-10s %10.3f %10.3f %14.2f %12.2f\n", kPhaseNames[k], one[i], eight[i], one[i] / baseline,
-                    eight[i] > 0 ? one[i] / eight[i] : 0.0);
+        std::printf("%-10s %12.3f %12.3f %12.3f %12.3f %12.2f %12.2f\n", kPhaseNames[k], one[i].wall, one[i].cpu,
+                    eight[i].wall, eight[i].cpu, one[i].cpu / baseline.cpu,
+                    eight[i].wall > 0 ? one[i].wall / eight[i].wall : 0.0);
     }
-    const double ratio = one[kPass] / baseline;
-    const double speedup = one[kPass] / eight[kPass];
+    // On one thread the CPU seconds stand for the idle wall-clock time; the
+    // speed-up can only be had from wall-clock time.
+    const double ratio = one[kPass].cpu / baseline.cpu;
+    const double wallRatio = one[kPass].wall / baseline.wall;
+    const double speedup = one[kPass].wall / eight[kPass].wall;
     const bool same = !t.at(1).output.empty() && t.at(1).output == t.at(8).output;
-    std::printf("targets: pass on 1 thread %.2f x baseline <= 3: %s; 8 threads %.2f x faster >= 4: %s; "
+    std::printf("targets: pass on 1 thread %.2f x baseline (CPU; %.2f x wall) <= 3: %s; 8 threads %.2f x faster (wall) >= 4: %s; "
                 "averaged networks of 1 and 8 threads %s\n",
-                ratio, ratio <= 3 ? "met" : "MISSED", speedup, speedup >= 4 ? "met" : "MISSED",
+                ratio, wallRatio, ratio <= 3 ? "met" : "MISSED", speedup, speedup >= 4 ? "met" : "MISSED",
                 same ? "byte-identical" : "DIFFER");
-    state.counters["baseline_s"] = baseline;
-    state.counters["pass1_over_baseline"] = ratio;
+    state.counters["baseline_s"] = baseline.wall;
+    state.counters["baseline_cpu_s"] = baseline.cpu;
+    state.counters["pass1_over_baseline_cpu"] = ratio;
+    state.counters["pass1_over_baseline_wall"] = wallRatio;
     state.counters["speedup_8_over_1"] = speedup;
     state.counters["outputs_identical"] = same ? 1 : 0;
 }
