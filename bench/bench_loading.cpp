@@ -27,8 +27,6 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 const bench::TntpNetwork* Austin() { return bench::CachedTntpNetwork("Austin-tapb/austin_closure_net.txt"); }
 
-float Trips(int o, int d) { return static_cast<float>(1 + (o + d) % 3); }
-
 std::map<int, double>& Seconds() {
     static std::map<int, double> s;  // 0: baseline, else MaxThreads
     return s;
@@ -41,23 +39,11 @@ void BM_BaselineTreesAndLoading(benchmark::State& state) {
         return;
     }
     const bench::ForwardStar graph = bench::BuildForwardStar(*net);
-    std::vector<double> dist(At(net->nodes + 1));
-    std::vector<int> arcIn(At(net->nodes + 1));
-    std::vector<double> volume(graph.head.size());
+    std::vector<double> volume;
     double seconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        std::fill(volume.begin(), volume.end(), 0.0);
-        for (int origin = 1; origin <= net->zones; ++origin) {
-            bench::HeapDijkstra(graph, origin, dist, &arcIn);
-            for (int d = 1; d <= net->zones; ++d) {
-                if (d == origin) continue;
-                const double t = Trips(origin, d);
-                for (int v = d; arcIn[At(v)] >= 0 && v != origin; v = graph.tail[At(arcIn[At(v)])]) {
-                    volume[At(arcIn[At(v)])] += t;
-                }
-            }
-        }
+        bench::BaselineTreesAndLoading(*net, graph, bench::DensePairTrips, volume);
         benchmark::DoNotOptimize(volume.data());
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
@@ -87,7 +73,7 @@ void BM_AssignClass(benchmark::State& state) {
         state.PauseTiming();
         p.AllocateTables();
         for (int o = 1; o <= zones; ++o) {
-            for (int d = 1; d <= zones; ++d) p.ctx.model.TripTable[At(o)][At(d)] = Trips(o, d);
+            for (int d = 1; d <= zones; ++d) p.ctx.model.TripTable[At(o)][At(d)] = bench::DensePairTrips(o, d);
         }
         state.ResumeTiming();
         const auto start = Clock::now();

@@ -79,6 +79,39 @@ TntpNetwork ReadTntpNetwork(const std::string& path) {
     return net;
 }
 
+std::vector<std::vector<double>> ReadTntpTrips(const std::string& path, int zones) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::vector<std::vector<double>> trips(At(zones + 1), std::vector<double>(At(zones + 1), 0.0));
+    int origin = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == '~' || line[0] == '<') continue;
+        if (line.rfind("Origin", 0) == 0) {
+            std::istringstream fields(line.substr(6));
+            if (!(fields >> origin) || origin < 1 || origin > zones) {
+                throw std::runtime_error("bad origin in " + path + ": " + line);
+            }
+            continue;
+        }
+        // "d : trips;" pairs.
+        std::istringstream pairs(line);
+        std::string entry;
+        while (std::getline(pairs, entry, ';')) {
+            entry = Trim(entry);
+            if (entry.empty()) continue;
+            const auto colon = entry.find(':');
+            if (colon == std::string::npos || origin == 0) throw std::runtime_error("malformed trips in " + path);
+            const int d = std::stoi(entry.substr(0, colon));
+            const double t = std::stod(entry.substr(colon + 1));
+            if (d < 1 || d > zones) throw std::runtime_error("bad destination in " + path + ": " + entry);
+            trips[At(origin)][At(d)] += t;
+        }
+    }
+    return trips;
+}
+
 void ReadTntpNodes(TntpNetwork& net, const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot open " + path);
@@ -231,6 +264,23 @@ std::int64_t HeapDijkstra(const ForwardStar& g, int origin, std::vector<double>&
         }
     }
     return settled;
+}
+
+void BaselineTreesAndLoading(const TntpNetwork& net, const ForwardStar& graph,
+                             const std::function<float(int o, int d)>& trips, std::vector<double>& volume) {
+    std::vector<double> dist(At(net.nodes + 1));
+    std::vector<int> arcIn(At(net.nodes + 1));
+    volume.assign(graph.head.size(), 0.0);
+    for (int origin = 1; origin <= net.zones; ++origin) {
+        HeapDijkstra(graph, origin, dist, &arcIn);
+        for (int d = 1; d <= net.zones; ++d) {
+            if (d == origin) continue;
+            const double t = trips(origin, d);
+            for (int v = d; arcIn[At(v)] >= 0 && v != origin; v = graph.tail[At(arcIn[At(v)])]) {
+                volume[At(arcIn[At(v)])] += t;
+            }
+        }
+    }
 }
 
 void PreparePathNetwork(Context& ctx, const TntpNetwork& net, const std::function<void(Context&)>& adjust) {

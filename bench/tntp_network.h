@@ -69,6 +69,19 @@ ForwardStar BuildForwardStar(const TntpNetwork& net);
 // The tree of `origin`: dist and, when given, the arc reaching each node (-1: none),
 // both sized nodes + 1. Returns the number of nodes settled.
 std::int64_t HeapDijkstra(const ForwardStar& g, int origin, std::vector<double>& dist, std::vector<int>* arcIn);
+// The trips of a trips file: [origin][destination], both 1..zones, in vehicles;
+// throws std::runtime_error on a malformed file or a zone outside 1..zones.
+std::vector<std::vector<double>> ReadTntpTrips(const std::string& path, int zones);
+
+// The trips of the benchmarks' dense demand: 1 + (o + d) mod 3 for every pair.
+inline float DensePairTrips(int o, int d) { return static_cast<float>(1 + (o + d) % 3); }
+
+// The plain baseline of a pass: a HeapDijkstra tree per origin (free-flow times)
+// and all-or-nothing loading of `trips` (every pair o != d) into `volume` (by
+// forward-star arc) in memory on one thread.
+void BaselineTreesAndLoading(const TntpNetwork& net, const ForwardStar& graph,
+                             const std::function<float(int o, int d)>& trips, std::vector<double>& volume);
+
 // Adds coordinates from a node file ("node X Y" lines after a heading line).
 void ReadTntpNodes(TntpNetwork& net, const std::string& path);
 

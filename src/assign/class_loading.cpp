@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <tuple>
+#include <type_traits>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -88,6 +89,13 @@ struct LoadJob {
     std::vector<int> selectPosition, groundPosition;                // [link]
     double ignoreOD = 0;
     std::vector<int> endA, endB;          // [link]
+    // The link's approach number at its A and at its B node (FindApproach; 0: none),
+    // looked up once a call instead of at every path position.
+    std::vector<int> approachAtA, approachAtB;  // [link]
+    // CrossingVolume of the turn from approach a to approach b of a node, by the
+    // node's first approach slot: [(slot + a - 1) x kCrossStride + b] (-1: none).
+    static constexpr std::size_t kCrossStride = std::tuple_size_v<decltype(ApproachRecord::ApproachCross)>;
+    std::vector<std::int8_t> crossingKinds;
     std::vector<int> zoneTreeNodes;       // [zone]
     const std::uint8_t* tags = nullptr;   // [link]
     std::vector<std::uint8_t> counted;    // [(interval x (links + 1) + link) x 2 + direction]
@@ -534,12 +542,18 @@ private:
         const int n = pathEnter_[At(p)];
         const int slot = ctx_.run.loading.ApproachSlot.empty() ? -1 : ctx_.run.loading.ApproachSlot[At(n)];
         if (slot < 0) return;
-        const int a = FindApproach(ctx_, previous_, n);
-        const int b = FindApproach(ctx_, l, n);
+        const int a = ApproachAt(previous_, n);
+        const int b = ApproachAt(l, n);
         if (a < 1 || b < 1) return;
-        const int kind = CrossingVolume(ctx_.model.NodeApproaches[At(n)]->App[At(a)].ApproachCross[At(b)]);
+        const int kind = job_.crossingKinds[At(slot + a - 1) * LoadJob::kCrossStride + At(b)];
         if (kind < 0) return;
         Add(out_.approaches[(At(slot + a - 1) * 3 + At(kind)) * At(job_.intervals) + At(s - 1)], term, l);
+    }
+
+    int ApproachAt(int link, int node) const {
+        if (job_.endA[At(link)] == node) return job_.approachAtA[At(link)];
+        if (job_.endB[At(link)] == node) return job_.approachAtB[At(link)];
+        return FindApproach(ctx_, link, node);
     }
 
     // Zone spreading: the flows of the record files, kept for the origin in hand.
@@ -933,6 +947,30 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
         ReadTurns(ctx);
         loading.TurnVolumes.assign(At(run.IntervalCount + 1), TurnTable());
         if (ctx.Stopped()) return;
+    }
+
+    job.approachAtA.assign(At(job.links + 1), 0);
+    job.approachAtB.assign(At(job.links + 1), 0);
+    job.crossingKinds.assign(At(std::max(loading.ApproachSlots, 0)) * LoadJob::kCrossStride, -1);
+    if (!loading.ApproachSlot.empty()) {
+        for (int l = 1; l <= job.links; ++l) {
+            job.approachAtA[At(l)] = FindApproach(ctx, l, job.endA[At(l)]);
+            job.approachAtB[At(l)] = FindApproach(ctx, l, job.endB[At(l)]);
+        }
+        const LeftsArray& approaches = ctx.model.NodeApproaches;
+        for (std::size_t n = 1; n < approaches.size() && n < loading.ApproachSlot.size(); ++n) {
+            const int slot = loading.ApproachSlot[n];
+            if (slot < 0 || approaches[n] == nullptr) continue;
+            const LeftRecord& r = *approaches[n];
+            for (int a = 1; a <= r.ApproachCount; ++a) {
+                for (int b = 1; b <= r.ApproachCount && At(b) < LoadJob::kCrossStride; ++b) {
+                    const std::size_t at = At(slot + a - 1) * LoadJob::kCrossStride + At(b);
+                    if (at < job.crossingKinds.size()) {
+                        job.crossingKinds[at] = static_cast<std::int8_t>(CrossingVolume(r.App[At(a)].ApproachCross[At(b)]));
+                    }
+                }
+            }
+        }
     }
 
     // The workers: path worker k's origins and trees go to loading worker k.
