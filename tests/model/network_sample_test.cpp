@@ -97,12 +97,14 @@ Network TownNetwork() {
         net.nodes.push_back({++number, k < 2 ? -2000 : 6000, k % 2 == 0 ? 2000 : 3000, 5, values,
                              std::string("Gate ") + static_cast<char>('A' + k)});
     }
+    // The free-flow time (value 8 of a two-way link, 6 of a one-way link) stays 0:
+    // the loaded network and the averaged one then time the link from its length
+    // and speed, as the network read times it for the first pass's paths.
     auto twoWay = [](const std::string& code, double speed, double capacity) {
         std::vector<std::string> v(31, "0");
         v[0] = code;
         v[1] = fixture::Num(speed);
         v[6] = fixture::Num(capacity);
-        v[7] = "2";
         return v;
     };
     auto oneWay = [](const std::string& code, double speed, double capacity) {
@@ -110,7 +112,6 @@ Network TownNetwork() {
         v[0] = code;
         v[1] = fixture::Num(speed);
         v[4] = fixture::Num(capacity);
-        v[5] = "2";
         return v;
     };
     // Values 13-16 of a two-way link: passenger-car equivalents and heavy-vehicle
