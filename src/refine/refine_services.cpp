@@ -7,6 +7,9 @@
 #include <chrono>
 
 #include "model/history.h"
+#include "refine/district_disaggregation.h"
+#include "refine/entropy_factors.h"
+#include "refine/link_factors.h"
 #include "refine/refine_data.h"
 #include "refine/single_factor.h"
 #include "refine/whole_table.h"
@@ -31,9 +34,10 @@ void RefineTripTable(Context& ctx) {
     PrepareRefinementData(ctx, data, false);
     if (ctx.Stopped()) return;
     ShowStatus(ctx, 620);
-    // Methods B, E and M and the counts from observed link times are not built
-    // yet: with their letters the data is prepared and no table is written.
     if (ctx.params.TableRefine == 'S') RefineSingleFactor(ctx, data);
+    if (ctx.params.TableRefine == 'M') RefineLinkFactors(ctx, data);
+    if (ctx.params.TableRefine == 'E') RefineByEntropy(ctx, data);
+    if (ctx.params.TableRefine == 'B') RefineByDisaggregation(ctx, data);
     if (ctx.params.TableRefine == 'L' || ctx.params.TableRefine == 'U') RefineOriginDestinationFactors(ctx, data);
     if (ctx.params.TableRefine == 'W') RefineWholeTable(ctx, data);
     if (ctx.Stopped()) return;
