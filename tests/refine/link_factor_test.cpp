@@ -203,6 +203,27 @@ TEST(LinkFactors, WrittenCellsAreLimited) {
     EXPECT_EQ(p.Read(p.reports(), "ODFactors.txt"), "2 0  " + FormatDefaultReal(1.0) + "\r\n");
 }
 
+// A cell factor whose product overflows is reset to 1 and the product goes on.
+TEST(LinkFactors, AProductThatIsNotFiniteResetsTheCell) {
+    RefinementData d;
+    d.zones = 2;
+    d.intervals.resize(1);
+    d.seeds.assign(1, std::vector<float>(9, 1.0f));
+    auto& links = d.intervals[0].links[0];
+    links.resize(12);
+    for (CountedLink& c : links) c.records = {{1.0f, 1, 2}};
+    LinkFactorTable table(d);
+    for (std::size_t l = 0; l < 12; ++l) table.K(l) = 1e30;
+    table.Rebuild();
+    // 1e300 after ten links, not finite at the eleventh (reset to 1), 1e30 after the twelfth.
+    EXPECT_EQ(table.Cell(1, 2), 1e30);
+    EXPECT_EQ(table.Cell(2, 1), 1);
+    // Updating one link multiplies its cells by the ratio of its new factor to the old.
+    table.K(11) = 2e30;
+    table.UpdateLink(11, 1e30);
+    EXPECT_DOUBLE_EQ(table.Cell(1, 2), 2e30);
+}
+
 TEST(EntropyBalance, NewtonCases) {
     struct Case {
         const char* name;
@@ -221,6 +242,8 @@ TEST(EntropyBalance, NewtonCases) {
         {"step cap", {{100, 0.5}}, 1e-3, 1e-5, 41, true},
         // Shares of 0 make the volume independent of mu: mu = 1 at once.
         {"no dependence", {}, 50, 1, 1, false},
+        // A slope so small that the step is not finite: the step is skipped.
+        {"step not finite", {{1e-320, 1}}, 1, 1, 41, false},
     };
     for (const Case& c : cases) {
         std::vector<double> trace;
