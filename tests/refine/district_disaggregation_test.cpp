@@ -212,18 +212,22 @@ TEST(DistrictDisaggregation, EdgeCases) {
         char timeAdjust;
         bool mask;
         int originalLines;
+        char exclude = 'A';
     };
     const std::vector<Case> cases = {
         // Three fits, each with its "Original link rmse: " line.
         {"time adjusted", 'Y', false, 3},
         // All 36 cells masked: more than 2n, the list grows; each cell's addition is written.
         {"mask of every cell", 'N', true, 1},
+        // No external station to adjust: no variable, every factor 1, the tables written.
+        {"empty range", 'N', false, 1, 'I'},
     };
     for (const Case& c : cases) {
         DistrictProject p(6, 3);
         p.ctx.params.ODTolerance = 1e-7;
         p.ctx.params.ODPrecision = 1e-7;
         p.ctx.params.TimeAdjust = c.timeAdjust;
+        p.ctx.params.ExcludeExternals = c.exclude;
         if (c.mask) {
             p.ctx.params.AddODMask = 'Y';
             p.Write(p.project(), "AddODMask.txt",
@@ -235,7 +239,13 @@ TEST(DistrictDisaggregation, EdgeCases) {
                                 [](const std::string& l) { return l.rfind("Original link rmse: ", 0) == 0; }),
                   c.originalLines)
             << c.name;
-        EXPECT_LT(p.History("Adjusted link rmse: "), 1e-3 * p.mean_) << c.name;
+        EXPECT_GE(p.ctx.run.ThreadCount, 1) << c.name;
+        if (c.exclude == 'I') {
+            EXPECT_EQ(p.History("OD elements affected: "), 0);
+            EXPECT_EQ(p.History("Adjusted link rmse: "), p.History("Original link rmse: "));
+        } else {
+            EXPECT_LT(p.History("Adjusted link rmse: "), 1e-3 * p.mean_) << c.name;
+        }
         std::istringstream factors(p.Read(p.reports(), "ODFactors.txt"));
         std::string line;
         std::vector<std::string> lines;
