@@ -5,6 +5,7 @@
 #include "model/labelled_table.h"
 #include "model/messages.h"
 #include "platform/text_reader.h"
+#include "refine/district_readers.h"
 #include "refine/number_scanner.h"
 #include "refine/refine_files.h"
 #include "refine/refine_services.h"
@@ -25,6 +26,8 @@ bool Short(Context& ctx, const std::string& path) {
     ShowFatalError(ctx, "Unexpected end of " + path, "", 0);
     return false;
 }
+
+}  // namespace
 
 // Origin and destination weights of every zone ("Zonal.tmp" for the internal
 // zones, "External.tmp" for the rest); all-zero weights become 1.
@@ -106,6 +109,8 @@ bool ReadDistrictList(Context& ctx, int zones, int& districts) {
     return true;
 }
 
+namespace {
+
 class DistrictSink : public LabelledTableSink {
 public:
     DistrictSink(const std::vector<std::string>& labels, int tableClass, std::vector<std::vector<double>>& trips)
@@ -131,6 +136,8 @@ private:
     std::vector<std::vector<double>>& trips_;
     bool store_ = false;
 };
+
+}  // namespace
 
 bool ReadDistrictTrips(Context& ctx, int tableClass, int districts) {
     ModelState& m = ctx.model;
@@ -175,8 +182,6 @@ bool ReadDistrictTrips(Context& ctx, int tableClass, int districts) {
     in.Close();
     return ok;
 }
-
-}  // namespace
 
 void DisaggregateDistrictTrips(Context& ctx, int TableClass, int Interval, TripTableArray& Table) {
     ModelState& m = ctx.model;

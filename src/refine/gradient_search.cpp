@@ -40,7 +40,7 @@ bool RunGradientSearch(Context& ctx, const SearchProblem& problem, std::vector<d
     double Q = problem.objective(z, rmse);
     originalRmse = rmse;
     ShowSearchStatus(ctx, Q, rmse);
-    AddHistoryLine(ctx, "Original link rmse: " + FormatReal(rmse));
+    if (problem.originalLine) AddHistoryLine(ctx, "Original link rmse: " + FormatReal(rmse));
     const std::size_t n = z.size();
     std::vector<double> g(n, 0.0), stepCopy(z), cycleCopy(z);
     double U = 0;
@@ -48,6 +48,7 @@ bool RunGradientSearch(Context& ctx, const SearchProblem& problem, std::vector<d
         const double L = problem.objective(z, rmse);
         for (int k = 1; k <= 3; ++k) {
             double h = U > 0 ? U : problem.h0;
+            if (problem.restartEachSearch) Q = problem.objective(z, rmse);
             if (k == 1) cycleCopy = z;
             if (k == 3) {
                 double change = 0;

@@ -23,6 +23,11 @@ struct SearchProblem {
     // After a step: bring z back into bounds, zeroing those components of g.
     std::function<void(std::vector<double>& z, std::vector<double>& g)> clip;
     double h0 = 1;
+    // Take Q afresh from the objective at the start of every search instead of
+    // carrying it over from the previous one.
+    bool restartEachSearch = false;
+    // Write the "Original link rmse: " History line at the start.
+    bool originalLine = true;
 };
 
 // The status text of the search: "Objective: " Q "  Link RMSE: " r.

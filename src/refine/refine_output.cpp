@@ -185,7 +185,13 @@ bool RefinedTableWriter::Row(int o, std::span<const double> change, std::span<co
     return Row(o, change);
 }
 
-bool RefinedTableWriter::Row(int, std::span<const double> change) {
+bool RefinedTableWriter::Row(int, std::span<const double> change) { return WriteRow(change, nullptr); }
+
+bool RefinedTableWriter::RowBlendedWith(int, std::span<const double> change, std::span<const double> previous) {
+    return WriteRow(change, previous.data());
+}
+
+bool RefinedTableWriter::WriteRow(std::span<const double> change, const double* fallback) {
     for (int d = 1; d <= zones_; ++d) {
         const double a = change[static_cast<std::size_t>(d)];
         change_.buffer += ' ';
@@ -197,7 +203,8 @@ bool RefinedTableWriter::Row(int, std::span<const double> change) {
                 Discard();
                 return false;
             }
-            const double b = hasPrevious_ ? p * (1 - r_) + a * r_ : a / 2;
+            if (!hasPrevious_ && fallback != nullptr) p = fallback[d];
+            const double b = hasPrevious_ || fallback != nullptr ? p * (1 - r_) + a * r_ : a / 2;
             smoothed_.buffer += ' ';
             smoothed_.buffer += FormatDefaultReal(b, 14);
         }
@@ -257,6 +264,10 @@ bool WriteODFactorLines(Context& ctx, int t, const std::vector<std::vector<doubl
         }
         text += "\r\n";
     }
+    return WriteODFactorText(ctx, t, text);
+}
+
+bool WriteODFactorText(Context& ctx, int t, const std::string& text) {
     const std::string path =
         ctx.files.Resolve(ReportsFolder(ctx), "ODFactors" + (t > 0 ? std::to_string(t) : std::string()) + ".txt");
     if (!WriteWholeFile(path, text)) {

@@ -40,6 +40,9 @@ public:
     bool Row(int o, std::span<const double> change);
     // The same with the row's K factors[1..N].
     bool Row(int o, std::span<const double> change, std::span<const double> kfactors);
+    // Row o of a table whose previous value, where no "AddATrips" of the
+    // interval exists, is previous[1..N] instead of 0 (the blend q (1 - r) + a r).
+    bool RowBlendedWith(int o, std::span<const double> change, std::span<const double> previous);
     // Close, rename into place, carry the smoothed change forward; false after a fatal error.
     bool Finish();
 
@@ -48,6 +51,7 @@ private:
         std::FILE* file = nullptr;
         std::string partPath, path, buffer;
     };
+    bool WriteRow(std::span<const double> change, const double* previous);
     bool Open(Output& out, const std::string& path, const std::string& header);
     bool Flush(Output& out);
     bool Close(Output& out, const std::string& tail);
@@ -69,6 +73,8 @@ private:
 bool WriteODFactors(Context& ctx, int t, const std::vector<double>& values);
 // The same with several values a line, separated by a blank.
 bool WriteODFactorLines(Context& ctx, int t, const std::vector<std::vector<double>>& lines);
+// Rewrite "ODFactors" + t + ".txt" of the reports folder with `text`.
+bool WriteODFactorText(Context& ctx, int t, const std::string& text);
 
 // The name of a refinement table: stem + class letter (RefineClass > 1, where
 // `withClass`) + interval (t > 0) + ".txt".

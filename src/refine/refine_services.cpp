@@ -7,6 +7,9 @@
 #include <chrono>
 
 #include "model/history.h"
+#include "refine/district_disaggregation.h"
+#include "refine/entropy_factors.h"
+#include "refine/link_factors.h"
 #include "refine/link_time_counts.h"
 #include "refine/refine_data.h"
 #include "refine/single_factor.h"
@@ -36,9 +39,10 @@ void RefineTripTable(Context& ctx) {
         SynthesizeCountsFromTimes(ctx, 0);
         if (ctx.Stopped()) return;
     }
-    // Methods B, E and M are not built yet: with their letters the data is
-    // prepared and no table is written.
     if (ctx.params.TableRefine == 'S') RefineSingleFactor(ctx, data);
+    if (ctx.params.TableRefine == 'M') RefineLinkFactors(ctx, data);
+    if (ctx.params.TableRefine == 'E') RefineByEntropy(ctx, data);
+    if (ctx.params.TableRefine == 'B') RefineByDisaggregation(ctx, data);
     if (ctx.params.TableRefine == 'L' || ctx.params.TableRefine == 'U') RefineOriginDestinationFactors(ctx, data);
     if (ctx.params.TableRefine == 'W') RefineWholeTable(ctx, data);
     if (ctx.Stopped()) return;

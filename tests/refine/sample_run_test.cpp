@@ -41,12 +41,14 @@ TEST(RefinementSample, RunsToDoneWithEveryBuiltMethod) {
         bool perInterval;
         std::string lines;  // further "Param.txt" lines of the case
     };
-    // Methods M, E and B join this table when they are built.
     const std::vector<Case> cases = {
         {"L", false, ""},
         {"S", false, ""},
         {"U", false, ""},
         {"W", false, "AddODMask[1]\tY\r\n"},
+        {"M", false, ""},
+        {"E", false, ""},
+        {"B", false, ""},
         {"L", true, kIntervals},
         {"S", true, kIntervals},
         {"W", true, kIntervals},
