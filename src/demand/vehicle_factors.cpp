@@ -1,4 +1,4 @@
-// Mode hours and the period vehicle factors.
+// Mode hours and the period and interval vehicle factors.
 #include "demand/vehicle_factors.h"
 
 #include <algorithm>
