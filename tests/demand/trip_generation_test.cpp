@@ -241,6 +241,22 @@ TEST(TripGeneration, InterpolationStopsTheRunWhenTheIntervalsDoNotDivideTheHour)
               history.end());
 }
 
+TEST(TripGeneration, AnIntervalRunOpensTheTransitTableAtTheTransitIntervalOnly) {
+    for (const int interval : {1, 2, 3}) {
+        IntervalGeneration g('Y', 60);
+        g.ctx.run.IntervalCount = 3;
+        g.ctx.run.CurrentInterval = interval;
+        g.ctx.params.TransitInterval = 2;
+        g.ctx.run.TransitModelled = true;
+        g.ctx.params.ValTime[1][1] = 8;
+        g.p.Write(g.p.temp(), "TTimes.tmp", ScratchProject::Lines({" 1 2 3 4", " 2 1 3 4", " 3 3 1 4", " 4 4 4 1"}));
+        g.Generate();
+        ASSERT_FALSE(g.ctx.Stopped()) << g.p.LastError();
+        EXPECT_EQ(fixture::FileExists(g.p.temp() + "TranTrip.tmp"), interval == 2) << interval;
+        EXPECT_TRUE(fixture::FileExists(g.p.temp() + "AutoTrip.tmp")) << interval;
+    }
+}
+
 TEST(TripGeneration, AddParamStartingWithEndOfTablesChangesNothing) {
     GenerationProject g;
     g.ctx.params.AddParams = 'Y';
