@@ -62,7 +62,7 @@ demo: build
 	@echo; cd $(BUILD_DIR)/demo/$(notdir $(INTERVALS)) && ../../kez . auto; status=$$?; \
 	  echo; echo "Time-interval variant run in $(BUILD_DIR)/demo/$(notdir $(INTERVALS))"; \
 	  echo "Per-interval and period reports:"; ls | grep -iE \
-	    '^(MOE|LinkVols|TurnMove|Output|Signal|Someway|Allway|QueueLengths)[0-9]*\.(txt|dta)$$' | tr '\n' ' '; echo; \
+	    '^(MOE|LinkVols|TurnMove|Output|Signal|Someway|Allway|QueueLengths|LengthDs|VehTrips|WalkTrip)[0-9]*\.(txt|dta)$$' | tr '\n' ' '; echo; \
 	  echo "History: $(BUILD_DIR)/demo/$(notdir $(INTERVALS))/History.txt"; exit $$status
 	$(call demo_variant,examples/refine,Reports/)
 

@@ -50,6 +50,10 @@ inline constexpr int kMaxProductionRateRows = 100;
 using HourRateTable = std::array<std::array<double, 9>, 48>;
 // Occupancy adjustment per hour: [hour 0..23][purpose 1..8].
 using HourAdjustmentTable = std::array<std::array<double, 9>, 24>;
+// Interval rates of a set: rows 0..254 production to attraction (PtoA) of
+// intervals 1..255, rows 255..509 attraction to production (AtoP); [row][purpose 1..8].
+using IntervalRateTable = std::array<std::array<double, 9>, 510>;
+inline constexpr int kMaxIntervals = 255;
 
 struct DemandState {
     // ---- Zone numbering of the pass ("KezContl.txt") ----
@@ -81,6 +85,10 @@ struct DemandState {
     std::array<std::vector<ProductionRateRow>, kParameterSetCount + 1> ProductionRates;
     std::array<HourRateTable, kParameterSetCount + 1> HourRates{};
     std::array<HourAdjustmentTable, kParameterSetCount + 1> HourAdjustments{};
+    // [set 1..10] of a time-interval run (empty otherwise): the interval rates of
+    // the sets used for interval rates, read from "TRATES" or interpolated from
+    // the set's hour rates.
+    std::vector<IntervalRateTable> IntervalRates;
 
     // ---- Modes ----
     // [0..7]: UserHTimes, UserTTimes, DoThirdMode .. DoEighthMode are 'Y'.

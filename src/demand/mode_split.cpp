@@ -26,6 +26,7 @@ namespace {
 constexpr std::size_t kKindSplit = static_cast<std::size_t>(KindIndex(ParameterSetKind::ModeSplit));
 constexpr std::size_t kKindHours = static_cast<std::size_t>(KindIndex(ParameterSetKind::HourRates));
 constexpr std::size_t kKindOccupancy = static_cast<std::size_t>(KindIndex(ParameterSetKind::Occupancy));
+constexpr std::size_t kKindIntervals = static_cast<std::size_t>(KindIndex(ParameterSetKind::IntervalRates));
 // Destinations whose shares are found together.
 constexpr int kRowBlock = 256;
 
@@ -40,6 +41,8 @@ private:
     bool SplitZoneRow(int i);
     // The time rows of origin i.
     void StartOrigin(int i);
+    // The vehicle factors of the origin's sets: of the interval in a time-interval run, else of the period.
+    bool Factors(std::size_t origin, double expressionOccupancy);
     // The times of the pair's modes (kUnreachableTime for a mode without a table).
     void PairTimes(int j);
     bool DirectionShares(int d, int i, int j, int g, double* s);
@@ -254,18 +257,26 @@ bool PurposeSplit::FinalShares(int i, int j, const double* P, double* s) {
     return true;
 }
 
+bool PurposeSplit::Factors(std::size_t origin, double expressionOccupancy) {
+    const auto& sets = d_.ZoneParameterSets[origin];
+    if (ctx_.run.DynamicRun) {
+        return IntervalVehicleFactors(ctx_, sets[kKindHours], sets[kKindIntervals], sets[kKindOccupancy], p_index_,
+                                      expressionOccupancy, factors_);
+    }
+    return PeriodVehicleFactors(ctx_, sets[kKindHours], sets[kKindOccupancy], p_index_, expressionOccupancy, factors_);
+}
+
 bool PurposeSplit::SplitZoneRow(int i) {
     const auto origin = static_cast<std::size_t>(i);
     const auto& sets = d_.ZoneParameterSets;
     const int gi = sets[origin][kKindSplit];
-    const int r1 = sets[origin][kKindHours];
     const int o = sets[origin][kKindOccupancy];
     const TripTableArray& table = ctx_.model.TripTable;
     const float* directRow = table[origin].data();
     const auto& occupancy = occupancyExpressions_[static_cast<std::size_t>(o)];
     // The factors use the origin's sets in both directions: without an occupancy
     // expression they are the same for every destination.
-    if (!occupancy && !PeriodVehicleFactors(ctx_, r1, o, p_index_, kNoExpressionOccupancy, factors_)) return false;
+    if (!occupancy && !Factors(origin, kNoExpressionOccupancy)) return false;
     StartOrigin(i);
     // The purpose's totals are kept here during the row.
     auto& totals = ctx_.run.loadedNetwork.demand;
@@ -333,8 +344,7 @@ bool PurposeSplit::SplitZoneRow(int i) {
         const double reverse = table[dest][origin];
         PairTimes(j);
         variables_->SetPair(j);
-        if (occupancy &&
-            !PeriodVehicleFactors(ctx_, r1, o, p_index_, occupancy->Evaluate(variables_->Table(1)), factors_)) {
+        if (occupancy && !Factors(origin, occupancy->Evaluate(variables_->Table(1)))) {
             ok = false;
             break;
         }

@@ -7,14 +7,11 @@
 
 #include <array>
 
+#include "demand/demand_state.h"
+
 namespace kez {
 
 struct Context;
-
-// Interval rates of a set: rows 0..254 production to attraction (PtoA) of
-// intervals 1..255, rows 255..509 attraction to production (AtoP); [row][purpose 1..8].
-using IntervalRateTable = std::array<std::array<double, 9>, 510>;
-inline constexpr int kMaxIntervals = 255;
 
 // "PRATES" of the set: one row a line (income, autos per household, person
 // trips per household, then up to 8 purpose percentages, missing ones 0), 1 to

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demand/demand_services.h"
+#include "demand/interval_rates.h"
 #include "demand/parameter_sets.h"
 #include "demand/rate_files.h"
 #include "demand/trip_ends.h"
@@ -45,6 +46,7 @@ private:
     }
     bool ReadZoneInputs();
     bool ReadRateFiles();
+    bool ReadIntervalRateFiles();
     void OpenODFiles();
     void TransitValues();
 
@@ -141,9 +143,8 @@ bool TripGeneration::ReadRateFiles() {
         if (p_.Full24 == 'N' && used[set][hourKind] && !ReadHourRates(ctx_, s)) return false;
     }
     for (auto& classes : ctx_.run.pass.IntervalClassFactors) classes.fill(1.0);
-    // The class factors of a time-interval run ("CRATES.TXT"); its interval rates
-    // are not read here yet.
-    if (ctx_.run.DynamicRun && !ReadClassFactors(ctx_)) return false;
+    d_.IntervalRates.clear();
+    if (ctx_.run.DynamicRun && !ReadIntervalRateFiles()) return false;
     if (p_.TripType == 'P' && p_.DoHourAdjust == 'Y' && p_.Full24 == 'N') {
         for (int s = 1; s <= kParameterSetCount; ++s) {
             if (used[static_cast<std::size_t>(s)][occupancyKind] && !ReadHourAdjust(ctx_, s)) return false;
@@ -154,6 +155,33 @@ bool TripGeneration::ReadRateFiles() {
         }
     }
     return Clear();
+}
+
+// The interval rates of every set used for them, interpolated from the set's hour
+// rates or read from its "TRATES" file, and the class factors of "CRATES.TXT"
+// (with interpolation only when an added table is factored by them).
+bool TripGeneration::ReadIntervalRateFiles() {
+    constexpr auto intervalKind = static_cast<std::size_t>(KindIndex(ParameterSetKind::IntervalRates));
+    const bool interpolate = p_.InterpolateRates == 'Y';
+    const NetworkState& net = ctx_.model.network;
+    const IntervalClock clock{p_.IntervalMinutes, ctx_.run.IntervalCount, net.ClockStartHour, net.ClockStartMinute,
+                              p_.ReportIntervalBegin};
+    d_.IntervalRates.assign(kParameterSetCount + 1, IntervalRateTable{});
+    for (int s = 1; s <= kParameterSetCount; ++s) {
+        const auto set = static_cast<std::size_t>(s);
+        if (!d_.ParameterSetsUsed[set][intervalKind]) continue;
+        if (!interpolate) {
+            if (!ReadIntervalRates(ctx_, s, d_.IntervalRates[set])) return false;
+        } else if (!InterpolateIntervalRates(d_.HourRates[set], clock, d_.IntervalRates[set])) {
+            // The hour is not a whole number of intervals: the run stops, and History says why.
+            AddHistoryLine(ctx_, "IntervalMinutes " + std::to_string(p_.IntervalMinutes) +
+                                     " does not divide 60: the interval rates cannot be interpolated.");
+            ctx_.StopRun();
+            return false;
+        }
+    }
+    if (interpolate && p_.IntervalAddVTrips != 'T' && p_.IntervalAddFTrips != 'T') return true;
+    return ReadClassFactors(ctx_);
 }
 
 void TripGeneration::OpenODFiles() {

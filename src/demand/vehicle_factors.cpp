@@ -1,6 +1,7 @@
-// Mode hours and the period vehicle factors.
+// Mode hours and the period and interval vehicle factors.
 #include "demand/vehicle_factors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -21,6 +22,38 @@ bool ModeUsed(const Context& ctx, int m) {
 std::string ModeWord(const Context& ctx, int m) {
     if (m <= 2) return ctx.run.pass.ModeWords[static_cast<std::size_t>(m - 1)];
     return ctx.params.ModeNames[static_cast<std::size_t>(m)];
+}
+
+// 24-hour runs: half the daily trips each way, auto trips over the occupancy.
+bool DailyVehicleFactors(Context& ctx, int o, int p, VehicleFactors& factors) {
+    const double occupancy = ctx.model.demand.TripOccupancy[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)];
+    // The daily auto trips are divided by the occupancy: one of 0 or less would
+    // make them infinite or negative.
+    if (!(occupancy > 0)) {
+        ShowFatalErrorById(ctx, 97, 0, 0);  // "Net vehicle occupancy not positive!"
+        return false;
+    }
+    for (std::size_t m = 1; m <= 8; ++m) factors.Direct[m] = factors.Reverse[m] = 0.5;
+    factors.Direct[1] = factors.Reverse[1] = 0.5 / occupancy;
+    return true;
+}
+
+// The vehicle occupancy x 100 of mode m in hour h (auto, or an extra mode
+// carried by a class; 100 for the others).
+double ModeOccupancy(const Context& ctx, int m, bool carried, int o, std::size_t purpose, int h,
+                     double expressionOccupancy) {
+    const ParameterStore& params = ctx.params;
+    const DemandState& d = ctx.model.demand;
+    const auto occupancySet = static_cast<std::size_t>(o);
+    const double adjust = d.HourAdjustments[occupancySet][static_cast<std::size_t>(h)][purpose];
+    if (m == 1) {
+        return std::isnan(expressionOccupancy) ? (d.TripOccupancy[occupancySet][purpose] + adjust) * 100
+                                               : expressionOccupancy * 100 + adjust * 100;
+    }
+    if (!carried) return 100;
+    const int row = params.ModeOccupancy[static_cast<std::size_t>(m)];
+    return row < 1 ? (params.Occupancy[occupancySet][purpose] + adjust) * 100
+                   : params.Occupancy[static_cast<std::size_t>(row)][purpose] * 100;
 }
 
 }  // namespace
@@ -67,24 +100,11 @@ bool CheckModeHours(Context& ctx) {
 }
 
 bool PeriodVehicleFactors(Context& ctx, int r1, int o, int p, double expressionOccupancy, VehicleFactors& factors) {
-    const ParameterStore& params = ctx.params;
+    if (ctx.params.Full24 == 'Y') return DailyVehicleFactors(ctx, o, p, factors);
     const DemandState& d = ctx.model.demand;
     const auto purpose = static_cast<std::size_t>(p);
-    const auto occupancySet = static_cast<std::size_t>(o);
     const auto& modes = ctx.model.PurposeModes;
-    if (params.Full24 == 'Y') {
-        // The daily auto trips are divided by the occupancy: one of 0 or less would
-        // make them infinite or negative.
-        if (!(d.TripOccupancy[occupancySet][purpose] > 0)) {
-            ShowFatalErrorById(ctx, 97, 0, 0);  // "Net vehicle occupancy not positive!"
-            return false;
-        }
-        for (std::size_t m = 1; m <= 8; ++m) factors.Direct[m] = factors.Reverse[m] = 0.5;
-        factors.Direct[1] = factors.Reverse[1] = 0.5 / d.TripOccupancy[occupancySet][purpose];
-        return true;
-    }
     const auto& rates = d.HourRates[static_cast<std::size_t>(r1)];
-    const auto& adjust = d.HourAdjustments[occupancySet];
     int& periodHours = ctx.run.pass.PeriodHours;
     for (int m = 1; m <= 8; ++m) {
         const auto mode = static_cast<std::size_t>(m);
@@ -100,16 +120,7 @@ bool PeriodVehicleFactors(Context& ctx, int r1, int o, int p, double expressionO
             periodHours += last - first + 1;
             for (int h = first; h <= last; ++h) {
                 const auto hour = static_cast<std::size_t>(h);
-                double w = 100;
-                if (m == 1) {
-                    w = std::isnan(expressionOccupancy)
-                            ? (d.TripOccupancy[occupancySet][purpose] + adjust[hour][purpose]) * 100
-                            : expressionOccupancy * 100 + adjust[hour][purpose] * 100;
-                } else if (carried) {
-                    const int row = params.ModeOccupancy[mode];
-                    w = row < 1 ? (params.Occupancy[occupancySet][purpose] + adjust[hour][purpose]) * 100
-                                : params.Occupancy[static_cast<std::size_t>(row)][purpose] * 100;
-                }
+                const double w = ModeOccupancy(ctx, m, carried, o, purpose, h, expressionOccupancy);
                 if ((m == 1 || carried) && w <= 0) {
                     ShowFatalErrorById(ctx, 97, 98, h);  // "Net vehicle occupancy not positive!", "Hour is"
                     return false;
@@ -118,6 +129,53 @@ bool PeriodVehicleFactors(Context& ctx, int r1, int o, int p, double expressionO
                 factors.Reverse[mode] += rates[24 + hour][purpose] / w;
             }
         }
+    }
+    return true;
+}
+
+bool IntervalVehicleFactors(Context& ctx, int r1, int r7, int o, int p, double expressionOccupancy,
+                            VehicleFactors& factors) {
+    if (ctx.params.Full24 == 'Y') return DailyVehicleFactors(ctx, o, p, factors);
+    const DemandState& d = ctx.model.demand;
+    const auto purpose = static_cast<std::size_t>(p);
+    const auto& modes = ctx.model.PurposeModes;
+    const int n = ctx.run.CurrentInterval;
+    const int hour = std::clamp(ctx.run.pass.CurrentHour, 0, 23);
+    // The interval's rates of the set (none outside the read intervals).
+    double direct = 0, reverse = 0;
+    if (n >= 1 && n <= kMaxIntervals && r7 >= 0 && static_cast<std::size_t>(r7) < d.IntervalRates.size()) {
+        const IntervalRateTable& rates = d.IntervalRates[static_cast<std::size_t>(r7)];
+        direct = rates[static_cast<std::size_t>(n - 1)][purpose];
+        reverse = rates[static_cast<std::size_t>(kMaxIntervals + n - 1)][purpose];
+    }
+    for (int m = 1; m <= 8; ++m) {
+        const auto mode = static_cast<std::size_t>(m);
+        factors.Direct[mode] = factors.Reverse[mode] = 0;
+        if (!modes[mode - 1][purpose - 1]) continue;
+        if (m == 2) {
+            // Transit: the trips of its whole period.
+            const auto& hours = d.HourRates[static_cast<std::size_t>(r1)];
+            int& periodHours = ctx.run.pass.PeriodHours;
+            periodHours = 0;
+            for (int r = 0; r < d.ModeHourRanges[2]; ++r) {
+                const int first = d.ModeStartHour[2][static_cast<std::size_t>(r)];
+                const int last = d.ModeEndHour[2][static_cast<std::size_t>(r)];
+                periodHours += last - first + 1;
+                for (int h = first; h <= last; ++h) {
+                    factors.Direct[2] += hours[static_cast<std::size_t>(h)][purpose] / 100;
+                    factors.Reverse[2] += hours[static_cast<std::size_t>(24 + h)][purpose] / 100;
+                }
+            }
+            continue;
+        }
+        const bool carried = m >= 3 && ctx.run.pass.ModeClassAssigned[mode - 1];
+        const double w = ModeOccupancy(ctx, m, carried, o, purpose, hour, expressionOccupancy);
+        if ((m == 1 || carried) && w <= 0) {
+            ShowFatalErrorById(ctx, 97, 98, n);  // "Net vehicle occupancy not positive!", "Hour is"
+            return false;
+        }
+        factors.Direct[mode] = direct / w;
+        factors.Reverse[mode] = reverse / w;
     }
     return true;
 }

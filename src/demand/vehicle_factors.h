@@ -27,6 +27,15 @@ bool CheckModeHours(Context& ctx);
 // fatal (97, with the hour) and gives false.
 bool PeriodVehicleFactors(Context& ctx, int r1, int o, int p, double expressionOccupancy, VehicleFactors& factors);
 
+// The factors of the current interval of a time-interval run: auto and the
+// extra modes take the interval's rates of the origin's interval-rate set r7,
+// with the occupancy at CurrentHour; transit takes the hour rates of the
+// origin's hour-rate set r1 over its whole period, at whatever interval
+// (transit is split once per run). A vehicle occupancy of 0 or less is fatal
+// (97, with the interval number) and gives false.
+bool IntervalVehicleFactors(Context& ctx, int r1, int r7, int o, int p, double expressionOccupancy,
+                            VehicleFactors& factors);
+
 inline constexpr double kNoExpressionOccupancy = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace kez

@@ -2,6 +2,7 @@
 // vehicle trips and K factors from the file of every class in use, the growth
 // table, and the refined trips.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -120,6 +121,45 @@ TEST(ClassOneTables, AMissingRefinedTableStopsTheRun) {
     AddClassOneTables(g.p.ctx);
     ASSERT_FALSE(g.p.ctx.Stopped()) << g.p.LastError();
     EXPECT_FLOAT_EQ(g.Cell(1, 2), 6.0f);
+}
+
+// No file can be opened while it lives (descriptors limited to none): the way
+// to make an existing file unreadable that holds for root too.
+class NoFileDescriptors {
+public:
+    NoFileDescriptors() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoFileDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoFileDescriptors(const NoFileDescriptors&) = delete;
+    NoFileDescriptors& operator=(const NoFileDescriptors&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+TEST(ClassOneTables, AnAddedFileThatCannotBeOpenedStopsTheRunNamingIt) {
+    for (const char* file : {"AddVTrips.txt", "AddKTrips.txt"}) {
+        SCOPED_TRACE(file);
+        ClassOne f;
+        f.p.ctx.params.GetVehicleTrips = 'Y';
+        f.p.ctx.params.AddODKFactors = 'Y';
+        f.Table(file, "Alpha", "Beta", "3");
+        // The folder is listed now: finding the file needs no descriptor later.
+        ASSERT_TRUE(f.p.ctx.files.Exists(f.p.project() + file));
+        {
+            NoFileDescriptors none;
+            AddClassOneTables(f.p.ctx);
+        }
+        EXPECT_TRUE(f.p.ctx.Stopped());
+        const std::string error = f.p.LastError();
+        EXPECT_EQ(error.substr(0, 26), "Cannot find ADDVTRIPS.TXT!") << error;
+        EXPECT_NE(error.find(file), std::string::npos) << error;
+        EXPECT_FLOAT_EQ(f.Cell(1, 2), 5.0f);
+    }
 }
 
 }  // namespace

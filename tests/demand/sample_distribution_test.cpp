@@ -1,8 +1,8 @@
 // Distribution in whole runs of the sample project: the trip totals of
 // "LengthDs.txt" are the balanced productions times the period's hour factors,
-// the History's trip times are filled, the shared rides fill their mode table,
-// and the trip table, distances and report are the same whatever the number of
-// path threads that made the skims.
+// the History's trip times are filled, the shared rides and walks fill their
+// mode tables, and the trip table, distances and report are the same whatever
+// the number of path threads that made the skims.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -90,6 +90,33 @@ TEST(SampleDistribution, SharedRidesFillTheirModeTableWithAPlausibleShare) {
     // Between one trip in ten and one in three goes by shared ride.
     EXPECT_GT(shared / all, 0.10);
     EXPECT_LT(shared / all, 0.33);
+}
+
+TEST(SampleDistribution, HomeBasedNonWorkTripsWalkBetweenTheGridCellsOnly) {
+    SampleRun run(1);
+    ASSERT_FALSE(run.ctx.Stopped());
+    // The walks' table: one 240-byte record (60 reals) a zone; the 16 grid cells
+    // are zones 1..16, the edge zones and gates (17..28) have no walking times.
+    const std::string table = run.Read("TrdMdTrp.bin");
+    constexpr int kZones = 28, kCells = 16, kRecord = 60;
+    ASSERT_EQ(table.size(), static_cast<std::size_t>(kZones * kRecord) * sizeof(float));
+    double cells = 0, elsewhere = 0;
+    for (int i = 1; i <= kZones; ++i) {
+        for (int j = 1; j <= kZones; ++j) {
+            float v;
+            std::memcpy(&v, table.data() + (static_cast<std::size_t>((i - 1) * kRecord + j - 1)) * sizeof v, sizeof v);
+            ASSERT_GE(v, 0.0f) << i << " " << j;
+            (i <= kCells && j <= kCells ? cells : elsewhere) += v;
+        }
+    }
+    EXPECT_EQ(elsewhere, 0.0);
+    // Walks are HBNW trips: a plausible share of them, between one in twenty and one in three.
+    const double hbnw = run.TotalsLine(0)[1] + run.TotalsLine(1)[1];
+    ASSERT_GT(hbnw, 0);
+    EXPECT_GT(cells / hbnw, 0.05);
+    EXPECT_LT(cells / hbnw, 0.33);
+    // Their trip ends carry the mode's name.
+    EXPECT_FALSE(run.Read("WalkTrip.txt").empty());
 }
 
 TEST(SampleDistribution, OutputsDoNotDependOnThePathThreads) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "demand/parameter_sets.h"
 #include "generation_fixture.h"
@@ -155,6 +158,103 @@ TEST(TripGeneration, ZoneCodesGiveTheSetsTheyName) {
               (std::vector<int>{3, 2, 10, 3, 9, 1, 1}));
     EXPECT_TRUE(g.ctx.model.demand.ParameterSetsUsed[10][kOccupancy]);
     EXPECT_TRUE(g.ctx.model.demand.ParameterSetsUsed[9][kAttraction]);
+}
+
+// A time-interval run of two 60-minute intervals from 7:00. Zone 1's code names
+// hour-rate set 3 and, by its seventh character, interval-rate set 2; zone 3's
+// code names no set ('x'): it takes the area class (set 1) for both. Hour 7 has
+// the rates 10 (set 3) and 5 (set 1); the interval-rate files give 7 (set 2) and 8 (set 1) to interval 1;
+// "CRATES.TXT" gives class 1 the factor 2.
+struct IntervalGeneration : GenerationProject {
+    IntervalGeneration(char interpolate, int minutes) {
+        ctx.run.DynamicRun = true;
+        ctx.run.IntervalCount = 2;
+        ctx.params.InterpolateRates = interpolate;
+        ctx.params.IntervalMinutes = minutes;
+        ctx.params.ReportIntervalBegin = 1;
+        ctx.params.Full24 = 'N';
+        ctx.params.ClassList.fill('-');
+        ctx.model.network.ClockStartHour = 7;
+        ctx.model.network.ZoneAttributeNotIncome = true;
+        ctx.model.network.ZoneAttributeWidths[10] = 8;
+        p.Write(p.temp(), "Zonal.tmp",
+                ScratchProject::Lines({fixture::ZonalLine({{5, 100}}, "3111112"), fixture::ZonalLine({{5, 21}}, "x"),
+                                       fixture::ZonalLine({{5, 200}}, "x")}));
+        for (const auto& [set, rate] : {std::pair{1, "5 5"}, std::pair{3, "10 4"}}) {
+            std::vector<std::string> hours(24, "0 0");
+            hours[7] = rate;
+            p.Write(p.project(), "HRATES" + std::to_string(set) + ".TXT", ScratchProject::Lines(hours));
+        }
+        p.Write(p.project(), "TRATES2.TXT", ScratchProject::Lines({"7 3", "1 1"}));
+        p.Write(p.project(), "TRATES1.TXT", ScratchProject::Lines({"8 8", "1 1"}));
+        p.Write(p.project(), "CRATES.TXT", ScratchProject::Lines({"2", "2"}));
+    }
+    // Purpose 1's rate of interval n (PtoA, or AtoP with `reverse`) for the set.
+    double Rate(int set, int n, bool reverse = false) const {
+        const auto& rates = ctx.model.demand.IntervalRates;
+        if (static_cast<std::size_t>(set) >= rates.size()) return -1;
+        return rates[static_cast<std::size_t>(set)][static_cast<std::size_t>(n - 1 + (reverse ? kMaxIntervals : 0))][1];
+    }
+};
+
+TEST(TripGeneration, IntervalRatesOfTheSetsTheZonesUse) {
+    struct Case {
+        const char* name;
+        char interpolate;
+        char addVTrips;       // IntervalAddVTrips: 'T' factors the added table by "CRATES.TXT"
+        int zoneOneSet;       // zone 1's interval-rate set
+        double zoneOneRate;   // its rates of interval 1, PtoA and AtoP
+        double zoneOneReverse;
+        double areaRate;      // set 1's PtoA rate of interval 1
+        double secondRate;    // zone 1's PtoA rate of interval 2
+        double classFactor;   // class 1's factor of interval 1
+    } cases[] = {
+        {"interpolated from the hour rates of the zone's hour set", 'Y', 'S', 3, 10, 4, 5, 0, 1},
+        {"interpolated, with the class factors of an added table", 'Y', 'T', 3, 10, 4, 5, 0, 2},
+        {"read from the file of the code's seventh character", 'N', 'S', 2, 7, 3, 8, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntervalGeneration g(c.interpolate, 60);
+        g.ctx.params.IntervalAddVTrips = c.addVTrips;
+        g.WriteControlFile(5);
+        g.Generate();
+        ASSERT_FALSE(g.ctx.Stopped()) << g.p.LastError();
+        EXPECT_EQ(g.Set(1, kInterval), c.zoneOneSet);
+        EXPECT_EQ(g.Set(3, kInterval), 1);
+        EXPECT_NEAR(g.Rate(c.zoneOneSet, 1), c.zoneOneRate, 1e-9);
+        EXPECT_NEAR(g.Rate(c.zoneOneSet, 1, true), c.zoneOneReverse, 1e-9);
+        EXPECT_NEAR(g.Rate(c.zoneOneSet, 2), c.secondRate, 1e-9);
+        EXPECT_NEAR(g.Rate(1, 1), c.areaRate, 1e-9);
+        EXPECT_EQ(g.ctx.run.pass.IntervalClassFactors[1][1], c.classFactor);
+    }
+}
+
+TEST(TripGeneration, InterpolationStopsTheRunWhenTheIntervalsDoNotDivideTheHour) {
+    IntervalGeneration g('Y', 45);
+    g.Generate();
+    EXPECT_TRUE(g.ctx.Stopped());
+    EXPECT_TRUE(g.p.host.messageBoxes.empty()) << g.p.LastError();
+    const auto& history = g.p.host.historyLines;
+    EXPECT_NE(std::find(history.begin(), history.end(),
+                        "IntervalMinutes 45 does not divide 60: the interval rates cannot be interpolated."),
+              history.end());
+}
+
+TEST(TripGeneration, AnIntervalRunOpensTheTransitTableAtTheTransitIntervalOnly) {
+    for (const int interval : {1, 2, 3}) {
+        IntervalGeneration g('Y', 60);
+        g.ctx.run.IntervalCount = 3;
+        g.ctx.run.CurrentInterval = interval;
+        g.ctx.params.TransitInterval = 2;
+        g.ctx.run.TransitModelled = true;
+        g.ctx.params.ValTime[1][1] = 8;
+        g.p.Write(g.p.temp(), "TTimes.tmp", ScratchProject::Lines({" 1 2 3 4", " 2 1 3 4", " 3 3 1 4", " 4 4 4 1"}));
+        g.Generate();
+        ASSERT_FALSE(g.ctx.Stopped()) << g.p.LastError();
+        EXPECT_EQ(fixture::FileExists(g.p.temp() + "TranTrip.tmp"), interval == 2) << interval;
+        EXPECT_TRUE(fixture::FileExists(g.p.temp() + "AutoTrip.tmp")) << interval;
+    }
 }
 
 TEST(TripGeneration, AddParamStartingWithEndOfTablesChangesNothing) {

@@ -1,4 +1,4 @@
-// Mode hours and the period vehicle factors of a zone pair.
+// Mode hours and the period and interval vehicle factors of a zone pair.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,6 +93,94 @@ TEST(VehicleFactors, AnOccupancyNotPositiveInAnHourStopsTheRunWithThatHour) {
     daily.d.TripOccupancy[1][1] = 0;
     EXPECT_FALSE(PeriodVehicleFactors(daily.ctx, 1, 1, 1, kNoExpressionOccupancy, daily.factors));
     EXPECT_NE(daily.p.LastError().find("Net vehicle occupancy not positive!"), std::string::npos);
+}
+
+// A time-interval run at interval `n`, starting in hour `hour`: interval rates
+// of set 2 (the origin's interval-rate set), hour rates of set 1.
+struct IntervalFactorProject : FactorProject {
+    IntervalFactorProject(int n, int hour, double transitStart, double transitEnd) : FactorProject(7, 7) {
+        ctx.run.DynamicRun = true;
+        ctx.run.CurrentInterval = n;
+        ctx.run.pass.CurrentHour = hour;
+        ctx.run.TransitModelled = true;
+        ctx.model.transit.TransitStartHour = transitStart;
+        ctx.model.transit.TransitEndHour = transitEnd;
+        ctx.model.PurposeModes[1][0] = true;  // transit
+        d.IntervalRates.assign(kParameterSetCount + 1, IntervalRateTable{});
+    }
+    void IntervalRate(int n, double percent, double reversePercent) {
+        d.IntervalRates[2][static_cast<std::size_t>(n - 1)][1] = percent;
+        d.IntervalRates[2][static_cast<std::size_t>(kMaxIntervals + n - 1)][1] = reversePercent;
+    }
+};
+
+TEST(IntervalVehicleFactors, AutoTakesTheIntervalRateAtTheOccupancyOfItsHour) {
+    IntervalFactorProject f(3, 8, 7, 8);
+    f.IntervalRate(2, 50, 50);  // another interval
+    f.IntervalRate(3, 4, 2);
+    f.Rates(7, 10, 1);
+    f.d.TripOccupancy[1][1] = 1.0;
+    f.d.HourAdjustments[1][8][1] = 0.25;  // the interval's hour
+    f.d.HourAdjustments[1][7][1] = 9;     // not its hour
+    ASSERT_TRUE(CheckModeHours(f.ctx));
+    ASSERT_TRUE(IntervalVehicleFactors(f.ctx, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
+    EXPECT_DOUBLE_EQ(f.factors.Direct[1], 4 / 125.0);
+    EXPECT_DOUBLE_EQ(f.factors.Reverse[1], 2 / 125.0);
+
+    // An occupancy expression's value (here 2) takes the table's place; the adjustment stays.
+    ASSERT_TRUE(IntervalVehicleFactors(f.ctx, 1, 2, 1, 1, 2.0, f.factors));
+    EXPECT_DOUBLE_EQ(f.factors.Direct[1], 4 / 225.0);
+
+    f.d.HourAdjustments[1][8][1] = -1;
+    EXPECT_FALSE(IntervalVehicleFactors(f.ctx, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
+    const std::string error = f.p.LastError();
+    EXPECT_NE(error.find("Net vehicle occupancy not positive!"), std::string::npos) << error;
+    EXPECT_NE(error.find(" 3"), std::string::npos) << error;  // the interval
+}
+
+TEST(IntervalVehicleFactors, TransitTakesTheHourRatesOfItsWholePeriod) {
+    struct Case {
+        double start, end;  // transit hours
+        int hours;
+        double direct, reverse;
+    };
+    // Hour rates 1 PtoA and 2 AtoP in every hour but 12 at hour 7.
+    const Case cases[] = {
+        {7, 9, 3, (12 + 1 + 1) / 100.0, (2 + 2 + 2) / 100.0},
+        {22, 1, 4, 4 / 100.0, 8 / 100.0},  // past midnight: 22, 23, 0 and 1
+    };
+    for (const Case& c : cases) {
+        for (int n : {1, 4}) {
+            IntervalFactorProject f(n, 7, c.start, c.end);
+            for (int h = 0; h < 24; ++h) f.Rates(h, h == 7 ? 12 : 1, 2);
+            f.IntervalRate(n, 3, 3);
+            ASSERT_TRUE(CheckModeHours(f.ctx));
+            ASSERT_TRUE(IntervalVehicleFactors(f.ctx, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
+            EXPECT_NEAR(f.factors.Direct[2], c.direct, 1e-12) << c.start << " interval " << n;
+            EXPECT_NEAR(f.factors.Reverse[2], c.reverse, 1e-12) << c.start << " interval " << n;
+            EXPECT_EQ(f.ctx.run.pass.PeriodHours, c.hours);
+            EXPECT_DOUBLE_EQ(f.factors.Direct[1], 0.03);  // auto: the interval
+        }
+    }
+}
+
+TEST(IntervalVehicleFactors, ExtraModesTakeTheIntervalRateOverTheirOccupancy) {
+    IntervalFactorProject f(1, 7, 7, 7);
+    f.IntervalRate(1, 6, 6);
+    f.ctx.model.PurposeModes[2][0] = true;  // mode 3, not carried by a class: 100
+    f.ctx.model.PurposeModes[3][0] = true;  // mode 4, carried by a class with occupancy row 2
+    f.ctx.run.pass.ModeClassAssigned[3] = true;
+    f.ctx.params.ModeOccupancy[4] = 2;
+    f.ctx.params.Occupancy[2][1] = 3;
+    ASSERT_TRUE(CheckModeHours(f.ctx));
+    ASSERT_TRUE(IntervalVehicleFactors(f.ctx, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
+    EXPECT_DOUBLE_EQ(f.factors.Direct[3], 0.06);
+    EXPECT_DOUBLE_EQ(f.factors.Direct[4], 0.02);
+    EXPECT_EQ(f.factors.Direct[5], 0.0);  // not used by the purpose
+
+    // A class-carried mode without a positive occupancy stops, as the auto does.
+    f.ctx.params.Occupancy[2][1] = 0;
+    EXPECT_FALSE(IntervalVehicleFactors(f.ctx, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
 }
 
 TEST(ModeHours, HoursOutsideTheDayAreRefusedNamingTheMode) {

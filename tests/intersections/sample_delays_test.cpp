@@ -71,7 +71,8 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
     fixture::ScratchFolder folder;
     folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
                             "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "AddVTrips.txt",
-                            "AddFTrips.txt", "PRATES4.TXT", "HRATES4.TXT", "Transit.dta", "AddRoute.txt"});
+                            "AddFTrips.txt", "Add3rdMd.txt", "PRATES4.TXT", "HRATES4.TXT", "Transit.dta",
+                            "AddRoute.txt"});
     RecordingHost host;
     Context ctx(host);
     ctx.run.ProjectFolder = folder.Folder();
@@ -183,7 +184,8 @@ DelayReports TownDelayReports(char signalized, char someWay, char allWay) {
     fixture::ScratchFolder folder;
     folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
                             "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "AddVTrips.txt",
-                            "AddFTrips.txt", "PRATES4.TXT", "HRATES4.TXT", "Transit.dta", "AddRoute.txt"});
+                            "AddFTrips.txt", "Add3rdMd.txt", "PRATES4.TXT", "HRATES4.TXT", "Transit.dta",
+                            "AddRoute.txt"});
     RecordingHost host;
     Context ctx(host);
     ctx.run.ProjectFolder = folder.Folder();

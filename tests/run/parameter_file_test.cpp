@@ -55,11 +55,11 @@ ParameterStore SampleStore() {
     st.PollutantName[2] = "CO";
     st.PollutantName[3] = "NOx";
     // Besides transit, the mode split divides the car trips between driving alone
-    // and a shared ride (mode 4, kept apart from mode 3 for a walk mode with a time
-    // table of its own). The shared ride has no time table (its times read 7200): its expression takes the highway time of
-    // the direction (X1) plus 5 minutes to pick up the riders in place of its own
-    // time (XR, cell 229). Home-based non-work trips have the car modes in nest 1
-    // and an empty nest 2 for the modes without a car, both under upper nest 1.
+    // and a shared ride (mode 4; mode 3 is the walk mode below). The shared ride
+    // has no time table (its times read 7200): its expression takes the highway
+    // time of the direction (X1) plus 5 minutes to pick up the riders in place of
+    // its own time (XR, cell 229). Home-based non-work trips have the car modes in nest 1
+    // and nest 2 for the modes without a car, both under upper nest 1.
     st.ModeNames[4] = "Shared ride";
     st.DoFourthMode = 'Y';
     const double sharedRideConstant[] = {0, -1.2, -0.8, 0, -1.8};
@@ -72,6 +72,13 @@ ParameterStore SampleStore() {
     }
     st.NestLevel2[2][1][2] = '2';
     for (int s = 1; s <= 10; ++s) st.NestBias[s][2][1] = 0.7;
+    // Home-based non-work trips between the grid cells may walk (mode 3, lower
+    // nest 2): the walking times of "Add3rdMd.txt", 5 minutes in a cell and 10 more
+    // for every cell crossed; the other pairs cannot walk (their times read 7200).
+    st.ModeNames[3] = "Walk";
+    st.AddThirdMode = 'Y';
+    st.NestLevel1[2][2][1] = '3';
+    for (int s = 1; s <= 10; ++s) st.ModeConstants[s][2][3] = -0.5;
     // Transit: work and non-home-based trips may ride the Town's three routes
     // ("Transit.dta", its centroids in half of the zones) and the added route of
     // "AddRoute.txt"; the ridership files, revenue and system figures. (The
