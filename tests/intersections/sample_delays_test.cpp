@@ -69,10 +69,7 @@ std::vector<std::vector<double>> LinesOf(const std::string& report, int node) {
 
 TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalty) {
     fixture::ScratchFolder folder;
-    folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
-                            "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "AddVTrips.txt",
-                            "AddFTrips.txt", "Add3rdMd.txt", "PRATES4.TXT", "HRATES4.TXT", "Transit.dta",
-                            "AddRoute.txt"});
+    folder.CopyWholeSample();
     RecordingHost host;
     Context ctx(host);
     ctx.run.ProjectFolder = folder.Folder();
@@ -182,10 +179,7 @@ struct DelayReports {
 };
 DelayReports TownDelayReports(char signalized, char someWay, char allWay) {
     fixture::ScratchFolder folder;
-    folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
-                            "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "AddVTrips.txt",
-                            "AddFTrips.txt", "Add3rdMd.txt", "PRATES4.TXT", "HRATES4.TXT", "Transit.dta",
-                            "AddRoute.txt"});
+    folder.CopyWholeSample();
     RecordingHost host;
     Context ctx(host);
     ctx.run.ProjectFolder = folder.Folder();

@@ -59,6 +59,12 @@ void ScratchFolder::CopySampleFiles(const std::vector<std::string>& names) const
     for (const std::string& name : names) fs::copy_file(SampleFolder() + name, Path(name));
 }
 
+void ScratchFolder::CopyWholeSample() const {
+    for (const fs::directory_entry& entry : fs::directory_iterator(SampleFolder())) {
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), Path(entry.path().filename().string()));
+    }
+}
+
 ScratchProject::ScratchProject() {
     ctx.run.ProjectFolder = project();
     ctx.params.Mask = reports();

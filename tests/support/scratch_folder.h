@@ -38,6 +38,9 @@ public:
     std::string Write(const std::string& name, const std::string& text) const;
     // Copy the sample project's files `names` into the folder.
     void CopySampleFiles(const std::vector<std::string>& names) const;
+    // Copy every file of the sample project into the folder, so that a run of the
+    // whole Town finds the inputs the sample gains later too.
+    void CopyWholeSample() const;
 
 private:
     std::string folder_;
