@@ -138,15 +138,16 @@ Network TownNetwork() {
     // times move with their volumes, Main Street's two blocks at the signal of
     // Main & 4th among them; the references are near their loaded volumes. A
     // two-way link's observed time is also its time for the first pass's paths:
-    // the time it has anyway (10 miles at its speed) keeps the Town's results.
+    // the time it has anyway (10 miles at its speed, to the 15 digits a copied
+    // network keeps) leaves the Town's results as they are.
     struct Timed {
         const char* label;
         char flag;
         double timeAB, timeBA, ab, ba;
     };
     static const Timed kTimed[] = {
-        {"Main 3rd-4th <S>", 'b', 10.0 * 60 / 35, 10.0 * 60 / 35, 160, 220},
-        {"Main 4th-5th", 'e', 10.0 * 60 / 35, 10.0 * 60 / 35, 160, 210},
+        {"Main 3rd-4th <S>", 'b', 17.1428571428571, 17.1428571428571, 160, 220},
+        {"Main 4th-5th", 'e', 17.1428571428571, 17.1428571428571, 160, 210},
         {"1st Ave Main-Pine", 'e', 24, 24, 90, 145},
         {"2nd Ave Elm-Main", 'e', 24, 24, 65, 130},
     };
