@@ -130,25 +130,33 @@ Network TownNetwork() {
             v[15] = fixture::Num(ab);
         }
     };
-    // Links with an observed travel time (values 3 and 4, A to B and B to A; the
-    // time the link has anyway, 10 miles at 25 per hour) and a reference volume
-    // per direction (values 25 and 26), for the counts estimated from observed
-    // times: flag 'b' (the two directions' estimates split the two references)
-    // or 'e' (each direction on its own), the last character of the link code.
+    // Links with an observed travel time (values 3 and 4, A to B and B to A, in
+    // minutes) and a reference volume per direction (values 25 and 26), for the
+    // counts estimated from observed times: flag 'b' (the two directions'
+    // estimates split the two references) or 'e' (each direction on its own), the
+    // last character of the link code. They are busy two-way links whose loaded
+    // times move with their volumes, Main Street's two blocks at the signal of
+    // Main & 4th among them; the references are near their loaded volumes. A
+    // two-way link's observed time is also its time for the first pass's paths:
+    // the time it has anyway (10 miles at its speed, to the 15 digits a copied
+    // network keeps) leaves the Town's results as they are.
     struct Timed {
         const char* label;
         char flag;
-        double ab, ba;
+        double timeAB, timeBA, ab, ba;
     };
     static const Timed kTimed[] = {
-        {"Oak 1st-2nd", 'b', 160, 140}, {"Pine 1st-2nd", 'b', 220, 260},
-        {"2nd Ave Pine-Cedar", 'e', 120, 150}, {"5th Ave Oak-Elm", 'e', 90, 110},
+        {"Main 3rd-4th <S>", 'b', 17.1428571428571, 17.1428571428571, 160, 220},
+        {"Main 4th-5th", 'e', 17.1428571428571, 17.1428571428571, 160, 210},
+        {"1st Ave Main-Pine", 'e', 24, 24, 90, 145},
+        {"2nd Ave Elm-Main", 'e', 24, 24, 65, 130},
     };
     auto timed = [](std::string& code, std::vector<std::string>& v, const std::string& label) {
         for (const Timed& t : kTimed) {
             if (label != t.label) continue;
             code.back() = t.flag;
-            v[2] = v[3] = "24";
+            v[2] = fixture::Num(t.timeAB);
+            v[3] = fixture::Num(t.timeBA);
             v[24] = fixture::Num(t.ab);
             v[25] = fixture::Num(t.ba);
         }

@@ -84,6 +84,15 @@ TEST(RefinementSample, RunsToDoneWithEveryBuiltMethod) {
         // of the Town, both directions timed, eight candidates.
         EXPECT_EQ(count("Bypassed direction splits: "), refinements * (c.perInterval ? 2 : 1));
         EXPECT_EQ(count("/8\r\n"), refinements);
+        // The flagged links are busy enough that their times move with their
+        // volumes: every refinement fits a line to at least one direction.
+        const std::string bypassed = "Bypassed direction splits: ";
+        for (std::size_t at = history.find(bypassed); at != std::string::npos; at = history.find(bypassed, at + 1)) {
+            const std::string split = history.substr(at + bypassed.size(), history.find('\r', at) - at - bypassed.size());
+            if (split.ends_with("/8")) {
+                EXPECT_LT(std::stoi(split), 8) << split;
+            }
+        }
         if (c.perInterval) {
             EXPECT_EQ(count("Bypassed direction splits: 0/0\r\n"), 1);
         }
