@@ -27,7 +27,7 @@ TEST(SampleTimes, TheTownsLoadedTimesStartFromItsFirstPassTimes) {
     fixture::ScratchFolder folder;
     folder.CopySampleFiles({"Param.txt", "Town.dta", "HCM9-14.txt", "HCM9-13.txt", "HCM9-7.txt", "HCM10-4.txt",
                             "AddETime.txt", "AddMTrips.txt", "AddPenalty.txt", "AddPsAs.txt", "AddVTrips.txt",
-                            "AddFTrips.txt", "PRATES4.TXT", "HRATES4.TXT", "Transit.dta", "AddRoute.txt",
+                            "AddFTrips.txt", "Add3rdMd.txt", "PRATES4.TXT", "HRATES4.TXT", "Transit.dta", "AddRoute.txt",
                             "emfacf.txt", "emfacl.txt", "emfacmj.txt", "emfacmn.txt"});
     RecordingHost host;
     Context ctx(host);
