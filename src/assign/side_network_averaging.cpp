@@ -2,9 +2,7 @@
 // volume networks): the pass's new file is copied with its volume attributes
 // blended with those of the work copy read in step beside it.
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "assign/averaging.h"
@@ -128,9 +126,11 @@ void AverageNetworkFile(Context& ctx, const std::string& stem, const std::string
         targets.ab = ctx.run.pass.ClassVolumesAB[static_cast<std::size_t>(vehicleClass)][1];
         targets.ba = ctx.run.pass.ClassVolumesBA[static_cast<std::size_t>(vehicleClass)][1];
     }
-    const std::string source = SideFileName(ctx, stem, interval);
-    const std::string paired = SideFileName(ctx, workStem, interval);
-    const std::string target = SideFileName(ctx, "Workfile", interval);
+    // The names resolve without regard to case: the pass writes "Select1.DTA" and the
+    // start of the next pass moves it to "WorkSelect1.dta".
+    const std::string source = ctx.files.Resolve(SideFileName(ctx, stem, interval));
+    const std::string paired = ctx.files.Resolve(SideFileName(ctx, workStem, interval));
+    const std::string target = ctx.files.Resolve(SideFileName(ctx, "Workfile", interval));
     NetworkCopy copy(ctx);
     if (!copy.Open(source, target, paired)) return;
     NetworkHeader header;
@@ -156,14 +156,9 @@ void AverageNetworkFile(Context& ctx, const std::string& stem, const std::string
         if (copy.Ok()) copy.CopyRest();
     }
     if (!copy.Close()) return;
-    std::error_code ec;
-    std::filesystem::remove(paired, ec);
-    std::filesystem::remove(source, ec);
-    std::filesystem::rename(target, source, ec);
-    if (ec) ShowFatalError(ctx, "Cannot rename the averaged network to", source, 0);
-    ctx.files.Invalidate(source);
-    ctx.files.Invalidate(paired);
-    ctx.files.Invalidate(target);
+    ctx.files.Remove(paired);
+    ctx.files.Remove(source);
+    if (!ctx.files.Rename(target, source)) ShowFatalError(ctx, "Cannot rename the averaged network to", source, 0);
 }
 
 }  // namespace kez

@@ -70,6 +70,15 @@ bool AnotherPass(const Context& ctx, int passNumber) {
     return ctx.run.RemainingPasses != 0 && Clear(ctx) && passNumber < std::max(ctx.params.EquilibriumIter, 0) + 1;
 }
 
+// The hook after the averaging of a pass is asked also when the averaging failed,
+// but its True answer does not clear that stop: a fatal error of the averaging
+// ends the run "Terminated", never "Done". A False answer stops the run.
+void AskPostIteration(Context& ctx) {
+    const bool stopped = ctx.Stopped();
+    const bool answer = ctx.run.Hooks.PostIteration();
+    ApplyHookAnswer(ctx, answer && !stopped);
+}
+
 void WriteEndLine(Context& ctx, int doneBlanks) {
     if (ctx.Stopped()) ctx.run.RunCommandTerminated = true;
     AddHistoryLine(ctx, ctx.Stopped() ? TerminatedLine() : DoneLine(doneBlanks));
@@ -114,10 +123,11 @@ void RunIntervals(Context& ctx) {
         const bool first = FirstPass(ctx);
         TestConvergence(ctx, IntervalConvergenceValue(ctx, pass));
         if (Clear(ctx) && !first) {
-            for (int k = 1; k <= run.IntervalCount; ++k) Call(ctx, steps.AverageVolumes, k);
-            Call(ctx, steps.ComputeQueueLengths);
-            if (p.LeftTurnPenalties == 'Y' && p.UseQueueDelays == 'Y') Call(ctx, steps.AddQueuePenalties);
-            ApplyHookAnswer(ctx, run.Hooks.PostIteration());
+            // The first interval whose averaging fails ends the averaging of the pass.
+            for (int k = 1; k <= run.IntervalCount && Clear(ctx); ++k) Call(ctx, steps.AverageVolumes, k);
+            if (Clear(ctx)) Call(ctx, steps.ComputeQueueLengths);
+            if (Clear(ctx) && p.LeftTurnPenalties == 'Y' && p.UseQueueDelays == 'Y') Call(ctx, steps.AddQueuePenalties);
+            AskPostIteration(ctx);
         }
         if (Clear(ctx) && p.LabelFiles == 'Y' && LastPass(ctx)) {
             for (int k = 1; k <= run.IntervalCount; ++k) Call(ctx, steps.LabelVolumeReports, k);
@@ -181,7 +191,7 @@ void RunSinglePeriod(Context& ctx) {
         TestConvergence(ctx, value);
         if (Clear(ctx) && !first) {
             Call(ctx, steps.AverageVolumes, 0);
-            ApplyHookAnswer(ctx, run.Hooks.PostIteration());
+            AskPostIteration(ctx);
         }
         if (Clear(ctx) && run.TransitRequired && LastPass(ctx)) Call(ctx, steps.RunTransit, 2);
         value = first ? kUnconvergedValue : ctx.model.IntervalRMSChange[0];

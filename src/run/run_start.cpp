@@ -323,6 +323,9 @@ void DeleteStaleReports(Context& ctx) {
     };
     static_assert(std::size(kFixedNames) == 46);
     for (const char* name : kFixedNames) reports.Delete(name);
+    // The queue file holds the raw queues between passes and the labelled report
+    // after the run: an earlier run's report must not be read as this run's queues.
+    reports.Delete("QueueLengths.txt");
     ctx.files.Invalidate(ReportsFolder(ctx));
 }
 

@@ -246,8 +246,8 @@ ParameterStore IntervalsStore() {
     st.ReportIntervalEnd = 4;
     st.UseQueueDelays = 'Y';
     st.LeftTurnPenalties = 'Y';
-    // One pass: the averaging of later passes is not available in interval runs yet.
-    st.EquilibriumIter = 0;
+    // Three passes, each later one averaged interval by interval; kept short.
+    st.EquilibriumIter = 2;
     // The Town's conversion list names period files; the variant converts nothing.
     st.FileConversionStrings.fill(std::string());
     return st;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/messages.h"
 #include "platform/files.h"
 #include "platform/recording_host.h"
 #include "run/convergence.h"
@@ -54,6 +55,7 @@ struct Scenario {
     // Scripted answers and events.
     std::vector<double> rms;  // successive AverageVolumes calls write these
     int stopAtInterval = 0;   // Stop pressed during RunModelPass of this interval (first pass)
+    int failAveraging = 0;    // this AverageVolumes call (1, 2, ...) ends with a fatal error
     bool preRun = true;
     std::map<int, std::string> postRunWrites;  // PostRun(index) writes this folder ("<root>/" = the test folder)
     std::vector<Folder> cascades;             // folders besides the home folder
@@ -170,6 +172,9 @@ protected:
             averagingRemaining_.push_back(c.run.RemainingPasses);
             ASSERT_LT(rmsCalls_, s.rms.size()) << "more averaging than scripted";
             c.model.IntervalRMSChange[static_cast<std::size_t>(k)] = s.rms[rmsCalls_++];
+            if (static_cast<std::size_t>(s.failAveraging) == rmsCalls_) {
+                ShowFatalError(c, "Cannot find WorkSelect" + std::to_string(k) + ".DTA", "", 0);
+            }
         };
         st.SendRunNotice = [this](Context& c) {
             Record("SendRunNotice");
@@ -406,6 +411,45 @@ std::vector<Scenario> Scenarios() {
                   Passes(pass + " AverageVolumes(1) ComputeQueueLengths PostIteration", 2) + kIntervalEnd + kRunEnd +
                   "PostRun(0)";
         s.history = RunLog("<home>", 4, "Done   <clock>");
+        list.push_back(s);
+    }
+    {
+        // A fatal error in the averaging of interval 1 of pass 2 (of 3 intervals): the
+        // other intervals are not averaged, no queues follow, the hook is still asked
+        // but its True answer does not clear the stop: no further pass, "Terminated".
+        Scenario s;
+        s.name = "AveragingFailsWithIntervals";
+        s.doDynamics = 'Y';
+        s.intervals = 3;
+        s.equilibriumIter = 2;
+        s.labelFiles = 'Y';
+        s.transit = true;
+        s.rms = {5, 5, 5};
+        s.failAveraging = 1;
+        const std::string chain = "PrepareIntervalPass SizeNodeApproaches RunModelPass PrepareIntervalPass RunModelPass "
+                                  "PrepareIntervalPass RunModelPass FreeLefts ";
+        s.trace = "PreRun CreateQueueLengthList "
+                  "PrepareIntervalPass SizeNodeApproaches RunTransit(1) RunModelPass PrepareIntervalPass RunModelPass "
+                  "PrepareIntervalPass RunModelPass FreeLefts " +
+                  chain + "AverageVolumes(1) PostIteration " + kIntervalEnd + kStoppedRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 7, "Terminated   <clock>");
+        s.terminated = true;
+        s.box = "Cannot find WorkSelect1.DTA";
+        list.push_back(s);
+    }
+    {
+        // The same in a single-period run: the second pass's averaging fails, the run ends there.
+        Scenario s;
+        s.name = "AveragingFailsSinglePeriod";
+        s.equilibriumIter = 3;
+        s.rms = {5};
+        s.failAveraging = 1;
+        const std::string pass = "PreparePass SizeNodeApproaches RunModelPass FreeLefts";
+        s.trace = "PreRun " + pass + " " + pass + " AverageVolumes(0) PostIteration " + kSinglePeriodEnd +
+                  kStoppedRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 3, "Terminated   <clock>");
+        s.terminated = true;
+        s.box = "Cannot find WorkSelect0.DTA";
         list.push_back(s);
     }
     {

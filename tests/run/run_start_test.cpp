@@ -80,7 +80,7 @@ TEST(RunStart, FreshRunSavesParametersAndDeletesStaleResultsOfAnyCase) {
         "LINKVOLS255.TXT", "linkvols1.txt", "selzones7.txt", "Table12.BIN", "KFactors3.bin", "addatrips200.txt",
         "HighDis1B2.bin",  "highdis2-1.bin", "highdis271.bin", "LeftPenalty4.txt", "ThirdTrip9.bin",
         "ClassVolsB3.txt", "classvols73.dta", "WORKMOVEB1.TXT", "WorkSelZonesB2.TXT", "workclassb.dta",
-        "result.dta",      "TRATIOS.TXT",   "RightPenalty.txt",
+        "result.dta",      "TRATIOS.TXT",   "RightPenalty.txt", "queuelengths.TXT",
     };
     // Kept: worker 0, the last interval, workers above ProcessorCount, classes
     // whose entry is '-' (class 1's too), and files of no stale name.

@@ -1,0 +1,83 @@
+// The Town in four 15-minute intervals (examples/intervals) through three passes:
+// every later pass averages each interval's networks and side networks (the
+// select-link and select-zone networks and the class networks kept under their
+// work names by the start of the pass) and the run ends "Done".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/recording_host.h"
+#include "run/parameter_file.h"
+#include "run/run_drivers.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct IntervalsRun {
+    fixture::ScratchFolder scratch;
+    RecordingHost host;
+    Context ctx{host};
+    std::string folder = scratch.SubFolder("intervals");
+
+    IntervalsRun() {
+        // As make demo runs the variant: the sample with the variant's own settings over it.
+        fs::copy(fixture::SampleFolder(), folder, fs::copy_options::recursive);
+        fs::copy_file(std::string(KEZ_SOURCE_DIR) + "/examples/intervals/Param.txt", folder + "Param.txt",
+                      fs::copy_options::overwrite_existing);
+        ctx.run.ProjectFolder = folder;
+        EXPECT_TRUE(LoadParameters(ctx));
+        ctx.params.MaxThreads = 2;
+        ctx.run.ProcessorCountOverride = 8;
+    }
+
+    // The History lines that start with `start`.
+    std::vector<std::string> HistoryLines(const std::string& start) const {
+        std::vector<std::string> lines;
+        for (const std::string& line : host.historyLines) {
+            if (line.rfind(start, 0) == 0) lines.push_back(line);
+        }
+        return lines;
+    }
+};
+
+TEST(IntervalsAveragingRun, TwoAveragedPassesOfFourIntervalsEndDone) {
+    IntervalsRun run;
+    ASSERT_EQ(run.ctx.params.EquilibriumIter, 2);
+    ASSERT_EQ(run.ctx.params.NumberOfIntervals, 4);
+    ASSERT_EQ(run.ctx.params.Select, 'Y');  // the select networks are averaged too
+    RunProject(run.ctx);
+
+    EXPECT_FALSE(run.ctx.Stopped());
+    ASSERT_TRUE(run.host.messageBoxes.empty()) << run.host.messageBoxes.front().text;
+    ASSERT_FALSE(run.host.historyLines.empty());
+    EXPECT_EQ(run.host.historyLines.back().rfind("Done", 0), 0u) << run.host.historyLines.back();
+
+    // Passes 2 and 3 average each of the four intervals: n = 1 then n = 2,
+    // weights 1/2 and 1/3 (IncrementalExponent 1).
+    const std::vector<std::string> iter = {"Iter: 1", "Iter: 1", "Iter: 1", "Iter: 1",
+                                           "Iter: 2", "Iter: 2", "Iter: 2", "Iter: 2"};
+    EXPECT_EQ(run.HistoryLines("Iter:"), iter);
+    const std::vector<std::string> weights = {"Weight: 0.5",        "Weight: 0.5",        "Weight: 0.5",
+                                              "Weight: 0.5",        "Weight: 0.33333333", "Weight: 0.33333333",
+                                              "Weight: 0.33333333", "Weight: 0.33333333"};
+    EXPECT_EQ(run.HistoryLines("Weight:"), weights);
+    EXPECT_EQ(run.HistoryLines("RMS change from previous iteration: ").size(), 8u);
+
+    // The averaged select network of every interval replaced its work copy.
+    for (int k = 1; k <= 4; ++k) {
+        const std::string n = std::to_string(k);
+        EXPECT_TRUE(run.ctx.files.Exists(run.folder + "Select" + n + ".DTA")) << k;
+        EXPECT_FALSE(run.ctx.files.Exists(run.folder + "WorkSelect" + n + ".dta")) << k;
+        EXPECT_FALSE(run.ctx.files.Exists(run.folder + "Workfile" + n + ".DTA")) << k;
+    }
+    // The labelled queue report of the report intervals.
+    EXPECT_EQ(fixture::ReadFile(run.folder + "QueueLengths.txt").rfind("LINK QUEUE LENGTHS", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kez
