@@ -1,13 +1,16 @@
-// One gradient step of the zone-factor refinement (the origin and destination
-// derivatives of every zone) on 3,000 zones, 1,000 counted link directions and
-// 10 M link-OD records, on one and on eight workers, against one plain sweep
-// over all records and the seed table in the same run.
+// One gradient step of the zone-factor refinement (the modelled volumes and the
+// origin and destination derivatives of every zone) and of the whole-table
+// refinement (the modelled volumes and the derivative of every cell) on 3,000
+// zones, 1,000 counted link directions and 10 M link-OD records, on one and on
+// eight workers, against one plain sweep over all records and the seed table in
+// the same run; and one whole zone-factor refinement (search and files).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <random>
 
 #include "refine/refine_data.h"
+#include "refine/whole_table.h"
 #include "refine/zone_factors.h"
 #include "support/scratch_folder.h"
 
@@ -29,6 +32,10 @@ struct LargeData {
         ctx.params.ExcludeExternals = 'A';
         ctx.params.AllowFactor = 'N';
         ctx.params.MaxThreads = 64;
+        ctx.params.MinODxy = 0.01;
+        ctx.params.MaxODxy = 100;
+        ctx.params.ODTolerance = 1e-3;
+        ctx.params.ODPrecision = 1e-3;
         d.zones = kZones;
         d.intervals.resize(1);
         d.seeds.assign(1, std::vector<float>(static_cast<std::size_t>(kZones + 1) * (kZones + 1), 0.0f));
@@ -102,5 +109,40 @@ void BM_ZoneFactorGradientStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ZoneFactorGradientStep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_WholeTableGradientStep(benchmark::State& state) {
+    LargeData& D = Data();
+    kez::WholeTable method(D.p.ctx, D.d);
+    if (!method.Prepare()) {
+        state.SkipWithError("nothing to adjust");
+        return;
+    }
+    std::vector<double> z = method.Cells(), g;
+    for (double& cell : z) cell *= 1.01;
+    for (auto _ : state) {
+        D.p.ctx.run.ThreadCount = static_cast<int>(state.range(0));
+        if (!method.Derivatives(z, g)) state.SkipWithError("stopped");
+        benchmark::DoNotOptimize(g.data());
+    }
+}
+BENCHMARK(BM_WholeTableGradientStep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The whole method L: search from factors 1, History lines and the written tables.
+void BM_ZoneFactorRefinement(benchmark::State& state) {
+    LargeData& D = Data();
+    int steps = 0;
+    for (auto _ : state) {
+        D.p.ctx.run.ThreadCount = static_cast<int>(state.range(0));
+        D.p.ctx.params.TableRefine = 'L';
+        const std::size_t before = D.p.host.statusTexts.size();
+        kez::RefineOriginDestinationFactors(D.p.ctx, D.d);
+        if (D.p.ctx.Stopped()) state.SkipWithError("stopped");
+        for (std::size_t i = before; i < D.p.host.statusTexts.size(); ++i) {
+            steps += D.p.host.statusTexts[i].rfind("Objective: ", 0) == 0 ? 1 : 0;
+        }
+    }
+    state.counters["searches"] = static_cast<double>(steps);
+}
+BENCHMARK(BM_ZoneFactorRefinement)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
