@@ -1,5 +1,6 @@
 #include "refine/whole_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -60,7 +61,7 @@ std::vector<double> WholeTable::Cells() const {
 }
 
 bool WholeTable::Derivatives(const std::vector<double>& z, std::vector<double>& g) {
-    g.assign(cells_, 0.0);
+    g.resize(cells_);
     return Gradient(z, g);
 }
 
@@ -161,7 +162,10 @@ void WholeTable::BuildCellLists() {
 }
 
 void WholeTable::Load(const std::vector<double>& z) {
-    for (std::size_t k = 0; k < cells_; ++k) A_[Cell(OriginOf(k), DestinationOf(k))] = z[k];
+    for (int o = range_.first; o <= range_.last; ++o) {
+        const double* from = z.data() + BlockCell(o, range_.first);
+        std::copy(from, from + n_, A_.begin() + static_cast<std::ptrdiff_t>(Cell(o, range_.first)));
+    }
 }
 
 // Each link's volume is summed over its records in their order by one worker.
@@ -169,7 +173,14 @@ void WholeTable::Volumes() {
     RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(links_.size()), [this](std::int64_t l) {
         CountedLink& c = *links_[static_cast<std::size_t>(l)];
         double m = 0;
-        for (const LinkODRecord& r : c.records) m += r.v * A_[Cell(r.Orig, r.Dest)];
+        const LinkODRecord* r = c.records.data();
+        const std::size_t size = c.records.size();
+        // The cells of a link lie all over the table: ask for them ahead.
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (i + kAhead < size) __builtin_prefetch(&A_[Cell(r[i + kAhead].Orig, r[i + kAhead].Dest)]);
+            m += r[i].v * A_[Cell(r[i].Orig, r[i].Dest)];
+        }
         c.modelVolume = m;
     }, records_);
 }
@@ -183,10 +194,11 @@ double WholeTable::Objective(const std::vector<double>& z, double& rmse) {
         link += c->weight * e * e;
     }
     double table = 0;
-    for (std::size_t k = 0; k < cells_; ++k) {
-        const int o = OriginOf(k), dd = DestinationOf(k);
-        const double e = d_.Seed(0, o, dd) - s_ * A_[Cell(o, dd)];
-        table += e * e;
+    for (int o = range_.first; o <= range_.last; ++o) {
+        for (int dd = range_.first; dd <= range_.last; ++dd) {
+            const double e = d_.Seed(0, o, dd) - s_ * A_[Cell(o, dd)];
+            table += e * e;
+        }
     }
     rmse = d_.WeightTotal > 0 ? std::sqrt(link / d_.WeightTotal) : 0;
     odRmse_ = cells_ > 0 ? std::sqrt(table / static_cast<double>(cells_)) : 0;
@@ -205,20 +217,28 @@ bool WholeTable::Gradient(const std::vector<double>& z, std::vector<double>& g) 
         const CountedLink& c = *links_[l];
         weight[l] = (s_ * c.modelVolume - c.count) * c.weight;
     }
-    RunBlockPass(ctx_, static_cast<std::int64_t>(cells_), [&](std::int64_t item) {
-        const auto k = static_cast<std::size_t>(item);
-        if (!mask_[k]) {
-            g[k] = 0;
-            return;
+    // The cells are the items; the workers claim them a block of rows at a time.
+    if (ctx_.run.ThreadCount > 0 && static_cast<std::size_t>(ctx_.run.ThreadCount) > cells_) {
+        ctx_.run.ThreadCount = static_cast<int>(cells_);
+    }
+    RunBlocks(ctx_.run.ThreadCount, n_, [&](std::int64_t row) {
+        const int o = range_.first + static_cast<int>(row);
+        const float* T = &d_.seeds[0][Cell(o, 0)];
+        const double* A = &A_[Cell(o, 0)];
+        for (int dd = range_.first; dd <= range_.last; ++dd) {
+            const std::size_t k = BlockCell(o, dd);
+            if (!mask_[k]) {
+                g[k] = 0;
+                continue;
+            }
+            double link = 0, flows = 0;
+            for (std::uint32_t e = cellStart_[k]; e < cellStart_[k + 1]; ++e) {
+                link += weight[static_cast<std::size_t>(flowLink_[e])] * flow_[e];
+                flows += flow_[e];
+            }
+            g[k] = 2 * s_ * (link + odz * (s_ * A[dd] - T[dd]));
+            if (flows == 0) mask_[k] = 0;
         }
-        double link = 0, flows = 0;
-        for (std::uint32_t e = cellStart_[k]; e < cellStart_[k + 1]; ++e) {
-            link += weight[static_cast<std::size_t>(flowLink_[e])] * flow_[e];
-            flows += flow_[e];
-        }
-        const int o = OriginOf(k), dd = DestinationOf(k);
-        g[k] = 2 * s_ * (link + odz * (s_ * A_[Cell(o, dd)] - d_.Seed(0, o, dd)));
-        if (flows == 0) mask_[k] = 0;
     });
     ctx_.host.ProcessPendingMessages();
     return !ctx_.Stopped();

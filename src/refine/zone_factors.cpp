@@ -209,9 +209,7 @@ double OriginDestinationFactors::Kernel(const ZoneRecordLists& lists, int zone, 
     const double* factor = partner.data() + I(0, t);
     double link = 0;
     for (std::uint32_t gi = lists.zoneStart[item]; gi < lists.zoneStart[item + 1]; ++gi) {
-        const double sum = lists.GroupSum(gi, factor);
-        const CountedLink& c = *links_[static_cast<std::size_t>(lists.groupLink[gi])];
-        link += (c.modelVolume - c.count) * c.weight * sum;
+        link += linkFactor_[static_cast<std::size_t>(lists.groupLink[gi])] * lists.GroupSum(gi, factor);
     }
     // The zone's row of the seed (by origin) or its column (by destination), k = 1..N.
     const std::vector<float>& table = byOrigin ? d_.seeds[static_cast<std::size_t>(t - 1)] : columns_[static_cast<std::size_t>(t - 1)];
@@ -240,8 +238,7 @@ double OriginDestinationFactors::ZoneKernel(int zone) const {
         const int l = std::min(li, lj);
         const double fromOrigin = li == l ? origins_.GroupSum(gi++, factor) : 0.0;
         const double fromDestination = lj == l ? destinations_.GroupSum(gj++, factor) : 0.0;
-        const CountedLink& c = *links_[static_cast<std::size_t>(l)];
-        link += (c.modelVolume - c.count) * c.weight * (fromOrigin + fromDestination);
+        link += linkFactor_[static_cast<std::size_t>(l)] * (fromOrigin + fromDestination);
     }
     const std::size_t row = static_cast<std::size_t>(zone) * (static_cast<std::size_t>(N_) + 1);
     const float* column = columns_[0].data() + row;
@@ -263,6 +260,11 @@ double OriginDestinationFactors::ZoneKernel(int zone) const {
 // derivatives (U: the zone derivatives) at the factors in x_, y_.
 bool OriginDestinationFactors::Passes() {
     Volumes();
+    // Per link the weight of its flows in every derivative, (m - c) w.
+    linkFactor_.resize(links_.size());
+    for (std::size_t l = 0; l < links_.size(); ++l) {
+        linkFactor_[l] = (links_[l]->modelVolume - links_[l]->count) * links_[l]->weight;
+    }
     for (int t = 1; t <= K_; ++t) {
         if (K_ > 1) {
             ctx_.host.ProcessPendingMessages();

@@ -70,6 +70,7 @@ private:
     std::vector<std::vector<float>> columns_;  // [t - 1]: the seed table by column
     std::vector<double> x_, y_;  // [I(zone, t)]
     std::vector<double> gx_, gy_;
+    std::vector<double> linkFactor_;  // per link in order: (m - c) w at the factors of the step
 };
 
 }  // namespace kez
