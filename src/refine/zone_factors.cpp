@@ -203,25 +203,47 @@ double OriginDestinationFactors::Objective(const std::vector<double>& z, double&
 
 // 2 [ sum over links (m - c) w (sum of the zone's records of v x partner factor)
 //     + ODz sum over partners T^2 partner (own partner - 1) ].
-double OriginDestinationFactors::Kernel(const ZoneRecordLists& lists, int zone, int t, const std::vector<double>& own,
-                                        const std::vector<double>& partner, bool byOrigin) const {
-    const std::size_t item = I(zone, t);
+// The derivatives of zones a and b (b = 0: a alone) of one pass. The table
+// terms of the two zones are summed side by side, each in its own order k =
+// 1..N, so that neither waits on the other's additions.
+void OriginDestinationFactors::Kernels(const ZoneRecordLists& lists, int a, int b, int t, const std::vector<double>& own,
+                                       const std::vector<double>& partner, bool byOrigin, std::vector<double>& result) const {
     const double* factor = partner.data() + I(0, t);
-    double link = 0;
-    for (std::uint32_t gi = lists.zoneStart[item]; gi < lists.zoneStart[item + 1]; ++gi) {
-        link += linkFactor_[static_cast<std::size_t>(lists.groupLink[gi])] * lists.GroupSum(gi, factor);
-    }
+    const auto linkPart = [&](std::size_t item) {
+        double link = 0;
+        for (std::uint32_t gi = lists.zoneStart[item]; gi < lists.zoneStart[item + 1]; ++gi) {
+            link += linkFactor_[static_cast<std::size_t>(lists.groupLink[gi])] * lists.GroupSum(gi, factor);
+        }
+        return link;
+    };
     // The zone's row of the seed (by origin) or its column (by destination), k = 1..N.
     const std::vector<float>& table = byOrigin ? d_.seeds[static_cast<std::size_t>(t - 1)] : columns_[static_cast<std::size_t>(t - 1)];
-    const float* T = table.data() + static_cast<std::size_t>(zone) * (static_cast<std::size_t>(N_) + 1);
-    const double f = own[item];
-    double squares = 0;
-    for (int k = 1; k <= N_; ++k) {
-        const double Tk = T[k];
-        const double p = factor[k];
-        squares += Tk * Tk * p * (f * p - 1);
+    const std::size_t side = static_cast<std::size_t>(N_) + 1;
+    const std::size_t ia = I(a, t);
+    const float* Ta = table.data() + static_cast<std::size_t>(a) * side;
+    const double fa = own[ia];
+    double sa = 0;
+    if (b == 0) {
+        for (int k = 1; k <= N_; ++k) {
+            const double T = Ta[k];
+            const double p = factor[k];
+            sa += T * T * p * (fa * p - 1);
+        }
+        result[ia] = 2 * (linkPart(ia) + ctx_.params.ODz * sa);
+        return;
     }
-    return 2 * (link + ctx_.params.ODz * squares);
+    const std::size_t ib = I(b, t);
+    const float* Tb = table.data() + static_cast<std::size_t>(b) * side;
+    const double fb = own[ib];
+    double sb = 0;
+    for (int k = 1; k <= N_; ++k) {
+        const double T = Ta[k], U = Tb[k];
+        const double p = factor[k];
+        sa += T * T * p * (fa * p - 1);
+        sb += U * U * p * (fb * p - 1);
+    }
+    result[ia] = 2 * (linkPart(ia) + ctx_.params.ODz * sa);
+    result[ib] = 2 * (linkPart(ib) + ctx_.params.ODz * sb);
 }
 
 // 2 [ sum over links (m - c) w (origin records of v x_d + destination records of v x_o) ]
@@ -270,19 +292,26 @@ bool OriginDestinationFactors::Passes() {
             ctx_.host.ProcessPendingMessages();
             if (ctx_.Stopped()) return false;
         }
-        // The destination factors' items, then the origin factors' (U: one
-        // factor per zone), in one pass of blocks; the workers never exceed n.
+        // The workers never exceed n. U: one item per zone.
         if (n_ > 0 && ctx_.run.ThreadCount > n_) ctx_.run.ThreadCount = n_;
-        const int passes = uni_ ? 1 : 2;
-        RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(passes) * n_, [this, t](std::int64_t k) {
-            const bool isX = uni_ || k >= n_;
-            const int zone = range_.first + static_cast<int>(k % n_);
-            if (uni_) {
-                gx_[I(zone, t)] = ZoneKernel(zone);
-            } else if (isX) {
-                gx_[I(zone, t)] = Kernel(origins_, zone, t, x_, y_, true);
+        if (uni_) {
+            RunBlocks(ctx_.run.ThreadCount, n_, [this](std::int64_t k) {
+                const int zone = range_.first + static_cast<int>(k);
+                gx_[I(zone, 1)] = ZoneKernel(zone);
+            });
+            continue;
+        }
+        // The destination factors' items, then the origin factors', in one
+        // pass of blocks; an item is a pair of zones.
+        const std::int64_t pairs = (n_ + 1) / 2;
+        RunBlocks(ctx_.run.ThreadCount, 2 * pairs, [this, t, pairs](std::int64_t k) {
+            const bool isX = k >= pairs;
+            const int a = range_.first + 2 * static_cast<int>(k % pairs);
+            const int b = a + 1 <= range_.last ? a + 1 : 0;
+            if (isX) {
+                Kernels(origins_, a, b, t, x_, y_, true, gx_);
             } else {
-                gy_[I(zone, t)] = Kernel(destinations_, zone, t, y_, x_, false);
+                Kernels(destinations_, a, b, t, y_, x_, false, gy_);
             }
         });
     }

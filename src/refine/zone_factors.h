@@ -49,8 +49,8 @@ private:
     double TableSquares(double f) const;
     double TableRmse(double f, double elements) const;
     double Objective(const std::vector<double>& z, double& rmse);
-    double Kernel(const ZoneRecordLists& lists, int zone, int t, const std::vector<double>& own,
-                  const std::vector<double>& partner, bool byOrigin) const;
+    void Kernels(const ZoneRecordLists& lists, int a, int b, int t, const std::vector<double>& own,
+                 const std::vector<double>& partner, bool byOrigin, std::vector<double>& result) const;
     double ZoneKernel(int zone) const;
     bool Gradient(const std::vector<double>& z, std::vector<double>& g);
     bool Passes();
