@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "refine/refine_data.h"
 #include "refine/whole_table.h"
@@ -28,6 +30,15 @@ struct LargeData {
     LargeData() {
         kez::Context& ctx = p.ctx;
         ctx.model.network.NetworkZoneCount = kZones;
+        ctx.model.network.ZoneCount = kZones;
+        ctx.model.demand.InternalZoneCount = kZones;
+        ctx.params.RefineClass = 1;
+        ctx.params.ClassList = {'-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-'};
+        ctx.params.EquilibriumIter = 0;
+        ctx.run.RemainingPasses = 0;
+        std::vector<std::string> labels;
+        for (int z = 1; z <= kZones; ++z) labels.push_back("C Zone " + std::to_string(z));
+        p.Write(p.reports(), "NodeLabl.txt", p.Lines(labels));
         ctx.params.ODz = 1e-3;
         ctx.params.ExcludeExternals = 'A';
         ctx.params.AllowFactor = 'N';
@@ -136,7 +147,10 @@ void BM_ZoneFactorRefinement(benchmark::State& state) {
         D.p.ctx.params.TableRefine = 'L';
         const std::size_t before = D.p.host.statusTexts.size();
         kez::RefineOriginDestinationFactors(D.p.ctx, D.d);
-        if (D.p.ctx.Stopped()) state.SkipWithError("stopped");
+        if (D.p.ctx.Stopped()) {
+            state.SkipWithError(("stopped: " + D.p.LastError()).c_str());
+            return;
+        }
         for (std::size_t i = before; i < D.p.host.statusTexts.size(); ++i) {
             steps += D.p.host.statusTexts[i].rfind("Objective: ", 0) == 0 ? 1 : 0;
         }
