@@ -1,13 +1,18 @@
-// One gradient step of the zone-factor refinement (the origin and destination
-// derivatives of every zone) on 3,000 zones, 1,000 counted link directions and
-// 10 M link-OD records, on one and on eight workers, against one plain sweep
-// over all records and the seed table in the same run.
+// One gradient step of the zone-factor refinement (the modelled volumes and the
+// origin and destination derivatives of every zone) and of the whole-table
+// refinement (the modelled volumes and the derivative of every cell) on 3,000
+// zones, 1,000 counted link directions and 10 M link-OD records, on one and on
+// eight workers, against one plain sweep over all records and the seed table in
+// the same run; and one whole zone-factor refinement (search and files).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "refine/refine_data.h"
+#include "refine/whole_table.h"
 #include "refine/zone_factors.h"
 #include "support/scratch_folder.h"
 
@@ -25,10 +30,23 @@ struct LargeData {
     LargeData() {
         kez::Context& ctx = p.ctx;
         ctx.model.network.NetworkZoneCount = kZones;
+        ctx.model.network.ZoneCount = kZones;
+        ctx.model.demand.InternalZoneCount = kZones;
+        ctx.params.RefineClass = 1;
+        ctx.params.ClassList = {'-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-'};
+        ctx.params.EquilibriumIter = 0;
+        ctx.run.RemainingPasses = 0;
+        std::vector<std::string> labels;
+        for (int z = 1; z <= kZones; ++z) labels.push_back("C Zone " + std::to_string(z));
+        p.Write(p.reports(), "NodeLabl.txt", p.Lines(labels));
         ctx.params.ODz = 1e-3;
         ctx.params.ExcludeExternals = 'A';
         ctx.params.AllowFactor = 'N';
         ctx.params.MaxThreads = 64;
+        ctx.params.MinODxy = 0.01;
+        ctx.params.MaxODxy = 100;
+        ctx.params.ODTolerance = 1e-3;
+        ctx.params.ODPrecision = 1e-3;
         d.zones = kZones;
         d.intervals.resize(1);
         d.seeds.assign(1, std::vector<float>(static_cast<std::size_t>(kZones + 1) * (kZones + 1), 0.0f));
@@ -102,5 +120,43 @@ void BM_ZoneFactorGradientStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ZoneFactorGradientStep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_WholeTableGradientStep(benchmark::State& state) {
+    LargeData& D = Data();
+    kez::WholeTable method(D.p.ctx, D.d);
+    if (!method.Prepare()) {
+        state.SkipWithError("nothing to adjust");
+        return;
+    }
+    std::vector<double> z = method.Cells(), g;
+    for (double& cell : z) cell *= 1.01;
+    for (auto _ : state) {
+        D.p.ctx.run.ThreadCount = static_cast<int>(state.range(0));
+        if (!method.Derivatives(z, g)) state.SkipWithError("stopped");
+        benchmark::DoNotOptimize(g.data());
+    }
+}
+BENCHMARK(BM_WholeTableGradientStep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The whole method L: search from factors 1, History lines and the written tables.
+void BM_ZoneFactorRefinement(benchmark::State& state) {
+    LargeData& D = Data();
+    int steps = 0;
+    for (auto _ : state) {
+        D.p.ctx.run.ThreadCount = static_cast<int>(state.range(0));
+        D.p.ctx.params.TableRefine = 'L';
+        const std::size_t before = D.p.host.statusTexts.size();
+        kez::RefineOriginDestinationFactors(D.p.ctx, D.d);
+        if (D.p.ctx.Stopped()) {
+            state.SkipWithError(("stopped: " + D.p.LastError()).c_str());
+            return;
+        }
+        for (std::size_t i = before; i < D.p.host.statusTexts.size(); ++i) {
+            steps += D.p.host.statusTexts[i].rfind("Objective: ", 0) == 0 ? 1 : 0;
+        }
+    }
+    state.counters["searches"] = static_cast<double>(steps);
+}
+BENCHMARK(BM_ZoneFactorRefinement)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

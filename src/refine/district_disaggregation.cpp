@@ -304,14 +304,14 @@ private:
         const std::size_t item = static_cast<std::size_t>(zone);
         double link = 0;
         for (std::uint32_t gi = lists.zoneStart[item]; gi < lists.zoneStart[item + 1]; ++gi) {
-            const ZoneRecordLists::Group& g = lists.groups[gi];
             double sum = 0;
-            for (std::uint32_t e = g.begin; e < g.end; ++e) {
-                const ZoneRecordLists::Entry& r = lists.entries[e];
-                const int o = byOrigin ? zone : r.partner, dd = byOrigin ? r.partner : zone;
-                sum += s_ * r.v * W_[Cell(o, dd)] * partner[static_cast<std::size_t>(r.partner)] * Trips(o, dd);
+            for (std::uint32_t e = lists.groupStart[gi]; e < lists.groupStart[gi + 1]; ++e) {
+                const int other = lists.partner[e];
+                const double v = lists.summed ? lists.sum[e] : lists.value[e];
+                const int o = byOrigin ? zone : other, dd = byOrigin ? other : zone;
+                sum += s_ * v * W_[Cell(o, dd)] * partner[static_cast<std::size_t>(other)] * Trips(o, dd);
             }
-            const CountedLink& c = *links_[static_cast<std::size_t>(g.link)];
+            const CountedLink& c = *links_[static_cast<std::size_t>(lists.groupLink[gi])];
             link += c.weight * (c.modelVolume - c.count) * sum;
         }
         std::vector<double> partial(static_cast<std::size_t>(D_) + 1, 0.0);

@@ -2,58 +2,63 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 #include "model/context.h"
 
 namespace kez {
 
-void RunWorkerPass(Context& ctx, int first, int last, std::vector<char>& todo, std::vector<double>& result,
-                   const std::function<double(int)>& kernel) {
-    const int items = last - first + 1;
-    if (items <= 0) return;
-    if (ctx.run.ThreadCount > items) ctx.run.ThreadCount = items;
-    const int workers = std::clamp(ctx.run.ThreadCount, 1, 64);
-    std::mutex& lock = ctx.run.ThreadLock;
-    const auto work = [&] {
-        for (int item = first; item <= last; ++item) {
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                if (!todo[static_cast<std::size_t>(item)]) continue;
-                todo[static_cast<std::size_t>(item)] = 0;
-            }
-            result[static_cast<std::size_t>(item)] = kernel(item);
+void RunBlocks(int workers, std::int64_t count, const std::function<void(std::int64_t)>& item, std::int64_t work) {
+    if (count <= 0) return;
+    // About a tenth of a millisecond of work per thread at the least.
+    constexpr std::int64_t kWorkPerWorker = 1 << 16;
+    if (work >= 0) workers = static_cast<int>(std::min<std::int64_t>(workers, 1 + work / kWorkPerWorker));
+    workers = static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(workers, count), 1, 64));
+    // Small blocks keep the workers busy to the end of the pass whatever the
+    // cost of single items; large enough that the counter is rarely touched.
+    const std::int64_t block = std::clamp<std::int64_t>(count / (16 * static_cast<std::int64_t>(workers)), 1, 4096);
+    std::atomic<std::int64_t> next{0};
+    const auto claim = [&] {
+        for (;;) {
+            const std::int64_t begin = next.fetch_add(block, std::memory_order_relaxed);
+            if (begin >= count) return;
+            const std::int64_t end = std::min(count, begin + block);
+            for (std::int64_t i = begin; i < end; ++i) item(i);
         }
     };
+    if (workers == 1) {
+        claim();
+        return;
+    }
     std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(workers));
-    for (int w = 0; w < workers; ++w) threads.emplace_back(work);
+    threads.reserve(static_cast<std::size_t>(workers - 1));
+    for (int w = 1; w < workers; ++w) threads.emplace_back(claim);
+    claim();  // the calling thread is worker 1 and only waits once its share is done
     for (std::thread& t : threads) t.join();
 }
 
 void RunBlockPass(Context& ctx, std::int64_t count, const std::function<void(std::int64_t)>& item) {
     if (count <= 0) return;
     if (ctx.run.ThreadCount > count) ctx.run.ThreadCount = static_cast<int>(count);
-    const int workers = std::clamp(ctx.run.ThreadCount, 1, 64);
-    constexpr std::int64_t kBlock = 256;
-    std::atomic<std::int64_t> next{0};
-    const auto work = [&] {
-        for (;;) {
-            const std::int64_t begin = next.fetch_add(kBlock, std::memory_order_relaxed);
-            if (begin >= count) return;
-            const std::int64_t end = std::min(count, begin + kBlock);
-            for (std::int64_t i = begin; i < end; ++i) item(i);
-        }
-    };
-    if (workers == 1) {
-        work();
-        return;
+    RunBlocks(ctx.run.ThreadCount, count, item);
+}
+
+void RunWorkerPass(Context& ctx, int first, int last, std::vector<char>& todo, std::vector<double>& result,
+                   const std::function<double(int)>& kernel) {
+    const int items = last - first + 1;
+    if (items <= 0) return;
+    if (ctx.run.ThreadCount > items) ctx.run.ThreadCount = items;
+    std::vector<int> flagged;
+    flagged.reserve(static_cast<std::size_t>(items));
+    for (int i = first; i <= last; ++i) {
+        if (!todo[static_cast<std::size_t>(i)]) continue;
+        todo[static_cast<std::size_t>(i)] = 0;
+        flagged.push_back(i);
     }
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(workers));
-    for (int w = 0; w < workers; ++w) threads.emplace_back(work);
-    for (std::thread& t : threads) t.join();
+    RunBlocks(ctx.run.ThreadCount, static_cast<std::int64_t>(flagged.size()), [&](std::int64_t k) {
+        const int i = flagged[static_cast<std::size_t>(k)];
+        result[static_cast<std::size_t>(i)] = kernel(i);
+    });
 }
 
 }  // namespace kez

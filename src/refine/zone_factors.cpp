@@ -59,16 +59,33 @@ OriginDestinationFactors::OriginDestinationFactors(Context& ctx, RefinementData&
       K_(d.perInterval ? d.intervalEnd : 1),
       links_(CountedLinksInOrder(d)),
       uni_(!d.perInterval && ctx.params.TableRefine == 'U') {
+    records_ = RecordsOf(links_);
     s_ = ScaleLinkODFlows(ctx, links_);
     ctx.refine.UniformScale = s_;
     range_ = AdjustedZoneRange(ctx, N_);
     n_ = range_.Count();
     origins_ = BuildZoneRecordLists(d, links_, true);
     destinations_ = BuildZoneRecordLists(d, links_, false);
-    const std::size_t items = static_cast<std::size_t>(K_) * (static_cast<std::size_t>(N_) + 1);
+    // The seed tables by column, so that a destination's table term reads its
+    // column as one run of memory, in the same order as the rows are read.
+    const std::size_t side = static_cast<std::size_t>(N_) + 1;
+    columns_.assign(static_cast<std::size_t>(K_), std::vector<float>());
+    for (int t = 0; t < K_; ++t) {
+        std::vector<float>& to = columns_[static_cast<std::size_t>(t)];
+        to.assign(side * side, 0.0f);
+        const std::vector<float>& from = d.seeds[static_cast<std::size_t>(t)];
+        constexpr std::size_t kTile = 64;
+        for (std::size_t o0 = 0; o0 < side; o0 += kTile) {
+            for (std::size_t d0 = 0; d0 < side; d0 += kTile) {
+                for (std::size_t o = o0; o < std::min(side, o0 + kTile); ++o) {
+                    for (std::size_t dd = d0; dd < std::min(side, d0 + kTile); ++dd) to[dd * side + o] = from[o * side + dd];
+                }
+            }
+        }
+    }
+    const std::size_t items = static_cast<std::size_t>(K_) * side;
     x_.assign(items, 1.0);
     y_ = x_;
-    todo_.assign(items, 0);
     gx_.assign(items, 0.0);
     gy_ = gx_;
 }
@@ -140,15 +157,18 @@ void OriginDestinationFactors::Load(const std::vector<double>& z) {
     }
 }
 
+// Each link's volume is summed over its records in their order by one worker.
 void OriginDestinationFactors::Volumes() {
-    for (CountedLink* c : links_) {
+    RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(links_.size()), [this](std::int64_t l) {
+        CountedLink& c = *links_[static_cast<std::size_t>(l)];
         double m = 0;
-        for (const LinkODRecord& r : c->records) {
-            const int t = TOf(r);
-            m += r.v * x_[I(r.Orig, t)] * y_[I(r.Dest, t)];
+        if (d_.perInterval) {
+            for (const LinkODRecord& r : c.records) m += r.v * x_[I(r.Orig, r.ODInterval)] * y_[I(r.Dest, r.ODInterval)];
+        } else {
+            for (const LinkODRecord& r : c.records) m += r.v * x_[static_cast<std::size_t>(r.Orig)] * y_[static_cast<std::size_t>(r.Dest)];
         }
-        c->modelVolume = m;
-    }
+        c.modelVolume = m;
+    }, records_);
 }
 
 // Sum over every cell of (T (1 - f x_o y_d))^2; cells outside the range add 0 at f = 1.
@@ -183,83 +203,117 @@ double OriginDestinationFactors::Objective(const std::vector<double>& z, double&
 
 // 2 [ sum over links (m - c) w (sum of the zone's records of v x partner factor)
 //     + ODz sum over partners T^2 partner (own partner - 1) ].
-double OriginDestinationFactors::Kernel(const ZoneRecordLists& lists, int zone, int t, const std::vector<double>& own,
-                                        const std::vector<double>& partner, bool byOrigin) const {
-    const std::size_t item = I(zone, t);
-    double link = 0;
-    for (std::uint32_t gi = lists.zoneStart[item]; gi < lists.zoneStart[item + 1]; ++gi) {
-        const ZoneRecordLists::Group& g = lists.groups[gi];
-        double sum = 0;
-        for (std::uint32_t e = g.begin; e < g.end; ++e) sum += lists.entries[e].v * partner[I(lists.entries[e].partner, t)];
-        const CountedLink& c = *links_[static_cast<std::size_t>(g.link)];
-        link += (c.modelVolume - c.count) * c.weight * sum;
+// The derivatives of zones a and b (b = 0: a alone) of one pass. The table
+// terms of the two zones are summed side by side, each in its own order k =
+// 1..N, so that neither waits on the other's additions.
+void OriginDestinationFactors::Kernels(const ZoneRecordLists& lists, int a, int b, int t, const std::vector<double>& own,
+                                       const std::vector<double>& partner, bool byOrigin, std::vector<double>& result) const {
+    const double* factor = partner.data() + I(0, t);
+    const auto linkPart = [&](std::size_t item) {
+        double link = 0;
+        for (std::uint32_t gi = lists.zoneStart[item]; gi < lists.zoneStart[item + 1]; ++gi) {
+            link += linkFactor_[static_cast<std::size_t>(lists.groupLink[gi])] * lists.GroupSum(gi, factor);
+        }
+        return link;
+    };
+    // The zone's row of the seed (by origin) or its column (by destination), k = 1..N.
+    const std::vector<float>& table = byOrigin ? d_.seeds[static_cast<std::size_t>(t - 1)] : columns_[static_cast<std::size_t>(t - 1)];
+    const std::size_t side = static_cast<std::size_t>(N_) + 1;
+    const std::size_t ia = I(a, t);
+    const float* Ta = table.data() + static_cast<std::size_t>(a) * side;
+    const double fa = own[ia];
+    double sa = 0;
+    if (b == 0) {
+        for (int k = 1; k <= N_; ++k) {
+            const double T = Ta[k];
+            const double p = factor[k];
+            sa += T * T * p * (fa * p - 1);
+        }
+        result[ia] = 2 * (linkPart(ia) + ctx_.params.ODz * sa);
+        return;
     }
-    double table = 0;
-    const double f = own[item];
+    const std::size_t ib = I(b, t);
+    const float* Tb = table.data() + static_cast<std::size_t>(b) * side;
+    const double fb = own[ib];
+    double sb = 0;
     for (int k = 1; k <= N_; ++k) {
-        const double T = byOrigin ? d_.Seed(t - 1, zone, k) : d_.Seed(t - 1, k, zone);
-        const double p = partner[I(k, t)];
-        table += T * T * p * (f * p - 1);
+        const double T = Ta[k], U = Tb[k];
+        const double p = factor[k];
+        sa += T * T * p * (fa * p - 1);
+        sb += U * U * p * (fb * p - 1);
     }
-    return 2 * (link + ctx_.params.ODz * table);
+    result[ia] = 2 * (linkPart(ia) + ctx_.params.ODz * sa);
+    result[ib] = 2 * (linkPart(ib) + ctx_.params.ODz * sb);
 }
 
 // 2 [ sum over links (m - c) w (origin records of v x_d + destination records of v x_o) ]
 //   + 2 ODz [ sum over o of T_oz^2 (x_o x_z - 1) x_o + sum over d of T_zd^2 (x_z x_d - 1) x_d ].
 double OriginDestinationFactors::ZoneKernel(int zone) const {
-    const auto sumOf = [this](const ZoneRecordLists& lists, std::uint32_t gi) {
-        const ZoneRecordLists::Group& g = lists.groups[gi];
-        double sum = 0;
-        for (std::uint32_t e = g.begin; e < g.end; ++e) sum += lists.entries[e].v * x_[I(lists.entries[e].partner, 1)];
-        return sum;
-    };
+    const double* factor = x_.data();
     const std::size_t item = I(zone, 1);
     std::uint32_t gi = origins_.zoneStart[item], gj = destinations_.zoneStart[item];
     const std::uint32_t ei = origins_.zoneStart[item + 1], ej = destinations_.zoneStart[item + 1];
     double link = 0;
     while (gi < ei || gj < ej) {
-        const int li = gi < ei ? origins_.groups[gi].link : INT_MAX;
-        const int lj = gj < ej ? destinations_.groups[gj].link : INT_MAX;
+        const int li = gi < ei ? origins_.groupLink[gi] : INT_MAX;
+        const int lj = gj < ej ? destinations_.groupLink[gj] : INT_MAX;
         const int l = std::min(li, lj);
-        const double fromOrigin = li == l ? sumOf(origins_, gi++) : 0.0;
-        const double fromDestination = lj == l ? sumOf(destinations_, gj++) : 0.0;
-        const CountedLink& c = *links_[static_cast<std::size_t>(l)];
-        link += (c.modelVolume - c.count) * c.weight * (fromOrigin + fromDestination);
+        const double fromOrigin = li == l ? origins_.GroupSum(gi++, factor) : 0.0;
+        const double fromDestination = lj == l ? destinations_.GroupSum(gj++, factor) : 0.0;
+        link += linkFactor_[static_cast<std::size_t>(l)] * (fromOrigin + fromDestination);
     }
+    const std::size_t row = static_cast<std::size_t>(zone) * (static_cast<std::size_t>(N_) + 1);
+    const float* column = columns_[0].data() + row;
+    const float* line = d_.seeds[0].data() + row;
     double table = 0;
     const double f = x_[item];
     for (int o = 1; o <= N_; ++o) {
-        const double T = d_.Seed(0, o, zone);
-        table += T * T * (x_[I(o, 1)] * f - 1) * x_[I(o, 1)];
+        const double T = column[o];
+        table += T * T * (factor[o] * f - 1) * factor[o];
     }
     for (int dd = 1; dd <= N_; ++dd) {
-        const double T = d_.Seed(0, zone, dd);
-        table += T * T * (f * x_[I(dd, 1)] - 1) * x_[I(dd, 1)];
+        const double T = line[dd];
+        table += T * T * (f * factor[dd] - 1) * factor[dd];
     }
     return 2 * link + 2 * ctx_.params.ODz * table;
 }
 
-// Per departure interval: the destination pass, then the origin pass (U: one
-// pass), at the factors in x_, y_.
+// The modelled volumes, then per departure interval the destination and origin
+// derivatives (U: the zone derivatives) at the factors in x_, y_.
 bool OriginDestinationFactors::Passes() {
     Volumes();
+    // Per link the weight of its flows in every derivative, (m - c) w.
+    linkFactor_.resize(links_.size());
+    for (std::size_t l = 0; l < links_.size(); ++l) {
+        linkFactor_[l] = (links_[l]->modelVolume - links_[l]->count) * links_[l]->weight;
+    }
     for (int t = 1; t <= K_; ++t) {
         if (K_ > 1) {
             ctx_.host.ProcessPendingMessages();
             if (ctx_.Stopped()) return false;
         }
-        const int first = static_cast<int>(I(range_.first, t)), last = static_cast<int>(I(range_.last, t));
-        for (int pass = uni_ ? 1 : 0; pass < 2; ++pass) {
-            const bool isX = pass == 1;
-            std::fill(todo_.begin(), todo_.end(), 0);
-            std::fill(todo_.begin() + first, todo_.begin() + last + 1, 1);
-            std::vector<double>& result = isX ? gx_ : gy_;
-            RunWorkerPass(ctx_, first, last, todo_, result, [this, isX, t, first](int item) {
-                const int zone = range_.first + (item - first);
-                if (uni_) return ZoneKernel(zone);
-                return isX ? Kernel(origins_, zone, t, x_, y_, true) : Kernel(destinations_, zone, t, y_, x_, false);
+        // The workers never exceed n. U: one item per zone.
+        if (n_ > 0 && ctx_.run.ThreadCount > n_) ctx_.run.ThreadCount = n_;
+        if (uni_) {
+            RunBlocks(ctx_.run.ThreadCount, n_, [this](std::int64_t k) {
+                const int zone = range_.first + static_cast<int>(k);
+                gx_[I(zone, 1)] = ZoneKernel(zone);
             });
+            continue;
         }
+        // The destination factors' items, then the origin factors', in one
+        // pass of blocks; an item is a pair of zones.
+        const std::int64_t pairs = (n_ + 1) / 2;
+        RunBlocks(ctx_.run.ThreadCount, 2 * pairs, [this, t, pairs](std::int64_t k) {
+            const bool isX = k >= pairs;
+            const int a = range_.first + 2 * static_cast<int>(k % pairs);
+            const int b = a + 1 <= range_.last ? a + 1 : 0;
+            if (isX) {
+                Kernels(origins_, a, b, t, x_, y_, true, gx_);
+            } else {
+                Kernels(destinations_, a, b, t, y_, x_, false, gy_);
+            }
+        });
     }
     ctx_.host.ProcessPendingMessages();
     return !ctx_.Stopped();

@@ -4,6 +4,7 @@
 // counts while the table s x_o y_d T stays close to the seed.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "refine/record_lists.h"
@@ -42,15 +43,14 @@ private:
     std::size_t I(int zone, int t) const {
         return static_cast<std::size_t>(t - 1) * (static_cast<std::size_t>(N_) + 1) + static_cast<std::size_t>(zone);
     }
-    int TOf(const LinkODRecord& r) const { return d_.perInterval ? r.ODInterval : 1; }
     std::size_t VariableCount() const;
     void Load(const std::vector<double>& z);
     void Volumes();
     double TableSquares(double f) const;
     double TableRmse(double f, double elements) const;
     double Objective(const std::vector<double>& z, double& rmse);
-    double Kernel(const ZoneRecordLists& lists, int zone, int t, const std::vector<double>& own,
-                  const std::vector<double>& partner, bool byOrigin) const;
+    void Kernels(const ZoneRecordLists& lists, int a, int b, int t, const std::vector<double>& own,
+                 const std::vector<double>& partner, bool byOrigin, std::vector<double>& result) const;
     double ZoneKernel(int zone) const;
     bool Gradient(const std::vector<double>& z, std::vector<double>& g);
     bool Passes();
@@ -61,14 +61,16 @@ private:
     int N_;
     int K_;  // departure intervals (1 in a single period)
     std::vector<CountedLink*> links_;
+    std::int64_t records_ = 0;  // of the counted links
     bool uni_;  // one factor per zone: y is x
     double s_ = 1;
     ZoneRange range_;
     int n_ = 0;
     ZoneRecordLists origins_, destinations_;
+    std::vector<std::vector<float>> columns_;  // [t - 1]: the seed table by column
     std::vector<double> x_, y_;  // [I(zone, t)]
-    std::vector<char> todo_;
     std::vector<double> gx_, gy_;
+    std::vector<double> linkFactor_;  // per link in order: (m - c) w at the factors of the step
 };
 
 }  // namespace kez

@@ -13,6 +13,8 @@
 #include "refine/refine_data.h"
 #include "refine/refine_project.h"
 #include "refine/refine_services.h"
+#include "refine/record_lists.h"
+#include "refine/whole_table.h"
 
 namespace kez {
 namespace {
@@ -427,6 +429,53 @@ TEST(LeastSquaresWholeTable, PerIntervalMask) {
             EXPECT_GT(moved, 0);
         }
     }
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// The cell derivatives from the cell record lists equal, to the bit, the look-up
+// of every cell's flow on every counted link in index order; a cell that crosses
+// no counted link gets the table part alone.
+TEST(LeastSquaresWholeTable, CellListsGiveTheLookUpToTheBit) {
+    KnownFactors p(12, 2, 8, 'W');
+    p.ctx.params.ODz = 0.5;
+    p.ctx.params.AllowFactor = 'Y';
+    RefinementData d;
+    PrepareRefinementData(p.ctx, d, false);
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+    WholeTable method(p.ctx, d);
+    ASSERT_TRUE(method.Prepare());
+    const double s = p.ctx.refine.UniformScale;
+    EXPECT_NE(s, 1);
+    std::vector<double> z = method.Cells(), g;
+    for (std::size_t k = 0; k < z.size(); ++k) z[k] *= 0.8 + 0.03 * static_cast<double>(k % 13);
+    ASSERT_TRUE(method.Derivatives(z, g));
+    ASSERT_EQ(g.size(), 144u);
+    int crossing = 0;
+    for (int o = 1; o <= 12; ++o) {
+        for (int dd = 1; dd <= 12; ++dd) {
+            double link = 0, flows = 0;
+            for (int dir = 0; dir < 2; ++dir) {
+                const auto& links = d.intervals[0].links[static_cast<std::size_t>(dir)];
+                for (std::size_t l = 0; l < links.size(); ++l) {
+                    const CountedLink& c = links[l];
+                    const double flow = FindLinkODFlow(d, dir, static_cast<int>(l) + 1, o, dd);
+                    link += (s * c.modelVolume - c.count) * c.weight * flow;
+                    flows += flow;
+                }
+            }
+            const std::size_t k = static_cast<std::size_t>(o - 1) * 12 + static_cast<std::size_t>(dd - 1);
+            const double expected = 2 * s * (link + 0.5 * (s * z[k] - d.Seed(0, o, dd)));
+            EXPECT_EQ(g[k], expected) << o << " " << dd;
+            crossing += flows > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(crossing, 20);
+    EXPECT_LT(crossing, 144);
 }
 
 }  // namespace
