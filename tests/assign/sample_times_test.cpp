@@ -9,7 +9,6 @@
 #include "model/context.h"
 #include "model/network_written.h"
 #include "platform/text_reader.h"
-#include "run/parameter_file.h"
 #include "run/run_drivers.h"
 #include "support/network_fixture.h"
 #include "support/sample_run.h"

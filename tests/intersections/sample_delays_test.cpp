@@ -12,7 +12,6 @@
 #include "intersections/intersections_services.h"
 #include "model/context.h"
 #include "run/main_sequence.h"
-#include "run/parameter_file.h"
 #include "run/pass_steps.h"
 #include "run/run_drivers.h"
 #include "support/sample_run.h"
