@@ -25,6 +25,7 @@
 #include "run/pass_steps.h"
 #include "run/run_drivers.h"
 #include "support/scratch_folder.h"
+#include "baseline_entry.h"
 #include "tntp_project.h"
 
 namespace {
@@ -83,19 +84,12 @@ Seconds& BaselineSeconds() {
 }
 
 void BM_BaselineTreesAndLoading(benchmark::State& state) {
-    const bench::TntpNetwork* net = Austin();
-    if (net == nullptr) {
-        state.SkipWithError("Austin-tapb not found");
-        return;
-    }
-    const bench::ForwardStar graph = bench::BuildForwardStar(*net);
-    std::vector<double> volume;
     Seconds seconds;
-    for (auto _ : state) {
+    const bool ran = bench::RunDenseBaseline(state, Austin(), "Austin-tapb not found", [&seconds](auto run) {
         Stopwatch watch(seconds, true);
-        bench::BaselineTreesAndLoading(*net, graph, bench::DensePairTrips, volume);
-        benchmark::DoNotOptimize(volume.data());
-    }
+        run();
+    });
+    if (!ran) return;
     const auto n = static_cast<double>(state.iterations());
     BaselineSeconds() = {seconds.wall / n, seconds.cpu / n};
     state.counters["cpu_s"] = BaselineSeconds().cpu;

@@ -15,6 +15,7 @@
 #include "assign/assign_services.h"
 #include "paths/path_driver.h"
 #include "paths/paths_services.h"
+#include "baseline_entry.h"
 #include "support/loading_fixture.h"
 #include "tntp_network.h"
 
@@ -33,20 +34,13 @@ std::map<int, double>& Seconds() {
 }
 
 void BM_BaselineTreesAndLoading(benchmark::State& state) {
-    const bench::TntpNetwork* net = Austin();
-    if (net == nullptr) {
-        state.SkipWithError("Austin-tapb not found");
-        return;
-    }
-    const bench::ForwardStar graph = bench::BuildForwardStar(*net);
-    std::vector<double> volume;
     double seconds = 0;
-    for (auto _ : state) {
+    const bool ran = bench::RunDenseBaseline(state, Austin(), "Austin-tapb not found", [&seconds](auto run) {
         const auto start = Clock::now();
-        bench::BaselineTreesAndLoading(*net, graph, bench::DensePairTrips, volume);
-        benchmark::DoNotOptimize(volume.data());
+        run();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
-    }
+    });
+    if (!ran) return;
     Seconds()[0] = seconds / static_cast<double>(state.iterations());
 }
 

@@ -57,10 +57,18 @@ struct RecordLine {
     double trips = 0;
 };
 
-bool ParseRecord(FieldLine& line, RecordLine& r) {
-    return line.Int(r.link) && line.Int(r.direction) && line.Int(r.origin) && line.Int(r.destination) &&
-           line.Int(r.later) && line.Real(r.trips) && line.Int(r.slice) && line.Int(r.interval) &&
-           line.Int(r.vehicleClass) && line.AtEnd() && (r.direction == 0 || r.direction == 1);
+// One record line into `r`, and its link's `position` in the head; false on a
+// malformed line or a link the head does not list.
+bool ParseRecord(FieldLine& line, const RecordHead& head, RecordLine& r, int& position) {
+    if (!(line.Int(r.link) && line.Int(r.direction) && line.Int(r.origin) && line.Int(r.destination) &&
+          line.Int(r.later) && line.Real(r.trips) && line.Int(r.slice) && line.Int(r.interval) &&
+          line.Int(r.vehicleClass) && line.AtEnd() && (r.direction == 0 || r.direction == 1))) {
+        return false;
+    }
+    const auto found = head.positionOf.find(r.link);
+    if (found == head.positionOf.end()) return false;
+    position = found->second;
+    return true;
 }
 
 // Write `text` to the sibling work file, then give it the name `target`: a failed
@@ -163,12 +171,8 @@ void AverageSelectLinkMatrix(Context& ctx, int interval, double w) {
     bool pass = false;
     while (records.Next(line)) {
         RecordLine r;
-        if (!ParseRecord(line, r)) {
-            records.Fail();
-            return;
-        }
-        const auto found = head.positionOf.find(r.link);
-        if (found == head.positionOf.end()) {
+        int position = 0;
+        if (!ParseRecord(line, head, r, position)) {
             records.Fail();
             return;
         }
@@ -179,7 +183,7 @@ void AverageSelectLinkMatrix(Context& ctx, int interval, double w) {
                                  first->interval != r.interval || first->vehicleClass != r.vehicleClass)) {
             close();
         }
-        group.emplace_back(found->second + (r.direction == 1 ? n : 0), r);
+        group.emplace_back(position + (r.direction == 1 ? n : 0), r);
     }
     close();
 
@@ -214,18 +218,14 @@ void AverageSelectRecords(Context& ctx, bool select, int interval, double w) {
     std::size_t count = 0;
     while (file.Next(line)) {
         RecordLine r;
-        if (!ParseRecord(line, r) || r.origin < 1 || r.origin > zones || r.destination < 1 || r.destination > zones ||
+        int position = 0;
+        if (!ParseRecord(line, head, r, position) || r.origin < 1 || r.origin > zones || r.destination < 1 || r.destination > zones ||
             r.vehicleClass < 1 || r.vehicleClass > 10 || r.slice < 0 || r.slice > 255 || r.interval < 0 ||
             r.interval > 255) {
             file.Fail();
             return;
         }
-        const auto found = head.positionOf.find(r.link);
-        if (found == head.positionOf.end()) {
-            file.Fail();
-            return;
-        }
-        const RecordKey key{found->second, r.origin, r.direction, r.destination, r.vehicleClass, r.slice, r.interval};
+        const RecordKey key{position, r.origin, r.direction, r.destination, r.vehicleClass, r.slice, r.interval};
         const auto [at, added] = index.try_emplace(key, merged.size());
         if (added) merged.push_back({key, 0.0});
         merged[at->second].trips += (r.later != 0 ? w : 1 - w) * r.trips;

@@ -90,6 +90,12 @@ const std::vector<Rec> kPass = {
     {7, 1, 1, 3, 1, 4, 1, 0, 2},
     {4, 0, 1, 3, 1, 4, 2, 0, 1},  // another slice: a record of its own
 };
+// A file as the pass leaves it: the averaged state, then the pass's records.
+std::vector<Rec> StateThenPass() {
+    std::vector<Rec> all = kState;
+    all.insert(all.end(), kPass.begin(), kPass.end());
+    return all;
+}
 // With w 1/4: old 3/4, new 1/4, the missing side 0.
 const std::vector<Rec> kMerged = {
     // origin 1, link 4 direction 0 in the order first met, then direction 1
@@ -104,8 +110,7 @@ const std::vector<Rec> kMerged = {
 };
 
 TEST_F(RecordAveraging, SelectRecordsAreMergedAndWrittenOriginMajor) {
-    std::vector<Rec> all = kState;
-    all.insert(all.end(), kPass.begin(), kPass.end());
+    const std::vector<Rec> all = StateThenPass();
     p.Write(p.reports(), "Select.txt", File({4, 7}, all, true));
     AverageSelectRecords(ctx, true, 0, 0.25);
     ASSERT_FALSE(ctx.Stopped()) << p.LastError();
@@ -119,8 +124,7 @@ TEST_F(RecordAveraging, SelectRecordsAreMergedAndWrittenOriginMajor) {
 
 TEST_F(RecordAveraging, GroundRecordsOfAnIntervalKeepTheirFixedForm) {
     ctx.run.DynamicRun = true;
-    std::vector<Rec> all = kState;
-    all.insert(all.end(), kPass.begin(), kPass.end());
+    const std::vector<Rec> all = StateThenPass();
     p.Write(p.temp(), "Ground2.tmp", File({4, 7}, all, false));
     AverageSelectRecords(ctx, false, 2, 0.25);
     ASSERT_FALSE(ctx.Stopped()) << p.LastError();

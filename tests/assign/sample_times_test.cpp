@@ -9,9 +9,9 @@
 #include "model/context.h"
 #include "model/network_written.h"
 #include "platform/text_reader.h"
-#include "run/parameter_file.h"
 #include "run/run_drivers.h"
 #include "support/network_fixture.h"
+#include "support/sample_run.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -24,13 +24,10 @@ TEST(SampleTimes, TheTownsLoadedTimesStartFromItsFirstPassTimes) {
     ASSERT_FALSE(read.ctx.Stopped()) << read.LastBox();
     const std::vector<LinkRecord>& links = read.ctx.model.network.NetworkLinks;
 
-    fixture::ScratchFolder folder;
-    folder.CopyWholeSample();
-    RecordingHost host;
-    Context ctx(host);
-    ctx.run.ProjectFolder = folder.Folder();
-    ASSERT_TRUE(ReadParameterFile(ctx));
-    ctx.params.EquilibriumIter = 0;  // one pass: its loaded network is what a second pass would read
+    // One pass: its loaded network is what a second pass would read.
+    fixture::SampleProjectRun run(8);
+    Context& ctx = run.ctx;
+    const RecordingHost& host = run.host;
     RunProject(ctx);
     ASSERT_FALSE(ctx.Stopped()) << (host.messageBoxes.empty() ? "" : host.messageBoxes.back().text);
 
@@ -38,7 +35,7 @@ TEST(SampleTimes, TheTownsLoadedTimesStartFromItsFirstPassTimes) {
     // every timed street, avenue, highway and ramp direction of "Output.dta" takes at
     // least its first-pass time, and the Town's light traffic adds far less than it.
     TextReader output;
-    ASSERT_TRUE(output.Open(folder.Path("Output.dta")));
+    ASSERT_TRUE(output.Open(run.folder + "Output.dta"));
     int timed = 0;
     const bool read_ok = ReadWrittenNetwork(ctx, output, static_cast<int>(links.size()) - 1, [&](const WrittenLink& l) {
         if (l.type != 1 && l.type != 2 && l.type != 4) return true;

@@ -12,9 +12,9 @@
 #include "intersections/intersections_services.h"
 #include "model/context.h"
 #include "run/main_sequence.h"
-#include "run/parameter_file.h"
 #include "run/pass_steps.h"
 #include "run/run_drivers.h"
+#include "support/sample_run.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -53,6 +53,21 @@ std::string MovementsFromTurns(const std::string& turns) {
     return out;
 }
 
+// The run's passes load every class with the program's loading (which leaves the
+// movement file empty), then write the movements of "Turns.tmp" to "Move1.tmp" in
+// the project folder `folder`.
+void LoadTurnMovements(Context& ctx, const std::string& folder) {
+    ctx.run.Steps.RunModelPass = [folder](Context& c) {
+        PassSteps steps;
+        steps.AssignClass = [folder](Context& cc, int vehicleClass) {
+            AssignClass(cc, vehicleClass);
+            fixture::WriteFile(folder + "Move1.tmp", MovementsFromTurns(fixture::ReadFile(folder + "Turns.tmp")));
+            cc.files.Invalidate(folder);
+        };
+        RunModelPassWith(c, steps);
+    };
+}
+
 // The lines of a report whose node (first field) is `node`.
 std::vector<std::vector<double>> LinesOf(const std::string& report, int node) {
     std::vector<std::vector<double>> lines;
@@ -68,26 +83,13 @@ std::vector<std::vector<double>> LinesOf(const std::string& report, int node) {
 }
 
 TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalty) {
-    fixture::ScratchFolder folder;
-    folder.CopyWholeSample();
-    RecordingHost host;
-    Context ctx(host);
-    ctx.run.ProjectFolder = folder.Folder();
-    ASSERT_TRUE(ReadParameterFile(ctx));
-    ctx.params.EquilibriumIter = 0;   // one pass: the delays of the loaded network
-    ctx.params.Intermediate = 'Y';    // keep the penalty file after the run
+    // One pass: the delays of the loaded network; the penalty file is kept after the run.
+    fixture::SampleProjectRun run(8);
+    Context& ctx = run.ctx;
+    const RecordingHost& host = run.host;
+    const std::string& folder = run.folder;
     ctx.params.LabelFiles = 'N';      // the delay files in their plain layout
-    ctx.run.Steps.RunModelPass = [&folder](Context& c) {
-        PassSteps steps;
-        steps.AssignClass = [&folder](Context& cc, int vehicleClass) {
-            // The program's loading (which leaves the movement file empty) for every
-            // class, then the movements.
-            AssignClass(cc, vehicleClass);
-            fixture::WriteFile(folder.Path("Move1.tmp"), MovementsFromTurns(fixture::ReadFile(folder.Path("Turns.tmp"))));
-            cc.files.Invalidate(folder.Folder());
-        };
-        RunModelPassWith(c, steps);
-    };
+    LoadTurnMovements(ctx, folder);
     struct RampCall {
         double capacity;
         bool oneLane;
@@ -111,7 +113,7 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
 
     // Stops with their own lanes, the roundabout entries and a yield: positive
     // delays on the signed approaches (links 2 '3', 3 '2', 17 'R', 5 'O', 22 'o', 8 'y').
-    const std::string someWay = fixture::ReadFile(folder.Path("SomeWay.txt"));
+    const std::string someWay = fixture::ReadFile(folder + "SomeWay.txt");
     const std::map<int, std::vector<int>> signedApproaches = {{2, {2}}, {4, {3}}, {22, {17}}, {6, {5, 22}}, {10, {8}}};
     for (const auto& [node, links] : signedApproaches) {
         const auto lines = LinesOf(someWay, node);
@@ -127,7 +129,7 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
         }
     }
     // The all-way stops.
-    const std::string allWay = fixture::ReadFile(folder.Path("AllWay.txt"));
+    const std::string allWay = fixture::ReadFile(folder + "AllWay.txt");
     for (const int node : {3, 24}) {
         const auto lines = LinesOf(allWay, node);
         ASSERT_EQ(lines.size(), 2u) << node;
@@ -136,7 +138,7 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
     // The nine signals (given greens on Elm Street and at Main & 4th, actuated at
     // Pine & 3rd, splits elsewhere; Main & 2nd and Main & 3rd as one complex
     // intersection at Elm Court, 59): every approach with green has a positive delay.
-    const std::string signal = fixture::ReadFile(folder.Path("Signal.txt"));
+    const std::string signal = fixture::ReadFile(folder + "Signal.txt");
     for (const int node : {7, 8, 9, 59, 14, 17, 18, 19}) {
         const auto lines = LinesOf(signal, node);
         ASSERT_GE(lines.size(), 3u) << "node " << node << "\n" << signal;
@@ -151,7 +153,7 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
         }
     }
     // The '3' approach into Oak & 2nd (link 2) turns left onto 2nd Avenue (link 25).
-    const std::string penalties = fixture::ReadFile(folder.Path("LeftPenalty1.tmp"));
+    const std::string penalties = fixture::ReadFile(folder + "LeftPenalty1.tmp");
     EXPECT_NE(penalties.find("2\r\n2\r\n2\r\n25\r\n0 "), std::string::npos) << penalties;
     // The ramp's meter: without volume, speed change 30 (1/5 + 1/7) / 120 and half a
     // red of 2 s; the trips the run loads onto the ramp only add to that.
@@ -178,30 +180,19 @@ struct DelayReports {
     std::string signal, someWay, allWay;
 };
 DelayReports TownDelayReports(char signalized, char someWay, char allWay) {
-    fixture::ScratchFolder folder;
-    folder.CopyWholeSample();
-    RecordingHost host;
-    Context ctx(host);
-    ctx.run.ProjectFolder = folder.Folder();
-    if (!ReadParameterFile(ctx)) return {};
-    ctx.params.EquilibriumIter = 0;
+    fixture::SampleProjectRun run(8);  // one pass
+    Context& ctx = run.ctx;
+    const RecordingHost& host = run.host;
+    const std::string& folder = run.folder;
     ctx.params.Signalized94 = signalized;
     ctx.params.Someway94 = someWay;
     ctx.params.AllWayDelayF = allWay;
     ctx.params.LabelFiles = 'N';
-    ctx.run.Steps.RunModelPass = [&folder](Context& c) {
-        PassSteps steps;
-        steps.AssignClass = [&folder](Context& cc, int vehicleClass) {
-            AssignClass(cc, vehicleClass);
-            fixture::WriteFile(folder.Path("Move1.tmp"), MovementsFromTurns(fixture::ReadFile(folder.Path("Turns.tmp"))));
-            cc.files.Invalidate(folder.Folder());
-        };
-        RunModelPassWith(c, steps);
-    };
+    LoadTurnMovements(ctx, folder);
     RunProject(ctx);
     if (ctx.Stopped() || host.historyLines.empty() || host.historyLines.back().substr(0, 4) != "Done") return {};
-    return {fixture::ReadFile(folder.Path("Signal.txt")), fixture::ReadFile(folder.Path("SomeWay.txt")),
-            fixture::ReadFile(folder.Path("AllWay.txt"))};
+    return {fixture::ReadFile(folder + "Signal.txt"), fixture::ReadFile(folder + "SomeWay.txt"),
+            fixture::ReadFile(folder + "AllWay.txt")};
 }
 
 // Four runs cover every letter of the signal ('N', 'Y', '7'), some-way ('N', 'Y',

@@ -12,6 +12,7 @@
 #include "platform/recording_host.h"
 #include "run/parameter_file.h"
 #include "run/parameter_keys.h"
+#include "support/sample_dialog_test.h"
 #include "support/scratch_folder.h"
 #include "ui/dialog_model.h"
 #include "ui/dialogs/dialogs.h"
@@ -21,35 +22,7 @@ namespace {
 
 namespace d = dialogs;
 
-class ParameterDialogsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetParameterDefaults(ctx_.params);
-        ApplyParameterText(ctx_.params, fixture::ReadFile(fixture::SampleFolder() + "Param.txt"));
-    }
-
-    DialogModel& Open(const DialogTable& table) {
-        model_ = std::make_unique<DialogModel>(table);
-        model_->Show(ctx_);
-        return *model_;
-    }
-    int Row(const char* name) const {
-        const int r = model_->RowOf(name);
-        EXPECT_GE(r, 0) << name;
-        return r;
-    }
-    FieldState& Field(const char* name) { return model_->field(Row(name)); }
-    void Type(const char* name, const std::string& text) {
-        FieldState& f = Field(name);
-        f.text.clear();
-        model_->EditText(ctx_, Row(name), text);
-    }
-    bool Ok() { return model_->Ok(ctx_); }
-
-    RecordingHost host_;
-    Context ctx_{host_};
-    std::unique_ptr<DialogModel> model_;
-};
+class ParameterDialogsTest : public fixture::SampleDialogTest {};
 
 // One entry typed into a dialog: a text for edits, a number for spin edits.
 struct Entry {

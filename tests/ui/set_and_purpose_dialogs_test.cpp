@@ -12,6 +12,7 @@
 #include "model/context.h"
 #include "platform/recording_host.h"
 #include "run/parameter_file.h"
+#include "support/sample_dialog_test.h"
 #include "support/scratch_folder.h"
 #include "ui/dialog_model.h"
 #include "ui/dialogs/dialogs.h"
@@ -22,33 +23,7 @@ namespace {
 
 namespace d = dialogs;
 
-class SetAndPurposeDialogsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetParameterDefaults(ctx_.params);
-        ApplyParameterText(ctx_.params, fixture::ReadFile(fixture::SampleFolder() + "Param.txt"));
-    }
-    DialogModel& Open(const DialogTable& table) {
-        model_ = std::make_unique<DialogModel>(table);
-        model_->Show(ctx_);
-        return *model_;
-    }
-    int Row(const std::string& name) const {
-        const int r = model_->RowOf(name);
-        EXPECT_GE(r, 0) << name;
-        return r;
-    }
-    FieldState& Field(const std::string& name) { return model_->field(Row(name)); }
-    void Type(const std::string& name, const std::string& text) {
-        Field(name).text.clear();
-        model_->EditText(ctx_, Row(name), text);
-    }
-    bool Ok() { return model_->Ok(ctx_); }
-
-    RecordingHost host_;
-    Context ctx_{host_};
-    std::unique_ptr<DialogModel> model_;
-};
+class SetAndPurposeDialogsTest : public fixture::SampleDialogTest {};
 
 // Nest Coefficients
 

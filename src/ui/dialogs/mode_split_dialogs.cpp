@@ -49,6 +49,20 @@ bool CombinationInUse(const Context& ctx, int c) {
     return false;
 }
 
+std::string GroupBoxName(int box) { return "GroupBox" + std::to_string(box); }
+
+// Group `i` of `level` in Nest Coefficients, in box `box`: captioned `name`, and
+// with its two edits shown only while the group is `used`.
+void ShowGroup(DialogModel& m, int box, int level, int i, const std::string& name, bool used) {
+    const std::string k = std::to_string(i);
+    const std::string l = "Level" + std::to_string(level);
+    FieldState& group = m.field(RowNamed(m, GroupBoxName(box)));
+    group.label = name;
+    group.visible = used;
+    m.field(RowNamed(m, l + "Bias" + k + "EB")).visible = used;
+    m.field(RowNamed(m, l + "Const" + k + "EB")).visible = used;
+}
+
 }  // namespace
 
 const DialogTable& NestCoefficients() {
@@ -60,38 +74,22 @@ const DialogTable& NestCoefficients() {
         d.sets.purposes = 8;
         // [set][purpose][nest]: the set in the first place, the purpose in the second.
         const auto coefficient = [](Id key, int n) { return PerPurpose(Key(key, ParameterIndex{0, 0, n, 0}, 0), 1); };
-        for (int n = 1; n <= 5; ++n) {
-            const std::string k = std::to_string(n);
-            d.rows.push_back(NoteRow("GroupBox" + k, "Nest " + k));
-            d.rows.push_back(Real("Level1Bias" + k + "EB", "Logsum Parameter (utils/util):", coefficient(Id::NestBias, n), false));
-            d.rows.push_back(Real("Level1Const" + k + "EB", "Constant (utils):", coefficient(Id::NestConst, n), false));
-        }
-        for (int c = 1; c <= 3; ++c) {
-            const std::string k = std::to_string(c);
-            d.rows.push_back(NoteRow("GroupBox" + std::to_string(5 + c), "Combination " + k));
-            d.rows.push_back(Real("Level2Bias" + k + "EB", "Logsum Parameter (utils/util):", coefficient(Id::CombiBias, c), false));
-            d.rows.push_back(Real("Level2Const" + k + "EB", "Constant (utils):", coefficient(Id::CombiConst, c), false));
-        }
+        // A group box and its two edits: group `i` of `level` (1 the nests, 2 the combinations).
+        const auto group = [&d, &coefficient](int box, const std::string& title, int level, int i, Id bias, Id constant) {
+            const std::string k = std::to_string(i);
+            const std::string l = "Level" + std::to_string(level);
+            d.rows.push_back(NoteRow(GroupBoxName(box), title + " " + k));
+            d.rows.push_back(Real(l + "Bias" + k + "EB", "Logsum Parameter (utils/util):", coefficient(bias, i), false));
+            d.rows.push_back(Real(l + "Const" + k + "EB", "Constant (utils):", coefficient(constant, i), false));
+        };
+        for (int n = 1; n <= 5; ++n) group(n, "Nest", 1, n, Id::NestBias, Id::NestConst);
+        for (int c = 1; c <= 3; ++c) group(5 + c, "Combination", 2, c, Id::CombiBias, Id::CombiConst);
         d.rows.push_back(ButtonRow("Button1", "Apply these coefficients to all purposes"));
         d.hooks.show = [](DialogModel& m, Context& ctx) {
-            for (int n = 1; n <= 5; ++n) {
-                const std::string k = std::to_string(n);
-                const bool used = NestInUse(ctx, n);
-                FieldState& group = m.field(RowNamed(m, "GroupBox" + k));
-                group.label = ctx.params.Level1NestName[static_cast<std::size_t>(n)];
-                group.visible = used;
-                m.field(RowNamed(m, "Level1Bias" + k + "EB")).visible = used;
-                m.field(RowNamed(m, "Level1Const" + k + "EB")).visible = used;
-            }
-            for (int c = 1; c <= 3; ++c) {
-                const std::string k = std::to_string(c);
-                const bool used = CombinationInUse(ctx, c);
-                FieldState& group = m.field(RowNamed(m, "GroupBox" + std::to_string(5 + c)));
-                group.label = ctx.params.Level2NestName[static_cast<std::size_t>(c)];
-                group.visible = used;
-                m.field(RowNamed(m, "Level2Bias" + k + "EB")).visible = used;
-                m.field(RowNamed(m, "Level2Const" + k + "EB")).visible = used;
-            }
+            for (int n = 1; n <= 5; ++n)
+                ShowGroup(m, n, 1, n, ctx.params.Level1NestName[static_cast<std::size_t>(n)], NestInUse(ctx, n));
+            for (int c = 1; c <= 3; ++c)
+                ShowGroup(m, 5 + c, 2, c, ctx.params.Level2NestName[static_cast<std::size_t>(c)], CombinationInUse(ctx, c));
         };
         // Within the set on show only; nothing is copied while a value is unreadable.
         d.hooks.button = [](DialogModel& m, Context& ctx, int) { m.ApplyToAllPurposes(ctx); };
