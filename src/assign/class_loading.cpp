@@ -240,6 +240,8 @@ private:
         pathSlice_.resize(positions);
         pathSmear_.resize(positions);
         marks_.assign(At(2 * L + 2), 0);
+        treeLoading_ = TreeLoadable(job_);
+        if (treeLoading_) AllocateTree();
         micro_.assign(job_.spread && !job_.loadingOffset.empty() ? At(job_.loadingOffset.back()) : At(job_.zones + 1), 0.0);
         if (job_.spread) {
             for (auto* v : {&out_.produced, &out_.attracted, &out_.internal}) v->assign(At(job_.nodes + 1), FixedVolume());
@@ -317,6 +319,9 @@ private:
         const auto& table = ctx_.model.TripTable;
         const auto* row = At(o) < table.size() ? &table[At(o)] : nullptr;
         o_ = o;
+        if (treeLoading_ && LoadOriginOnTree(o, row)) return;
+        // From here on pair by pair (the bound of the tree loading no longer holds).
+        treeLoading_ = false;
         for (int d = 1; d <= job_.zones; ++d) {
             if (d == o) continue;
             const double t = row != nullptr && At(d) < row->size() ? static_cast<double>((*row)[At(d)]) : 0.0;
@@ -333,6 +338,153 @@ private:
             zoneSelected_ = job_.selectZones && (Selected(o) || Selected(d));
             LoadPath(len);
         }
+    }
+
+    // ---- Loading on the tree ----
+    //
+    // Without pair records (select links, ground counts), select volumes or
+    // smearing, each position of a pair's path adds the pair's fixed-point trips
+    // to the label's slice volume, turn and approach, and which ones it adds to
+    // depends on the label only (its link, direction, slice, the link of the
+    // nearest loaded label before it, the node it is entered from). So the
+    // origin's tree is loaded label by label: the pairs' trips at the labels
+    // where their paths end, summed up the tree towards the origin. With terms
+    // that are not negative, integer sums in another order are the same sums and
+    // leave the range at the same sum only. From the first origin whose tree or
+    // trips the walk would reject, or whose adds leave the range (they are taken
+    // back), on, the loading is pair by pair, so that errors name what they named.
+
+    static bool TreeLoadable(const LoadJob& job) {
+        return !job.smear && !job.spread && !job.select && !job.ground && !job.selectLinks && !job.selectZones;
+    }
+
+    void AllocateTree() {
+        const std::size_t labels = At(2 * job_.links);
+        labelStamp_.assign(labels, 0);
+        labelOnWalk_.assign(labels, 0);
+        labelParent_.assign(labels, -1);
+        labelFlow_.assign(labels, 0);
+        labelPrevious_.assign(labels, 0);
+        treeStamp_ = 0;
+    }
+
+    // Node a label's link is entered from: B for 2(l - 1) (B to A), A for 2(l - 1) + 1.
+    int EnterNode(int label) const {
+        const int link = label / 2 + 1;
+        return (label & 1) == 0 ? job_.endB[At(link)] : job_.endA[At(link)];
+    }
+
+    // Marks the labels from `label` back to the origin (or to a label marked
+    // before) with their parents, parents before children in visited_; false for
+    // a tree the pair-by-pair walk rejects.
+    bool Climb(int label) {
+        walk_.clear();
+        int cur = label;
+        while (labelStamp_[At(cur)] != treeStamp_) {
+            if (labelOnWalk_[At(cur)] == treeStamp_) return false;  // a cycle
+            labelOnWalk_[At(cur)] = treeStamp_;
+            walk_.push_back(cur);
+            const std::uint32_t pred = Record3(&tree_[3 * At(cur)]);
+            if (pred == kNoPredecessor) {
+                labelParent_[At(cur)] = -1;
+                break;
+            }
+            if (pred < 1 || pred > static_cast<std::uint32_t>(job_.links)) return false;
+            const int link = static_cast<int>(pred);
+            const int enter = EnterNode(cur);
+            int parent;
+            if (job_.endB[At(link)] == enter) {
+                parent = 2 * (link - 1) + 1;
+            } else if (job_.endA[At(link)] == enter) {
+                parent = 2 * (link - 1);
+            } else {
+                return false;
+            }
+            labelParent_[At(cur)] = parent;
+            cur = parent;
+        }
+        for (std::size_t i = walk_.size(); i-- > 0;) {
+            const int x = walk_[i];
+            labelStamp_[At(x)] = treeStamp_;
+            labelFlow_[At(x)] = 0;
+            visited_.push_back(x);
+        }
+        return true;
+    }
+
+    bool Loaded(int label) const {
+        const int s = slices_[At(label)];
+        return s != 0 && s <= job_.intervals;
+    }
+
+    // The origin's pairs loaded on its tree; false (nothing added) when the origin
+    // is to be loaded pair by pair.
+    template <class Row>
+    bool LoadOriginOnTree(int o, const Row* row) {
+        if (++treeStamp_ == 0) {
+            std::fill(labelStamp_.begin(), labelStamp_.end(), 0u);
+            std::fill(labelOnWalk_.begin(), labelOnWalk_.end(), 0u);
+            treeStamp_ = 1;
+        }
+        visited_.clear();
+        ends_.clear();
+        for (int d = 1; d <= job_.zones; ++d) {
+            if (d == o) continue;
+            const double t = row != nullptr && At(d) < row->size() ? static_cast<double>((*row)[At(d)]) : 0.0;
+            const double m = job_.micro ? micro_[At(d)] : 0.0;
+            if (!(t > 0) && !(m > 0)) continue;
+            const int v = job_.zoneTreeNodes[At(d)];
+            const std::uint32_t last = Record3(&tree_[3 * (At(2 * job_.links) + At(v - 1))]);
+            if (last > static_cast<std::uint32_t>(job_.links)) return false;
+            if (last == 0) continue;
+            const int link = static_cast<int>(last);
+            int label;
+            if (job_.endA[At(link)] == v) {
+                label = 2 * (link - 1);
+            } else if (job_.endB[At(link)] == v) {
+                label = 2 * (link - 1) + 1;
+            } else {
+                return false;
+            }
+            FixedVolume term;
+            if (!FixedVolume::FromVehicles(t + m, term) || term.Units() < 0) return false;
+            if (!Climb(label)) return false;
+            ends_.emplace_back(label, term.Units());
+        }
+        for (const auto& [label, units] : ends_) {
+            if (__builtin_add_overflow(labelFlow_[At(label)], units, &labelFlow_[At(label)])) return false;
+        }
+        for (std::size_t i = visited_.size(); i-- > 0;) {
+            const int x = visited_[i];
+            const int parent = labelParent_[At(x)];
+            if (parent >= 0 && __builtin_add_overflow(labelFlow_[At(parent)], labelFlow_[At(x)], &labelFlow_[At(parent)])) {
+                return false;
+            }
+        }
+        // The adds, each kept to be taken back when one leaves the range.
+        undo_.clear();
+        newTurns_.clear();
+        treeAdds_ = true;
+        for (const int x : visited_) {
+            const int parent = labelParent_[At(x)];
+            // The link of the nearest loaded label before this one on the path.
+            const int previous = parent < 0 ? 0 : Loaded(parent) ? parent / 2 + 1 : labelPrevious_[At(parent)];
+            labelPrevious_[At(x)] = previous;
+            if (!Loaded(x)) continue;
+            const int s = slices_[At(x)];
+            const int l = x / 2 + 1;
+            const FixedVolume term = FixedVolume::FromUnits(labelFlow_[At(x)]);
+            if (!Add(out_.volumes.At2(s, 2 * At(l) + At(1 - (x & 1))), term, l) || !AddTurn(l, s, term, previous) ||
+                !AddApproach(l, s, term, previous, EnterNode(x))) {
+                break;
+            }
+        }
+        treeAdds_ = false;
+        if (!treeOverflow_) return true;
+        for (std::size_t i = undo_.size(); i-- > 0;) *undo_[i].first = undo_[i].second;
+        for (const auto& [s, key] : newTurns_) out_.turns[At(s)].erase(key);
+        treeOverflow_ = false;
+        return false;
     }
 
     // The positions of the path in hand from the origin end, then its select-link volumes.
@@ -471,8 +623,17 @@ private:
         return At(zone) < z.size() && z[At(zone)];
     }
 
-    void Add(FixedVolume& sum, FixedVolume term, int link) {
+    // Adds term to sum; out of range it throws, or while the tree's adds are
+    // made flags them to be taken back (false).
+    bool Add(FixedVolume& sum, FixedVolume term, int link) {
+        if (treeAdds_) {
+            undo_.emplace_back(&sum, sum);
+            if (sum.Add(term)) return true;
+            treeOverflow_ = true;
+            return false;
+        }
         if (!sum.Add(term)) Overflow(link);
+        return true;
     }
     void Add(FixedVolume& sum, double vehicles, int link) {
         FixedVolume term;
@@ -523,10 +684,7 @@ private:
         }
         if (zoneSelected_) Add(out_.selectZone.At2(s, index), term, l);
         const int tag = job_.tags[l];
-        if (previous_ != 0 && IsTurnTag(tag) && IsTurnTag(job_.tags[previous_])) {
-            const std::uint64_t key = (static_cast<std::uint64_t>(previous_) << 32) | static_cast<std::uint32_t>(l);
-            Add(out_.turns[At(s)][key], term, l);
-        }
+        AddTurn(l, s, term, previous_);
         if (job_.spread) {
             SpreadFlows(l, s, direction, tag, trips_ * x);
         } else {
@@ -538,16 +696,31 @@ private:
                 Record(out_.records->Select(), l, direction, tableTrips_ * x, s, true);
             }
         }
-        if (previous_ == 0) return;
-        const int n = pathEnter_[At(p)];
+        AddApproach(l, s, term, previous_, pathEnter_[At(p)]);
+    }
+
+    // The turn from link `previous` onto link l, when both are tagged for turns.
+    bool AddTurn(int l, int s, FixedVolume term, int previous) {
+        if (previous != 0 && IsTurnTag(job_.tags[l]) && IsTurnTag(job_.tags[previous])) {
+            const std::uint64_t key = (static_cast<std::uint64_t>(previous) << 32) | static_cast<std::uint32_t>(l);
+            const auto [at, inserted] = out_.turns[At(s)].try_emplace(key);
+            if (inserted && treeAdds_) newTurns_.emplace_back(s, key);
+            return Add(at->second, term, l);
+        }
+        return true;
+    }
+
+    // The approach volume of the turn from link `previous` onto link l at node n.
+    bool AddApproach(int l, int s, FixedVolume term, int previous, int n) {
+        if (previous == 0) return true;
         const int slot = ctx_.run.loading.ApproachSlot.empty() ? -1 : ctx_.run.loading.ApproachSlot[At(n)];
-        if (slot < 0) return;
-        const int a = ApproachAt(previous_, n);
+        if (slot < 0) return true;
+        const int a = ApproachAt(previous, n);
         const int b = ApproachAt(l, n);
-        if (a < 1 || b < 1) return;
+        if (a < 1 || b < 1) return true;
         const int kind = job_.crossingKinds[At(slot + a - 1) * LoadJob::kCrossStride + At(b)];
-        if (kind < 0) return;
-        Add(out_.approaches[(At(slot + a - 1) * 3 + At(kind)) * At(job_.intervals) + At(s - 1)], term, l);
+        if (kind < 0) return true;
+        return Add(out_.approaches[(At(slot + a - 1) * 3 + At(kind)) * At(job_.intervals) + At(s - 1)], term, l);
     }
 
     int ApproachAt(int link, int node) const {
@@ -593,6 +766,20 @@ private:
     double trips_ = 0, tableTrips_ = 0;
     FixedVolume whole_;
     bool crossed_ = false, zoneSelected_ = false, wholeValid_ = false;
+    // Loading on the tree, by label 2(l - 1) + j (j = 0 from B to A): the tree
+    // (stamp) that marked it, its parent label (-1: leaves the origin), its
+    // summed trips and the link of the nearest loaded label before it.
+    bool treeLoading_ = false;
+    std::uint32_t treeStamp_ = 0;
+    std::vector<std::uint32_t> labelStamp_, labelOnWalk_;
+    std::vector<int> labelParent_, labelPrevious_;
+    std::vector<std::int64_t> labelFlow_;
+    std::vector<int> visited_, walk_;
+    std::vector<std::pair<int, std::int64_t>> ends_;
+    // The tree's adds in hand: the sums before them and the turns they created.
+    bool treeAdds_ = false, treeOverflow_ = false;
+    std::vector<std::pair<FixedVolume*, FixedVolume>> undo_;
+    std::vector<std::pair<int, std::uint64_t>> newTurns_;
 };
 
 void RunWorker(LoadJob& job, WorkerResult& result, int k) {

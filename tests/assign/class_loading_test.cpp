@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <tuple>
 
 #include "assign/assign_services.h"
 #include "assign/turning_movements.h"
@@ -223,6 +225,106 @@ TEST(ClassLoading, FilesOfAPassByteForByte) {
               "2 1 2 1 1  2.00000000000000E+0000 1 1 2\r\n");
     EXPECT_EQ(f.Temp("Ground.tmp"), "   32001000\r\n");
     EXPECT_TRUE(fixture::FileExists(f.p.temp() + "Move2.tmp"));
+}
+
+// Without pair records an origin is loaded on its tree label by label; with them
+// (Select 'Y') pair by pair. Both give the same volumes, turns, movements and
+// errors, also where a skipped position changes the turn's first link and where a
+// sum leaves the fixed-point range in a later origin of the worker (origin 3 runs
+// over 5, 4 and 3 to zone 2, sharing link 3 with origin 1). One worker loads all
+// three origins, so that a stop is seen at the same place.
+TEST(ClassLoading, LoadingOnTheTreeMatchesLoadingPairByPair) {
+    struct Case {
+        const char* name;
+        int intervals;
+        std::function<void(Fixture&)> setup;
+        const char* error;  // what the stop names ("": the run goes on)
+    } cases[] = {
+        {"turns and movements at node 5", 1, [](Fixture&) {}, ""},
+        {"a skipped position: link 1 turns onto 3", 1, [](Fixture& f) { f.one.labels[{2, AB}][1] = 0; }, ""},
+        {"positions in two slices", 2,
+         [](Fixture& f) {
+             f.one.labels[{3, AB}][1] = 2;
+             f.two.labels[{1, BA}][1] = 2;
+         },
+         ""},
+        {"a sum beyond the range in a later origin of the worker", 1,
+         [](Fixture& f) {
+             auto& t = f.p.ctx.model.TripTable;
+             t[1][2] = 1e8f;
+             t[3][2] = 1e8f;
+         },
+         "Link is 3"},
+        {"a cyclic tree", 1,
+         [](Fixture& f) {
+             f.one.labels[{2, AB}][0] = 6;
+             f.one.labels[{6, BA}] = {4, 1, 0};
+             f.one.labels[{4, BA}] = {2, 1, 0};
+         },
+         "Skims0.tmp"},
+    };
+    struct Result {
+        std::vector<double> volumes, approaches;
+        std::map<std::tuple<int, int, int>, double> turnVolumes;
+        std::string turns, movements, error;
+    };
+    auto load = [](const Case& c, char select) {
+        Fixture f(c.intervals);
+        f.p.ctx.params.Select = select;
+        f.p.ctx.params.TurnMove = 'Y';
+        f.p.Labels({{1, "Main <T>"}, {2, "Main 2nd <ST>"}, {3, "Main 3rd <t>"}, {4, "Side <S>"}});
+        f.p.Write(f.p.temp(), "Turns.tmp", kNodeFiveTurns);
+        LoadTree three;
+        three.origin = 3;
+        three.Path(f.p.ctx, {{5, AB}, {4, AB}, {3, AB}});
+        f.p.ctx.model.TripTable[3][2] = 4;
+        c.setup(f);
+        f.p.ctx.run.ThreadCount = 0;
+        fixture::WriteLoadWorker(f.p.ctx, 0, {f.one, f.two, three});
+        AssignClass(f.p.ctx, 1);
+        Result r;
+        // (The turn table is kept until the last interval's loading.)
+        for (const TurnTable& table : f.p.ctx.run.loading.TurnVolumes) {
+            for (const auto& [key, volume] : table) r.turnVolumes[{key.FirstLink, key.SecondLink, key.VehicleClass}] += volume.Vehicles();
+        }
+        for (const auto& node : f.p.ctx.model.NodeApproaches) {
+            if (node == nullptr) continue;
+            for (int a = 1; a <= node->ApproachCount; ++a) {
+                const ApproachRecord& app = node->App[static_cast<std::size_t>(a)];
+                for (const auto* v : {&app.Left, &app.RightTurn, &app.Through}) r.approaches.insert(r.approaches.end(), v->begin(), v->end());
+            }
+        }
+        for (int s = 1; s <= c.intervals; ++s) {
+            for (int l = 1; l <= 6; ++l) {
+                for (const int direction : {AB, BA}) r.volumes.push_back(f.p.Volume(1, s, l, direction));
+            }
+        }
+        r.turns = f.Reports("TurnMove.txt");
+        r.movements = f.Temp("Move1.tmp");
+        if (f.p.ctx.Stopped()) {
+            r.error = f.p.LastError();
+            // The scratch folder differs between the runs.
+            for (std::size_t at; (at = r.error.find(f.p.temp())) != std::string::npos;) r.error.erase(at, f.p.temp().size());
+        }
+        return r;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result tree = load(c, 'N');
+        const Result pairs = load(c, 'Y');
+        EXPECT_EQ(tree.volumes, pairs.volumes);
+        EXPECT_EQ(tree.approaches, pairs.approaches);
+        EXPECT_EQ(tree.turnVolumes, pairs.turnVolumes);
+        EXPECT_EQ(tree.turns, pairs.turns);
+        EXPECT_EQ(tree.movements, pairs.movements);
+        EXPECT_EQ(tree.error, pairs.error);
+        if (*c.error != 0) {
+            EXPECT_NE(tree.error.find(c.error), std::string::npos) << tree.error;
+        } else {
+            EXPECT_EQ(tree.error, "");
+            EXPECT_FALSE(tree.turnVolumes.empty() && tree.turns.empty());
+        }
+    }
 }
 
 TEST(ClassLoading, TwoClassesLoadWhenTheLabelsFileGoesAtTheRunsEnd) {
