@@ -23,7 +23,6 @@
 #include "model/messages.h"
 #include "model/network_files.h"
 #include "model/step_guard.h"
-#include "model/text_format.h"
 #include "model/work_file_fields.h"
 #include "paths/path_driver.h"
 #include "paths/path_files.h"
@@ -645,28 +644,17 @@ private:
     }
 
     void Record(std::string& out, int l, int direction, double trips, int s, bool longForm) {
-        AppendInt(out, l);
-        out += ' ';
-        AppendInt(out, direction);
-        out += ' ';
-        AppendInt(out, o_);
-        out += ' ';
-        AppendInt(out, d_);
-        out += ' ';
-        AppendInt(out, job_.laterPass);
-        out += ' ';
-        if (longForm) {
-            AppendReal(out, trips);
-        } else {
-            out += FormatFixed(trips, 11, 7);
-        }
-        out += ' ';
-        AppendInt(out, s);
-        out += ' ';
-        AppendInt(out, job_.currentInterval);
-        out += ' ';
-        AppendInt(out, job_.vehicleClass);
-        out += "\r\n";
+        RecordLine r;
+        r.link = l;
+        r.direction = direction;
+        r.origin = o_;
+        r.destination = d_;
+        r.later = job_.laterPass;
+        r.trips = trips;
+        r.slice = s;
+        r.interval = job_.currentInterval;
+        r.vehicleClass = job_.vehicleClass;
+        AppendRecordLine(out, r, longForm);
     }
 
     void Accumulate(int p, int s, double x) {
@@ -964,11 +952,7 @@ void OpenRecordFile(Context& ctx, RecordFile& file, const std::string& path, boo
     if (later) return;
     list = listed;
     std::string head;
-    for (const int l : list) {
-        AppendIntWidth(head, l, 8);
-        head += "\r\n";
-    }
-    head += "   32001000\r\n";
+    AppendRecordHead(head, list);
     file.Write(head);
 }
 

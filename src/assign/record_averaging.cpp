@@ -9,12 +9,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assign/record_spill.h"
 #include "model/context.h"
 #include "model/history.h"
 #include "model/messages.h"
 #include "model/network_copy.h"
 #include "model/network_files.h"
-#include "model/text_format.h"
 #include "model/work_file_fields.h"
 #include "run/project_paths.h"
 
@@ -49,13 +49,6 @@ bool ReadHead(Context& ctx, WorkFileLines& file, RecordHead& head) {
         head.positionOf[link] = static_cast<int>(head.links.size());
     }
 }
-
-// One record line: link, direction, origin, destination, later pass, trips, slice,
-// interval, class.
-struct RecordLine {
-    int link = 0, direction = 0, origin = 0, destination = 0, later = 0, slice = 0, interval = 0, vehicleClass = 0;
-    double trips = 0;
-};
 
 // One record line into `r`, and its link's `position` in the head; false on a
 // malformed line or a link the head does not list.
@@ -248,33 +241,20 @@ void AverageSelectRecords(Context& ctx, bool select, int interval, double w) {
     });
 
     std::string out;
-    for (const int link : head.links) {
-        AppendIntWidth(out, link, 8);
-        out += "\r\n";
-    }
-    out += "   32001000\r\n";
+    AppendRecordHead(out, head.links);
     for (const std::size_t i : order) {
-        const MergedRecord& m = merged[i];
-        AppendInt(out, head.links[At(m.key.position - 1)]);
-        out += ' ';
-        AppendInt(out, m.key.direction);
-        out += ' ';
-        AppendInt(out, m.key.origin);
-        out += ' ';
-        AppendInt(out, m.key.destination);
-        out += " 0 ";
-        if (select) {
-            AppendReal(out, m.trips);
-        } else {
-            out += FormatFixed(m.trips, 11, 7);
-        }
-        out += ' ';
-        AppendInt(out, m.key.slice);
-        out += ' ';
-        AppendInt(out, m.key.interval);
-        out += ' ';
-        AppendInt(out, m.key.vehicleClass);
-        out += "\r\n";
+        const RecordKey& k = merged[i].key;
+        RecordLine r;
+        r.link = head.links[At(k.position - 1)];
+        r.direction = k.direction;
+        r.origin = k.origin;
+        r.destination = k.destination;
+        r.later = 0;
+        r.trips = merged[i].trips;
+        r.slice = k.slice;
+        r.interval = k.interval;
+        r.vehicleClass = k.vehicleClass;
+        AppendRecordLine(out, r, select);
     }
     ReplaceFile(ctx, path, out);
 }

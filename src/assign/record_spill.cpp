@@ -1,11 +1,40 @@
-// Record lines of a loading worker, by origin, in memory or spilled to a file.
+// The text of the select-link and ground-count record lines, and those of a
+// loading worker by origin, in memory or spilled to a file.
 #include "assign/record_spill.h"
 
 #include <cstdio>
+#include <initializer_list>
 
+#include "model/network_files.h"
 #include "model/step_guard.h"
+#include "model/text_format.h"
 
 namespace kez {
+
+void AppendRecordHead(std::string& out, const std::vector<int>& links) {
+    for (const int link : links) {
+        AppendIntWidth(out, link, 8);
+        out += "\r\n";
+    }
+    out += "   32001000\r\n";
+}
+
+void AppendRecordLine(std::string& out, const RecordLine& r, bool longForm) {
+    for (const int field : {r.link, r.direction, r.origin, r.destination, r.later}) {
+        AppendInt(out, field);
+        out += ' ';
+    }
+    if (longForm) {
+        AppendReal(out, r.trips);
+    } else {
+        out += FormatFixed(r.trips, 11, 7);
+    }
+    for (const int field : {r.slice, r.interval, r.vehicleClass}) {
+        out += ' ';
+        AppendInt(out, field);
+    }
+    out += "\r\n";
+}
 
 RecordSpill::~RecordSpill() { Discard(); }
 

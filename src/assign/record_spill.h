@@ -1,7 +1,8 @@
-// The select-link and ground-count record lines of one loading worker, kept by
-// origin so that the driver writes every origin's records together in ascending
-// origin order, whichever worker loaded it. Lines beyond a few megabytes go to a
-// spill file of the temporary folder; every file failure throws FileError.
+// The select-link and ground-count record lines: their text, and those of one
+// loading worker kept by origin so that the driver writes every origin's records
+// together in ascending origin order, whichever worker loaded it. Lines beyond a
+// few megabytes go to a spill file of the temporary folder; every file failure
+// throws FileError.
 #pragma once
 
 #include <cstdio>
@@ -9,6 +10,21 @@
 #include <vector>
 
 namespace kez {
+
+// One record line: link, direction, origin, destination, later pass, trips, slice,
+// interval, class.
+struct RecordLine {
+    int link = 0, direction = 0, origin = 0, destination = 0, later = 0, slice = 0, interval = 0, vehicleClass = 0;
+    double trips = 0;
+};
+
+// A record file's head: each listed link in 8 characters on a line of its own,
+// then the end mark "   32001000".
+void AppendRecordHead(std::string& out, const std::vector<int>& links);
+// The record line, its fields parted by one blank and ended by CR LF; the trips in
+// the long real form (`longForm`, select-link records) or with 7 decimals in 11
+// characters (ground-count records).
+void AppendRecordLine(std::string& out, const RecordLine& r, bool longForm);
 
 class RecordSpill {
 public:

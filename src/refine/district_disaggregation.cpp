@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -61,12 +60,6 @@ bool ReadZoneTimes(Context& ctx, int zones, std::vector<float>& times) {
 
 namespace {
 
-std::string Fixed1(double x) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.1f", x);
-    return buffer;
-}
-
 class Disaggregation {
 public:
     Disaggregation(Context& ctx, RefinementData& d)
@@ -113,7 +106,7 @@ public:
             s_ = p_.AllowFactor == 'Y' ? Scale() : 1.0;
             ctx_.refine.UniformScale = s_;
             double rmse = 0;
-            ShowStatusText(ctx_, "Objective: " + Fixed1(Objective(z, rmse)));
+            ShowStatusText(ctx_, "Objective: " + FormatFixed(Objective(z, rmse), 0, 1));
             SearchProblem problem;
             problem.objective = [this](const std::vector<double>& v, double& r) { return Objective(v, r); };
             problem.gradient = [this](const std::vector<double>& v, std::vector<double>& g) { return Gradient(v, g); };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "model/context.h"
@@ -41,12 +40,6 @@ BalanceResult SolveLinkBalance(std::span<const BalanceTerm> terms, double count,
 }
 
 namespace {
-
-std::string Fixed1(double x) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.1f", x);
-    return buffer;
-}
 
 class Entropy {
 public:
@@ -89,7 +82,8 @@ public:
             }
             if (sweep % 10 == 0) {
                 ShowStatusText(ctx_, "Entropy Iter: " + std::to_string(sweep) + "   L = " +
-                                         std::to_string(RoundHalfEven(Lagrangian())) + "  Link RMSE: " + Fixed1(original));
+                                         std::to_string(RoundHalfEven(Lagrangian())) +
+                                         "  Link RMSE: " + FormatFixed(original, 0, 1));
             }
         }
         ShowStatus(ctx_, 621);

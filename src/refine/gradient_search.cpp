@@ -1,7 +1,6 @@
 #include "refine/gradient_search.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "model/context.h"
 #include "model/history.h"
@@ -9,12 +8,6 @@
 
 namespace kez {
 namespace {
-
-std::string Fixed1(double x) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.1f", x);
-    return buffer;
-}
 
 // Divides g by its norm; the norm.
 double Normalise(std::vector<double>& g) {
@@ -30,7 +23,7 @@ double Normalise(std::vector<double>& g) {
 }  // namespace
 
 void ShowSearchStatus(Context& ctx, double objective, double linkRmse) {
-    ShowStatusText(ctx, "Objective: " + Fixed1(objective) + "  Link RMSE: " + Fixed1(linkRmse));
+    ShowStatusText(ctx, "Objective: " + FormatFixed(objective, 0, 1) + "  Link RMSE: " + FormatFixed(linkRmse, 0, 1));
 }
 
 bool RunGradientSearch(Context& ctx, const SearchProblem& problem, std::vector<double>& z, double& originalRmse,

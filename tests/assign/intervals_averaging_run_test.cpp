@@ -4,36 +4,18 @@
 // work names by the start of the pass) and the run ends "Done".
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/recording_host.h"
-#include "run/parameter_file.h"
 #include "run/run_drivers.h"
+#include "support/sample_run.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct IntervalsRun {
-    fixture::ScratchFolder scratch;
-    RecordingHost host;
-    Context ctx{host};
-    std::string folder = scratch.SubFolder("intervals");
-
-    IntervalsRun() {
-        // As make demo runs the variant: the sample with the variant's own settings over it.
-        fs::copy(fixture::SampleFolder(), folder, fs::copy_options::recursive);
-        fs::copy_file(std::string(KEZ_SOURCE_DIR) + "/examples/intervals/Param.txt", folder + "Param.txt",
-                      fs::copy_options::overwrite_existing);
-        ctx.run.ProjectFolder = folder;
-        EXPECT_TRUE(LoadParameters(ctx));
-        ctx.params.MaxThreads = 2;
-        ctx.run.ProcessorCountOverride = 8;
-    }
+struct IntervalsRun : fixture::IntervalsProjectRun {
+    IntervalsRun() : IntervalsProjectRun(2) {}
 
     // The History lines that start with `start`.
     std::vector<std::string> HistoryLines(const std::string& start) const {

@@ -13,34 +13,16 @@
 #include <vector>
 
 #include "demand/interval_rates.h"
-#include "platform/recording_host.h"
-#include "run/parameter_file.h"
 #include "run/run_drivers.h"
-#include "support/scratch_folder.h"
+#include "support/sample_run.h"
 
 namespace kez {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct IntervalsRun {
-    fixture::ScratchFolder scratch;
-    RecordingHost host;
-    Context ctx{host};
-    std::string folder = scratch.SubFolder("intervals");
-
-    IntervalsRun() {
-        // As make demo runs the variant: the sample with the variant's own settings over it.
-        fs::copy(fixture::SampleFolder(), folder, fs::copy_options::recursive);
-        fs::copy_file(std::string(KEZ_SOURCE_DIR) + "/examples/intervals/Param.txt", folder + "Param.txt",
-                      fs::copy_options::overwrite_existing);
-        ctx.run.ProjectFolder = folder;
-        EXPECT_TRUE(LoadParameters(ctx));
-        ctx.params.MaxThreads = 1;
-        ctx.run.ProcessorCountOverride = 8;
-        RunProject(ctx);
-    }
-    std::string Read(const std::string& name) const { return fixture::ReadFile(folder + name); }
+struct IntervalsRun : fixture::IntervalsProjectRun {
+    IntervalsRun() : IntervalsProjectRun(1) { RunProject(ctx); }
 
     // The files of the folder whose names start with one of `stems` followed by
     // a digit or the extension's dot.

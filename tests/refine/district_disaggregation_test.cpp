@@ -71,12 +71,7 @@ struct DistrictProject : RefineProject {
                 }
             }
         }
-        std::string text;
-        for (int l = 1; l <= 8; ++l) {
-            text += CountLine(l, l % 2, counts[l]);
-            mean_ += counts[l] / 8;
-        }
-        Counts(text);
+        mean_ = LinkCounts(counts);
         Ground(records);
     }
     double Trips(int e, int f) const { return e == 1 && f == districts_ ? 0 : 100 + 10 * e + 3 * f; }
@@ -95,24 +90,6 @@ struct DistrictProject : RefineProject {
         }
         Write(temp(), "HTimes" + std::to_string(worker) + ".tmp", text);
     }
-    double History(const std::string& head) const {
-        for (const std::string& line : host.historyLines) {
-            if (line.rfind(head, 0) == 0) return std::stod(line.substr(head.size()));
-        }
-        ADD_FAILURE() << "no History line " << head;
-        return -1;
-    }
-    // The N x N values of a written zone table.
-    std::vector<double> Cells(const std::string& path) const {
-        std::istringstream in(fixture::ReadFile(path));
-        std::string line;
-        for (int skip = 0; skip < 2 * zones_ + 2 && std::getline(in, line); ++skip) {
-        }
-        std::vector<double> v;
-        double x = 0;
-        while (in >> x) v.push_back(x);
-        return v;
-    }
     int zones_, districts_;
     double mean_ = 0;
 };
@@ -124,10 +101,7 @@ TEST(DistrictDisaggregation, MeetsCountsOfATableOfItsForm) {
     EXPECT_LT(p.History("Adjusted link rmse: "), 1e-3 * p.mean_);
     EXPECT_GT(p.History("Original link rmse: "), 1e-2 * p.mean_);
     EXPECT_EQ(p.History("OD elements affected: "), 36);
-    std::vector<double> shown;
-    for (const std::string& s : p.host.statusTexts) {
-        if (s.rfind("Objective: ", 0) == 0) shown.push_back(std::stod(s.substr(11)));
-    }
+    const std::vector<double> shown = p.Objectives();
     ASSERT_GT(shown.size(), 3u);
     for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i], shown[i - 1]) << i;
     // "AddRTrips" holds the table s D x_o y_d itself (six digits): 0 wherever the
@@ -300,11 +274,7 @@ TEST(DistrictDisaggregation, FilesAreTheSameForAnyThreadCount) {
         const std::map<std::string, std::string> files = {{"ODFactors", p.Read(p.reports(), "ODFactors.txt")},
                                                           {"AddATrips", p.Read(p.reports(), "AddATrips.txt")},
                                                           {"AddRTrips", p.Read(p.project(), "AddRTrips.txt")}};
-        if (first.empty()) {
-            first = files;
-        } else {
-            EXPECT_TRUE(files == first) << threads;
-        }
+        EXPECT_TRUE(fixture::SameFilesAsFirst(first, files)) << threads;
     }
 }
 

@@ -84,11 +84,7 @@ TEST(IntervalSingleFactor, FilesAreTheSameForAnyThreadCount) {
             }
             files["AddRTrips" + std::to_string(t)] = p.Read(p.project(), "AddRTrips" + std::to_string(t) + ".txt");
         }
-        if (first.empty()) {
-            first = files;
-        } else {
-            EXPECT_TRUE(files == first) << threads;
-        }
+        EXPECT_TRUE(fixture::SameFilesAsFirst(first, files)) << threads;
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -24,25 +23,6 @@ using fixture::RefineProject;
 
 double Known(int zone, bool origin) { return origin ? 0.7 + 0.15 * zone : 1.4 - 0.1 * zone; }
 double SeedCell(int o, int d) { return 10.0 + o + 2.0 * d; }
-// The values of a written zone table of N zones (after its 2N + 2 label lines).
-std::vector<double> TableCells(const std::string& path, int zones) {
-    std::ifstream in(path);
-    std::string line;
-    for (int skip = 0; skip < 2 * zones + 2 && std::getline(in, line); ++skip) {
-    }
-    std::vector<double> v;
-    double x = 0;
-    while (in >> x) v.push_back(x);
-    return v;
-}
-// The values of the status texts "Objective: " in the order shown.
-std::vector<double> ShownObjectives(const std::vector<std::string>& statusTexts) {
-    std::vector<double> v;
-    for (const std::string& s : statusTexts) {
-        if (s.rfind("Objective: ", 0) == 0) v.push_back(std::stod(s.substr(11)));
-    }
-    return v;
-}
 
 // N zones, seed 10 + o + 2d; counted link l (1..links) carries half of every OD
 // pair with (3o + 5d + l) mod 4 = 0; its count is the flow of the table
@@ -60,9 +40,9 @@ struct KnownFactors : RefineProject {
         ctx.params.MaxThreads = maxThreads;
         Seed(temp(), "AutoTrip.tmp", SeedCell);
         std::vector<GroundRecord> records;
-        std::string counts;
+        std::vector<double> counts(static_cast<std::size_t>(links) + 1, 0.0);
         for (int l = 1; l <= links; ++l) {
-            double c = 0;
+            double& c = counts[static_cast<std::size_t>(l)];
             for (int o = 1; o <= zones; ++o) {
                 for (int d = 1; d <= zones; ++d) {
                     if ((3 * o + 5 * d + l) % 4 != 0) continue;
@@ -72,24 +52,10 @@ struct KnownFactors : RefineProject {
                     c += trips * Known(o, true) * Known(d, method == 'U');
                 }
             }
-            counts += CountLine(l, l % 2, c);
-            mean_ += c / links;
         }
-        Counts(counts);
+        mean_ = LinkCounts(counts);
         Ground(records);
     }
-    double History(const std::string& head) const {
-        for (const std::string& line : host.historyLines) {
-            if (line.rfind(head, 0) == 0) return std::stod(line.substr(head.size()));
-        }
-        ADD_FAILURE() << "no History line " << head;
-        return -1;
-    }
-    // The values of a written zone table (after its 2N + 2 label lines).
-    std::vector<double> Cells(const std::string& path) const {
-        return TableCells(path, ctx.model.network.NetworkZoneCount);
-    }
-    std::vector<double> Objectives() const { return ShownObjectives(host.statusTexts); }
     int links_;
     double mean_ = 0;
 };
@@ -190,11 +156,7 @@ TEST(LeastSquares, FilesAreTheSameForAnyThreadCount) {
                                                     {"AddATrips", p.Read(p.reports(), "AddATrips.txt")},
                                                     {"AddRTrips", p.Read(p.project(), "AddRTrips.txt")}};
         if (method == 'W') files["KFactors"] = p.Read(p.reports(), "KFactors.txt");
-        if (first.empty()) {
-            first = files;
-        } else {
-            EXPECT_TRUE(files == first) << method << threads;
-        }
+        EXPECT_TRUE(fixture::SameFilesAsFirst(first, files)) << method << threads;
     }
     }
 }
@@ -362,7 +324,7 @@ TEST(LeastSquares, PerIntervalTablesMeetCountsWhateverTheThreads) {
         IntervalFactors p(threads, method);
         RefineIntervalTables(p.ctx);
         ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
-        const std::vector<double> shown = ShownObjectives(p.host.statusTexts);
+        const std::vector<double> shown = p.Objectives();
         ASSERT_GT(shown.size(), 3u);
         for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i], shown[i - 1]) << i;
         double rmse = -1;
@@ -380,11 +342,7 @@ TEST(LeastSquares, PerIntervalTablesMeetCountsWhateverTheThreads) {
             if (method == 'W') files["KFactors" + std::to_string(t)] = p.Read(p.reports(), "KFactors" + std::to_string(t) + ".txt");
         }
         for (const auto& [name, text] : files) EXPECT_FALSE(text.empty()) << name;
-        if (first.empty()) {
-            first = files;
-        } else {
-            EXPECT_TRUE(files == first) << threads;
-        }
+        EXPECT_TRUE(fixture::SameFilesAsFirst(first, files)) << threads;
     }
     }
 }
@@ -412,8 +370,8 @@ TEST(LeastSquaresWholeTable, PerIntervalMask) {
         EXPECT_NE(std::find(p.host.historyLines.begin(), p.host.historyLines.end(), relevant), p.host.historyLines.end());
         double moved = 0;
         for (int t = 1; t <= 3; ++t) {
-            const std::vector<double> change = TableCells(p.project() + "AddRTrips" + std::to_string(t) + ".txt", 4);
-            const std::vector<double> k = TableCells(p.reports() + "KFactors" + std::to_string(t) + ".txt", 4);
+            const std::vector<double> change = p.Cells(p.project() + "AddRTrips" + std::to_string(t) + ".txt");
+            const std::vector<double> k = p.Cells(p.reports() + "KFactors" + std::to_string(t) + ".txt");
             ASSERT_EQ(change.size(), 16u) << t;
             ASSERT_EQ(k.size(), 16u) << t;
             for (std::size_t i = 0; i < 16; ++i) {

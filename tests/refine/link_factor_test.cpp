@@ -51,27 +51,8 @@ struct KnownLinkFactors : RefineProject {
                 }
             }
         }
-        std::string text;
-        for (int l = 1; l <= 8; ++l) {
-            text += CountLine(l, l % 2, counts[l]);
-            mean_ += counts[l] / 8;
-        }
-        Counts(text);
+        mean_ = LinkCounts(counts);
         Ground(records);
-    }
-    double History(const std::string& head) const {
-        for (const std::string& line : host.historyLines) {
-            if (line.rfind(head, 0) == 0) return std::stod(line.substr(head.size()));
-        }
-        ADD_FAILURE() << "no History line " << head;
-        return -1;
-    }
-    std::vector<double> Objectives() const {
-        std::vector<double> v;
-        for (const std::string& s : host.statusTexts) {
-            if (s.rfind("Objective: ", 0) == 0) v.push_back(std::stod(s.substr(11)));
-        }
-        return v;
     }
     double mean_ = 0;
 };
@@ -143,11 +124,7 @@ TEST(LinkFactors, FilesAreTheSameForAnyThreadCount) {
                                                               {"KFactors", p.Read(p.reports(), "KFactors.txt")},
                                                               {"AddRTrips", p.Read(p.project(), "AddRTrips.txt")}};
             for (const auto& [name, text] : files) EXPECT_FALSE(text.empty()) << method << name;
-            if (first.empty()) {
-                first = files;
-            } else {
-                EXPECT_TRUE(files == first) << method << threads;
-            }
+            EXPECT_TRUE(fixture::SameFilesAsFirst(first, files)) << method << threads;
         }
     }
 }

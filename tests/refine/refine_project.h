@@ -1,8 +1,13 @@
 // A scratch project holding the work files a refinement reads, written by hand:
 // base volumes, counts, weights, ground records, loaded volumes, seed tables and
-// zone labels.
+// zone labels; and what a refinement shows: History numbers, the objectives of
+// the status texts and the cells of the written zone tables.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,19 @@ struct RefineProject : ScratchProject {
     void Counts(const std::string& text, int interval = 1) {
         Write(temp(), "GrdCount" + std::to_string(interval) + ".tmp", text);
     }
+    // The counts of links 1..n as counts[1..n] (counts[0] unused), link l in
+    // direction l % 2; returns their mean.
+    double LinkCounts(const std::vector<double>& counts) {
+        const int n = static_cast<int>(counts.size()) - 1;
+        std::string text;
+        double mean = 0;
+        for (int l = 1; l <= n; ++l) {
+            text += CountLine(l, l % 2, counts[static_cast<std::size_t>(l)]);
+            mean += counts[static_cast<std::size_t>(l)] / n;
+        }
+        Counts(text);
+        return mean;
+    }
     void Ground(const std::vector<GroundRecord>& records, const std::string& name = "ground.tmp",
                 const std::vector<int>& header = {1}) {
         std::string text;
@@ -94,6 +112,46 @@ struct RefineProject : ScratchProject {
         }
         return text;
     }
+
+    // The number after `head` on the first History line that starts with it
+    // (a failure and -1 when none does).
+    double History(const std::string& head) const {
+        for (const std::string& line : host.historyLines) {
+            if (line.rfind(head, 0) == 0) return std::stod(line.substr(head.size()));
+        }
+        ADD_FAILURE() << "no History line " << head;
+        return -1;
+    }
+    // The values of the status texts "Objective: " in the order shown.
+    std::vector<double> Objectives() const {
+        std::vector<double> v;
+        for (const std::string& s : host.statusTexts) {
+            if (s.rfind("Objective: ", 0) == 0) v.push_back(std::stod(s.substr(11)));
+        }
+        return v;
+    }
+    // The values of a written zone table of the N zones (after its 2N + 2 label lines).
+    std::vector<double> Cells(const std::string& path) const {
+        const int N = ctx.model.network.NetworkZoneCount;
+        std::istringstream in(ReadFile(path));
+        std::string line;
+        for (int skip = 0; skip < 2 * N + 2 && std::getline(in, line); ++skip) {
+        }
+        std::vector<double> v;
+        double x = 0;
+        while (in >> x) v.push_back(x);
+        return v;
+    }
 };
+
+// True for the first run of a loop, whose written files (by name) `first` then
+// keeps, and for a later run whose files are the same to the byte.
+inline bool SameFilesAsFirst(std::map<std::string, std::string>& first, const std::map<std::string, std::string>& files) {
+    if (first.empty()) {
+        first = files;
+        return true;
+    }
+    return files == first;
+}
 
 }  // namespace kez::fixture

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "refine/refine_data.h"
 #include "refine/refine_project.h"
@@ -30,16 +29,6 @@ struct TwoLinks : RefineProject {
         RefinementData d;
         PrepareRefinementData(ctx, d, false);
         return d;
-    }
-    std::vector<double> Cells(const std::string& path) {
-        std::ifstream in(path);
-        std::string line;
-        std::vector<double> v;
-        for (int skip = 0; skip < 2 * 2 + 2 && std::getline(in, line); ++skip) {
-        }
-        double x = 0;
-        while (in >> x) v.push_back(x);
-        return v;
     }
 };
 

@@ -19,4 +19,14 @@ SampleProjectRun::SampleProjectRun(int maxThreads) {
     ctx.params.Intermediate = 'Y';
 }
 
+IntervalsProjectRun::IntervalsProjectRun(int maxThreads) {
+    std::filesystem::copy(SampleFolder(), folder, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(std::string(KEZ_SOURCE_DIR) + "/examples/intervals/Param.txt", folder + "Param.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+    ctx.run.ProjectFolder = folder;
+    EXPECT_TRUE(LoadParameters(ctx));
+    ctx.params.MaxThreads = maxThreads;
+    ctx.run.ProcessorCountOverride = 8;
+}
+
 }  // namespace kez::fixture

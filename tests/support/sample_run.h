@@ -1,8 +1,5 @@
-// A whole run of the sample project in a scratch folder: the Town is copied,
-// its parameters loaded and set for one pass (a later pass reads the free-flow
-// network the loading writes) on eight processors with `maxThreads` threads,
-// keeping the work files (`Intermediate` 'Y'). The test changes what else it
-// needs and starts the run itself.
+// Whole runs of the sample project in a scratch folder. The test changes what
+// else it needs and starts the run itself.
 #pragma once
 
 #include <string>
@@ -13,6 +10,9 @@
 
 namespace kez::fixture {
 
+// The Town copied, its parameters loaded and set for one pass (a later pass
+// reads the free-flow network the loading writes) on eight processors with
+// `maxThreads` threads, keeping the work files (`Intermediate` 'Y').
 struct SampleProjectRun {
     ScratchFolder scratch;
     RecordingHost host;
@@ -20,6 +20,20 @@ struct SampleProjectRun {
     std::string folder = scratch.SubFolder("sample");
 
     explicit SampleProjectRun(int maxThreads);
+    // The whole content of the project's file `name`.
+    std::string Read(const std::string& name) const { return ReadFile(folder + name); }
+};
+
+// The Town in four 15-minute intervals (examples/intervals) as make demo runs
+// the variant: the sample with the variant's own "Param.txt" over it, its
+// parameters loaded as they stand, on eight processors with `maxThreads` threads.
+struct IntervalsProjectRun {
+    ScratchFolder scratch;
+    RecordingHost host;
+    Context ctx{host};
+    std::string folder = scratch.SubFolder("intervals");
+
+    explicit IntervalsProjectRun(int maxThreads);
     // The whole content of the project's file `name`.
     std::string Read(const std::string& name) const { return ReadFile(folder + name); }
 };
