@@ -129,18 +129,20 @@ void AverageSelectLinkMatrix(Context& ctx, int interval, double w) {
     WorkFileLines matrix(ctx);
     if (!matrix.Open(matrixPath, true)) return;
     FieldLine line;
+    // Each line is the pair of its position in columns of 6, 2, 6 and 2 (a link of
+    // six digits runs into the direction before it), then the value.
+    const auto pairText = [&](int p, int q) {
+        std::string text;
+        AppendIntWidth(text, head.links[At((p - 1) % n)], 6);
+        AppendIntWidth(text, p > n ? 1 : 0, 2);
+        AppendIntWidth(text, head.links[At((q - 1) % n)], 6);
+        AppendIntWidth(text, q > n ? 1 : 0, 2);
+        return text;
+    };
     for (int p = 1; p <= 2 * n; ++p) {
         for (int q = p + 1; q <= 2 * n; ++q) {
-            int linkP = 0, dirP = 0, linkQ = 0, dirQ = 0;
             double value = 0;
-            if (!matrix.Next(line) || !line.Int(linkP) || !line.Int(dirP) || !line.Int(linkQ) || !line.Int(dirQ) ||
-                !line.Real(value) || !line.AtEnd()) {
-                matrix.Fail();
-                return;
-            }
-            // The pair must be the one of this position.
-            if (linkP != head.links[At((p - 1) % n)] || dirP != (p > n ? 1 : 0) ||
-                linkQ != head.links[At((q - 1) % n)] || dirQ != (q > n ? 1 : 0)) {
+            if (!matrix.Next(line) || !line.Text(pairText(p, q)) || !line.Real(value) || !line.AtEnd()) {
                 matrix.Fail();
                 return;
             }
@@ -183,10 +185,7 @@ void AverageSelectLinkMatrix(Context& ctx, int interval, double w) {
     std::string out;
     for (int p = 1; p <= 2 * n; ++p) {
         for (int q = p + 1; q <= 2 * n; ++q) {
-            AppendIntWidth(out, head.links[At((p - 1) % n)], 6);
-            AppendIntWidth(out, p > n ? 1 : 0, 2);
-            AppendIntWidth(out, head.links[At((q - 1) % n)], 6);
-            AppendIntWidth(out, q > n ? 1 : 0, 2);
+            out += pairText(p, q);
             out += ' ';
             AppendReal16(out, (1 - w) * cell(p, q) + w * cell(q, p));
             out += "\r\n";

@@ -76,6 +76,12 @@ bool FieldLine::Real(double& value) {
     return true;
 }
 
+bool FieldLine::Text(std::string_view text) {
+    if (line_.substr(pos_, text.size()) != text) return false;
+    pos_ += text.size();
+    return true;
+}
+
 char FieldLine::Char() {
     if (pos_ >= line_.size()) return ' ';
     return line_[pos_++];

@@ -26,6 +26,9 @@ public:
     bool Int(int& value);
     // A real: blanks passed over, then sign, digits, point and digits, exponent.
     bool Real(double& value);
+    // The next characters are `text` as it stands, blanks included (fields of a
+    // fixed width that may run into each other); taken when they are.
+    bool Text(std::string_view text);
     // The next character as it stands (a blank too); a blank past the line's end.
     char Char();
     // Only blanks are left.

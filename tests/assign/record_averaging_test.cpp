@@ -190,10 +190,10 @@ std::string MatrixLine(int linkP, int dirP, int linkQ, int dirQ, double value) {
     return out + "\r\n";
 }
 
-// Positions of the head (4, 7): 1 = 4 A-B, 2 = 7 A-B, 3 = 4 B-A, 4 = 7 B-A.
-std::string Matrix(const double (&v)[6]) {
-    return MatrixLine(4, 0, 7, 0, v[0]) + MatrixLine(4, 0, 4, 1, v[1]) + MatrixLine(4, 0, 7, 1, v[2]) +
-           MatrixLine(7, 0, 4, 1, v[3]) + MatrixLine(7, 0, 7, 1, v[4]) + MatrixLine(4, 1, 7, 1, v[5]);
+// Positions of the head (a, b), (4, 7) unless given: 1 = a A-B, 2 = b A-B, 3 = a B-A, 4 = b B-A.
+std::string Matrix(const double (&v)[6], int a = 4, int b = 7) {
+    return MatrixLine(a, 0, b, 0, v[0]) + MatrixLine(a, 0, a, 1, v[1]) + MatrixLine(a, 0, b, 1, v[2]) +
+           MatrixLine(b, 0, a, 1, v[3]) + MatrixLine(b, 0, b, 1, v[4]) + MatrixLine(a, 1, b, 1, v[5]);
 }
 
 TEST_F(RecordAveraging, ThePairMatrixBlendsThePassGroupsIntoTheAveragedCells) {
@@ -220,6 +220,21 @@ TEST_F(RecordAveraging, ThePairMatrixBlendsThePassGroupsIntoTheAveragedCells) {
     EXPECT_EQ(p.Read(p.reports(), "SelMatrix.txt"), Matrix(averaged));
     // The records themselves are left to the record averaging.
     EXPECT_EQ(p.Read(p.reports(), "Select.txt"), File({4, 7}, records, true));
+}
+
+// The highest link number has six digits and runs into the direction before it
+// (" 0100000"): the pair is read by its columns.
+TEST_F(RecordAveraging, ASixDigitLinkOfThePairMatrixIsReadByItsColumns) {
+    ctx.model.network.LinkCount = 100000;
+    const double old[6] = {8, 0, 2, 0, 4, 0};
+    ASSERT_NE(Matrix(old, 4, 100000).find(" 0100000"), std::string::npos);
+    p.Write(p.reports(), "SelMatrix.txt", Matrix(old, 4, 100000));
+    p.Write(p.reports(), "Select.txt", File({4, 100000}, {{4, 0, 1, 3, 1, 10, 1, 0, 1}, {100000, 1, 1, 3, 1, 10, 1, 0, 1}}, true));
+    AverageSelectLinkMatrix(ctx, 0, 0.5);
+    ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+    // The group pairs 4 A-B with 100000 B-A: [1][4] 10.
+    const double averaged[6] = {4, 0, 6, 0, 2, 0};
+    EXPECT_EQ(p.Read(p.reports(), "SelMatrix.txt"), Matrix(averaged, 4, 100000));
 }
 
 TEST_F(RecordAveraging, ThePairMatrixIsLeftAloneOrStopsTheRun) {

@@ -101,6 +101,17 @@ TEST(SelectConversion, SelMatrixLWritesTheRowsOfTheUpperTriangle) {
     EXPECT_EQ(all.find("-1.0"), std::string::npos);
 }
 
+// The run's own lines put the pair in columns of 6, 2, 6 and 2; the highest link
+// number runs into the direction before it.
+TEST(SelectConversion, AMatrixLineOfASixDigitLinkIsReadByItsColumns) {
+    SelectProject p;
+    p.Records(p.reports(), "Select.txt", {"1", "2", "3"}, {});
+    p.Write(p.reports(), "SelMatrix.txt", p.Lines({"     1 0     2 0 5", "     3 0100000 1 7"}));
+    ASSERT_TRUE(p.Convert(p.reports() + "SelMatrix.txt", true, {true, 2, 0.5})) << p.LastError();
+    EXPECT_EQ(p.Read(p.reports(), "AddSelMatrix.txt"),
+              p.Lines({Pad("L1"), "END OF ROWS", Pad("L2"), "END OF COLUMNS", "         5.00", "END OF TABLES"}));
+}
+
 TEST(SelectConversion, AddSelMatrixWithNoZerosKeepsTheUsedRowsAndColumns) {
     SelectProject p;
     p.Records(p.reports(), "Select.txt", {"1", "2", "3"}, {});

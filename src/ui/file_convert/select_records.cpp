@@ -222,7 +222,15 @@ private:
         std::string line;
         while (ReadLine(f, line)) {
             if (line.find_first_not_of(" \t") == std::string::npos) continue;
-            if (!Numbers(line, v) || v.size() != 5) Fail("Cannot read SelMatrix.txt.");
+            // The run writes the pair in columns of 6, 2, 6 and 2: a link of six digits
+            // runs into the direction before it and is parted by the columns.
+            if ((!Numbers(line, v) || v.size() != 5) &&
+                (line.size() < 16 || !Numbers(line.substr(0, 6) + ' ' + line.substr(6, 2) + ' ' + line.substr(8, 6) + ' ' +
+                                                  line.substr(14, 2) + ' ' + line.substr(16),
+                                              v) ||
+                 v.size() != 5)) {
+                Fail("Cannot read SelMatrix.txt.");
+            }
             value = v[4];
             return true;
         }
