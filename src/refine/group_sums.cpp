@@ -1,120 +1,97 @@
 #include "refine/group_sums.h"
 
 #include <algorithm>
-#include <utility>
+#include <numeric>
 
 namespace kez {
 
-MarkedZoneLists MarkGroupEnds(ZoneRecordLists lists) {
-    MarkedZoneLists marked;
-    marked.summed = lists.summed;
-    marked.zoneStart = std::move(lists.zoneStart);
-    marked.groupLink = std::move(lists.groupLink);
-    marked.groupStart = std::move(lists.groupStart);
-    marked.value = std::move(lists.value);
-    marked.sum = std::move(lists.sum);
-    marked.partner.assign(lists.partner.begin(), lists.partner.end());
-    for (std::size_t g = 1; g < marked.groupStart.size(); ++g) {
-        if (marked.groupStart[g] > marked.groupStart[g - 1]) marked.partner[marked.groupStart[g] - 1] |= MarkedZoneLists::kGroupEnd;
-    }
-    return marked;
-}
-
-double MarkedZoneLists::GroupSum(std::uint32_t g, const double* factor) const {
-    double s = 0;
-    const std::uint32_t end = groupStart[g + 1];
-    if (summed) {
-        for (std::uint32_t e = groupStart[g]; e < end; ++e) s += sum[e] * factor[partner[e] & kZone];
+LengthOrderedLists OrderByLength(const ZoneRecordLists& lists) {
+    LengthOrderedLists ordered;
+    ordered.summed = lists.summed;
+    ordered.zoneStart = lists.zoneStart;
+    ordered.groupLink = lists.groupLink;
+    const std::size_t items = lists.Items();
+    const std::size_t entries = lists.partner.size();
+    ordered.entryStart.assign(items + 1, 0);
+    ordered.runStart.assign(items + 1, 0);
+    ordered.slot.assign(lists.groupLink.size(), 0);
+    ordered.partner.assign(entries, 0);
+    if (lists.summed) {
+        ordered.sum.assign(entries, 0.0);
     } else {
-        for (std::uint32_t e = groupStart[g]; e < end; ++e) s += value[e] * factor[partner[e] & kZone];
+        ordered.value.assign(entries, 0.0f);
     }
-    return s;
+    std::uint32_t e = 0;
+    std::vector<std::uint32_t> order;
+    for (std::size_t z = 0; z < items; ++z) {
+        const std::uint32_t g0 = lists.zoneStart[z], g1 = lists.zoneStart[z + 1];
+        const auto length = [&](std::uint32_t i) { return lists.groupStart[g0 + i + 1] - lists.groupStart[g0 + i]; };
+        order.resize(g1 - g0);
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) { return length(i) < length(j); });
+        ordered.entryStart[z] = e;
+        ordered.runStart[z] = static_cast<std::uint32_t>(ordered.runLength.size());
+        for (std::size_t q = 0; q < order.size(); ++q) {
+            const std::uint32_t i = order[q], n = length(i);
+            if (ordered.runLength.size() > ordered.runStart[z] && ordered.runLength.back() == n) {
+                ++ordered.runCount.back();
+            } else {
+                ordered.runLength.push_back(n);
+                ordered.runCount.push_back(1);
+            }
+            ordered.slot[g0 + q] = i;
+            for (std::uint32_t from = lists.groupStart[g0 + i]; from < lists.groupStart[g0 + i + 1]; ++from, ++e) {
+                ordered.partner[e] = lists.partner[from];
+                if (lists.summed) {
+                    ordered.sum[e] = lists.sum[from];
+                } else {
+                    ordered.value[e] = lists.value[from];
+                }
+            }
+        }
+    }
+    ordered.entryStart[items] = e;
+    ordered.runStart[items] = static_cast<std::uint32_t>(ordered.runLength.size());
+    return ordered;
 }
 
 namespace {
 
-// Two sums in the two lanes of one register; the operations act on each lane
-// as on a double of its own.
-using Pair = double __attribute__((vector_size(16)));
-using Bits = std::uint64_t __attribute__((vector_size(16)));
-
-// One run of entries: its next entry, its end and the group of its next entry.
-struct Run {
-    std::uint32_t e, end, g;
-};
-
-// The rest of a run one entry at a time, from the running sum s of its group.
+// The groups of one run: `count` groups of n entries from value and partner on.
 template <class V>
-void FinishRun(Run r, double s, const V* value, const std::uint16_t* partner, const double* factor, double* out) {
-    for (; r.e < r.end; ++r.e) {
-        const std::uint16_t p = partner[r.e];
-        s += value[r.e] * factor[p & MarkedZoneLists::kZone];
-        if (p & MarkedZoneLists::kGroupEnd) {
-            out[r.g++] = s;
-            s = 0;
-        }
+void SumRun(const V* value, const std::int16_t* partner, std::uint32_t n, std::uint32_t count,
+            const std::uint32_t* slot, const double* factor, double* out) {
+    for (std::uint32_t j = 0; j < count; ++j) {
+        double s = 0;
+        for (std::uint32_t i = 0; i < n; ++i) s += value[i] * factor[partner[i]];
+        out[slot[j]] = s;
+        value += n;
+        partner += n;
     }
 }
 
-// Four runs side by side for as long as the shortest lasts. At every entry the
-// run's sum is stored as its group's (the store of the group's last entry is
-// the one that stays); after a group's last entry the sum is cleared to +0 by
-// a mask, which is where the group-by-group scan starts each group, and the
-// run moves on to the next group.
 template <class V>
-void SumRuns(Run (&r)[4], const V* value, const std::uint16_t* partner, const double* factor, double* out) {
-    std::uint32_t n = r[0].end - r[0].e;
-    for (int j = 1; j < 4; ++j) n = std::min(n, r[j].end - r[j].e);
-    // Each run in locals of its own, so that nothing of the loop lives in memory.
-    const V *v0 = value + r[0].e, *v1 = value + r[1].e, *v2 = value + r[2].e, *v3 = value + r[3].e;
-    const std::uint16_t *p0 = partner + r[0].e, *p1 = partner + r[1].e, *p2 = partner + r[2].e, *p3 = partner + r[3].e;
-    double *o0 = out + r[0].g, *o1 = out + r[1].g, *o2 = out + r[2].g, *o3 = out + r[3].g;
-    constexpr std::uint16_t kZone = MarkedZoneLists::kZone;
-    Pair front = {0, 0}, back = {0, 0};
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint16_t q0 = p0[i], q1 = p1[i], q2 = p2[i], q3 = p3[i];
-        front += Pair{v0[i] * factor[q0 & kZone], v1[i] * factor[q1 & kZone]};
-        back += Pair{v2[i] * factor[q2 & kZone], v3[i] * factor[q3 & kZone]};
-        *o0 = front[0];
-        *o1 = front[1];
-        *o2 = back[0];
-        *o3 = back[1];
-        const std::uint64_t end0 = q0 >> 15, end1 = q1 >> 15, end2 = q2 >> 15, end3 = q3 >> 15;
-        o0 += end0;
-        o1 += end1;
-        o2 += end2;
-        o3 += end3;
-        front = reinterpret_cast<Pair>(reinterpret_cast<Bits>(front) & Bits{end0 - 1, end1 - 1});
-        back = reinterpret_cast<Pair>(reinterpret_cast<Bits>(back) & Bits{end2 - 1, end3 - 1});
-    }
-    double* const o[4] = {o0, o1, o2, o3};
-    const double s[4] = {front[0], front[1], back[0], back[1]};
-    for (int j = 0; j < 4; ++j) {
-        r[j].e += n;
-        r[j].g = static_cast<std::uint32_t>(o[j] - out);
-        FinishRun(r[j], s[j], value, partner, factor, out);
+void SumGroups(const LengthOrderedLists& lists, const V* value, std::size_t z, const double* factor, double* out) {
+    const std::uint32_t* slot = lists.slot.data() + lists.zoneStart[z];
+    const std::uint32_t e = lists.entryStart[z];
+    value += e;
+    const std::int16_t* partner = lists.partner.data() + e;
+    for (std::uint32_t r = lists.runStart[z]; r < lists.runStart[z + 1]; ++r) {
+        const std::uint32_t n = lists.runLength[r], count = lists.runCount[r];
+        SumRun(value, partner, n, count, slot, factor, out);
+        value += static_cast<std::size_t>(n) * count;
+        partner += static_cast<std::size_t>(n) * count;
+        slot += count;
     }
 }
 
 }  // namespace
 
-void GroupSums(const MarkedZoneLists& lists, std::uint32_t first, std::uint32_t last, const double* factor,
-               double* out) {
-    if (last <= first) return;
-    // Four runs of about equal entries, each a whole number of groups.
-    const std::uint32_t* starts = lists.groupStart.data();
-    const std::uint32_t e0 = starts[first], e1 = starts[last];
-    std::uint32_t g[5] = {first, 0, 0, 0, last};
-    for (int j = 1; j < 4; ++j) {
-        const std::uint32_t at = e0 + static_cast<std::uint32_t>((static_cast<std::uint64_t>(e1 - e0) * j) / 4);
-        g[j] = static_cast<std::uint32_t>(std::lower_bound(starts + g[j - 1], starts + last, at) - starts);
-    }
-    Run r[4];
-    for (int j = 0; j < 4; ++j) r[j] = {starts[g[j]], starts[g[j + 1]], g[j] - first};
+void ItemGroupSums(const LengthOrderedLists& lists, std::size_t z, const double* factor, double* out) {
     if (lists.summed) {
-        SumRuns(r, lists.sum.data(), lists.partner.data(), factor, out);
+        SumGroups(lists, lists.sum.data(), z, factor, out);
     } else {
-        SumRuns(r, lists.value.data(), lists.partner.data(), factor, out);
+        SumGroups(lists, lists.value.data(), z, factor, out);
     }
 }
 

@@ -1,11 +1,12 @@
-// The group sums of the zone-factor derivatives without a branch per group.
-// A zone's groups are short runs of entries of varying length; summed one
-// group at a time, every group ends in a mispredicted loop exit and its chain
-// of additions cannot start before the last one is done. Here the entries of
-// many groups are read as one run in which the last entry of each group is
-// marked, four runs side by side: every group is still summed from 0 over its
-// own entries in order, so each sum is the one of the group-by-group scan, to
-// the bit.
+// The group sums of the zone-factor derivatives without a mispredicted branch
+// per group. A zone's groups are short runs of entries of varying length;
+// summed in link order, nearly every group ends in a mispredicted loop exit,
+// and the next group's chain of additions cannot start before the branch is
+// resolved. Here each zone's groups are stored in order of their length, so
+// that the loops of a run of groups of one length predict well and the
+// processor overlaps the groups' chains; every group is still summed from 0
+// over its own entries in order, so each sum is the one of the scan in link
+// order, to the bit.
 #pragma once
 
 #include <cstdint>
@@ -15,30 +16,34 @@
 
 namespace kez {
 
-// Zone record lists (see ZoneRecordLists) whose partners carry kGroupEnd on the
-// last entry of each group; the zone is partner & kZone.
-struct MarkedZoneLists {
-    static constexpr std::uint16_t kGroupEnd = 0x8000;
-    static constexpr std::uint16_t kZone = 0x7fff;
+// Two sums in the two lanes of one register; every operation acts on each lane
+// as on a double of its own, so each lane's sum is the one of scalar code.
+using SumPair = double __attribute__((vector_size(16)));
 
+// Zone record lists (see ZoneRecordLists) with each item's groups rearranged
+// by length: the item's groups in link order are still zoneStart[z] ..
+// zoneStart[z + 1] - 1 with their links in groupLink, while the entries hold,
+// from entryStart[z], the groups of runs runStart[z] .. runStart[z + 1] - 1,
+// run r being runCount[r] groups of runLength[r] entries each. The group at
+// rearranged position q (counted over all items) is the item's slot[q]-th in
+// link order. Lengths ascend, groups of one length keep their link order.
+struct LengthOrderedLists {
     bool summed = false;
     std::vector<std::uint32_t> zoneStart;
     std::vector<std::int32_t> groupLink;
-    std::vector<std::uint32_t> groupStart;
-    std::vector<std::uint16_t> partner;
+    std::vector<std::uint32_t> entryStart;
+    std::vector<std::uint32_t> runStart;
+    std::vector<std::uint32_t> runLength, runCount;
+    std::vector<std::uint32_t> slot;
+    std::vector<std::int16_t> partner;
     std::vector<float> value;
     std::vector<double> sum;
-
-    // Sum over the entries of group g of value x factor[zone of the partner].
-    double GroupSum(std::uint32_t g, const double* factor) const;
 };
 
-// The lists, moved, with their group ends marked (zones are below 2^15).
-MarkedZoneLists MarkGroupEnds(ZoneRecordLists lists);
+LengthOrderedLists OrderByLength(const ZoneRecordLists& lists);
 
-// The sums of groups first..last - 1, each from 0 over its entries in order of
-// value x factor[zone of the partner], into out[g - first].
-void GroupSums(const MarkedZoneLists& lists, std::uint32_t first, std::uint32_t last, const double* factor,
-               double* out);
+// The sums of the groups of item z, each from 0 over its entries in order of
+// value x factor[partner], into out[i] for the item's i-th group in link order.
+void ItemGroupSums(const LengthOrderedLists& lists, std::size_t z, const double* factor, double* out);
 
 }  // namespace kez

@@ -65,8 +65,8 @@ OriginDestinationFactors::OriginDestinationFactors(Context& ctx, RefinementData&
     ctx.refine.UniformScale = s_;
     range_ = AdjustedZoneRange(ctx, N_);
     n_ = range_.Count();
-    origins_ = MarkGroupEnds(BuildZoneRecordLists(d, links_, true));
-    destinations_ = MarkGroupEnds(BuildZoneRecordLists(d, links_, false));
+    origins_ = OrderByLength(BuildZoneRecordLists(d, links_, true));
+    destinations_ = OrderByLength(BuildZoneRecordLists(d, links_, false));
     // The seed tables by column, so that a destination's table term reads its
     // column as one run of memory, in the same order as the rows are read.
     const std::size_t side = static_cast<std::size_t>(N_) + 1;
@@ -233,8 +233,8 @@ double OriginDestinationFactors::Objective(const std::vector<double>& z, double&
 //     + ODz sum over partners T^2 partner (own partner - 1) ].
 // The derivatives of zones a and b (b = 0: a alone) of one pass. The table
 // terms of the two zones are summed side by side, each in its own order k =
-// 1..N, so that neither waits on the other's additions.
-void OriginDestinationFactors::Kernels(const MarkedZoneLists& lists, int a, int b, int t, const std::vector<double>& own,
+// 1..N, so that neither waits on the other's additions; so are their link terms.
+void OriginDestinationFactors::Kernels(const LengthOrderedLists& lists, int a, int b, int t, const std::vector<double>& own,
                                        const std::vector<double>& partner, bool byOrigin, std::vector<double>& result) const {
     const double* factor = partner.data() + I(0, t);
     // The group sums of both zones (their groups are adjacent), then per zone
@@ -242,7 +242,8 @@ void OriginDestinationFactors::Kernels(const MarkedZoneLists& lists, int a, int 
     const std::size_t ia = I(a, t), ib = b == 0 ? ia : I(b, t);
     const std::uint32_t ga = lists.zoneStart[ia], gb = lists.zoneStart[ib], gEnd = lists.zoneStart[ib + 1];
     std::vector<double> sums(gEnd - ga);
-    GroupSums(lists, ga, gEnd, factor, sums.data());
+    ItemGroupSums(lists, ia, factor, sums.data());
+    if (b != 0) ItemGroupSums(lists, ib, factor, sums.data() + (gb - ga));
     const double* linkFactor = linkFactor_.data();
     const std::int32_t* groupLink = lists.groupLink.data();
     double linkA = 0, linkB = 0;
@@ -272,15 +273,16 @@ void OriginDestinationFactors::Kernels(const MarkedZoneLists& lists, int a, int 
     }
     const float* Tb = table.data() + static_cast<std::size_t>(b) * side;
     const double fb = own[ib];
-    double sb = 0;
+    // sa and sb in the two lanes of one register.
+    SumPair s = {0, 0};
+    const SumPair f = {fa, fb}, one = {1, 1};
     for (int k = 1; k <= N_; ++k) {
-        const double T = Ta[k], U = Tb[k];
-        const double p = factor[k];
-        sa += T * T * p * (fa * p - 1);
-        sb += U * U * p * (fb * p - 1);
+        const SumPair T = {Ta[k], Tb[k]};
+        const SumPair p = {factor[k], factor[k]};
+        s += T * T * p * (f * p - one);
     }
-    result[ia] = 2 * (linkA + ctx_.params.ODz * sa);
-    result[ib] = 2 * (linkB + ctx_.params.ODz * sb);
+    result[ia] = 2 * (linkA + ctx_.params.ODz * s[0]);
+    result[ib] = 2 * (linkB + ctx_.params.ODz * s[1]);
 }
 
 // 2 [ sum over links (m - c) w (origin records of v x_d + destination records of v x_o) ]
@@ -290,13 +292,17 @@ double OriginDestinationFactors::ZoneKernel(int zone) const {
     const std::size_t item = I(zone, 1);
     std::uint32_t gi = origins_.zoneStart[item], gj = destinations_.zoneStart[item];
     const std::uint32_t ei = origins_.zoneStart[item + 1], ej = destinations_.zoneStart[item + 1];
+    std::vector<double> fromOrigins(ei - gi), fromDestinations(ej - gj);
+    ItemGroupSums(origins_, item, factor, fromOrigins.data());
+    ItemGroupSums(destinations_, item, factor, fromDestinations.data());
+    const std::uint32_t oi = gi, oj = gj;
     double link = 0;
     while (gi < ei || gj < ej) {
         const int li = gi < ei ? origins_.groupLink[gi] : INT_MAX;
         const int lj = gj < ej ? destinations_.groupLink[gj] : INT_MAX;
         const int l = std::min(li, lj);
-        const double fromOrigin = li == l ? origins_.GroupSum(gi++, factor) : 0.0;
-        const double fromDestination = lj == l ? destinations_.GroupSum(gj++, factor) : 0.0;
+        const double fromOrigin = li == l ? fromOrigins[gi++ - oi] : 0.0;
+        const double fromDestination = lj == l ? fromDestinations[gj++ - oj] : 0.0;
         link += linkFactor_[static_cast<std::size_t>(l)] * (fromOrigin + fromDestination);
     }
     const std::size_t row = static_cast<std::size_t>(zone) * (static_cast<std::size_t>(N_) + 1);

@@ -50,7 +50,7 @@ private:
     double TableSquares(double f) const;
     double TableRmse(double f, double elements) const;
     double Objective(const std::vector<double>& z, double& rmse);
-    void Kernels(const MarkedZoneLists& lists, int a, int b, int t, const std::vector<double>& own,
+    void Kernels(const LengthOrderedLists& lists, int a, int b, int t, const std::vector<double>& own,
                  const std::vector<double>& partner, bool byOrigin, std::vector<double>& result) const;
     double ZoneKernel(int zone) const;
     bool Gradient(const std::vector<double>& z, std::vector<double>& g);
@@ -67,7 +67,7 @@ private:
     double s_ = 1;
     ZoneRange range_;
     int n_ = 0;
-    MarkedZoneLists origins_, destinations_;
+    LengthOrderedLists origins_, destinations_;
     std::vector<std::vector<float>> columns_;  // [t - 1]: the seed table by column
     std::vector<double> x_, y_;  // [I(zone, t)]
     std::vector<double> gx_, gy_;
