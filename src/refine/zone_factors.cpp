@@ -163,7 +163,7 @@ void OriginDestinationFactors::Load(const std::vector<double>& z) {
 void OriginDestinationFactors::Volumes() {
     constexpr std::int64_t kLinks = 4;
     const auto count = static_cast<std::int64_t>(links_.size());
-    RunBlocks(ctx_.run.ThreadCount, (count + kLinks - 1) / kLinks, [this, count](std::int64_t item) {
+    team_.Run(ctx_.run.ThreadCount, (count + kLinks - 1) / kLinks, [this, count](std::int64_t item) {
         CountedLink* c[kLinks];
         const LinkODRecord* records[kLinks];
         std::size_t n = SIZE_MAX;
@@ -338,7 +338,7 @@ bool OriginDestinationFactors::Passes() {
         // The workers never exceed n. U: one item per zone.
         if (n_ > 0 && ctx_.run.ThreadCount > n_) ctx_.run.ThreadCount = n_;
         if (uni_) {
-            RunBlocks(ctx_.run.ThreadCount, n_, [this](std::int64_t k) {
+            team_.Run(ctx_.run.ThreadCount, n_, [this](std::int64_t k) {
                 const int zone = range_.first + static_cast<int>(k);
                 gx_[I(zone, 1)] = ZoneKernel(zone);
             });
@@ -347,7 +347,7 @@ bool OriginDestinationFactors::Passes() {
         // The destination factors' items, then the origin factors', in one
         // pass of blocks; an item is a pair of zones.
         const std::int64_t pairs = (n_ + 1) / 2;
-        RunBlocks(ctx_.run.ThreadCount, 2 * pairs, [this, t, pairs](std::int64_t k) {
+        team_.Run(ctx_.run.ThreadCount, 2 * pairs, [this, t, pairs](std::int64_t k) {
             const bool isX = k >= pairs;
             const int a = range_.first + 2 * static_cast<int>(k % pairs);
             const int b = a + 1 <= range_.last ? a + 1 : 0;

@@ -10,6 +10,7 @@
 #include "refine/group_sums.h"
 #include "refine/record_lists.h"
 #include "refine/refine_data.h"
+#include "refine/worker_pass.h"
 
 namespace kez {
 
@@ -72,6 +73,7 @@ private:
     std::vector<double> x_, y_;  // [I(zone, t)]
     std::vector<double> gx_, gy_;
     std::vector<double> linkFactor_;  // per link in order: (m - c) w at the factors of the step
+    WorkerTeam team_;  // the workers of every pass
 };
 
 }  // namespace kez
