@@ -32,21 +32,40 @@ LengthOrderedLists OrderByLength(const ZoneRecordLists& lists) {
         ordered.entryStart[z] = e;
         ordered.runStart[z] = static_cast<std::uint32_t>(ordered.runLength.size());
         for (std::size_t q = 0; q < order.size(); ++q) {
-            const std::uint32_t i = order[q], n = length(i);
+            const std::uint32_t n = length(order[q]);
             if (ordered.runLength.size() > ordered.runStart[z] && ordered.runLength.back() == n) {
                 ++ordered.runCount.back();
             } else {
                 ordered.runLength.push_back(n);
                 ordered.runCount.push_back(1);
             }
-            ordered.slot[g0 + q] = i;
-            for (std::uint32_t from = lists.groupStart[g0 + i]; from < lists.groupStart[g0 + i + 1]; ++from, ++e) {
-                ordered.partner[e] = lists.partner[from];
-                if (lists.summed) {
-                    ordered.sum[e] = lists.sum[from];
-                } else {
-                    ordered.value[e] = lists.value[from];
+            ordered.slot[g0 + q] = order[q];
+        }
+        // The entries of the runs; groups two by two entry by entry, the last
+        // group of an odd count alone.
+        const auto put = [&](std::uint32_t from) {
+            ordered.partner[e] = lists.partner[from];
+            if (lists.summed) {
+                ordered.sum[e] = lists.sum[from];
+            } else {
+                ordered.value[e] = lists.value[from];
+            }
+            ++e;
+        };
+        std::size_t q = 0;
+        for (std::uint32_t r = ordered.runStart[z]; r < ordered.runLength.size(); ++r) {
+            const std::uint32_t n = ordered.runLength[r], count = ordered.runCount[r];
+            std::uint32_t j = 0;
+            for (; j + 1 < count; j += 2, q += 2) {
+                const std::uint32_t a = lists.groupStart[g0 + order[q]], b = lists.groupStart[g0 + order[q + 1]];
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    put(a + k);
+                    put(b + k);
                 }
+            }
+            if (j < count) {
+                const std::uint32_t a = lists.groupStart[g0 + order[q++]];
+                for (std::uint32_t k = 0; k < n; ++k) put(a + k);
             }
         }
     }
@@ -57,16 +76,26 @@ LengthOrderedLists OrderByLength(const ZoneRecordLists& lists) {
 
 namespace {
 
-// The groups of one run: `count` groups of n entries from value and partner on.
+// The groups of one run: `count` groups of n entries from value and partner
+// on, two by two in the lanes of one register (their entries alternate), the
+// last of an odd count alone. Out of line: inlined into its caller, the loop
+// kept its pointers on the stack.
 template <class V>
-void SumRun(const V* value, const std::int16_t* partner, std::uint32_t n, std::uint32_t count,
+__attribute__((noinline)) void SumRun(const V* value, const std::int16_t* partner, std::uint32_t n, std::uint32_t count,
             const std::uint32_t* slot, const double* factor, double* out) {
-    for (std::uint32_t j = 0; j < count; ++j) {
+    std::uint32_t j = 0;
+    for (; j + 1 < count; j += 2) {
+        SumPair s = {0, 0};
+        for (std::uint32_t i = 0; i < n; ++i, value += 2, partner += 2) {
+            s += SumPair{value[0] * factor[partner[0]], value[1] * factor[partner[1]]};
+        }
+        out[slot[j]] = s[0];
+        out[slot[j + 1]] = s[1];
+    }
+    if (j < count) {
         double s = 0;
         for (std::uint32_t i = 0; i < n; ++i) s += value[i] * factor[partner[i]];
         out[slot[j]] = s;
-        value += n;
-        partner += n;
     }
 }
 

@@ -26,7 +26,10 @@ using SumPair = double __attribute__((vector_size(16)));
 // from entryStart[z], the groups of runs runStart[z] .. runStart[z + 1] - 1,
 // run r being runCount[r] groups of runLength[r] entries each. The group at
 // rearranged position q (counted over all items) is the item's slot[q]-th in
-// link order. Lengths ascend, groups of one length keep their link order.
+// link order. Lengths ascend, groups of one length keep their link order. In a
+// run the entries of groups 1 and 2, 3 and 4, .. alternate (each group's in
+// its order), so that two groups are summed at once; the last group of an odd
+// count follows alone.
 struct LengthOrderedLists {
     bool summed = false;
     std::vector<std::uint32_t> zoneStart;
