@@ -1,54 +1,73 @@
 #include "refine/group_sums.h"
 
 #include <algorithm>
-#include <numeric>
+#include <utility>
 
 namespace kez {
 
-LengthOrderedLists OrderByLength(const ZoneRecordLists& lists) {
+LengthOrderedLists OrderByLength(ZoneRecordLists lists) {
+    // Each item's entries are rewritten in place from a copy of them, so that
+    // no array of the size of the lists is allocated again.
+    const std::size_t items = lists.Items();
     LengthOrderedLists ordered;
     ordered.summed = lists.summed;
-    ordered.zoneStart = lists.zoneStart;
-    ordered.groupLink = lists.groupLink;
-    const std::size_t items = lists.Items();
-    const std::size_t entries = lists.partner.size();
     ordered.entryStart.assign(items + 1, 0);
     ordered.runStart.assign(items + 1, 0);
-    ordered.slot.assign(lists.groupLink.size(), 0);
-    ordered.partner.assign(entries, 0);
-    if (lists.summed) {
-        ordered.sum.assign(entries, 0.0);
-    } else {
-        ordered.value.assign(entries, 0.0f);
-    }
-    std::uint32_t e = 0;
-    std::vector<std::uint32_t> order;
+    std::vector<std::uint64_t> keys;     // length x 2^32 + place in link order: by length, then link order
+    std::vector<std::uint32_t> starts;   // the item's group starts and its end, from its first entry
+    std::vector<std::uint32_t> places;   // counting sort: per length the next place of its groups
+    std::vector<std::int16_t> partners;  // the item's entries as they were
+    std::vector<float> values;
+    std::vector<double> sums;
     for (std::size_t z = 0; z < items; ++z) {
         const std::uint32_t g0 = lists.zoneStart[z], g1 = lists.zoneStart[z + 1];
-        const auto length = [&](std::uint32_t i) { return lists.groupStart[g0 + i + 1] - lists.groupStart[g0 + i]; };
-        order.resize(g1 - g0);
-        std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) { return length(i) < length(j); });
-        ordered.entryStart[z] = e;
+        const std::uint32_t e0 = lists.groupStart[g0], e1 = lists.groupStart[g1];
+        starts.assign(lists.groupStart.begin() + g0, lists.groupStart.begin() + g1 + 1);
+        for (std::uint32_t& start : starts) start -= e0;
+        partners.assign(lists.partner.begin() + e0, lists.partner.begin() + e1);
+        if (lists.summed) {
+            sums.assign(lists.sum.begin() + e0, lists.sum.begin() + e1);
+        } else {
+            values.assign(lists.value.begin() + e0, lists.value.begin() + e1);
+        }
+        const auto length = [&](std::uint32_t i) { return starts[i + 1] - starts[i]; };
+        const std::uint32_t groups = g1 - g0;
+        keys.resize(groups);
+        std::uint32_t longest = 0;
+        for (std::uint32_t i = 0; i < groups; ++i) longest = std::max(longest, length(i));
+        if (longest <= 4 * groups) {
+            // By counting: the groups of each length in link order.
+            places.assign(static_cast<std::size_t>(longest) + 2, 0);
+            for (std::uint32_t i = 0; i < groups; ++i) ++places[length(i) + 1];
+            for (std::uint32_t n = 1; n <= longest; ++n) places[n + 1] += places[n];
+            for (std::uint32_t i = 0; i < groups; ++i) {
+                keys[places[length(i)]++] = (static_cast<std::uint64_t>(length(i)) << 32) | i;
+            }
+        } else {
+            for (std::uint32_t i = 0; i < groups; ++i) keys[i] = (static_cast<std::uint64_t>(length(i)) << 32) | i;
+            std::sort(keys.begin(), keys.end());
+        }
+        ordered.entryStart[z] = e0;
         ordered.runStart[z] = static_cast<std::uint32_t>(ordered.runLength.size());
-        for (std::size_t q = 0; q < order.size(); ++q) {
-            const std::uint32_t n = length(order[q]);
+        for (std::size_t q = 0; q < keys.size(); ++q) {
+            const auto n = static_cast<std::uint32_t>(keys[q] >> 32);
             if (ordered.runLength.size() > ordered.runStart[z] && ordered.runLength.back() == n) {
                 ++ordered.runCount.back();
             } else {
                 ordered.runLength.push_back(n);
                 ordered.runCount.push_back(1);
             }
-            ordered.slot[g0 + q] = order[q];
+            lists.groupStart[g0 + q] = static_cast<std::uint32_t>(keys[q]);  // the slot; the item's starts are in `starts`
         }
         // The entries of the runs; groups two by two entry by entry, the last
         // group of an odd count alone.
+        std::uint32_t e = e0;
         const auto put = [&](std::uint32_t from) {
-            ordered.partner[e] = lists.partner[from];
+            lists.partner[e] = partners[from];
             if (lists.summed) {
-                ordered.sum[e] = lists.sum[from];
+                lists.sum[e] = sums[from];
             } else {
-                ordered.value[e] = lists.value[from];
+                lists.value[e] = values[from];
             }
             ++e;
         };
@@ -57,20 +76,28 @@ LengthOrderedLists OrderByLength(const ZoneRecordLists& lists) {
             const std::uint32_t n = ordered.runLength[r], count = ordered.runCount[r];
             std::uint32_t j = 0;
             for (; j + 1 < count; j += 2, q += 2) {
-                const std::uint32_t a = lists.groupStart[g0 + order[q]], b = lists.groupStart[g0 + order[q + 1]];
+                const std::uint32_t a = starts[static_cast<std::uint32_t>(keys[q])];
+                const std::uint32_t b = starts[static_cast<std::uint32_t>(keys[q + 1])];
                 for (std::uint32_t k = 0; k < n; ++k) {
                     put(a + k);
                     put(b + k);
                 }
             }
             if (j < count) {
-                const std::uint32_t a = lists.groupStart[g0 + order[q++]];
+                const std::uint32_t a = starts[static_cast<std::uint32_t>(keys[q++])];
                 for (std::uint32_t k = 0; k < n; ++k) put(a + k);
             }
         }
     }
-    ordered.entryStart[items] = e;
+    ordered.entryStart[items] = static_cast<std::uint32_t>(lists.partner.size());
     ordered.runStart[items] = static_cast<std::uint32_t>(ordered.runLength.size());
+    ordered.zoneStart = std::move(lists.zoneStart);
+    ordered.groupLink = std::move(lists.groupLink);
+    ordered.partner = std::move(lists.partner);
+    ordered.value = std::move(lists.value);
+    ordered.sum = std::move(lists.sum);
+    lists.groupStart.resize(ordered.groupLink.size());
+    ordered.slot = std::move(lists.groupStart);
     return ordered;
 }
 

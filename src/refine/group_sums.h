@@ -43,7 +43,8 @@ struct LengthOrderedLists {
     std::vector<double> sum;
 };
 
-LengthOrderedLists OrderByLength(const ZoneRecordLists& lists);
+// The lists rearranged in their own arrays.
+LengthOrderedLists OrderByLength(ZoneRecordLists lists);
 
 // The sums of the groups of item z, each from 0 over its entries in order of
 // value x factor[partner], into out[i] for the item's i-th group in link order.

@@ -20,7 +20,8 @@ using Group = std::vector<std::pair<std::int16_t, double>>;  // (partner, value)
 // Each item's group sums from the rearranged lists equal, to the bit, its
 // groups summed one by one in link order, each from 0 over its entries in
 // order. Lengths vary within an item and repeat (runs of equal length, odd and
-// even counts); an item may have no group; the values are such that another
+// even counts); an item may have no group or a group longer than it has groups
+// (the lengths are then sorted, else counted); the values are such that another
 // order of the additions gives another sum.
 TEST(GroupSums, RearrangedByLengthGiveEachGroupInEntryOrderToTheBit) {
     const std::vector<std::vector<Group>> items = {
@@ -28,6 +29,8 @@ TEST(GroupSums, RearrangedByLengthGiveEachGroupInEntryOrderToTheBit) {
         {},
         {{{5, 7.0}}, {{1, 1e16}, {5, 1.0}, {5, 1.0}, {5, 1.0}, {1, -1e16}, {2, 0.5}}},
         {{{2, -0.0}}, {{3, 1.0}, {3, 1.0}}, {{4, 2.0}, {4, 3.0}}, {{5, 1.0}}, {{1, 1e16}, {2, 1.0}}},
+        // A group far longer than the item has groups.
+        {{{1, 1e16}, {2, 1.0}, {2, 1.0}, {2, 1.0}, {3, -1e16}, {5, 1.0}, {5, 1.0}, {4, 1e9}, {2, 1.0}}, {{3, 4.0}}},
     };
     const std::vector<double> factor = {0, 1.0, 3.0, 1.0, 1e-8, 0.7};
     for (const bool summed : {false, true}) {
