@@ -108,8 +108,9 @@ namespace {
 // last of an odd count alone. Out of line: inlined into its caller, the loop
 // kept its pointers on the stack.
 template <class V>
-__attribute__((noinline)) void SumRun(const V* value, const std::int16_t* partner, std::uint32_t n, std::uint32_t count,
-            const std::uint32_t* slot, const double* factor, double* out) {
+__attribute__((noinline)) void SumRun(const V* value, const std::int16_t* partner, std::uint32_t n,
+                                      std::uint32_t count, const std::uint32_t* slot, const double* factor,
+                                      double* out) {
     std::uint32_t j = 0;
     for (; j + 1 < count; j += 2) {
         SumPair s = {0, 0};
