@@ -34,17 +34,6 @@ struct ZoneRecordLists {
     std::vector<double> sum;            // per interval: the values of the pair's records (one per class) summed
 
     std::size_t Items() const { return zoneStart.empty() ? 0 : zoneStart.size() - 1; }
-    // Sum over the entries of group g of value x factor[base + partner].
-    double GroupSum(std::uint32_t g, const double* factor) const {
-        double s = 0;
-        const std::uint32_t end = groupStart[g + 1];
-        if (summed) {
-            for (std::uint32_t e = groupStart[g]; e < end; ++e) s += sum[e] * factor[partner[e]];
-        } else {
-            for (std::uint32_t e = groupStart[g]; e < end; ++e) s += value[e] * factor[partner[e]];
-        }
-        return s;
-    }
 };
 
 // byOrigin: each origin's records in the order of its origin buckets; else each

@@ -6,8 +6,12 @@
 // which worker took which block.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kez {
@@ -32,5 +36,34 @@ void RunBlockPass(Context& ctx, std::int64_t count, const std::function<void(std
 // calling thread alone: an objective is evaluated many times per search.
 void RunBlocks(int workers, std::int64_t count, const std::function<void(std::int64_t)>& item,
                std::int64_t work = -1);
+
+// RunBlocks on workers kept from one pass to the next: a gradient search runs
+// the same passes many times, and starting threads for every pass can cost as
+// much as a pass. Items are claimed and computed as by RunBlocks; the threads
+// wait between passes and end with the team.
+class WorkerTeam {
+public:
+    WorkerTeam() = default;
+    WorkerTeam(const WorkerTeam&) = delete;
+    WorkerTeam& operator=(const WorkerTeam&) = delete;
+    ~WorkerTeam();
+
+    void Run(int workers, std::int64_t count, const std::function<void(std::int64_t)>& item, std::int64_t work = -1);
+
+private:
+    void Serve(int helper);
+
+    std::vector<std::thread> helpers_;  // workers 2, 3, ..
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::uint64_t pass_ = 0;  // the number of passes posted
+    int wanted_ = 0;          // helpers 0..wanted_ - 1 take part in the current pass
+    int running_ = 0;         // of those, the ones not done yet
+    bool stop_ = false;
+    // The current pass, set before it is posted and kept until every helper is done.
+    std::int64_t count_ = 0, block_ = 1;
+    const std::function<void(std::int64_t)>* item_ = nullptr;
+    std::atomic<std::int64_t> next_{0};
+};
 
 }  // namespace kez

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -64,8 +65,8 @@ OriginDestinationFactors::OriginDestinationFactors(Context& ctx, RefinementData&
     ctx.refine.UniformScale = s_;
     range_ = AdjustedZoneRange(ctx, N_);
     n_ = range_.Count();
-    origins_ = BuildZoneRecordLists(d, links_, true);
-    destinations_ = BuildZoneRecordLists(d, links_, false);
+    origins_ = OrderByLength(BuildZoneRecordLists(d, links_, true));
+    destinations_ = OrderByLength(BuildZoneRecordLists(d, links_, false));
     // The seed tables by column, so that a destination's table term reads its
     // column as one run of memory, in the same order as the rows are read.
     const std::size_t side = static_cast<std::size_t>(N_) + 1;
@@ -157,17 +158,44 @@ void OriginDestinationFactors::Load(const std::vector<double>& z) {
     }
 }
 
-// Each link's volume is summed over its records in their order by one worker.
+// Each link's volume is summed over its records in their order by one worker;
+// an item is four links, whose sums run side by side.
 void OriginDestinationFactors::Volumes() {
-    RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(links_.size()), [this](std::int64_t l) {
-        CountedLink& c = *links_[static_cast<std::size_t>(l)];
-        double m = 0;
-        if (d_.perInterval) {
-            for (const LinkODRecord& r : c.records) m += r.v * x_[I(r.Orig, r.ODInterval)] * y_[I(r.Dest, r.ODInterval)];
-        } else {
-            for (const LinkODRecord& r : c.records) m += r.v * x_[static_cast<std::size_t>(r.Orig)] * y_[static_cast<std::size_t>(r.Dest)];
+    constexpr std::int64_t kLinks = 4;
+    const auto count = static_cast<std::int64_t>(links_.size());
+    team_.Run(ctx_.run.ThreadCount, (count + kLinks - 1) / kLinks, [this, count](std::int64_t item) {
+        CountedLink* c[kLinks];
+        const LinkODRecord* records[kLinks];
+        std::size_t n = SIZE_MAX;
+        for (std::int64_t j = 0; j < kLinks; ++j) {
+            // Past the last link the item repeats it, without storing its volume twice.
+            c[j] = links_[static_cast<std::size_t>(std::min(item * kLinks + j, count - 1))];
+            records[j] = c[j]->records.data();
+            n = std::min(n, c[j]->records.size());
         }
-        c.modelVolume = m;
+        const auto volumes = [&](const auto& flow) {
+            // The four sums in locals of their own, so that nothing of the loop lives in memory.
+            const LinkODRecord *r0 = records[0], *r1 = records[1], *r2 = records[2], *r3 = records[3];
+            double m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                m0 += flow(r0[i]);
+                m1 += flow(r1[i]);
+                m2 += flow(r2[i]);
+                m3 += flow(r3[i]);
+            }
+            double m[kLinks] = {m0, m1, m2, m3};
+            for (std::int64_t j = 0; j < kLinks; ++j) {
+                for (std::size_t i = n; i < c[j]->records.size(); ++i) m[j] += flow(records[j][i]);
+            }
+            for (std::int64_t j = 0; j < kLinks && item * kLinks + j < count; ++j) c[j]->modelVolume = m[j];
+        };
+        if (d_.perInterval) {
+            volumes([this](const LinkODRecord& r) { return r.v * x_[I(r.Orig, r.ODInterval)] * y_[I(r.Dest, r.ODInterval)]; });
+        } else {
+            volumes([this](const LinkODRecord& r) {
+                return r.v * x_[static_cast<std::size_t>(r.Orig)] * y_[static_cast<std::size_t>(r.Dest)];
+            });
+        }
     }, records_);
 }
 
@@ -205,21 +233,32 @@ double OriginDestinationFactors::Objective(const std::vector<double>& z, double&
 //     + ODz sum over partners T^2 partner (own partner - 1) ].
 // The derivatives of zones a and b (b = 0: a alone) of one pass. The table
 // terms of the two zones are summed side by side, each in its own order k =
-// 1..N, so that neither waits on the other's additions.
-void OriginDestinationFactors::Kernels(const ZoneRecordLists& lists, int a, int b, int t, const std::vector<double>& own,
+// 1..N, so that neither waits on the other's additions; so are their link terms.
+void OriginDestinationFactors::Kernels(const LengthOrderedLists& lists, int a, int b, int t, const std::vector<double>& own,
                                        const std::vector<double>& partner, bool byOrigin, std::vector<double>& result) const {
     const double* factor = partner.data() + I(0, t);
-    const auto linkPart = [&](std::size_t item) {
-        double link = 0;
-        for (std::uint32_t gi = lists.zoneStart[item]; gi < lists.zoneStart[item + 1]; ++gi) {
-            link += linkFactor_[static_cast<std::size_t>(lists.groupLink[gi])] * lists.GroupSum(gi, factor);
-        }
-        return link;
-    };
+    // The group sums of both zones (their groups are adjacent), then per zone
+    // the sum over its groups in link order, the two zones side by side.
+    const std::size_t ia = I(a, t), ib = b == 0 ? ia : I(b, t);
+    const std::uint32_t ga = lists.zoneStart[ia], gb = lists.zoneStart[ib], gEnd = lists.zoneStart[ib + 1];
+    std::vector<double> sums(gEnd - ga);
+    ItemGroupSums(lists, ia, factor, sums.data());
+    if (b != 0) ItemGroupSums(lists, ib, factor, sums.data() + (gb - ga));
+    const double* linkFactor = linkFactor_.data();
+    const std::int32_t* groupLink = lists.groupLink.data();
+    double linkA = 0, linkB = 0;
+    const std::uint32_t na = (b == 0 ? gEnd : gb) - ga, nb = b == 0 ? 0 : gEnd - gb;
+    const double* sumsB = sums.data() + na;
+    const std::uint32_t both = std::min(na, nb);
+    for (std::uint32_t g = 0; g < both; ++g) {
+        linkA += linkFactor[groupLink[ga + g]] * sums[g];
+        linkB += linkFactor[groupLink[gb + g]] * sumsB[g];
+    }
+    for (std::uint32_t g = both; g < na; ++g) linkA += linkFactor[groupLink[ga + g]] * sums[g];
+    for (std::uint32_t g = both; g < nb; ++g) linkB += linkFactor[groupLink[gb + g]] * sumsB[g];
     // The zone's row of the seed (by origin) or its column (by destination), k = 1..N.
     const std::vector<float>& table = byOrigin ? d_.seeds[static_cast<std::size_t>(t - 1)] : columns_[static_cast<std::size_t>(t - 1)];
     const std::size_t side = static_cast<std::size_t>(N_) + 1;
-    const std::size_t ia = I(a, t);
     const float* Ta = table.data() + static_cast<std::size_t>(a) * side;
     const double fa = own[ia];
     double sa = 0;
@@ -229,21 +268,21 @@ void OriginDestinationFactors::Kernels(const ZoneRecordLists& lists, int a, int 
             const double p = factor[k];
             sa += T * T * p * (fa * p - 1);
         }
-        result[ia] = 2 * (linkPart(ia) + ctx_.params.ODz * sa);
+        result[ia] = 2 * (linkA + ctx_.params.ODz * sa);
         return;
     }
-    const std::size_t ib = I(b, t);
     const float* Tb = table.data() + static_cast<std::size_t>(b) * side;
     const double fb = own[ib];
-    double sb = 0;
+    // sa and sb in the two lanes of one register.
+    SumPair s = {0, 0};
+    const SumPair f = {fa, fb}, one = {1, 1};
     for (int k = 1; k <= N_; ++k) {
-        const double T = Ta[k], U = Tb[k];
-        const double p = factor[k];
-        sa += T * T * p * (fa * p - 1);
-        sb += U * U * p * (fb * p - 1);
+        const SumPair T = {Ta[k], Tb[k]};
+        const SumPair p = {factor[k], factor[k]};
+        s += T * T * p * (f * p - one);
     }
-    result[ia] = 2 * (linkPart(ia) + ctx_.params.ODz * sa);
-    result[ib] = 2 * (linkPart(ib) + ctx_.params.ODz * sb);
+    result[ia] = 2 * (linkA + ctx_.params.ODz * s[0]);
+    result[ib] = 2 * (linkB + ctx_.params.ODz * s[1]);
 }
 
 // 2 [ sum over links (m - c) w (origin records of v x_d + destination records of v x_o) ]
@@ -253,13 +292,17 @@ double OriginDestinationFactors::ZoneKernel(int zone) const {
     const std::size_t item = I(zone, 1);
     std::uint32_t gi = origins_.zoneStart[item], gj = destinations_.zoneStart[item];
     const std::uint32_t ei = origins_.zoneStart[item + 1], ej = destinations_.zoneStart[item + 1];
+    std::vector<double> fromOrigins(ei - gi), fromDestinations(ej - gj);
+    ItemGroupSums(origins_, item, factor, fromOrigins.data());
+    ItemGroupSums(destinations_, item, factor, fromDestinations.data());
+    const std::uint32_t oi = gi, oj = gj;
     double link = 0;
     while (gi < ei || gj < ej) {
         const int li = gi < ei ? origins_.groupLink[gi] : INT_MAX;
         const int lj = gj < ej ? destinations_.groupLink[gj] : INT_MAX;
         const int l = std::min(li, lj);
-        const double fromOrigin = li == l ? origins_.GroupSum(gi++, factor) : 0.0;
-        const double fromDestination = lj == l ? destinations_.GroupSum(gj++, factor) : 0.0;
+        const double fromOrigin = li == l ? fromOrigins[gi++ - oi] : 0.0;
+        const double fromDestination = lj == l ? fromDestinations[gj++ - oj] : 0.0;
         link += linkFactor_[static_cast<std::size_t>(l)] * (fromOrigin + fromDestination);
     }
     const std::size_t row = static_cast<std::size_t>(zone) * (static_cast<std::size_t>(N_) + 1);
@@ -295,7 +338,7 @@ bool OriginDestinationFactors::Passes() {
         // The workers never exceed n. U: one item per zone.
         if (n_ > 0 && ctx_.run.ThreadCount > n_) ctx_.run.ThreadCount = n_;
         if (uni_) {
-            RunBlocks(ctx_.run.ThreadCount, n_, [this](std::int64_t k) {
+            team_.Run(ctx_.run.ThreadCount, n_, [this](std::int64_t k) {
                 const int zone = range_.first + static_cast<int>(k);
                 gx_[I(zone, 1)] = ZoneKernel(zone);
             });
@@ -304,7 +347,7 @@ bool OriginDestinationFactors::Passes() {
         // The destination factors' items, then the origin factors', in one
         // pass of blocks; an item is a pair of zones.
         const std::int64_t pairs = (n_ + 1) / 2;
-        RunBlocks(ctx_.run.ThreadCount, 2 * pairs, [this, t, pairs](std::int64_t k) {
+        team_.Run(ctx_.run.ThreadCount, 2 * pairs, [this, t, pairs](std::int64_t k) {
             const bool isX = k >= pairs;
             const int a = range_.first + 2 * static_cast<int>(k % pairs);
             const int b = a + 1 <= range_.last ? a + 1 : 0;

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "refine/group_sums.h"
 #include "refine/record_lists.h"
 #include "refine/refine_data.h"
+#include "refine/worker_pass.h"
 
 namespace kez {
 
@@ -49,7 +51,7 @@ private:
     double TableSquares(double f) const;
     double TableRmse(double f, double elements) const;
     double Objective(const std::vector<double>& z, double& rmse);
-    void Kernels(const ZoneRecordLists& lists, int a, int b, int t, const std::vector<double>& own,
+    void Kernels(const LengthOrderedLists& lists, int a, int b, int t, const std::vector<double>& own,
                  const std::vector<double>& partner, bool byOrigin, std::vector<double>& result) const;
     double ZoneKernel(int zone) const;
     bool Gradient(const std::vector<double>& z, std::vector<double>& g);
@@ -66,11 +68,12 @@ private:
     double s_ = 1;
     ZoneRange range_;
     int n_ = 0;
-    ZoneRecordLists origins_, destinations_;
+    LengthOrderedLists origins_, destinations_;
     std::vector<std::vector<float>> columns_;  // [t - 1]: the seed table by column
     std::vector<double> x_, y_;  // [I(zone, t)]
     std::vector<double> gx_, gy_;
     std::vector<double> linkFactor_;  // per link in order: (m - c) w at the factors of the step
+    WorkerTeam team_;  // the workers of every pass
 };
 
 }  // namespace kez

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "refine/refine_data.h"
 #include "refine/refine_project.h"
@@ -283,6 +286,28 @@ TEST(RefineWorkerPass, EveryItemOnceAndThreadCountLowered) {
         EXPECT_EQ(todo[static_cast<std::size_t>(i)], i == 36 ? 1 : 0) << i;
     }
     EXPECT_EQ(p.ctx.run.ThreadCount, 8);
+}
+
+// One team serves passes of any size and number of workers in turn, growing
+// when more are asked: every item of every pass once, on no more threads than asked.
+TEST(RefineWorkerPass, TeamComputesEveryItemOncePerPass) {
+    struct Case {
+        int workers;
+        std::int64_t items;
+    };
+    WorkerTeam team;
+    for (const Case& c : std::vector<Case>{{3, 5000}, {8, 100000}, {1, 5000}, {8, 5}, {2, 0}, {5, 1}, {8, 100000}}) {
+        std::vector<std::atomic<int>> seen(static_cast<std::size_t>(c.items));
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        team.Run(c.workers, c.items, [&](std::int64_t i) {
+            ++seen[static_cast<std::size_t>(i)];
+            const std::lock_guard<std::mutex> lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        });
+        for (std::size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i].load(), 1) << c.workers << " " << c.items << " " << i;
+        EXPECT_LE(static_cast<std::int64_t>(threads.size()), std::min<std::int64_t>(c.workers, c.items));
+    }
 }
 
 }  // namespace
