@@ -34,15 +34,6 @@ WholeTable::WholeTable(Context& ctx, RefinementData& d)
     block_ = static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_);
     cells_ = block_ * static_cast<std::size_t>(K_);
     records_ = RecordsOf(links_);
-    for (const CountedLink* c : links_) {
-        if (c->records.empty()) continue;
-        if (bucketSide_ == 0) bucketSide_ = c->bucketSide;
-        if (c->bucketSide != bucketSide_ || c->bucketStart.size() != static_cast<std::size_t>(c->bucketSide) * static_cast<std::size_t>(c->bucketSide) + 1) {
-            bucketSide_ = -1;
-            break;
-        }
-    }
-    bucketSide_ = std::max(bucketSide_, 0);
 }
 
 bool WholeTable::Prepare() {
@@ -67,38 +58,38 @@ bool WholeTable::Prepare() {
         // A block of empty seed cells has nothing to adjust: nothing is written.
         if (mean_ == 0) return false;
     }
-    const std::size_t b = bucketSide_ > 0 ? static_cast<std::size_t>(bucketSide_) : 1;
-    const std::size_t q = static_cast<std::size_t>(N_) / b + 1;
-    const auto K = static_cast<std::size_t>(K_);
-    rowAt_.resize(side);
-    columnAt_.resize(side);
-    for (std::size_t z = 0; z < side; ++z) {
-        rowAt_[z] = ((z % b) * b * q * q + z / b * q) * K;
-        columnAt_[z] = ((z % b) * q * q + z / b) * K;
-    }
-    P_.assign(b * b * q * q * K, 0.0);
-    for (int t = 1; t <= K_; ++t) {
-        for (int o = 1; o <= N_; ++o) {
-            double* row = P_.data() + rowAt_[static_cast<std::size_t>(o)] + static_cast<std::size_t>(t - 1);
-            for (int dd = 1; dd <= N_; ++dd) row[columnAt_[static_cast<std::size_t>(dd)]] = d_.Seed(t - 1, o, dd);
-        }
-    }
+    groups_.clear();
     entries_.clear();
     bucketAt_.clear();
-    if (bucketSide_ > 0 && P_.size() <= UINT32_MAX) {
-        const std::size_t buckets = b * b, links = links_.size();
+    outside_.clear();
+    if (cells_ + static_cast<std::size_t>(records_) <= UINT32_MAX) {
+        std::size_t placed = 0;
+        for (std::size_t l = 0; l < links_.size(); ++l) {
+            const CountedLink& c = *links_[l];
+            if (c.records.empty()) continue;
+            auto group = std::find_if(groups_.begin(), groups_.end(), [&](const SideGroup& g) { return g.side == c.bucketSide; });
+            if (group == groups_.end()) group = groups_.insert(groups_.end(), SideGroup{c.bucketSide, {}, 0, 0});
+            group->links.push_back(l);
+            ++placed;
+        }
         entries_.reserve(static_cast<std::size_t>(records_));
-        bucketAt_.reserve(buckets * links + 1);
-        const int interval = d_.perInterval ? -1 : 0;  // keeps the departure interval of a record
-        for (std::size_t k = 0; k < buckets; ++k) {
-            for (const CountedLink* c : links_) {
-                bucketAt_.push_back(static_cast<std::uint32_t>(entries_.size()));
-                if (c->records.empty()) continue;
-                for (const LinkODRecord& r : c->Bucket(static_cast<int>(k))) {
-                    const std::size_t at = rowAt_[static_cast<std::size_t>(r.Orig)] +
-                                           columnAt_[static_cast<std::size_t>(r.Dest)] +
-                                           static_cast<std::size_t>((r.ODInterval - 1) & interval);
-                    entries_.push_back({static_cast<std::uint32_t>(at), r.v});
+        placed = 0;
+        for (SideGroup& group : groups_) {
+            group.base = bucketAt_.size();
+            group.first = placed;
+            placed += group.links.size();
+            for (int k = 0; k < group.side * group.side; ++k) {
+                for (const std::size_t l : group.links) {
+                    bucketAt_.push_back(static_cast<std::uint32_t>(entries_.size()));
+                    for (const LinkODRecord& r : links_[l]->Bucket(k)) {
+                        std::size_t at = cells_ + outside_.size();
+                        if (InRange(r.Orig) && InRange(r.Dest)) {
+                            at = BlockCell(r);
+                        } else {
+                            outside_.push_back(d_.Seed(TOf(r) - 1, r.Orig, r.Dest));
+                        }
+                        entries_.push_back({static_cast<std::uint32_t>(at), r.v});
+                    }
                 }
             }
         }
@@ -300,32 +291,18 @@ inline double KeepIf(double x, bool keep) {
 
 }  // namespace
 
-void WholeTable::Load(const std::vector<double>& z) {
-    const std::size_t n = static_cast<std::size_t>(n_);
-    RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(K_) * n_, [&](std::int64_t item) {
-        const auto row = static_cast<std::size_t>(item);
-        const std::size_t t = row / n;
-        const std::size_t o = static_cast<std::size_t>(range_.first) + row % n;
-        double* to = P_.data() + rowAt_[o] + t;
-        const std::size_t* column = columnAt_.data() + range_.first;
-        const double* from = z.data() + row * n;
-        for (std::size_t j = 0; j < n; ++j) to[column[j]] = from[j];
-    }, static_cast<std::int64_t>(cells_));
-}
-
-// Each link's volume is its records' flows at z summed in their order. When all
-// links share one bucket side the links advance together bucket by bucket: the
-// cells of a bucket lie together in P, where every link finds them in the cache;
-// each link still adds its records in its own order.
+// Each link's volume is its records' flows at z summed in their order. The
+// links of one bucket side advance together bucket by bucket: the cells of one
+// bucket (every b-th row, every b-th column) stay in the cache while every link
+// of the group reads them, and the next buckets of the same rows find them
+// there; each link still adds its records in its own order.
 void WholeTable::Volumes(const std::vector<double>& z) {
-    Load(z);
-    const double* P = P_.data();
-    if (entries_.empty() || bucketAt_.empty()) {
-        const std::size_t* rowAt = rowAt_.data();
-        const std::size_t* columnAt = columnAt_.data();
-        const int interval = d_.perInterval ? -1 : 0;  // keeps the departure interval of a record
-        const auto flow = [=](const LinkODRecord& r) {
-            return r.v * P[rowAt[r.Orig] + columnAt[r.Dest] + static_cast<std::size_t>((r.ODInterval - 1) & interval)];
+    const double* Z = z.data();
+    if (entries_.size() != static_cast<std::size_t>(records_) || bucketAt_.empty()) {
+        const auto flow = [this, Z](const LinkODRecord& r) {
+            const int t = TOf(r);
+            if (InRange(r.Orig) && InRange(r.Dest)) return r.v * Z[BlockCell(t, r.Orig, r.Dest)];
+            return r.v * static_cast<double>(d_.Seed(t - 1, r.Orig, r.Dest));
         };
         RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(links_.size()), [&](std::int64_t l) {
             CountedLink& c = *links_[static_cast<std::size_t>(l)];
@@ -336,29 +313,48 @@ void WholeTable::Volumes(const std::vector<double>& z) {
         }, records_);
         return;
     }
-    const auto flow = [=](const Entry& e) { return e.v * P[e.at]; };
-    // Each worker takes its share of the links through every bucket; the workers
-    // keep to about the same bucket, whose cells then stay in the shared cache.
-    const std::size_t links = links_.size();
+    // Each worker takes a share of a group's links through every bucket; the
+    // workers keep to about the same bucket, whose cells then stay in the shared cache.
     const std::size_t chunks = static_cast<std::size_t>(std::clamp(ctx_.run.ThreadCount, 1, 64));
-    std::vector<double> sums(links, 0.0);
-    RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(chunks), [&](std::int64_t chunk) {
-        const std::size_t first = links * static_cast<std::size_t>(chunk) / chunks;
-        const std::size_t last = links * static_cast<std::size_t>(chunk + 1) / chunks;
-        for (int bucket = 0; bucket < bucketSide_ * bucketSide_; ++bucket) {
-            const std::uint32_t* at = bucketAt_.data() + static_cast<std::size_t>(bucket) * links;
-            for (std::size_t l = first; l < last; l += 4) {
-                const int count = static_cast<int>(std::min<std::size_t>(4, last - l));
-                std::span<const Entry> lists[4];
-                for (int j = 0; j < count; ++j) {
-                    const std::size_t i = l + static_cast<std::size_t>(j);
-                    lists[j] = {entries_.data() + at[i], entries_.data() + at[i + 1]};
+    std::vector<double> sums(links_.size(), 0.0);  // in the order of the groups
+    const auto pass = [&](const auto& flow) {
+        RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(groups_.size() * chunks), [&](std::int64_t item) {
+            const SideGroup& group = groups_[static_cast<std::size_t>(item) / chunks];
+            const std::size_t chunk = static_cast<std::size_t>(item) % chunks, size = group.links.size();
+            const std::size_t first = size * chunk / chunks, last = size * (chunk + 1) / chunks;
+            for (int k = 0; k < group.side * group.side; ++k) {
+                const std::uint32_t* at = bucketAt_.data() + group.base + static_cast<std::size_t>(k) * size;
+                for (std::size_t i = first; i < last; i += 4) {
+                    const int count = static_cast<int>(std::min<std::size_t>(4, last - i));
+                    std::span<const Entry> lists[4];
+                    for (int j = 0; j < count; ++j) {
+                        const std::size_t p = i + static_cast<std::size_t>(j);
+                        lists[j] = {entries_.data() + at[p], entries_.data() + at[p + 1]};
+                    }
+                    SumInterleaved(lists, &sums[group.first + i], count, flow);
                 }
-                SumInterleaved(lists, &sums[l], count, flow);
             }
-        }
-    }, records_);
-    for (std::size_t l = 0; l < links; ++l) links_[l]->modelVolume = sums[l];
+        }, records_);
+    };
+    if (outside_.empty()) {
+        pass([Z](const Entry& e) { return e.v * Z[e.at]; });
+    } else {
+        // Inside or outside the range without a branch: both values read, one kept.
+        const double* O = outside_.data();
+        const double* I = z.empty() ? O : Z;
+        const std::uint32_t cells = static_cast<std::uint32_t>(cells_);
+        pass([I, O, cells](const Entry& e) {
+            const bool inside = e.at < cells;
+            const double a = I[inside ? e.at : 0];
+            const double b = O[inside ? 0 : e.at - cells];
+            return e.v * std::bit_cast<double>(std::bit_cast<std::uint64_t>(KeepIf(a, inside)) |
+                                               std::bit_cast<std::uint64_t>(KeepIf(b, !inside)));
+        });
+    }
+    for (CountedLink* c : links_) c->modelVolume = 0;
+    for (const SideGroup& group : groups_) {
+        for (std::size_t i = 0; i < group.links.size(); ++i) links_[group.links[i]]->modelVolume = sums[group.first + i];
+    }
 }
 
 double WholeTable::Objective(const std::vector<double>& z, double& rmse) {

@@ -55,8 +55,6 @@ private:
     std::size_t BlockCell(const LinkODRecord& r) const { return BlockCell(TOf(r), r.Orig, r.Dest); }
     double Scale() const;
     void BuildCellLists();
-    // The table P at the block cells z (the seed outside the adjusted range).
-    void Load(const std::vector<double>& z);
     void Volumes(const std::vector<double>& z);
     double Objective(const std::vector<double>& z, double& rmse);
     bool Gradient(const std::vector<double>& z, std::vector<double>& g);
@@ -68,7 +66,6 @@ private:
     int K_;  // departure intervals (1 in a single period)
     std::vector<CountedLink*> links_;
     std::int64_t records_ = 0;  // of the counted links
-    int bucketSide_ = 0;        // shared by every counted link with records; 0 when they differ
     ZoneRange range_;
     int n_ = 0;
     std::size_t block_ = 0;  // n x n cells of one departure interval
@@ -76,20 +73,26 @@ private:
     double s_ = 1;
     double mean_ = 0;
     double odRmse_ = 0;
-    // The table the volumes read, cell (t, o, d) at rowAt[o] + columnAt[d] + t - 1:
-    // grouped by the bucket of (o, d) when the links share a bucket side, so
-    // that the cells of one bucket lie together, and by departure interval last.
-    std::vector<double> P_;
-    std::vector<std::size_t> rowAt_, columnAt_;
-    // With a shared bucket side: every record as its cell in P and its value,
-    // bucket by bucket, each bucket link by link: bucket k of link l holds
-    // entries bucketAt[k x links + l] .. bucketAt[k x links + l + 1] - 1.
+    // The links by bucket side, each group's links in index order; every record
+    // of a group as its cell and its value, bucket by bucket, each bucket link
+    // by link: bucket k of the group's i-th link holds the entries
+    // bucketAt[base + k x size + i] .. bucketAt[base + k x size + i + 1] - 1.
+    // The cell is a block cell, or cells_ + j for the seed value outside[j] of
+    // a record outside the adjusted range.
+    struct SideGroup {
+        int side = 0;
+        std::vector<std::size_t> links;
+        std::size_t base = 0;  // in bucketAt
+        std::size_t first = 0;  // of its links in the order of the groups
+    };
     struct Entry {
         std::uint32_t at;
         float v;
     };
+    std::vector<SideGroup> groups_;
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> bucketAt_;
+    std::vector<double> outside_;
     bool settled_ = false;  // the first derivatives are done (the mask holds no 2)
     // Per block cell: 0 outside the mask, 1 inside, 2 inside until the first
     // derivatives (a cell whose flows on the counted links sum to 0).
