@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <climits>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -63,17 +62,15 @@ bool WholeTable::Prepare() {
     bucketAt_.clear();
     outside_.clear();
     if (cells_ + static_cast<std::size_t>(records_) <= UINT32_MAX) {
-        std::size_t placed = 0;
         for (std::size_t l = 0; l < links_.size(); ++l) {
-            const CountedLink& c = *links_[l];
-            if (c.records.empty()) continue;
-            auto group = std::find_if(groups_.begin(), groups_.end(), [&](const SideGroup& g) { return g.side == c.bucketSide; });
-            if (group == groups_.end()) group = groups_.insert(groups_.end(), SideGroup{c.bucketSide, {}, 0, 0});
+            const int linkSide = links_[l]->records.empty() ? 0 : links_[l]->bucketSide;
+            if (linkSide == 0) continue;
+            auto group = std::find_if(groups_.begin(), groups_.end(), [&](const SideGroup& g) { return g.side == linkSide; });
+            if (group == groups_.end()) group = groups_.insert(groups_.end(), SideGroup{linkSide, {}, 0, 0});
             group->links.push_back(l);
-            ++placed;
         }
         entries_.reserve(static_cast<std::size_t>(records_));
-        placed = 0;
+        std::size_t placed = 0;
         for (SideGroup& group : groups_) {
             group.base = bucketAt_.size();
             group.first = placed;
