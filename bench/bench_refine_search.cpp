@@ -128,7 +128,8 @@ void BM_WholeTableGradientStep(benchmark::State& state) {
         state.SkipWithError("nothing to adjust");
         return;
     }
-    std::vector<double> z = method.Cells(), g;
+    // The search keeps its derivative vector from step to step: a step fills it.
+    std::vector<double> z = method.Cells(), g(z.size(), 0.0);
     for (double& cell : z) cell *= 1.01;
     for (auto _ : state) {
         D.p.ctx.run.ThreadCount = static_cast<int>(state.range(0));

@@ -1,8 +1,10 @@
 #include "refine/whole_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,12 +37,6 @@ WholeTable::WholeTable(Context& ctx, RefinementData& d)
 
 bool WholeTable::Prepare() {
     const std::size_t side = static_cast<std::size_t>(N_) + 1;
-    A_.assign(side * side * static_cast<std::size_t>(K_), 0.0);
-    for (int t = 1; t <= K_; ++t) {
-        for (int o = 1; o <= N_; ++o) {
-            for (int dd = 1; dd <= N_; ++dd) A_[Cell(t, o, dd)] = d_.Seed(t - 1, o, dd);
-        }
-    }
     mask_.assign(cells_, 1);
     if (ctx_.params.AddODMask == 'Y') {
         std::vector<bool> mask;
@@ -61,13 +57,48 @@ bool WholeTable::Prepare() {
         // A block of empty seed cells has nothing to adjust: nothing is written.
         if (mean_ == 0) return false;
     }
+    groups_.clear();
+    entries_.clear();
+    bucketAt_.clear();
+    outside_.clear();
+    if (cells_ + static_cast<std::size_t>(records_) <= UINT32_MAX) {
+        for (std::size_t l = 0; l < links_.size(); ++l) {
+            const int linkSide = links_[l]->records.empty() ? 0 : links_[l]->bucketSide;
+            if (linkSide == 0) continue;
+            auto group = std::find_if(groups_.begin(), groups_.end(), [&](const SideGroup& g) { return g.side == linkSide; });
+            if (group == groups_.end()) group = groups_.insert(groups_.end(), SideGroup{linkSide, {}, 0, 0});
+            group->links.push_back(l);
+        }
+        entries_.reserve(static_cast<std::size_t>(records_));
+        std::size_t placed = 0;
+        for (SideGroup& group : groups_) {
+            group.base = bucketAt_.size();
+            group.first = placed;
+            placed += group.links.size();
+            for (int k = 0; k < group.side * group.side; ++k) {
+                for (const std::size_t l : group.links) {
+                    bucketAt_.push_back(static_cast<std::uint32_t>(entries_.size()));
+                    for (const LinkODRecord& r : links_[l]->Bucket(k)) {
+                        std::size_t at = cells_ + outside_.size();
+                        if (InRange(r.Orig) && InRange(r.Dest)) {
+                            at = BlockCell(r);
+                        } else {
+                            outside_.push_back(d_.Seed(TOf(r) - 1, r.Orig, r.Dest));
+                        }
+                        entries_.push_back({static_cast<std::uint32_t>(at), r.v});
+                    }
+                }
+            }
+        }
+        bucketAt_.push_back(static_cast<std::uint32_t>(entries_.size()));
+    }
     BuildCellLists();
     return true;
 }
 
 std::vector<double> WholeTable::Cells() const {
     std::vector<double> z(cells_);
-    for (std::size_t k = 0; k < cells_; ++k) z[k] = A_[CellOf(k)];
+    for (std::size_t k = 0; k < cells_; ++k) z[k] = SeedOf(k);
     return z;
 }
 
@@ -109,7 +140,7 @@ void WholeTable::Run() {
     double rmse = 0;
     const double objective = Objective(z, rmse);
     long long relevant = 0;
-    for (const char m : mask_) relevant += m;
+    for (const char m : mask_) relevant += m != 0 ? 1 : 0;
     AddHistoryLine(ctx_, "Adjusted link rmse: " + FormatReal(rmse));
     AddHistoryLine(ctx_, "Adjusted OD table rmse: " + FormatReal(odRmse_));
     AddHistoryLine(ctx_, "OD elements affected: " + std::to_string(static_cast<long long>(cells_)));
@@ -120,7 +151,7 @@ void WholeTable::Run() {
     ShowStatus(ctx_, 621);
     if (ctx_.Stopped()) return;
     for (int t = 1; t <= K_; ++t) {
-        if (!Write(t)) return;
+        if (!Write(t, z)) return;
     }
 }
 
@@ -174,40 +205,157 @@ void WholeTable::BuildCellLists() {
             }
         }
     }
+    // A cell whose flows sum to 0 leaves the mask with the first derivatives.
+    bool compact = links_.size() <= 65536 && n_ <= 65536;
+    for (std::size_t k = 0; k < cells_; ++k) {
+        double flows = 0;
+        for (std::uint32_t e = cellStart_[k]; e < cellStart_[k + 1]; ++e) flows += flow_[e];
+        if (flows == 0 && mask_[k] != 0) mask_[k] = 2;
+        compact = compact && cellStart_[k + 1] - cellStart_[k] <= 255;
+    }
+    for (std::size_t e = 0; compact && e < flow_.size(); ++e) {
+        compact = static_cast<double>(static_cast<float>(flow_[e])) == flow_[e];
+    }
+    compact_ = compact;
+    if (!compact_) return;
+    const std::size_t rows = static_cast<std::size_t>(K_) * static_cast<std::size_t>(n_), n = static_cast<std::size_t>(n_);
+    rowStart_.resize(rows);
+    groupAt_.assign(rows * 4 + 1, 0);
+    listedColumn_.clear();
+    listedCount_.clear();
+    flowLink16_.clear();
+    flow32_.clear();
+    flowLink16_.reserve(flowLink_.size() + 2);
+    flow32_.reserve(flow_.size() + 2);
+    for (std::size_t row = 0; row < rows; ++row) {
+        rowStart_[row] = static_cast<std::uint32_t>(flow32_.size());
+        for (std::uint32_t h = 0; h < 4; ++h) {
+            groupAt_[row * 4 + h] = static_cast<std::uint32_t>(listedColumn_.size());
+            for (std::size_t j = 0; j < n; ++j) {
+                const std::size_t k = row * n + j;
+                const std::uint32_t c = cellStart_[k + 1] - cellStart_[k];
+                if (c == 0 || std::min<std::uint32_t>(c, 4) != h + 1) continue;
+                listedColumn_.push_back(static_cast<std::uint16_t>(j));
+                listedCount_.push_back(static_cast<std::uint8_t>(c));
+                for (std::uint32_t e = cellStart_[k]; e < cellStart_[k + 1]; ++e) {
+                    flowLink16_.push_back(static_cast<std::uint16_t>(flowLink_[e]));
+                    flow32_.push_back(static_cast<float>(flow_[e]));
+                }
+            }
+        }
+    }
+    groupAt_[rows * 4] = static_cast<std::uint32_t>(listedColumn_.size());
+    std::vector<std::uint32_t>().swap(cellStart_);
+    std::vector<std::int32_t>().swap(flowLink_);
+    std::vector<double>().swap(flow_);
 }
 
-void WholeTable::Load(const std::vector<double>& z) {
-    for (int t = 1; t <= K_; ++t) {
-        for (int o = range_.first; o <= range_.last; ++o) {
-            const double* from = z.data() + BlockCell(t, o, range_.first);
-            std::copy(from, from + n_, A_.begin() + static_cast<std::ptrdiff_t>(Cell(t, o, range_.first)));
+namespace {
+
+// Up to four sums over their own lists of (cell, value) in their order, the
+// lists interleaved item by item so that the additions do not wait on each other.
+template <class Item, class Flow>
+void SumInterleaved(const std::span<const Item>* lists, double* sums, int count, const Flow& flow) {
+    if (count == 4) {
+        const std::size_t common = std::min({lists[0].size(), lists[1].size(), lists[2].size(), lists[3].size()});
+        double m0 = sums[0], m1 = sums[1], m2 = sums[2], m3 = sums[3];
+        const Item *r0 = lists[0].data(), *r1 = lists[1].data(), *r2 = lists[2].data(), *r3 = lists[3].data();
+        for (std::size_t i = 0; i < common; ++i) {
+            m0 += flow(r0[i]);
+            m1 += flow(r1[i]);
+            m2 += flow(r2[i]);
+            m3 += flow(r3[i]);
         }
+        sums[0] = m0, sums[1] = m1, sums[2] = m2, sums[3] = m3;
+        for (int j = 0; j < 4; ++j) {
+            double m = sums[j];
+            for (const Item& r : lists[j].subspan(common)) m += flow(r);
+            sums[j] = m;
+        }
+        return;
+    }
+    for (int j = 0; j < count; ++j) {
+        double m = sums[j];
+        for (const Item& r : lists[j]) m += flow(r);
+        sums[j] = m;
     }
 }
 
-// Each link's volume is summed over its records in their order by one worker.
-void WholeTable::Volumes() {
-    RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(links_.size()), [this](std::int64_t l) {
-        CountedLink& c = *links_[static_cast<std::size_t>(l)];
-        double m = 0;
-        const LinkODRecord* r = c.records.data();
-        const std::size_t size = c.records.size();
-        // The cells of a link lie all over the table: ask for them ahead.
-        constexpr std::size_t kAhead = 16;
-        for (std::size_t i = 0; i < size; ++i) {
-            if (i + kAhead < size) {
-                const LinkODRecord& a = r[i + kAhead];
-                __builtin_prefetch(&A_[Cell(TOf(a), a.Orig, a.Dest)]);
+// x when keep, else +0, without a branch.
+inline double KeepIf(double x, bool keep) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & (0 - static_cast<std::uint64_t>(keep)));
+}
+
+}  // namespace
+
+// Each link's volume is its records' flows at z summed in their order. The
+// links of one bucket side advance together bucket by bucket: the cells of one
+// bucket (every b-th row, every b-th column) stay in the cache while every link
+// of the group reads them, and the next buckets of the same rows find them
+// there; each link still adds its records in its own order.
+void WholeTable::Volumes(const std::vector<double>& z) {
+    const double* Z = z.data();
+    if (entries_.size() != static_cast<std::size_t>(records_) || bucketAt_.empty()) {
+        const auto flow = [this, Z](const LinkODRecord& r) {
+            const int t = TOf(r);
+            if (InRange(r.Orig) && InRange(r.Dest)) return r.v * Z[BlockCell(t, r.Orig, r.Dest)];
+            return r.v * static_cast<double>(d_.Seed(t - 1, r.Orig, r.Dest));
+        };
+        RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(links_.size()), [&](std::int64_t l) {
+            CountedLink& c = *links_[static_cast<std::size_t>(l)];
+            const std::span<const LinkODRecord> list(c.records);
+            double m = 0;
+            SumInterleaved(&list, &m, 1, flow);
+            c.modelVolume = m;
+        }, records_);
+        return;
+    }
+    // Each worker takes a share of a group's links through every bucket; the
+    // workers keep to about the same bucket, whose cells then stay in the shared cache.
+    const std::size_t chunks = static_cast<std::size_t>(std::clamp(ctx_.run.ThreadCount, 1, 64));
+    std::vector<double> sums(links_.size(), 0.0);  // in the order of the groups
+    const auto pass = [&](const auto& flow) {
+        RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(groups_.size() * chunks), [&](std::int64_t item) {
+            const SideGroup& group = groups_[static_cast<std::size_t>(item) / chunks];
+            const std::size_t chunk = static_cast<std::size_t>(item) % chunks, size = group.links.size();
+            const std::size_t first = size * chunk / chunks, last = size * (chunk + 1) / chunks;
+            for (int k = 0; k < group.side * group.side; ++k) {
+                const std::uint32_t* at = bucketAt_.data() + group.base + static_cast<std::size_t>(k) * size;
+                for (std::size_t i = first; i < last; i += 4) {
+                    const int count = static_cast<int>(std::min<std::size_t>(4, last - i));
+                    std::span<const Entry> lists[4];
+                    for (int j = 0; j < count; ++j) {
+                        const std::size_t p = i + static_cast<std::size_t>(j);
+                        lists[j] = {entries_.data() + at[p], entries_.data() + at[p + 1]};
+                    }
+                    SumInterleaved(lists, &sums[group.first + i], count, flow);
+                }
             }
-            m += r[i].v * A_[Cell(TOf(r[i]), r[i].Orig, r[i].Dest)];
-        }
-        c.modelVolume = m;
-    }, records_);
+        }, records_);
+    };
+    if (outside_.empty()) {
+        pass([Z](const Entry& e) { return e.v * Z[e.at]; });
+    } else {
+        // Inside or outside the range without a branch: both values read, one kept.
+        const double* O = outside_.data();
+        const double* I = z.empty() ? O : Z;
+        const std::uint32_t cells = static_cast<std::uint32_t>(cells_);
+        pass([I, O, cells](const Entry& e) {
+            const bool inside = e.at < cells;
+            const double a = I[inside ? e.at : 0];
+            const double b = O[inside ? 0 : e.at - cells];
+            return e.v * std::bit_cast<double>(std::bit_cast<std::uint64_t>(KeepIf(a, inside)) |
+                                               std::bit_cast<std::uint64_t>(KeepIf(b, !inside)));
+        });
+    }
+    for (CountedLink* c : links_) c->modelVolume = 0;
+    for (const SideGroup& group : groups_) {
+        for (std::size_t i = 0; i < group.links.size(); ++i) links_[group.links[i]]->modelVolume = sums[group.first + i];
+    }
 }
 
 double WholeTable::Objective(const std::vector<double>& z, double& rmse) {
-    Load(z);
-    Volumes();
+    Volumes(z);
     double link = 0;
     for (const CountedLink* c : links_) {
         const double e = c->count - s_ * c->modelVolume;
@@ -216,8 +364,9 @@ double WholeTable::Objective(const std::vector<double>& z, double& rmse) {
     double table = 0;
     for (int t = 1; t <= K_; ++t) {
         for (int o = range_.first; o <= range_.last; ++o) {
+            const double* A = z.data() + BlockCell(t, o, range_.first) - range_.first;
             for (int dd = range_.first; dd <= range_.last; ++dd) {
-                const double e = d_.Seed(t - 1, o, dd) - s_ * A_[Cell(t, o, dd)];
+                const double e = d_.Seed(t - 1, o, dd) - s_ * A[dd];
                 table += e * e;
             }
         }
@@ -230,8 +379,7 @@ double WholeTable::Objective(const std::vector<double>& z, double& rmse) {
 // 2s [ sum over links (s m - c) w p + ODz (s A - T) ]; a cell that crosses no
 // counted link leaves the mask.
 bool WholeTable::Gradient(const std::vector<double>& z, std::vector<double>& g) {
-    Load(z);
-    Volumes();
+    Volumes(z);
     const double odz = ctx_.params.ODz;
     // Per link the factor of its flows, (s m - c) w, computed once.
     std::vector<double> weight(links_.size());
@@ -244,31 +392,80 @@ bool WholeTable::Gradient(const std::vector<double>& z, std::vector<double>& g) 
     if (ctx_.run.ThreadCount > 0 && static_cast<std::size_t>(ctx_.run.ThreadCount) > cells_) {
         ctx_.run.ThreadCount = static_cast<int>(cells_);
     }
-    RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(K_) * n_, [&](std::int64_t row) {
-        const int t = 1 + static_cast<int>(row / n_);
-        const int o = range_.first + static_cast<int>(row % n_);
-        const float* T = &d_.seeds[static_cast<std::size_t>(t - 1)][Cell(1, o, 0)];
-        const double* A = &A_[Cell(t, o, 0)];
-        for (int dd = range_.first; dd <= range_.last; ++dd) {
-            const std::size_t k = BlockCell(t, o, dd);
-            if (!mask_[k]) {
-                g[k] = 0;
+    const std::size_t n = static_cast<std::size_t>(n_);
+    RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(K_) * n_, [&](std::int64_t item) {
+        const auto row = static_cast<std::size_t>(item);
+        const int t = 1 + static_cast<int>(row / n);
+        const int o = range_.first + static_cast<int>(row % n);
+        const float* T = &d_.seeds[static_cast<std::size_t>(t - 1)][Cell(1, o, range_.first)];
+        const double* A = z.data() + row * n;
+        char* mask = mask_.data() + row * n;
+        double* G = g.data() + row * n;
+        const double* w = weight.data();
+        if (compact_) {
+            // Every cell as if it crossed no link, then the listed cells again
+            // with their flows, group by group, each group without a branch per cell.
+            for (std::size_t j = 0; j < n; ++j) {
+                G[j] = KeepIf(2 * s_ * (0.0 + odz * (s_ * A[j] - T[j])), mask[j] != 0);
+            }
+            const std::uint16_t* L = flowLink16_.data() + rowStart_[row];
+            const float* F = flow32_.data() + rowStart_[row];
+            const std::uint32_t* group = groupAt_.data() + row * 4;
+            const std::uint16_t* column = listedColumn_.data();
+            const auto set = [&](std::size_t j, double link) {
+                G[j] = KeepIf(2 * s_ * (link + odz * (s_ * A[j] - T[j])), mask[j] != 0);
+            };
+            for (std::uint32_t i = group[0]; i < group[1]; ++i, L += 1, F += 1) {
+                double link = 0;
+                link += w[L[0]] * static_cast<double>(F[0]);
+                set(column[i], link);
+            }
+            for (std::uint32_t i = group[1]; i < group[2]; ++i, L += 2, F += 2) {
+                double link = 0;
+                link += w[L[0]] * static_cast<double>(F[0]);
+                link += w[L[1]] * static_cast<double>(F[1]);
+                set(column[i], link);
+            }
+            for (std::uint32_t i = group[2]; i < group[3]; ++i, L += 3, F += 3) {
+                double link = 0;
+                link += w[L[0]] * static_cast<double>(F[0]);
+                link += w[L[1]] * static_cast<double>(F[1]);
+                link += w[L[2]] * static_cast<double>(F[2]);
+                set(column[i], link);
+            }
+            for (std::uint32_t i = group[3]; i < group[4]; ++i) {
+                double link = 0;
+                const std::uint32_t c = listedCount_[i];
+                for (std::uint32_t e = 0; e < c; ++e) link += w[L[e]] * static_cast<double>(F[e]);
+                L += c;
+                F += c;
+                set(column[i], link);
+            }
+            if (!settled_) {
+                for (std::size_t j = 0; j < n; ++j) mask[j] = static_cast<char>(mask[j] & 1);
+            }
+            return;
+        }
+        const std::uint32_t* start = cellStart_.data() + row * n;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (mask[j] == 0) {
+                G[j] = 0;
                 continue;
             }
-            double link = 0, flows = 0;
-            for (std::uint32_t e = cellStart_[k]; e < cellStart_[k + 1]; ++e) {
-                link += weight[static_cast<std::size_t>(flowLink_[e])] * flow_[e];
-                flows += flow_[e];
+            double link = 0;
+            for (std::uint32_t e = start[j]; e < start[j + 1]; ++e) {
+                link += w[static_cast<std::size_t>(flowLink_[e])] * flow_[e];
             }
-            g[k] = 2 * s_ * (link + odz * (s_ * A[dd] - T[dd]));
-            if (flows == 0) mask_[k] = 0;
+            G[j] = 2 * s_ * (link + odz * (s_ * A[j] - T[j]));
+            if (mask[j] == 2) mask[j] = 0;
         }
     });
+    settled_ = true;
     ctx_.host.ProcessPendingMessages();
     return !ctx_.Stopped();
 }
 
-bool WholeTable::Write(int t) {
+bool WholeTable::Write(int t, const std::vector<double>& z) {
     const int table = d_.perInterval ? t : 0;
     RefinedTableWriter writer(ctx_, table);
     writer.WithKFactors();
@@ -277,7 +474,8 @@ bool WholeTable::Write(int t) {
     for (int o = 1; o <= N_; ++o) {
         for (int dd = 1; dd <= N_; ++dd) {
             const double T = d_.Seed(t - 1, o, dd);
-            const double adjusted = s_ * A_[Cell(t, o, dd)];
+            const double cell = InRange(o) && InRange(dd) ? z[BlockCell(t, o, dd)] : T;
+            const double adjusted = s_ * cell;
             const double a = adjusted - T;
             change[static_cast<std::size_t>(dd)] = std::isfinite(a) ? a : 0;
             const double f = T > 0 ? adjusted / T : 1;

@@ -55,11 +55,10 @@ private:
     std::size_t BlockCell(const LinkODRecord& r) const { return BlockCell(TOf(r), r.Orig, r.Dest); }
     double Scale() const;
     void BuildCellLists();
-    void Load(const std::vector<double>& z);
-    void Volumes();
+    void Volumes(const std::vector<double>& z);
     double Objective(const std::vector<double>& z, double& rmse);
     bool Gradient(const std::vector<double>& z, std::vector<double>& g);
-    bool Write(int t);
+    bool Write(int t, const std::vector<double>& z);
 
     Context& ctx_;
     RefinementData& d_;
@@ -74,10 +73,45 @@ private:
     double s_ = 1;
     double mean_ = 0;
     double odRmse_ = 0;
-    std::vector<double> A_;
-    std::vector<char> mask_;  // per block cell: may be adjusted
-    // Each block cell's flows on the counted links it crosses, in link order:
-    // the cell's entries are cellStart[k] .. cellStart[k + 1] - 1.
+    // The links by bucket side, each group's links in index order; every record
+    // of a group as its cell and its value, bucket by bucket, each bucket link
+    // by link: bucket k of the group's i-th link holds the entries
+    // bucketAt[base + k x size + i] .. bucketAt[base + k x size + i + 1] - 1.
+    // The cell is a block cell, or cells_ + j for the seed value outside[j] of
+    // a record outside the adjusted range.
+    struct SideGroup {
+        int side = 0;
+        std::vector<std::size_t> links;
+        std::size_t base = 0;  // in bucketAt
+        std::size_t first = 0;  // of its links in the order of the groups
+    };
+    struct Entry {
+        std::uint32_t at;
+        float v;
+    };
+    std::vector<SideGroup> groups_;
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> bucketAt_;
+    std::vector<double> outside_;
+    bool settled_ = false;  // the first derivatives are done (the mask holds no 2)
+    // Per block cell: 0 outside the mask, 1 inside, 2 inside until the first
+    // derivatives (a cell whose flows on the counted links sum to 0).
+    std::vector<char> mask_;
+    // Each block cell's flows on the counted links it crosses, in link order.
+    // Compact (when every cell crosses at most 255 links, there are at most
+    // 65536 links and n, and every flow is a float): a row's (t, o) cells that
+    // cross links are listed by how many they cross, 1, 2, 3, then more: the
+    // list of group h of row r is listed[groupAt[4 r + h]] .. listed[groupAt[4 r + h + 1] - 1]
+    // (a cell's column in the row, and its count), and the entries of the row's
+    // listed cells, in that order, start at rowStart[r]. Else the cell's entries
+    // are cellStart[k] .. cellStart[k + 1] - 1.
+    bool compact_ = false;
+    std::vector<std::uint32_t> rowStart_;
+    std::vector<std::uint32_t> groupAt_;
+    std::vector<std::uint16_t> listedColumn_;
+    std::vector<std::uint8_t> listedCount_;
+    std::vector<std::uint16_t> flowLink16_;
+    std::vector<float> flow32_;
     std::vector<std::uint32_t> cellStart_;
     std::vector<std::int32_t> flowLink_;
     std::vector<double> flow_;

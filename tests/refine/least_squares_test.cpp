@@ -395,45 +395,105 @@ TEST(LeastSquaresWholeTable, PerIntervalMask) {
 namespace kez {
 namespace {
 
-// The cell derivatives from the cell record lists equal, to the bit, the look-up
-// of every cell's flow on every counted link in index order; a cell that crosses
-// no counted link gets the table part alone.
-TEST(LeastSquaresWholeTable, CellListsGiveTheLookUpToTheBit) {
-    KnownFactors p(12, 2, 8, 'W');
-    p.ctx.params.ODz = 0.5;
-    p.ctx.params.AllowFactor = 'Y';
-    RefinementData d;
-    PrepareRefinementData(p.ctx, d, false);
-    ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
-    WholeTable method(p.ctx, d);
-    ASSERT_TRUE(method.Prepare());
-    const double s = p.ctx.refine.UniformScale;
-    EXPECT_NE(s, 1);
-    std::vector<double> z = method.Cells(), g;
-    for (std::size_t k = 0; k < z.size(); ++k) z[k] *= 0.8 + 0.03 * static_cast<double>(k % 13);
-    ASSERT_TRUE(method.Derivatives(z, g));
-    ASSERT_EQ(g.size(), 144u);
-    int crossing = 0;
-    for (int o = 1; o <= 12; ++o) {
-        for (int dd = 1; dd <= 12; ++dd) {
-            double link = 0, flows = 0;
-            for (int dir = 0; dir < 2; ++dir) {
-                const auto& links = d.intervals[0].links[static_cast<std::size_t>(dir)];
-                for (std::size_t l = 0; l < links.size(); ++l) {
-                    const CountedLink& c = links[l];
-                    const double flow = FindLinkODFlow(d, dir, static_cast<int>(l) + 1, o, dd);
-                    link += (s * c.modelVolume - c.count) * c.weight * flow;
-                    flows += flow;
+// The volumes are every link's records at the cells z (the seed outside the
+// adjusted range) summed in record order, and the cell derivatives from the
+// cell record lists equal, to the bit, the look-up of every cell's flow on
+// every counted link in index order; a cell that crosses no counted link gets
+// the table part alone, and 0 once it has left the mask. Three classes give flows (sums of the classes' records)
+// that are no floats; links of differing bucket sides are summed link by link.
+TEST(LeastSquaresWholeTable, VolumesAndCellListsGiveTheRecordScanToTheBit) {
+    struct Case {
+        const char* name;
+        int classes;
+        char exclude;
+        bool mixedSides;
+    };
+    const std::vector<Case> cases = {
+        {"one class", 1, 'A', false},
+        {"three classes", 3, 'A', false},
+        {"externals outside the range", 1, 'E', false},
+        {"links of differing bucket sides", 3, 'A', true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KnownFactors p(12, 12, 8, 'W');
+        p.ctx.params.ODz = 0.5;
+        p.ctx.params.AllowFactor = 'Y';
+        p.ctx.model.network.ExternalCount = 3;
+        p.ctx.params.ExcludeExternals = c.exclude;
+        // Each cell crosses about o mod 4 + d mod 3 of the 12 links: none to five or six.
+        std::vector<GroundRecord> records;
+        for (int l = 1; l <= 12; ++l) {
+            for (int o = 1; o <= 12; ++o) {
+                for (int dd = 1; dd <= 12; ++dd) {
+                    if ((o * dd + 5 * l) % 11 >= o % 4 + dd % 3) continue;
+                    for (int k = 1; k <= c.classes; ++k) {
+                        GroundRecord r{l, l % 2, o, dd, SeedCell(o, dd) / (2 + 0.37 * k + 0.13 * l)};
+                        r.tclass = k;
+                        records.push_back(r);
+                    }
                 }
             }
-            const std::size_t k = static_cast<std::size_t>(o - 1) * 12 + static_cast<std::size_t>(dd - 1);
-            const double expected = 2 * s * (link + 0.5 * (s * z[k] - d.Seed(0, o, dd)));
-            EXPECT_EQ(g[k], expected) << o << " " << dd;
-            crossing += flows > 0 ? 1 : 0;
         }
+        p.Ground(records);
+        RefinementData d;
+        PrepareRefinementData(p.ctx, d, false);
+        ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+        if (c.mixedSides) {
+            // The first link's records in one bucket: its records' order is the OD key order.
+            CountedLink& first = d.intervals[0].links[0].empty() ? d.intervals[0].links[1][0] : d.intervals[0].links[0][0];
+            ASSERT_GT(first.bucketSide, 1);
+            std::stable_sort(first.records.begin(), first.records.end(),
+                             [&](const LinkODRecord& a, const LinkODRecord& b) { return d.KeyOf(a) < d.KeyOf(b); });
+            first.bucketSide = 1;
+            first.bucketStart = {0, static_cast<std::uint32_t>(first.records.size())};
+        }
+        WholeTable method(p.ctx, d);
+        ASSERT_TRUE(method.Prepare());
+        const double s = p.ctx.refine.UniformScale;
+        EXPECT_NE(s, 1);
+        const int last = c.exclude == 'E' ? 9 : 12;
+        std::vector<double> z = method.Cells(), g;
+        ASSERT_EQ(z.size(), static_cast<std::size_t>(last * last));
+        for (std::size_t k = 0; k < z.size(); ++k) z[k] *= 0.8 + 0.03 * static_cast<double>(k % 13);
+        std::vector<double> again;
+        ASSERT_TRUE(method.Derivatives(z, g));
+        ASSERT_TRUE(method.Derivatives(z, again));
+        const auto cell = [&](int o, int dd) {
+            return static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(last) + static_cast<std::size_t>(dd - 1);
+        };
+        for (const auto& direction : d.intervals[0].links) {
+            for (const CountedLink& link : direction) {
+                double m = 0;
+                for (const LinkODRecord& r : link.records) {
+                    m += r.v * (r.Orig <= last && r.Dest <= last ? z[cell(r.Orig, r.Dest)] : d.Seed(0, r.Orig, r.Dest));
+                }
+                EXPECT_EQ(link.modelVolume, m) << link.link;
+            }
+        }
+        int crossing = 0;
+        for (int o = 1; o <= last; ++o) {
+            for (int dd = 1; dd <= last; ++dd) {
+                double link = 0, flows = 0;
+                for (int dir = 0; dir < 2; ++dir) {
+                    const auto& links = d.intervals[0].links[static_cast<std::size_t>(dir)];
+                    for (std::size_t l = 0; l < links.size(); ++l) {
+                        const CountedLink& counted = links[l];
+                        const double flow = FindLinkODFlow(d, dir, static_cast<int>(l) + 1, o, dd);
+                        link += (s * counted.modelVolume - counted.count) * counted.weight * flow;
+                        flows += flow;
+                    }
+                }
+                const double expected = 2 * s * (link + 0.5 * (s * z[cell(o, dd)] - d.Seed(0, o, dd)));
+                EXPECT_EQ(g[cell(o, dd)], expected) << o << " " << dd;
+                // From the second derivatives on, such a cell is out of the mask.
+                EXPECT_EQ(again[cell(o, dd)], flows > 0 ? expected : 0) << o << " " << dd;
+                crossing += flows > 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(crossing, 10);
+        EXPECT_LT(crossing, last * last);
     }
-    EXPECT_GT(crossing, 20);
-    EXPECT_LT(crossing, 144);
 }
 
 }  // namespace
