@@ -301,7 +301,7 @@ void WholeTable::Volumes(const std::vector<double>& z) {
             if (InRange(r.Orig) && InRange(r.Dest)) return r.v * Z[BlockCell(t, r.Orig, r.Dest)];
             return r.v * static_cast<double>(d_.Seed(t - 1, r.Orig, r.Dest));
         };
-        RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(links_.size()), [&](std::int64_t l) {
+        team_.Run(ctx_.run.ThreadCount, static_cast<std::int64_t>(links_.size()), [&](std::int64_t l) {
             CountedLink& c = *links_[static_cast<std::size_t>(l)];
             const std::span<const LinkODRecord> list(c.records);
             double m = 0;
@@ -315,7 +315,7 @@ void WholeTable::Volumes(const std::vector<double>& z) {
     const std::size_t chunks = static_cast<std::size_t>(std::clamp(ctx_.run.ThreadCount, 1, 64));
     std::vector<double> sums(links_.size(), 0.0);  // in the order of the groups
     const auto pass = [&](const auto& flow) {
-        RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(groups_.size() * chunks), [&](std::int64_t item) {
+        team_.Run(ctx_.run.ThreadCount, static_cast<std::int64_t>(groups_.size() * chunks), [&](std::int64_t item) {
             const SideGroup& group = groups_[static_cast<std::size_t>(item) / chunks];
             const std::size_t chunk = static_cast<std::size_t>(item) % chunks, size = group.links.size();
             const std::size_t first = size * chunk / chunks, last = size * (chunk + 1) / chunks;
@@ -393,7 +393,7 @@ bool WholeTable::Gradient(const std::vector<double>& z, std::vector<double>& g) 
         ctx_.run.ThreadCount = static_cast<int>(cells_);
     }
     const std::size_t n = static_cast<std::size_t>(n_);
-    RunBlocks(ctx_.run.ThreadCount, static_cast<std::int64_t>(K_) * n_, [&](std::int64_t item) {
+    team_.Run(ctx_.run.ThreadCount, static_cast<std::int64_t>(K_) * n_, [&](std::int64_t item) {
         const auto row = static_cast<std::size_t>(item);
         const int t = 1 + static_cast<int>(row / n);
         const int o = range_.first + static_cast<int>(row % n);

@@ -115,6 +115,7 @@ private:
     std::vector<std::uint32_t> cellStart_;
     std::vector<std::int32_t> flowLink_;
     std::vector<double> flow_;
+    WorkerTeam team_;  // the workers of every pass
 };
 
 }  // namespace kez
