@@ -272,11 +272,7 @@ private:
     double Objective(const std::vector<double>& z, double& rmse) {
         Load(z);
         Volumes();
-        double link = 0;
-        for (const CountedLink* c : links_) {
-            const double e = c->count - c->modelVolume;
-            link += c->weight * e * e;
-        }
+        const double link = CountSquares(links_);
         double district = 0;
         for (int e = 1; e <= D_; ++e) {
             for (int f = 1; f <= D_; ++f) {

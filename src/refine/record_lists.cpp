@@ -21,6 +21,15 @@ std::int64_t RecordsOf(const std::vector<CountedLink*>& links) {
     return n;
 }
 
+double CountSquares(const std::vector<CountedLink*>& links, double s) {
+    double sum = 0;
+    for (const CountedLink* c : links) {
+        const double e = c->count - s * c->modelVolume;
+        sum += c->weight * e * e;
+    }
+    return sum;
+}
+
 ZoneRecordLists BuildZoneRecordLists(const RefinementData& d, const std::vector<CountedLink*>& links, bool byOrigin) {
     // Items: zone + (departure interval - 1) x (N + 1); the departure interval is 1 in a single period.
     const std::size_t side = static_cast<std::size_t>(d.zones) + 1;

@@ -19,6 +19,8 @@ namespace kez {
 std::vector<CountedLink*> CountedLinksInOrder(RefinementData& d);
 // The number of records of the links.
 std::int64_t RecordsOf(const std::vector<CountedLink*>& links);
+// The sum over the links, in their order, of w (c - s m)^2: the count term of an objective.
+double CountSquares(const std::vector<CountedLink*>& links, double s = 1);
 
 // Each zone's records in compact columns: the groups of item z (zone +
 // (departure interval - 1) x (N + 1)) are zoneStart[z] .. zoneStart[z + 1] - 1;

@@ -356,11 +356,7 @@ void WholeTable::Volumes(const std::vector<double>& z) {
 
 double WholeTable::Objective(const std::vector<double>& z, double& rmse) {
     Volumes(z);
-    double link = 0;
-    for (const CountedLink* c : links_) {
-        const double e = c->count - s_ * c->modelVolume;
-        link += c->weight * e * e;
-    }
+    const double link = CountSquares(links_, s_);
     double table = 0;
     for (int t = 1; t <= K_; ++t) {
         for (int o = range_.first; o <= range_.last; ++o) {

@@ -220,11 +220,7 @@ double OriginDestinationFactors::TableRmse(double f, double elements) const {
 double OriginDestinationFactors::Objective(const std::vector<double>& z, double& rmse) {
     Load(z);
     Volumes();
-    double link = 0;
-    for (const CountedLink* c : links_) {
-        const double e = c->count - c->modelVolume;
-        link += c->weight * e * e;
-    }
+    const double link = CountSquares(links_);
     rmse = d_.WeightTotal > 0 ? std::sqrt(link / d_.WeightTotal) : 0;
     return link + ctx_.params.ODz * TableSquares(1.0);
 }
