@@ -107,19 +107,22 @@ void BM_PlainSweep(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_PlainSweep)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PlainSweep)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_ZoneFactorGradientStep(benchmark::State& state) {
     LargeData& D = Data();
     kez::OriginDestinationFactors method(D.p.ctx, D.d);
     std::vector<double> gx, gy;
+    // A step within a search: its workers and buffers are there from the steps before.
+    D.p.ctx.run.ThreadCount = static_cast<int>(state.range(0));
+    method.Derivatives(D.x, D.y, gx, gy);
     for (auto _ : state) {
         D.p.ctx.run.ThreadCount = static_cast<int>(state.range(0));
         if (!method.Derivatives(D.x, D.y, gx, gy)) state.SkipWithError("stopped");
         benchmark::DoNotOptimize(gx.data());
     }
 }
-BENCHMARK(BM_ZoneFactorGradientStep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ZoneFactorGradientStep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_WholeTableGradientStep(benchmark::State& state) {
     LargeData& D = Data();
@@ -131,13 +134,16 @@ void BM_WholeTableGradientStep(benchmark::State& state) {
     // The search keeps its derivative vector from step to step: a step fills it.
     std::vector<double> z = method.Cells(), g(z.size(), 0.0);
     for (double& cell : z) cell *= 1.01;
+    // A step within a search: its workers and buffers are there from the steps before.
+    D.p.ctx.run.ThreadCount = static_cast<int>(state.range(0));
+    method.Derivatives(z, g);
     for (auto _ : state) {
         D.p.ctx.run.ThreadCount = static_cast<int>(state.range(0));
         if (!method.Derivatives(z, g)) state.SkipWithError("stopped");
         benchmark::DoNotOptimize(g.data());
     }
 }
-BENCHMARK(BM_WholeTableGradientStep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_WholeTableGradientStep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // The whole method L: search from factors 1, History lines and the written tables.
 void BM_ZoneFactorRefinement(benchmark::State& state) {
