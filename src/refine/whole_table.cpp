@@ -315,7 +315,7 @@ void WholeTable::Volumes(const std::vector<double>& z) {
     // chunks a worker, so that one held up does not hold up the pass; one on a
     // single worker, which then reads each bucket's cells once.
     const int workers = std::clamp(ctx_.run.ThreadCount, 1, 64);
-    const std::size_t chunks = static_cast<std::size_t>(workers == 1 ? 1 : 4 * workers);
+    const std::size_t chunks = static_cast<std::size_t>(workers == 1 ? 1 : 8 * workers);
     std::vector<double> sums(links_.size(), 0.0);  // in the order of the groups
     const auto pass = [&](const auto& flow) {
         team_.Run(ctx_.run.ThreadCount, static_cast<std::int64_t>(groups_.size() * chunks), [&](std::int64_t item) {
