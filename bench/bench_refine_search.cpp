@@ -21,7 +21,8 @@ namespace {
 constexpr int kZones = 3000;
 constexpr int kLinks = 1000;
 constexpr int kRecordsPerLink = 10'000;
-constexpr int kSide = 8;
+// The bucket side the reader gives a link of that many records.
+const int kSide = kez::BucketSideOf(kRecordsPerLink);
 
 struct LargeData {
     kez::fixture::ScratchProject p;

@@ -263,7 +263,7 @@ private:
         for (std::size_t g = 0; g < all_.size(); ++g) {
             CountedLink& c = *all_[g];
             const std::uint32_t m = count[g];
-            c.bucketSide = m > 0 ? static_cast<int>(std::sqrt(m / 8.0)) + 1 : 0;
+            c.bucketSide = BucketSideOf(m);
             const std::size_t buckets = static_cast<std::size_t>(c.bucketSide) * static_cast<std::size_t>(c.bucketSide);
             c.bucketStart.assign(buckets + 1, 0);
             c.records.resize(m);

@@ -1,11 +1,12 @@
 #include "refine/whole_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/context.h"
@@ -57,43 +58,82 @@ bool WholeTable::Prepare() {
         // A block of empty seed cells has nothing to adjust: nothing is written.
         if (mean_ == 0) return false;
     }
-    groups_.clear();
-    entries_.clear();
-    bucketAt_.clear();
+    BuildChunks();
+    BuildCellLists();
+    return true;
+}
+
+void WholeTable::BuildChunks() {
+    sides_.clear();
+    chunks_.clear();
+    chunkLinks_.clear();
+    entryCell_.clear();
+    entryValue_.clear();
+    entryLink_.clear();
     outside_.clear();
-    if (cells_ + static_cast<std::size_t>(records_) <= UINT32_MAX) {
-        for (std::size_t l = 0; l < links_.size(); ++l) {
-            const int linkSide = links_[l]->records.empty() ? 0 : links_[l]->bucketSide;
-            if (linkSide == 0) continue;
-            auto group = std::find_if(groups_.begin(), groups_.end(), [&](const SideGroup& g) { return g.side == linkSide; });
-            if (group == groups_.end()) group = groups_.insert(groups_.end(), SideGroup{linkSide, {}, 0, 0});
-            group->links.push_back(l);
+    // Cells and outside values are numbered in 32 bits.
+    if (cells_ + static_cast<std::size_t>(records_) > UINT32_MAX) return;
+    std::vector<std::vector<std::size_t>> bySide;
+    for (std::size_t l = 0; l < links_.size(); ++l) {
+        const int side = links_[l]->records.empty() ? 0 : links_[l]->bucketSide;
+        if (side == 0) continue;
+        auto at = std::find_if(sides_.begin(), sides_.end(), [&](const Side& g) { return g.side == side; });
+        if (at == sides_.end()) {
+            sides_.push_back(Side{side, 0, 0});
+            bySide.emplace_back();
+            at = sides_.end() - 1;
         }
-        entries_.reserve(static_cast<std::size_t>(records_));
-        std::size_t placed = 0;
-        for (SideGroup& group : groups_) {
-            group.base = bucketAt_.size();
-            group.first = placed;
-            placed += group.links.size();
-            for (int k = 0; k < group.side * group.side; ++k) {
-                for (const std::size_t l : group.links) {
-                    bucketAt_.push_back(static_cast<std::uint32_t>(entries_.size()));
-                    for (const LinkODRecord& r : links_[l]->Bucket(k)) {
-                        std::size_t at = cells_ + outside_.size();
+        bySide[static_cast<std::size_t>(at - sides_.begin())].push_back(l);
+    }
+    entryCell_.reserve(static_cast<std::size_t>(records_));
+    entryValue_.reserve(static_cast<std::size_t>(records_));
+    entryLink_.reserve(static_cast<std::size_t>(records_));
+    struct Keyed {
+        std::int64_t key;
+        std::uint32_t at;  // in the bucket as gathered, link by link
+        std::uint32_t cell;
+        float v;
+        std::uint8_t link;
+    };
+    std::vector<Keyed> bucket;
+    for (std::size_t g = 0; g < sides_.size(); ++g) {
+        Side& side = sides_[g];
+        const std::vector<std::size_t>& links = bySide[g];
+        side.first = chunks_.size();
+        for (std::size_t first = 0; first < links.size(); first += kChunkLinks) {
+            const std::size_t last = std::min(links.size(), first + kChunkLinks);
+            Chunk chunk{chunkLinks_.size(), static_cast<int>(last - first), {}};
+            chunkLinks_.insert(chunkLinks_.end(), links.begin() + static_cast<std::ptrdiff_t>(first),
+                               links.begin() + static_cast<std::ptrdiff_t>(last));
+            for (int k = 0; k < side.side * side.side; ++k) {
+                if (k % side.side == 0) chunk.phaseAt.push_back(entryCell_.size());
+                bucket.clear();
+                for (std::size_t i = first; i < last; ++i) {
+                    for (const LinkODRecord& r : links_[links[i]]->Bucket(k)) {
+                        std::size_t cell = cells_ + outside_.size();
                         if (InRange(r.Orig) && InRange(r.Dest)) {
-                            at = BlockCell(r);
+                            cell = BlockCell(r);
                         } else {
                             outside_.push_back(d_.Seed(TOf(r) - 1, r.Orig, r.Dest));
                         }
-                        entries_.push_back({static_cast<std::uint32_t>(at), r.v});
+                        bucket.push_back({d_.KeyOf(r), static_cast<std::uint32_t>(bucket.size()), static_cast<std::uint32_t>(cell),
+                                          r.v, static_cast<std::uint8_t>(i - first)});
                     }
                 }
+                // Equal keys in gathered order: the records of one link keep their order.
+                std::sort(bucket.begin(), bucket.end(),
+                          [](const Keyed& x, const Keyed& y) { return x.key != y.key ? x.key < y.key : x.at < y.at; });
+                for (const Keyed& e : bucket) {
+                    entryCell_.push_back(e.cell);
+                    entryValue_.push_back(e.v);
+                    entryLink_.push_back(e.link);
+                }
             }
+            chunk.phaseAt.push_back(entryCell_.size());
+            chunks_.push_back(std::move(chunk));
         }
-        bucketAt_.push_back(static_cast<std::uint32_t>(entries_.size()));
+        side.count = chunks_.size() - side.first;
     }
-    BuildCellLists();
-    return true;
 }
 
 std::vector<double> WholeTable::Cells() const {
@@ -252,33 +292,11 @@ void WholeTable::BuildCellLists() {
 
 namespace {
 
-// Up to four sums over their own lists of (cell, value) in their order, the
-// lists interleaved item by item so that the additions do not wait on each other.
-template <class Item, class Flow>
-void SumInterleaved(const std::span<const Item>* lists, double* sums, int count, const Flow& flow) {
-    if (count == 4) {
-        const std::size_t common = std::min({lists[0].size(), lists[1].size(), lists[2].size(), lists[3].size()});
-        double m0 = sums[0], m1 = sums[1], m2 = sums[2], m3 = sums[3];
-        const Item *r0 = lists[0].data(), *r1 = lists[1].data(), *r2 = lists[2].data(), *r3 = lists[3].data();
-        for (std::size_t i = 0; i < common; ++i) {
-            m0 += flow(r0[i]);
-            m1 += flow(r1[i]);
-            m2 += flow(r2[i]);
-            m3 += flow(r3[i]);
-        }
-        sums[0] = m0, sums[1] = m1, sums[2] = m2, sums[3] = m3;
-        for (int j = 0; j < 4; ++j) {
-            double m = sums[j];
-            for (const Item& r : lists[j].subspan(common)) m += flow(r);
-            sums[j] = m;
-        }
-        return;
-    }
-    for (int j = 0; j < count; ++j) {
-        double m = sums[j];
-        for (const Item& r : lists[j]) m += flow(r);
-        sums[j] = m;
-    }
+// A moment's pause in a wait for another worker.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 // x when keep, else +0, without a branch.
@@ -288,14 +306,16 @@ inline double KeepIf(double x, bool keep) {
 
 }  // namespace
 
-// Each link's volume is its records' flows at z summed in their order. The
-// links of one bucket side advance together bucket by bucket: the cells of one
-// bucket (every b-th row, every b-th column) stay in the cache while every link
-// of the group reads them, and the next buckets of the same rows find them
-// there; each link still adds its records in its own order.
+// Each link's volume is its records' flows at z summed in their order. A
+// chunk's entries interleave its links' records bucket by bucket in OD key
+// order, so the cells of a bucket are read in the order of the table; with
+// many chunks of one side the workers take them phase by phase, a phase of
+// every chunk before the next, so that all of them read the same rows of the
+// table at about the same time and find them in the shared cache. A chunk's
+// phases are claimed in order and each waits for the one before it.
 void WholeTable::Volumes(const std::vector<double>& z) {
     const double* Z = z.data();
-    if (entries_.size() != static_cast<std::size_t>(records_) || bucketAt_.empty()) {
+    if (entryCell_.size() != static_cast<std::size_t>(records_)) {
         const auto flow = [this, Z](const LinkODRecord& r) {
             const int t = TOf(r);
             if (InRange(r.Orig) && InRange(r.Dest)) return r.v * Z[BlockCell(t, r.Orig, r.Dest)];
@@ -303,58 +323,82 @@ void WholeTable::Volumes(const std::vector<double>& z) {
         };
         team_.Run(ctx_.run.ThreadCount, static_cast<std::int64_t>(links_.size()), [&](std::int64_t l) {
             CountedLink& c = *links_[static_cast<std::size_t>(l)];
-            const std::span<const LinkODRecord> list(c.records);
             double m = 0;
-            SumInterleaved(&list, &m, 1, flow);
+            for (const LinkODRecord& r : c.records) m += flow(r);
             c.modelVolume = m;
         }, records_);
         return;
     }
-    // The links of a group go in chunks through every bucket; the workers keep to
-    // about the same bucket, whose cells then stay in the shared cache. Several
-    // chunks a worker, so that one held up does not hold up the pass; one on a
-    // single worker, which then reads each bucket's cells once.
     const int workers = std::clamp(ctx_.run.ThreadCount, 1, 64);
-    const std::size_t chunks = static_cast<std::size_t>(workers == 1 ? 1 : 8 * workers);
-    std::vector<double> sums(links_.size(), 0.0);  // in the order of the groups
-    const auto pass = [&](const auto& flow) {
-        team_.Run(ctx_.run.ThreadCount, static_cast<std::int64_t>(groups_.size() * chunks), [&](std::int64_t item) {
-            const SideGroup& group = groups_[static_cast<std::size_t>(item) / chunks];
-            const std::size_t chunk = static_cast<std::size_t>(item) % chunks, size = group.links.size();
-            const std::size_t first = size * chunk / chunks, last = size * (chunk + 1) / chunks;
-            for (int k = 0; k < group.side * group.side; ++k) {
-                const std::uint32_t* at = bucketAt_.data() + group.base + static_cast<std::size_t>(k) * size;
-                for (std::size_t i = first; i < last; i += 4) {
-                    const int count = static_cast<int>(std::min<std::size_t>(4, last - i));
-                    std::span<const Entry> lists[4];
-                    for (int j = 0; j < count; ++j) {
-                        const std::size_t p = i + static_cast<std::size_t>(j);
-                        lists[j] = {entries_.data() + at[p], entries_.data() + at[p + 1]};
-                    }
-                    SumInterleaved(lists, &sums[group.first + i], count, flow);
+    // The items: (chunk, first phase, end phase), phase-major within a side of
+    // many chunks, else a chunk's whole walk.
+    struct Item {
+        std::uint32_t chunk;
+        std::uint32_t from, to;
+    };
+    std::vector<Item> items;
+    for (const Side& side : sides_) {
+        const auto phases = static_cast<std::uint32_t>(side.side);
+        if (workers == 1 || side.count >= 2 * static_cast<std::size_t>(workers)) {
+            for (std::uint32_t p = 0; p < phases; ++p) {
+                for (std::size_t c = side.first; c < side.first + side.count; ++c) items.push_back({static_cast<std::uint32_t>(c), p, p + 1});
+            }
+        } else {
+            for (std::size_t c = side.first; c < side.first + side.count; ++c) items.push_back({static_cast<std::uint32_t>(c), 0, phases});
+        }
+    }
+    struct alignas(64) Progress {
+        std::atomic<std::uint32_t> phase{0};
+    };
+    std::vector<Progress> progress(chunks_.size());
+    std::vector<double> sums(chunkLinks_.size(), 0.0);  // in the order of the chunks
+    // A cell this many entries ahead is fetched while the entry is added.
+    constexpr std::size_t kAhead = 128;
+    const auto pass = [&](const auto& flow, const auto& where) {
+        team_.RunInOrder(workers, static_cast<std::int64_t>(items.size()), [&](std::int64_t i) {
+            const Item& item = items[static_cast<std::size_t>(i)];
+            std::atomic<std::uint32_t>& done = progress[item.chunk].phase;
+            for (int spin = 0; done.load(std::memory_order_acquire) != item.from; ++spin) {
+                if (spin < 4096) {
+                    Pause();
+                } else {
+                    std::this_thread::yield();
                 }
             }
+            const Chunk& chunk = chunks_[item.chunk];
+            double m[kChunkLinks];
+            std::copy_n(sums.begin() + static_cast<std::ptrdiff_t>(chunk.first), chunk.links, m);
+            const std::uint32_t* cell = entryCell_.data();
+            const float* value = entryValue_.data();
+            const std::uint8_t* link = entryLink_.data();
+            const std::size_t from = chunk.phaseAt[item.from], to = chunk.phaseAt[item.to];
+            std::size_t e = from;
+            for (; e + kAhead < to; ++e) {
+                __builtin_prefetch(where(cell[e + kAhead]));
+                m[link[e]] += flow(cell[e], value[e]);
+            }
+            for (; e < to; ++e) m[link[e]] += flow(cell[e], value[e]);
+            std::copy_n(m, chunk.links, sums.begin() + static_cast<std::ptrdiff_t>(chunk.first));
+            done.store(item.to, std::memory_order_release);
         }, records_);
     };
+    const std::uint32_t cells = static_cast<std::uint32_t>(cells_);
     if (outside_.empty()) {
-        pass([Z](const Entry& e) { return e.v * Z[e.at]; });
+        pass([Z](std::uint32_t c, float v) { return v * Z[c]; }, [Z](std::uint32_t c) { return Z + c; });
     } else {
         // Inside or outside the range without a branch: both values read, one kept.
         const double* O = outside_.data();
         const double* I = z.empty() ? O : Z;
-        const std::uint32_t cells = static_cast<std::uint32_t>(cells_);
-        pass([I, O, cells](const Entry& e) {
-            const bool inside = e.at < cells;
-            const double a = I[inside ? e.at : 0];
-            const double b = O[inside ? 0 : e.at - cells];
-            return e.v * std::bit_cast<double>(std::bit_cast<std::uint64_t>(KeepIf(a, inside)) |
-                                               std::bit_cast<std::uint64_t>(KeepIf(b, !inside)));
-        });
+        pass([I, O, cells](std::uint32_t c, float v) {
+            const bool inside = c < cells;
+            const double a = I[inside ? c : 0];
+            const double b = O[inside ? 0 : c - cells];
+            return v * std::bit_cast<double>(std::bit_cast<std::uint64_t>(KeepIf(a, inside)) |
+                                             std::bit_cast<std::uint64_t>(KeepIf(b, !inside)));
+        }, [I, O, cells](std::uint32_t c) { return c < cells ? I + c : O + (c - cells); });
     }
     for (CountedLink* c : links_) c->modelVolume = 0;
-    for (const SideGroup& group : groups_) {
-        for (std::size_t i = 0; i < group.links.size(); ++i) links_[group.links[i]]->modelVolume = sums[group.first + i];
-    }
+    for (std::size_t i = 0; i < chunkLinks_.size(); ++i) links_[chunkLinks_[i]]->modelVolume = sums[i];
 }
 
 double WholeTable::Objective(const std::vector<double>& z, double& rmse) {

@@ -73,25 +73,31 @@ private:
     double s_ = 1;
     double mean_ = 0;
     double odRmse_ = 0;
-    // The links by bucket side, each group's links in index order; every record
-    // of a group as its cell and its value, bucket by bucket, each bucket link
-    // by link: bucket k of the group's i-th link holds the entries
-    // bucketAt[base + k x size + i] .. bucketAt[base + k x size + i + 1] - 1.
-    // The cell is a block cell, or cells_ + j for the seed value outside[j] of
-    // a record outside the adjusted range.
-    struct SideGroup {
+    // Every record of the counted links as its cell and its value, in chunks of
+    // at most 32 links of one bucket side: a chunk's entries go bucket by
+    // bucket, within a bucket in OD key order, each tagged with its link's place
+    // in the chunk, so each link's entries keep the order of its records; phase
+    // p of a chunk (the buckets of origin residue p) holds the entries
+    // phaseAt[p] .. phaseAt[p + 1] - 1. The cell is a block cell, or cells_ + j
+    // for the seed value outside[j] of a record outside the adjusted range.
+    struct Chunk {
+        std::size_t first = 0;  // its first link in the order of the chunks
+        int links = 0;
+        std::vector<std::size_t> phaseAt;
+    };
+    // The chunks of one bucket side.
+    struct Side {
         int side = 0;
-        std::vector<std::size_t> links;
-        std::size_t base = 0;  // in bucketAt
-        std::size_t first = 0;  // of its links in the order of the groups
+        std::size_t first = 0, count = 0;  // of its chunks
     };
-    struct Entry {
-        std::uint32_t at;
-        float v;
-    };
-    std::vector<SideGroup> groups_;
-    std::vector<Entry> entries_;
-    std::vector<std::uint32_t> bucketAt_;
+    static constexpr int kChunkLinks = 32;
+    void BuildChunks();
+    std::vector<Side> sides_;
+    std::vector<Chunk> chunks_;
+    std::vector<std::size_t> chunkLinks_;  // the links in the order of the chunks
+    std::vector<std::uint32_t> entryCell_;
+    std::vector<float> entryValue_;
+    std::vector<std::uint8_t> entryLink_;
     std::vector<double> outside_;
     bool settled_ = false;  // the first derivatives are done (the mask holds no 2)
     // Per block cell: 0 outside the mask, 1 inside, 2 inside until the first

@@ -67,6 +67,17 @@ void WorkerTeam::Run(int workers, std::int64_t count, const std::function<void(s
                      std::int64_t work) {
     if (count <= 0) return;
     const Plan plan = PlanOf(workers, count, work);
+    Post(plan.workers, count, plan.block, item);
+}
+
+void WorkerTeam::RunInOrder(int workers, std::int64_t count, const std::function<void(std::int64_t)>& item,
+                            std::int64_t work) {
+    if (count <= 0) return;
+    Post(PlanOf(workers, count, work).workers, count, 1, item);
+}
+
+void WorkerTeam::Post(int workers, std::int64_t count, std::int64_t block, const std::function<void(std::int64_t)>& item) {
+    const Plan plan{workers, block};
     if (plan.workers == 1) {
         std::atomic<std::int64_t> next{0};
         Claim(next, count, plan.block, item);

@@ -49,8 +49,14 @@ public:
     ~WorkerTeam();
 
     void Run(int workers, std::int64_t count, const std::function<void(std::int64_t)>& item, std::int64_t work = -1);
+    // The same with the items claimed one at a time in their order, so that an
+    // item may wait for one before it: that one is already claimed by a worker
+    // that does not wait for a later item.
+    void RunInOrder(int workers, std::int64_t count, const std::function<void(std::int64_t)>& item,
+                    std::int64_t work = -1);
 
 private:
+    void Post(int workers, std::int64_t count, std::int64_t block, const std::function<void(std::int64_t)>& item);
     void Serve(int helper);
 
     std::vector<std::thread> helpers_;  // workers 2, 3, ..

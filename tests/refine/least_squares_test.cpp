@@ -29,7 +29,8 @@ double SeedCell(int o, int d) { return 10.0 + o + 2.0 * d; }
 // x*_o y*_d T of known factors (U: x*_o x*_d T), so that factors (and a table)
 // exist which meet every count.
 struct KnownFactors : RefineProject {
-    KnownFactors(int zones, int links, int maxThreads = 8, char method = 'L') : RefineProject(zones, 40), links_(links) {
+    KnownFactors(int zones, int links, int maxThreads = 8, char method = 'L')
+        : RefineProject(zones, std::max(40, links)), links_(links) {
         ctx.params.TableRefine = method;
         ctx.params.ODz = 1e-6;
         ctx.params.ODTolerance = 1e-9;
@@ -401,29 +402,35 @@ namespace {
 // every counted link in index order; a cell that crosses no counted link gets
 // the table part alone, and 0 once it has left the mask. Three classes give flows (sums of the classes' records)
 // that are no floats; links of differing bucket sides are summed link by link.
+// With many links of one side the workers sum them phase by phase, a chunk's
+// phase waiting for its phase before.
 TEST(LeastSquaresWholeTable, VolumesAndCellListsGiveTheRecordScanToTheBit) {
     struct Case {
         const char* name;
         int classes;
         char exclude;
         bool mixedSides;
+        int links = 12;
+        int threads = 8;
     };
     const std::vector<Case> cases = {
         {"one class", 1, 'A', false},
         {"three classes", 3, 'A', false},
         {"externals outside the range", 1, 'E', false},
         {"links of differing bucket sides", 3, 'A', true},
+        {"many links on two workers", 1, 'E', false, 300, 2},
+        {"many links on three workers", 1, 'A', false, 300, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KnownFactors p(12, 12, 8, 'W');
+        KnownFactors p(12, c.links, c.threads, 'W');
         p.ctx.params.ODz = 0.5;
         p.ctx.params.AllowFactor = 'Y';
         p.ctx.model.network.ExternalCount = 3;
         p.ctx.params.ExcludeExternals = c.exclude;
         // Each cell crosses about o mod 4 + d mod 3 of the 12 links: none to five or six.
         std::vector<GroundRecord> records;
-        for (int l = 1; l <= 12; ++l) {
+        for (int l = 1; l <= c.links; ++l) {
             for (int o = 1; o <= 12; ++o) {
                 for (int dd = 1; dd <= 12; ++dd) {
                     if ((o * dd + 5 * l) % 11 >= o % 4 + dd % 3) continue;
@@ -450,6 +457,7 @@ TEST(LeastSquaresWholeTable, VolumesAndCellListsGiveTheRecordScanToTheBit) {
         }
         WholeTable method(p.ctx, d);
         ASSERT_TRUE(method.Prepare());
+        p.ctx.run.ThreadCount = c.threads;
         const double s = p.ctx.refine.UniformScale;
         EXPECT_NE(s, 1);
         const int last = c.exclude == 'E' ? 9 : 12;
