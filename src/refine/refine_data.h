@@ -90,7 +90,9 @@ struct RefinementData {
 void PrepareRefinementData(Context& ctx, RefinementData& data, bool perInterval);
 
 // The bucket side of a link with m records: about eight records a bucket; 0 without records.
-inline int BucketSideOf(std::int64_t m) { return m > 0 ? static_cast<int>(std::sqrt(static_cast<double>(m) / 8.0)) + 1 : 0; }
+inline int BucketSideOf(std::int64_t m) {
+    return m > 0 ? static_cast<int>(std::sqrt(static_cast<double>(m) / 8.0)) + 1 : 0;
+}
 
 // The bucket of an OD pair in a link with bucket side b.
 inline int BucketOf(int b, int o, int d) { return (o % b) * b + (d % b); }

@@ -341,10 +341,14 @@ void WholeTable::Volumes(const std::vector<double>& z) {
         const auto phases = static_cast<std::uint32_t>(side.side);
         if (workers == 1 || side.count >= 2 * static_cast<std::size_t>(workers)) {
             for (std::uint32_t p = 0; p < phases; ++p) {
-                for (std::size_t c = side.first; c < side.first + side.count; ++c) items.push_back({static_cast<std::uint32_t>(c), p, p + 1});
+                for (std::size_t c = side.first; c < side.first + side.count; ++c) {
+                    items.push_back({static_cast<std::uint32_t>(c), p, p + 1});
+                }
             }
         } else {
-            for (std::size_t c = side.first; c < side.first + side.count; ++c) items.push_back({static_cast<std::uint32_t>(c), 0, phases});
+            for (std::size_t c = side.first; c < side.first + side.count; ++c) {
+                items.push_back({static_cast<std::uint32_t>(c), 0, phases});
+            }
         }
     }
     struct alignas(64) Progress {

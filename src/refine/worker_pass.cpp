@@ -76,7 +76,8 @@ void WorkerTeam::RunInOrder(int workers, std::int64_t count, const std::function
     Post(PlanOf(workers, count, work).workers, count, 1, item);
 }
 
-void WorkerTeam::Post(int workers, std::int64_t count, std::int64_t block, const std::function<void(std::int64_t)>& item) {
+void WorkerTeam::Post(int workers, std::int64_t count, std::int64_t block,
+                      const std::function<void(std::int64_t)>& item) {
     const Plan plan{workers, block};
     if (plan.workers == 1) {
         std::atomic<std::int64_t> next{0};
