@@ -78,27 +78,26 @@ void WorkerTeam::RunInOrder(int workers, std::int64_t count, const std::function
 
 void WorkerTeam::Post(int workers, std::int64_t count, std::int64_t block,
                       const std::function<void(std::int64_t)>& item) {
-    const Plan plan{workers, block};
-    if (plan.workers == 1) {
+    if (workers == 1) {
         std::atomic<std::int64_t> next{0};
-        Claim(next, count, plan.block, item);
+        Claim(next, count, block, item);
         return;
     }
-    while (static_cast<int>(helpers_.size()) < plan.workers - 1) {
+    while (static_cast<int>(helpers_.size()) < workers - 1) {
         const int helper = static_cast<int>(helpers_.size());
         helpers_.emplace_back([this, helper] { Serve(helper); });
     }
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         count_ = count;
-        block_ = plan.block;
+        block_ = block;
         item_ = &item;
         next_.store(0, std::memory_order_relaxed);
-        wanted_ = running_ = plan.workers - 1;
+        wanted_ = running_ = workers - 1;
         ++pass_;
     }
     wake_.notify_all();
-    Claim(next_, count, plan.block, item);  // the calling thread is worker 1
+    Claim(next_, count, block, item);  // the calling thread is worker 1
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return running_ == 0; });
 }
