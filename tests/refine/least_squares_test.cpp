@@ -403,7 +403,8 @@ namespace {
 // the table part alone, and 0 once it has left the mask. Three classes give flows (sums of the classes' records)
 // that are no floats; links of differing bucket sides are summed link by link.
 // With many links of one side the workers sum them phase by phase, a chunk's
-// phase waiting for its phase before.
+// phase waiting for its phase before: those cases carry enough records (some
+// 65,000 a worker) for the pass to take the workers they name.
 TEST(LeastSquaresWholeTable, VolumesAndCellListsGiveTheRecordScanToTheBit) {
     struct Case {
         const char* name;
@@ -412,27 +413,30 @@ TEST(LeastSquaresWholeTable, VolumesAndCellListsGiveTheRecordScanToTheBit) {
         bool mixedSides;
         int links = 12;
         int threads = 8;
+        int zones = 12;
     };
     const std::vector<Case> cases = {
         {"one class", 1, 'A', false},
         {"three classes", 3, 'A', false},
         {"externals outside the range", 1, 'E', false},
         {"links of differing bucket sides", 3, 'A', true},
-        {"many links on two workers", 1, 'E', false, 300, 2},
-        {"many links on three workers", 1, 'A', false, 300, 3},
+        {"many links on two workers", 1, 'E', false, 300, 2, 48},
+        {"many links on three workers", 1, 'A', false, 300, 3, 48},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KnownFactors p(12, c.links, c.threads, 'W');
+        KnownFactors p(c.zones, c.links, c.threads, 'W');
+        // Past zone 14 the known factors turn negative, and so would the counts.
+        if (c.zones > 12) p.LinkCounts(std::vector<double>(static_cast<std::size_t>(c.links) + 1, 1000.0));
         p.ctx.params.ODz = 0.5;
         p.ctx.params.AllowFactor = 'Y';
         p.ctx.model.network.ExternalCount = 3;
         p.ctx.params.ExcludeExternals = c.exclude;
-        // Each cell crosses about o mod 4 + d mod 3 of the 12 links: none to five or six.
+        // Each cell crosses about (o mod 4 + d mod 3) / 11 of the links: none to half of them.
         std::vector<GroundRecord> records;
         for (int l = 1; l <= c.links; ++l) {
-            for (int o = 1; o <= 12; ++o) {
-                for (int dd = 1; dd <= 12; ++dd) {
+            for (int o = 1; o <= c.zones; ++o) {
+                for (int dd = 1; dd <= c.zones; ++dd) {
                     if ((o * dd + 5 * l) % 11 >= o % 4 + dd % 3) continue;
                     for (int k = 1; k <= c.classes; ++k) {
                         GroundRecord r{l, l % 2, o, dd, SeedCell(o, dd) / (2 + 0.37 * k + 0.13 * l)};
@@ -460,7 +464,7 @@ TEST(LeastSquaresWholeTable, VolumesAndCellListsGiveTheRecordScanToTheBit) {
         p.ctx.run.ThreadCount = c.threads;
         const double s = p.ctx.refine.UniformScale;
         EXPECT_NE(s, 1);
-        const int last = c.exclude == 'E' ? 9 : 12;
+        const int last = c.exclude == 'E' ? c.zones - 3 : c.zones;
         std::vector<double> z = method.Cells(), g;
         ASSERT_EQ(z.size(), static_cast<std::size_t>(last * last));
         for (std::size_t k = 0; k < z.size(); ++k) z[k] *= 0.8 + 0.03 * static_cast<double>(k % 13);
