@@ -258,3 +258,54 @@ TEST(SignalModes, EveryModeGivesFiniteDelaysAndItsCycle) {
 
 }  // namespace
 }  // namespace kez
+
+namespace kez {
+namespace {
+
+// Given greens with a leading northbound left (through 36 s, left 15 s, an exclusive
+// left lane) and no southbound left: the northbound through runs during its own left
+// and during the southbound through, so a southbound green above 36 - 15 = 21 s cannot
+// be timed as given and the node falls back to splits of its 90-s cycle. At 21 s the
+// greens are kept, and the cycle is the greens plus lost times: the north-south pair
+// counts the northbound green with a through and a left lost time (36 + 4 + 3), east-west
+// its green with a through lost time (30 + 4).
+TEST(SignalModes, ALeadingLeftMustFitBetweenTheOpposingThroughAndItsOwnThrough) {
+    const struct {
+        double southGreen;
+        char mode;
+        double cycle;
+    } cases[] = {
+        {30, 'F', 90},  // 30 + 15 > 36
+        {21, 'U', 36 + 4 + 3 + 30 + 4},
+        {20, 'U', 36 + 4 + 3 + 30 + 4},
+    };
+    for (const auto& c : cases) {
+        DelayScene scene;
+        fixture::SetSignalKeys(scene.ctx.params);
+        IntersectionRecord& r = fixture::SignalCross(
+            scene, 1,
+            {Approach(1, 'E', 150, 500, 0), Approach(2, 'S', 0, 500, 0), Approach(3, 'S', 0, 300, 0),
+             Approach(4, 'S', 0, 300, 0)},
+            90);
+        const double greenTR[4] = {36, c.southGreen, 30, 30};
+        for (int k = 1; k <= 4; ++k) r.App[static_cast<std::size_t>(k)].GreenTR = greenTR[k - 1];
+        r.App[N].GreenL = 15;
+        DelayCall& call = scene.InScratch(1);
+        AnalyseSignalized2000(call, 7, false);
+        ASSERT_FALSE(scene.ctx.Stopped()) << c.southGreen;
+        const IntersectionRecord& s = *scene.ctx.model.Intersections[0];
+        EXPECT_EQ(s.CycleLength, c.cycle) << c.southGreen;
+        EXPECT_EQ(s.ComputedCycleLength, 90) << c.southGreen;
+        const double south = call.WorkBlock(1)[S].GreenTime;
+        if (c.mode == 'U') {
+            EXPECT_EQ(south, c.southGreen);
+        } else {
+            // Splits of the node's cycle by flow ratios, not the given greens.
+            EXPECT_NE(south, c.southGreen);
+            EXPECT_LT(call.WorkBlock(1)[S].VolumeToCapacity, 1);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kez

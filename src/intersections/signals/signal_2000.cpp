@@ -525,8 +525,10 @@ char Signal2000::ChooseTimingMode() {
         bool split = a.GreenL < 0 || a.GreenTR <= 0 || (a.GreenL > 0 && c != 'E' && c != 'W') || (a.GreenL > 0 && o == 0);
         if (o > 0) {
             const LaneGroupRecord& b = A(o);
+            // A leading left without an opposing left: this approach's through green
+            // must cover the opposing through green and its own left green.
             split = split || (a.GreenL > 0 && b.GreenL > 0 && a.GreenL != b.GreenL) ||
-                    (a.GreenL > 0 && b.GreenL == 0 && b.GreenTR + b.GreenL > a.GreenTR) ||
+                    (a.GreenL > 0 && b.GreenL == 0 && b.GreenTR + a.GreenL > a.GreenTR) ||
                     (a.GreenL == b.GreenL && a.GreenTR != b.GreenTR);
         }
         if (split) mode = 'F';
