@@ -1,6 +1,8 @@
 // The 1985 signalized method on hand-built intersections.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "intersections/signals/signal_2000.h"
 #include "model/context.h"
 #include "signal_fixture.h"
@@ -86,6 +88,34 @@ TEST(Signal1985, LaneCountsRoundHalvesToEven) {
         r.App[3].Saturation = c.saturation;
         DelayCall& call = Analyse(scene);
         EXPECT_EQ(call.WorkBlock(1)[3].LaneCount, c.lanes) << c.saturation;
+    }
+}
+
+// The 1985 saturation flows have no row for a yield code ('y', 'Y') on an opposed
+// approach: the node cannot be timed, and the stop names the approach link and its
+// code, with one timing pass as with three. An approach without saturation flow
+// stops at the first timing, naming its link and code too.
+TEST(Signal1985, AnApproachWithoutSaturationFlowIsNamedWithItsCode) {
+    const struct {
+        int link;
+        char code;
+        double saturation;
+        int iterations;
+    } cases[] = {{3, 'y', 1800, 3}, {4, 'Y', 3600, 3}, {3, 'y', 1800, 1}, {2, 'S', 0, 3}};
+    for (const auto& c : cases) {
+        const std::string what = std::string("link ") + std::to_string(c.link) + " code " + c.code + " iterations " +
+                                 std::to_string(c.iterations);
+        DelayScene scene;
+        IntersectionRecord& r = TwoPhases(scene);
+        r.App[static_cast<std::size_t>(c.link)].Exclusive = c.code;
+        r.App[static_cast<std::size_t>(c.link)].Saturation = c.saturation;
+        scene.ctx.params.IntersectionIterations = c.iterations;
+        Analyse(scene);
+        ASSERT_TRUE(scene.ctx.Stopped()) << what;
+        EXPECT_EQ(scene.project.host.messageBoxes.back().text,
+                  std::string("A zero saturation flow rate!\n\rNode is 1, link ") + std::to_string(c.link) + " coded '" +
+                      c.code + "'")
+            << what;
     }
 }
 

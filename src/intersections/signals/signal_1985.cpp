@@ -4,6 +4,7 @@
 // cleared work records.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "intersections/delay_call.h"
 #include "intersections/signals/signal_2000.h"
@@ -32,6 +33,7 @@ private:
     LaneGroupWorkRecord& W(int g) { return (*w_)[I(g)]; }
     double L(int g) const { return (*w_)[I(g)].LeftVolume; }
     void Fail(std::uint16_t m) { ShowFatalErrorById(ctx_, m, kNodeIs, call_.CurrentNode); }
+    void NoSaturationFlow(int g);
 
     void Rough();
     bool Split();
@@ -59,7 +61,7 @@ private:
     double C_ = 0, vmax_ = 0, h_ = 0, lost_ = 0;
     std::vector<double> s0_, sr_, TR_, R_, PL_, vo_, e_;
     std::vector<int> opp_;
-    std::vector<char> oppFlow_, dbl_, tri_;
+    std::vector<char> oppFlow_, dbl_, tri_, givenCode_;
     double gu_ = 0;
 };
 
@@ -88,11 +90,12 @@ void Signal1985::Run() {
     }
     for (auto* v : {&s0_, &sr_, &TR_, &R_, &PL_, &vo_, &e_}) v->assign(I(slots) + 1, 0.0);
     opp_.assign(I(slots) + 1, 0);
-    for (auto* v : {&oppFlow_, &dbl_, &tri_}) v->assign(I(slots) + 1, 0);
+    for (auto* v : {&oppFlow_, &dbl_, &tri_, &givenCode_}) v->assign(I(slots) + 1, 0);
     std::vector<char> phase(20, 0);
     // 2. Lane groups.
     for (int g = 1; g <= NA_; ++g) {
         LaneGroupRecord& a = A(g);
+        givenCode_[I(g)] = a.Exclusive;
         switch (a.Exclusive) {
         case '1': case '2': case '3': case 'O': case 'o': case 'G': a.Exclusive = 'S'; break;
         case 'H': a.Exclusive = 'E'; break;
@@ -190,7 +193,15 @@ void Signal1985::Run() {
                 w.SaturationFlow = s0_[I(g)] + RightFlow(g);
             }
         }
-        for (int g = 1; g <= count_; ++g) sr_[I(g)] = W(g).SaturationFlow;
+        for (int g = 1; g <= count_; ++g) {
+            // A code without a saturation flow of its own (a yield code at a signal)
+            // keeps none; stop here, the last pass included, rather than time it.
+            if (W(g).SaturationFlow <= 0) {
+                NoSaturationFlow(g);
+                return;
+            }
+            sr_[I(g)] = W(g).SaturationFlow;
+        }
     }
     r_.NumberLaneGroups = count_;
     // 11. Delay.
@@ -244,6 +255,20 @@ void Signal1985::Run() {
     }
 }
 
+// "A zero saturation flow rate!" naming the node, the approach link and the code it
+// has in the network, so that the planner sees which approach to recode. A split-off
+// left group names its approach.
+void Signal1985::NoSaturationFlow(int g) {
+    int c = g;
+    for (int k = 1; k <= NA_ && c > NA_; ++k)
+        if (W(k).LeftGroup == g) c = k;
+    std::string detail = LoadMessage(ctx_, kNodeIs) + " " + std::to_string(call_.CurrentNode);
+    if (c <= NA_) {
+        detail += ", link " + std::to_string(A(c).Approach) + " coded '" + givenCode_[I(c)] + "'";
+    }
+    ShowFatalError(ctx_, LoadMessage(ctx_, 145), detail, 0);
+}
+
 void Signal1985::Rough() {
     for (int g = 1; g <= count_; ++g) {
         const auto G = I(g);
@@ -266,7 +291,7 @@ bool Signal1985::Split() {
     for (int g = 1; g <= count_; ++g) {
         LaneGroupWorkRecord& w = W(g);
         if (sr_[I(g)] <= 0) {
-            Fail(145);
+            NoSaturationFlow(g);
             return false;
         }
         w.FlowRatio = (L(g) + TR_[I(g)]) / sr_[I(g)];
