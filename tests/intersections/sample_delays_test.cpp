@@ -152,6 +152,24 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
             }
         }
     }
+    // The cycle (the last field) is the node's 90 s but at Pine & 3rd (node 18), which
+    // is actuated: its cycle is the greens of its two phases, Pine Street (links 14
+    // and 15) and 3rd Avenue (link 31), plus 12 s of yellow and 3 s of all-red, each
+    // green between its minimum and maximum (Pine 15-45 s, 3rd Avenue 10-35 s).
+    for (const int node : {7, 8, 9, 59, 14, 17, 19}) {
+        for (const auto& l : LinesOf(signal, node)) EXPECT_EQ(l[8], 90) << "node " << node << " link " << l[1];
+    }
+    std::map<int, std::vector<double>> pineAndThird;
+    for (const auto& l : LinesOf(signal, 18)) pineAndThird[static_cast<int>(l[1])] = l;
+    ASSERT_EQ(pineAndThird.size(), 3u) << signal;
+    const double pine = pineAndThird[14][3], avenue = pineAndThird[31][3], cycle = pineAndThird[14][8];
+    EXPECT_EQ(pineAndThird[15][3], pine);
+    EXPECT_GE(pine, 15);
+    EXPECT_LE(pine, 45);
+    EXPECT_GE(avenue, 10);
+    EXPECT_LE(avenue, 35);
+    for (const int link : {14, 15, 31}) EXPECT_EQ(pineAndThird[link][8], cycle) << link;
+    EXPECT_NEAR(cycle, pine + avenue + 12 + 3, 0.002);  // the report's three decimals
     // The '3' approach into Oak & 2nd (link 2) turns left onto 2nd Avenue (link 25).
     const std::string penalties = fixture::ReadFile(folder + "LeftPenalty1.tmp");
     EXPECT_NE(penalties.find("2\r\n2\r\n2\r\n25\r\n0 "), std::string::npos) << penalties;

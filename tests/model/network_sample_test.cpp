@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/network_fixture.h"
 
@@ -16,6 +18,9 @@ using fixture::Attributes;
 using fixture::Network;
 using fixture::Values;
 
+// Values of a two-way link (the wide layout).
+constexpr std::size_t kTwoWayValues = 33;
+
 // A 5 x 5 grid of intersections 1..25 (1000 units apart, scale 100 units per mile),
 // 24 centroids 26..49 (16 in the grid cells with polygons, 8 on the edge) and 4
 // external stations 50..53. Row 3 is a major arterial, column 3 a one-way pair.
@@ -23,6 +28,13 @@ Network TownNetwork() {
     Network net;
     net.tag = "Vux 1.09";
     fixture::UseExtendedClasses(net);
+    // Link type 2 in the wide layout (33 attributes, two more than the extended one):
+    // only then are the signals' second unit extension, yellow and red (intersection
+    // values 12-14) and the maximum greens (two-way values 28-31, one-way 18-19) read,
+    // which the actuated signal needs.
+    const std::vector<fixture::Attribute> wide = fixture::Attributes(kTwoWayValues, "Link value");
+    auto& twoWayClass = net.linkClasses[2].attributes;
+    twoWayClass.insert(twoWayClass.end(), wide.begin() + static_cast<std::ptrdiff_t>(twoWayClass.size()), wide.end());
     // Zone value 10 is a text code (kind 'C', a sheet of 8 characters).
     net.nodeClasses[2].attributes[9] = {"Zone type", 'C', {"Zone type", "Suburban", "Urban", "Rural", "CBD", "Fringe", "Industry", "Campus", "Park"}};
     net.scale = 100;
@@ -101,7 +113,7 @@ Network TownNetwork() {
     // the loaded network and the averaged one then time the link from its length
     // and speed, as the network read times it for the first pass's paths.
     auto twoWay = [](const std::string& code, double speed, double capacity) {
-        std::vector<std::string> v(31, "0");
+        std::vector<std::string> v(kTwoWayValues, "0");
         v[0] = code;
         v[1] = fixture::Num(speed);
         v[6] = fixture::Num(capacity);
@@ -117,13 +129,13 @@ Network TownNetwork() {
     // Values 13-16 of a two-way link: passenger-car equivalents and heavy-vehicle
     // proportions A to B and B to A; values 9 and 10 of a one-way link.
     auto heavy = [](std::vector<std::string>& v, double share) {
-        const bool twoWayLink = v.size() == 31;
+        const bool twoWayLink = v.size() == kTwoWayValues;
         for (const int k : twoWayLink ? std::vector<int>{13, 14} : std::vector<int>{9}) v[k - 1] = "2";
         for (const int k : twoWayLink ? std::vector<int>{15, 16} : std::vector<int>{10}) v[k - 1] = fixture::Num(share);
     };
     // Ground counts: values 25 and 26 of a two-way link (A to B, B to A), value 16 of a one-way link.
     auto counts = [](std::vector<std::string>& v, double ab, double ba) {
-        if (v.size() == 31) {
+        if (v.size() == kTwoWayValues) {
             v[24] = fixture::Num(ab);
             v[25] = fixture::Num(ba);
         } else {
@@ -200,7 +212,7 @@ Network TownNetwork() {
         auto put = [&v](int value, double x) {
             if (x != 0) v[static_cast<std::size_t>(value - 1)] = fixture::Num(x);
         };
-        if (v.size() == 31) {
+        if (v.size() == kTwoWayValues) {
             put(17, ab.through), put(18, ab.left), put(19, ba.through), put(20, ba.left);
             put(28, ab.throughMax), put(29, ab.leftMax), put(30, ba.throughMax), put(31, ba.leftMax);
         } else {
@@ -395,6 +407,17 @@ TEST(NetworkSample, LoadsWithTheExpectedRecords) {
     EXPECT_EQ(main.FunctionalClass, FunctionalClasses::Major);
     EXPECT_DOUBLE_EQ(main.TimeAB[0], 10.0 * 60 / 35);
     EXPECT_DOUBLE_EQ(main.TimeBA[0], main.TimeAB[0]);
+    // The actuated signal, Pine & 3rd (node 18), keeps its timing values: cycle 90,
+    // minimum capacity 0, unit extensions 3 and 3, yellow 12, red 3.
+    std::istringstream cycles(p.FileText("Cycle.tmp"));
+    std::vector<double> actuated;
+    for (std::string line; std::getline(cycles, line);) {
+        std::istringstream fields(line);
+        int node = 0;
+        if (!(fields >> node) || node != 18) continue;
+        for (double x; fields >> x;) actuated.push_back(x);
+    }
+    EXPECT_EQ(actuated, (std::vector<double>{90, 0, 3, 3, 12, 3}));
 }
 
 }  // namespace
