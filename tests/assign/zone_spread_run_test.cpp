@@ -87,7 +87,9 @@ void RunWithAveragingCheck(Run& run, const SpreadCase& c, int& checked) {
     ctx.run.Steps.AverageVolumes = [&, average](Context& inner, int interval) {
         const int k = c.intervals ? interval : 1;
         std::vector<std::string> before(static_cast<std::size_t>(intervals) + 1);
-        for (int j = 1; j <= intervals; ++j) before[static_cast<std::size_t>(j)] = fixture::ReadFile(name("SprdVols", j));
+        for (int j = 1; j <= intervals; ++j) {
+            before[static_cast<std::size_t>(j)] = fixture::ReadFile(name("SprdVols", j));
+        }
         const std::vector<SpreadLine> work = ParseSpread(fixture::ReadFile(name("WorkSprd", k)));
         const std::vector<SpreadLine> fresh = ParseSpread(before[static_cast<std::size_t>(k)]);
         const std::size_t history = run.host.historyLines.size();
