@@ -165,7 +165,7 @@ void AverageVolumes(Context& ctx, int interval) {
     if (p.AverageTable == 'Y') AverageTableBin(ctx, interval, frame.n, frame.w);
     ExportCascadeTables(ctx, interval);
     if (ctx.Stopped()) return;
-    if (p.ZoneSpread == 'Y') AverageSpreadVolumes(ctx, frame.w);
+    if (p.ZoneSpread == 'Y') AverageSpreadVolumes(ctx, interval, frame.w);
     if (ctx.Stopped()) return;
     const std::string weight = LoadMessage(ctx, kWeightLabel) + FormatReal(frame.w);
     ShowStatusText(ctx, weight);

@@ -167,10 +167,10 @@ void AverageTurnMovements(Context& ctx, const std::string& letter, int interval,
     ReplaceWith(ctx, workPath, out, freshPath, freshPath);
 }
 
-void AverageSpreadVolumes(Context& ctx, double w) {
+void AverageSpreadVolumes(Context& ctx, int interval, double w) {
     if (ctx.Stopped()) return;
-    const std::string workPath = ReportsPath(ctx, "WorkSprd.txt");
-    const std::string freshPath = ReportsPath(ctx, "SprdVols.txt");
+    const std::string workPath = SideListName(ctx, "WorkSprd", interval);
+    const std::string freshPath = SideListName(ctx, "SprdVols", interval);
     WorkFileLines oldLines(ctx), newLines(ctx);
     if (!oldLines.Open(workPath, true) || !newLines.Open(freshPath, true)) return;
     std::string out;
@@ -197,7 +197,7 @@ void AverageSpreadVolumes(Context& ctx, double w) {
         }
         out += "\r\n";
     }
-    ReplaceWith(ctx, ReportsPath(ctx, "WorkSprdx.txt"), out, workPath, freshPath);
+    ReplaceWith(ctx, SideListName(ctx, "WorkSprdx", interval), out, workPath, freshPath);
 }
 
 }  // namespace kez

@@ -22,9 +22,10 @@ void AverageValueFile(Context& ctx, const std::string& work, const std::string& 
 // new file gets w v, one only in the work file (1 - w) old, written after the new
 // file's in work-file order. Messages 12 to 15 stop the run and leave the new file.
 void AverageTurnMovements(Context& ctx, const std::string& letter, int interval, double w);
-// "WorkSprd.txt" against "SprdVols.txt": node and three values a line, paired by
+// "WorkSprd.txt" against "SprdVols.txt" (the interval after the stem with time
+// intervals, as the loading names them): node and three values a line, paired by
 // position, written with TABs in the long real form.
-void AverageSpreadVolumes(Context& ctx, double w);
+void AverageSpreadVolumes(Context& ctx, int interval, double w);
 // The averaged vehicle trip table "Table.bin" (reports folder): at the first averaging
 // (n 1) made from the first pass's "WorkTrip.tmp" and this pass's "AutoTrip.tmp",
 // later updated in place from "AutoTrip.tmp" (temporary folder; the interval before

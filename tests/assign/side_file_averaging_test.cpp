@@ -101,7 +101,7 @@ TEST_F(SideFileAveraging, AShorterNewListStopsTheRunNamingIt) {
 TEST_F(SideFileAveraging, SpreadVolumesAreBlendedWithTabs) {
     Write("WorkSprd.txt", "12 10 20 30\r\n");
     Write("SprdVols.txt", "12 30 0 30\r\n");
-    AverageSpreadVolumes(ctx, 0.5);
+    AverageSpreadVolumes(ctx, 0, 0.5);
     ASSERT_FALSE(ctx.Stopped()) << p.LastError();
     std::string expected = "12";
     for (double x : {20.0, 10.0, 30.0}) {
@@ -110,6 +110,26 @@ TEST_F(SideFileAveraging, SpreadVolumesAreBlendedWithTabs) {
     }
     EXPECT_EQ(Read("SprdVols.txt"), expected + "\r\n");
     EXPECT_FALSE(Has("WorkSprd.txt"));
+}
+
+TEST_F(SideFileAveraging, IntervalSpreadVolumesAreTheIntervalsOwn) {
+    // The loading writes the interval's number after the stem; interval 1's files stay.
+    ctx.run.DynamicRun = true;
+    for (const char* interval : {"1", "2"}) {
+        Write(std::string("WorkSprd") + interval + ".txt", "7 8 0 4\r\n");
+        Write(std::string("SprdVols") + interval + ".txt", "7 2 6 0\r\n");
+    }
+    AverageSpreadVolumes(ctx, 2, 0.25);
+    ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+    std::string expected = "7";
+    for (double x : {6.5, 1.5, 3.0}) {
+        expected += '\t';
+        AppendLongReal(expected, x);
+    }
+    EXPECT_EQ(Read("SprdVols2.txt"), expected + "\r\n");
+    EXPECT_FALSE(Has("WorkSprd2.txt"));
+    EXPECT_EQ(Read("WorkSprd1.txt"), "7 8 0 4\r\n");
+    EXPECT_EQ(Read("SprdVols1.txt"), "7 2 6 0\r\n");
 }
 
 // A trip table of `zones` zones with cell (i, j) = factor (100 i + j).

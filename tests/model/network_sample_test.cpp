@@ -102,6 +102,13 @@ Network TownNetwork() {
                              Values({45000.0 + 5000 * k, 1.25 + 0.25 * (k % 4), 10, 30.0 + 10 * (k % 3), 150.0 + 20 * k,
                                      2, 1, 0, 0, 0, 1, 0}),
                              "E" + std::to_string(k + 1)});
+        // Its polygon: the triangle of the two grid corners on its side of the town
+        // and its centroid, so that spread zones load at those corners.
+        const int row = south ? 0 : 4;
+        net.polygons.push_back({number,
+                                {{grid(i, row), i * 1000, row * 1000},
+                                 {grid(i + 1, row), i * 1000 + 1000, row * 1000},
+                                 {number, i * 1000 + 500, south ? -400 : 4400}}});
     }
     for (int k = 0; k < 4; ++k) {
         std::vector<std::string> values;
@@ -309,8 +316,16 @@ Network TownNetwork() {
         auto values = twoWay(k == 0 ? "0S3FS3 B" : "0S3FS3 d", 55, 2200);
         heavy(values, 0.12);
         if (k == 0) counts(values, 900, 850);
+        const int shapeX = k < 2 ? -1000 : 5000;
+        const int shapeY = k % 2 == 0 ? 2100 : 2900;
         net.links.push_back({gate, to, 2, values, std::string("Highway ") + static_cast<char>('A' + k),
-                             {{k < 2 ? -1000 : 5000, k % 2 == 0 ? 2100 : 2900, 0, 0}}});
+                             {{shapeX, shapeY, 0, 0}}});
+        // The gate's polygon: the triangle of its highway's ends and shape point, so
+        // that spread trips of the gate load where the highway enters the grid.
+        net.polygons.push_back({gate,
+                                {{gate, k < 2 ? -2000 : 6000, shapeY < 2500 ? 2000 : 3000},
+                                 {0, shapeX, shapeY, gate, to, 0},
+                                 {to, k < 2 ? 0 : 4000, shapeY < 2500 ? 2000 : 3000}}});
     }
     // Districts 54-56, each joined to its zones by district-centroid links: the
     // north-west and north-east quarters and the south half. Their land-use values:
@@ -351,8 +366,9 @@ Network TownNetwork() {
     net.nodes.push_back({57, 2300, 2700, 7, {}, "Market", 2300000, 402700000});
     net.nodes.push_back({58, -1500, 2000, 9, {}, "Works", -1500000, 402000000});
     // Node 59 is tied by string links to Main & 2nd and Main & 3rd, which Main Street
-    // joins: the two signals are timed as one, on Elm Court's 90-s cycle.
-    net.nodes.push_back({59, 1500, 1700, 1, Values({0.05, 0.1, 0.02, 0.05, 90, 0, 0, 1, 1, 1, 0, 0, 0, 0}),
+    // joins: the two signals are timed as one, on Elm Court's 90-s cycle. No trip can
+    // use a string link, so its area weight (value 8) is 0: it loads no spread zone.
+    net.nodes.push_back({59, 1500, 1700, 1, Values({0.05, 0.1, 0.02, 0.05, 90, 0, 0, 0, 1, 1, 0, 0, 0, 0}),
                          "Elm Court", 1500000, 401700000});
     net.links.push_back({59, grid(1, 2), 8, {}, "", {}});
     net.links.push_back({59, grid(2, 2), 8, {}, "", {}});
