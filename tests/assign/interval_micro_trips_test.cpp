@@ -76,7 +76,7 @@ TEST(IntervalMicroTrips, ATruckIsLoadedOnceFromTheIntervalOfItsMinute) {
     };
     for (const Case c : {Case{400, 1}, Case{425, 2}, Case{440, 3}}) {
         SCOPED_TRACE("minute " + std::to_string(c.minute));
-        // A truck from grid cell 1 to grid cell 7.
+        // A truck from zone 1 to zone 12.
         MicroTripRun with("0.05 40.05 0.35 40.25 " + std::to_string(c.minute) + " T");
         ASSERT_FALSE(with.ctx.Stopped()) << (with.host.messageBoxes.empty() ? "" : with.host.messageBoxes.back().text);
         // [link][value]: the truck's volume summed over the intervals.
@@ -99,7 +99,7 @@ TEST(IntervalMicroTrips, ATruckIsLoadedOnceFromTheIntervalOfItsMinute) {
             }
         }
         EXPECT_GT(firstLinks, 0);
-        EXPECT_GE(once.size(), 2u);  // its path: the connector from cell 1 and the streets after it
+        EXPECT_GE(once.size(), 2u);  // its path: the connector from zone 1 and the streets after it
         for (const auto& [at, total] : once) {
             EXPECT_NEAR(total, 1.0, 1e-6) << "link " << at.first << " value " << at.second + 1;
         }
