@@ -225,7 +225,6 @@ bool Distribution::OpenPersonTrips() {
         AddUserTripTable(ctx_, personTrips_, 1.0, 1, p, 1, false, false, true);
         if (!Clear()) return false;
     }
-    if (Clear()) WriteModeTripEnds(ctx_);
     personTrips_.Close();
     if (!personTrips_.Open(path)) {
         CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 584), "", 0);

@@ -61,7 +61,11 @@ private:
     const std::size_t purpose_;
     const int zones_;
     const bool twoWay_;
-    bool transit_ = false;     // the purpose uses transit and its table is written
+    // The purpose uses transit: its captive riders and the zones' transit coverage
+    // adjust the shares in every interval ...
+    bool adjust_ = false;
+    // ... while its table is written only in a static run or the transit interval.
+    bool transitTable_ = false;
     std::array<bool, 9> uses_{};          // [mode 1..8]: the purpose uses the mode
     std::array<int, 8> modes_{};          // the modes the purpose uses, in order
     int modeCount_ = 0;
@@ -106,8 +110,8 @@ PurposeSplit::PurposeSplit(Context& ctx, int p, const SplitInputs& inputs)
     for (std::size_t m = 3; m <= 8; ++m) {
         if (!skims.ModeTimes[m - 1].Empty()) tables_[m] = &skims.ModeTimes[m - 1];
     }
-    transit_ = run.TransitModelled && (!run.DynamicRun || run.CurrentInterval == p_.TransitInterval) && Uses(2) &&
-               !inputs.Splits.empty();
+    adjust_ = run.TransitModelled && Uses(2) && !inputs.Splits.empty();
+    transitTable_ = adjust_ && (!run.DynamicRun || run.CurrentInterval == p_.TransitInterval);
     nests_ = PlanNests(NestStructureOf(p_, p));
     for (int s = 1; s <= kParameterSetCount; ++s) {
         const auto set = static_cast<std::size_t>(s);
@@ -129,7 +133,7 @@ PurposeSplit::PurposeSplit(Context& ctx, int p, const SplitInputs& inputs)
         }
     }
     rowUsed_[0] = true;
-    rowUsed_[1] = transit_;
+    rowUsed_[1] = transitTable_;
     for (std::size_t kind = 2; kind <= 7; ++kind) rowUsed_[kind] = ctx.model.skims.ModeTableAllocated[kind];
     for (std::size_t kind = 0; kind < 8; ++kind) {
         if (rowUsed_[kind]) rows_[kind].assign(static_cast<std::size_t>(zones_) + 1, 0.0);
@@ -221,7 +225,7 @@ int PurposeSplit::RowShares(int i, int g, int first, int count) {
         }
     }
     NestedLogitRowShares(nests_, c, nestRows_, count);
-    if (!transit_ || !Uses(2)) return 0;
+    if (!adjust_) return 0;
     // AdjustTransitShares over the row.
     const TransitSplit& origin = inputs_.Splits[static_cast<std::size_t>(i)];
     const double captivity = origin.Captivity[purpose_];
@@ -244,7 +248,7 @@ int PurposeSplit::RowShares(int i, int g, int first, int count) {
 }
 
 bool PurposeSplit::FinalShares(int i, int j, const double* P, double* s) {
-    if (!transit_ || !Uses(2)) {
+    if (!adjust_) {
         for (int m = 1; m <= 8; ++m) s[m] = P[static_cast<std::size_t>(m)];
         return true;
     }
@@ -369,7 +373,7 @@ bool PurposeSplit::SplitZoneRow(int i) {
 void PurposeSplit::Run() {
     ODRowState& od = ctx_.model.odRows;
     od.ODFile.Open(ctx_.files.Resolve(AutoTripPath(ctx_)));
-    if (transit_) od.TransitODFile.Open(ctx_.files.Resolve(TemporaryPath(ctx_, "TranTrip.tmp")));
+    if (transitTable_) od.TransitODFile.Open(ctx_.files.Resolve(TemporaryPath(ctx_, "TranTrip.tmp")));
     const bool fresh = ctx_.run.pass.ODFilesOpen;
     for (int i = 1; i <= zones_ && Clear(); ++i) {
         for (std::size_t kind = 0; kind < 8; ++kind) {
@@ -388,7 +392,7 @@ void PurposeSplit::Run() {
     }
     ctx_.run.pass.ODFilesOpen = false;
     od.ODFile.Close();
-    if (transit_) od.TransitODFile.Close();
+    if (transitTable_) od.TransitODFile.Close();
 }
 
 }  // namespace

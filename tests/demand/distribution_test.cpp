@@ -160,6 +160,50 @@ TEST(Distribution, ASplitFactorProductAboveOneStopsTheSplitNamingTheZone) {
     EXPECT_NE(d.p.LastError().find("Zone is 1"), std::string::npos) << d.p.LastError();
 }
 
+// Captive riders and the zones' transit coverage ("Splits.tmp") adjust the
+// shares of every interval whose purposes use transit, not only of the interval
+// whose transit table is written. With split factors of 1, captivity 0.2 and
+// logit transit shares far below 80 %, the captive riders take a fifth of every
+// pair's person trips from the auto table (24-hour factors: half each way), in
+// the transit interval and in any other.
+TEST(Distribution, CaptiveRidersLeaveTheAutoTableInEveryInterval) {
+    struct Totals {
+        double autoTrips = 0, personTrips = 0;
+    };
+    auto run = [](int interval, const char* captivity) {
+        DistributionProject d;
+        d.ctx.run.DynamicRun = true;
+        d.ctx.params.TransitInterval = 1;
+        d.ctx.run.CurrentInterval = interval;
+        d.ctx.run.TransitModelled = true;
+        for (std::size_t p = 0; p < 8; ++p) {
+            d.ctx.model.PurposeModes[1][p] = true;
+            d.ctx.params.NestLevel1[p + 1][1][2] = 'T';
+        }
+        d.p.Write(d.p.temp(), "TTimes.TMP",
+                  ScratchProject::Lines({"10 30 40 50", "30 10 30 40", "40 30 10 40", "50 40 40 10"}));
+        std::vector<std::string> splits;
+        for (int z = 1; z <= 4; ++z) splits.push_back(std::string("1 ") + captivity + " 0 0 0 0 0 0 0 0 0");
+        d.p.Write(d.p.temp(), "Splits.tmp", ScratchProject::Lines(splits));
+        d.Run();
+        EXPECT_FALSE(d.ctx.Stopped()) << d.p.LastError();
+        Totals totals;
+        const auto rows = d.AutoTrips();
+        for (int i = 1; i <= 4; ++i) {
+            const auto& row = rows[static_cast<std::size_t>(i)];
+            totals.autoTrips += std::accumulate(row.begin() + 1, row.begin() + 5, 0.0);
+        }
+        totals.personTrips = d.ProductionTotal(1);
+        return totals;
+    };
+    for (const int interval : {1, 2}) {
+        const Totals free = run(interval, "0");
+        const Totals captive = run(interval, "0.2");
+        ASSERT_GT(free.personTrips, 0);
+        EXPECT_NEAR(free.autoTrips - captive.autoTrips, 0.2 * free.personTrips, 1e-2) << "interval " << interval;
+    }
+}
+
 TEST(Distribution, AMissingOrShortSplitsFileIsNamed) {
     for (const char* text : {static_cast<const char*>(nullptr), "1 0 0 0 0 0 0 0 0 0 0\r\n"}) {
         DistributionProject d;

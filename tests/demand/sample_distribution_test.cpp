@@ -1,11 +1,12 @@
 // Distribution in whole runs of the sample project: the trip totals of
 // "LengthDs.txt" are the balanced productions times the period's hour factors,
 // the History's trip times are filled, the shared rides and walks fill their
-// mode tables, and the trip table, distances and report are the same whatever
+// mode tables, added person trips reach the tables of their purpose's modes, and the trip table, distances and report are the same whatever
 // the number of path threads that made the skims.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +118,50 @@ TEST(SampleDistribution, HomeBasedNonWorkTripsWalkBetweenTheGridCellsOnly) {
     EXPECT_LT(cells / hbnw, 0.33);
     // Their trip ends carry the mode's name.
     EXPECT_FALSE(run.Read("WalkTrip.txt").empty());
+}
+
+// The total of a table of 240-byte records of 4-byte reals (zeros after each row's last zone).
+double TableTotal(const std::string& table) {
+    double total = 0;
+    for (std::size_t k = 0; k + sizeof(float) <= table.size(); k += sizeof(float)) {
+        float v;
+        std::memcpy(&v, table.data() + k, sizeof v);
+        total += v;
+    }
+    return total;
+}
+
+// Added person trips ("AddPTrips.txt": ten HBW trips from Z1 to Z2) are split
+// over the purpose's modes and reach their tables, also with the Town's extra
+// modes. Every mode of the HBW nest (auto, shared ride, transit) travels in hour
+// 7 at occupancy 1, so the tables together gain the ten trips times the hour's
+// HBW rates (20 % leaving, 1 % returning); the walks (no HBW mode) gain nothing.
+TEST(SampleDistribution, AddedPersonTripsReachTheModeTablesOfTheirPurpose) {
+    const char* tables[] = {"AutoTrip.tmp", "FourthMdTrp.bin", "TranTrip.tmp", "TrdMdTrp.bin"};
+    double before[4] = {}, after[4] = {};
+    for (const bool added : {false, true}) {
+        fixture::SampleProjectRun run(1);
+        if (added) {
+            run.ctx.params.GetPersonTrips = 'Y';
+            std::string text = "Z1\r\nEND OF ROWS\r\nZ2\r\nEND OF COLUMNS\r\n10\r\n";
+            for (int p = 1; p <= 8; ++p) text += "END OF TABLES\r\n";
+            std::ofstream(run.folder + "AddPTrips.txt", std::ios::binary) << text;
+        }
+        RunProject(run.ctx);
+        ASSERT_FALSE(run.ctx.Stopped()) << (run.host.messageBoxes.empty() ? "" : run.host.messageBoxes.back().text);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::string table = run.Read(tables[k]);
+            ASSERT_FALSE(table.empty()) << tables[k];
+            (added ? after : before)[k] = TableTotal(table);
+        }
+    }
+    double gained = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_GT(after[k] - before[k], 0.0) << tables[k];
+        gained += after[k] - before[k];
+    }
+    EXPECT_NEAR(gained, 10 * (0.20 + 0.01), 1e-4);
+    EXPECT_EQ(after[3], before[3]);
 }
 
 TEST(SampleDistribution, OutputsDoNotDependOnThePathThreads) {

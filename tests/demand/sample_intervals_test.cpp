@@ -2,11 +2,13 @@
 // demand step writes its tables and reports under each interval's number, and
 // every interval carries the trips of its own rates, interpolated from the
 // Town's hour rates (interval 1, 6:45 to 7:00, warms the network up before
-// hour 7).
+// hour 7), and transit's captive riders leave the auto trips of every interval.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -98,6 +100,38 @@ TEST(SampleIntervals, EveryIntervalCarriesTheTripsOfItsInterpolatedRates) {
         EXPECT_GT(trips[k], trips[k - 1]) << k + 1;  // rising towards the middle of hour 7
         EXPECT_NEAR(trips[k] / trips[0], rates[k][2] / rates[0][2], 1e-3) << k + 1;
     }
+}
+
+// Captive riders of transit take their share of a purpose's trips in every
+// interval, not only in the transit interval (interval 1) whose transit table is
+// written: with a captivity of 0.2 on the Town's transit centroids (the default
+// captivity of "Transit.dta"), the one pass's interval 2 carries 308.112 auto trips
+// among the cells Z1-Z12 (346.726 when only the transit interval had them).
+TEST(SampleIntervals, CaptiveRidersLeaveTheAutoTripsOfEveryInterval) {
+    fixture::IntervalsProjectRun run(1);
+    run.ctx.params.EquilibriumIter = 0;
+    run.ctx.params.Intermediate = 'Y';  // keeps the intervals' "AutoTrip" tables
+    ASSERT_EQ(run.ctx.params.TransitInterval, 1);
+    std::string transit = run.Read("Transit.dta");
+    const std::string captivity = "Captivity                               0 units";
+    const std::size_t at = transit.find(captivity);
+    ASSERT_NE(at, std::string::npos);
+    transit.replace(at, captivity.size(), "Captivity                               20 units");
+    std::ofstream(run.folder + "Transit.dta", std::ios::binary) << transit;
+    RunProject(run.ctx);
+    ASSERT_FALSE(run.ctx.Stopped()) << (run.host.messageBoxes.empty() ? "" : run.host.messageBoxes.back().text);
+    // One 240-byte record of 60 reals a zone (28 zones).
+    const std::string table = run.Read("AutoTrip2.tmp");
+    ASSERT_EQ(table.size(), 28u * 240u);
+    double trips = 0;
+    for (std::size_t i = 0; i < 12; ++i) {
+        for (std::size_t j = 0; j < 12; ++j) {
+            float v;
+            std::memcpy(&v, table.data() + (i * 60 + j) * sizeof v, sizeof v);
+            trips += v;
+        }
+    }
+    EXPECT_NEAR(trips, 308.112, 1e-3);
 }
 
 }  // namespace
