@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/mode_labels.h"
 #include "model/od_rows.h"
 #include "model/step_guard.h"
 #include "model/text_format.h"
@@ -381,7 +382,10 @@ void MergeIntervalOutputs(Context& ctx) {
     if (p.VehTrips == 'Y') step([&] { MergeTripTables(ctx, "VehTrips"); });
     for (std::size_t m = 2; m <= 7; ++m) {
         // Slots 2..7 are the modes 3..8.
-        if (ctx.model.skims.ModeTableAllocated[m]) step([&] { MergeTripTables(ctx, p.ModeNames[m + 1]); });
+        if (ctx.model.skims.ModeTableAllocated[m]) {
+            const int mode = static_cast<int>(m) + 1;
+            step([&] { MergeTripTables(ctx, ModeTripLabel(p.ModeNames[m + 1], mode)); });
+        }
     }
     if (p.VHTClasses == 'Y') step([&] { MergeTimeRatioTables(ctx); });
     if (p.District == 'Y' && net.NetworkDistrictCount > 0) step([&] { MergeDistrictTables(ctx); });

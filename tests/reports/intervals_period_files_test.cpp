@@ -101,5 +101,72 @@ TEST_F(IntervalsPeriodFiles, ThePeriodTableIsTheSumOfTheReportIntervalsAveragedT
     EXPECT_FALSE(fixture::FileExists(run_->folder + "worktable.bin"));
 }
 
+struct ModeFiles {
+    const char* name;   // ModeNames entry
+    const char* label;  // the stem of its trips by zone
+    const char* table;  // its trip table's stem
+};
+constexpr ModeFiles kModes[] = {{"Walk", "WalkTrip", "TrdMdTrp"}, {"Shared ride", "Shared rideTrip", "FourthMdTrp"}};
+
+// Every interval's trips by zone of a mode are labelled with the numbers of the
+// mode's trip table; the period's are the sums of the report intervals'; and the
+// period merge leaves a planner's files named as the modes are named alone.
+TEST_F(IntervalsPeriodFiles, ModeReportsLabelledAndSummedForThePeriod) {
+    for (const ModeFiles& m : kModes) {
+        for (int k = 1; k <= 4; ++k) {
+            const std::string name = m.label + std::to_string(k) + ".txt";
+            SCOPED_TRACE(name);
+            const TripsReport report = Trips(name);
+            ASSERT_EQ(report.lines.size(), 4u + static_cast<std::size_t>(Zones()));
+            EXPECT_EQ(report.lines[0], std::string(m.name) + " TRIPS BY ZONE");
+            EXPECT_EQ(report.lines[2], std::string(30, ' ') + "     Leaving    Entering   IntraZonal");
+            // Leaving and entering without the intrazonal trips, then those, from the table.
+            const auto table = Table(m.table + std::to_string(k) + ".bin");
+            double trips = 0;
+            for (int z = 1; z <= Zones(); ++z) {
+                const auto u = static_cast<std::size_t>(z);
+                double leaving = 0, entering = 0;
+                for (int o = 1; o <= Zones(); ++o) {
+                    const auto v = static_cast<std::size_t>(o);
+                    if (v == u) continue;
+                    leaving += table[u][v];
+                    entering += table[v][u];
+                }
+                const std::vector<double>& line = report.values[u - 1];
+                ASSERT_EQ(line.size(), 3u) << z;
+                EXPECT_NEAR(line[0], leaving, 0.051) << z;
+                EXPECT_NEAR(line[1], entering, 0.051) << z;
+                EXPECT_NEAR(line[2], table[u][u], 0.051) << z;
+                EXPECT_NE(report.labels[u - 1].find_first_not_of(' '), std::string::npos) << z;
+                trips += leaving + table[u][u];
+            }
+            if (k > 1) {
+                EXPECT_GT(trips, 0);
+            }
+        }
+    }
+    for (const ModeFiles& m : kModes) {
+        const std::string period = std::string(m.label) + ".txt";
+        SCOPED_TRACE(period);
+        ASSERT_TRUE(fixture::FileExists(run_->folder + period));
+        const TripsReport sum = Trips(period);
+        const TripsReport first = Trips(m.label + std::string("1.txt"));
+        ASSERT_EQ(sum.lines.size(), first.lines.size());
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(sum.lines[i], first.lines[i]);
+        EXPECT_EQ(sum.labels, first.labels);
+        std::vector<TripsReport> intervals;
+        for (int k = 2; k <= 4; ++k) intervals.push_back(Trips(m.label + std::to_string(k) + ".txt"));
+        for (std::size_t z = 0; z < sum.values.size(); ++z) {
+            ASSERT_EQ(sum.values[z].size(), 3u);
+            for (std::size_t j = 0; j < 3; ++j) {
+                double expected = 0;
+                for (const TripsReport& interval : intervals) expected += interval.values[z][j];
+                EXPECT_NEAR(sum.values[z][j], expected, 1e-6 * std::max(1.0, expected)) << z << " " << j;
+            }
+        }
+    }
+    for (const char* name : {"Walk.txt", "Shared ride.txt"}) EXPECT_EQ(run_->Read(name), kPlannersFile) << name;
+}
+
 }  // namespace
 }  // namespace kez
