@@ -169,13 +169,19 @@ void LoadedNetworkWriter::CopyHeader() {
 // first k: k = 8 for type 2 and 9 for type 6 with an extended link class, else 8
 // with an extended zone class and 6 without. A value that the centroid class holds
 // as a text code (a zone's type or parameter sets) is never written over.
+// The update after averaging also counts the zones of the averaged network
+// (centroids, types 2 and 6, and externals, type 5): the rows and columns of the
+// averaged trip tables that the period table adds up.
 bool LoadedNetworkWriter::CopyNodes() {
     const NetworkState& net = ctx_.model.network;
     const std::vector<double>& trips = ctx_.run.loadedNetwork.demand.IntrazonalTrips;
+    int& averagedZones = ctx_.model.odRows.AveragedZoneCount;
+    if (averaging_ != nullptr) averagedZones = 0;
     int zone = 0;
     NodeRecordLine r;
     while (copy_.NextNode(r)) {
         const long long lines = static_cast<long long>(r.valueCount) + 1;
+        if (averaging_ != nullptr && r.number >= 1 && (r.type == 2 || r.type == 5 || r.type == 6)) ++averagedZones;
         if (r.number < 1 || (r.type != 2 && r.type != 6)) {
             copy_.CopyLines(lines);
             continue;

@@ -91,16 +91,6 @@ bool ReadDistricts(Context& ctx, int zones, std::vector<std::vector<int>>& distr
 
 }  // namespace
 
-std::string ModeTripLabel(const std::string& modeName, int mode) {
-    std::string label = modeName.empty() ? "M" + std::to_string(mode) : modeName;
-    for (char& c : label) {
-        if (std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos) c = '_';
-    }
-    label += "Trip";
-    if (label.size() > 18) label.resize(18);
-    return label;
-}
-
 std::vector<std::vector<double>> AggregateDistricts(TripTableArray& table, const std::vector<std::vector<int>>& districts,
                                                     int zones) {
     auto cell = [&table](int i, int j) -> float& {

@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "model/mode_labels.h"
 #include "model/model_state.h"
 
 namespace kez {
 
 struct Context;
 
-// The label of mode 3..8 from its name: an empty name becomes "M" and the mode
-// number, the characters '"*/:<>?\|' become '_', then "Trip", cut to 18 characters.
-std::string ModeTripLabel(const std::string& modeName, int mode);
 // Kind 0 the vehicle table, kind 1 the transit table: per zone 1..ZoneCount the
 // trips leaving and arriving without the intrazonal trips, and the intrazonal
 // trips ("VehTrips.txt" or the interval's file, "TranTrip.txt").

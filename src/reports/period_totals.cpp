@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/mode_labels.h"
 #include "model/od_rows.h"
 #include "model/step_guard.h"
 #include "model/text_format.h"
@@ -46,21 +47,29 @@ std::string_view After(const std::string& line, std::size_t width) {
     return line.size() > width ? std::string_view(line).substr(width) : std::string_view();
 }
 
-// A merge that gives up quietly: the period file is removed so that no empty or
-// earlier file stands for the period; the run goes on.
+// The period file `name` of the reports folder, written whole once its lines are known.
+void WriteLines(Context& ctx, const std::string& name, const std::vector<std::string>& lines) {
+    ReportWriter out(ctx, ctx.files.Resolve(Reports(ctx, name)));
+    for (const std::string& line : lines) out.Line(line);
+    out.Close();
+}
+
+// A merge that gives up quietly; the run goes on. It removes only what it wrote
+// itself (its period file's writer deletes the file it created when the merge
+// stops on the way): a file of that name that the merge never wrote, a user's or
+// one of an earlier run, is none of its business.
 template <class Merge>
-void QuietMerge(Context& ctx, const std::string& period, Merge&& merge) {
+void QuietMerge(Merge&& merge) {
     try {
         merge();
     } catch (const FileError&) {
-        ctx.files.Remove(ctx.files.Resolve(Reports(ctx, period)));
     }
 }
 
 // Rows of a 30-character label and `values` numbers, summed over the report intervals.
 void MergeLabelledRows(Context& ctx, const std::string& stem, std::size_t values) {
     const std::string period = stem + ".txt";
-    QuietMerge(ctx, period, [&] {
+    QuietMerge([&] {
         const ParameterStore& p = ctx.params;
         std::vector<std::vector<double>> sums;
         for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {
@@ -73,14 +82,14 @@ void MergeLabelledRows(Context& ctx, const std::string& stem, std::size_t values
             }
         }
         const std::vector<std::string> first = LinesOf(ctx, Numbered(stem, 1, ".txt"));
-        ReportWriter out(ctx, ctx.files.Resolve(Reports(ctx, period)));
-        for (std::size_t i = 0; i < 4; ++i) out.Line(LineAt(first, i, stem + "1.txt"));
+        std::vector<std::string> out;  // written once every line is known
+        for (std::size_t i = 0; i < 4; ++i) out.push_back(LineAt(first, i, stem + "1.txt"));
         for (std::size_t i = 4; i < first.size(); ++i) {
             std::string line = Fit(first[i], 30);
             for (std::size_t j = 0; j < values; ++j) line += FormatFixed(i - 4 < sums.size() ? sums[i - 4][j] : 0, 12, 1);
-            out.Line(line);
+            out.push_back(line);
         }
-        out.Close();
+        WriteLines(ctx, period, out);
     });
 }
 
@@ -131,12 +140,6 @@ std::vector<std::string> MergeMovementPair(Context& ctx, const std::vector<std::
     return out;
 }
 
-void WriteLines(Context& ctx, const std::string& name, const std::vector<std::string>& lines) {
-    ReportWriter out(ctx, ctx.files.Resolve(Reports(ctx, name)));
-    for (const std::string& line : lines) out.Line(line);
-    out.Close();
-}
-
 // The period file takes the name of the single interval's file.
 void RenameSingle(Context& ctx, const std::string& from, const std::string& to) {
     const std::string source = ctx.files.Resolve(Reports(ctx, from));
@@ -153,7 +156,7 @@ void MergeLinkVolumeTables(Context& ctx, const std::string& stem) { MergeLabelle
 void MergeTripTables(Context& ctx, const std::string& stem) { MergeLabelledRows(ctx, stem, 3); }
 
 void MergeTimeRatioTables(Context& ctx) {
-    QuietMerge(ctx, "TRatios.txt", [&] {
+    QuietMerge([&] {
         const ParameterStore& p = ctx.params;
         std::vector<std::array<double, kRatioValues>> sums(kRatioRows);
         for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {
@@ -165,14 +168,14 @@ void MergeTimeRatioTables(Context& ctx) {
             }
         }
         const std::vector<std::string> first = LinesOf(ctx, "TRatios1.txt");
-        ReportWriter out(ctx, ctx.files.Resolve(Reports(ctx, "TRatios.txt")));
-        for (std::size_t i = 0; i < 4; ++i) out.Line(LineAt(first, i, "TRatios1.txt"));
+        std::vector<std::string> out;  // written once every line is known
+        for (std::size_t i = 0; i < 4; ++i) out.push_back(LineAt(first, i, "TRatios1.txt"));
         for (std::size_t r = 0; r < kRatioRows; ++r) {
             std::string line = Fit(LineAt(first, r + 4, "TRatios1.txt"), 8);
             for (double v : sums[r]) line += FormatFixed(v, 13, 1);
-            out.Line(line);
+            out.push_back(line);
         }
-        out.Close();
+        WriteLines(ctx, "TRatios.txt", out);
     });
 }
 
@@ -194,7 +197,7 @@ void MergeMOEReports(Context& ctx) {
         e.ClassStreetVDT[static_cast<std::size_t>(c)] = 0;
         e.ClassConnectorVDT[static_cast<std::size_t>(c)] = 0;
     }
-    QuietMerge(ctx, "MOE.txt", [&] {
+    QuietMerge([&] {
         std::array<double, kMOERows + 1> vdt{}, vht{};  // row kMOERows: the connectors
         std::vector<double> emitted(emissions.size(), 0.0);
         for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {
@@ -221,9 +224,9 @@ void MergeMOEReports(Context& ctx) {
         }
         const std::string firstName = "MOE1.txt";
         const std::vector<std::string> first = LinesOf(ctx, firstName);
-        ReportWriter out(ctx, ctx.files.Resolve(Reports(ctx, "MOE.txt")));
+        std::vector<std::string> out;  // written once every line is known
         std::size_t i = 0;
-        for (; i < 4; ++i) out.Line(LineAt(first, i, firstName));
+        for (; i < 4; ++i) out.push_back(LineAt(first, i, firstName));
         for (std::size_t r = 0; r <= kMOERows; ++r, ++i) {
             std::string line = Fit(LineAt(first, i, firstName), 12);
             const double speed = vht[r] > 0 ? vdt[r] / vht[r] : 0;
@@ -234,23 +237,23 @@ void MergeMOEReports(Context& ctx) {
                 line += FormatFixed(vdt[r], 14, 3) + FormatFixed(vht[r], 14, vht[r] >= 1e9 ? 0 : 3) +
                         FormatFixed(speed, 8, 2);
             }
-            out.Line(line);
+            out.push_back(line);
         }
-        out.Line();
-        out.Line(LineAt(first, i + 1, firstName));
-        out.Line();
+        out.emplace_back();
+        out.push_back(LineAt(first, i + 1, firstName));
+        out.emplace_back();
         i += 3;
         for (int c : classes) {
             const auto u = static_cast<std::size_t>(c);
-            out.Line(Fit(LineAt(first, i++, firstName), 12) + FormatFixed(e.ClassStreetVDT[u], 14, 3) +
-                     FormatFixed(e.ClassConnectorVDT[u], 14, 3));
+            out.push_back(Fit(LineAt(first, i++, firstName), 12) + FormatFixed(e.ClassStreetVDT[u], 14, 3) +
+                          FormatFixed(e.ClassConnectorVDT[u], 14, 3));
         }
-        out.Line();
+        out.emplace_back();
         i += 1;
         for (std::size_t j = 0; j < emissions.size(); ++j) {
-            out.Line(Fit(LineAt(first, i++, firstName), 12) + FormatFixed(emitted[j], 11, 0));
+            out.push_back(Fit(LineAt(first, i++, firstName), 12) + FormatFixed(emitted[j], 11, 0));
         }
-        out.Close();
+        WriteLines(ctx, "MOE.txt", out);
     });
 }
 
@@ -381,7 +384,10 @@ void MergeIntervalOutputs(Context& ctx) {
     if (p.VehTrips == 'Y') step([&] { MergeTripTables(ctx, "VehTrips"); });
     for (std::size_t m = 2; m <= 7; ++m) {
         // Slots 2..7 are the modes 3..8.
-        if (ctx.model.skims.ModeTableAllocated[m]) step([&] { MergeTripTables(ctx, p.ModeNames[m + 1]); });
+        if (ctx.model.skims.ModeTableAllocated[m]) {
+            const int mode = static_cast<int>(m) + 1;
+            step([&] { MergeTripTables(ctx, ModeTripLabel(p.ModeNames[m + 1], mode)); });
+        }
     }
     if (p.VHTClasses == 'Y') step([&] { MergeTimeRatioTables(ctx); });
     if (p.District == 'Y' && net.NetworkDistrictCount > 0) step([&] { MergeDistrictTables(ctx); });

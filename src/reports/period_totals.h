@@ -5,8 +5,8 @@
 // headings copied. All files are in the reports folder.
 //
 // MOE, link, trip and time-ratio tables give up quietly when an input is missing or
-// unreadable: the period file is then removed, so that no empty or earlier file
-// stands for the period. The other merges treat such an input as a file error
+// unreadable: no period file is written then, and a file of that name that the
+// merge did not write itself is left as it stands. The other merges treat such an input as a file error
 // (fatal, naming the file) and leave no period or work file behind.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include "model/context.h"
 #include "model/labelled_table.h"
 #include "model/messages.h"
+#include "model/mode_labels.h"
 #include "model/step_guard.h"
 #include "model/text_format.h"
 #include "reports/report_files.h"
@@ -187,6 +188,16 @@ void LabelTripEndReports(Context& ctx, int interval) {
         }
         if (ctx.run.TransitModelled && p.TranTrip == 'Y' && interval == 1) {
             TripsByZone(ctx, "TranTrip.txt", p.ModeNames[2], zones);
+        }
+        // Modes 3..8 (slots 2..7) with a trip table: their files carry the mode's label.
+        for (int m = 3; m <= 8; ++m) {
+            const auto u = static_cast<std::size_t>(m);
+            if (!ctx.model.skims.ModeTableAllocated[u - 1]) continue;
+            const std::string name = IntervalFileName(ctx, ModeTripLabel(p.ModeNames[u], m), interval, ".txt");
+            // A pass that distributed no trips (user tables only) wrote no trip ends.
+            if (ctx.files.Exists(ctx.files.Resolve(ReportsPath(ctx, name)))) {
+                TripsByZone(ctx, name, p.ModeNames[u], zones);
+            }
         }
     });
 }

@@ -10,6 +10,7 @@
 #include "model/step_guard.h"
 #include "platform/files.h"
 #include "run/convergence.h"
+#include "run/name_parameters.h"
 #include "run/parameter_checks.h"
 #include "run/progress.h"
 #include "run/project_paths.h"
@@ -144,8 +145,9 @@ void RunProject(Context& ctx) {
 
     run.RemainingPasses = -1;  // a fresh run
     run.DynamicRun = p.DoDynamics == 'Y';
-    if (!CheckRunParameters(ctx)) {
-        // Values no run can use (thread or interval counts): the fatal error was shown.
+    if (!CheckRunParameters(ctx) || !CheckNameParameters(ctx)) {
+        // Values no run can use (thread or interval counts, names that lead out of
+        // the project): the fatal error was shown.
         run.RunCommandTerminated = true;
         AddHistoryLine(ctx, TerminatedLine());
     } else if (run.DynamicRun) {

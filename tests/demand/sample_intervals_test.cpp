@@ -61,10 +61,10 @@ TEST(SampleIntervals, TheDemandFilesOfEveryIntervalAndTheReportPeriodsTotals) {
     ASSERT_FALSE(run.ctx.Stopped()) << (run.host.messageBoxes.empty() ? "" : run.host.messageBoxes.back().text);
     // The trip tables of the extra modes (walks and shared rides), their trip
     // ends, the vehicle trip ends, the length distributions and the district
-    // table of every interval; the vehicle trip ends and district table of the
-    // report intervals 2..4 summed; no transit table (`TranTrip` 'N').
+    // table of every interval; the vehicle and mode trip ends and district table
+    // of the report intervals 2..4 summed; no transit table (`TranTrip` 'N').
     const std::set<std::string> expected = {
-        "District.txt",     "VehTrips.txt",
+        "District.txt",     "VehTrips.txt",     "WalkTrip.txt",     "Shared rideTrip.txt",
         "District1.txt",    "District2.txt",    "District3.txt",    "District4.txt",
         "FourthMdTrp1.bin", "FourthMdTrp2.bin", "FourthMdTrp3.bin", "FourthMdTrp4.bin",
         "LengthDs1.txt",    "LengthDs2.txt",    "LengthDs3.txt",    "LengthDs4.txt",

@@ -134,7 +134,9 @@ TEST(PeriodTables, TripTablesHaveThreeValuesARow) {
                                                              "         3.0         6.0         9.1"}));
 }
 
-TEST(PeriodTables, AMissingIntervalFileRemovesThePeriodFileAndTheLaterStepsRun) {
+// The merge that gives up writes no period file and leaves a file of that name
+// that it did not write (an earlier run's, or a planner's) as it stands.
+TEST(PeriodTables, AMissingIntervalFileWritesNoPeriodFileAndTheLaterStepsRun) {
     Period t;
     ParameterStore& p = t.ctx.params;
     p.LinkVols = 'Y';
@@ -149,7 +151,7 @@ TEST(PeriodTables, AMissingIntervalFileRemovesThePeriodFileAndTheLaterStepsRun) 
     for (int k : {1, 3, 4, 5}) WriteTimeRatioReport(t.ctx, table, k);
     MergeIntervalOutputs(t.ctx);
     EXPECT_FALSE(t.ctx.Stopped());
-    EXPECT_FALSE(t.Has("VehTrips.txt"));
+    EXPECT_EQ(t.Read("VehTrips.txt"), "an earlier run's period file\r\n");
     EXPECT_TRUE(t.Has("LinkVols.txt"));
     const std::string ratios = t.Read("TRatios.txt");
     // 91 rows of an 8-character label and 14 sums in 13.1 after the 4 heading lines.
@@ -157,6 +159,35 @@ TEST(PeriodTables, AMissingIntervalFileRemovesThePeriodFileAndTheLaterStepsRun) 
     EXPECT_NE(ratios.find("\r\n1.0- 1.1          4.5          0.0          0.0"), std::string::npos) << ratios;
     EXPECT_NE(ratios.find("\r\n10.0+             0.0"), std::string::npos);
     EXPECT_EQ(ratios.substr(ratios.size() - 15), "          6.0\r\n");
+}
+
+// Where a trip-table merge gives up (an interval file missing, or the interval-1
+// file that gives the headings cut short), a file of the period's name that the
+// merge did not write stays as it was.
+TEST(PeriodTables, AMergeThatGivesUpLeavesAFileOfThePeriodsNameAsItWas) {
+    struct Case {
+        const char* what;
+        std::vector<int> intervals;
+        std::vector<std::string> first;  // the interval-1 file
+    };
+    const std::vector<std::string> whole = {"T", "", "c", "", Label("Zone 1") + " 0 0 0"};
+    const Case cases[] = {
+        {"interval 4 missing", {1, 3, 5}, whole},
+        {"headings cut short", {1, 3, 4, 5}, {"T", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Period t;
+        for (int k : c.intervals) {
+            const std::vector<std::string> lines = {"", "", "", "", Label("") + " 1 2 3"};
+            t.Write("WalkTrip" + std::to_string(k) + ".txt", k == 1 ? c.first : lines);
+        }
+        t.Write("WalkTrip.txt", {"a planner's own"});
+        MergeTripTables(t.ctx, "WalkTrip");
+        EXPECT_FALSE(t.ctx.Stopped());
+        EXPECT_EQ(t.Read("WalkTrip.txt"), "a planner's own\r\n");
+        EXPECT_FALSE(t.Has("WorkFile.txt"));
+    }
 }
 
 // An OD-row table of `zones` zones whose every value is `value`.

@@ -125,6 +125,38 @@ TEST(TripEnds, ProductionsAttractionsAndTripsByZone) {
                                      (kUnlabelled + "      1.00       2.00      0.00" + std::string(80, '9')).substr(0, 100)}));
 }
 
+// The trips by zone of modes 3..8 carry the mode's label and the interval number;
+// a mode without a trip table, or whose pass wrote no trip ends, is left alone.
+TEST(TripEnds, ModeReportsOfTheModesWithTripTables) {
+    Zones t;
+    ParameterStore& p = t.ctx.params;
+    p.VehTrips = 'N';
+    t.ctx.run.DynamicRun = true;
+    t.ctx.run.IntervalCount = 3;
+    p.ModeNames[3] = "Walk";
+    p.ModeNames[5] = "";       // labelled "M5"
+    p.ModeNames[6] = "Ferry";  // no trip table this run
+    p.ModeNames[8] = "Tram";   // a trip table, but no trip ends written
+    for (int slot : {2, 4, 7}) t.ctx.model.skims.ModeTableAllocated[static_cast<std::size_t>(slot)] = true;
+    const std::vector<std::string> numbers = {"       1.5         2.0         0.0",
+                                              "       0.0         0.5         3.0"};
+    for (const char* name : {"WalkTrip3.txt", "M5Trip3.txt", "FerryTrip3.txt", "WalkTrip1.txt"}) {
+        t.p.Write(t.p.reports(), name, ScratchProject::Lines(numbers));
+    }
+    LabelTripEndReports(t.ctx, 3);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    const std::string columns = std::string(30, ' ') + "     Leaving    Entering   IntraZonal";
+    const auto labelled = [&](const std::string& title) {
+        return ScratchProject::Lines(
+            {title + " TRIPS BY ZONE", "", columns, "", kDowntown + numbers[0], kUnlabelled + numbers[1]});
+    };
+    EXPECT_EQ(t.p.Read(t.p.reports(), "WalkTrip3.txt"), labelled("Walk"));
+    EXPECT_EQ(t.p.Read(t.p.reports(), "M5Trip3.txt"), labelled(""));
+    EXPECT_EQ(t.p.Read(t.p.reports(), "FerryTrip3.txt"), ScratchProject::Lines(numbers));
+    EXPECT_EQ(t.p.Read(t.p.reports(), "WalkTrip1.txt"), ScratchProject::Lines(numbers));  // another interval
+    EXPECT_FALSE(t.p.Exists(t.p.reports(), "TramTrip3.txt"));
+}
+
 TEST(TripEnds, ZoneLabelsLeftForLaterReadersAreDeletedAtRunEnd) {
     Zones t;
     t.ctx.params.NodeLabl = 'N';
