@@ -217,6 +217,25 @@ TEST_F(KezCommandTest, CopiedProjectFolderRunsIntoItselfAlone) {
     EXPECT_TRUE(changed.empty()) << testing::PrintToString(changed);
 }
 
+// The refinement example with its reports folder emptied: the run would write its
+// own "AddSplits.txt" over the user's, which it reads. Refused before anything runs.
+TEST_F(KezCommandTest, RunNeverWritesOverTheAddSplitsItReads) {
+    const fs::path project = root_ / "project";
+    const fs::path refine = fs::path(KEZ_SOURCE_DIR) / "examples" / "refine";
+    for (const char* file : {"AddCount.txt", "AddDTrips.txt", "AddODMask.txt", "AddSplits.txt"}) {
+        fs::copy_file(refine / file, project / file, fs::copy_options::overwrite_existing);
+    }
+    std::ofstream(project / "Param.txt", std::ios::binary | std::ios::app) << ReadFile(refine / "Param.txt") << "Mask[1]\t\r\n";
+    const std::string splits = ReadFile(project / "AddSplits.txt");
+    const Outcome out = Kez(Folder("project") + " auto");
+    EXPECT_EQ(out.status, 1) << out.output;
+    EXPECT_NE(out.output.find("Illegal values.\nAddSplits = Y: the run's \"AddSplits.txt\" would replace the input; "
+                              "Mask = \"\""),
+              std::string::npos)
+        << out.output;
+    EXPECT_EQ(ReadFile(project / "AddSplits.txt"), splits);
+}
+
 // The halt after the first Time line does not hide a fatal error before it.
 TEST_F(KezCommandTest, FatalErrorWithHaltAtTimesEndsTerminated) {
     SetKey(root_ / "project", "HaltAtTimes", "Y");
