@@ -116,6 +116,7 @@ protected:
         p.HaltAtTimes = s.haltAtTimes;
         p.LoadTraffic = s.loadTraffic;
         p.TableRefine = s.tableRefine;
+        p.AverageTable = 'Y';  // no default; the run start refuses a refinement without the averaged table
         p.LabelFiles = s.labelFiles;
         p.MaximumCascades = s.maximumCascades;
         // Each folder is its own reports folder; the cascade names carry no separator.
