@@ -78,7 +78,7 @@ void RunWithCascades(Context& ctx) {
     ParameterStore& p = ctx.params;
 
     ClearHistoryMemo(ctx);
-    if (p.Mask.empty()) p.Mask = run.ProjectFolder;
+    // An empty reports folder is the project folder: ReportsFolder resolves it.
     run.HistoryFile.clear();
     if (!CreateHistoryFile(ctx)) {
         ShowFatalErrorById(ctx, 663, 0, 0);  // "Reports folder not found!"
@@ -139,8 +139,10 @@ void RunProject(Context& ctx) {
     EnableRunMenus(ctx, false);
     ctx.host.SetWindowIcon(WindowIcon::FlyingArrow);
     AddHistoryLine(ctx, LoadMessage(ctx, 590) + run.ProjectFolder);  // "Parameters from: "
-    if (p.IntermediateMask.empty()) p.IntermediateMask = run.ProjectFolder;
-    if (p.Mask.empty()) p.Mask = run.ProjectFolder;
+    // Empty and relative folder names stay as the user wrote them: every path is
+    // resolved from the project folder when it is used (ReportsFolder, TempFolder),
+    // so the parameters this run saves name no absolute folder the user did not
+    // write, and a copy of the project folder is a scenario of its own.
     ctx.host.ProcessPendingMessages();
 
     run.RemainingPasses = -1;  // a fresh run

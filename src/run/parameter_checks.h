@@ -8,9 +8,14 @@
 namespace kez {
 
 // False after the fatal error "Illegal values." naming the first key that a run
-// cannot use (RunStopped raised): MaxThreads below 1, NumberOfIntervals outside
+// cannot use (RunStopped raised): MaxThreads outside 1..64, NumberOfIntervals outside
 // 1..255, IntervalMinutes below 1, ActualSpeedMultiplier not above 0 (also when
 // "Param.txt" does not give it). The store is not changed.
+// Then the switches a run cannot carry out together:
+// ClassDynamicPaths[1] 'F' (class 1 has no free-flow paths), a refinement whose
+// trip table the run does not keep (TableRefine with AverageTable other than 'Y'),
+// and AddSplits 'Y' with the project folder as reports folder (Mask), where the
+// run's "AddSplits.txt" would replace the input it reads.
 bool CheckRunParameters(Context& ctx);
 
 // The fatal error "Illegal values." with the detail "key = value" (the value in its

@@ -235,7 +235,14 @@ namespace {
 void AppendValue(std::string& out, const ParameterKey& key, const ParameterSlot& slot) {
     out.push_back('\t');
     switch (key.kind) {
-        case ParameterKind::Flag: out.push_back(*std::get<char*>(slot)); break;
+        case ParameterKind::Flag: {
+            // A flag that holds no character (a key without a default that the file
+            // lacked) or a blank is written as an empty value, which reads back as a
+            // blank: never a NUL or another control byte in the file.
+            const char flag = *std::get<char*>(slot);
+            if (!IsTrimmed(flag)) out.push_back(flag);
+            break;
+        }
         case ParameterKind::Real: out += FormatDefaultReal(*std::get<double*>(slot)); break;
         case ParameterKind::Integer: out += std::to_string(*std::get<int*>(slot)); break;
         case ParameterKind::Byte: out += std::to_string(static_cast<int>(*std::get<std::uint8_t*>(slot))); break;

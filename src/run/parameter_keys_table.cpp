@@ -844,8 +844,9 @@ const ParameterLineForm kLineForms[] = {
     {ParameterKeyId::ClassHVPce, 2, 10, 9},
     {ParameterKeyId::ClassPauseTime, 2, 10, 9},
     {ParameterKeyId::ClassAfterTime, 2, 10, 9},
-    {ParameterKeyId::ClassTimeWeight, 2, 10, 9},
-    {ParameterKeyId::ClassDistanceWeight, 2, 10, 9},
+    // Class 1's weights are read by the paths like those of the other classes.
+    {ParameterKeyId::ClassTimeWeight, 1, 10, 10},
+    {ParameterKeyId::ClassDistanceWeight, 1, 10, 10},
     {ParameterKeyId::ClassODFactor, 2, 10, 9},
     {ParameterKeyId::FromClassList, 1, 10, 10},
     {ParameterKeyId::ToClassList, 1, 10, 10},

@@ -106,8 +106,9 @@ void RunIntervals(Context& ctx) {
             Call(ctx, steps.PrepareIntervalPass);
             if (k == 1) Call(ctx, steps.SizeNodeApproaches);
             AddHistoryLine(ctx, TimeLine());
-            if (p.HaltAtTimes == 'Y') {
+            if (p.HaltAtTimes == 'Y' && Clear(ctx)) {
                 // The run ends here, not stopped: no model step and no end-of-run line.
+                // A stopped run goes on to its end as any stopped run does: "Terminated".
                 Call(ctx, steps.FreeQueueLengthList);
                 return;
             }
@@ -178,7 +179,9 @@ void RunSinglePeriod(Context& ctx) {
         Call(ctx, steps.PreparePass);
         Call(ctx, steps.SizeNodeApproaches);
         AddHistoryLine(ctx, TimeLine());
-        if (p.HaltAtTimes == 'Y') return;  // not stopped: no model step, no end-of-run line
+        // Not stopped: no model step, no end-of-run line. A stopped run goes on to
+        // its end as any stopped run does: "Terminated".
+        if (p.HaltAtTimes == 'Y' && Clear(ctx)) return;
         const bool first = FirstPass(ctx);
         if (Clear(ctx) && run.TransitRequired && first) Call(ctx, steps.RunTransit, 1);
         if (Clear(ctx) && ctx.model.network.LandUseData) Call(ctx, steps.RunLandUseModel);

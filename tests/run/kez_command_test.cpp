@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "support/scratch_folder.h"
@@ -178,6 +180,71 @@ TEST_F(KezCommandTest, ParameterFolderAndFileNamesAreTakenFromTheProjectFolder) 
         EXPECT_NE(saved.find("\nIntermediateMask[1]\t" + name("temp\\") + "\r\n"), std::string::npos);
         EXPECT_NE(saved.find("\nCascadeDirectory[1]\t" + name("cascade") + "\r\n"), std::string::npos);
     }
+}
+
+// A scenario made by copying a project folder that has run: the copy runs into
+// itself and leaves the original alone. The first run saves its folder names as
+// the user wrote them (the reports folder empty, the temporary folder relative).
+TEST_F(KezCommandTest, CopiedProjectFolderRunsIntoItselfAlone) {
+    const fs::path original = root_ / "project";
+    const fs::path copy = root_ / "scenario";
+    fs::create_directories(original / "temp");
+    SetKey(original, "IntermediateMask", "temp");
+    SetKey(original, "EquilibriumIter", "1");
+    ASSERT_EQ(Kez(Folder("project") + " auto").status, 0);
+    const std::string saved = ReadFile(original / "Param.txt");
+    EXPECT_NE(saved.find("\nMask[1]\t\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\nIntermediateMask[1]\ttemp\r\n"), std::string::npos);
+
+    fs::copy(original, copy, fs::copy_options::recursive);
+    fs::remove(original / "History.txt");
+    std::map<fs::path, fs::file_time_type> before;
+    for (const auto& e : fs::recursive_directory_iterator(original)) before[e.path()] = e.last_write_time();
+
+    const Outcome out = Kez(Folder("scenario") + " auto");
+    EXPECT_EQ(out.status, 0) << out.output;
+    const std::string log = ReadFile(copy / "History.txt");
+    EXPECT_EQ(log.rfind("Parameters from: " + copy.string() + "/\r\n", 0), 0u) << log;
+    EXPECT_EQ(log.rfind("Done  "), log.rfind("\r\n", log.size() - 3) + 2) << log;  // the last line
+    // The original folder holds the same files, none of them written again.
+    std::vector<std::string> changed;
+    for (const auto& e : fs::recursive_directory_iterator(original)) {
+        const auto it = before.find(e.path());
+        if (it == before.end() || it->second != e.last_write_time()) changed.push_back(e.path().filename().string());
+        if (it != before.end()) before.erase(it);
+    }
+    for (const auto& [path, time] : before) changed.push_back(path.filename().string() + " (gone)");
+    EXPECT_TRUE(changed.empty()) << testing::PrintToString(changed);
+}
+
+// The refinement example with its reports folder emptied: the run would write its
+// own "AddSplits.txt" over the user's, which it reads. Refused before anything runs.
+TEST_F(KezCommandTest, RunNeverWritesOverTheAddSplitsItReads) {
+    const fs::path project = root_ / "project";
+    const fs::path refine = fs::path(KEZ_SOURCE_DIR) / "examples" / "refine";
+    for (const char* file : {"AddCount.txt", "AddDTrips.txt", "AddODMask.txt", "AddSplits.txt"}) {
+        fs::copy_file(refine / file, project / file, fs::copy_options::overwrite_existing);
+    }
+    std::ofstream(project / "Param.txt", std::ios::binary | std::ios::app) << ReadFile(refine / "Param.txt") << "Mask[1]\t\r\n";
+    const std::string splits = ReadFile(project / "AddSplits.txt");
+    const Outcome out = Kez(Folder("project") + " auto");
+    EXPECT_EQ(out.status, 1) << out.output;
+    EXPECT_NE(out.output.find("Illegal values.\nAddSplits = Y: the run's \"AddSplits.txt\" would replace the input; "
+                              "Mask = \"\""),
+              std::string::npos)
+        << out.output;
+    EXPECT_EQ(ReadFile(project / "AddSplits.txt"), splits);
+}
+
+// The halt after the first Time line does not hide a fatal error before it.
+TEST_F(KezCommandTest, FatalErrorWithHaltAtTimesEndsTerminated) {
+    SetKey(root_ / "project", "HaltAtTimes", "Y");
+    SetKey(root_ / "project", "HighwayName", "Missing.dta");
+    const Outcome out = Kez(Folder("project") + " auto");
+    EXPECT_EQ(out.status, 1) << out.output;
+    EXPECT_NE(out.output.find("Cannot find highway file!"), std::string::npos) << out.output;
+    const std::string log = ReadFile(root_ / "project" / "History.txt");
+    EXPECT_EQ(log.rfind("Terminated   "), log.rfind("\r\n", log.size() - 3) + 2) << log;  // the last line
 }
 
 // Every link time divides by ActualSpeedMultiplier, a key without a default.

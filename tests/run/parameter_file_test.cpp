@@ -9,6 +9,7 @@
 #include "platform/recording_host.h"
 #include "run/parameter_file.h"
 #include "run/parameter_keys.h"
+#include "run/parameter_nests.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -339,16 +340,68 @@ TEST_F(ParameterFileTest, RoundTripOfTheSampleIsByteIdenticalAndKeepsEveryKey) {
     EXPECT_EQ(first, ReadFile(SampleFolder() + "Param.txt"));
 }
 
+// Every element of every key holds a value of its own, none of them a default:
+// a save and a load give each one back, except the elements the file has no line
+// for (EqualizeArray 1..3, element 1 of ClassPauseTime, ClassAfterTime and
+// ClassODFactor), which the load leaves at their defaults.
+TEST_F(ParameterFileTest, SaveAndLoadKeepEveryElementOfEveryKey) {
+    ParameterStore& st = ctx.params;
+    SetParameterDefaults(st);
+    static constexpr std::string_view kFlags = "ABCDEFGHIJKLMOPQRSTUVWXZ0123456789-";  // no N or Y: CascadeTimes reads those as 2 and 3
+    int n = 0;
+    for (const ParameterKey& key : ParameterKeys()) {
+        if (!key.slot) continue;
+        std::array<ParameterDimension, 4> dims = key.dims;
+        for (int d = key.rank; d < 4; ++d) dims[static_cast<std::size_t>(d)] = {0, 0};
+        for (int i0 = dims[0].low; i0 <= dims[0].high; ++i0)
+            for (int i1 = dims[1].low; i1 <= dims[1].high; ++i1)
+                for (int i2 = dims[2].low; i2 <= dims[2].high; ++i2) {
+                    ++n;
+                    const ParameterSlot slot = key.slot(st, {i0, i1, i2, 0});
+                    const std::string text = "v" + std::to_string(key.kind == ParameterKind::Text4 ? n % 1000 : n);
+                    switch (key.kind) {
+                        case ParameterKind::Flag: *std::get<char*>(slot) = kFlags[static_cast<std::size_t>(n) % kFlags.size()]; break;
+                        case ParameterKind::Real: *std::get<double*>(slot) = (n % 2 ? -0.25 : 0.25) + n; break;
+                        case ParameterKind::Integer: *std::get<int*>(slot) = 3 * n - 500; break;
+                        case ParameterKind::Byte: *std::get<std::uint8_t*>(slot) = static_cast<std::uint8_t>(n % 256); break;
+                        default: *std::get<std::string*>(slot) = text; break;
+                    }
+                }
+    }
+    // What the load derives: the distances always, the mode split from the nests.
+    st.TripDistance = 'Y';
+    UpdateTransitUse(ctx);
+    ParameterStore expected = st;
+    ParameterStore defaults;
+    SetParameterDefaults(defaults);
+    for (int e = 1; e <= 3; ++e) expected.EqualizeArray[e] = defaults.EqualizeArray[e];
+    expected.ClassPauseTime[1] = defaults.ClassPauseTime[1];
+    expected.ClassAfterTime[1] = defaults.ClassAfterTime[1];
+    expected.ClassODFactor[1] = defaults.ClassODFactor[1];
+    ASSERT_NE(st.ClassTimeWeight[1], defaults.ClassTimeWeight[1]);
+
+    ASSERT_TRUE(WriteParameterFile(ctx));
+    RecordingHost host2;
+    Context again(host2);
+    again.run.ProjectFolder = folder.Folder();
+    ASSERT_TRUE(ReadParameterFile(again));
+    ExpectEveryKeyEqual(expected, again.params);
+}
+
 TEST_F(ParameterFileTest, WriterLinesInTheTableOrder) {
     SetParameterDefaults(ctx.params);
     ctx.params.ClassPauseTime[3] = -5;
     ctx.params.Model = 'E';
+    ctx.params.Flip = ' ';  // a blank, as an empty value reads
     const std::string text = FormatParameterFile(ctx.params);
     const std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 2351u);  // 2350 key lines and one empty line
     EXPECT_EQ(lines[0], "Model[1]\tE");
-    // Flags that hold character code 0 are written as that byte.
-    EXPECT_EQ(lines[1], std::string("BalanceCode[1-8]\t\0\t\0\t\0\t\0\tP\tP\tP\tP", 32));
+    // Flags that hold no character (keys without a default) are written as empty values.
+    EXPECT_EQ(lines[1], "BalanceCode[1-8]\t\t\t\t\tP\tP\tP\tP");
+    EXPECT_EQ(LineOf(text, "Signalized94"), "Signalized94[1]\t");
+    EXPECT_EQ(LineOf(text, "Flip["), "Flip[1]\t");
+    EXPECT_EQ(text.find('\0'), std::string::npos);
     EXPECT_EQ(lines[2].substr(0, 12), "TripType[1]\t");
     EXPECT_EQ(lines[3].substr(0, 15), "DoHourAdjust[1]");
     EXPECT_EQ(lines[4].substr(0, 14), "DoPurpose[1-8]");

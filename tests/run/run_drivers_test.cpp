@@ -56,6 +56,7 @@ struct Scenario {
     std::vector<double> rms;  // successive AverageVolumes calls write these
     int stopAtInterval = 0;   // Stop pressed during RunModelPass of this interval (first pass)
     int failAveraging = 0;    // this AverageVolumes call (1, 2, ...) ends with a fatal error
+    bool failFreshRun = false;  // the run start of the first pass ends with a fatal error
     bool preRun = true;
     std::map<int, std::string> postRunWrites;  // PostRun(index) writes this folder ("<root>/" = the test folder)
     std::vector<Folder> cascades;             // folders besides the home folder
@@ -115,6 +116,7 @@ protected:
         p.HaltAtTimes = s.haltAtTimes;
         p.LoadTraffic = s.loadTraffic;
         p.TableRefine = s.tableRefine;
+        p.AverageTable = 'Y';  // no default; the run start refuses a refinement without the averaged table
         p.LabelFiles = s.labelFiles;
         p.MaximumCascades = s.maximumCascades;
         // Each folder is its own reports folder; the cascade names carry no separator.
@@ -159,8 +161,18 @@ protected:
                 --c.run.RemainingPasses;
             }
         };
-        st.PreparePass = [this, counter](Context& c) { Record("PreparePass"); counter(c); };
-        st.PrepareIntervalPass = [this, counter](Context& c) { Record("PrepareIntervalPass"); counter(c); };
+        // The run start's fatal error of a fresh run, as a missing highway file gives it.
+        auto freshRun = [&s](Context& c) {
+            if (s.failFreshRun && c.run.RemainingPasses < 0 && !c.Stopped()) {
+                ShowFatalError(c, "Cannot find highway file!", "", 0);
+            }
+        };
+        st.PreparePass = [this, counter, freshRun](Context& c) { Record("PreparePass"); freshRun(c); counter(c); };
+        st.PrepareIntervalPass = [this, counter, freshRun](Context& c) {
+            Record("PrepareIntervalPass");
+            freshRun(c);
+            counter(c);
+        };
         st.RunModelPass = [this, &s](Context& c) {
             Record("RunModelPass");
             c.run.ClassVolumesAllocated = true;
@@ -460,6 +472,36 @@ std::vector<Scenario> Scenarios() {
         s.equilibriumIter = 3;
         s.trace = "PreRun PreparePass SizeNodeApproaches " + kRunEnd + "PostRun(0)";
         s.history = RunLog("<home>", 2, "");
+        list.push_back(s);
+    }
+    {
+        // HaltAtTimes after a fatal error of the run start: the stopped run ends
+        // "Terminated" as any stopped run does (the hook's True answer does not make it "Done").
+        Scenario s;
+        s.name = "HaltAtTimesAfterAFatalError";
+        s.haltAtTimes = 'Y';
+        s.equilibriumIter = 3;
+        s.failFreshRun = true;
+        s.trace = "PreRun PreparePass SizeNodeApproaches FreeLefts " + kSinglePeriodEnd + kStoppedRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 2, "Terminated   <clock>");
+        s.terminated = true;
+        s.box = "Cannot find highway file!";
+        list.push_back(s);
+    }
+    {
+        // The same with two intervals: the second is prepared and stamped as in any stopped run.
+        Scenario s;
+        s.name = "HaltAtTimesAfterAFatalErrorWithIntervals";
+        s.haltAtTimes = 'Y';
+        s.doDynamics = 'Y';
+        s.intervals = 2;
+        s.equilibriumIter = 3;
+        s.failFreshRun = true;
+        s.trace = "PreRun CreateQueueLengthList PrepareIntervalPass SizeNodeApproaches PrepareIntervalPass FreeLefts " +
+                  kIntervalEnd + kStoppedRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 3, "Terminated   <clock>");
+        s.terminated = true;
+        s.box = "Cannot find highway file!";
         list.push_back(s);
     }
     {
