@@ -4,9 +4,10 @@
 // demo lays them), the files it adds, the outputs it must write and how it must
 // end. Every row runs with MaxThreads 1 and 8 and checks what holds whatever the
 // numbers: the run ends as the row says; every promised output exists and reads
-// back; each zone's trips reach the network; a time-interval run's period table is
-// the sum of its report intervals' tables; "Movement.txt" shows the final averaged
-// movements; and both thread counts write the same bytes.
+// back; each zone's trips reach the network; a time-interval run's period table
+// and trips-by-zone reports are the sums of its report intervals'; "Movement.txt"
+// shows the final averaged movements; the hour shares cover the period; and both
+// thread counts write the same bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -246,7 +247,9 @@ std::vector<std::vector<double>> ReadTable(const std::string& path) {
     if (zones == 0) return {};
     std::vector<std::vector<double>> cells(static_cast<std::size_t>(zones + 1),
                                            std::vector<double>(static_cast<std::size_t>(zones + 1), 0.0));
-    for (int r = 1; r <= zones; ++r) file.ReadRow(cells[static_cast<std::size_t>(r)], r, RecordsPerRowFor(zones), zones);
+    for (int r = 1; r <= zones; ++r) {
+        file.ReadRow(cells[static_cast<std::size_t>(r)], r, RecordsPerRowFor(zones), zones);
+    }
     return cells;
 }
 
@@ -282,6 +285,20 @@ void ExpectReadsBack(ScenarioRun& run, const std::string& path) {
         static const std::regex kNotANumber("(^|[^A-Za-z])(nan|inf|infinity)([^A-Za-z]|$)", std::regex::icase);
         EXPECT_FALSE(std::regex_search(text, kNotANumber)) << "a number that is not one";
     }
+}
+
+// The zone lines of a trips-by-zone report: a 30-character label and its numbers.
+std::map<std::string, std::vector<double>> ZoneRows(const std::string& text) {
+    std::map<std::string, std::vector<double>> rows;
+    for (const std::string& line : LinesOf(text)) {
+        if (line.size() <= 30) continue;
+        std::istringstream in(line.substr(30));
+        std::vector<double> values;
+        for (double x; in >> x;) values.push_back(x);
+        if (values.empty() || !in.eof()) continue;  // a heading
+        rows[TrimLabel(line.substr(0, 30))] = values;
+    }
+    return rows;
 }
 
 // The approaches of a "Movement.txt": its head line ("Node: ..  Link: ..") with
@@ -441,6 +458,38 @@ void CheckRun(const Scenario& row, ScenarioRun& run) {
         }
     }
 
+    // The period trips-by-zone reports are the sums of their report intervals'
+    // (each added from a report of one decimal).
+    if (intervals) {
+        for (const std::string stem : {"VehTrips", "WalkTrip", "Shared rideTrip"}) {
+            const std::string total = run.OutputPath(stem + ".txt");
+            if (total.empty()) continue;  // a promised file is checked above
+            SCOPED_TRACE(stem + ".txt");
+            std::map<std::string, std::vector<double>> sum;
+            for (int k : reported) {
+                const std::string path = run.OutputPath(stem + std::to_string(k) + ".txt");
+                ASSERT_FALSE(path.empty()) << stem << k << ".txt";
+                for (const auto& [label, values] : ZoneRows(fixture::ReadFile(path))) {
+                    auto& s = sum[label];
+                    s.resize(values.size(), 0.0);
+                    for (std::size_t i = 0; i < values.size(); ++i) s[i] += values[i];
+                }
+            }
+            const auto shown = ZoneRows(fixture::ReadFile(total));
+            EXPECT_EQ(shown.size(), sum.size());
+            const double half = 0.05 * static_cast<double>(reported.size() + 1) + 1e-9;
+            for (const auto& [label, values] : shown) {
+                const auto at = sum.find(label);
+                if (at == sum.end()) {
+                    ADD_FAILURE() << "zone " << label << " is in no interval's report";
+                    continue;
+                }
+                ASSERT_EQ(values.size(), at->second.size()) << label;
+                for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], at->second[i], half) << label;
+            }
+        }
+    }
+
     // "Movement.txt" shows the final averaged movements, to its one decimal; an
     // interval run's shows their sum over the report intervals, added from the
     // intervals' reports (one rounding each), and each interval's its own.
@@ -479,10 +528,8 @@ void CheckRun(const Scenario& row, ScenarioRun& run) {
         for (const auto& [name, text] : row.files) {
             if (name != "VolHourU.txt") continue;
             const std::vector<std::string> given = LinesOf(text);
-            for (int h = 0; h < 24; ++h) {
-                EXPECT_NEAR(std::stod(lines[static_cast<std::size_t>(h + 1)]), std::stod(given[static_cast<std::size_t>(h + 1)]),
-                            1e-12)
-                    << "hour " << h;
+            for (std::size_t h = 1; h <= 24; ++h) {
+                EXPECT_NEAR(std::stod(lines[h]), std::stod(given[h]), 1e-12) << "hour " << h - 1;
             }
         }
     }

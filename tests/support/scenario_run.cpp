@@ -51,8 +51,8 @@ std::string EndedWithCrLf(std::string text) {
 }  // namespace
 
 bool IsWorkerPartFile(const std::string& name) {
-    static const std::regex kPart("^(paththread|skims|slices|smears|ctimes|htimes|distance|highdis|loadrecords)[0-9]+.*",
-                                  std::regex::icase);
+    static const std::regex kPart(
+        "^(paththread|skims|slices|smears|ctimes|htimes|distance|highdis|loadrecords)[0-9]+.*", std::regex::icase);
     return std::regex_match(name, kPart);
 }
 
@@ -101,6 +101,39 @@ void ScenarioRun::LayOut(const Scenario& row) {
     }
 }
 
+namespace {
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+// "LkHead.tmp" as the loading reads it: the link ends and the zones' tree nodes
+// (the network tables are not kept while a pass loads). Empty when it cannot be read.
+struct TreeHeader {
+    std::vector<int> endA, endB;  // [link 1..links]
+    std::vector<int> zoneNodes;   // [zone 1..zones]
+};
+TreeHeader ReadTreeHeader(const std::string& bytes) {
+    const auto number = [&](std::size_t at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+        return static_cast<int>(p[0] | (p[1] << 8) | (p[2] << 16));
+    };
+    if (bytes.size() < 9) return {};
+    const int links = number(0);
+    const int zones = number(6);
+    if (links < 1 || zones < 1 || bytes.size() < 9 + 3 * (2 * At(links) + At(zones))) return {};
+    TreeHeader head;
+    head.endA.assign(At(links + 1), 0);
+    head.endB.assign(At(links + 1), 0);
+    head.zoneNodes.assign(At(zones + 1), 0);
+    for (int l = 1; l <= links; ++l) {
+        head.endA[At(l)] = number(9 + 6 * At(l - 1));
+        head.endB[At(l)] = number(9 + 6 * At(l - 1) + 3);
+    }
+    for (int z = 1; z <= zones; ++z) head.zoneNodes[At(z)] = number(9 + 6 * At(links) + 3 * At(z - 1));
+    return head;
+}
+
+}  // namespace
+
 // The trips each origin zone's row hands the loading, and what the loading puts
 // on the links leaving the zone's node, around one call of the class loading.
 //
@@ -114,86 +147,69 @@ void ScenarioRun::LayOut(const Scenario& row) {
 // drops (no path, a slice lost, a worker's part missing) or loads twice shows as
 // a difference of its trips. Zone spreading loads a zone from several loading
 // nodes, so the per-zone check is made only without it.
+void ScenarioRun::WatchLoading(Context& c, int vehicleClass, const std::function<void(Context&, int)>& assign) {
+    const TreeHeader head = ReadTreeHeader(ReadFile(c.files.Resolve(TempFolder(c) + "LkHead.tmp")));
+    const auto& table = c.model.TripTable;
+    const int zones = std::min(static_cast<int>(head.zoneNodes.size()), static_cast<int>(table.size())) - 1;
+    if (c.params.ZoneSpread == 'Y' || zones < 1) {
+        assign(c, vehicleClass);
+        return;
+    }
+    std::vector<double> trips(At(zones + 1), 0.0);
+    for (int o = 1; o <= zones; ++o) {
+        const auto& row = table[At(o)];
+        for (int d = 1; d <= zones && At(d) < row.size(); ++d) {
+            if (d != o) trips[At(o)] += row[At(d)];
+        }
+    }
+    const auto& micro = c.model.MicroTripLists;
+    if (c.params.AddMTrips == 'Y' && At(vehicleClass) < micro.size()) {
+        const auto& lists = micro[At(vehicleClass)];
+        for (int o = 1; o <= zones && At(o) < lists.size(); ++o) {
+            for (const MicroTripRecord& r : lists[At(o)].Items) {
+                const int d = r.DestinationZone;
+                if (d >= 1 && d <= zones && d != o) trips[At(o)] += r.Trips;
+            }
+        }
+    }
+    const int links = static_cast<int>(head.endA.size()) - 1;
+    const auto leaving = [&] {
+        std::vector<double> out(At(zones + 1), 0.0);
+        for (int s = 1; s <= c.run.IntervalCount; ++s) {
+            const double* ab = c.run.pass.ClassVolumesAB[At(vehicleClass)][At(s)];
+            const double* ba = c.run.pass.ClassVolumesBA[At(vehicleClass)][At(s)];
+            for (int z = 1; z <= zones; ++z) {
+                const int node = head.zoneNodes[At(z)];
+                for (int l = 1; l <= links; ++l) {
+                    if (head.endA[At(l)] == node && ab != nullptr) out[At(z)] += ab[l];
+                    if (head.endB[At(l)] == node && ba != nullptr) out[At(z)] += ba[l];
+                }
+            }
+        }
+        return out;
+    };
+    const std::vector<double> before = leaving();
+    assign(c, vehicleClass);
+    if (c.Stopped()) return;
+    const std::vector<double> after = leaving();
+    for (int z = 1; z <= zones; ++z) {
+        zoneLoads_.push_back({vehicleClass, c.run.CurrentInterval, z, trips[At(z)], after[At(z)] - before[At(z)]});
+    }
+}
+
+// The Run command as the command-line front end gives it, with each pass's class
+// loading watched and the movement work files kept after every pass and averaging
+// (a run without `Intermediate` deletes them at its end).
 void ScenarioRun::Run() {
     ctx.run.ProcessorCountOverride = 8;
     RunControl control(ctx);
     control.Start({folder, "auto"}, folder);
     if (ctx.run.ParametersMissing) return;
 
-    auto watchLoading = [this](Context& c, int vehicleClass, const PassSteps::IndexedStep& assign) {
-        // The link ends and the zones' tree nodes as the loading reads them: the
-        // network tables are not kept while the pass loads.
-        const std::string head = ReadFile(c.files.Resolve(TempFolder(c) + "LkHead.tmp"));
-        const auto number = [&](std::size_t at) {
-            const auto* p = reinterpret_cast<const unsigned char*>(head.data()) + at;
-            return static_cast<int>(p[0] | (p[1] << 8) | (p[2] << 16));
-        };
-        const int links = head.size() >= 9 ? number(0) : 0;
-        const int headZones = head.size() >= 9 ? number(6) : 0;
-        const auto& table = c.model.TripTable;
-        const int zones = std::min<int>(headZones, static_cast<int>(table.size()) - 1);
-        const bool spread = c.params.ZoneSpread == 'Y';
-        if (spread || zones < 1 || links < 1 || head.size() < 9 + 3 * (2 * static_cast<std::size_t>(links) + headZones)) {
-            assign(c, vehicleClass);
-            return;
-        }
-        std::vector<int> endA(static_cast<std::size_t>(links + 1)), endB(static_cast<std::size_t>(links + 1));
-        for (int l = 1; l <= links; ++l) {
-            endA[static_cast<std::size_t>(l)] = number(9 + 6 * static_cast<std::size_t>(l - 1));
-            endB[static_cast<std::size_t>(l)] = number(9 + 6 * static_cast<std::size_t>(l - 1) + 3);
-        }
-        std::vector<int> zoneNodes(static_cast<std::size_t>(zones + 1));
-        for (int z = 1; z <= zones; ++z) {
-            zoneNodes[static_cast<std::size_t>(z)] = number(9 + 6 * static_cast<std::size_t>(links) + 3 * static_cast<std::size_t>(z - 1));
-        }
-        std::vector<double> trips(static_cast<std::size_t>(zones + 1), 0.0);
-        for (int o = 1; o <= zones; ++o) {
-            const auto& row = table[static_cast<std::size_t>(o)];
-            for (int d = 1; d <= zones && static_cast<std::size_t>(d) < row.size(); ++d) {
-                if (d != o) trips[static_cast<std::size_t>(o)] += row[static_cast<std::size_t>(d)];
-            }
-        }
-        const auto& micro = c.model.MicroTripLists;
-        if (c.params.AddMTrips == 'Y' && static_cast<std::size_t>(vehicleClass) < micro.size()) {
-            const auto& lists = micro[static_cast<std::size_t>(vehicleClass)];
-            for (int o = 1; o <= zones && static_cast<std::size_t>(o) < lists.size(); ++o) {
-                for (const MicroTripRecord& r : lists[static_cast<std::size_t>(o)].Items) {
-                    if (r.DestinationZone >= 1 && r.DestinationZone <= zones && r.DestinationZone != o) {
-                        trips[static_cast<std::size_t>(o)] += r.Trips;
-                    }
-                }
-            }
-        }
-        const int slices = c.run.IntervalCount;
-        auto leaving = [&] {
-            std::vector<double> out(static_cast<std::size_t>(zones + 1), 0.0);
-            for (int z = 1; z <= zones; ++z) {
-                const int node = zoneNodes[static_cast<std::size_t>(z)];
-                for (int l = 1; l <= links; ++l) {
-                    for (int s = 1; s <= slices; ++s) {
-                        const double* ab = c.run.pass.ClassVolumesAB[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(s)];
-                        const double* ba = c.run.pass.ClassVolumesBA[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(s)];
-                        if (endA[static_cast<std::size_t>(l)] == node && ab != nullptr) out[static_cast<std::size_t>(z)] += ab[l];
-                        if (endB[static_cast<std::size_t>(l)] == node && ba != nullptr) out[static_cast<std::size_t>(z)] += ba[l];
-                    }
-                }
-            }
-            return out;
-        };
-        const std::vector<double> before = leaving();
-        assign(c, vehicleClass);
-        if (c.Stopped()) return;
-        const std::vector<double> after = leaving();
-        for (int z = 1; z <= zones; ++z) {
-            const auto i = static_cast<std::size_t>(z);
-            zoneLoads_.push_back({vehicleClass, c.run.CurrentInterval, z, trips[i], after[i] - before[i]});
-        }
-    };
-
-    ctx.run.Steps.RunModelPass = [this, watchLoading](Context& c) {
+    ctx.run.Steps.RunModelPass = [this](Context& c) {
         PassSteps steps;
         const PassSteps::IndexedStep assign = steps.AssignClass;
-        steps.AssignClass = [watchLoading, assign](Context& c2, int vehicleClass) { watchLoading(c2, vehicleClass, assign); };
+        steps.AssignClass = [this, assign](Context& c2, int vehicleClass) { WatchLoading(c2, vehicleClass, assign); };
         RunModelPassWith(c, steps);
         SnapshotMovements(c);
     };
@@ -210,7 +226,9 @@ void ScenarioRun::SnapshotMovements(Context& c) {
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(TempFolder(c), ec)) {
         const std::string name = Lower(entry.path().filename().string());
-        if (entry.is_regular_file() && std::regex_match(name, kMove)) movements_[name] = ReadFile(entry.path().string());
+        if (entry.is_regular_file() && std::regex_match(name, kMove)) {
+            movements_[name] = ReadFile(entry.path().string());
+        }
     }
 }
 
@@ -227,7 +245,9 @@ std::string ScenarioRun::OutputPath(const std::string& name) const {
     for (const std::string& dir : {ReportsFolder(ctx), ctx.run.ProjectFolder, TempFolder(ctx)}) {
         std::error_code ec;
         for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-            if (entry.is_regular_file() && Lower(entry.path().filename().string()) == wanted) return entry.path().string();
+            if (entry.is_regular_file() && Lower(entry.path().filename().string()) == wanted) {
+                return entry.path().string();
+            }
         }
     }
     return {};

@@ -6,6 +6,7 @@
 // front end, in process, on a copy of the project in a scratch folder.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -84,6 +85,7 @@ public:
 
 private:
     void LayOut(const Scenario& row);
+    void WatchLoading(Context& c, int vehicleClass, const std::function<void(Context&, int)>& assign);
     void SnapshotMovements(Context& c);
 
     int maxThreads_;
