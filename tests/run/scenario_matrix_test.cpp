@@ -134,7 +134,7 @@ Scenario With(Scenario row, std::vector<T> Scenario::*member, std::vector<T> val
 // counts as given (no counts from link times, which load 81 perturbed networks).
 Scenario Refine(const std::string& letter, const std::vector<std::string>& outputs) {
     return Row("Refine" + letter, "refine", {kTwoPasses, "MatchTimes[1]\tN", "TableRefine[1]\t" + letter},
-               Join({"Table.bin", "AddRTrips.txt"}, outputs));
+               Join(Join(kAveragedOutputs, {"AddRTrips.txt"}), outputs));
 }
 
 // A row of one letter of an intersection method's key ('0' is the 2010 method).
@@ -418,8 +418,29 @@ void CheckRun(const Scenario& row, ScenarioRun& run) {
         if (!path.empty()) ExpectReadsBack(run, path);
     }
 
-    // The trips each origin zone hands the loading leave its node (see ScenarioRun::Run).
     const ParameterStore& p = run.ctx.params;
+
+    // Labelled trips-by-zone reports (vehicle and every mode, period and interval)
+    // name the zones of the vehicle report, a line each.
+    if (p.LabelFiles == 'Y') {
+        static const std::regex kTripsByZone("(VehTrips|WalkTrip|Shared rideTrip)[0-9]*\\.txt");
+        std::string vehicles = run.OutputPath("VehTrips.txt");
+        if (vehicles.empty()) vehicles = run.OutputPath("VehTrips1.txt");
+        std::vector<std::string> zones;
+        if (!vehicles.empty()) {
+            for (const auto& [label, values] : ZoneRows(fixture::ReadFile(vehicles))) zones.push_back(label);
+        }
+        for (const std::string& name : row.outputs) {
+            const std::string path = run.OutputPath(name);
+            if (path.empty() || !std::regex_match(name, kTripsByZone)) continue;
+            std::vector<std::string> labels;
+            for (const auto& [label, values] : ZoneRows(fixture::ReadFile(path))) labels.push_back(label);
+            EXPECT_FALSE(labels.empty()) << name;
+            EXPECT_EQ(labels, zones) << name << " does not name the zones of " << vehicles;
+        }
+    }
+
+    // The trips each origin zone hands the loading leave its node (see ScenarioRun::Run).
     if (p.LoadTraffic == 'Y' && p.ZoneSpread != 'Y') {
         EXPECT_FALSE(run.ZoneLoads().empty());
         const double unit = 1.0 / FixedVolume::kScale;
@@ -546,7 +567,9 @@ TEST_P(ScenarioMatrix, RunsToItsEndWithItsInvariants) {
         CheckRun(row, run);  // a fatal failure ends only the checks of this run
         files[i] = run.ComparableFiles();
     }
-    // Both thread counts write the same files with the same bytes.
+    // Both thread counts write the same files with the same bytes; the files
+    // compared hold the Param.txt and History.txt of the run at least.
+    EXPECT_TRUE(files[0].count("Param.txt") && files[1].count("Param.txt"));
     std::vector<std::string> only, differ;
     for (const auto& [name, text] : files[0]) {
         const auto at = files[1].find(name);
