@@ -137,6 +137,20 @@ Scenario Refine(const std::string& letter, const std::vector<std::string>& outpu
                Join(Join(kAveragedOutputs, {"AddRTrips.txt"}), outputs));
 }
 
+// A time-interval row with examples/refine's counts and direction splits and
+// refinement method `letter`, over two passes.
+Scenario IntervalsRefine(const std::string& letter) {
+    Scenario row = Row("IntervalsRefine" + letter, "intervals",
+                       Join({kTwoPasses, "AddCounts[1]\tY", "AddSplits[1]\tY", "MatchTimes[1]\tN",
+                             "TableRefine[1]\t" + letter},
+                            kTwoIntervals),
+                       IntervalOutputs(2, true));
+    for (const char* name : {"AddCount.txt", "AddSplits.txt"}) {
+        row.files.emplace_back(name, fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/refine/" + name));
+    }
+    return row;
+}
+
 // A row of one letter of an intersection method's key ('0' is the 2010 method).
 Scenario Letter(const std::string& key, char letter) {
     return Row(key + "_" + (letter == '0' ? std::string("2010") : std::string(1, letter)), "",
@@ -182,6 +196,11 @@ std::vector<Scenario> Rows() {
         With(Row("IntervalsAddedPersonTrips", "intervals", Join({kOnePass, "GetPersonTrips[1]\tY"}, kTwoIntervals),
                  IntervalOutputs(2, false)),
              &Scenario::files, {personTrips}),
+
+        // Each departure interval's table refined from the counts ('L'); a method
+        // without a per-interval form refines nothing and the run goes on ('E').
+        IntervalsRefine("L"),
+        IntervalsRefine("E"),
 
         // ---- The averaged table refined by each method ----
         Refine("L", {"ODFactors.txt"}),
