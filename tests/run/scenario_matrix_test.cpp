@@ -61,10 +61,15 @@ const std::vector<std::string> kTownOutputs = {
 const std::vector<std::string> kAveragedOutputs = Join(kTownOutputs, {"Working.dta", "Table.bin"});
 // A period of several hours writes no per-intersection delay files (they show
 // one analysed hour); it writes the hour factors it used.
-const std::vector<std::string> kPeriodOutputs = {
-    "History.txt",  "Output.dta",   "Select.dta",   "SelZones.dta",        "ClassVolsT.dta", "LinkVols.txt",
-    "MOE.txt",      "TurnMove.txt", "Movement.txt", "VehTrips.txt",        "WalkTrip.txt",   "Shared rideTrip.txt",
-    "TrdMdTrp.bin", "FourthMdTrp.bin", "VolHour.txt"};
+std::vector<std::string> PeriodOutputs() {
+    std::vector<std::string> names;
+    for (const std::string& name : kTownOutputs) {
+        if (name != "Signal.txt" && name != "SomeWay.txt" && name != "AllWay.txt") names.push_back(name);
+    }
+    names.push_back("VolHour.txt");
+    return names;
+}
+const std::vector<std::string> kPeriodOutputs = PeriodOutputs();
 
 // A time-interval run of `intervals` intervals: each interval's files and the
 // period files of the report intervals.
@@ -124,6 +129,7 @@ std::string HourFractionsFile() {
     return fixture::CrLfLines(lines);
 }
 
+// The row with one of its lists (files, network lines) set.
 template <typename T>
 Scenario With(Scenario row, std::vector<T> Scenario::*member, std::vector<T> values) {
     row.*member = std::move(values);
