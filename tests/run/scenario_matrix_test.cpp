@@ -1,0 +1,618 @@
+// The scenario matrix: whole runs of the Town (examples/sample) with the switch
+// combinations a planner reaches, each row a variant's "Param.txt" lines over the
+// Town (over examples/intervals or examples/refine where it builds on one, as make
+// demo lays them), the files it adds, the outputs it must write and how it must
+// end. Every row runs with MaxThreads 1 and 8 and checks what holds whatever the
+// numbers: the run ends as the row says; every promised output exists and reads
+// back; each zone's trips reach the network; a time-interval run's period table
+// and trips-by-zone reports are the sums of its report intervals'; "Movement.txt"
+// shows the final averaged movements; the hour shares cover the period; and both
+// thread counts write the same bytes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/fixed_volume.h"
+#include "model/labelled_table.h"
+#include "model/network_written.h"
+#include "model/od_rows.h"
+#include "platform/text_reader.h"
+#include "support/scenario_run.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using fixture::Scenario;
+using fixture::ScenarioRun;
+
+// ---- The rows ----
+
+// Rows are lean: one pass unless the row is about passes; an interval row runs
+// two intervals of 30 minutes, both reported, or, where the period totals are
+// the point, keeps the variant's warm-up interval before two report intervals
+// of 20 minutes.
+const std::string kOnePass = "EquilibriumIter[1]\t0";
+const std::string kTwoPasses = "EquilibriumIter[1]\t1";
+const std::vector<std::string> kTwoIntervals = {"NumberOfIntervals[1]\t2", "IntervalMinutes[1]\t30",
+                                                "ReportIntervalBegin[1]\t1", "ReportIntervalEnd[1]\t2"};
+const std::vector<std::string> kWarmUpAndTwoIntervals = {"NumberOfIntervals[1]\t3", "IntervalMinutes[1]\t20",
+                                                         "ReportIntervalBegin[1]\t2", "ReportIntervalEnd[1]\t3"};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// What every run of the Town writes: its loaded networks, the labelled link,
+// turn and intersection reports, the trip reports of the vehicle and extra modes
+// (walk, shared ride) and the mode tables.
+const std::vector<std::string> kTownOutputs = {
+    "History.txt", "Output.dta",  "Select.dta",   "SelZones.dta",        "ClassVolsT.dta", "LinkVols.txt",
+    "MOE.txt",     "TurnMove.txt", "Movement.txt", "Signal.txt",         "SomeWay.txt",    "AllWay.txt",
+    "VehTrips.txt", "WalkTrip.txt", "Shared rideTrip.txt", "TrdMdTrp.bin", "FourthMdTrp.bin"};
+// An averaged run adds the averaged network and the averaged vehicle table.
+const std::vector<std::string> kAveragedOutputs = Join(kTownOutputs, {"Working.dta", "Table.bin"});
+// A period of several hours writes no per-intersection delay files (they show
+// one analysed hour); it writes the hour factors it used.
+std::vector<std::string> PeriodOutputs() {
+    std::vector<std::string> names;
+    for (const std::string& name : kTownOutputs) {
+        if (name != "Signal.txt" && name != "SomeWay.txt" && name != "AllWay.txt") names.push_back(name);
+    }
+    names.push_back("VolHour.txt");
+    return names;
+}
+const std::vector<std::string> kPeriodOutputs = PeriodOutputs();
+
+// A time-interval run of `intervals` intervals: each interval's files and the
+// period files of the report intervals.
+std::vector<std::string> IntervalOutputs(int intervals, bool averaged) {
+    std::vector<std::string> names = {"History.txt", "Output.dta",  "MOE.txt",      "Movement.txt",
+                                      "Signal.txt",  "VehTrips.txt", "WalkTrip.txt", "Shared rideTrip.txt"};
+    for (int i = 1; i <= intervals; ++i) {
+        const std::string k = std::to_string(i);
+        for (const std::string stem : {"Output", "Select", "SelZones"}) names.push_back(stem + k + ".dta");
+        for (const std::string stem : {"MOE", "Movement", "Signal", "VehTrips", "WalkTrip", "Shared rideTrip"}) {
+            names.push_back(stem + k + ".txt");
+        }
+        for (const std::string stem : {"TrdMdTrp", "FourthMdTrp"}) names.push_back(stem + k + ".bin");
+        if (averaged) names.push_back("Table" + k + ".bin");
+    }
+    if (averaged) names.push_back("Table.bin");
+    return names;
+}
+
+// "AddPTrips.txt" of one cell: 10 person trips from Z1 to Z2 in table 1.
+std::string OneCellPersonTrips() {
+    std::vector<std::string> lines = {"Z1", "END OF ROWS", "Z2", "END OF COLUMNS", "10"};
+    for (int t = 0; t < 8; ++t) lines.push_back("END OF TABLES");
+    return fixture::CrLfLines(lines);
+}
+
+// A row of the Town or of a variant (`base`) that ends "Done".
+Scenario Row(std::string name, std::string base, std::vector<std::string> params, std::vector<std::string> outputs) {
+    Scenario row;
+    row.name = std::move(name);
+    row.base = std::move(base);
+    row.params = std::move(params);
+    row.outputs = std::move(outputs);
+    return row;
+}
+
+// A row that the run must stop with `message` (its detail holding `detail`).
+Scenario Stop(std::string name, std::string base, std::vector<std::string> params, std::string message,
+              std::string detail) {
+    Scenario row = Row(std::move(name), std::move(base), std::move(params), {});
+    row.end = std::move(message);
+    row.detail = std::move(detail);
+    return row;
+}
+
+// The row over the period of hours 7 to 9.
+Scenario Hours(Scenario row) {
+    row.endHour = 9;
+    return row;
+}
+
+// A "VolHourU.txt" of one factor for every class and the shares 0.5, 0.3 and
+// 0.2 of hours 7, 8 and 9.
+std::string HourFractionsFile() {
+    std::vector<std::string> lines = {"1"};
+    for (int h = 0; h < 24; ++h) lines.push_back(h == 7 ? "0.5" : h == 8 ? "0.3" : h == 9 ? "0.2" : "0");
+    return fixture::CrLfLines(lines);
+}
+
+// The row with one of its lists (files, network lines) set.
+template <typename T>
+Scenario With(Scenario row, std::vector<T> Scenario::*member, std::vector<T> values) {
+    row.*member = std::move(values);
+    return row;
+}
+
+// A refinement row: examples/refine with two passes (one refinement) and the
+// counts as given (no counts from link times, which load 81 perturbed networks).
+Scenario Refine(const std::string& letter, const std::vector<std::string>& outputs) {
+    return Row("Refine" + letter, "refine", {kTwoPasses, "MatchTimes[1]\tN", "TableRefine[1]\t" + letter},
+               Join(Join(kAveragedOutputs, {"AddRTrips.txt"}), outputs));
+}
+
+// A time-interval row with examples/refine's counts and direction splits and
+// refinement method `letter`, over two passes.
+Scenario IntervalsRefine(const std::string& letter) {
+    Scenario row = Row("IntervalsRefine" + letter, "intervals",
+                       Join({kTwoPasses, "AddCounts[1]\tY", "AddSplits[1]\tY", "MatchTimes[1]\tN",
+                             "TableRefine[1]\t" + letter},
+                            kTwoIntervals),
+                       IntervalOutputs(2, true));
+    for (const char* name : {"AddCount.txt", "AddSplits.txt"}) {
+        row.files.emplace_back(name, fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/refine/" + name));
+    }
+    return row;
+}
+
+// A row of one letter of an intersection method's key ('0' is the 2010 method).
+Scenario Letter(const std::string& key, char letter) {
+    return Row(key + "_" + (letter == '0' ? std::string("2010") : std::string(1, letter)), "",
+               {kOnePass, key + "[1]\t" + letter}, kTownOutputs);
+}
+
+std::vector<Scenario> Rows() {
+    const std::pair<std::string, std::string> personTrips = {"AddPTrips.txt", OneCellPersonTrips()};
+    std::vector<Scenario> rows = {
+        // ---- Periods ----
+        Row("SingleHour", "", {kOnePass}, kTownOutputs),
+        Row("SingleHourPasses", "", {kTwoPasses}, kAveragedOutputs),
+        Row("SingleHourFull24", "", {kOnePass, "Full24[1]\tY"}, kTownOutputs),
+        // A period of three hours with the model's own trips (the hour factors
+        // come from the hour rates the demand step read).
+        Hours(Row("PeriodSevenToNine", "", {kOnePass, "Full24[1]\tN", "AssumeVolHour[1]\tY"}, kPeriodOutputs)),
+        Hours(Row("PeriodSevenToNinePasses", "", {kTwoPasses, "Full24[1]\tN", "AssumeVolHour[1]\tY"},
+                  Join(kPeriodOutputs, {"Working.dta", "Table.bin"}))),
+        // With Full24 'Y' the factors are read; the Town's metered ramp asks for
+        // the user's file "VolHourU.txt".
+        Hours(Stop("PeriodSevenToNineFull24", "", {kOnePass, "Full24[1]\tY"}, "Cannot find VOLHOURU.TXT!", "")),
+        With(Hours(Row("PeriodSevenToNineFull24VolHourU", "", {kOnePass, "Full24[1]\tY"}, kPeriodOutputs)),
+             &Scenario::files, {{"VolHourU.txt", HourFractionsFile()}}),
+
+        // ---- Report and work-file switches ----
+        Row("LabelFilesY", "", {kTwoPasses, "LabelFiles[1]\tY"}, kAveragedOutputs),
+        Row("LabelFilesN", "", {kTwoPasses, "LabelFiles[1]\tN"},
+            {"History.txt", "Output.dta", "Working.dta", "Table.bin", "Movement.txt", "VehTrips.txt"}),
+        Row("IntermediateY", "", {kTwoPasses, "Intermediate[1]\tY"}, kAveragedOutputs),
+        Row("IntermediateN", "", {kTwoPasses, "Intermediate[1]\tN"}, kAveragedOutputs),
+
+        // ---- Demand ----
+        // Added person trips with the Town's extra modes (walk, shared ride) in the nests.
+        With(Row("ExtraModesAddedPersonTrips", "", {kOnePass, "GetPersonTrips[1]\tY"}, kTownOutputs), &Scenario::files,
+             {personTrips}),
+        Row("ZoneSpread", "", {kOnePass, "ZoneSpread[1]\tY"}, kTownOutputs),
+
+        // ---- Time intervals ----
+        Row("IntervalsTransit", "intervals", Join({kOnePass}, kTwoIntervals), IntervalOutputs(2, false)),
+        Row("IntervalsPasses", "intervals", Join({kTwoPasses}, kWarmUpAndTwoIntervals), IntervalOutputs(3, true)),
+        Row("IntervalsZoneSpreadPasses", "intervals", Join({kTwoPasses, "ZoneSpread[1]\tY"}, kTwoIntervals),
+            IntervalOutputs(2, true)),
+        With(Row("IntervalsAddedPersonTrips", "intervals", Join({kOnePass, "GetPersonTrips[1]\tY"}, kTwoIntervals),
+                 IntervalOutputs(2, false)),
+             &Scenario::files, {personTrips}),
+
+        // Each departure interval's table refined from the counts ('L'); a method
+        // without a per-interval form refines nothing and the run goes on ('E').
+        IntervalsRefine("L"),
+        IntervalsRefine("E"),
+
+        // ---- The averaged table refined by each method ----
+        Refine("L", {"ODFactors.txt"}),
+        Refine("S", {"ODFactors.txt"}),
+        Refine("U", {"ODFactors.txt"}),
+        Refine("W", {"KFactors.txt"}),
+        Refine("M", {"ODFactors.txt", "KFactors.txt"}),
+        Refine("E", {"ODFactors.txt", "KFactors.txt"}),
+        Refine("B", {}),
+
+        // ---- Intersection methods ----
+        // The 1985 signal table has no saturation flow for a yield-coded approach:
+        // the run stops, naming what to change.
+        With(Stop("Signalized1985YieldApproach", "", {kOnePass, "Signalized94[1]\tN"}, "A zero saturation flow rate!",
+                  "Elm 2nd-3rd"),
+             &Scenario::network, {fixture::NetworkEdit{"Elm 2nd-3rd", "2S2mS1 D", "2y2mS1 D"}}),
+
+        // ---- Combinations a run refuses ----
+        Stop("RefusedNoThreads", "", {kOnePass, "MaxThreads[1]\t0"}, "Illegal values.", "MaxThreads = 0"),
+        Stop("RefusedNoSpeedMultiplier", "", {kOnePass, "ActualSpeedMultiplier[1]\t0"}, "Illegal values.",
+             "ActualSpeedMultiplier = 0"),
+        Stop("RefusedTooManyIntervals", "intervals", {kOnePass, "NumberOfIntervals[1]\t256"}, "Illegal values.",
+             "NumberOfIntervals = 256"),
+        Stop("RefusedEmptyIntervals", "intervals", {kOnePass, "IntervalMinutes[1]\t0"}, "Illegal values.",
+             "IntervalMinutes = 0"),
+        // A later pass reads the loaded network of the pass before it.
+        Stop("RefusedPassesWithoutOutput", "", {kTwoPasses, "Output[1]\tN"}, "Cannot find OUTPUT.DTA!", ""),
+    };
+    for (char c : {'N', 'Y', '7'}) rows.push_back(Letter("Signalized94", c));
+    for (char c : {'N', 'Y', '7', '0'}) rows.push_back(Letter("Someway94", c));
+    for (char c : {'M', '4', '7'}) rows.push_back(Letter("AllWayDelayF", c));
+    return rows;
+}
+
+// ---- Readers of what the run wrote ----
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The zone count of a whole OD-row table of `bytes` bytes (0 when none fits).
+int TableZones(std::int64_t bytes) {
+    for (int n = 1; n <= 6000; ++n) {
+        const std::int64_t size = TableRecordsFor(n) * kValuesPerRecord * 4;
+        if (size == bytes) return n;
+        if (size > bytes) break;
+    }
+    return 0;
+}
+
+// The cells [row][column] of a whole OD-row table; empty when it does not read back.
+std::vector<std::vector<double>> ReadTable(const std::string& path) {
+    ODRowFile file;
+    file.OpenReadOnly(path);
+    const int zones = TableZones(file.SizeInBytes());
+    if (zones == 0) return {};
+    std::vector<std::vector<double>> cells(static_cast<std::size_t>(zones + 1),
+                                           std::vector<double>(static_cast<std::size_t>(zones + 1), 0.0));
+    for (int r = 1; r <= zones; ++r) {
+        file.ReadRow(cells[static_cast<std::size_t>(r)], r, RecordsPerRowFor(zones), zones);
+    }
+    return cells;
+}
+
+// Output `path` reads back as its kind: a network with links, a whole table of
+// finite cells, a text without a number that is not one.
+void ExpectReadsBack(ScenarioRun& run, const std::string& path) {
+    SCOPED_TRACE(path);
+    const std::string lower = [&] {
+        std::string s = path;
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }();
+    if (lower.ends_with(".dta")) {
+        TextReader file;
+        ASSERT_TRUE(file.Open(path));
+        int links = 0;
+        const std::size_t boxes = run.host.messageBoxes.size();
+        EXPECT_TRUE(ReadWrittenNetwork(run.ctx, file, 1000000, [&](const WrittenLink&) {
+            ++links;
+            return true;
+        }));
+        EXPECT_GT(links, 0);
+        EXPECT_EQ(run.host.messageBoxes.size(), boxes) << run.host.messageBoxes.back().text;
+    } else if (lower.ends_with(".bin")) {
+        const auto cells = ReadTable(path);
+        ASSERT_FALSE(cells.empty()) << "not a whole table";
+        for (const auto& row : cells) {
+            for (double v : row) ASSERT_TRUE(std::isfinite(v));
+        }
+    } else {
+        const std::string text = fixture::ReadFile(path);
+        EXPECT_FALSE(text.empty());
+        static const std::regex kNotANumber("(^|[^A-Za-z])(nan|inf|infinity)([^A-Za-z]|$)", std::regex::icase);
+        EXPECT_FALSE(std::regex_search(text, kNotANumber)) << "a number that is not one";
+    }
+}
+
+// The zone lines of a trips-by-zone report: a 30-character label and its numbers.
+std::map<std::string, std::vector<double>> ZoneRows(const std::string& text) {
+    std::map<std::string, std::vector<double>> rows;
+    for (const std::string& line : LinesOf(text)) {
+        if (line.size() <= 30) continue;
+        std::istringstream in(line.substr(30));
+        std::vector<double> values;
+        for (double x; in >> x;) values.push_back(x);
+        if (values.empty() || !in.eof()) continue;  // a heading
+        rows[TrimLabel(line.substr(0, 30))] = values;
+    }
+    return rows;
+}
+
+// The approaches of a "Movement.txt": its head line ("Node: ..  Link: ..") with
+// lefts, throughs and rights.
+struct Movements {
+    double lefts = 0, throughs = 0, rights = 0;
+};
+std::map<std::string, Movements> ReportedMovements(const std::string& text) {
+    static const std::regex kValues(
+        R"(^(?:Lefts|Rights)/Us:\s*(\S+)\s+Throughs/Others:\s*(\S+)\s+(?:Rights|Lefts):\s*(\S+)\s*$)");
+    std::map<std::string, Movements> movements;
+    std::string head;
+    for (const std::string& line : LinesOf(text)) {
+        std::smatch m;
+        if (std::regex_match(line, m, kValues)) {
+            movements[head] = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
+        } else if (line.find("Node: ") != std::string::npos) {
+            head = line;
+        }
+    }
+    return movements;
+}
+
+// The movements of work files "Move1" (fields: node, link, ..., lefts 7th, rights
+// 8th, throughs 9th), summed over `files`, under the report's head lines.
+std::map<std::string, Movements> WorkMovements(ScenarioRun& run, const std::vector<std::string>& files) {
+    std::map<std::int64_t, std::string> nodes, links;
+    const auto labels = [&](const char* name, std::map<std::int64_t, std::string>& out) {
+        const std::string path = run.OutputPath(name);
+        if (path.empty()) return;
+        ReadNumberedLabels(path, [&](std::string_view label, std::int64_t n) { out[n] = TrimLabel(label); });
+    };
+    labels("IntLabl.txt", nodes);
+    labels("LinkLabl.txt", links);
+    std::map<std::string, Movements> movements;
+    for (const std::string& text : files) {
+        for (const std::string& line : LinesOf(text)) {
+            std::istringstream in(line);
+            std::vector<double> v;
+            for (double x; in >> x;) v.push_back(x);
+            if (v.size() < 9) continue;
+            const auto node = static_cast<std::int64_t>(v[0]);
+            const auto link = static_cast<std::int64_t>(v[1]);
+            const std::string head =
+                (nodes.count(node) ? "Node: " + nodes[node] : "Unnamed Node: " + std::to_string(node)) +
+                (links.count(link) ? "  Link: " + links[link] : "  Unnamed Link: " + std::to_string(link));
+            Movements& m = movements[head];
+            m.lefts += v[6];
+            m.rights += v[7];
+            m.throughs += v[8];
+        }
+    }
+    return movements;
+}
+
+// Report `stem` + ".txt" shows the movements of the final work files "Move1" + k
+// + ".tmp" (k 0: "Move1.tmp") summed over `intervals`, each number to its one
+// decimal (a half of the last digit for each interval added).
+void ExpectMovementsShown(ScenarioRun& run, const std::string& stem, const std::vector<int>& intervals) {
+    SCOPED_TRACE(stem + ".txt");
+    std::vector<std::string> work;
+    for (int k : intervals) {
+        const std::string name = "move1" + (k == 0 ? std::string() : std::to_string(k)) + ".tmp";
+        const auto at = run.FinalMovements().find(name);
+        ASSERT_NE(at, run.FinalMovements().end()) << name;
+        work.push_back(at->second);
+    }
+    const auto expected = WorkMovements(run, work);
+    const auto shown = ReportedMovements(fixture::ReadFile(run.OutputPath(stem + ".txt")));
+    EXPECT_EQ(shown.size(), expected.size());
+    const double half = 0.05 * static_cast<double>(intervals.size()) + 1e-9;
+    int differing = 0;
+    for (const auto& [head, m] : expected) {
+        const auto at = shown.find(head);
+        if (at == shown.end()) {
+            ADD_FAILURE() << "no approach \"" << head << "\"";
+            continue;
+        }
+        const Movements& s = at->second;
+        const bool same = std::fabs(s.lefts - m.lefts) <= half && std::fabs(s.throughs - m.throughs) <= half &&
+                          std::fabs(s.rights - m.rights) <= half;
+        if (!same && ++differing <= 3) {
+            ADD_FAILURE() << head << ": shown " << s.lefts << " / " << s.throughs << " / " << s.rights << ", final "
+                          << m.lefts << " / " << m.throughs << " / " << m.rights;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "approaches that differ from the final movements";
+}
+
+// ---- The matrix ----
+
+class ScenarioMatrix : public testing::TestWithParam<Scenario> {};
+
+// Everything a row checks of one run.
+void CheckRun(const Scenario& row, ScenarioRun& run) {
+    // How the run ends.
+    const std::vector<std::string> stops = run.StopMessages();
+    if (row.end == "Done") {
+        ASSERT_TRUE(stops.empty()) << stops.front();
+        ASSERT_FALSE(run.Terminated());
+        ASSERT_FALSE(run.host.historyLines.empty());
+        ASSERT_EQ(run.host.historyLines.back().rfind("Done", 0), 0u) << run.host.historyLines.back();
+    } else {
+        ASSERT_TRUE(run.Terminated());
+        ASSERT_FALSE(stops.empty());
+        EXPECT_EQ(stops.front().rfind(row.end, 0), 0u) << stops.front();
+        if (!row.detail.empty()) {
+            EXPECT_NE(stops.front().find(row.detail), std::string::npos) << stops.front();
+        }
+        return;
+    }
+
+    // Every promised output exists and reads back.
+    for (const std::string& name : row.outputs) {
+        const std::string path = run.OutputPath(name);
+        EXPECT_FALSE(path.empty()) << name << " was not written";
+        if (!path.empty()) ExpectReadsBack(run, path);
+    }
+
+    const ParameterStore& p = run.ctx.params;
+
+    // Labelled trips-by-zone reports (vehicle and every mode, period and interval)
+    // name the zones of the vehicle report, a line each.
+    if (p.LabelFiles == 'Y') {
+        static const std::regex kTripsByZone("(VehTrips|WalkTrip|Shared rideTrip)[0-9]*\\.txt");
+        std::string vehicles = run.OutputPath("VehTrips.txt");
+        if (vehicles.empty()) vehicles = run.OutputPath("VehTrips1.txt");
+        std::vector<std::string> zones;
+        if (!vehicles.empty()) {
+            for (const auto& [label, values] : ZoneRows(fixture::ReadFile(vehicles))) zones.push_back(label);
+        }
+        for (const std::string& name : row.outputs) {
+            const std::string path = run.OutputPath(name);
+            if (path.empty() || !std::regex_match(name, kTripsByZone)) continue;
+            std::vector<std::string> labels;
+            for (const auto& [label, values] : ZoneRows(fixture::ReadFile(path))) labels.push_back(label);
+            EXPECT_FALSE(labels.empty()) << name;
+            EXPECT_EQ(labels, zones) << name << " does not name the zones of " << vehicles;
+        }
+    }
+
+    // The trips each origin zone hands the loading leave its node (see ScenarioRun::Run).
+    if (p.LoadTraffic == 'Y' && p.ZoneSpread != 'Y') {
+        EXPECT_FALSE(run.ZoneLoads().empty());
+        const double unit = 1.0 / FixedVolume::kScale;
+        for (const fixture::ZoneLoad& z : run.ZoneLoads()) {
+            const double tolerance = (run.ctx.model.network.NetworkZoneCount + 1) * unit + 1e-12 * z.tableTrips;
+            EXPECT_NEAR(z.loadedTrips, z.tableTrips, tolerance)
+                << "class " << z.vehicleClass << ", interval " << z.interval << ", zone " << z.zone;
+        }
+    }
+
+    const bool intervals = p.DoDynamics == 'Y';
+    std::vector<int> reported;
+    for (int k = p.ReportIntervalBegin; intervals && k <= p.ReportIntervalEnd; ++k) reported.push_back(k);
+
+    // The period table of an interval run is the sum of its report intervals' tables.
+    const std::string period = run.OutputPath("Table.bin");
+    if (intervals && !period.empty()) {
+        const auto total = ReadTable(period);
+        ASSERT_FALSE(total.empty());
+        std::vector<std::vector<double>> sum(total.size(), std::vector<double>(total.size(), 0.0));
+        for (int k : reported) {
+            const std::string path = run.OutputPath("Table" + std::to_string(k) + ".bin");
+            ASSERT_FALSE(path.empty()) << "Table" << k << ".bin";
+            const auto cells = ReadTable(path);
+            ASSERT_EQ(cells.size(), total.size()) << path;
+            for (std::size_t r = 1; r < cells.size(); ++r) {
+                for (std::size_t c = 1; c < cells.size(); ++c) sum[r][c] += cells[r][c];
+            }
+        }
+        for (std::size_t r = 1; r < total.size(); ++r) {
+            for (std::size_t c = 1; c < total.size(); ++c) {
+                // Each table holds singles: the sum is stored to single precision.
+                ASSERT_NEAR(total[r][c], sum[r][c], 1e-6 * std::max(1.0, std::fabs(sum[r][c])))
+                    << "cell " << r << ", " << c;
+            }
+        }
+    }
+
+    // The period trips-by-zone reports are the sums of their report intervals'
+    // (each added from a report of one decimal).
+    if (intervals) {
+        for (const std::string stem : {"VehTrips", "WalkTrip", "Shared rideTrip"}) {
+            const std::string total = run.OutputPath(stem + ".txt");
+            if (total.empty()) continue;  // a promised file is checked above
+            SCOPED_TRACE(stem + ".txt");
+            std::map<std::string, std::vector<double>> sum;
+            for (int k : reported) {
+                const std::string path = run.OutputPath(stem + std::to_string(k) + ".txt");
+                ASSERT_FALSE(path.empty()) << stem << k << ".txt";
+                for (const auto& [label, values] : ZoneRows(fixture::ReadFile(path))) {
+                    auto& s = sum[label];
+                    s.resize(values.size(), 0.0);
+                    for (std::size_t i = 0; i < values.size(); ++i) s[i] += values[i];
+                }
+            }
+            const auto shown = ZoneRows(fixture::ReadFile(total));
+            EXPECT_EQ(shown.size(), sum.size());
+            const double half = 0.05 * static_cast<double>(reported.size() + 1) + 1e-9;
+            for (const auto& [label, values] : shown) {
+                const auto at = sum.find(label);
+                if (at == sum.end()) {
+                    ADD_FAILURE() << "zone " << label << " is in no interval's report";
+                    continue;
+                }
+                ASSERT_EQ(values.size(), at->second.size()) << label;
+                for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], at->second[i], half) << label;
+            }
+        }
+    }
+
+    // "Movement.txt" shows the final averaged movements, to its one decimal; an
+    // interval run's shows their sum over the report intervals, added from the
+    // intervals' reports (one rounding each), and each interval's its own.
+    if (!run.OutputPath("Movement.txt").empty()) {
+        if (intervals) {
+            for (int k = 1; k <= run.ctx.run.IntervalCount; ++k) {
+                const std::string n = std::to_string(k);
+                if (!run.OutputPath("Movement" + n + ".txt").empty()) ExpectMovementsShown(run, "Movement" + n, {k});
+            }
+            ExpectMovementsShown(run, "Movement", reported);
+        } else {
+            ExpectMovementsShown(run, "Movement", {0});
+        }
+    }
+
+    // The hour shares of a run without intervals cover its period and add up to 1;
+    // a "VolHourU.txt" given by the row is what the run used.
+    const std::string volHour = run.OutputPath("VolHour.txt");
+    if (!intervals && !volHour.empty()) {
+        const std::vector<std::string> lines = LinesOf(fixture::ReadFile(volHour));
+        ASSERT_GE(lines.size(), 25u);
+        std::istringstream first(lines[0]);
+        int factors = 0;
+        for (double f; first >> f; ++factors) EXPECT_GT(f, 0) << "class factor " << factors + 1;
+        EXPECT_EQ(factors, 14);
+        double total = 0;
+        for (int h = 0; h < 24; ++h) {
+            const double share = std::stod(lines[static_cast<std::size_t>(h + 1)]);
+            EXPECT_GE(share, 0) << "hour " << h;
+            if (h < 7 || h > row.endHour) {
+                EXPECT_EQ(share, 0) << "hour " << h << " outside the period";
+            }
+            total += share;
+        }
+        EXPECT_NEAR(total, 1.0, 1e-9);
+        for (const auto& [name, text] : row.files) {
+            if (name != "VolHourU.txt") continue;
+            const std::vector<std::string> given = LinesOf(text);
+            for (std::size_t h = 1; h <= 24; ++h) {
+                EXPECT_NEAR(std::stod(lines[h]), std::stod(given[h]), 1e-12) << "hour " << h - 1;
+            }
+        }
+    }
+}
+
+TEST_P(ScenarioMatrix, RunsToItsEndWithItsInvariants) {
+    const Scenario& row = GetParam();
+    std::map<std::string, std::string> files[2];
+    const int threads[2] = {1, 8};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(threads[i]));
+        ScenarioRun run(row, threads[i]);
+        run.Run();
+        CheckRun(row, run);  // a fatal failure ends only the checks of this run
+        files[i] = run.ComparableFiles();
+    }
+    // Both thread counts write the same files with the same bytes; the files
+    // compared hold the Param.txt and History.txt of the run at least.
+    EXPECT_TRUE(files[0].count("Param.txt") && files[1].count("Param.txt"));
+    std::vector<std::string> only, differ;
+    for (const auto& [name, text] : files[0]) {
+        const auto at = files[1].find(name);
+        if (at == files[1].end()) {
+            only.push_back(name + " (MaxThreads 1 only)");
+        } else if (at->second != text) {
+            differ.push_back(name);
+        }
+    }
+    for (const auto& [name, text] : files[1]) {
+        if (!files[0].count(name)) only.push_back(name + " (MaxThreads 8 only)");
+    }
+    EXPECT_TRUE(only.empty()) << testing::PrintToString(only);
+    EXPECT_TRUE(differ.empty()) << "differ between MaxThreads 1 and 8: " << testing::PrintToString(differ);
+}
+
+INSTANTIATE_TEST_SUITE_P(Town, ScenarioMatrix, testing::ValuesIn(Rows()),
+                         [](const testing::TestParamInfo<Scenario>& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace kez
