@@ -140,6 +140,14 @@ DialogView::DialogView(DialogModel& model, Context& ctx, QWidget* parent, Folder
     Refresh();
 }
 
+DialogView::~DialogView() {
+    // Taking the window down moves the focus out of a field, whose "editing
+    // finished" would reach a view that is half gone: the rows tell nothing more.
+    for (QWidget* widget : widgets_) {
+        if (widget != nullptr) widget->disconnect(this);
+    }
+}
+
 QWidget* DialogView::Build(int r, QWidget* parent) {
     const DialogRow& row = model_.row(r);
     QWidget* widget = nullptr;
@@ -332,8 +340,11 @@ void DialogView::Refresh() {
         widget->setEnabled(f.enabled);
         widget->setVisible(f.visible);
         widget->setToolTip(Q(f.hint));
+        // A refused entry is red; a field that is off keeps the style's colour for disabled text.
         QPalette palette = widget->palette();
-        palette.setColor(QPalette::Text, f.marked ? Qt::red : this->palette().color(QPalette::Text));
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Text, f.marked ? QColor(Qt::red) : this->palette().color(group, QPalette::Text));
+        }
         widget->setPalette(palette);
         if (QWidget* label = labels_[static_cast<std::size_t>(r)]) {
             static_cast<QLabel*>(label)->setText(Q(f.label));

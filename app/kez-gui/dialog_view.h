@@ -38,6 +38,7 @@ public:
     // The model must have been shown (DialogModel::Show) and outlive the view.
     DialogView(DialogModel& model, Context& ctx, QWidget* parent = nullptr, FolderPicking pickFolder = {},
                DialogOpening openDialog = {});
+    ~DialogView() override;
 
     // The widget of a row, by its control name; null when none has it.
     QWidget* Control(const QString& name) const;

@@ -39,7 +39,7 @@ FileConvertView::FileConvertView(FileConvertTool& tool, Context& ctx, QWidget* p
 
     auto* group = new QGroupBox("Conversion Selection", this);
     group->setObjectName("RadioGroup1");
-    group->setToolTip("Select file to be converted from last or next Kez II run.");
+    group->setToolTip(FileConvertTool::kSelectionHint);
     auto* groupLayout = new QVBoxLayout(group);
     items_ = new QButtonGroup(this);
     const std::vector<std::string> captions = FileConvertTool::ItemCaptions();

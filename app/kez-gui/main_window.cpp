@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "dialog_view.h"
@@ -28,6 +29,7 @@
 #include "folder_picker_view.h"
 #include "history_box.h"
 #include "icons.h"
+#include "model/messages.h"
 #include "platform/files.h"
 #include "progress_bar.h"
 #include "rate_editor_view.h"
@@ -414,6 +416,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::SetStatusText(std::string_view text) { bar_->SetPosTextPrefix(FromBytes(text)); }
 
 void MainWindow::ShowMessageBox(std::string_view caption, std::string_view text) {
+    if (autoRun_) {
+        // Nobody is there to close a box: the automatic run prints it (the core has
+        // put it into "History.txt") and goes on, so that the window closes at the end.
+        std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(caption.size()), caption.data(), OneLine(text).c_str());
+        std::fflush(stderr);
+        return;
+    }
     if (presenter_) {
         presenter_(FromBytes(caption), FromBytes(text));
         return;
@@ -452,9 +461,14 @@ void MainWindow::ShowNetworkFiles(std::string_view highway, std::string_view tra
 void MainWindow::SetProgressTextBold(bool bold) { bar_->SetTextBold(bold); }
 
 void MainWindow::ShowTransitUse(bool used) {
-    QPalette palette = transitBox_->palette();
-    // Without transit the name takes the box's background colour.
-    palette.setColor(QPalette::Text, used ? palette.color(QPalette::WindowText) : palette.color(QPalette::Base));
+    // Without transit the name takes the box's background colour, whether the box is
+    // on or off; with transit the name has the style's text colours (grey while off).
+    QPalette palette = QApplication::palette(transitBox_);
+    if (!used) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Text, palette.color(group, QPalette::Base));
+        }
+    }
     transitBox_->setPalette(palette);
     shape2_->setVisible(used);
 }

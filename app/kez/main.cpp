@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
 
     kez::RunControl control(ctx);
     control.Start(args, current);
+    // The command line is always unattended, "auto" or not: its boxes are printed
+    // and recorded in the History, never waited on.
+    ctx.run.AutoRun = true;
     if (ctx.run.ParametersMissing) {
         host.Finish();
         // On a terminal the status line was drawn on the bar, which is gone now.

@@ -43,6 +43,11 @@ void AddHistoryLine(Context& ctx, std::string_view line) {
     run.HistoryMemo.push_back(shown);
     ctx.host.AppendHistory(shown, dropped);
 
+    AddHistoryFileLine(ctx, line);
+}
+
+void AddHistoryFileLine(Context& ctx, std::string_view line) {
+    RunState& run = ctx.run;
     if (run.HistoryFile.empty()) return;
     std::FILE* f = std::fopen(run.HistoryFile.c_str(), "ab");
     bool ok = f != nullptr;

@@ -18,6 +18,9 @@ inline constexpr std::size_t kStatusTextMax = 80;
 // Append one line to the History box and to "History.txt" (opened and closed per
 // line, so the file is complete at any moment of the run).
 void AddHistoryLine(Context& ctx, std::string_view line);
+// Append one line to "History.txt" only (no History box line): the record of a
+// message that the host shows itself, as automatic runs do with their boxes.
+void AddHistoryFileLine(Context& ctx, std::string_view line);
 // Empty the History box (at the start of every Run command).
 void ClearHistoryMemo(Context& ctx);
 // Show message `number` (or `text`), cut to 80 characters, as the status text,

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "model/context.h"
+#include "model/history.h"
 #include "model/message_table.h"
 
 namespace kez {
@@ -17,7 +18,25 @@ constexpr std::size_t kBoxCut = 80;
 
 std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 
+// Every box goes through here. In automatic mode nobody is there to close a box:
+// its text goes into "History.txt" as well (one line, the caption in brackets),
+// and the host shows it without waiting. Workers never write the History: their
+// boxes reach the terminal only.
+void Present(Context& ctx, std::string_view caption, std::string_view text) {
+    if (ctx.run.AutoRun && ctx.host.OnOwningThread()) AddHistoryFileLine(ctx, "[" + std::string(caption) + "] " + OneLine(text));
+    ctx.host.ShowMessageBox(caption, text);
+}
+
 }  // namespace
+
+std::string OneLine(std::string_view text) {
+    std::string line;
+    for (const char c : text) {
+        if (c == '\r') continue;
+        line.push_back(c == '\n' ? ' ' : c);
+    }
+    return line;
+}
 
 std::string_view MessageText(std::uint16_t number) {
     const MessageEntry* begin = kMessageTable;
@@ -54,11 +73,11 @@ std::string LoadMessage(const Context& ctx, std::uint16_t number) {
 }
 
 void ShowMessageBoxById(Context& ctx, std::uint16_t captionNumber, std::uint16_t textNumber) {
-    ctx.host.ShowMessageBox(Cut(LoadMessage(ctx, captionNumber), kBoxCut), Cut(LoadMessage(ctx, textNumber), kBoxCut));
+    Present(ctx, Cut(LoadMessage(ctx, captionNumber), kBoxCut), Cut(LoadMessage(ctx, textNumber), kBoxCut));
 }
 
 void ShowMessageBox(Context& ctx, std::string_view text, std::string_view caption) {
-    ctx.host.ShowMessageBox(caption, text);
+    Present(ctx, caption, text);
 }
 
 void StopRun(Context& ctx) { ctx.StopRun(); }
@@ -78,7 +97,7 @@ void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail
     // Raise the flag first, so that a worker that posts the box and goes on
     // (or waits) never runs another item of a stopped run.
     ctx.StopRun();
-    ctx.host.ShowMessageBox("Terminating", ComposeFatalText(text, detail, number));
+    Present(ctx, "Terminating", ComposeFatalText(text, detail, number));
 }
 
 void ShowFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number) {

@@ -38,5 +38,7 @@ void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail
 void ShowFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number);
 // The composed text of a fatal error (what the box shows).
 std::string ComposeFatalText(std::string_view text, std::string_view detail, int number);
+// A box text on one line: line feeds become blanks, carriage returns go.
+std::string OneLine(std::string_view text);
 
 }  // namespace kez

@@ -98,10 +98,16 @@ private:
         if (!closed) Fail();
     }
 
+    // The message names the file at fault and what is wrong with it.
     void Fail() {
         failed_ = true;
-        if (forTool_) ShowMessageBox(ctx_, LoadMessage(ctx_, kCannotCascadeTable), kFileConvertCaption);
-        else ShowFatalErrorById(ctx_, kCannotCascadeTable, 0, 0);
+        if (forTool_) {
+            std::string text = LoadMessage(ctx_, kCannotCascadeTable);
+            if (!detail_.empty()) text += "\n" + detail_;
+            ShowMessageBox(ctx_, text, kFileConvertCaption);
+        } else {
+            ShowFatalError(ctx_, LoadMessage(ctx_, kCannotCascadeTable), detail_, 0);
+        }
         if (out_ != nullptr) std::fclose(out_);
         out_ = nullptr;
     }
@@ -115,16 +121,23 @@ private:
 
     std::string IntervalPart() const { return interval_ != 0 ? std::to_string(interval_) : std::string(); }
 
+    // Note why the conversion cannot go on; false, for the caller to return.
+    bool Refuse(std::string why, const std::string& path) {
+        detail_ = std::move(why) + " " + path;
+        return false;
+    }
+
     bool ReadLabels() {
         TextReader f;
-        if (!f.Open(ctx_.files.Resolve(ReportsFolder(ctx_), "nodelabl.txt"))) return false;
+        const std::string path = ctx_.files.Resolve(ReportsFolder(ctx_), "nodelabl.txt");
+        if (!f.Open(path)) return Refuse("Cannot find", path);
         std::string line;
         while (f.ReadLine(line)) {
             const std::string label = line.size() > kLabelKindLength ? line.substr(kLabelKindLength, kLabelLength) : "";
             labels_.push_back(label);
         }
         n_ = static_cast<int>(labels_.size());
-        if (n_ < 1 || n_ > kMaxZones) return false;
+        if (n_ < 1 || n_ > kMaxZones) return Refuse("No zone labels in", path);
         // Rows are rows of N values, whatever ZoneCount holds.
         b_ = RecordsPerRowFor(n_);
         return true;
@@ -133,11 +146,14 @@ private:
     // "splits.tmp": the first number of line z is zone z's factor.
     bool ReadZoneFactors() {
         TextReader f;
-        if (!f.Open(ctx_.files.Resolve(TempFolder(ctx_), "splits.tmp"))) return false;
+        const std::string path = ctx_.files.Resolve(TempFolder(ctx_), "splits.tmp");
+        if (!f.Open(path)) return Refuse("Cannot find", path);
         factors_.assign(n_ + 1, 0.0);
         std::string line;
         for (int z = 1; z <= n_; ++z) {
-            if (!f.ReadLine(line) || !FirstNumber(line, factors_[z])) return false;
+            if (!f.ReadLine(line) || !FirstNumber(line, factors_[z])) {
+                return Refuse("Cannot read line " + std::to_string(z) + " of", path);
+            }
         }
         return true;
     }
@@ -148,16 +164,19 @@ private:
         origin_.assign(n_ + 1, {-1, 0});
         int total = 0;
         for (int w = 0; total < n_; ++w) {
-            if (w >= kMaxWorkers) return false;
             const std::string name = "paththread" + std::to_string(w) + classLetter_ + IntervalPart() + ".tmp";
+            const std::string path = ctx_.files.Resolve(TempFolder(ctx_), name);
+            if (w >= kMaxWorkers) return Refuse("Too many origin lists, up to", path);
             TextReader f;
-            if (!f.Open(ctx_.files.Resolve(TempFolder(ctx_), name))) return false;
+            if (!f.Open(path)) return Refuse("Cannot find", path);
             int rows = 0;
             std::string line;
             while (f.ReadLine(line)) {
                 if (line.find_first_not_of(" \t") == std::string::npos) continue;
                 std::int64_t zone = 0;
-                if (!FirstInteger(line, zone) || zone < 1 || zone > n_ || origin_[zone].first >= 0) return false;
+                if (!FirstInteger(line, zone) || zone < 1 || zone > n_ || origin_[zone].first >= 0) {
+                    return Refuse("Not a list of origin zones:", path);
+                }
                 origin_[zone] = {w, ++rows};
             }
             pieceRows_.push_back(rows);
@@ -168,16 +187,20 @@ private:
 
     bool CreateOutput(const std::string& target, int destination) {
         std::string folder;
-        if (!DestinationFolder(ctx_, destination, folder)) return false;
-        out_ = std::fopen(ctx_.files.Resolve(folder, target).c_str(), "wb");
+        if (!DestinationFolder(ctx_, destination, folder)) return Refuse("No destination folder for", target);
+        outPath_ = ctx_.files.Resolve(folder, target);
+        out_ = std::fopen(outPath_.c_str(), "wb");
         ctx_.files.Invalidate(folder);
-        if (out_ == nullptr) return false;
+        if (out_ == nullptr) return Refuse("Cannot write", outPath_);
         outBuffer_.resize(1 << 20);
         std::setvbuf(out_, outBuffer_.data(), _IOFBF, outBuffer_.size());
         return true;
     }
 
-    bool Put(std::string_view text) { return std::fwrite(text.data(), 1, text.size(), out_) == text.size(); }
+    bool Put(std::string_view text) {
+        if (std::fwrite(text.data(), 1, text.size(), out_) == text.size()) return true;
+        return Refuse("Cannot write", outPath_);
+    }
 
     bool WriteHeader() {
         std::string header;
@@ -191,12 +214,13 @@ private:
         for (const std::string& label : labels_) header += label + "\r\n";
         header += "END OF COLUMNS\r\n";
         headerLength_ = static_cast<long>(header.size());
-        return Put(header) && std::fflush(out_) == 0;
+        return Put(header) && (std::fflush(out_) == 0 || Refuse("Cannot write", outPath_));
     }
 
     bool OpenTables() {
         const std::size_t dot = source_.size() >= 4 ? source_.size() - 4 : 0;
         const std::string extension = source_.substr(dot);
+        std::string path;
         try {
             if (perWorker_) {
                 // "HighDisA.bin" has the pieces "HighDis" w "A" (interval) ".bin".
@@ -204,21 +228,22 @@ private:
                 if (!stem.empty() && (stem.back() == classLetter_ || stem.back() == '-')) stem.pop_back();
                 for (std::size_t w = 0; w < pieceRows_.size(); ++w) {
                     ODRowFile piece;
-                    const std::string name = stem + std::to_string(w) + classLetter_ + IntervalPart() + extension;
-                    piece.OpenReadOnly(ctx_.files.Resolve(name));
+                    path = ctx_.files.Resolve(stem + std::to_string(w) + classLetter_ + IntervalPart() + extension);
+                    piece.OpenReadOnly(path);
                     const std::int64_t needed = static_cast<std::int64_t>(pieceRows_[w]) * b_ * kRecordBytes;
-                    if (piece.SizeInBytes() < needed) return false;
+                    if (piece.SizeInBytes() < needed) return Refuse("Fewer rows than its origin list in", path);
                     pieces_.push_back(std::move(piece));
                 }
                 return true;
             }
-            const std::string path = interval_ != 0 ? source_.substr(0, dot) + IntervalPart() + extension : source_;
-            table_.OpenReadOnly(ctx_.files.Resolve(path));
+            path = ctx_.files.Resolve(interval_ != 0 ? source_.substr(0, dot) + IntervalPart() + extension : source_);
+            table_.OpenReadOnly(path);
             // Only a complete table of N zones is converted.
             const std::int64_t size = table_.SizeInBytes();
-            return size % kRecordBytes == 0 && size / kRecordBytes == TableRecordsFor(n_);
+            if (size % kRecordBytes == 0 && size / kRecordBytes == TableRecordsFor(n_)) return true;
+            return Refuse("Not a table of " + std::to_string(n_) + " zones:", path);
         } catch (const FileError&) {
-            return false;
+            return Refuse("Cannot find", path);
         }
     }
 
@@ -280,7 +305,8 @@ private:
                 }
             }
             return true;
-        } catch (const FileError&) {
+        } catch (const FileError& e) {
+            detail_ = e.what();
             Fail();
             return false;
         }
@@ -321,6 +347,8 @@ private:
     std::FILE* out_ = nullptr;
     long headerLength_ = 0;
     std::string line_;
+    std::string outPath_;
+    std::string detail_;  // what the failure message names
 };
 
 }  // namespace

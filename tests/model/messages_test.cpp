@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -211,6 +212,40 @@ TEST(MessageBoxes, ByIdCutsCaptionAndTextTo80) {
     EXPECT_EQ(f.host.messageBoxes[2].caption, "Convert File Formats");
     EXPECT_EQ(f.host.messageBoxes[2].text, std::string(100, 'x'));  // not cut
     EXPECT_FALSE(f.ctx.Stopped());
+}
+
+// In automatic mode nobody closes a box: every box of the run's own thread is
+// also one line of "History.txt" (not of the History box), caption in brackets;
+// a worker's box is shown only. Without automatic mode the History gets nothing.
+TEST(MessageBoxes, AutomaticRunsRecordEveryBoxInTheHistoryFile) {
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic" : "by hand");
+        Fixture f;
+        const std::string history =
+            (std::filesystem::temp_directory_path() / ("kez-box-history-" + std::to_string(automatic))).string();
+        std::filesystem::remove(history);
+        f.ctx.run.HistoryFile = history;
+        f.ctx.run.AutoRun = automatic;
+        ShowMessageBox(f.ctx, "Cannot find /p/Select.txt", "File Convert");
+        ShowMessageBoxById(f.ctx, 7, 355);
+        ShowFatalErrorById(f.ctx, 247, 248, 17);
+        std::thread worker([&] { ShowFatalErrorById(f.ctx, 74, 0, 0); });
+        worker.join();
+        f.ctx.host.ProcessPendingMessages();
+
+        EXPECT_EQ(f.host.messageBoxes.size(), 4u);  // the host shows every box either way
+        EXPECT_TRUE(f.ctx.run.HistoryMemo.empty());
+        std::string text;
+        if (std::FILE* in = std::fopen(history.c_str(), "rb")) {
+            for (int c; (c = std::fgetc(in)) != EOF;) text.push_back(static_cast<char>(c));
+            std::fclose(in);
+        }
+        EXPECT_EQ(text, automatic ? "[File Convert] Cannot find /p/Select.txt\r\n"
+                                    "[Link is] Illegal values.\r\n"
+                                    "[Terminating] Negative Travel Time Detected Origin zone is 17\r\n"
+                                  : "");
+        std::filesystem::remove(history);
+    }
 }
 
 TEST(StepGuard, AnEscapingFileErrorBecomesAFatalErrorNamingTheFile) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -93,9 +94,17 @@ struct Project : fixture::ScratchProject {
         return ReadFile(folder + name);
     }
 
-    bool Failed589() const {
-        return ctx.Stopped() && host.messageBoxes.size() == 1 && host.messageBoxes[0].caption == "Terminating" &&
-               host.messageBoxes[0].text == "Cannot cascade table!";
+    // Message 589 stopped the run; its detail (after the line break) names `file`.
+    bool Failed589(const std::string& file = "") const {
+        if (!ctx.Stopped() || host.messageBoxes.size() != 1 || host.messageBoxes[0].caption != "Terminating") return false;
+        const std::string head = "Cannot cascade table!\n\r";
+        // File names are matched without regard to case, as the run finds them.
+        const auto lower = [](std::string t) {
+            for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return t;
+        };
+        const std::string text = lower(host.messageBoxes[0].text);
+        return text.rfind(lower(head), 0) == 0 && text.find(lower(file), head.size()) != std::string::npos;
     }
 };
 
@@ -274,49 +283,50 @@ TEST(TableConversion, FailuresShowMessage589AndStop) {
         std::string source;  // in the temporary folder
         bool perWorker;
         Left output;
+        std::string fault;  // the file the message names
         int destination = kReportsDestination;
     } cases[] = {
         {"no labels", [](Project& p) { std::filesystem::remove(p.reports() + "NodeLabl.txt"); }, "T.bin", false,
-         Left::Nothing},
+         Left::Nothing, "NodeLabl.txt"},
         {"empty labels", [](Project& p) { WriteFile(p.reports() + "NodeLabl.txt", ""); }, "T.bin", false,
-         Left::Nothing},
+         Left::Nothing, "NodeLabl.txt"},
         {"no zone factors", [](Project& p) { p.WriteTable(p.temp() + "TranTrip.tmp", 120); }, "TranTrip.tmp", false,
-         Left::Nothing},
+         Left::Nothing, "splits.tmp"},
         {"too few zone factors",
          [](Project& p) {
              p.WriteTable(p.temp() + "TranTrip.tmp", 120);
              WriteFile(p.temp() + "splits.tmp", "    1.0000\r\n");
          },
-         "TranTrip.tmp", false, Left::Nothing},
+         "TranTrip.tmp", false, Left::Nothing, "splits.tmp"},
         {"output folder missing", [](Project& p) { p.ctx.params.CascadeDirectory = p.folder.Path("gone/"); },
-         "T.bin", false, Left::Nothing, kCascadeDestination},
+         "T.bin", false, Left::Nothing, "gone/Out.txt", kCascadeDestination},
         {"table missing", [](Project& p) { std::filesystem::remove(p.temp() + "T.bin"); }, "T.bin", false,
-         Left::Header},
+         Left::Header, "T.bin"},
         {"241 records for 120 zones",
          [](Project& p) { WriteFile(p.temp() + "T.bin", ReadFile(p.temp() + "T.bin") + std::string(240, '\0')); },
-         "T.bin", false, Left::Header},
-        {"table of 60 zones", [](Project& p) { p.WriteTable(p.temp() + "T.bin", 60); }, "T.bin", false, Left::Header},
+         "T.bin", false, Left::Header, "T.bin"},
+        {"table of 60 zones", [](Project& p) { p.WriteTable(p.temp() + "T.bin", 60); }, "T.bin", false, Left::Header, "T.bin"},
         {"size not whole records",
          [](Project& p) { WriteFile(p.temp() + "T.bin", ReadFile(p.temp() + "T.bin") + "x"); }, "T.bin", false,
-         Left::Header},
+         Left::Header, "T.bin"},
         {"origin list of worker 1 missing",
          [](Project& p) { WriteFile(p.temp() + "paththread0A.tmp", "1\r\n2\r\n"); }, "HighDisA.bin", true,
-         Left::Nothing},
+         Left::Nothing, "paththread1A.tmp"},
         {"origin outside the zones", [](Project& p) { WriteFile(p.temp() + "paththread0A.tmp", "121\r\n"); },
-         "HighDisA.bin", true, Left::Nothing},
+         "HighDisA.bin", true, Left::Nothing, "paththread0A.tmp"},
         {"origin listed twice",
          [](Project& p) {
              WriteFile(p.temp() + "paththread0A.tmp", "1\r\n");
              WriteFile(p.temp() + "paththread1A.tmp", "1\r\n");
          },
-         "HighDisA.bin", true, Left::Nothing},
+         "HighDisA.bin", true, Left::Nothing, "paththread1A.tmp"},
         {"piece missing",
          [](Project& p) {
              std::string all;
              for (int z = 1; z <= 120; ++z) all += std::to_string(z) + "\r\n";
              WriteFile(p.temp() + "paththread0A.tmp", all);
          },
-         "HighDisA.bin", true, Left::Header},
+         "HighDisA.bin", true, Left::Header, "HighDis0A.bin"},
         {"piece shorter than its rows",
          [](Project& p) {
              std::string all;
@@ -324,7 +334,7 @@ TEST(TableConversion, FailuresShowMessage589AndStop) {
              WriteFile(p.temp() + "paththread0A.tmp", all);
              WriteFile(p.temp() + "HighDis0A.bin", TableBytes(ZonesFromTo(1, 119), 120, Whole));
          },
-         "HighDisA.bin", true, Left::Header},
+         "HighDisA.bin", true, Left::Header, "HighDis0A.bin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -336,7 +346,7 @@ TEST(TableConversion, FailuresShowMessage589AndStop) {
         const std::string output =
             (c.destination == kCascadeDestination ? p.ctx.params.CascadeDirectory : p.ctx.params.Mask) + "Out.txt";
         ConvertBinaryTable(p.ctx, p.temp() + c.source, "Out.txt", c.destination, c.perWorker, 0);
-        EXPECT_TRUE(p.Failed589());
+        EXPECT_TRUE(p.Failed589(c.fault)) << (p.host.messageBoxes.empty() ? "" : p.host.messageBoxes[0].text);
         if (c.output == Left::Nothing) {
             EXPECT_FALSE(std::filesystem::exists(output));
         } else {
@@ -386,7 +396,7 @@ TEST(TableConversion, TheToolFormNeitherWaitsOnNorRaisesTheStopFlag) {
     EXPECT_FALSE(p.ctx.Stopped());
     ASSERT_EQ(p.host.messageBoxes.size(), 1u);
     EXPECT_EQ(p.host.messageBoxes[0].caption, "File Convert");
-    EXPECT_EQ(p.host.messageBoxes[0].text, "Cannot cascade table!");
+    EXPECT_EQ(p.host.messageBoxes[0].text, "Cannot cascade table!\nCannot find " + p.temp() + "Missing.bin");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // put back after a refused switch.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,6 +137,37 @@ TEST_F(DialogViewTest, SetSpinGoesBackAfterARefusedSwitchWithOneBox) {
     PressOk();
     EXPECT_EQ(ctx_.params.Occupancy[1][1], 3.5);
     EXPECT_EQ(host_.messageBoxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kez::gui
+
+namespace kez::gui {
+namespace {
+
+// A field that is off draws with the style's disabled text colour (grey), not the
+// enabled one; a refused entry is red while the field is on.
+TEST_F(DialogViewTest, AFieldThatIsOffDrawsAsDisabled) {
+    auto* edit = Control<QLineEdit>("StepEdit");
+    const QPalette standard = QApplication::palette(edit);
+    ASSERT_NE(standard.color(QPalette::Disabled, QPalette::Text), standard.color(QPalette::Active, QPalette::Text));
+    EXPECT_EQ(edit->palette().color(QPalette::Disabled, QPalette::Text),
+              standard.color(QPalette::Disabled, QPalette::Text));
+    EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Text),
+              view_->palette().color(QPalette::Active, QPalette::Text));
+}
+
+// The window taken down while a field being edited has the focus: the field's
+// "editing finished" no longer reaches the view.
+TEST_F(DialogViewTest, ClosingTheWindowWithAFieldInFocusIsSafe) {
+    QApplication::setActiveWindow(view_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+    auto* edit = Control<QLineEdit>("StepEdit");
+    edit->setFocus();
+    QTest::keyClicks(edit, "5");
+    ASSERT_TRUE(edit->hasFocus());
+    view_.reset();
+    EXPECT_EQ(ctx_.params.StepSize, 0.5);  // nothing stored without OK
 }
 
 }  // namespace

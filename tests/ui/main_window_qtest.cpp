@@ -239,6 +239,36 @@ TEST_F(MainWindowTest, AutomaticModeRunsOnceAndCloses) {
     EXPECT_TRUE(History().trimmed().split('\n').last().startsWith("Done"));
 }
 
+// The intervals variant asks for a select-link conversion that an interval run
+// cannot make (it writes no "Select.txt"): the automatic run shows no modal box,
+// records the message in "History.txt" and still closes with its status.
+TEST_F(MainWindowTest, AutomaticModeRecordsABoxInTheHistoryAndCloses) {
+    const fs::path intervals = fs::path(KEZ_SOURCE_DIR) / "examples" / "intervals";
+    fs::copy_file(intervals / "Param.txt", fs::path(town_) / "Param.txt", fs::copy_options::overwrite_existing);
+    fixture::WriteFile(town_ + "Param.txt", fixture::ReadFile(town_ + "Param.txt") +
+                                                "FileConversionStrings[1]\tSelectL.txt[Zeros,1,0.0000]\r\n");
+    window_.SetBoxPresenter(nullptr);  // the window's own boxes, as the program shows them
+
+    bool modalSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modalSeen = true;
+            modal->close();
+        }
+    });
+    watch.start(50);
+    Start({town_, "auto"});
+    ASSERT_TRUE(WaitFor([&] { return !window_.isVisible(); }, 120000));
+    watch.stop();
+
+    EXPECT_FALSE(modalSeen);
+    EXPECT_EQ(window_.ExitStatus(), kExitDone);
+    const std::string history = fixture::ReadFile(town_ + "History.txt");
+    EXPECT_NE(history.find("[File Convert] Cannot find"), std::string::npos) << history;
+    EXPECT_NE(history.rfind("Done"), std::string::npos);
+}
+
 TEST_F(MainWindowTest, AutomaticModeWithoutParametersStaysOpen) {
     Start({scratch_.Path("Missing"), "auto"});
     EXPECT_EQ(window_.Bar()->PosTextPrefix(), "No parameters loaded!");
@@ -294,6 +324,9 @@ TEST_F(MainWindowTest, TransitMarkerFollowsTheLogitNests) {
     // The Town's work and non-home-based trips may take transit.
     EXPECT_TRUE(window_.TransitMarker()->isVisibleTo(&window_));
     EXPECT_NE(window_.TransitBox()->palette().color(QPalette::Text), background);
+    // While a run has the box off its name is drawn grey, as the other boxes'.
+    EXPECT_EQ(window_.TransitBox()->palette().color(QPalette::Disabled, QPalette::Text),
+              QApplication::palette(window_.TransitBox()).color(QPalette::Disabled, QPalette::Text));
     for (auto& purpose : window_.ctx().params.NestLevel1)
         for (auto& nest : purpose)
             for (char& code : nest)

@@ -14,6 +14,12 @@ namespace kez {
 
 class FileConvertTool {
 public:
+    // The hint of the conversion items: what most of them need from the last run.
+    static constexpr const char* kSelectionHint =
+        "Select file to be converted from last or next Kez II run. Tables and select-link files need "
+        "the zone labels of \"NodeLabl.txt\", which a run keeps only with Reports > Highway > Essential > "
+        "Node Labels checked (NodeLabl 'Y').";
+
     // The controls.
     int selection = 0;                    // RadioGroup1: the item 0..15
     std::vector<std::string> classItems;  // ThirdModeClassLB: "-" and the class letters in use
