@@ -47,6 +47,7 @@ public:
         ctx_.model.TableColumnsRead = true;
         applies_ = tableClass == o_.tableClass;
     }
+    std::string Refusal(double value) const override { return AmountRefusal(value); }
     void Value(int i, int j, double v) override {
         DemandState& d = ctx_.model.demand;
         const std::size_t purpose = static_cast<std::size_t>(std::clamp(o_.purpose, 1, 8));
@@ -99,6 +100,7 @@ public:
         ctx_.model.TableColumnsRead = true;
         applies_ = tableClass == class_;
     }
+    std::string Refusal(double value) const override { return AmountRefusal(value); }
     void Value(int i, int j, double v) override {
         if (!applies_) return;
         float* cell = CellOf(seed_, i, j);

@@ -1,8 +1,11 @@
 #include "model/labelled_table.h"
 
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "model/context.h"
+#include "model/history.h"
 #include "model/messages.h"
 #include "model/number_reader.h"
 #include "model/step_guard.h"
@@ -58,6 +61,26 @@ int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& cla
         if (letter >= 'A' && letter <= 'Z' && marks.find(letter) != std::string_view::npos) return k;
     }
     return 1;
+}
+
+namespace {
+
+std::string ShortReal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+}  // namespace
+
+std::string AmountRefusal(double value) {
+    if (std::isfinite(value) && std::abs(value) <= kLargestTableAmount) return {};
+    return ShortReal(value) + " is beyond " + ShortReal(kLargestTableAmount);
+}
+
+std::string ShareRefusal(double value) {
+    if (value >= 0 && value <= 1) return {};
+    return "share " + ShortReal(value) + " is outside 0..1";
 }
 
 namespace {
@@ -120,13 +143,24 @@ private:
 
     bool ReadNumbers() {
         for (std::size_t r = 0; r < rows_.size(); ++r) {
+            const std::size_t rowStart = in_.Position();
+            const std::int64_t line = in_.LineNumber();
             for (const int column : columns_) {
                 double value = 0;
                 int code = 0;
-                ReadNumber(in_, value, code);
+                bool noNumber = false;
+                ReadNumber(in_, value, code, noNumber);
                 if (code != 0 || !sink_.Accepts(value)) {
                     return Fail(g_.messages.unreadableNumber, LoadMessage(ctx_, g_.messages.rowIs),
                                 static_cast<int>(r + 1));
+                }
+                if (const std::string why = sink_.Refusal(value); !why.empty()) {
+                    return Fail(g_.messages.unreadableNumber,
+                                ShortFileName() + " line " + std::to_string(line) + ": " + why);
+                }
+                if (noNumber && firstNoNumberLine_ == 0) {
+                    firstNoNumberLine_ = line;
+                    firstNoNumberText_ = LineFrom(rowStart);
                 }
                 sink_.Value(rows_[r], column, value);
             }
@@ -134,6 +168,32 @@ private:
         }
         return true;
     }
+
+    // The file's name without its folder.
+    std::string ShortFileName() const {
+        const std::string& path = in_.FileName();
+        const auto slash = path.find_last_of("/\\");
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+
+    // The text of the line that starts at `start`, without its line end.
+    std::string LineFrom(std::size_t start) const {
+        const std::string_view data = in_.Data();
+        start = std::min(start, data.size());
+        const std::size_t end = std::min(data.find_first_of("\r\n", start), data.size());
+        return std::string(data.substr(start, std::min<std::size_t>(end - start, 40)));
+    }
+
+public:
+    // One History line for the first row of the file in which a field held no
+    // number and was read as 0.
+    void NoteFieldsWithoutNumber() {
+        if (firstNoNumberLine_ == 0) return;
+        AddHistoryLine(ctx_, ShortFileName() + " line " + std::to_string(firstNoNumberLine_) +
+                                 ": a field without a number was read as 0: " + firstNoNumberText_);
+    }
+
+private:
 
     bool Fail(std::uint16_t message, std::string_view detail = {}, int number = 0) {
         const std::string text = LoadMessage(ctx_, message);
@@ -153,12 +213,17 @@ private:
     LabelledTableSink& sink_;
     std::vector<int> rows_;
     std::vector<int> columns_;
+    std::int64_t firstNoNumberLine_ = 0;  // 0: every field so far held a number
+    std::string firstNoNumberText_;
 };
 
 }  // namespace
 
 bool ReadLabelledTables(Context& ctx, TextReader& in, const LabelledTableGrammar& grammar, LabelledTableSink& sink) {
-    return TableParser(ctx, in, grammar, sink).Run();
+    TableParser parser(ctx, in, grammar, sink);
+    const bool ok = parser.Run();
+    parser.NoteFieldsWithoutNumber();
+    return ok;
 }
 
 }  // namespace kez

@@ -67,9 +67,23 @@ public:
     // Whether a value read as a number is one the table may hold; a refused value
     // is reported as a number that cannot be read.
     virtual bool Accepts(double /*value*/) const { return true; }
+    // Why a value cannot stand in the table (a share outside 0..1, an amount
+    // beyond what a table can hold), empty when it can. A refused value stops
+    // the read with the unreadable-number message and a detail naming the file,
+    // the line and the reason.
+    virtual std::string Refusal(double /*value*/) const { return {}; }
     // One value of the table, by the keys of its row and column.
     virtual void Value(int rowKey, int columnKey, double value) = 0;
 };
+
+// The largest amount a cell of a trip, trip-end or count table may hold, either
+// sign: far above any zone's or link's trips, and small enough that sums over
+// the largest tables stay finite in single precision.
+inline constexpr double kLargestTableAmount = 1e9;
+// The refusal of an amount beyond kLargestTableAmount (empty when it is within).
+std::string AmountRefusal(double value);
+// The refusal of a share outside 0..1 (empty when it is within).
+std::string ShareRefusal(double value);
 
 // Shows a fatal error of the table file (text, detail, number) and stops the run.
 using TableErrorReporter = std::function<void(Context&, std::string_view, std::string_view, int)>;

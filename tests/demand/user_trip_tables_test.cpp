@@ -135,6 +135,11 @@ TEST(AddedTables, FormatErrorsStopTheRun) {
     } cases[] = {
         {"a leading blank makes a label unknown", {" Alpha", "END OF ROWS"}, "Unknown name in user trip table!\n\r Alpha"},
         {"unreadable number", OneCell("1-2"), "Unable to read numbers in user trip table!\n\rRow is 1"},
+        // Beyond what a trip table can hold (1e9 trips either way), named by file and line.
+        {"a cell beyond any trip table", OneCell("1e308"),
+         "Unable to read numbers in user trip table!\n\rAdded.txt line 5: 1e+308 is beyond 1e+09"},
+        {"a negative cell beyond any trip table", OneCell("-1.5e9"),
+         "Unable to read numbers in user trip table!\n\rAdded.txt line 5: -1.5e+09 is beyond 1e+09"},
         {"more than 6000 labels", many, "Zero rows or zero columns in a trip table!"},
         {"end of the file among the rows", {"Alpha"}, "Unexpected end of user trip table!"},
     };
