@@ -331,6 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Zero rows or zero columns in ADDPARAM.TXT!"},
         AddFileCase{"P571OutOfRange", "AddParam.txt", "Alpha\r\nEND OF ROWS\r\nOccupancy\r\nEND OF COLUMNS\r\n11\r\n",
                     "Unable to read numbers in ADDPARAM.TXT!\n\rRow is 1"},
+        AddFileCase{"P571NotWhole", "AddParam.txt", "Alpha\r\nEND OF ROWS\r\nOccupancy\r\nEND OF COLUMNS\r\n2.5\r\n",
+                    "Unable to read numbers in ADDPARAM.TXT!\n\rRow is 1"},
         AddFileCase{"P571NotANumber", "AddParam.txt",
                     "Alpha\r\nGamma\r\nEND OF ROWS\r\nOccupancy\r\nEND OF COLUMNS\r\n1\r\n1.2.3\r\n",
                     "Unable to read numbers in ADDPARAM.TXT!\n\rRow is 2"},
