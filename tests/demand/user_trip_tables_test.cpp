@@ -252,6 +252,15 @@ TEST(Growth, SeedErrors) {
     EXPECT_EQ(p.LastError(), "Error in Fratar OD table\n\rFratar Factoring");
     EXPECT_FLOAT_EQ(t[1][1], 1.0f);
 
+    // A cell no trip table can hold is named by file and line; nothing is added.
+    Growth huge;
+    huge.p.Write(huge.p.project(), "AddFTrips.txt",
+                 ScratchProject::Lines({"North", "END OF ROWS", "South", "END OF COLUMNS", "1e308", "END OF TABLES"}));
+    const TripTableArray h = huge.Run(1);
+    EXPECT_TRUE(huge.p.ctx.Stopped());
+    EXPECT_EQ(huge.p.LastError(), "Error in Fratar OD table\n\rAddFTrips.txt line 5: 1e+308 is beyond 1e+09");
+    EXPECT_EQ(h, TripTableArray(4, std::vector<float>(4, 1.0f)));
+
     Growth missing;
     std::remove((missing.p.project() + "AddFTrips.txt").c_str());
     missing.Run(1);
