@@ -83,6 +83,27 @@ std::string ShareRefusal(double value) {
     return "share " + ShortReal(value) + " is outside 0..1";
 }
 
+std::string ShortFileName(const TextReader& in) {
+    const std::string& path = in.FileName();
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void FieldsWithoutNumber::Field(const TextReader& in, bool noNumber) {
+    if (!noNumber || firstLine_ != 0) return;
+    firstLine_ = rowLine_;
+    const std::string_view data = in.Data();
+    const std::size_t start = std::min(rowStart_, data.size());
+    const std::size_t end = std::min(data.find_first_of("\r\n", start), data.size());
+    firstText_ = std::string(data.substr(start, std::min<std::size_t>(end - start, 40)));
+}
+
+void FieldsWithoutNumber::Report(Context& ctx, const TextReader& in) const {
+    if (firstLine_ == 0) return;
+    AddHistoryLine(ctx, ShortFileName(in) + " line " + std::to_string(firstLine_) +
+                            ": a field without a number was read as 0: " + firstText_);
+}
+
 namespace {
 
 class TableParser {
@@ -143,7 +164,7 @@ private:
 
     bool ReadNumbers() {
         for (std::size_t r = 0; r < rows_.size(); ++r) {
-            const std::size_t rowStart = in_.Position();
+            noNumber_.Row(in_);
             const std::int64_t line = in_.LineNumber();
             for (const int column : columns_) {
                 double value = 0;
@@ -156,12 +177,9 @@ private:
                 }
                 if (const std::string why = sink_.Refusal(value); !why.empty()) {
                     return Fail(g_.messages.unreadableNumber,
-                                ShortFileName() + " line " + std::to_string(line) + ": " + why);
+                                ShortFileName(in_) + " line " + std::to_string(line) + ": " + why);
                 }
-                if (noNumber && firstNoNumberLine_ == 0) {
-                    firstNoNumberLine_ = line;
-                    firstNoNumberText_ = LineFrom(rowStart);
-                }
+                noNumber_.Field(in_, noNumber);
                 sink_.Value(rows_[r], column, value);
             }
             in_.ReadLn();
@@ -169,32 +187,10 @@ private:
         return true;
     }
 
-    // The file's name without its folder.
-    std::string ShortFileName() const {
-        const std::string& path = in_.FileName();
-        const auto slash = path.find_last_of("/\\");
-        return slash == std::string::npos ? path : path.substr(slash + 1);
-    }
-
-    // The text of the line that starts at `start`, without its line end.
-    std::string LineFrom(std::size_t start) const {
-        const std::string_view data = in_.Data();
-        start = std::min(start, data.size());
-        const std::size_t end = std::min(data.find_first_of("\r\n", start), data.size());
-        return std::string(data.substr(start, std::min<std::size_t>(end - start, 40)));
-    }
-
 public:
-    // One History line for the first row of the file in which a field held no
-    // number and was read as 0.
-    void NoteFieldsWithoutNumber() {
-        if (firstNoNumberLine_ == 0) return;
-        AddHistoryLine(ctx_, ShortFileName() + " line " + std::to_string(firstNoNumberLine_) +
-                                 ": a field without a number was read as 0: " + firstNoNumberText_);
-    }
+    void NoteFieldsWithoutNumber() { noNumber_.Report(ctx_, in_); }
 
 private:
-
     bool Fail(std::uint16_t message, std::string_view detail = {}, int number = 0) {
         const std::string text = LoadMessage(ctx_, message);
         const std::string_view t = std::string_view(text).substr(0, std::min(text.size(), g_.cut));
@@ -213,8 +209,7 @@ private:
     LabelledTableSink& sink_;
     std::vector<int> rows_;
     std::vector<int> columns_;
-    std::int64_t firstNoNumberLine_ = 0;  // 0: every field so far held a number
-    std::string firstNoNumberText_;
+    FieldsWithoutNumber noNumber_;
 };
 
 }  // namespace

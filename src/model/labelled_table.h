@@ -41,6 +41,31 @@ void ReadNumberedLabels(const std::string& path, const std::function<void(std::s
 // letter (a class in use, 'A'..'Z') stands in characters 12..30, else class 1.
 int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& classList);
 
+// The first row of a table file in which a field held no number and was read
+// as 0 (letters, a value missing from the row); History names it once per file.
+class FieldsWithoutNumber {
+public:
+    // At the start of a row of numbers.
+    void Row(const TextReader& in) {
+        rowStart_ = in.Position();
+        rowLine_ = in.LineNumber();
+    }
+    // After each field of the row: `noNumber` as ReadNumber gave it.
+    void Field(const TextReader& in, bool noNumber);
+    // The History line, when such a field was met: "<file> line <n>: a field
+    // without a number was read as 0: <the line's first 40 characters>".
+    void Report(Context& ctx, const TextReader& in) const;
+
+private:
+    std::size_t rowStart_ = 0;
+    std::int64_t rowLine_ = 0;
+    std::int64_t firstLine_ = 0;  // 0: every field so far held a number
+    std::string firstText_;
+};
+
+// A file's name without its folder.
+std::string ShortFileName(const TextReader& in);
+
 // The message numbers of one kind of table file.
 struct LabelledTableMessages {
     std::uint16_t unknownName = 0;             // a label matches nothing; the detail is the label
