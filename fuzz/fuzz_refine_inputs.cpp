@@ -2,9 +2,13 @@
 // 0 "AddCount.txt" (converted into the count files), 1 "AddSplits.txt" (converted
 // and applied to a fixed count file), 2 "AddDTrips.txt" (district trips spread
 // over four zones), 3 "AddODMask.txt". Fixed label and work files stand beside
-// it. Every reader must end with its result or its own fatal error, never a crash.
+// it. Every reader must end with its result or its own fatal error, never a crash,
+// and never leaves an infinity or NaN in the counts or the district-spread table.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 2: {
                 kez::TripTableArray table(5, std::vector<float>(5, 0.0f));
                 kez::DisaggregateDistrictTrips(ctx, 1, 0, table);
+                // The reader refuses what would make a cell infinite or not a number.
+                for (const auto& row : table) {
+                    for (const float cell : row) {
+                        if (!std::isfinite(cell)) __builtin_trap();
+                    }
+                }
                 break;
             }
             default: {
@@ -78,5 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     });
+    // The counts a conversion leaves hold no infinity and no NaN.
+    if (kind <= 1) {
+        std::ifstream in(scratch.temp() + "GrdCount1.tmp", std::ios::binary);
+        const std::string counts((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (counts.find("INF") != std::string::npos || counts.find("NAN") != std::string::npos ||
+            counts.find("nan") != std::string::npos || counts.find("inf") != std::string::npos) {
+            __builtin_trap();
+        }
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The parameter set of every zone and kind: zone codes, "AddParam.txt", defaults.
 #include "demand/parameter_sets.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -28,7 +29,10 @@ class AddParamSink : public ZoneRowSink {
 public:
     using ZoneRowSink::ZoneRowSink;
     std::optional<int> MatchColumn(std::string_view label) override { return MatchName(label, kParameterSetKindNames); }
-    bool Accepts(double value) const override { return value >= 0 && value <= kParameterSetCount; }
+    // A set number is whole: 2.5 names no set.
+    bool Accepts(double value) const override {
+        return value >= 0 && value <= kParameterSetCount && value == std::trunc(value);
+    }
     void Value(int zone, int kind, double value) override {
         ctx_.model.demand.ZoneParameterSets[static_cast<std::size_t>(zone)][static_cast<std::size_t>(kind)] =
             static_cast<std::uint8_t>(RoundHalfEven(value));

@@ -195,7 +195,8 @@ bool ReadIntervalRates(Context& ctx, int set, IntervalRateTable& rates) {
     for (auto& row : rates) row.fill(0);
     for (int n = 1; n <= intervals; ++n) {
         RateLine line;
-        if (!file.Next(line) || (n < intervals && !line.ended)) {
+        // Every line, the last too, is closed by its line end, as in the hour files.
+        if (!file.Next(line) || !line.ended) {
             ShowFatalErrorById(ctx, kIntervalRatesEnd, 0, 0);
             return false;
         }

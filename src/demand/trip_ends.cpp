@@ -48,6 +48,7 @@ class AddPsAsSink : public ZoneRowSink {
 public:
     using ZoneRowSink::ZoneRowSink;
     std::optional<int> MatchColumn(std::string_view label) override { return MatchName(label, kAddPsAsColumns); }
+    std::string Refusal(double value) const override { return AmountRefusal(value); }
     void Value(int zone, int column, double value) override {
         const int purpose = (column + 1) / 2;
         double& end = column % 2 == 1 ? Production(ctx_, zone, purpose) : Attraction(ctx_, zone, purpose);

@@ -47,6 +47,7 @@ public:
         ctx_.model.TableColumnsRead = true;
         applies_ = tableClass == o_.tableClass;
     }
+    std::string Refusal(double value) const override { return AmountRefusal(value); }
     void Value(int i, int j, double v) override {
         DemandState& d = ctx_.model.demand;
         const std::size_t purpose = static_cast<std::size_t>(std::clamp(o_.purpose, 1, 8));
@@ -99,6 +100,7 @@ public:
         ctx_.model.TableColumnsRead = true;
         applies_ = tableClass == class_;
     }
+    std::string Refusal(double value) const override { return AmountRefusal(value); }
     void Value(int i, int j, double v) override {
         if (!applies_) return;
         float* cell = CellOf(seed_, i, j);
@@ -260,8 +262,14 @@ void AddFratarTrips(Context& ctx, int TableClass, int Interval, TripTableArray& 
     grammar.messages = {81, 82, 83, 84, 87, 88, 89, 90};
     grammar.maxRows = grammar.maxColumns = kMaxTableLabels;
     grammar.classList = &ctx.params.ClassList;
-    grammar.report = [](Context& c, std::string_view, std::string_view, int) {
-        ShowFatalError(c, "Error in Fratar OD table", "Fratar Factoring", 0);
+    // Every error of the seed says only where it arose, except a value the table
+    // refuses (the unreadable-number message without a row number), whose detail
+    // names the file and the line.
+    grammar.report = [unreadable = grammar.messages.unreadableNumber](Context& c, std::string_view text,
+                                                                      std::string_view detail, int number) {
+        const bool refused = number == 0 && !detail.empty() &&
+                             LoadMessage(c, unreadable).substr(0, text.size()) == text;
+        ShowFatalError(c, "Error in Fratar OD table", refused ? detail : "Fratar Factoring", 0);
     };
     SeedSink sink(ctx, labels, TableClass, seed);
     const bool ok = ReadLabelledTables(ctx, in, grammar, sink);

@@ -123,11 +123,14 @@ public:
             const int n = static_cast<int>(record.size());
             for (int i = 1; i <= n; ++i) {
                 std::string row;
+                noNumber_.Row(in);
                 for (int j = 1; j <= n; ++j) {
                     if (in.Eof()) return Fail(m_.endAmongNumbers);
                     double value = 0;
                     int code = 0;
-                    ReadNumber(in, value, code);
+                    bool noNumber = false;
+                    ReadNumber(in, value, code, noNumber);
+                    noNumber_.Field(in, noNumber);
                     if (code != 0) return Fail(m_.illegalValue, LoadMessage(ctx_, kLineInTable), i);
                     if (value >= kLargestValue) return Fail(m_.tooLarge, LoadMessage(ctx_, kLineInTable), i);
                     if (value < 0) return Fail(m_.negative, LoadMessage(ctx_, kLineInTable), i);
@@ -169,7 +172,13 @@ private:
         return false;
     }
 
+public:
+    // The History line of a field read as 0 for want of a number, once per file.
+    void NoteFieldsWithoutNumber(const TextReader& in) const { noNumber_.Report(ctx_, in); }
+
+private:
     Context& ctx_;
+    FieldsWithoutNumber noNumber_;
     const IntersectionMessages& m_;
     std::vector<ApproachLink> links_;            // by link number
     std::unordered_map<std::string, int> byLabel_;  // padded label -> lowest link met with it
@@ -203,6 +212,7 @@ void ProcessIntersectionAddFile(Context& ctx, int interval, bool isBase) {
     }
     TextOutput out;
     reader.ConvertRecords(in, out);
+    reader.NoteFieldsWithoutNumber(in);
     // The records converted before an error stay in the work file, as each was written.
     out.WriteTo(ctx.files, temp + stem + suffix + ".tmp");
 }

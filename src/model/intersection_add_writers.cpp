@@ -185,13 +185,13 @@ void WriteAddBaseFromMovements(Context& ctx) {
                 if (in.ReadReal(f[k]) != TextReader::Status::Ok) BadLine(path);
             }
             in.ReadLn();
-            const auto node = static_cast<std::int64_t>(f[0]);
+            const auto node = TruncateToInteger(f[0]);
             if (!first && node != groupNode) writer.Flush();
             first = false;
             groupNode = node;
             MovementEntry e;
-            e.approach = static_cast<int>(f[1]);
-            e.exits = {static_cast<int>(f[3]), static_cast<int>(f[4]), static_cast<int>(f[5])};
+            e.approach = TruncateToInt(f[1]);
+            e.exits = {TruncateToInt(f[3]), TruncateToInt(f[4]), TruncateToInt(f[5])};
             if (e.exits[0] == 0) e.exits[0] = e.exits[2];
             e.volumes = {f[6], f[7], f[8]};
             writer.Add(e);

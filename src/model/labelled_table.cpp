@@ -1,8 +1,11 @@
 #include "model/labelled_table.h"
 
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "model/context.h"
+#include "model/history.h"
 #include "model/messages.h"
 #include "model/number_reader.h"
 #include "model/step_guard.h"
@@ -58,6 +61,47 @@ int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& cla
         if (letter >= 'A' && letter <= 'Z' && marks.find(letter) != std::string_view::npos) return k;
     }
     return 1;
+}
+
+namespace {
+
+std::string ShortReal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+}  // namespace
+
+std::string AmountRefusal(double value) {
+    if (std::isfinite(value) && std::abs(value) <= kLargestTableAmount) return {};
+    return ShortReal(value) + " is beyond " + ShortReal(kLargestTableAmount);
+}
+
+std::string ShareRefusal(double value) {
+    if (value >= 0 && value <= 1) return {};
+    return "share " + ShortReal(value) + " is outside 0..1";
+}
+
+std::string ShortFileName(const TextReader& in) {
+    const std::string& path = in.FileName();
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void FieldsWithoutNumber::Field(const TextReader& in, bool noNumber) {
+    if (!noNumber || firstLine_ != 0) return;
+    firstLine_ = rowLine_;
+    const std::string_view data = in.Data();
+    const std::size_t start = std::min(rowStart_, data.size());
+    const std::size_t end = std::min(data.find_first_of("\r\n", start), data.size());
+    firstText_ = std::string(data.substr(start, std::min<std::size_t>(end - start, 40)));
+}
+
+void FieldsWithoutNumber::Report(Context& ctx, const TextReader& in) const {
+    if (firstLine_ == 0) return;
+    AddHistoryLine(ctx, ShortFileName(in) + " line " + std::to_string(firstLine_) +
+                            ": a field without a number was read as 0: " + firstText_);
 }
 
 namespace {
@@ -120,14 +164,22 @@ private:
 
     bool ReadNumbers() {
         for (std::size_t r = 0; r < rows_.size(); ++r) {
+            noNumber_.Row(in_);
+            const std::int64_t line = in_.LineNumber();
             for (const int column : columns_) {
                 double value = 0;
                 int code = 0;
-                ReadNumber(in_, value, code);
+                bool noNumber = false;
+                ReadNumber(in_, value, code, noNumber);
                 if (code != 0 || !sink_.Accepts(value)) {
                     return Fail(g_.messages.unreadableNumber, LoadMessage(ctx_, g_.messages.rowIs),
                                 static_cast<int>(r + 1));
                 }
+                if (const std::string why = sink_.Refusal(value); !why.empty()) {
+                    return Fail(g_.messages.unreadableNumber,
+                                ShortFileName(in_) + " line " + std::to_string(line) + ": " + why);
+                }
+                noNumber_.Field(in_, noNumber);
                 sink_.Value(rows_[r], column, value);
             }
             in_.ReadLn();
@@ -135,6 +187,10 @@ private:
         return true;
     }
 
+public:
+    void NoteFieldsWithoutNumber() { noNumber_.Report(ctx_, in_); }
+
+private:
     bool Fail(std::uint16_t message, std::string_view detail = {}, int number = 0) {
         const std::string text = LoadMessage(ctx_, message);
         const std::string_view t = std::string_view(text).substr(0, std::min(text.size(), g_.cut));
@@ -153,12 +209,16 @@ private:
     LabelledTableSink& sink_;
     std::vector<int> rows_;
     std::vector<int> columns_;
+    FieldsWithoutNumber noNumber_;
 };
 
 }  // namespace
 
 bool ReadLabelledTables(Context& ctx, TextReader& in, const LabelledTableGrammar& grammar, LabelledTableSink& sink) {
-    return TableParser(ctx, in, grammar, sink).Run();
+    TableParser parser(ctx, in, grammar, sink);
+    const bool ok = parser.Run();
+    parser.NoteFieldsWithoutNumber();
+    return ok;
 }
 
 }  // namespace kez

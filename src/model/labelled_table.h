@@ -41,6 +41,31 @@ void ReadNumberedLabels(const std::string& path, const std::function<void(std::s
 // letter (a class in use, 'A'..'Z') stands in characters 12..30, else class 1.
 int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& classList);
 
+// The first row of a table file in which a field held no number and was read
+// as 0 (letters, a value missing from the row); History names it once per file.
+class FieldsWithoutNumber {
+public:
+    // At the start of a row of numbers.
+    void Row(const TextReader& in) {
+        rowStart_ = in.Position();
+        rowLine_ = in.LineNumber();
+    }
+    // After each field of the row: `noNumber` as ReadNumber gave it.
+    void Field(const TextReader& in, bool noNumber);
+    // The History line, when such a field was met: "<file> line <n>: a field
+    // without a number was read as 0: <the line's first 40 characters>".
+    void Report(Context& ctx, const TextReader& in) const;
+
+private:
+    std::size_t rowStart_ = 0;
+    std::int64_t rowLine_ = 0;
+    std::int64_t firstLine_ = 0;  // 0: every field so far held a number
+    std::string firstText_;
+};
+
+// A file's name without its folder.
+std::string ShortFileName(const TextReader& in);
+
 // The message numbers of one kind of table file.
 struct LabelledTableMessages {
     std::uint16_t unknownName = 0;             // a label matches nothing; the detail is the label
@@ -67,9 +92,23 @@ public:
     // Whether a value read as a number is one the table may hold; a refused value
     // is reported as a number that cannot be read.
     virtual bool Accepts(double /*value*/) const { return true; }
+    // Why a value cannot stand in the table (a share outside 0..1, an amount
+    // beyond what a table can hold), empty when it can. A refused value stops
+    // the read with the unreadable-number message and a detail naming the file,
+    // the line and the reason.
+    virtual std::string Refusal(double /*value*/) const { return {}; }
     // One value of the table, by the keys of its row and column.
     virtual void Value(int rowKey, int columnKey, double value) = 0;
 };
+
+// The largest amount a cell of a trip, trip-end or count table may hold, either
+// sign: far above any zone's or link's trips, and small enough that sums over
+// the largest tables stay finite in single precision.
+inline constexpr double kLargestTableAmount = 1e9;
+// The refusal of an amount beyond kLargestTableAmount (empty when it is within).
+std::string AmountRefusal(double value);
+// The refusal of a share outside 0..1 (empty when it is within).
+std::string ShareRefusal(double value);
 
 // Shows a fatal error of the table file (text, detail, number) and stops the run.
 using TableErrorReporter = std::function<void(Context&, std::string_view, std::string_view, int)>;

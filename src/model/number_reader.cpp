@@ -70,11 +70,12 @@ void ConvertNumberToken(std::string_view token, double& value, int& code) {
     }
 }
 
-void ReadNumber(TextReader& f, double& value, int& code) {
+void ReadNumber(TextReader& f, double& value, int& code, bool& noNumber) {
     value = 0;
     code = 0;
+    noNumber = false;
     std::string token;
-    bool kept = false;
+    bool kept = false, other = false, separated = false;
     int count = 0;
     do {
         if (++count > 255) {
@@ -86,12 +87,25 @@ void ReadNumber(TextReader& f, double& value, int& code) {
         if (IsTokenChar(c)) {
             token.push_back(c);
             kept = true;
+        } else if (c != ' ' && c != '\t' && c != ',') {
+            other = true;
         }
-        if (c == '\t' || c == ',' || (c == ' ' && kept)) break;
+        if (c == '\t' || c == ',' || (c == ' ' && kept)) {
+            separated = true;
+            break;
+        }
     } while (!f.Eoln());
-    if (token.empty()) return;
+    if (token.empty()) {
+        noNumber = other || !separated;
+        return;
+    }
     if (token.back() == '.') token += "0";
     ConvertNumberToken(token, value, code);
+}
+
+void ReadNumber(TextReader& f, double& value, int& code) {
+    bool noNumber = false;
+    ReadNumber(f, value, code, noNumber);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 
@@ -38,6 +39,26 @@ std::string FormatDefaultReal(double x, int width) {
     out.append(digits, 4);
     return out;
 }
+
+namespace {
+constexpr double kTwoTo63 = 9223372036854775808.0;
+}  // namespace
+
+std::int64_t TruncateToInteger(double x) {
+    if (std::isnan(x)) return 0;
+    if (x >= kTwoTo63) return std::numeric_limits<std::int64_t>::max();
+    if (x < -kTwoTo63) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(x);
+}
+
+int TruncateToInt(double x) {
+    if (std::isnan(x)) return 0;
+    if (x >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (x <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(x);
+}
+
+bool IsWholeInteger(double x) { return x >= -kTwoTo63 && x < kTwoTo63 && x == std::trunc(x); }
 
 std::int64_t RoundHalfEven(double x) {
     // nearbyint uses the current rounding mode, which is round-to-nearest-even.

@@ -15,6 +15,13 @@ namespace kez {
 std::string FormatDefaultReal(double x, int width = 23);
 // Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2).
 std::int64_t RoundHalfEven(double x);
+// A number read from a file as an integer: its fraction dropped, held to the
+// range of the result (NaN gives 0). A plain cast of a number beyond that range
+// is undefined; callers check the value's own range afterwards.
+std::int64_t TruncateToInteger(double x);
+int TruncateToInt(double x);
+// Whether `x` is a whole number that std::int64_t holds.
+bool IsWholeInteger(double x);
 // At most 10 characters for History lines (averaging weights, hour factors, trip times).
 std::string FormatReal(double x);
 // Fixed notation right-aligned in `width` characters with `decimals` decimals.

@@ -56,6 +56,7 @@ public:
         ctx_.model.TableColumnsRead = true;
         store_ = tableClass == classIndex_;
     }
+    std::string Refusal(double value) const override { return AmountRefusal(value); }
     void Value(int row, int column, double value) override {
         if (!store_) return;
         table_(row, column) = static_cast<float>(value * factor_);

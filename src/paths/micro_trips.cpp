@@ -37,16 +37,31 @@ std::string_view NextToken(std::string_view line, std::size_t& at) {
     return line.substr(start, at - start);
 }
 
-// Four reals and the minute, then one separator character and the class field of 30
-// characters (blanks where the line ends early); the class letter is the field's
-// first non-blank character. False when a number cannot be read.
+// The minute: blanks before it, an optional sign and digits, ending at the first
+// other character. False when there are no digits, or when the number goes on
+// as a real ('.' or an exponent): a minute is whole.
+bool ParseMinute(std::string_view line, std::size_t& at, std::int64_t& minute) {
+    while (at < line.size() && IsBlankOrTab(line[at])) ++at;
+    const std::size_t start = at;
+    if (at < line.size() && (line[at] == '+' || line[at] == '-')) ++at;
+    const std::size_t digits = at;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+    if (at == digits) return false;
+    if (at < line.size() && (line[at] == '.' || line[at] == 'e' || line[at] == 'E')) return false;
+    return ParseInteger(line.substr(start, at - start), minute);
+}
+
+// Four reals and the minute, then one separator character (any: a blank, a TAB,
+// a comma) and the class field of 30 characters (blanks where the line ends
+// early); the class letter is the field's first non-blank character. False when
+// a number cannot be read.
 bool ParseTrip(std::string_view line, MicroTrip& trip) {
     std::size_t at = 0;
     for (double* value : {&trip.originLongitude, &trip.originLatitude, &trip.destinationLongitude,
                           &trip.destinationLatitude}) {
         if (!ParseReal(NextToken(line, at), *value)) return false;
     }
-    if (!ParseInteger(NextToken(line, at), trip.minute)) return false;
+    if (!ParseMinute(line, at, trip.minute)) return false;
     if (at < line.size()) ++at;  // the separator
     std::string field(line.substr(std::min(at, line.size()), kClassField));
     field.resize(kClassField, ' ');

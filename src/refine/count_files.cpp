@@ -55,8 +55,9 @@ struct CountColumn {
 
 class CountTableSink : public LabelledTableSink {
 public:
-    CountTableSink(const std::unordered_map<std::string, int>& links, int intervals)
-        : links_(links), intervals_(intervals) {}
+    // `shares`: the table holds the A-to-B shares of two-way counts ("AddSplits.txt").
+    CountTableSink(const std::unordered_map<std::string, int>& links, int intervals, bool shares)
+        : links_(links), intervals_(intervals), shares_(shares) {}
 
     std::optional<int> MatchRow(std::string_view label) override {
         const auto it = links_.find(TrimLabel(label));
@@ -87,6 +88,9 @@ public:
         return static_cast<int>(columns_.size()) - 1;
     }
     void BeginTable(int) override { ctx_table_ = true; }
+    std::string Refusal(double value) const override {
+        return shares_ ? ShareRefusal(value) : AmountRefusal(value);
+    }
     void Value(int link, int column, double value) override {
         const CountColumn& c = columns_[static_cast<std::size_t>(column)];
         if (c.interval > intervals_) return;
@@ -99,6 +103,7 @@ public:
 private:
     const std::unordered_map<std::string, int>& links_;
     int intervals_;
+    bool shares_;
     std::vector<CountColumn> columns_;
     std::map<int, std::string> byInterval_;
     bool ctx_table_ = false;
@@ -139,7 +144,7 @@ void ConvertCountFile(Context& ctx, bool counts) {
     grammar.messages = {609, 611, 612, 613, 614, 615, 616, 90};
     grammar.maxRows = 6000;
     grammar.maxColumns = 506;
-    CountTableSink sink(links, ctx.run.IntervalCount);
+    CountTableSink sink(links, ctx.run.IntervalCount, !counts);
     // Values go out one table at a time.
     const bool ok = ReadLabelledTables(ctx, in, grammar, sink);
     in.Close();

@@ -124,6 +124,7 @@ public:
     }
     std::optional<int> MatchColumn(std::string_view label) override { return MatchRow(label); }
     void BeginTable(int tableClass) override { store_ = tableClass == class_; }
+    std::string Refusal(double value) const override { return AmountRefusal(value); }
     void Value(int row, int column, double value) override {
         if (!store_) return;
         double& cell = trips_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <interpolation.h>
-
 #include "model/context.h"
 #include "model/history.h"
 #include "model/network_written.h"
@@ -19,25 +17,6 @@ namespace kez {
 namespace {
 
 constexpr int kSamples = 81;  // the perturbed loadings; sample 0 is the free-flow loading
-
-// The model c0 + c1 x; the third parameter does not enter it.
-void LineValue(const alglib::real_1d_array& c, const alglib::real_1d_array& x, double& f, void*) {
-    f = c[0] + c[1] * x[0];
-}
-void LineGradient(const alglib::real_1d_array& c, const alglib::real_1d_array& x, double& f,
-                  alglib::real_1d_array& grad, void*) {
-    f = c[0] + c[1] * x[0];
-    grad[0] = 1;
-    grad[1] = x[0];
-    grad[2] = 0;
-}
-void LineHessian(const alglib::real_1d_array& c, const alglib::real_1d_array& x, double& f,
-                 alglib::real_1d_array& grad, alglib::real_2d_array& hess, void*) {
-    LineGradient(c, x, f, grad, nullptr);
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) hess[i][j] = 0;
-    }
-}
 
 // One link direction with a flag of the network.
 struct Flagged {
@@ -73,47 +52,42 @@ void Field(std::string& out, double x) {
 }  // namespace
 
 VolumeTimeFit FitVolumeOnTime(const std::vector<double>& x, const std::vector<double>& y) {
-    const auto n = static_cast<alglib::ae_int_t>(y.size());
-    if (n < 2 || x.size() != y.size()) return {};
-    double mean = 0;
-    for (const double v : y) mean += v;
-    mean /= static_cast<double>(n);
-    if (!(mean > 0)) return {};
-    double squares = 0;
-    for (const double v : y) squares += (v - mean) * (v - mean);
-    const double variance = squares / static_cast<double>(n - 1);
-    // Every volume the same: nothing for a slope to explain, and R^2 would divide by 0.
-    if (!(variance > 0)) return {};
-    try {
-        alglib::real_2d_array points;
-        alglib::real_1d_array values, c;
-        points.setlength(n, 1);
-        values.setlength(n);
-        for (alglib::ae_int_t k = 0; k < n; ++k) {
-            points[k][0] = x[static_cast<std::size_t>(k)];
-            values[k] = y[static_cast<std::size_t>(k)];
-        }
-        c.setlength(3);
-        c[0] = 0;
-        c[1] = 1;
-        c[2] = 1;
-        alglib::lsfitstate state;
-        alglib::lsfitcreatefgh(points, values, c, n, 1, 3, state);
-        alglib::lsfitsetcond(state, 1e-5, 1000);
-        alglib::lsfitsetstpmax(state, 10);
-        alglib::lsfitfit(state, LineValue, LineGradient, LineHessian);
-        alglib::ae_int_t info = 0;
-        alglib::lsfitreport report;
-        alglib::lsfitresults(state, info, c, report);
-        if (info < 0) return {};
-        const double s = report.rmserror;
-        const double nn = static_cast<double>(n);
-        VolumeTimeFit fit{true, (variance - s * s * (nn - 1) / nn) / variance, c[0], c[1]};
-        if (!std::isfinite(fit.r2) || !std::isfinite(fit.c0) || !std::isfinite(fit.c1)) return {};
-        return fit;
-    } catch (const alglib::ap_error&) {
-        return {};
+    const std::size_t n = y.size();
+    if (n < 2 || x.size() != n) return {};
+    const double nn = static_cast<double>(n);
+    double meanX = 0, meanY = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        meanX += x[k];
+        meanY += y[k];
     }
+    meanX /= nn;
+    meanY /= nn;
+    if (!std::isfinite(meanX) || !(meanY > 0) || !std::isfinite(meanY)) return {};
+    // Sums of the deviations from the means: the normal equations of the line,
+    // solved without the cancellation of raw sums of squares.
+    double sxx = 0, sxy = 0, syy = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double dx = x[k] - meanX, dy = y[k] - meanY;
+        sxx += dx * dx;
+        sxy += dx * dy;
+        syy += dy * dy;
+    }
+    // Every volume the same: nothing for a slope to explain, and R^2 would divide by 0.
+    // Every time the same: no slope can be told from the points.
+    if (!(syy > 0) || !(sxx > 0) || !std::isfinite(sxx) || !std::isfinite(syy)) return {};
+    VolumeTimeFit fit;
+    fit.c1 = sxy / sxx;
+    fit.c0 = meanY - fit.c1 * meanX;
+    double sse = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double r = y[k] - (fit.c0 + fit.c1 * x[k]);
+        sse += r * r;
+    }
+    const double variance = syy / (nn - 1);
+    const double rms2 = sse / nn;  // the square of the root-mean-square error
+    fit.r2 = (variance - rms2 * (nn - 1) / nn) / variance;
+    fit.fitted = std::isfinite(fit.r2) && std::isfinite(fit.c0) && std::isfinite(fit.c1);
+    return fit.fitted ? fit : VolumeTimeFit{};
 }
 
 void SynthesizeCountsFromTimes(Context& ctx, int interval) {

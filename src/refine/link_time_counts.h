@@ -15,14 +15,16 @@ struct Context;
 // A straight line y = c0 + c1 x fitted to the points of one link direction.
 struct VolumeTimeFit {
     // False when no fit was made: the mean volume is not positive, every volume
-    // is the same (no variance to explain), or the fitting failed.
+    // is the same (no variance to explain), every time is the same (no slope to
+    // find), or a point or result is not a finite number.
     bool fitted = false;
     double r2 = 0;  // (V - s^2 (n - 1) / n) / V, V the sample variance of y, s the RMS error
     double c0 = 0, c1 = 0;
 };
 
-// Nonlinear least squares of y = c0 + c1 x from (0, 1), step tolerance 1e-5,
-// at most 1000 iterations, steps of at most 10.
+// Least squares of y = c0 + c1 x, solved exactly: the model is linear in its
+// two coefficients, so the normal equations give the minimum directly, whatever
+// the size of the intercept.
 VolumeTimeFit FitVolumeOnTime(const std::vector<double>& x, const std::vector<double>& y);
 
 // For every link direction flagged 'b' or 'e' with an observed time: the count

@@ -25,6 +25,7 @@ public:
     }
     std::optional<int> MatchColumn(std::string_view label) override { return MatchRow(label); }
     void BeginTable(int tableClass) override { store_ = class_ == 0 || tableClass == class_; }
+    std::string Refusal(double value) const override { return AmountRefusal(value); }
     void Value(int row, int column, double value) override {
         if (store_) add_(row, column, value);
     }

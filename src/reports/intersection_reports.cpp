@@ -46,7 +46,7 @@ void RelabelDelayFile(Context& ctx, const std::string& name, const std::vector<s
     out.Commit();
 }
 
-std::string Int(double v, int width) { return FormatInteger(static_cast<std::int64_t>(v), width); }
+std::string Int(double v, int width) { return FormatInteger(TruncateToInteger(v), width); }
 
 }  // namespace
 
@@ -60,7 +60,7 @@ void LabelDelayReports(Context& ctx, int interval) {
             {"SIGNALIZED INTERSECTION DELAY", "",
              " Node  Group                  Link                 Delay      Green   Flow Ratio      S      VC Ratio", ""},
             [&](const std::vector<double>& v) {
-                const auto id = static_cast<std::int64_t>(v[1]);
+                const auto id = TruncateToInteger(v[1]);
                 const std::int64_t link = LinkOfGroup(id);
                 return Int(v[0], 6) + " " + (id > kLeftId ? left : std::string(4, ' ')) + " " +
                        FormatInteger(link, 6) + " " + LabelOrBlanks(labels, link) + FormatFixed(v[2], 10, 1) + " " +
@@ -74,7 +74,7 @@ void LabelDelayReports(Context& ctx, int interval) {
                           ""},
                          [&](const std::vector<double>& v) {
                              std::string s = Int(v[0], 6) + " " + Int(v[1], 6) + " " +
-                                             LabelOrBlanks(labels, static_cast<std::int64_t>(v[1])) +
+                                             LabelOrBlanks(labels, TruncateToInteger(v[1])) +
                                              FormatFixed(v[2], 10, 1);
                              for (std::size_t i = 3; i < 7; ++i) s += " " + FormatFixed(v[i], 10, 1);
                              return s;
@@ -84,7 +84,7 @@ void LabelDelayReports(Context& ctx, int interval) {
                          {"ALLWAY STOP INTERSECTION DELAY", "", "Node                    Link                 Delay    Service", ""},
                          [&](const std::vector<double>& v) {
                              return Int(v[0], 6) + " " + Int(v[1], 6) + " " +
-                                    LabelOrBlanks(labels, static_cast<std::int64_t>(v[1])) + FormatFixed(v[2], 10, 1) +
+                                    LabelOrBlanks(labels, TruncateToInteger(v[1])) + FormatFixed(v[2], 10, 1) +
                                     " " + FormatFixed(v[3], 10, 5);
                          },
                          4);
@@ -106,8 +106,8 @@ void WriteCycleLengthReport(Context& ctx, int interval) {
         for (const std::string& line : lines) {
             if (Tokens(line).empty()) continue;
             const std::vector<double> v = NumbersOf(line, 9, path);
-            const auto n = static_cast<std::int64_t>(v[0]);
-            const std::int64_t link = LinkOfGroup(static_cast<std::int64_t>(v[1]));
+            const auto n = TruncateToInteger(v[0]);
+            const std::int64_t link = LinkOfGroup(TruncateToInteger(v[1]));
             run = n == node ? run + 1 : 1;
             // Only the second lane group of a node gives its line.
             if (run == 2) {
@@ -135,8 +135,8 @@ void WriteMovementReport(Context& ctx, int interval) {
         for (const std::string& line : lines) {
             if (Tokens(line).empty()) continue;
             const std::vector<double> v = NumbersOf(line, 10, path);
-            const auto node = static_cast<std::int64_t>(v[0]);
-            const auto link = static_cast<std::int64_t>(v[1]);
+            const auto node = TruncateToInteger(v[0]);
+            const auto link = TruncateToInteger(v[1]);
             const auto n = nodes.find(node);
             const auto l = links.find(link);
             out.Line((n != nodes.end() ? "Node: " + TrimLabel(n->second) : "Unnamed Node: " + std::to_string(node)) +

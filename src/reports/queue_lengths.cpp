@@ -45,15 +45,15 @@ void ReadIntersectionRecords(Context& ctx, QueueModel& m) {
         for (const std::string& line : OptionalLines(ctx, path)) {
             if (Tokens(line).empty()) continue;
             const std::vector<double> v = NumbersOf(line, 8, path);
-            const auto id = static_cast<std::int64_t>(v[1]);
+            const auto id = TruncateToInteger(v[1]);
             const bool left = id > kLeftId - 1;
-            const int link = static_cast<int>(left ? id - kLeftId : id);
-            const int direction = static_cast<int>(v[7]);
+            const int link = static_cast<int>(std::clamp<std::int64_t>(left ? id - kLeftId : id, 0, m.links + 1));
+            const int direction = TruncateToInt(v[7]);
             if (link < 1 || link > m.links || (direction != 0 && direction != 1)) {
                 throw FileError(path, "Problem reading " + path);
             }
             SignalRecord& r = m.Record(k, direction, link);
-            r.nodenumber = static_cast<int>(v[0]);
+            r.nodenumber = TruncateToInt(v[0]);
             r.controltype = 1;
             const std::size_t mv = left ? kLeft : kThru;
             if (left) m.leftFlag[static_cast<std::size_t>(link)] = 1;
@@ -77,13 +77,13 @@ void ReadIntersectionRecords(Context& ctx, QueueModel& m) {
         for (const std::string& line : OptionalLines(ctx, path)) {
             if (Tokens(line).empty()) continue;
             const std::vector<double> v = NumbersOf(line, 5, path);
-            const int link = static_cast<int>(v[1]);
-            const int direction = static_cast<int>(v[4]);
+            const int link = TruncateToInt(v[1]);
+            const int direction = TruncateToInt(v[4]);
             if (link < 1 || link > m.links || (direction != 0 && direction != 1)) {
                 throw FileError(path, "Problem reading " + path);
             }
             SignalRecord& r = m.Record(k, direction, link);
-            r.nodenumber = static_cast<int>(v[0]);
+            r.nodenumber = TruncateToInt(v[0]);
             r.controltype = 2;
             r.x[kThru] = v[3];
         }
@@ -189,7 +189,7 @@ void ComputeQueueLengths(Context& ctx) {
                 for (const std::string& line : OptionalLines(ctx, path)) {
                     if (Tokens(line).empty()) continue;
                     const std::vector<double> v = NumbersOf(line, 3, path);
-                    const int link = static_cast<int>(v[0]), direction = static_cast<int>(v[1]);
+                    const int link = TruncateToInt(v[0]), direction = TruncateToInt(v[1]);
                     if (link < 1 || link > links || (direction != 0 && direction != 1)) {
                         throw FileError(path, "Problem reading " + path);
                     }
@@ -260,13 +260,13 @@ void AddQueuePenalties(Context& ctx) {
         for (const std::string& line : ReadReportLines(ctx, turns)) {
             if (Tokens(line).empty()) continue;
             const std::vector<double> v = NumbersOf(line, 4, turns);
-            const int code = static_cast<int>(v[3]);
+            const int code = TruncateToInt(v[3]);
             if (code != 0 && code != 2) continue;  // the U-turn and the left turn
-            const auto it = leftsAt.find({static_cast<int>(v[0]), static_cast<int>(v[1])});
+            const auto it = leftsAt.find({TruncateToInt(v[0]), TruncateToInt(v[1])});
             if (it == leftsAt.end()) continue;
             for (std::size_t i : it->second) {
                 QueueLengthItem& q = list[i];
-                if (q.numberlefts < 8) q.lefts[static_cast<std::size_t>(++q.numberlefts)] = static_cast<int>(v[2]);
+                if (q.numberlefts < 8) q.lefts[static_cast<std::size_t>(++q.numberlefts)] = TruncateToInt(v[2]);
             }
         }
         for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {

@@ -86,12 +86,12 @@ void MovementFile(Context& ctx, const LinkLabels& l, const std::string& letter, 
     for (const std::string& line : lines) {
         if (Tokens(line).empty()) continue;
         const std::vector<double> v = NumbersOf(line, 3, path);
-        const auto from = static_cast<std::int64_t>(v[0]);
+        const auto from = TruncateToInteger(v[0]);
         if (from == 999999 && v[2] > 9999999) {  // the loading's mark of an incomplete file
             out.Line(LoadMessage(ctx, 295));
             break;
         }
-        out.Line(LabelOf(ctx, l, from) + "   " + LabelOf(ctx, l, static_cast<std::int64_t>(v[1])) +
+        out.Line(LabelOf(ctx, l, from) + "   " + LabelOf(ctx, l, TruncateToInteger(v[1])) +
                  FormatFixed(v[2], 10, 1));
     }
     out.Commit();

@@ -8,6 +8,7 @@
 
 #include "model/context.h"
 #include "model/messages.h"
+#include "model/text_format.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -127,9 +128,9 @@ RecordRead TransitLines::ReadNodeRecord(NodeRecordLine& rec) {
     const RecordRead r = ReadFlag(line, rec.live, rec.flag, rec.numbers);
     if (r != RecordRead::Ok || !rec.live) return r;
     if (rec.numbers.size() < 6) return RecordRead::Bad;
-    rec.number = static_cast<int>(rec.numbers[3]);
-    rec.type = static_cast<int>(rec.numbers[4]);
-    rec.attributes = static_cast<int>(rec.numbers[5]);
+    rec.number = TruncateToInt(rec.numbers[3]);
+    rec.type = TruncateToInt(rec.numbers[4]);
+    rec.attributes = TruncateToInt(rec.numbers[5]);
     return RecordRead::Ok;
 }
 

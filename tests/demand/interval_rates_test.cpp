@@ -132,6 +132,30 @@ TEST(IntervalRateFiles, PairsByIntervalAndTheirEnd) {
     EXPECT_EQ(missing.p.LastError().substr(0, 33), "Unable to read file: TRATESA.TXT!");
 }
 
+// The file ends before the last interval's line is closed by its line end.
+TEST(IntervalRateFiles, EveryIntervalLineNeedsItsLineEnd) {
+    struct Case {
+        const char* name;
+        std::string text;  // two intervals
+        bool read;
+    };
+    const Case cases[] = {
+        {"both lines ended", "4 6\r\n3 5\r\n", true},
+        {"LF line ends", "4 6\n3 5\n", true},
+        {"the last line without its line end", "4 6\r\n3 5", false},
+        {"one line", "4 6\r\n", false},
+        {"more lines than intervals", "4 6\r\n3 5\r\n1 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RateFiles f;
+        f.p.Write(f.p.project(), "TRATES1.TXT", c.text);
+        IntervalRateTable rates;
+        EXPECT_EQ(ReadIntervalRates(f.p.ctx, 1, rates), c.read);
+        EXPECT_EQ(f.p.LastError(), c.read ? "" : "Unexpected end of interval rates file!");
+    }
+}
+
 TEST(IntervalRateFiles, ClassFactorsUpToTheHighestLetteredClass) {
     RateFiles f;
     f.p.ctx.params.ClassList[3] = 'T';  // classes 1..3 count, class 2 has no letter

@@ -331,6 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Zero rows or zero columns in ADDPARAM.TXT!"},
         AddFileCase{"P571OutOfRange", "AddParam.txt", "Alpha\r\nEND OF ROWS\r\nOccupancy\r\nEND OF COLUMNS\r\n11\r\n",
                     "Unable to read numbers in ADDPARAM.TXT!\n\rRow is 1"},
+        AddFileCase{"P571NotWhole", "AddParam.txt", "Alpha\r\nEND OF ROWS\r\nOccupancy\r\nEND OF COLUMNS\r\n2.5\r\n",
+                    "Unable to read numbers in ADDPARAM.TXT!\n\rRow is 1"},
         AddFileCase{"P571NotANumber", "AddParam.txt",
                     "Alpha\r\nGamma\r\nEND OF ROWS\r\nOccupancy\r\nEND OF COLUMNS\r\n1\r\n1.2.3\r\n",
                     "Unable to read numbers in ADDPARAM.TXT!\n\rRow is 2"},
@@ -348,6 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Zero rows or zero columns in ADDPSAS.TXT!"},
         AddFileCase{"A553", "AddPsAs.txt", "Alpha\r\nEND OF ROWS\r\nHBW Productions\r\nEND OF COLUMNS\r\nten\r\n",
                     "Unable to read numbers in ADDPSAS.TXT!\n\rRow is 1"},
+        AddFileCase{"A553Beyond", "AddPsAs.txt", "Alpha\r\nEND OF ROWS\r\nHBW Productions\r\nEND OF COLUMNS\r\n1e20\r\n",
+                    "Unable to read numbers in ADDPSAS.TXT!\n\rAddPsAs.txt line 5: 1e+20 is beyond 1e+09"},
         AddFileCase{"A554", "AddPsAs.txt", "Alpha\r\nEND OF ROWS\r\nHBW Trips\r\nEND OF COLUMNS\r\n",
                     "Unknown name in Add Ps As  file!\n\rHBW Trips"}),
     [](const ::testing::TestParamInfo<AddFileCase>& row) { return std::string(row.param.name); });

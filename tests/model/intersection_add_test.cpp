@@ -135,6 +135,12 @@ TEST(IntersectionAddFile, WritesEachRecordWithItsNodeAndLinkNumbers) {
                                      "2", "3", "      0.0      0.0      0.0", "      0.0      0.0      1.0",
                                      "      0.0      0.0      0.0", "600", "2", "10", "2", "      0.0      0.0",
                                      "      7.0      0.0"}));
+    // The blank row (line 18) read as two zeros, named once in the History.
+    std::vector<std::string> named;
+    for (const std::string& line : p.host.historyLines) {
+        if (line.find("without a number") != std::string::npos) named.push_back(line);
+    }
+    EXPECT_EQ(named, std::vector<std::string>{"AddBase.txt line 18: a field without a number was read as 0: "});
 }
 
 TEST(IntersectionAddFile, TimeIntervalRunSkipsAnIntervalWithoutItsFile) {

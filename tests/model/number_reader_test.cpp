@@ -56,6 +56,42 @@ TEST(ReadNumber, FieldsOfOneLine) {
     }
 }
 
+// Which fields read 0 for want of a number: letters alone, or a row that ends
+// before the field; an empty field between two separators is a deliberate 0.
+TEST(ReadNumber, FieldsWithoutANumberAreMarked) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::vector<bool> marked;  // successive calls on the same line
+    };
+    const Case cases[] = {
+        {"letters after a number", "820 abc", {false, true}},
+        {"a value missing at the end of the row", "820", {false, true}},
+        {"a separator, then the end of the row", "820\t", {false, true}},
+        {"blanks to the end of the row", "820   ", {false, true}},
+        {"empty field between TABs", "12\t\t34", {false, false, false}},
+        {"empty field between commas", "1,,3", {false, false, false}},
+        {"letters inside a number", "1x5", {false}},
+        {"quoted number", "\"7\",8", {false, false}},
+        {"quote alone", "\"\",8", {true, false}},
+        {"nan", "nan", {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextReader f = TextReader::FromString(c.line);
+        for (std::size_t i = 0; i < c.marked.size(); ++i) {
+            SCOPED_TRACE(i);
+            double value = -1;
+            int code = -1;
+            bool noNumber = !c.marked[i];
+            ReadNumber(f, value, code, noNumber);
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(noNumber, c.marked[i]);
+            if (noNumber) EXPECT_EQ(value, 0);
+        }
+    }
+}
+
 TEST(ReadNumber, AFieldWithoutASeparatorWithin255CharactersGivesCode255) {
     struct Case {
         std::size_t digits;

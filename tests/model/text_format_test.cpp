@@ -54,6 +54,42 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     EXPECT_EQ(RoundHalfEven(-1e19), -9'223'372'036'854'774'784);
 }
 
+// A read number becomes an integer without its fraction, held to the range of
+// the result; the value of the fuzz input's select link (3.2e30) among them.
+TEST(TruncateToInteger, FractionsDropAndValuesBeyondTheRangeStopAtItsLimits) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double x;
+        std::int64_t integer;
+        int small;
+        bool whole;
+    };
+    const Case cases[] = {
+        {2.5, 2, 2, false},
+        {-2.5, -2, -2, false},
+        {32001000, 32001000, 32001000, true},
+        {9223372036854774784.0, 9223372036854774784, std::numeric_limits<int>::max(), true},  // below 2^63
+        {9223372036854775808.0, kMax, std::numeric_limits<int>::max(), false},                // 2^63
+        {-9223372036854775808.0, kMin, std::numeric_limits<int>::min(), true},                // -2^63
+        {3200100077777777777777777777777.0, kMax, std::numeric_limits<int>::max(), false},
+        {-1e30, kMin, std::numeric_limits<int>::min(), false},
+        {3e9, 3000000000, std::numeric_limits<int>::max(), true},
+        {-3e9, -3000000000, std::numeric_limits<int>::min(), true},
+        {kInf, kMax, std::numeric_limits<int>::max(), false},
+        {-kInf, kMin, std::numeric_limits<int>::min(), false},
+        {kNaN, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(TruncateToInteger(c.x), c.integer);
+        EXPECT_EQ(TruncateToInt(c.x), c.small);
+        EXPECT_EQ(IsWholeInteger(c.x), c.whole);
+    }
+}
+
 TEST(FormatReal, ShortFormOfHistoryLines) {
     struct Case {
         double x;

@@ -130,6 +130,30 @@ TEST(MicroTrips, SeventyThousandTripsInOneRecord) {
     EXPECT_EQ(m.TempFile("BigMicroODTable.txt"), Table(1, {{{1, 2, 2}, {"1", "7 70000"}}}));
 }
 
+// Any one character after the minute separates it from the class field.
+TEST(MicroTrips, AnyCharacterSeparatesTheMinuteFromTheClassField) {
+    struct Case {
+        const char* separatorAndField;  // after "0.4 0.5 1.5 0.5 420"
+        int vehicleClass;
+    };
+    const Case cases[] = {
+        {",A", 2},
+        {"\tB", 4},
+        {";  B", 4},
+        {"A", 1},   // the letter itself is the separator: an empty class field
+        {",,A", 1}, // the second comma is the class field's first character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.separatorAndField);
+        MemoryNetwork m;
+        SevenZones(m, 'N');
+        m.Write(m.project(), "AddMTrips.txt", std::string("0.4 0.5 1.5 0.5 420") + c.separatorAndField + "\r\n");
+        ReadMicroTrips(m.ctx);
+        ASSERT_FALSE(m.ctx.Stopped()) << m.LastError();
+        EXPECT_EQ(m.TempFile("BigMicroODTable.txt"), Table(1, {{{1, c.vehicleClass, 2}, {"1", "7 1"}}}));
+    }
+}
+
 TEST(MicroTrips, MissingOrUnreadableFileStopsWithItsBox) {
     struct Case {
         const char* file;  // nullptr: no file
@@ -139,6 +163,9 @@ TEST(MicroTrips, MissingOrUnreadableFileStopsWithItsBox) {
         {nullptr, "AddMTrips.txt not found!"},
         {"0.4 0.5 1.5 0.5 420 A\r\n0.4 0.5 x 0.5 420 A\r\n", "Trouble reading AddMTrips.txt!"},
         {"0.4 0.5 1.5 0.5 7.5 A\r\n", "Trouble reading AddMTrips.txt!"},
+        {"0.4 0.5 1.5 0.5 7e2 A\r\n", "Trouble reading AddMTrips.txt!"},
+        {"0.4 0.5 1.5 0.5 ,A\r\n", "Trouble reading AddMTrips.txt!"},
+        {"0.4 0.5 1.5 0.5 99999999999999999999 A\r\n", "Trouble reading AddMTrips.txt!"},
         {"0.4 0.5 1.5\r\n", "Trouble reading AddMTrips.txt!"},
     };
     for (const Case& c : cases) {

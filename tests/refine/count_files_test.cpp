@@ -190,6 +190,79 @@ TEST(CountFiles, FormatErrorsAreFatalWithTheirMessage) {
     }
 }
 
+// A share outside 0..1, or a count too large for any link, stops the read with
+// a detail naming the file and its line; the shares 0 and 1 themselves are kept.
+TEST(CountFiles, ValuesOutsideWhatTheTableMeansAreRefused) {
+    struct Case {
+        bool counts;
+        std::string value;  // the value of Main St (line 7 of the file)
+        std::string detail; // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {false, "2", "AddSplits.txt line 7: share 2 is outside 0..1"},
+        {false, "-0.5", "AddSplits.txt line 7: share -0.5 is outside 0..1"},
+        {false, "1e308", "AddSplits.txt line 7: share 1e+308 is outside 0..1"},
+        {false, "0", ""},
+        {false, "1", ""},
+        {true, "1e308", "AddCount.txt line 7: 1e+308 is beyond 1e+09"},
+        {true, "-2e9", "AddCount.txt line 7: -2e+09 is beyond 1e+09"},
+        {true, "1e9", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        CountProject p;
+        p.Write(p.temp(), "GrdCount1.tmp", Line(12, 0, 300) + Line(12, 1, 100));
+        p.Table(c.counts ? "AddCount.txt" : "AddSplits.txt", {"A==>B"}, {"Oak Ave", "Main St"}, {"0.5", c.value});
+        ConvertCountFile(p.ctx, c.counts);
+        if (c.detail.empty()) {
+            EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
+            continue;
+        }
+        EXPECT_TRUE(p.ctx.Stopped());
+        EXPECT_EQ(p.LastError(), "Unable to read numbers in AddCount.txt!\n\r" + c.detail);
+        if (!c.counts) EXPECT_FALSE(p.Exists(p.temp(), "GrdSplits1.tmp"));
+    }
+}
+
+// A field that holds no number reads as 0 as it always did, and the History
+// names the file and the first line where that happened, once per file.
+TEST(CountFiles, FieldsWithoutANumberAreNamedInTheHistory) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> values;  // rows Oak Ave, Main St (lines 7, 8)
+        std::string history;              // empty: no such line
+    };
+    const std::vector<Case> cases = {
+        {"letters", {"4 9", "820 abc"},
+         "AddCount.txt line 8: a field without a number was read as 0: 820 abc"},
+        {"a value missing, then letters", {"4", "x 2"},
+         "AddCount.txt line 7: a field without a number was read as 0: 4"},
+        {"every field a number", {"4 9", "820\t0"}, ""},
+        {"an empty field between TABs", {"4\t\t", "1,2"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountProject p;
+        p.Table("AddCount.txt", {"A==>B", "B==>A"}, {"Oak Ave", "Main St"}, c.values);
+        ConvertCountFile(p.ctx, true);
+        ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+        std::vector<std::string> named;
+        for (const std::string& line : p.host.historyLines) {
+            if (line.find("without a number") != std::string::npos) named.push_back(line);
+        }
+        if (c.history.empty()) {
+            EXPECT_TRUE(named.empty());
+        } else {
+            EXPECT_EQ(named, std::vector<std::string>{c.history});
+        }
+    }
+    // The value the reader gives is kept: "820 abc" is a count of 820 A to B and 0 B to A.
+    CountProject p;
+    p.Table("AddCount.txt", {"A==>B", "B==>A"}, {"Main St"}, {"820 abc"});
+    ConvertCountFile(p.ctx, true);
+    EXPECT_EQ(p.Read(p.temp(), "GrdCount1.tmp"), Line(3, 0, 100) + Line(12, 0, 820) + Line(12, 1, 0));
+}
+
 TEST(CountFiles, MoreThan506ColumnsAreRefused) {
     CountProject p;
     std::vector<std::string> columns(507, "A==>B");

@@ -217,8 +217,8 @@ TEST(CountsFromTimes, PerIntervalFilesAndTheChangeOfALaterPass) {
     EXPECT_NEAR(std::stod(w.HistoryLine("RMS change from previous iteration: ")), std::sqrt(25.0 / 12), 1e-8);
 }
 
-// The fitting library refusing the points (a time that is not a number) leaves
-// the direction unfitted, like a volume that never changes.
+// A time that is not a number leaves the direction unfitted, like a volume that
+// never changes.
 TEST(CountsFromTimes, AFitThatCannotBeMadeLeavesTheDirectionUnfitted) {
     std::vector<double> x, y;
     for (int k = 1; k <= 81; ++k) {
@@ -230,6 +230,83 @@ TEST(CountsFromTimes, AFitThatCannotBeMadeLeavesTheDirectionUnfitted) {
     notANumber[40] = std::nan("");
     EXPECT_FALSE(FitVolumeOnTime(notANumber, y).fitted);
     EXPECT_FALSE(FitVolumeOnTime(x, std::vector<double>(81, 50.0)).fitted);
+}
+
+// The fit is the least-squares line whatever the size of its intercept: times
+// that hardly move under large volumes give intercepts of many thousands.
+TEST(CountsFromTimes, FitsAreTheLeastSquaresLine) {
+    // Points exactly on a line: the line itself, R^2 1.
+    struct Line {
+        double c0, c1, t0, dt;  // y = c0 + c1 t at t = t0 + dt (k mod 7) for k = 1..81
+    };
+    const std::vector<Line> lines = {
+        {100, 20, 1, 1},
+        {-2000, 1500, 2.0, 0.01},
+        {-130000, 60000, 2.2, 0.002},
+        {5000, 3, 0.3, 40},
+    };
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.c0);
+        std::vector<double> x, y;
+        for (int k = 1; k <= 81; ++k) {
+            x.push_back(l.t0 + l.dt * (k % 7));
+            y.push_back(l.c0 + l.c1 * x.back());
+        }
+        const VolumeTimeFit fit = FitVolumeOnTime(x, y);
+        ASSERT_TRUE(fit.fitted);
+        EXPECT_NEAR(fit.c0, l.c0, 1e-6 * std::max(1.0, std::abs(l.c0)));
+        EXPECT_NEAR(fit.c1, l.c1, 1e-6 * std::abs(l.c1));
+        EXPECT_NEAR(fit.r2, 1.0, 1e-9);
+    }
+    // Scattered points: the solution of the normal equations in raw sums
+    //   n c0 + Sx c1 = Sy,  Sx c0 + Sxx c1 = Sxy
+    // and R^2 from the mean squared residual.
+    std::vector<double> x, y;
+    for (int k = 1; k <= 81; ++k) {
+        x.push_back(2.0 + 0.013 * ((k * 37) % 23));
+        y.push_back(-40000 + 21000 * x.back() + 150 * std::sin(k * 1.7) + 90 * ((k * 11) % 5));
+    }
+    long double n = 81, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        sx += x[k], sy += y[k], sxx += x[k] * static_cast<long double>(x[k]), sxy += x[k] * static_cast<long double>(y[k]);
+    }
+    const long double det = n * sxx - sx * sx;
+    const double c1 = static_cast<double>((n * sxy - sx * sy) / det);
+    const double c0 = static_cast<double>((sy * sxx - sx * sxy) / det);
+    double sse = 0, sst = 0;
+    const double mean = static_cast<double>(sy / n);
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        sse += (y[k] - c0 - c1 * x[k]) * (y[k] - c0 - c1 * x[k]);
+        sst += (y[k] - mean) * (y[k] - mean);
+    }
+    const double variance = sst / 80, rms2 = sse / 81;
+    const VolumeTimeFit fit = FitVolumeOnTime(x, y);
+    ASSERT_TRUE(fit.fitted);
+    EXPECT_NEAR(fit.c0, c0, 1e-6 * std::abs(c0));
+    EXPECT_NEAR(fit.c1, c1, 1e-6 * std::abs(c1));
+    EXPECT_NEAR(fit.r2, (variance - rms2 * 80 / 81) / variance, 1e-9);
+    EXPECT_GT(fit.r2, 0.2);
+    EXPECT_LT(fit.r2, 0.999);
+    // Every time the same: no slope can be found.
+    EXPECT_FALSE(FitVolumeOnTime(std::vector<double>(81, 2.0), y).fitted);
+}
+
+// Through the whole routine: a direction whose line has a large negative
+// intercept is estimated, not bypassed.
+TEST(CountsFromTimes, ALargeInterceptIsEstimated) {
+    TimesProject w;
+    const Volumes steep = [](double t, int) { return -5000 + 2600 * t; };  // 1500 at 2.5
+    w.Samples({'e', 70, 2.5, steep}, {'e', 80, 1.5, kLine});
+    SynthesizeCountsFromTimes(w.p.ctx, 0);
+    ASSERT_FALSE(w.p.ctx.Stopped()) << w.p.LastBox();
+    const auto fits = w.Fits();
+    ASSERT_EQ(fits.count(0), 1u);
+    EXPECT_NEAR(fits.at(0)[3], -5000, 1e-6);
+    EXPECT_NEAR(fits.at(0)[4], 2600, 1e-6);
+    const auto e = w.Estimates();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_NEAR(e.at(0), 1500, 1e-6);
+    EXPECT_EQ(w.HistoryLine("Bypassed direction splits: "), "0/2");
 }
 
 // A sample network, or on a later pass a volume network, that cannot be read.

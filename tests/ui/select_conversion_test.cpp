@@ -165,6 +165,11 @@ TEST(SelectConversion, EachRefusalShowsItsMessageAndLeavesTheStopFlag) {
         {"no end of the select list",
          [](SelectProject& p) { p.Write(p.reports(), "Select.txt", p.Lines({"17"})); }, "Select.txt", false, 0,
          "Cannot read Select.txt"},
+        // A select link no integer holds, and a record link beyond any link.
+        {"a select link beyond the 64-bit range", select({"3200100077777777777777777777777"}, {}), "Select.txt", false, 0,
+         "Cannot read Select.txt"},
+        {"a record link beyond the 64-bit range", select({"17"}, {"1e30 0 3 6 0 1"}), "Select.txt", false, 0,
+         "Incompatible files."},
         {"a missing matrix", select({"1"}, {}), "SelMatrix.txt", false, 0, "Cannot find SelMatrix.txt."},
         {"a short matrix",
          [](SelectProject& p) {

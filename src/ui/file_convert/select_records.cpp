@@ -13,6 +13,7 @@
 
 #include "model/context.h"
 #include "model/messages.h"
+#include "model/text_format.h"
 #include "platform/text_reader.h"
 #include "run/project_paths.h"
 
@@ -52,7 +53,7 @@ bool Numbers(const std::string& line, std::vector<double>& values) {
     }
 }
 
-bool IsWhole(double v) { return v == static_cast<double>(static_cast<std::int64_t>(v)); }
+bool IsWhole(double v) { return IsWholeInteger(v); }
 
 std::string Fixed(double value, int width, int decimals) {
     char buf[400];
@@ -181,15 +182,15 @@ private:
             if (!Numbers(line, v) || (v.size() != 6 && v.size() != 9)) Fail("Cannot read " + base_ + extension_);
             const double trips = v[5];
             if (trips < c_.options.minimum) continue;
-            const auto link = static_cast<std::int64_t>(v[0]);
+            const auto link = TruncateToInteger(v[0]);
             const int direction = v[1] != 0 ? 1 : 0;
             const std::string& label = LinkLabel(link);
             const std::string& from = ZoneLabel(v[2]);
             const std::string& to = ZoneLabel(v[3]);
             if (link != prevLink || direction != prevDirection) {
                 std::string heading = label + (direction != 0 ? "  B ==> A" : "  A ==> B");
-                if (v.size() == 9 && v[7] > 0) heading += "  Interval: " + std::to_string(static_cast<std::int64_t>(v[7]));
-                if (v.size() == 9 && v[8] > 0) heading += "  Class: " + std::to_string(static_cast<std::int64_t>(v[8]));
+                if (v.size() == 9 && v[7] > 0) heading += "  Interval: " + std::to_string(TruncateToInteger(v[7]));
+                if (v.size() == 9 && v[8] > 0) heading += "  Class: " + std::to_string(TruncateToInteger(v[8]));
                 Put(out, heading, writeFailure);
                 prevLink = link;
                 prevDirection = direction;
@@ -251,7 +252,7 @@ private:
         std::unordered_map<std::int64_t, std::size_t> position;  // link -> 1..n; other links fall on 0
         for (std::size_t i = 0; i < n; ++i) position.emplace(select_[i], i + 1);
         auto positionOf = [&](double link) -> std::size_t {
-            const auto it = position.find(static_cast<std::int64_t>(link));
+            const auto it = position.find(TruncateToInteger(link));
             return it == position.end() ? 0 : it->second;
         };
         // The sums held sparsely, by row and column.
