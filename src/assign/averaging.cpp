@@ -134,6 +134,9 @@ void AverageVolumes(Context& ctx, int interval) {
     ctx.model.DelayDetailsWritten = delayDetails;
     ReleaseAveragingArrays(frame);
     if (ctx.Stopped()) return;
+    // The movement report follows every averaging of the movements, whatever
+    // LabelFiles says: after the last pass it shows the final averaged movements.
+    if (ctx.run.MovementsWritten) ctx.run.loadedNetwork.services.WriteMovementReport(ctx, interval);
 
     ShowStatus(ctx, kUpdatingMovements);
     // Turning movements and the volume lists.

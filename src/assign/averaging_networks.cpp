@@ -60,7 +60,7 @@ void SizeAveragingArrays(const Context& ctx, AveragingFrame& frame) {
         for (auto& direction : network) direction.assign(links, 0.0);
     }
     frame.workingCapacity.assign(links, 0.0);
-    frame.workingTimed.assign(links, 0);
+    frame.workingType.assign(links, 0);
     for (auto& z : frame.zoneValues) z.assign(zones, 0.0);
 }
 
@@ -69,7 +69,7 @@ void ReleaseAveragingArrays(AveragingFrame& frame) {
         for (auto& direction : network) std::vector<double>().swap(direction);
     }
     std::vector<double>().swap(frame.workingCapacity);
-    std::vector<unsigned char>().swap(frame.workingTimed);
+    std::vector<unsigned char>().swap(frame.workingType);
     for (auto& z : frame.zoneValues) std::vector<double>().swap(z);
 }
 
@@ -169,8 +169,10 @@ void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which) {
         frame.volumes[net][1][i] = ba;
         if (net == 0) {
             frame.workingCapacity[i] = capacity;
-            frame.workingTimed[i] = timed ? 1 : 0;
-        } else if (timed && (capacity != frame.workingCapacity[i] || frame.workingTimed[i] == 0)) {
+            frame.workingType[i] = timed ? static_cast<unsigned char>(r.type) : 0;
+        } else if (timed && (capacity != frame.workingCapacity[i] || frame.workingType[i] != r.type)) {
+            // Another capacity, or another timed type (the same capacity as a one-way
+            // link's, or a connector's 0): the networks do not describe the same link.
             frame.compatible = false;
         }
         if ((l & 4095) == 0) ctx.host.ProcessPendingMessages();

@@ -23,9 +23,9 @@ struct AveragingFrame {
     std::array<int, 2> linkCount{}, zoneCount{}, nodeCount{};
     // Total volumes (base volume included) of link l by network and direction A to B (0), B to A (1).
     std::array<std::array<std::vector<double>, 2>, 2> volumes;
-    // Of the Working network: capacity A to B, and whether the link is timed (types 1 to 4).
+    // Of the Working network: capacity A to B, and the type of a timed link (1 to 4; 0 for the others).
     std::vector<double> workingCapacity;
-    std::vector<unsigned char> workingTimed;
+    std::vector<unsigned char> workingType;
     // Intrazonal trips of zone z (1-based, zones in node order) of both networks.
     std::array<std::vector<double>, 2> zoneValues;
     // Sum of squared volume changes and the link directions averaged (main update).

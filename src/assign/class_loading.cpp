@@ -101,6 +101,10 @@ struct LoadJob {
     std::string treeStem, originStem;     // worker file names before the worker number's part
     std::string classPart, originPart;
 
+    // The largest origin whose loading has begun in this call, on any worker (under
+    // ThreadLock): worker 0's status text shows it.
+    int largestOrigin = 0;
+
     std::mutex failureLock;
     bool failed = false;
     std::string failureText, failureDetail;
@@ -193,8 +197,8 @@ public:
             if (!field.Int(o) || o < 1 || o > job_.zones) throw FileError(names.origins, "Problem reading " + names.origins);
             {
                 std::lock_guard<std::mutex> lock(ctx_.run.ThreadLock);
-                largest_ = std::max(largest_, o);
-                if (k_ == 0) ShowProgress(o);
+                job_.largestOrigin = std::max(job_.largestOrigin, o);
+                if (k_ == 0) ShowProgress(job_.largestOrigin);
             }
             // Worker 0 runs on the window's thread: Stop is seen between its origins.
             if (k_ == 0) ctx_.host.ProcessPendingMessages();
@@ -210,13 +214,16 @@ public:
         }
         out_.records->Finish();
         if (k_ == 0 && ctx_.run.ProgressTotal > 0) {
+            // The other workers may still be counting their origins.
+            std::lock_guard<std::mutex> lock(ctx_.run.ThreadLock);
             ctx_.host.SetProgress(static_cast<int>(ctx_.run.ProgressDone * 100 / ctx_.run.ProgressTotal));
         }
     }
 
 private:
-    void ShowProgress(int o) {
-        std::string text = "Loading trips for Centroid " + std::to_string(o) + ", Class ";
+    // Under ThreadLock: the status text with the largest origin begun, and the bar.
+    void ShowProgress(int largestOrigin) {
+        std::string text = "Loading trips for Centroid " + std::to_string(largestOrigin) + ", Class ";
         text += job_.vehicleClass == 1 ? std::string("1") : ClassLetterOf(ctx_.params, job_.vehicleClass);
         text += ", Interval " + std::to_string(job_.currentInterval);
         ctx_.host.SetStatusText(text.substr(0, std::min(text.size(), kStatusTextMax)));
@@ -734,7 +741,6 @@ public:
     struct VolumeOverflow {
         int link;
     };
-    int Largest() const { return largest_; }
 
 private:
     LoadJob& job_;
@@ -750,7 +756,7 @@ private:
     std::vector<std::size_t> microTouched_;
     // (slice, destination, ground 1 / select 0, list position, direction) -> flow
     std::map<std::tuple<int, int, int, int, int>, double> flows_;
-    int o_ = 0, d_ = 0, previous_ = 0, largest_ = 0;
+    int o_ = 0, d_ = 0, previous_ = 0;
     double trips_ = 0, tableTrips_ = 0;
     FixedVolume whole_;
     bool crossed_ = false, zoneSelected_ = false, wholeValid_ = false;

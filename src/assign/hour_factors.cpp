@@ -1,8 +1,11 @@
 // Hour-averaging factors: single hour, from "VolHour.txt", or from the trips.
 #include "assign/hour_factors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "demand/demand_state.h"
 #include "model/context.h"
 #include "model/history.h"
 #include "model/messages.h"
@@ -172,18 +175,25 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
 
 void ComputeHourAveragingFactors(Context& ctx) {
     const LoadedNetworkDemand& demand = ctx.run.loadedNetwork.demand;
-    // Every hour of the auto period, each range start to end.
+    // The hour rates and the auto period are those the demand step of the pass read
+    // and settled: the rate table of the study area's class (rows 0..23 direct, 24..47
+    // reverse, purposes 1..8) and every hour of each of the auto mode's ranges.
+    const DemandState& d = ctx.model.demand;
+    const HourRateTable& rates = d.HourRates[static_cast<std::size_t>(std::clamp(d.AreaClass, 1, kParameterSetCount))];
+    auto directRate = [&](int h, std::size_t q) { return rates[static_cast<std::size_t>(h)][q + 1]; };
+    auto reverseRate = [&](int h, std::size_t q) { return rates[static_cast<std::size_t>(24 + h)][q + 1]; };
     std::vector<int> hours;
-    for (const auto& [start, end] : demand.AutoHourRanges) {
-        for (int h = start; h <= end; ++h) {
+    for (int r = 0; r < std::min(d.ModeHourRanges[1], 2); ++r) {
+        for (int h = d.ModeStartHour[1][static_cast<std::size_t>(r)]; h <= d.ModeEndHour[1][static_cast<std::size_t>(r)];
+             ++h) {
             if (h >= 0 && h < 24) hours.push_back(h);
         }
     }
     std::array<double, 8> direct{}, reverse{};
     for (const int h : hours) {
         for (std::size_t q = 0; q < 8; ++q) {
-            direct[q] += demand.DirectHourRates[static_cast<std::size_t>(h)][q];
-            reverse[q] += demand.ReverseHourRates[static_cast<std::size_t>(h)][q];
+            direct[q] += directRate(h, q);
+            reverse[q] += reverseRate(h, q);
         }
     }
     double total = 0;
@@ -197,11 +207,10 @@ void ComputeHourAveragingFactors(Context& ctx) {
         const auto hour = static_cast<std::size_t>(h);
         for (std::size_t q = 0; q < 8; ++q) {
             if (direct[q] > 0) {
-                f.hourFractions[hour] += demand.DirectHourRates[hour][q] * demand.VehicleTripsDirect[q] / total / direct[q];
+                f.hourFractions[hour] += directRate(h, q) * demand.VehicleTripsDirect[q] / total / direct[q];
             }
             if (reverse[q] > 0) {
-                f.hourFractions[hour] +=
-                    demand.ReverseHourRates[hour][q] * demand.VehicleTripsReverse[q] / total / reverse[q];
+                f.hourFractions[hour] += reverseRate(h, q) * demand.VehicleTripsReverse[q] / total / reverse[q];
             }
         }
     }

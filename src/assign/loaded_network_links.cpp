@@ -238,6 +238,9 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
         t.base[0] = Value(5);
         t.base[1] = Value(6);
         t.capacity[0] = Value(7);
+        // A B-to-A capacity of 0 means the A-to-B capacity; the averaged network
+        // writes it out, so that what reads the network next sees the capacity used.
+        if (averaging_ != nullptr && ext && Value(9) == 0) Value(9) = Value(7);
         t.capacity[1] = ext ? Value(9) : Value(7);
         if (t.capacity[1] == 0 && t.capacity[0] > 0) t.capacity[1] = t.capacity[0];
         t.freeFlowTime = Value(8);
@@ -269,9 +272,11 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
     double extra[2] = {0, 0};
     const TimingCall call{interval_, freeFlow_, functionalClass_};
     const double rampCapacity = ramp_ == kRampTwoLanes ? p.RampTwoLaneCapacity : p.RampOneLaneCapacity;
-    // A two-way link is timed only when its capacity A to B is positive; a direction
-    // without positive capacity keeps its time.
-    for (int d = 0; d < directions && t.capacity[0] > 0; ++d) {
+    // A direction without positive capacity keeps its time. The loading times a
+    // two-way link only when its capacity A to B is positive; the update after
+    // averaging times each direction by its own capacity.
+    const bool timed = averaging_ != nullptr || t.capacity[0] > 0;
+    for (int d = 0; d < directions && timed; ++d) {
         const auto dd = static_cast<std::size_t>(d);
         if (t.capacity[d] <= 0) continue;
         double v = volume[d];
@@ -298,9 +303,9 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
         time[d] = averaging_ != nullptr ? AveragedLinkTime(ctx_, call, load, extra[d])
                                         : LinkTravelTime(ctx_, call, load, extra[d]);
         if (oneWay && ramp_ != kRampNone) {
-            // The update after averaging hands the ramp delay the link's own capacity.
-            const double capacity = averaging_ != nullptr ? t.capacity[d] : rampCapacity;
-            time[d] += services.AverageRampDelay(ctx_, volume[d] * factors_[dd][l], capacity, Value(2), t.base[d],
+            // The meter delay takes the meter's capacity on every pass, so that it
+            // does not jump between the loading and the update after averaging.
+            time[d] += services.AverageRampDelay(ctx_, volume[d] * factors_[dd][l], rampCapacity, Value(2), t.base[d],
                                                  t.hv[d], t.pce[d], ramp_ == kRampOneLane,
                                                  ctx_.run.pass.IntervalHourFactors[static_cast<std::size_t>(interval_)],
                                                  t.hv[d]);

@@ -28,22 +28,19 @@ using TimeRatioTable = std::array<std::array<double, 14>, 101>;
 using ClassTotals = std::array<double, 14>;
 
 // What the demand steps of the pass leave for the loaded network and its hour
-// factors (filled by trip generation, distribution and the user trip tables).
+// factors (filled by distribution, the mode split and the user trip tables). The
+// hour factors read the hour rates and the auto period from the demand state itself.
 struct LoadedNetworkDemand {
     // Intrazonal trips of zone k (1-based), zones in the order of their node records.
     std::vector<double> IntrazonalTrips;
     // Vehicle trips of the period by purpose 0..7, direct and reverse.
     std::array<double, 8> VehicleTripsDirect{}, VehicleTripsReverse{};
-    // Hour rates (percent) of the area class's set, [hour 0..23][purpose 0..7].
-    std::array<std::array<double, 8>, 24> DirectHourRates{}, ReverseHourRates{};
-    // The auto period's hour ranges, start and end included (two past midnight).
-    std::vector<std::pair<int, int>> AutoHourRanges;
     // A user trip table replaced the trip table.
     bool UserTripTableRead = false;
 };
 
 // The services of the delay, report and refinement subsystems that the writers of
-// loaded networks call. A fresh table holds the program's own.
+// loaded networks and the averaging call. A fresh table holds the program's own.
 struct NetworkWriterServices {
     NetworkWriterServices();
 
@@ -60,6 +57,8 @@ struct NetworkWriterServices {
         WriteMOEReport;
     std::function<void(Context&, int interval)> WriteLinkRMSE;
     std::function<void(Context&, std::vector<bool>& flags, int interval)> ReadSplitLinks;
+    // The labelled movement report of the interval from its averaged movement file.
+    std::function<void(Context&, int interval)> WriteMovementReport;
 };
 
 struct LoadedNetworkState {

@@ -14,6 +14,7 @@ NetworkWriterServices::NetworkWriterServices()
       WriteTimeRatioReport(kez::WriteTimeRatioReport),
       WriteMOEReport(kez::WriteMOEReport),
       WriteLinkRMSE(kez::WriteLinkRMSE),
-      ReadSplitLinks(kez::ReadSplitLinks) {}
+      ReadSplitLinks(kez::ReadSplitLinks),
+      WriteMovementReport(kez::WriteMovementReport) {}
 
 }  // namespace kez

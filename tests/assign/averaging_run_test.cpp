@@ -1,5 +1,5 @@
 // The averaged outputs of three passes of the Town on eight processors do not depend
-// on the number of threads.
+// on the number of threads, and the movement report shows the final averaged movements.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/run_drivers.h"
+#include "support/movement_files.h"
 #include "support/sample_run.h"
 
 namespace kez {
@@ -45,6 +46,26 @@ TEST(AveragingRun, AveragedOutputsDoNotDependOnTheThreads) {
         }
         for (const auto& [name, text] : first) EXPECT_TRUE(files[name] == text) << name;
         EXPECT_EQ(changes, firstChanges);
+    }
+}
+
+TEST(AveragingRun, TheMovementReportShowsTheFinalAveragedMovements) {
+    for (const char labels : {'Y', 'N'}) {
+        SCOPED_TRACE(std::string("LabelFiles ") + labels);
+        fixture::SampleProjectRun run(2);
+        run.ctx.params.EquilibriumIter = 2;
+        run.ctx.params.RMSChangeCriterion = 0;
+        run.ctx.params.LabelFiles = labels;
+        RunWithCascades(run.ctx);
+        ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done");
+        ASSERT_TRUE(fixture::FileExists(run.folder + "Movement.txt"));
+        const fixture::Movements averaged = fixture::WorkFileMovements(run.Read("Move1.tmp"));
+        const fixture::Movements reported = fixture::ReportedMovements(run.Read("Movement.txt"));
+        ASSERT_FALSE(averaged.empty());
+        ASSERT_EQ(reported.size(), averaged.size());
+        for (std::size_t i = 0; i < averaged.size(); ++i) {
+            for (std::size_t m = 0; m < 3; ++m) EXPECT_NEAR(reported[i][m], averaged[i][m], 0.05 + 1e-9) << i;
+        }
     }
 }
 

@@ -9,8 +9,11 @@
 // (4 and 5 used B to A); origin 2 (worker 1) reaches zone 1 over 3, 2, 1 used B to A.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <tuple>
 
 #include "assign/assign_services.h"
@@ -415,6 +418,40 @@ TEST(ClassLoading, StopBetweenOriginsClosesTheRecordFiles) {
     EXPECT_FALSE(f.p.ctx.run.loading.SelectFile.IsOpen());
     // The head is there, and nothing past the origin in hand.
     EXPECT_EQ(f.Reports("Select.txt").substr(0, 23), "       2\r\n   32001000\r\n");
+}
+
+TEST(ClassLoading, TheStatusTextShowsTheLargestOriginBegunOnAnyWorker) {
+    // Worker 0 loads origins 1 and 2, worker 1 origin 3. Worker 0 waits, before its
+    // first origin, until worker 1 has loaded origin 3: its text before origin 2
+    // then names origin 3.
+    Fixture f;
+    Context& ctx = f.p.ctx;
+    LoadTree three;
+    three.origin = 3;
+    fixture::WriteLoadWorker(ctx, 0, {f.one, f.two});
+    fixture::WriteLoadWorker(ctx, 1, {three});
+    const std::string loading = "Loading trips for Centroid ";
+    bool waited = false;
+    f.p.host.onProcessMessages = [&] {
+        if (waited || f.p.host.statusTexts.empty() || f.p.host.statusTexts.back().rfind(loading, 0) != 0) return;
+        waited = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            {
+                std::lock_guard<std::mutex> lock(ctx.run.ThreadLock);
+                if (ctx.run.ProgressDone >= 1) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    AssignClass(ctx, 1);
+    ASSERT_FALSE(ctx.Stopped()) << f.p.LastError();
+    std::vector<std::string> texts;
+    for (const std::string& text : f.p.host.statusTexts) {
+        if (text.rfind(loading, 0) == 0) texts.push_back(text);
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], loading + "3, Class 1, Interval 1");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "demand/rate_files.h"
+#include "demand/vehicle_factors.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -29,9 +31,14 @@ void PeriodOfThreeHours(ScratchProject& p) {
     ctx.params.VCExponent.fill(4);
     ctx.model.network.HighwayStartHour = 7;
     ctx.model.network.HighwayEndHour = 9;
+    // As the demand step leaves them: the rates of the area class's set, the auto period.
+    DemandState& rates = ctx.model.demand;
+    rates.AreaClass = 1;
+    for (std::size_t h = 7; h <= 9; ++h) rates.HourRates[1][h][1] = rates.HourRates[1][24 + h][1] = 10;
+    rates.ModeHourRanges[1] = 1;
+    rates.ModeStartHour[1][0] = 7;
+    rates.ModeEndHour[1][0] = 9;
     LoadedNetworkDemand& d = ctx.run.loadedNetwork.demand;
-    d.AutoHourRanges = {{7, 9}};
-    for (std::size_t h = 7; h <= 9; ++h) d.DirectHourRates[h][0] = d.ReverseHourRates[h][0] = 10;
     d.VehicleTripsDirect[0] = 100;
     d.VehicleTripsReverse[0] = 50;
 }
@@ -73,6 +80,66 @@ TEST_F(HourFactorsTest, EqualRatesOverThreeHoursGiveThirdsAndFactor3TimesAThirdT
     ctx.run.RemainingPasses = 1;
     ComputeHourAveragingFactors(ctx);
     EXPECT_FALSE(p.Exists(p.project(), "VolHour.txt"));
+}
+
+// The demand step's own reading of a rate file of the area class's set (2 here;
+// set 1 keeps the fixture's equal rates), and the pass's vehicle trips of purpose 1:
+// 100 direct, 50 reverse. Hours 7, 8, 9 hold 10/5, 12/5 and 8/10 percent (direct /
+// reverse), hour 10 50/50 outside the period.
+TEST_F(HourFactorsTest, APeriodOfSeveralHoursTakesTheRatesTheDemandStepRead) {
+    std::string file;
+    for (int h = 0; h < 24; ++h) {
+        const char* purpose1 = h == 7 ? "10 5" : h == 8 ? "12 5" : h == 9 ? "8 10" : h == 10 ? "50 50" : "0 0";
+        file += std::string(purpose1) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+    }
+    struct Case {
+        char full24;
+        std::array<double, 24> fractions;
+        double factor;              // of every class, exponent 4
+        double autoDirect, autoReverse;  // the pair's vehicle factors of the mode split
+    };
+    std::array<double, 24> period{}, day;
+    // Fraction of hour h: direct rate / 30 x 100 / 150 + reverse rate / 20 x 50 / 150.
+    period[7] = 11.0 / 36;
+    period[8] = 7.0 / 20;
+    period[9] = 31.0 / 90;
+    day.fill(1.0 / 24);
+    const Case cases[] = {
+        {'N', period, std::pow(11.0 / 36, 5) + std::pow(7.0 / 20, 5) + std::pow(31.0 / 90, 5), 0.30, 0.20},
+        // A day: no hour rates; the given factors (1) and every hour alike, half the trips each way.
+        {'Y', day, 1, 0.5, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("Full24 ") + c.full24);
+        ScratchProject fresh;
+        Context& x = fresh.ctx;
+        PeriodOfThreeHours(fresh);
+        x.params.Full24 = c.full24;
+        x.params.Flip = 'N';  // the file's columns as written: direct, then reverse
+        DemandState& d = x.model.demand;
+        d.AreaClass = 2;
+        d.ModeHourRanges[1] = 0;
+        d.TripOccupancy[1][1] = 1;
+        x.model.PurposeModes[0][0] = true;
+        fresh.Write(fresh.project(), "HRATES2.TXT", file);
+        ASSERT_TRUE(ReadHourRates(x, 2)) << fresh.LastError();
+        ASSERT_TRUE(CheckModeHours(x)) << fresh.LastError();
+        VehicleFactors vehicles;
+        ASSERT_TRUE(PeriodVehicleFactors(x, 2, 1, 1, kNoExpressionOccupancy, vehicles));
+        EXPECT_NEAR(vehicles.Direct[1], c.autoDirect, 1e-12);
+        EXPECT_NEAR(vehicles.Reverse[1], c.autoReverse, 1e-12);
+
+        SetHourAveragingFactors(x, false);
+        ASSERT_FALSE(x.Stopped()) << fresh.LastError();
+        for (std::size_t h = 0; h < 24; ++h) {
+            EXPECT_NEAR(x.run.loadedNetwork.HourFractions[h], c.fractions[h], 1e-15) << h;
+        }
+        for (const double f : x.run.pass.VolHourClassFactors) EXPECT_NEAR(f, c.factor, 1e-15);
+        HourFactors written;
+        int bad = 0;
+        ASSERT_TRUE(ParseVolHour(fresh.Read(fresh.project(), "VolHour.txt"), written, bad));
+        for (std::size_t h = 0; h < 24; ++h) EXPECT_NEAR(written.hourFractions[h], c.fractions[h], 1e-14) << h;
+    }
 }
 
 TEST_F(HourFactorsTest, FileWithOneNumberAppliesToEveryClassAndPositiveGivenFactorsOverride) {
@@ -181,8 +248,7 @@ TEST_F(HourFactorsTest, FailuresStopTheRunWithoutWritingTheFile) {
          compute, "No vehicle trips in the system!"},
         {"a fraction above 1 raised to a high power",
          [](Context& c, ScratchProject&) {
-             auto& d = c.run.loadedNetwork.demand;
-             d.DirectHourRates[8][0] = -15;  // hour 7 then carries 10 / 5 of the direct trips
+             c.model.demand.HourRates[1][8][1] = -15;  // hour 7 then carries 10 / 5 of the direct trips
              c.params.VCExponent[4] = 300;  // 301 x ln(13 / 9) is above 80
          },
          compute, "Unable to compute hour averaging factor!"},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/run_drivers.h"
+#include "support/movement_files.h"
 #include "support/sample_run.h"
 #include "support/scratch_folder.h"
 
@@ -59,6 +60,40 @@ TEST(IntervalsAveragingRun, TwoAveragedPassesOfFourIntervalsEndDone) {
     }
     // The labelled queue report of the report intervals.
     EXPECT_EQ(fixture::ReadFile(run.folder + "QueueLengths.txt").rfind("LINK QUEUE LENGTHS", 0), 0u);
+}
+
+// Each interval's movement report shows its averaged movements, and the period's
+// report their sums over the report intervals (2 to 4), each term rounded to 0.1.
+TEST(IntervalsAveragingRun, MovementReportsShowTheAveragedMovements) {
+    IntervalsRun run;
+    run.ctx.params.Intermediate = 'Y';  // the movement work files stay
+    RunProject(run.ctx);
+    ASSERT_FALSE(run.host.historyLines.empty());
+    ASSERT_EQ(run.host.historyLines.back().rfind("Done", 0), 0u) << run.host.historyLines.back();
+    ASSERT_EQ(run.ctx.params.ReportIntervalBegin, 2);
+    ASSERT_EQ(run.ctx.params.ReportIntervalEnd, 4);
+    fixture::Movements period;
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        const std::string n = std::to_string(k);
+        const fixture::Movements averaged = fixture::WorkFileMovements(run.Read("Move1" + n + ".tmp"));
+        const fixture::Movements reported = fixture::ReportedMovements(run.Read("Movement" + n + ".txt"));
+        ASSERT_FALSE(averaged.empty());
+        ASSERT_EQ(reported.size(), averaged.size());
+        for (std::size_t i = 0; i < averaged.size(); ++i) {
+            for (std::size_t m = 0; m < 3; ++m) EXPECT_NEAR(reported[i][m], averaged[i][m], 0.05 + 1e-9) << i;
+        }
+        if (k < 2) continue;
+        period.resize(averaged.size());
+        for (std::size_t i = 0; i < averaged.size(); ++i) {
+            for (std::size_t m = 0; m < 3; ++m) period[i][m] += averaged[i][m];
+        }
+    }
+    const fixture::Movements reported = fixture::ReportedMovements(run.Read("Movement.txt"));
+    ASSERT_EQ(reported.size(), period.size());
+    for (std::size_t i = 0; i < period.size(); ++i) {
+        for (std::size_t m = 0; m < 3; ++m) EXPECT_NEAR(reported[i][m], period[i][m], 3 * 0.05 + 1e-9) << i;
+    }
 }
 
 }  // namespace

@@ -306,6 +306,72 @@ TEST_F(NetworkUpdate, EveryValueKindIsAveragedAndTimedByItsType) {
     EXPECT_DOUBLE_EQ(NodeValue("Zone B", 10), 30);
 }
 
+TEST_F(NetworkUpdate, EachDirectionOfATwoWayLinkIsTimedByItsOwnCapacity) {
+    // Link 3 (t0 10) with the capacities A to B (attribute 7) and B to A (attribute
+    // 9) of the case; averaged volumes 150 A to B and 131.5 B to A, no second-way share.
+    ctx.params.SecondWayAdd = 0;
+    struct Case {
+        const char* name;
+        double capacityAB, capacityBA;
+        double timeAB, timeBA, writtenBA;
+    };
+    const Case cases[] = {
+        // A to B keeps its time 10; B to A: 10 + 1.5 (131.5 / 120)^4.
+        {"A to B closed", 0, 120, 10, 10 + 1.5 * std::pow(131.5 / 120, 4), 120},
+        // B to A takes the capacity A to B, and the averaged network holds it.
+        {"B to A 0 means A to B", 1000, 0, Time(150), Time(131.5), 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Network working = UpdateNetwork({0, 0, 100, 100}), output = UpdateNetwork({0, 0, 200, 163});
+        for (Network* n : {&working, &output}) {
+            n->links[2].values[6] = Num(c.capacityAB);
+            n->links[2].values[8] = Num(c.capacityBA);
+        }
+        Files(working, output);
+        AverageVolumes(ctx, 0);
+        ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+        const std::vector<double> link = Link(3);
+        EXPECT_NEAR(link[30], 150, 1e-4);
+        EXPECT_NEAR(link[31], 131.5, 1e-4);
+        EXPECT_NEAR(link[3], c.timeAB, 1e-7);
+        EXPECT_NEAR(link[4], c.timeBA, 1e-7);
+        EXPECT_EQ(link[7], c.capacityAB);
+        EXPECT_EQ(link[9], c.writtenBA);
+    }
+}
+
+TEST_F(NetworkUpdate, AMeteredRampTakesTheMetersCapacityOnEveryPass) {
+    // Route 1 a one-lane metered ramp: link capacity 1000, meter capacity 600. The
+    // same volume of 500 (base volume apart) gives the ramp delay the same values
+    // on the first pass and after averaging.
+    ctx.params.RampOneLaneCapacity = 600;
+    Network ramp = UpdateNetwork({500, 500});
+    ramp.links[0].values[0] = "1m3F   d";
+    ramp.nodes[1] = {2, 200, 0, 4, fixture::Values({0, 0, 0}), ""};  // the ramp ends at a merge, not an intersection
+    auto rampCalls = [&] {
+        std::vector<std::string> found;
+        for (const std::string& call : t.calls) {
+            if (call.rfind("AverageRampDelay(", 0) == 0) found.push_back(call);
+        }
+        t.calls.clear();
+        return found;
+    };
+    t.Read(ramp);
+    t.Write("Move2.tmp", "");
+    t.SetVolume(1, 500, 0);
+    ctx.run.RemainingPasses = ctx.params.EquilibriumIter;  // the first pass
+    CreateLoadedNetwork(ctx, 1, false, 0);
+    ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+    const std::vector<std::string> first = rampCalls();
+    EXPECT_EQ(first, std::vector<std::string>{"AverageRampDelay(500,600,1)"});
+    ctx.run.RemainingPasses = ctx.params.EquilibriumIter - 1;
+    Files(ramp, ramp);
+    AverageVolumes(ctx, 0);
+    ASSERT_FALSE(ctx.Stopped()) << t.p.LastBox();
+    EXPECT_EQ(rampCalls(), first);
+}
+
 TEST(NetworkUpdateCounts, CountedDirectionsGetTheirAveragedVolumesAndFlags) {
     // Counts on every kind of link; only a two-way link whose code ends in B flags
     // its directions as counted together.
@@ -524,6 +590,22 @@ TEST_F(NetworkUpdate, StopsWithTheMessageOfEachFault) {
          [](UpdateProject& u) {
              Network output = UpdateNetwork({});
              output.links[1] = {1, 3, 3, fixture::Values({0, 60, 3, 3, 5, 0, 0}), "", {}};
+             u.Files(UpdateNetwork({}), output);
+         },
+         "Supplied networks are incompatible!"},
+        {"a one-way link made two-way with its capacity",
+         [](UpdateProject& u) {
+             Network output = UpdateNetwork({});
+             output.links[1].type = 2;
+             output.links[1].values = UpdateNetwork({}).links[2].values;  // capacity A to B 1000, as route 2's
+             u.Files(UpdateNetwork({}), output);
+         },
+         "Supplied networks are incompatible!"},
+        {"a two-way link made one-way with its capacity",
+         [](UpdateProject& u) {
+             Network output = UpdateNetwork({});
+             output.links[2].type = 1;
+             output.links[2].values = OneWay("1S3cS3", 1000, 0, 0);
              u.Files(UpdateNetwork({}), output);
          },
          "Supplied networks are incompatible!"},

@@ -1,0 +1,102 @@
+// A period of several hours in a whole run of the Town: the network's end hour
+// moved from 7 to 9, the model's own trips. With Full24 'N' the hour-averaging
+// factors come from the hour rates of the study area's rate file ("HRATES4.TXT")
+// and the pass's vehicle trips by purpose, worked out here from the file by the
+// rule of the factors; with Full24 'Y' they are read, from "VolHourU.txt" as the
+// Town has a metered ramp, the positive given factors over the file's. Both runs
+// end "Done".
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assign/hour_factors.h"
+#include "run/run_drivers.h"
+#include "support/sample_run.h"
+
+namespace kez {
+namespace {
+
+// Rows 0..23 of an hour-rate file: per purpose 1..8 the direct and the reverse percent.
+std::vector<std::array<double, 16>> RateRows(const std::string& text) {
+    std::vector<std::array<double, 16>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line) && rows.size() < 24) {
+        std::istringstream numbers(line);
+        std::array<double, 16> row{};
+        for (double& x : row) numbers >> x;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(PeriodHoursRun, AThreeHourPeriodTakesItsFactorsFromTheRateFile) {
+    for (const char full24 : {'N', 'Y'}) {
+        SCOPED_TRACE(std::string("Full24 ") + full24);
+        fixture::SampleProjectRun run(2);
+        run.ctx.params.Full24 = full24;
+        run.ctx.params.AssumeVolHour = 'Y';
+        std::string network = run.Read("Town.dta");
+        const std::string endHour = "End hour                                7 0";
+        ASSERT_NE(network.find(endHour), std::string::npos);
+        network.replace(network.find(endHour), endHour.size(), "End hour                                9 0");
+        fixture::WriteFile(run.folder + "Town.dta", network);
+        if (full24 == 'Y') {
+            std::string user = "0.5\r\n";
+            for (int h = 0; h < 24; ++h) user += (h == 7 ? "0.2" : h == 8 ? "0.5" : h == 9 ? "0.3" : "0") + std::string("\r\n");
+            fixture::WriteFile(run.folder + "VolHourU.txt", user);
+        }
+        run.ctx.files.Invalidate(run.folder);
+        RunWithCascades(run.ctx);
+        ASSERT_FALSE(run.host.historyLines.empty());
+        ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done")
+            << (run.host.messageBoxes.empty() ? std::string() : run.host.messageBoxes.back().text);
+
+        std::array<double, 24> fractions{};
+        std::array<double, 14> factors{};
+        if (full24 == 'N') {
+            // Fraction of hour h: the sum over purposes q of direct rate(h, q) / (its sum
+            // over hours 7..9) x the direct trips of q / all trips, and the same reverse.
+            const auto rows = RateRows(run.Read("HRATES4.TXT"));
+            ASSERT_EQ(rows.size(), 24u);
+            const auto& demand = run.ctx.run.loadedNetwork.demand;
+            double total = 0;
+            for (std::size_t q = 0; q < 8; ++q) total += demand.VehicleTripsDirect[q] + demand.VehicleTripsReverse[q];
+            ASSERT_GT(total, 0);
+            for (std::size_t q = 0; q < 8; ++q) {
+                for (std::size_t way = 0; way < 2; ++way) {
+                    const double trips = way == 0 ? demand.VehicleTripsDirect[q] : demand.VehicleTripsReverse[q];
+                    double sum = 0;
+                    for (std::size_t h = 7; h <= 9; ++h) sum += rows[h][2 * q + way];
+                    if (sum <= 0) continue;
+                    for (std::size_t h = 7; h <= 9; ++h) fractions[h] += rows[h][2 * q + way] / sum * trips / total;
+                }
+            }
+            for (std::size_t c = 0; c < 14; ++c) {
+                for (std::size_t h = 7; h <= 9; ++h) {
+                    factors[c] += std::pow(fractions[h], run.ctx.params.VCExponent[c + 1] + 1);
+                }
+            }
+        } else {
+            fractions[7] = 0.2;
+            fractions[8] = 0.5;
+            fractions[9] = 0.3;
+            for (std::size_t c = 0; c < 14; ++c) factors[c] = run.ctx.params.GivenVolHour[c + 1];
+        }
+        HourFactors written;
+        int bad = 0;
+        ASSERT_TRUE(ParseVolHour(run.Read("VolHour.txt"), written, bad)) << bad;
+        for (std::size_t h = 0; h < 24; ++h) EXPECT_NEAR(written.hourFractions[h], fractions[h], 1e-13) << h;
+        for (std::size_t c = 0; c < 14; ++c) EXPECT_NEAR(written.classFactors[c], factors[c], 1e-13) << c;
+        double sum = 0;
+        for (const double f : written.hourFractions) sum += f;
+        EXPECT_NEAR(sum, 1, 1e-13);
+    }
+}
+
+}  // namespace
+}  // namespace kez
