@@ -1,8 +1,9 @@
 # Kez II — top-level commands. The code itself is built by CMake.
-#   make demo   install what is missing, build, run a copy of the sample project
-#   make test   install what is missing, build, run the whole test suite
-#   make fuzz   build the fuzz targets (clang, sanitizers) and run each FUZZ_SECONDS
-#   make bench  build and run the benchmarks
+#   make demo   install what is missing, build kez alone, run copies of the sample projects
+#   make test   install what is missing, build everything, run the whole test suite
+#   make fuzz   install clang and its sanitizer runtime when missing, build the fuzz
+#               targets and run each FUZZ_SECONDS
+#   make bench  install Google Benchmark when missing, build and run the benchmarks
 #   make screenshot  a picture of the desktop window in a run, for the README (docs/)
 
 BUILD_DIR   ?= build
@@ -10,8 +11,12 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 600
 SAMPLE      ?= examples/sample
 INTERVALS   ?= examples/intervals
-DEB_PACKAGES = cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev \
-               libbenchmark-dev qt6-base-dev libalglib-dev clang libclang-rt-dev locales
+# What every build needs (the build configures the tests and the desktop window too).
+DEB_PACKAGES = cmake g++ make ninja-build libgtest-dev libgmock-dev \
+               qt6-base-dev libalglib-dev locales
+# Only for the targets of their name.
+FUZZ_PACKAGES = clang libclang-rt-dev
+BENCH_PACKAGES = libbenchmark-dev
 SCREENSHOT_PACKAGES = xvfb xauth
 
 .PHONY: setup configure build test demo fuzz bench screenshot clean
@@ -51,7 +56,9 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-demo: build
+# Only what the demo runs: kez.
+demo: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target kez
 	@rm -rf $(BUILD_DIR)/demo && mkdir -p $(BUILD_DIR)/demo && cp -r $(SAMPLE) $(BUILD_DIR)/demo/
 	@cd $(BUILD_DIR)/demo/$(notdir $(SAMPLE)) && ../../kez . auto; status=$$?; \
 	  echo; echo "Sample project run in $(BUILD_DIR)/demo/$(notdir $(SAMPLE))"; \
@@ -66,11 +73,15 @@ demo: build
 	  echo "History: $(BUILD_DIR)/demo/$(notdir $(INTERVALS))/History.txt"; exit $$status
 	$(call demo_variant,examples/refine,Reports/)
 
-bench: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+# Configured again once Google Benchmark is there: without it the build has no benchmarks.
+bench: setup
+	$(call install_missing,$(BENCH_PACKAGES))
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 fuzz: setup
+	$(call install_missing,$(FUZZ_PACKAGES))
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKEZ_FUZZ=ON -DKEZ_BUILD_TESTS=OFF -DKEZ_BUILD_BENCH=OFF -DKEZ_BUILD_GUI=OFF > /dev/null
 	@cmake --build $(BUILD_DIR)-fuzz -j $(JOBS)

@@ -7,17 +7,18 @@
 
 #include <vector>
 
+#include "no_network_data.h"
 #include "tntp_network.h"
 
 namespace kez::bench {
 
 // Runs the baseline on `net` once per iteration of `state`, as `timed(run)`, where
-// `run` is the untimed call; without the network, skips the entry naming `missing`
-// and returns false.
+// `run` is the untimed call; without the network, skips the entry (no network
+// data) and returns false.
 template <class Timed>
-bool RunDenseBaseline(benchmark::State& state, const TntpNetwork* net, const char* missing, Timed timed) {
+bool RunDenseBaseline(benchmark::State& state, const TntpNetwork* net, Timed timed) {
     if (net == nullptr) {
-        state.SkipWithError(missing);
+        SkipForNoNetworkData(state);
         return false;
     }
     const ForwardStar graph = BuildForwardStar(*net);

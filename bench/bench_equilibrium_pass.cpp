@@ -26,6 +26,7 @@
 #include "run/run_drivers.h"
 #include "support/scratch_folder.h"
 #include "baseline_entry.h"
+#include "no_network_data.h"
 #include "tntp_project.h"
 
 namespace {
@@ -85,7 +86,7 @@ Seconds& BaselineSeconds() {
 
 void BM_BaselineTreesAndLoading(benchmark::State& state) {
     Seconds seconds;
-    const bool ran = bench::RunDenseBaseline(state, Austin(), "Austin-tapb not found", [&seconds](auto run) {
+    const bool ran = bench::RunDenseBaseline(state, Austin(), [&seconds](auto run) {
         Stopwatch watch(seconds, true);
         run();
     });
@@ -107,7 +108,7 @@ Step Timed(Step step, Seconds& seconds, const Context& ctx) {
 void BM_LaterPass(benchmark::State& state) {
     const bench::TntpNetwork* net = Austin();
     if (net == nullptr) {
-        state.SkipWithError("Austin-tapb not found");
+        bench::SkipForNoNetworkData(state);
         return;
     }
     const int maxThreads = static_cast<int>(state.range(0));
@@ -168,6 +169,10 @@ void BM_LaterPass(benchmark::State& state) {
 
 void BM_Ratios(benchmark::State& state) {
     for (auto _ : state) {
+    }
+    if (Austin() == nullptr) {
+        bench::SkipForNoNetworkData(state);
+        return;
     }
     const auto& t = Timings();
     if (BaselineSeconds().wall == 0 || t.count(1) == 0 || t.count(8) == 0) {

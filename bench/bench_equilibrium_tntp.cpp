@@ -20,6 +20,7 @@
 #include "run/run_drivers.h"
 #include "support/network_fixture.h"
 #include "support/scratch_folder.h"
+#include "no_network_data.h"
 #include "tntp_project.h"
 
 namespace {
@@ -107,7 +108,7 @@ void BM_EquilibriumTntp(benchmark::State& state) {
     bench::TripMatrix trips;
     const bench::TntpNetwork* net = CaseNetwork(c, trips);
     if (net == nullptr) {
-        state.SkipWithError("TNTP network or trips not found");
+        bench::SkipForNoNetworkData(state);
         return;
     }
     std::vector<PassFigures>& passes = Figures(static_cast<int>(state.range(0)));
@@ -149,7 +150,11 @@ void BM_CriterionEndsRun(benchmark::State& state) {
     bench::TripMatrix trips;
     const bench::TntpNetwork* net = CaseNetwork(c, trips);
     const std::vector<PassFigures>& full = Figures(static_cast<int>(state.range(0)));
-    if (net == nullptr || full.size() < 12) {
+    if (net == nullptr) {
+        bench::SkipForNoNetworkData(state);
+        return;
+    }
+    if (full.size() < 12) {
         state.SkipWithError("the 30-pass run of the network is missing");
         return;
     }

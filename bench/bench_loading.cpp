@@ -16,6 +16,7 @@
 #include "paths/path_driver.h"
 #include "paths/paths_services.h"
 #include "baseline_entry.h"
+#include "no_network_data.h"
 #include "support/loading_fixture.h"
 #include "tntp_network.h"
 
@@ -35,7 +36,7 @@ std::map<int, double>& Seconds() {
 
 void BM_BaselineTreesAndLoading(benchmark::State& state) {
     double seconds = 0;
-    const bool ran = bench::RunDenseBaseline(state, Austin(), "Austin-tapb not found", [&seconds](auto run) {
+    const bool ran = bench::RunDenseBaseline(state, Austin(), [&seconds](auto run) {
         const auto start = Clock::now();
         run();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
@@ -46,7 +47,7 @@ void BM_BaselineTreesAndLoading(benchmark::State& state) {
 
 void BM_AssignClass(benchmark::State& state) {
     if (Austin() == nullptr) {
-        state.SkipWithError("Austin-tapb not found");
+        bench::SkipForNoNetworkData(state);
         return;
     }
     const int maxThreads = static_cast<int>(state.range(0));
@@ -81,6 +82,10 @@ void BM_AssignClass(benchmark::State& state) {
 
 void BM_Ratios(benchmark::State& state) {
     for (auto _ : state) {
+    }
+    if (Austin() == nullptr) {
+        bench::SkipForNoNetworkData(state);
+        return;
     }
     const auto& s = Seconds();
     if (s.count(0) == 0 || s.count(1) == 0 || s.count(8) == 0) {

@@ -24,6 +24,7 @@
 #include "run/parameter_keys.h"
 #include "support/path_fixture.h"
 #include "support/reference_tree.h"
+#include "no_network_data.h"
 #include "tntp_network.h"
 
 namespace {
@@ -79,7 +80,7 @@ Figures& Results() {
 void BM_NodeDijkstra(benchmark::State& state) {
     const bench::TntpNetwork* net = Chicago();
     if (net == nullptr) {
-        state.SkipWithError("chicago-regional not found");
+        bench::SkipForNoNetworkData(state);
         return;
     }
     const bench::ForwardStar graph = bench::BuildForwardStar(*net);
@@ -102,7 +103,7 @@ void BM_NodeDijkstra(benchmark::State& state) {
 
 void BM_LabelTrees(benchmark::State& state) {
     if (Chicago() == nullptr) {
-        state.SkipWithError("chicago-regional not found");
+        bench::SkipForNoNetworkData(state);
         return;
     }
     const int scenario = static_cast<int>(state.range(0));
@@ -126,7 +127,7 @@ void BM_LabelTrees(benchmark::State& state) {
 
 void BM_PathBuildingWithFiles(benchmark::State& state) {
     if (Chicago() == nullptr) {
-        state.SkipWithError("chicago-regional not found");
+        bench::SkipForNoNetworkData(state);
         return;
     }
     const int scenario = static_cast<int>(state.range(0));
@@ -147,7 +148,7 @@ void BM_PathBuildingWithFiles(benchmark::State& state) {
 
 void BM_ReferenceCheck(benchmark::State& state) {
     if (Chicago() == nullptr) {
-        state.SkipWithError("chicago-regional not found");
+        bench::SkipForNoNetworkData(state);
         return;
     }
     int checked = 0;
@@ -190,6 +191,10 @@ void BM_ReferenceCheck(benchmark::State& state) {
 
 void BM_Summary(benchmark::State& state) {
     for (auto _ : state) {
+    }
+    if (Chicago() == nullptr) {
+        bench::SkipForNoNetworkData(state);
+        return;
     }
     const Figures& f = Results();
     if (f.dijkstraPerTree <= 0) {

@@ -1,8 +1,7 @@
 // kez: the command-line front end. Performs the Run command once (cascades
 // included) on a project folder, as the desktop window's automatic mode does,
-// printing status texts, History lines and (on a terminal) a progress bar.
-#include <unistd.h>
-
+// printing History lines and, on a terminal, a progress bar with the status
+// text (otherwise the final status text). Errors go to the error output.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +11,7 @@
 #include "model/messages.h"
 #include "platform/console_host.h"
 #include "platform/files.h"
+#include "run/convergence.h"
 #include "run/startup.h"
 #include "run/user_hooks.h"
 
@@ -25,12 +25,15 @@ constexpr int kExitHookLibraryRefused = 3;
 void PrintHelp() {
     std::printf(
         "Usage: kez [FOLDER] [auto]\n"
+        "       kez --version | --help\n"
         "\n"
         "Runs the Kez II project in FOLDER (default: the current folder) once, cascades\n"
         "included, as the desktop program's automatic mode does. \"auto\" may stand in\n"
-        "place of FOLDER or after it. Status texts and History lines are printed as they\n"
-        "come; a progress bar is drawn when the output is a terminal. The run's log is\n"
-        "\"History.txt\" in the project's reports folder.\n"
+        "place of FOLDER or after it. History lines are printed as they come. On a\n"
+        "terminal a progress bar shows the status text; when the output is a file or a\n"
+        "pipe, the status text is printed once, as it stands at the end. Message boxes\n"
+        "and errors go to the error output. The run's log is \"History.txt\" in the\n"
+        "project's reports folder.\n"
         "\n"
         "User hooks: a library %s in the folder of this program (never the project\n"
         "folder or the current folder) is loaded and called at its hook points.\n"
@@ -49,6 +52,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         PrintHelp();
+        return kExitDone;
+    }
+    if (!args.empty() && args[0] == "--version") {
+        // The text of the run's History line.
+        std::printf("Kez II Version: %s\n", kez::GetProgramVersion().c_str());
         return kExitDone;
     }
 
@@ -70,9 +78,10 @@ int main(int argc, char** argv) {
     // and recorded in the History, never waited on.
     ctx.run.AutoRun = true;
     if (ctx.run.ParametersMissing) {
-        host.Finish();
-        // On a terminal the status line was drawn on the bar, which is gone now.
-        if (isatty(fileno(stdout)) != 0) std::printf("%s\n", kez::LoadMessage(ctx, 528).c_str());
+        // The status text "No parameters loaded!" is an error here: it goes to the
+        // error output, not with the status texts.
+        host.Finish(false);
+        std::fprintf(stderr, "%s\n", kez::LoadMessage(ctx, 528).c_str());
         return kExitNoParameters;
     }
     control.RunCommand();

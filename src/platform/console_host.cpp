@@ -42,12 +42,9 @@ void ConsoleHost::DrawBar() {
 
 void ConsoleHost::SetStatusText(std::string_view text) {
     status_.assign(text);
-    if (terminal_) {
-        DrawBar();
-    } else if (!text.empty()) {
-        std::fprintf(out_, "%.*s\n", static_cast<int>(text.size()), text.data());
-        std::fflush(out_);
-    }
+    // Off a terminal the text is kept for Finish: many status texts of a run
+    // are also History lines and would be printed twice.
+    DrawBar();
 }
 
 void ConsoleHost::ShowMessageBox(std::string_view caption, std::string_view text) {
@@ -73,6 +70,13 @@ void ConsoleHost::SetProgress(int position) {
     DrawBar();
 }
 
-void ConsoleHost::Finish() { ClearBar(); }
+void ConsoleHost::Finish(bool withStatus) {
+    ClearBar();
+    if (!terminal_ && withStatus && !status_.empty()) {
+        std::fprintf(out_, "%s\n", status_.c_str());
+        std::fflush(out_);
+    }
+    status_.clear();
+}
 
 }  // namespace kez

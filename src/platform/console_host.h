@@ -1,6 +1,9 @@
-// The host of the command-line front end: status texts and History lines are
-// printed as they come, message boxes are printed and do not wait for a key,
-// and a progress bar is drawn only when the output is a terminal.
+// The host of the command-line front end. On a terminal, History lines are
+// printed as they come under a progress bar that carries the status text. When
+// the output is a file or a pipe, History lines are printed as they come and
+// the status text only once, as it stands at the end: a script's log is the
+// run's History and its final status, not every passing status text. Message
+// boxes go to the error output and do not wait for a key.
 #pragma once
 
 #include <cstdio>
@@ -22,8 +25,9 @@ public:
     void SetWindowIcon(WindowIcon) override {}
     void ProcessPendingMessages() override {}
 
-    // The final newline after a drawn progress bar.
-    void Finish();
+    // The end of the output: on a terminal the bar is cleared; otherwise the
+    // final status text is printed (when there is one and `withStatus`).
+    void Finish(bool withStatus = true);
 
 private:
     void ClearBar();

@@ -1,8 +1,10 @@
 #include "platform/files.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -148,6 +150,22 @@ bool FileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 int ProcessorCount() {
+    // The processors this thread may run on (a taskset or a container's cpuset
+    // leaves fewer than the machine has); the set is grown for machines with
+    // more processors than the fixed set holds.
+    for (int size = CPU_SETSIZE; size <= (1 << 16); size *= 2) {
+        cpu_set_t* set = CPU_ALLOC(size);
+        if (set == nullptr) break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(size);
+        CPU_ZERO_S(bytes, set);
+        const bool read = sched_getaffinity(0, bytes, set) == 0;
+        const int count = read ? CPU_COUNT_S(bytes, set) : 0;
+        const bool tooSmall = !read && errno == EINVAL;
+        CPU_FREE(set);
+        if (read && count > 0) return count;
+        if (!tooSmall) break;
+    }
+    // Where the mask cannot be read: what the system reports.
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : static_cast<int>(n);
 }

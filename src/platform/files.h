@@ -54,7 +54,8 @@ private:
     std::unordered_map<std::string, Listing> cache_;
 };
 
-// Processors the system reports (at least 1).
+// Processors the calling thread may run on, as its affinity mask says (at
+// least 1); what the system reports where the mask cannot be read.
 int ProcessorCount();
 // The program version shown after "Kez II Version: ".
 std::string ProgramVersion();

@@ -1,5 +1,6 @@
-// The command-line host: plain lines when the output is a file or a pipe, a
-// progress bar that stays on one row of the terminal when it is one.
+// The command-line host: History lines and the final status text when the
+// output is a file or a pipe, a progress bar that stays on one row of the
+// terminal when it is one.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -32,15 +33,45 @@ TEST(ConsoleHost, PlainLinesWhenTheOutputIsNotATerminal) {
         ConsoleHost host(out, err);
         host.SetStatusText("Loading trips to links.");
         host.SetProgress(40);
-        host.SetStatusText("");  // an empty status text prints nothing
+        host.SetStatusText("");  // the final status text is empty: nothing is printed for it
         host.AppendHistory("Iter: 1", 0);
         host.ShowMessageBox("Terminating", "Negative Travel Time Detected\n\rOrigin zone is 17");
         host.Finish();
     }
-    EXPECT_EQ(Contents(out), "Loading trips to links.\nIter: 1\n");
+    EXPECT_EQ(Contents(out), "Iter: 1\n");
     EXPECT_EQ(Contents(err), "[Terminating] Negative Travel Time Detected\nOrigin zone is 17\n");
     std::fclose(out);
     std::fclose(err);
+}
+
+// Off a terminal a status text is printed only as it stands at the end, once:
+// a text shown both as status and as History line (the averaging weight) is one
+// line, and the passing status texts of a run are none. Finish(false) leaves the
+// final status out (the front end prints it as an error instead).
+TEST(ConsoleHost, OffATerminalOnlyTheFinalStatusTextIsPrinted) {
+    const struct Case {
+        bool withStatus;
+        const char* printed;
+    } cases[] = {{true, "Weight: 0.5\nKez II is inactive.\n"}, {false, "Weight: 0.5\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withStatus);
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        ASSERT_NE(err, nullptr);
+        {
+            ConsoleHost host(out, err);
+            host.SetStatusText("Updating TABLE.BIN.");
+            host.SetStatusText("Weight: 0.5");
+            host.AppendHistory("Weight: 0.5", 0);
+            host.SetStatusText("Kez II is inactive.");
+            host.Finish(c.withStatus);
+        }
+        EXPECT_EQ(Contents(out), c.printed);
+        EXPECT_EQ(Contents(err), "");
+        std::fclose(out);
+        std::fclose(err);
+    }
 }
 
 // A pseudo-terminal of the given width; what the host draws is read back from its master side.

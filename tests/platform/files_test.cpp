@@ -2,11 +2,14 @@
 // cache sees files the program creates, renames and deletes; stored folders
 // with '\' are accepted.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/scratch_folder.h"
@@ -145,6 +148,36 @@ TEST(Files, OfNamesThatDifferOnlyInCaseTheChoiceIsStable) {
 // The workers of a step are sized from this count: it is never 0, even where
 // the platform cannot tell. (The version's form is tested with the History line.)
 TEST(Platform, ProcessorCountIsAtLeastOne) { EXPECT_GE(ProcessorCount(), 1); }
+
+// Under a taskset or a container's cpuset the program may use fewer processors
+// than the machine has: the count is that of the thread's affinity mask. Each
+// case binds a thread of its own to some of the processors this test may use.
+TEST(Platform, ProcessorCountFollowsTheAffinityMask) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    }
+    ASSERT_FALSE(cpus.empty());
+    EXPECT_EQ(ProcessorCount(), static_cast<int>(cpus.size()));
+    for (const std::size_t bound : {std::size_t{1}, cpus.size() / 2, cpus.size() - 1}) {
+        if (bound == 0) continue;
+        SCOPED_TRACE(bound);
+        int count = 0;
+        bool restricted = false;
+        std::thread([&] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (std::size_t k = 0; k < bound; ++k) CPU_SET(cpus[k], &set);
+            restricted = sched_setaffinity(0, sizeof set, &set) == 0;
+            count = ProcessorCount();
+        }).join();
+        ASSERT_TRUE(restricted);
+        EXPECT_EQ(count, static_cast<int>(bound));
+    }
+}
 
 }  // namespace
 }  // namespace kez

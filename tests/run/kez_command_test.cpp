@@ -1,6 +1,7 @@
 // The kez front end as a user runs it: exit status and printed lines of a run
 // that ends "Done", a run that the example hook library stops at PostPaths, a
-// folder without "Param.txt", and hook libraries that must not or cannot be used.
+// folder without "Param.txt", hook libraries that must not or cannot be used,
+// and kez in a script (its standard output a pipe, its errors apart).
 // kez loads "libkezlib64.so" only from its own folder, so each case runs a copy
 // of kez from a folder of its own.
 #include <gtest/gtest.h>
@@ -23,18 +24,30 @@ using kez::fixture::ReadFile;
 
 struct Outcome {
     int status = -1;
-    std::string output;
+    std::string out;     // the standard output (a pipe)
+    std::string err;     // the error output
+    std::string output;  // both, the standard output first
 };
 
-Outcome RunShell(const std::string& command) {
+// Runs `command` with its standard output on a pipe and its error output in `errFile`.
+Outcome RunShell(const std::string& command, const fs::path& errFile) {
     Outcome out;
-    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    std::FILE* pipe = popen((command + " 2>'" + errFile.string() + "'").c_str(), "r");
     if (pipe == nullptr) return out;
     char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.output.append(chunk, n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.out.append(chunk, n);
     const int raw = pclose(pipe);
     out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    out.err = ReadFile(errFile);
+    out.output = out.out + out.err;
     return out;
+}
+
+// The lines of a file written with CR LF line ends, each followed by LF.
+std::string LinesOf(const std::string& text) {
+    std::string lines = text;
+    for (std::size_t at; (at = lines.find("\r\n")) != std::string::npos;) lines.erase(at, 1);
+    return lines;
 }
 
 class KezCommandTest : public ::testing::Test {
@@ -69,6 +82,7 @@ protected:
     Outcome Kez(const std::string& args) {
         return RunShell("cd '" + (root_ / "project").string() + "' && '" + (root_ / "program" / "kez").string() + "' " + args);
     }
+    Outcome RunShell(const std::string& command) const { return ::RunShell(command, root_ / "stderr.txt"); }
     std::string Folder(const char* name) const { return "'" + (root_ / name).string() + "'"; }
 
     kez::fixture::ScratchFolder scratch_;
@@ -265,6 +279,67 @@ TEST_F(KezCommandTest, SpeedMultiplierZeroOrAbsentIsRefusedBeforeTheNetworkIsRea
             << out.output;
         EXPECT_EQ(out.output.find("speed not positive"), std::string::npos) << out.output;
         EXPECT_NE(out.output.find("\nTerminated   "), std::string::npos) << out.output;
+    }
+}
+
+// In a script the standard output is a file or a pipe: it carries the run's
+// History, line for line as "History.txt" has it, and then the final status text
+// (the terminal's status texts on the bar would be hundreds of lines, and some of
+// them, as "Weight: 0.5", are History lines too). Nothing goes to the error output.
+TEST_F(KezCommandTest, OutputOffATerminalIsTheHistoryAndTheFinalStatus) {
+    const Outcome out = Kez(Folder("project") + " auto");
+    EXPECT_EQ(out.status, 0) << out.output;
+    const std::string history = LinesOf(ReadFile(root_ / "project" / "History.txt"));
+    ASSERT_NE(history.find("\nWeight: 0.5\n"), std::string::npos) << history;  // the run averages
+    EXPECT_EQ(out.out, history + "Kez II is inactive.\n");
+    EXPECT_EQ(out.err, "");
+    // No line printed twice in a row.
+    std::string previous;
+    for (std::size_t start = 0, end; (end = out.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = out.out.substr(start, end - start);
+        EXPECT_NE(line, previous);
+        previous = line;
+    }
+
+    // --version prints the version the run's History gives, and runs nothing.
+    const std::size_t version = history.find("Kez II Version: ");
+    ASSERT_NE(version, std::string::npos);
+    fs::remove(root_ / "project" / "History.txt");
+    const Outcome shown = Kez("--version");
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, history.substr(version, history.find('\n', version) + 1 - version));
+    EXPECT_EQ(shown.err, "");
+    EXPECT_FALSE(fs::exists(root_ / "project" / "History.txt"));
+}
+
+// Every error goes to the error output, none to the standard output: parameters
+// that cannot be loaded (also for a folder that does not exist) and a fatal
+// message of the run.
+TEST_F(KezCommandTest, ErrorsGoToTheErrorOutputOnly) {
+    fs::create_directories(root_ / "empty");
+    fs::create_directories(root_ / "refused");
+    fs::copy(root_ / "project", root_ / "refused", fs::copy_options::recursive);
+    SetKey(root_ / "refused", "ActualSpeedMultiplier", "0");
+    const struct Case {
+        const char* name;
+        const char* folder;
+        int status;
+        const char* error;  // the error output holds it, the standard output does not
+    } cases[] = {
+        {"a folder without Param.txt", "empty", 2, "No parameters loaded!\n"},
+        {"a folder that does not exist", "missing", 2, "No parameters loaded!\n"},
+        {"a value refused at run start", "refused", 1, "[Terminating] Illegal values.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = Kez(Folder(c.folder) + " auto");
+        EXPECT_EQ(out.status, c.status) << out.output;
+        EXPECT_NE(out.err.find(c.error), std::string::npos) << out.err;
+        EXPECT_EQ(out.out.find(c.error), std::string::npos) << out.out;
+        if (c.status == 2) {
+            EXPECT_EQ(out.err, c.error);
+            EXPECT_EQ(out.out, "");
+        }
     }
 }
 
