@@ -49,12 +49,14 @@ void RefineTripTable(Context& ctx) {
     Bracket(ctx, "End refinement ");
 }
 
+bool RefinesPerInterval(char method) { return method == 'L' || method == 'S' || method == 'W'; }
+
 void RefineIntervalTables(Context& ctx) {
     ctx.run.ThreadCount = ctx.run.ProcessorCount;
     Bracket(ctx, "Begin refinement ");
     ctx.run.ThreadCount = std::max(1, std::min(ctx.run.ThreadCount, ctx.params.MaxThreads));
     const char method = ctx.params.TableRefine;
-    if (method != 'L' && method != 'S' && method != 'W') return;
+    if (!RefinesPerInterval(method)) return;
     ShowStatus(ctx, 619);
     RefinementData data;
     PrepareRefinementData(ctx, data, true);

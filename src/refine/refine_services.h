@@ -13,7 +13,12 @@ namespace kez {
 // by the district trips of the class ("AddDTrips.txt") spread over the zones of
 // each district pair with the zones' origin and destination weights.
 void DisaggregateDistrictTrips(Context& ctx, int TableClass, int Interval, TripTableArray& Table);
-// OD-table refinement from ground counts for a time-interval run; failures through RunStopped.
+// Whether refinement method `method` has a per-interval form ('L', 'S', 'W'). In a
+// time-interval run the others refine nothing and write no factor files.
+bool RefinesPerInterval(char method);
+// OD-table refinement from ground counts for a time-interval run; failures through
+// RunStopped. A method with a per-interval form writes the factor file "ODFactors"
+// + t + ".txt" of every departure interval t = 1..ReportIntervalEnd.
 void RefineIntervalTables(Context& ctx);
 // The same for a single-period run.
 void RefineTripTable(Context& ctx);

@@ -7,6 +7,7 @@
 #include "model/messages.h"
 #include "model/step_guard.h"
 #include "platform/files.h"
+#include "refine/refine_services.h"
 #include "run/convergence.h"
 #include "run/run_drivers.h"
 #include "run/user_hooks.h"
@@ -144,8 +145,11 @@ void RunIntervals(Context& ctx) {
         if (Clear(ctx) && ctx.model.DelayDetailsWritten) Call(ctx, steps.WriteDelayTables);
         if (Clear(ctx) && RefineThisPass(ctx)) {
             Call(ctx, steps.RefineIntervalTables);
-            if (Clear(ctx) && p.LabelFiles == 'Y') {
-                for (int k = 1; k <= run.IntervalCount; ++k) Call(ctx, steps.LabelODFactors, k);
+            // Only the factor files the refinement wrote are labelled: none for a
+            // method without a per-interval form, none after the report range.
+            if (Clear(ctx) && p.LabelFiles == 'Y' && RefinesPerInterval(p.TableRefine)) {
+                const int refined = std::min(run.IntervalCount, p.ReportIntervalEnd);
+                for (int k = 1; k <= refined; ++k) Call(ctx, steps.LabelODFactors, k);
             }
         }
         ShowPassIcons(ctx);

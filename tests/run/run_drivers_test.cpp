@@ -378,7 +378,7 @@ std::vector<Scenario> Scenarios() {
         s.equilibriumIter = 5;
         s.criterion = 50;
         s.labelFiles = 'Y';
-        s.tableRefine = 'E';
+        s.tableRefine = 'L';
         s.transit = true;
         s.rms = {70, 60, 40, 30, 20, 10};
         const std::string chain = "PrepareIntervalPass SizeNodeApproaches RunModelPass PrepareIntervalPass RunModelPass FreeLefts ";
@@ -424,6 +424,41 @@ std::vector<Scenario> Scenarios() {
                   "PostRun(0)";
         s.history = RunLog("<home>", 4, "Done   <clock>");
         list.push_back(s);
+    }
+    {
+        // A time-interval run labels the factor files its refinement wrote: one per
+        // departure interval up to the last report interval for a method with a
+        // per-interval form (an interval after the report range has none), none for
+        // a method without one, which refines nothing in a time-interval run.
+        struct Case {
+            const char* name;
+            char method;
+            int reportEnd;
+            const char* labels;
+        };
+        const Case cases[] = {
+            {"IntervalRefinementLabelsReportIntervals", 'L', 2, "LabelODFactors(1) LabelODFactors(2)"},
+            {"IntervalRefinementWholeTableLabelsAll", 'W', 3, "LabelODFactors(1) LabelODFactors(2) LabelODFactors(3)"},
+            {"IntervalRefinementWithoutIntervalFormLabelsNothing", 'E', 3, ""},
+            {"IntervalRefinementDisaggregationLabelsNothing", 'B', 3, ""},
+        };
+        for (const Case& c : cases) {
+            Scenario s;
+            s.name = c.name;
+            s.doDynamics = 'Y';
+            s.intervals = 3;
+            s.reportEnd = c.reportEnd;
+            s.labelFiles = 'Y';
+            s.tableRefine = c.method;
+            std::string labelled;
+            for (int k = 1; k <= 3; ++k) labelled += "LabelVolumeReports(" + std::to_string(k) + ") ";
+            s.trace = std::string("PreRun CreateQueueLengthList PrepareIntervalPass SizeNodeApproaches RunModelPass "
+                                  "PrepareIntervalPass RunModelPass PrepareIntervalPass RunModelPass FreeLefts ") +
+                      labelled + "MergeIntervalOutputs WriteQueueLengthReport RefineIntervalTables " + c.labels +
+                      " SplitRecordsByInterval(counts) " + kIntervalEnd + kRunEnd + "PostRun(0)";
+            s.history = RunLog("<home>", 4, "Done   <clock>");
+            list.push_back(s);
+        }
     }
     {
         // A fatal error in the averaging of interval 1 of pass 2 (of 3 intervals): the

@@ -144,17 +144,34 @@ Scenario Refine(const std::string& letter, const std::vector<std::string>& outpu
 }
 
 // A time-interval row with examples/refine's counts and direction splits and
-// refinement method `letter`, over two passes.
+// refinement method `letter`, over two passes. Like examples/refine it writes its
+// reports into its own folder "Reports", so that the run's "AddSplits.txt" does
+// not replace the input one.
 Scenario IntervalsRefine(const std::string& letter) {
     Scenario row = Row("IntervalsRefine" + letter, "intervals",
-                       Join({kTwoPasses, "AddCounts[1]\tY", "AddSplits[1]\tY", "MatchTimes[1]\tN",
+                       Join({kTwoPasses, "AddCounts[1]\tY", "AddSplits[1]\tY", "Mask[1]\tReports", "MatchTimes[1]\tN",
                              "TableRefine[1]\t" + letter},
                             kTwoIntervals),
                        IntervalOutputs(2, true));
-    for (const char* name : {"AddCount.txt", "AddSplits.txt"}) {
+    for (const char* name : {"AddCount.txt", "AddSplits.txt", "Reports/.gitkeep"}) {
         row.files.emplace_back(name, fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/refine/" + name));
     }
     return row;
+}
+
+// Method B's district table for the Town. Each zone pair of two districts takes
+// the district value times the origin weight of its origin and the destination
+// weight of its destination (zone values 11 and 12); the Town's zones weigh 1
+// (value 11 is 1, value 12 is 0 everywhere and so becomes 1), so every zone pair
+// takes the whole value. examples/refine's table of trips between districts (900
+// in all) would then put 30,400 trips on the Town and drive its paths beyond the
+// longest time a skim holds. This table gives the same district trips as trips
+// per zone pair: each value over the zone pairs of its two districts (N and E
+// have 4 zones, S 8), so the spread table keeps each district pair's trips.
+std::string DistrictTripsPerZonePair() {
+    return fixture::CrLfLines({"District N", "District E", "District S", "END OF ROWS", "District N", "District E",
+                               "District S", "END OF COLUMNS", "7.5 3.75 2.8125", "3.75 6.25 2.5",
+                               "2.8125 2.5 3.4375", "END OF TABLES"});
 }
 
 // A row of one letter of an intersection method's key ('0' is the 2010 method).
@@ -215,7 +232,7 @@ std::vector<Scenario> Rows() {
         Refine("W", {"KFactors.txt"}),
         Refine("M", {"ODFactors.txt", "KFactors.txt"}),
         Refine("E", {"ODFactors.txt", "KFactors.txt"}),
-        Refine("B", {}),
+        With(Refine("B", {}), &Scenario::files, {{"AddDTrips.txt", DistrictTripsPerZonePair()}}),
 
         // ---- Intersection methods ----
         // The 1985 signal table has no saturation flow for a yield-coded approach:

@@ -80,7 +80,10 @@ void ScenarioRun::LayOut(const Scenario& row) {
     params += CrLfLines(lines);
     WriteFile(folder + "Param.txt", params);
 
-    for (const auto& [name, text] : row.files) WriteFile(folder + name, text);
+    for (const auto& [name, text] : row.files) {
+        fs::create_directories(fs::path(folder + name).parent_path());
+        WriteFile(folder + name, text);
+    }
 
     std::vector<NetworkEdit> edits = row.network;
     if (row.endHour != 7) {

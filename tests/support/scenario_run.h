@@ -28,7 +28,7 @@ struct Scenario {
     std::string name;  // the ctest name: letters, digits and '_'
     std::string base;  // "", "intervals" or "refine"
     std::vector<std::string> params;                          // "Key[1]\tvalue" lines
-    std::vector<std::pair<std::string, std::string>> files;   // added files: name, whole content
+    std::vector<std::pair<std::string, std::string>> files;   // added files: name (may hold a folder), whole content
     std::vector<NetworkEdit> network;                         // changed lines of "Town.dta"
     int endHour = 7;                                          // the network's end hour (header line 11)
     std::vector<std::string> outputs;                         // files the run must write
