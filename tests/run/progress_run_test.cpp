@@ -51,29 +51,32 @@ void ExpectNeverBack(const std::vector<int>& bar) {
     }
 }
 
+// The bar when the run's first trip loading began (-1: none began).
+int AtFirstLoading(const Watched& w) {
+    for (const BarAtStatus& s : w.seen) {
+        if (StartsWith(s.status, "Loading trips for Centroid ")) return s.position;
+    }
+    return -1;
+}
+
 // Path building of the first pass moves the bar while the trees are built, and
 // before any trip is loaded.
 void ExpectTreesMoveTheBar(const Watched& w) {
     std::vector<int> trees;
-    int atFirstLoading = -1;
     for (const BarAtStatus& s : w.seen) {
-        if (StartsWith(s.status, "Loading trips for Centroid ")) {
-            atFirstLoading = s.position;
-            break;
-        }
+        if (StartsWith(s.status, "Loading trips for Centroid ")) break;
         if (StartsWith(s.status, "Path building for Centroid ")) trees.push_back(s.position);
     }
     ASSERT_GE(trees.size(), 2u);
     EXPECT_EQ(trees.front(), 0);
     EXPECT_GT(trees.back(), trees.front()) << "the bar stands still while the trees are built";
-    EXPECT_GE(atFirstLoading, trees.back());
+    EXPECT_GE(AtFirstLoading(w), trees.back());
 }
 
 // With one thread the window's thread builds every tree and shows the bar after
 // each; with more, the trees it builds are the ones the others leave it.
 template <class Run>
-void ExpectRunWideBar(Run& run) {
-    Watched w;
+void ExpectRunWideBar(Run& run, Watched& w) {
     Watch(run.host, run.ctx, w);
     RunProject(run.ctx);
     ASSERT_FALSE(run.ctx.run.RunCommandTerminated) << run.host.historyLines.back();
@@ -86,16 +89,29 @@ void ExpectRunWideBar(Run& run) {
 }
 
 TEST(ProgressRun, OnePassOfTheTown) {
-    fixture::SampleProjectRun run(1);
-    ExpectRunWideBar(run);
+    // With the added extra times class T has times of its own and its own trees;
+    // without them it shares class 1's trees.
+    for (char addExtraTimes : {'Y', 'N'}) {
+        SCOPED_TRACE(addExtraTimes);
+        Watched w;
+        fixture::SampleProjectRun run(1);
+        run.ctx.params.AddETimes = addExtraTimes;
+        // A class sharing class 1's trees writes no distance table of its own to convert.
+        if (addExtraTimes == 'N') run.ctx.params.FileConversionStrings[6].clear();
+        ExpectRunWideBar(run, w);
+        // Classes 1 and T, one pass, one interval: the trees of both classes (built
+        // or shared) are half the run when the first trip is loaded.
+        EXPECT_EQ(AtFirstLoading(w), 50);
+    }
 }
 
 TEST(ProgressRun, TheTownsPassesConvergingBeforeTheLast) {
     for (int threads : {1, 4}) {
         SCOPED_TRACE(threads);
+        Watched w;
         fixture::SampleProjectRun run(threads);
         run.ctx.params.EquilibriumIter = 10;  // the sample's own: RMSChangeCriterion 11 ends it early
-        ExpectRunWideBar(run);
+        ExpectRunWideBar(run, w);
         // Converged early: fewer passes than counted, the "Done" line fills the bar.
         int timeLines = 0;
         for (const std::string& line : run.host.historyLines) timeLines += StartsWith(line, "Time") ? 1 : 0;
@@ -106,17 +122,18 @@ TEST(ProgressRun, TheTownsPassesConvergingBeforeTheLast) {
 TEST(ProgressRun, IntervalsVariantOverItsPasses) {
     // One thread: the window's thread builds every tree of the first interval,
     // 24 of the 1152 units of 2 classes, 4 intervals and 3 passes, and shows each.
+    Watched w;
     fixture::IntervalsProjectRun run(1);
     ASSERT_EQ(run.ctx.params.NumberOfIntervals, 4);
     ASSERT_GE(run.ctx.params.EquilibriumIter, 1);
-    ExpectRunWideBar(run);
+    ExpectRunWideBar(run, w);
 }
 
 TEST(ProgressRun, StoppedRunNeverFillsTheBar) {
-    fixture::SampleProjectRun run(2);
-    run.ctx.params.EquilibriumIter = 2;
     Watched w;
     w.stopAtLoading = true;
+    fixture::SampleProjectRun run(2);
+    run.ctx.params.EquilibriumIter = 2;
     Watch(run.host, run.ctx, w);
     RunProject(run.ctx);
     ASSERT_TRUE(StartsWith(run.host.historyLines.back(), "Terminated")) << run.host.historyLines.back();
