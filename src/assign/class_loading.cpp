@@ -28,6 +28,7 @@
 #include "paths/path_files.h"
 #include "platform/text_reader.h"
 #include "refine/refine_services.h"
+#include "run/progress.h"
 #include "run/project_paths.h"
 #include "run/run_end_files.h"
 #include "run/run_start.h"
@@ -216,7 +217,7 @@ public:
         if (k_ == 0 && ctx_.run.ProgressTotal > 0) {
             // The other workers may still be counting their origins.
             std::lock_guard<std::mutex> lock(ctx_.run.ThreadLock);
-            ctx_.host.SetProgress(static_cast<int>(ctx_.run.ProgressDone * 100 / ctx_.run.ProgressTotal));
+            kez::ShowProgress(ctx_);
         }
     }
 
@@ -227,9 +228,7 @@ private:
         text += job_.vehicleClass == 1 ? std::string("1") : ClassLetterOf(ctx_.params, job_.vehicleClass);
         text += ", Interval " + std::to_string(job_.currentInterval);
         ctx_.host.SetStatusText(text.substr(0, std::min(text.size(), kStatusTextMax)));
-        if (ctx_.run.ProgressTotal > 0) {
-            ctx_.host.SetProgress(static_cast<int>(ctx_.run.ProgressDone * 100 / ctx_.run.ProgressTotal));
-        }
+        if (ctx_.run.ProgressTotal > 0) kez::ShowProgress(ctx_);
     }
 
     void Allocate() {
@@ -1157,8 +1156,7 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
         results[At(k)].records =
             std::make_unique<RecordSpill>(ctx.files.Resolve(TempFolder(ctx), "LoadRecords" + std::to_string(k) + ".tmp"));
     }
-    run.ProgressDone = 0;
-    run.ProgressTotal = job.zones;
+    // ProgressDone runs on from the trees and the classes before: the bar shows the whole run.
     {
         std::vector<std::thread> threads;
         threads.reserve(At(workers));

@@ -19,6 +19,7 @@
 #include "paths/turn_penalties.h"
 #include "paths/zone_geometry.h"
 #include "reports/reports_services.h"
+#include "run/progress.h"
 #include "run/run_start.h"
 
 namespace kez {
@@ -144,7 +145,12 @@ void BuildAll(Context& ctx) {
     if (!ctx.Stopped()) BuildClassPaths(ctx, 1);
     if (!ctx.Stopped() && !net.SingleSeedTree) {
         for (int j = 2; j <= 10 && !ctx.Stopped(); ++j) {
-            if (!ClassInUse(p, j) || SharesClassOneTrees(p, run, j)) continue;
+            if (!ClassInUse(p, j)) continue;
+            if (SharesClassOneTrees(p, run, j)) {
+                // Its trees are class 1's, already built: its share of the bar is done.
+                AdvanceProgress(ctx, net.CentroidCount, true);
+                continue;
+            }
             BuildClassPaths(ctx, j);
         }
     }

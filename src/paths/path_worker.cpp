@@ -14,6 +14,7 @@
 #include "paths/path_files.h"
 #include "paths/path_search.h"
 #include "paths/result_network.h"
+#include "run/progress.h"
 
 namespace kez {
 
@@ -51,6 +52,8 @@ public:
             pathThread_.Buffer() += "\r\n";
             job_.originErrors[At(o)] = job_.centroidMode ? CentroidOrigin(o) : SpreadOrigin(o);
             CommitAll();
+            // One unit per origin's trees; worker 0, the window's thread, shows the bar.
+            AdvanceProgress(ctx_, 1, k_ == 0);
         }
         job_.settled[At(k_)] = search_.SettledLabels();
         job_.relaxations[At(k_)] = search_.Relaxations();

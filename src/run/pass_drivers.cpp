@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "refine/refine_services.h"
 #include "run/convergence.h"
+#include "run/progress.h"
 #include "run/run_drivers.h"
 #include "run/user_hooks.h"
 
@@ -82,6 +83,8 @@ void AskPostIteration(Context& ctx) {
 
 void WriteEndLine(Context& ctx, int doneBlanks) {
     if (ctx.Stopped()) ctx.run.RunCommandTerminated = true;
+    // A run that converged before its last pass is done all the same: the bar goes full.
+    if (!ctx.Stopped()) CompleteProgress(ctx);
     AddHistoryLine(ctx, ctx.Stopped() ? TerminatedLine() : DoneLine(doneBlanks));
 }
 

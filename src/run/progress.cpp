@@ -1,6 +1,7 @@
 #include "run/progress.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "model/context.h"
 
@@ -12,8 +13,8 @@ std::int64_t ComputeProgressTotal(const Context& ctx) {
         const char c = ctx.params.ClassList[static_cast<std::size_t>(i)];
         if (c >= 'A' && c <= 'Z') ++classes;
     }
-    return classes * std::int64_t{ctx.run.IntervalCount} * std::int64_t{ctx.model.network.NetworkZoneCount} *
-           (std::int64_t{ctx.params.EquilibriumIter} + 1);
+    return kProgressUnitsPerOrigin * classes * std::int64_t{ctx.run.IntervalCount} *
+           std::int64_t{ctx.model.network.NetworkZoneCount} * (std::int64_t{ctx.params.EquilibriumIter} + 1);
 }
 
 int ProgressPosition(std::int64_t done, std::int64_t total) {
@@ -24,5 +25,25 @@ int ProgressPosition(std::int64_t done, std::int64_t total) {
 }
 
 void ShowProgress(Context& ctx) { ctx.host.SetProgress(ProgressPosition(ctx.run.ProgressDone, ctx.run.ProgressTotal)); }
+
+void AdvanceProgress(Context& ctx, std::int64_t units, bool show) {
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    {
+        std::lock_guard<std::mutex> lock(ctx.run.ThreadLock);
+        ctx.run.ProgressDone += units;
+        done = ctx.run.ProgressDone;
+        total = ctx.run.ProgressTotal;
+    }
+    // Only the showing thread posts, one value after another, each read after the
+    // last: the positions it posts never go back.
+    if (show && total > 0) ctx.host.SetProgress(ProgressPosition(done, total));
+}
+
+void CompleteProgress(Context& ctx) {
+    RunState& run = ctx.run;
+    run.ProgressDone = std::max(run.ProgressDone, run.ProgressTotal);
+    ctx.host.SetProgress(100);
+}
 
 }  // namespace kez

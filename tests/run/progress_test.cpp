@@ -20,12 +20,13 @@ TEST(Progress, TotalCountsCapitalClassesIntervalsZonesAndPasses) {
         int intervals, zones, iterations;
         std::int64_t total;
     };
+    // Two units per origin of a class, interval and pass: its trees, its loading.
     const Case cases[] = {
-        {"-ABC------", 2, 100, 4, 4 * 2 * 100 * 5},
-        {"----------", 1, 30, 0, 30},
-        {"Xa-1------", 1, 10, 0, 20},  // only capital letters count
-        // 32 bits overflow here: 11 x 255 x 6000 x 1000.
-        {"ABCDEFGHIJ", 255, 6000, 999, std::int64_t{11} * 255 * 6000 * 1000},
+        {"-ABC------", 2, 100, 4, 2 * 4 * 2 * 100 * 5},
+        {"----------", 1, 30, 0, 2 * 30},
+        {"Xa-1------", 1, 10, 0, 2 * 20},  // only capital letters count
+        // 32 bits overflow here: 2 x 11 x 255 x 6000 x 1000.
+        {"ABCDEFGHIJ", 255, 6000, 999, std::int64_t{2} * 11 * 255 * 6000 * 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classes);
