@@ -79,8 +79,10 @@ void AskPostIteration(Context& ctx) {
     ApplyHookAnswer(ctx, answer && !stopped);
 }
 
+// The run's first fatal error, if any, says why it stopped, right before its end line.
 void WriteEndLine(Context& ctx, int doneBlanks) {
     if (ctx.Stopped()) ctx.run.RunCommandTerminated = true;
+    WriteFatalRecord(ctx);
     AddHistoryLine(ctx, ctx.Stopped() ? TerminatedLine() : DoneLine(doneBlanks));
 }
 
