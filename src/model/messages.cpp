@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 
 #include "model/context.h"
 #include "model/history.h"
@@ -18,13 +19,28 @@ constexpr std::size_t kBoxCut = 80;
 
 std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 
-// Every box goes through here. In automatic mode nobody is there to close a box:
-// its text goes into "History.txt" as well (one line, the caption in brackets),
-// and the host shows it without waiting. Workers never write the History: their
-// boxes reach the terminal only.
+// In automatic mode nobody is there to close a box: its text goes into
+// "History.txt" as well (one line, the caption in brackets), and the host shows
+// it without waiting. Workers never write the History: their boxes reach the
+// terminal only (a worker's fatal error reaches the History at the run's end).
+void RecordInAutomaticRun(Context& ctx, const std::string& line) {
+    if (ctx.run.AutoRun && ctx.host.OnOwningThread()) AddHistoryFileLine(ctx, line);
+}
+
+// Every box but the fatal error's goes through here.
 void Present(Context& ctx, std::string_view caption, std::string_view text) {
-    if (ctx.run.AutoRun && ctx.host.OnOwningThread()) AddHistoryFileLine(ctx, "[" + std::string(caption) + "] " + OneLine(text));
+    RecordInAutomaticRun(ctx, "[" + std::string(caption) + "] " + OneLine(text));
     ctx.host.ShowMessageBox(caption, text);
+}
+
+// Keep the line when it is the first fatal error of an open record.
+bool KeepFatalLine(Context& ctx, const std::string& line) {
+    FatalRecord& record = ctx.run.FirstFatal;
+    const std::lock_guard<std::mutex> guard(record.Lock);
+    if (!record.Open || record.Kept) return false;
+    record.Kept = true;
+    record.Line = line;
+    return true;
 }
 
 }  // namespace
@@ -93,11 +109,41 @@ std::string ComposeFatalText(std::string_view text, std::string_view detail, int
     return Cut(m, kFatalCut);
 }
 
+std::string FatalHistoryLine(std::string_view text, std::string_view detail, int number) {
+    std::string m(text);
+    if (!detail.empty()) m += " " + std::string(detail);
+    if (number > 0) m += " " + std::to_string(number);
+    return "[Terminating] " + OneLine(m);
+}
+
+void OpenFatalRecord(Context& ctx) {
+    FatalRecord& record = ctx.run.FirstFatal;
+    const std::lock_guard<std::mutex> guard(record.Lock);
+    record.Open = true;
+    record.Kept = false;
+    record.Line.clear();
+}
+
+void WriteFatalRecord(Context& ctx) {
+    std::string line;
+    {
+        FatalRecord& record = ctx.run.FirstFatal;
+        const std::lock_guard<std::mutex> guard(record.Lock);
+        if (record.Kept) line = std::move(record.Line);
+        record.Open = false;
+        record.Kept = false;
+        record.Line.clear();
+    }
+    if (!line.empty()) AddHistoryLine(ctx, line);
+}
+
 void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail, int number) {
     // Raise the flag first, so that a worker that posts the box and goes on
     // (or waits) never runs another item of a stopped run.
     ctx.StopRun();
-    Present(ctx, "Terminating", ComposeFatalText(text, detail, number));
+    const std::string line = FatalHistoryLine(text, detail, number);
+    if (!KeepFatalLine(ctx, line)) RecordInAutomaticRun(ctx, line);
+    ctx.host.ShowMessageBox("Terminating", ComposeFatalText(text, detail, number));
 }
 
 void ShowFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number) {

@@ -33,9 +33,22 @@ void ShowMessageBox(Context& ctx, std::string_view text, std::string_view captio
 void StopRun(Context& ctx);
 // Compose "text LF CR detail number" (each step cut to 150 characters), show it
 // captioned "Terminating" and raise RunStopped. Safe from worker threads: the
-// flag is raised at once and the box is posted to the owning thread.
+// flag is raised at once, the message kept for the History (OpenFatalRecord)
+// and the box posted to the owning thread.
 void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail, int number);
 void ShowFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number);
+// The History line of a fatal error: "[Terminating] ", the text, the detail and
+// the number on one line, not cut (the detail names the file at fault).
+std::string FatalHistoryLine(std::string_view text, std::string_view detail, int number);
+// The History record of a project run's first fatal error. From OpenFatalRecord
+// (the start of a project run) to WriteFatalRecord (its end line) the first
+// fatal error of any thread is kept; WriteFatalRecord writes it as a History
+// line (box and file) and closes the record. While the record is open, an
+// automatic run leaves the "History.txt" line of that first error to
+// WriteFatalRecord, so that it is written once, right before "Terminated";
+// later errors, and errors outside a project run, keep their line at once.
+void OpenFatalRecord(Context& ctx);
+void WriteFatalRecord(Context& ctx);
 // The composed text of a fatal error (what the box shows).
 std::string ComposeFatalText(std::string_view text, std::string_view detail, int number);
 // A box text on one line: line feeds become blanks, carriage returns go.

@@ -139,6 +139,9 @@ void RunProject(Context& ctx) {
     EnableRunMenus(ctx, false);
     ctx.host.SetWindowIcon(WindowIcon::FlyingArrow);
     AddHistoryLine(ctx, LoadMessage(ctx, 590) + run.ProjectFolder);  // "Parameters from: "
+    // What the load of "Param.txt" passed over, before the run start's save drops those lines.
+    for (const std::string& finding : run.ParameterFileFindings) AddHistoryLine(ctx, finding);
+    OpenFatalRecord(ctx);
     // Empty and relative folder names stay as the user wrote them: every path is
     // resolved from the project folder when it is used (ReportsFolder, TempFolder),
     // so the parameters this run saves name no absolute folder the user did not
@@ -151,12 +154,16 @@ void RunProject(Context& ctx) {
         // Values no run can use (thread or interval counts, names that lead out of
         // the project): the fatal error was shown.
         run.RunCommandTerminated = true;
+        WriteFatalRecord(ctx);
         AddHistoryLine(ctx, TerminatedLine());
     } else if (run.DynamicRun) {
         RunIntervals(ctx);
     } else {
         RunSinglePeriod(ctx);
     }
+    // Closed also when the run ended without an end line (HaltAtTimes): later
+    // errors are written as they come.
+    WriteFatalRecord(ctx);
 
     Call(ctx, steps.ReleaseRunMemory);
     if (!ctx.Stopped()) {

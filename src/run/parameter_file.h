@@ -6,11 +6,27 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/context.h"
 #include "run/parameter_keys.h"
 
 namespace kez {
+
+// What a load passes over or reads in place of a value, one plain text per
+// finding ("Param.txt line 12 ignored: unknown key EquilibrumIter"). The loader
+// keeps its rules; the run writes these texts into its History, so that a
+// misspelt key or a value that reads as 0 does not vanish without a word.
+struct ParameterFindings {
+    // A damaged file could give one finding per line: the first ones are kept.
+    static constexpr std::size_t kMaxListed = 50;
+    std::vector<std::string> listed;
+    int more = 0;  // findings past kMaxListed
+
+    void Add(std::string text);
+    // The listed texts, then one line that counts the others.
+    std::vector<std::string> Lines() const;
+};
 
 // One line of "Param.txt" while it is read: the key it names, its index items
 // and the text still to be read (after ParseParameterKey: its first value).
@@ -21,6 +37,9 @@ struct ParameterLine {
     std::array<int, 4> low{};
     std::array<int, 4> high{};
     const ParameterKey* key = nullptr;
+    // The line's number in its file and where its findings go (null: not kept).
+    int number = 0;
+    ParameterFindings* findings = nullptr;
 
     // The text up to the next TAB, which is passed; empty when no TAB is left.
     std::string_view NextField();
@@ -39,12 +58,14 @@ void ParseParameterKey(ParameterLine& line, std::string_view lineText);
 // Store the line's values into the key's elements. Elements outside the key's
 // dimensions are passed over (their values are read and dropped).
 void AssignParameter(ParameterStore& store, ParameterLine& line);
-// Apply every line of a "Param.txt" text to the store, in order (no defaults).
-void ApplyParameterText(ParameterStore& store, std::string_view text);
+// Apply every line of a "Param.txt" text to the store, in order (no defaults);
+// what it passes over or misreads goes to `findings` when given.
+void ApplyParameterText(ParameterStore& store, std::string_view text, ParameterFindings* findings = nullptr);
 
 // The defaults and the project folder's "Param.txt"; false when the file cannot
 // be opened or read (then the store is untouched). Ends with TripDistance 'Y'
-// and UpdateTransitUse.
+// and UpdateTransitUse. The file's findings replace ParameterFileFindings of the
+// run state, for the History of the next run.
 bool ReadParameterFile(Context& ctx);
 // ReadParameterFile, the four intersection table files and the emission-factor
 // tables; true when all were read.
@@ -56,6 +77,8 @@ std::string FormatParameterFile(const ParameterStore& store);
 // is the same file): written to a temporary file of the same folder and renamed
 // over the old one, so that a failure never leaves a truncated file in its
 // place. False when the file could not be written; the old file is then unchanged.
+// A written file holds none of the lines the last load found fault with: their
+// findings are dropped.
 bool WriteParameterFile(Context& ctx);
 // The path WriteParameterFile writes (for the caller's message).
 std::string ParameterFilePath(Context& ctx);

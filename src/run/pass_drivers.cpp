@@ -81,10 +81,12 @@ void AskPostIteration(Context& ctx) {
     ApplyHookAnswer(ctx, answer && !stopped);
 }
 
+// The run's first fatal error, if any, says why it stopped, right before its end line.
 void WriteEndLine(Context& ctx, int doneBlanks) {
     if (ctx.Stopped()) ctx.run.RunCommandTerminated = true;
     // A run that converged before its last pass is done all the same: the bar goes full.
     if (!ctx.Stopped()) CompleteProgress(ctx);
+    WriteFatalRecord(ctx);
     AddHistoryLine(ctx, ctx.Stopped() ? TerminatedLine() : DoneLine(doneBlanks));
 }
 

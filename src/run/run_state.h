@@ -1,7 +1,8 @@
 // Process-wide state of a run: the stop flag, the pass and interval counters,
 // thread counts, progress, the run's folders and names, and the History log.
 // Written on the thread that runs the model; worker threads only read it,
-// apart from RunStopped, which any thread may set.
+// apart from RunStopped, which any thread may set, and FirstFatal, which any
+// thread may fill under its lock.
 #pragma once
 
 #include <array>
@@ -21,6 +22,17 @@
 #include "run/pass_state.h"
 
 namespace kez {
+
+// The first fatal error of a project run, kept for the History line that the
+// run's end writes before "Terminated". Any thread may keep it (under Lock);
+// the run's own thread opens the record when a project run starts and takes
+// it at the run's end.
+struct FatalRecord {
+    std::mutex Lock;
+    bool Open = false;  // a project run is under way and has not written its end line
+    bool Kept = false;
+    std::string Line;   // "[Terminating] " and the message with its detail, on one line
+};
 
 // The six folders of a run.
 enum class DirectoryType { Report, Temp, Param, Cascad, AddV, AddT };
@@ -77,6 +89,12 @@ struct RunState {
     std::string HistoryFile;
     std::deque<std::string> HistoryMemo;
     std::size_t HistoryMemoLength = 0;  // text length of the memo, line breaks included
+    // The first fatal error of the project run in hand (model/messages.h).
+    FatalRecord FirstFatal;
+    // What the last load of "Param.txt" passed over or misread ("Param.txt line 12
+    // ignored: unknown key EquilibrumIter"): History lines of the next run, after
+    // "Parameters from: ". Dropped when "Param.txt" is written anew.
+    std::vector<std::string> ParameterFileFindings;
 
     // Run control (start-up, cascades, passes).
     bool AutoRun = false;            // automatic mode from the command line

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -244,6 +245,53 @@ TEST(MessageBoxes, AutomaticRunsRecordEveryBoxInTheHistoryFile) {
                                     "[Link is] Illegal values.\r\n"
                                     "[Terminating] Negative Travel Time Detected Origin zone is 17\r\n"
                                   : "");
+        std::filesystem::remove(history);
+    }
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::string text;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(in)) != EOF;) text.push_back(static_cast<char>(c));
+        std::fclose(in);
+    }
+    return text;
+}
+
+// The record of a project run keeps its first fatal error, from any thread, for
+// the line before "Terminated": written once, with its whole detail (past the
+// box's 150 characters). In an automatic run a later error, and any error while
+// no record is open, still gets its "History.txt" line at once.
+TEST(FatalError, TheFirstOfARunIsKeptForItsEndAndWrittenOnce) {
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic" : "by hand");
+        Fixture f;
+        const std::string history =
+            (std::filesystem::temp_directory_path() / ("kez-fatal-record-" + std::to_string(automatic))).string();
+        std::filesystem::remove(history);
+        f.ctx.run.HistoryFile = history;
+        f.ctx.run.AutoRun = automatic;
+        const std::string file = "/projects/" + std::string(150, 'p') + "/Town.dta";
+
+        ShowFatalError(f.ctx, "Unable to find cascade folder!", "", 0);  // no project run under way
+        OpenFatalRecord(f.ctx);
+        std::thread worker([&] { ShowFatalError(f.ctx, "Cannot find highway file!", file, 0); });
+        worker.join();
+        ShowFatalErrorById(f.ctx, 247, 248, 17);
+        const std::string before = ReadWhole(history);
+        WriteFatalRecord(f.ctx);
+        WriteFatalRecord(f.ctx);  // taken: nothing more
+        ShowFatalErrorById(f.ctx, 74, 0, 0);  // after the run's end line
+
+        const std::string first = "[Terminating] Cannot find highway file! " + file;
+        EXPECT_EQ(f.ctx.run.HistoryMemo, std::deque<std::string>{first});
+        EXPECT_EQ(before, automatic ? "[Terminating] Unable to find cascade folder!\r\n"
+                                      "[Terminating] Negative Travel Time Detected Origin zone is 17\r\n"
+                                    : "");
+        EXPECT_EQ(ReadWhole(history), before + first + "\r\n" +
+                                          (automatic ? "[Terminating] Negative disutility detected!\r\n" : ""));
+        f.ctx.host.ProcessPendingMessages();
+        EXPECT_EQ(f.host.messageBoxes.size(), 4u);  // every box is shown either way
         std::filesystem::remove(history);
     }
 }

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/recording_host.h"
 #include "run/parameter_file.h"
@@ -457,6 +459,43 @@ TEST_F(ParameterFileTest, LoadSetsDefaultsButKeepsKeysWithoutDefault) {
     ASSERT_TRUE(ReadParameterFile(ctx));
     EXPECT_EQ(ctx.params.ModeSplit, 'N');
     EXPECT_FALSE(ctx.run.TransitRequired);
+}
+
+// The samples as make demo lays them out load without a line passed over or
+// misread: the Town, the intervals variant (its own file) and the refinement
+// variant (its lines after the Town's).
+TEST_F(ParameterFileTest, TheSamplesLoadWithoutFindings) {
+    const std::string source = std::string(KEZ_SOURCE_DIR) + "/examples/";
+    const std::string town = ReadFile(SampleFolder() + "Param.txt");
+    const struct {
+        const char* name;
+        std::string text;
+    } samples[] = {{"sample", town},
+                   {"intervals", ReadFile(source + "intervals/Param.txt")},
+                   {"refine", town + ReadFile(source + "refine/Param.txt")}};
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        ASSERT_FALSE(sample.text.empty());
+        folder.Write("Param.txt", sample.text);
+        ctx.run.ParameterFileFindings = {"left from an earlier load"};
+        ASSERT_TRUE(ReadParameterFile(ctx));
+        EXPECT_EQ(ctx.run.ParameterFileFindings, std::vector<std::string>{});
+    }
+}
+
+// A load's findings stay with the run state until "Param.txt" is written anew; a
+// load that cannot open the file changes nothing, findings included.
+TEST_F(ParameterFileTest, FindingsLastUntilTheFileIsWrittenAnew) {
+    folder.Write("Param.txt", "Model[1]\tE\r\nEquilibrumIter[1]\t3\r\n");
+    ASSERT_TRUE(ReadParameterFile(ctx));
+    const std::vector<std::string> findings = {"Param.txt line 2 ignored: unknown key EquilibrumIter"};
+    EXPECT_EQ(ctx.run.ParameterFileFindings, findings);
+    ctx.run.ProjectFolder = folder.SubFolder("empty");
+    EXPECT_FALSE(ReadParameterFile(ctx));
+    EXPECT_EQ(ctx.run.ParameterFileFindings, findings);
+    ctx.run.ProjectFolder = folder.Folder();
+    ASSERT_TRUE(WriteParameterFile(ctx));
+    EXPECT_TRUE(ctx.run.ParameterFileFindings.empty());
 }
 
 TEST_F(ParameterFileTest, MissingParamTxtFailsAndChangesNothing) {

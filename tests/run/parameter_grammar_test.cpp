@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "run/parameter_file.h"
 #include "run/parameter_keys.h"
@@ -173,6 +175,73 @@ TEST(ParameterGrammar, LinesFillTheElementsTheirIndexListNames) {
         ApplyParameterText(st, c.text);
         c.check(st);
     }
+}
+
+// What the loader passes over or reads as 0 is named, one finding per line or
+// value, with the line's number; the values stored are those of a load that
+// names nothing (the loader keeps its rules).
+TEST(ParameterGrammar, LinesPassedOverOrMisreadAreNamed) {
+    const struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> findings;
+    } cases[] = {
+        {"misspelt key", "EquilibrumIter[1]\t3", {"Param.txt line 1 ignored: unknown key EquilibrumIter"}},
+        {"no index list", "EquilibriumIter = 3",
+         {"Param.txt line 1 ignored: \"EquilibriumIter = 3\" is not key[index] TAB value"}},
+        {"control characters shown plainly", "Equilibrium\x1bIter\t3",
+         {"Param.txt line 1 ignored: \"Equilibrium?Iter 3\" is not key[index] TAB value"}},
+        {"no key before the index list", "[1]\t3", {"Param.txt line 1 ignored: no key before ["}},
+        {"word for a number", "EquilibriumIter[1]\tten",
+         {"Param.txt line 1: value ten of EquilibriumIter[1] not a number, read as 0"}},
+        {"decimal comma", "StepSize[1]\t0,5", {"Param.txt line 1: value 0,5 of StepSize[1] not a number, read as 0"}},
+        {"fraction for a whole number", "CountRange[3]\t2.5",
+         {"Param.txt line 1: value 2.5 of CountRange[3] not a whole number, read as 0"}},
+        {"beyond 32 bits", "EquilibriumIter[1]\t99999999999",
+         {"Param.txt line 1: value 99999999999 of EquilibriumIter[1] out of range, read as 0"}},
+        {"missing numbers of a range", "Beta[2,7-8]\t1.5",
+         {"Param.txt line 1: no value for Beta[2,8], read as 0"}},
+        {"blank in place of the TAB", "EquilibriumIter[1] 3",
+         {"Param.txt line 1: no TAB before the value in \"EquilibriumIter[1] 3\", read as 0"}},
+        {"index out of range", "PurpName[9]\tHB8", {"Param.txt line 1 ignored: PurpName[9] outside PurpName[1-8]"}},
+        {"range partly out", "BalanceCode[7-9]\tA\tB\tC",
+         {"Param.txt line 1: BalanceCode[7-9] outside BalanceCode[1-8], 1 of 3 values ignored"}},
+        {"leading index out", "Beta[11,1-2]\t1\t2", {"Param.txt line 1 ignored: Beta[11,1-2] outside Beta[1-10,1-8]"}},
+        {"an index missing", "Beta[3]\t1", {"Param.txt line 1 ignored: Beta[3] outside Beta[1-10,1-8]"}},
+        {"reversed range", "BalanceCode[5-3]\tA", {"Param.txt line 1 ignored: BalanceCode[5-3] names no element"}},
+        {"numbered lines, empty ones counted", "Model[1]\tE\r\n\r\n   \r\nEquilibrumIter[1]\t3\r\nStepSize[1]\tx\r\n",
+         {"Param.txt line 4 ignored: unknown key EquilibrumIter",
+          "Param.txt line 5: value x of StepSize[1] not a number, read as 0"}},
+        {"long texts cut to 60 characters", "ThisKeyNameIsFarLongerThanThirtyCharactersAndMoreStillToComeHere[1]\t1",
+         {"Param.txt line 1 ignored: unknown key ThisKeyNameIsFarLongerThanThirtyCharactersAndMoreStillToCome..."}},
+        {"clean lines", "Model[1]\tE\nMask[1]\t\nStepSize[1]\t 1.00000000000000E-0002\nBeta[1,1-2]\t-0.5\t+3\n"
+                        "BalanceCode[1-2]\t\tY\nEquilibriumIter[7]\t4\nFixedLamda[1]\tY\nMinAssignTime[1]\tsoon\n"
+                        "ThirdModeString[1,2-3]\tX1\tX2",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParameterStore named = MarkedStore();
+        ParameterFindings findings;
+        ApplyParameterText(named, c.text, &findings);
+        EXPECT_EQ(findings.Lines(), c.findings);
+        ParameterStore plain = MarkedStore();
+        ApplyParameterText(plain, c.text);
+        EXPECT_EQ(FormatParameterFile(named), FormatParameterFile(plain));
+    }
+}
+
+// A damaged file names its first 50 findings and counts the others.
+TEST(ParameterGrammar, FindingsPastTheFiftiethAreCounted) {
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "Nonsense" + std::to_string(i) + "[1]\t1\n";
+    ParameterStore st = MarkedStore();
+    ParameterFindings findings;
+    ApplyParameterText(st, text, &findings);
+    const std::vector<std::string> lines = findings.Lines();
+    ASSERT_EQ(lines.size(), 51u);
+    EXPECT_EQ(lines[49], "Param.txt line 50 ignored: unknown key Nonsense50");
+    EXPECT_EQ(lines[50], "Param.txt: 10 more lines or values ignored or misread");
 }
 
 TEST(ParameterGrammar, NamesWithoutEffectChangeNothing) {

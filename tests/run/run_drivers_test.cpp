@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/context.h"
@@ -57,6 +58,10 @@ struct Scenario {
     int stopAtInterval = 0;   // Stop pressed during RunModelPass of this interval (first pass)
     int failAveraging = 0;    // this AverageVolumes call (1, 2, ...) ends with a fatal error
     bool failFreshRun = false;  // the run start of the first pass ends with a fatal error
+    // The first RunModelPass ends with a fatal error naming a file: 1 on the run's
+    // own thread, 2 on a worker thread of the step.
+    int failModelPass = 0;
+    bool automatic = false;     // the command line says "auto"
     bool preRun = true;
     std::map<int, std::string> postRunWrites;  // PostRun(index) writes this folder ("<root>/" = the test folder)
     std::vector<Folder> cascades;             // folders besides the home folder
@@ -178,6 +183,9 @@ protected:
             c.run.ClassVolumesAllocated = true;
             c.model.DelayDetailsWritten = s.delays;
             if (s.stopAtInterval == c.run.CurrentInterval) c.StopRun();
+            const auto fail = [&c] { ShowFatalError(c, "Cannot find highway file!", "/projects/Town/Town.dta", 0); };
+            if (s.failModelPass == 1) fail();
+            if (s.failModelPass == 2) std::thread(fail).join();
         };
         st.AverageVolumes = [this, &s](Context& c, int k) {
             Record("AverageVolumes(" + std::to_string(k) + ")");
@@ -253,7 +261,9 @@ TEST_P(RunDriversTest, TraceAndHistory) {
     ctx.model.network.LandUseData = s.landUse;
 
     RunControl control(ctx);
-    control.Start({FolderOf("Home")}, root_.string());
+    std::vector<std::string> args = {FolderOf("Home")};
+    if (s.automatic) args.push_back("auto");
+    control.Start(args, root_.string());
     ASSERT_FALSE(ctx.run.ParametersMissing);
     trace_.clear();
     control.RunCommand();
@@ -479,7 +489,8 @@ std::vector<Scenario> Scenarios() {
                   "PrepareIntervalPass SizeNodeApproaches RunTransit(1) RunModelPass PrepareIntervalPass RunModelPass "
                   "PrepareIntervalPass RunModelPass FreeLefts " +
                   chain + "AverageVolumes(1) PostIteration " + kIntervalEnd + kStoppedRunEnd + "PostRun(0)";
-        s.history = RunLog("<home>", 7, "Terminated   <clock>");
+        s.history = RunLog("<home>", 7, "[Terminating] Cannot find WorkSelect1.DTA");
+        s.history.push_back("Terminated   <clock>");
         s.terminated = true;
         s.box = "Cannot find WorkSelect1.DTA";
         list.push_back(s);
@@ -494,7 +505,8 @@ std::vector<Scenario> Scenarios() {
         const std::string pass = "PreparePass SizeNodeApproaches RunModelPass FreeLefts";
         s.trace = "PreRun " + pass + " " + pass + " AverageVolumes(0) PostIteration " + kSinglePeriodEnd +
                   kStoppedRunEnd + "PostRun(0)";
-        s.history = RunLog("<home>", 3, "Terminated   <clock>");
+        s.history = RunLog("<home>", 3, "[Terminating] Cannot find WorkSelect0.DTA");
+        s.history.push_back("Terminated   <clock>");
         s.terminated = true;
         s.box = "Cannot find WorkSelect0.DTA";
         list.push_back(s);
@@ -518,7 +530,8 @@ std::vector<Scenario> Scenarios() {
         s.equilibriumIter = 3;
         s.failFreshRun = true;
         s.trace = "PreRun PreparePass SizeNodeApproaches FreeLefts " + kSinglePeriodEnd + kStoppedRunEnd + "PostRun(0)";
-        s.history = RunLog("<home>", 2, "Terminated   <clock>");
+        s.history = RunLog("<home>", 2, "[Terminating] Cannot find highway file!");
+        s.history.push_back("Terminated   <clock>");
         s.terminated = true;
         s.box = "Cannot find highway file!";
         list.push_back(s);
@@ -534,10 +547,36 @@ std::vector<Scenario> Scenarios() {
         s.failFreshRun = true;
         s.trace = "PreRun CreateQueueLengthList PrepareIntervalPass SizeNodeApproaches PrepareIntervalPass FreeLefts " +
                   kIntervalEnd + kStoppedRunEnd + "PostRun(0)";
-        s.history = RunLog("<home>", 3, "Terminated   <clock>");
+        s.history = RunLog("<home>", 3, "[Terminating] Cannot find highway file!");
+        s.history.push_back("Terminated   <clock>");
         s.terminated = true;
         s.box = "Cannot find highway file!";
         list.push_back(s);
+    }
+    {
+        // A fatal error in a step says in the History why the run stopped: the
+        // message and its detail, right before "Terminated" (also in the file,
+        // which the test compares line by line with the History box).
+        const std::string stoppedPass = "PreRun PreparePass SizeNodeApproaches RunModelPass FreeLefts " +
+                                        kSinglePeriodEnd + kStoppedRunEnd + "PostRun(0)";
+        for (const int thread : {1, 2}) {
+            for (const bool automatic : {false, true}) {
+                Scenario s;
+                s.name = std::string("FatalErrorOn") + (thread == 1 ? "TheRunsThread" : "AWorker") +
+                         (automatic ? "Automatic" : "");
+                s.equilibriumIter = 3;
+                s.failModelPass = thread;
+                // An automatic run writes the message once: the "[Terminating]" line of
+                // the box is the one before "Terminated".
+                s.automatic = automatic;
+                s.trace = stoppedPass;
+                s.history = RunLog("<home>", 2, "[Terminating] Cannot find highway file! /projects/Town/Town.dta");
+                s.history.push_back("Terminated   <clock>");
+                s.terminated = true;
+                s.box = "Cannot find highway file!\n\r/projects/Town/Town.dta";
+                list.push_back(s);
+            }
+        }
     }
     {
         // LoadTraffic 'N': a land-use-only run, ended "Terminated" without conversions.
@@ -562,8 +601,11 @@ std::vector<Scenario> Scenarios() {
         s.trace = "PreRun CreateQueueLengthList PrepareIntervalPass SizeNodeApproaches RunModelPass "
                   "PrepareIntervalPass RunModelPass PrepareIntervalPass FreeLefts " +
                   kIntervalEnd + kStoppedRunEnd + "PostRun(0)";
-        s.history = RunLog("<home>", 4, "Terminated   <clock>");
+        s.history = RunLog("<home>", 4, "Terminated   <clock>");  // a Stop gives no reason line
         s.terminated = true;
+        list.push_back(s);
+        s.name = "StopDuringSecondIntervalAutomatic";
+        s.automatic = true;
         list.push_back(s);
     }
     {
