@@ -200,7 +200,9 @@ std::vector<Scenario> Rows() {
 
         // ---- Report and work-file switches ----
         Row("LabelFilesY", "", {kTwoPasses, "LabelFiles[1]\tY"}, kAveragedOutputs),
-        Row("LabelFilesN", "", {kTwoPasses, "LabelFiles[1]\tN"},
+        // Link labels kept (LinkLabl 'Y'): with both switches 'N' the run deletes
+        // "LinkLabl.txt" at its end, and the check reads the report's labels from it.
+        Row("LabelFilesN", "", {kTwoPasses, "LabelFiles[1]\tN", "LinkLabl[1]\tY"},
             {"History.txt", "Output.dta", "Working.dta", "Table.bin", "Movement.txt", "VehTrips.txt"}),
         Row("IntermediateY", "", {kTwoPasses, "Intermediate[1]\tY"}, kAveragedOutputs),
         Row("IntermediateN", "", {kTwoPasses, "Intermediate[1]\tN"}, kAveragedOutputs),
@@ -209,7 +211,12 @@ std::vector<Scenario> Rows() {
         // Added person trips with the Town's extra modes (walk, shared ride) in the nests.
         With(Row("ExtraModesAddedPersonTrips", "", {kOnePass, "GetPersonTrips[1]\tY"}, kTownOutputs), &Scenario::files,
              {personTrips}),
-        Row("ZoneSpread", "", {kOnePass, "ZoneSpread[1]\tY"}, kTownOutputs),
+        // Spread loading writes no select-link pair matrix: the sample's two
+        // conversions of it are taken off the list.
+        Row("ZoneSpread", "",
+            {kOnePass, "ZoneSpread[1]\tY",
+             "FileConversionStrings[1-5]\tHighDis-.txt\tSelectL.txt[NoZeros,1,0.0000]\t\t\tAddDistance.txt"},
+            kTownOutputs),
 
         // ---- Time intervals ----
         Row("IntervalsTransit", "intervals", Join({kOnePass}, kTwoIntervals), IntervalOutputs(2, false)),
@@ -238,7 +245,7 @@ std::vector<Scenario> Rows() {
         // The 1985 signal table has no saturation flow for a yield-coded approach:
         // the run stops, naming what to change.
         With(Stop("Signalized1985YieldApproach", "", {kOnePass, "Signalized94[1]\tN"}, "A zero saturation flow rate!",
-                  "Elm 2nd-3rd"),
+                  "link 6 coded 'y'"),
              &Scenario::network, {fixture::NetworkEdit{"Elm 2nd-3rd", "2S2mS1 D", "2y2mS1 D"}}),
 
         // ---- Combinations a run refuses ----
