@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "model/context.h"
+#include "model/file_detail.h"
 #include "model/messages.h"
 #include "platform/text_reader.h"
 #include "run/project_paths.h"
@@ -14,7 +15,8 @@ namespace {
 
 constexpr double kTermLimit = 80;
 
-void CannotReadFriction(Context& ctx) { ShowFatalErrorById(ctx, 93, 0, 0); }  // "Unable to read friction factor table!"
+// "Unable to read friction factor table!", the detail naming the file (and line).
+void CannotReadFriction(Context& ctx, const std::string& detail) { ShowFatalError(ctx, LoadMessage(ctx, 93), detail, 0); }
 
 }  // namespace
 
@@ -43,7 +45,7 @@ std::string FrictionFileName(int set) {
     return std::string("Frictn") + c + ".txt";
 }
 
-bool ReadFrictionText(std::string_view text, FrictionFactorTable& table) {
+bool ReadFrictionText(std::string_view text, FrictionFactorTable& table, int* badLine) {
     int row = 0;
     std::size_t pos = 0;
     while (pos < text.size() && row <= table.MaxTime()) {
@@ -62,7 +64,10 @@ bool ReadFrictionText(std::string_view text, FrictionFactorTable& table) {
             std::size_t stop = k;
             while (stop < line.size() && line[stop] != ' ' && line[stop] != '\t') ++stop;
             double value = 0;
-            if (!ParseReal(line.substr(k, stop - k), value)) return false;
+            if (!ParseReal(line.substr(k, stop - k), value)) {
+                if (badLine != nullptr) *badLine = row + 1;
+                return false;
+            }
             table(row, p) = value;
             k = stop;
         }
@@ -88,10 +93,16 @@ bool ComputeFrictionFactors(Context& ctx, int set, int maxTime, FrictionFactorTa
     if (model != 'F') return true;
 
     TextReader in;
-    bool open = in.Open(ctx.files.Resolve(ProjectFilePath(ctx, FrictionFileName(set))));
+    const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, FrictionFileName(set)));
+    bool open = in.Open(path);
     if (!open && set == 1) open = in.Open(ctx.files.Resolve(ProjectFilePath(ctx, "Friction.txt")));
-    if (!open || !ReadFrictionText(in.Data(), table)) {
-        CannotReadFriction(ctx);
+    if (!open) {
+        CannotReadFriction(ctx, FileDetail(path, 0, set == 1 ? "cannot be read, nor Friction.txt" : "cannot be read"));
+        return false;
+    }
+    int badLine = 0;
+    if (!ReadFrictionText(in.Data(), table, &badLine)) {
+        CannotReadFriction(ctx, FileDetail(in.FileName(), badLine, "unreadable number"));
         return false;
     }
     return true;

@@ -48,7 +48,8 @@ std::string FrictionFileName(int set);
 bool ComputeFrictionFactors(Context& ctx, int set, int maxTime, FrictionFactorTable& table);
 
 // The lines of a friction file into `table`: up to 8 numbers a line into
-// purposes 1..8 of rows 0, 1, ...; false at a number that cannot be read.
-bool ReadFrictionText(std::string_view text, FrictionFactorTable& table);
+// purposes 1..8 of rows 0, 1, ...; false at a number that cannot be read, whose
+// line (1-based) goes to `badLine` when given.
+bool ReadFrictionText(std::string_view text, FrictionFactorTable& table, int* badLine = nullptr);
 
 }  // namespace kez

@@ -8,6 +8,7 @@
 
 #include "demand/parameter_set_files.h"
 #include "model/context.h"
+#include "model/file_detail.h"
 #include "model/messages.h"
 #include "platform/line_scan.h"
 #include "platform/text_reader.h"
@@ -50,10 +51,15 @@ public:
         return reader_.Open(ctx.files.Resolve(NormaliseFolder(ctx.run.ProjectFolder), name));
     }
     const std::string& Name() const { return name_; }
+    // The file as opened, for the detail of a message.
+    const std::string& Path() const { return reader_.FileName(); }
+    // The number of the line last read (0 before the first).
+    std::int64_t Line() const { return lastLine_; }
     // The next line; false at the end of the file.
     bool Next(RateLine& line) {
         const std::string_view data = reader_.Data();
         if (pos_ >= data.size()) return false;
+        lastLine_ = lineNumber_;
         line.text = TakeLine(data, pos_, lineNumber_);
         line.ended = pos_ > 0 && (data[pos_ - 1] == '\n' || data[pos_ - 1] == '\r');
         return true;
@@ -64,7 +70,25 @@ private:
     std::string name_;
     std::size_t pos_ = 0;
     std::int64_t lineNumber_ = 1;
+    std::int64_t lastLine_ = 0;
 };
+
+// Message 119 for a line of an opened file: the detail names the file and the line.
+bool UnreadableLine(Context& ctx, const RateFile& file) {
+    return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), file.Line()));
+}
+
+// The detail of a file that could not be opened.
+std::string OpenFailure(Context& ctx, const RateFile& file) {
+    return FileDetail(file.Path(), 0, ctx.files.Exists(file.Path()) ? "cannot be read" : "not found");
+}
+
+// An "Unexpected end of ... file!" message: the detail names the file and the
+// line that is missing or lacks its line end.
+bool EndedEarly(Context& ctx, const RateFile& file, std::uint16_t message, std::int64_t line) {
+    ShowFatalError(ctx, LoadMessage(ctx, message), FileDetail(file.Path(), line, "missing or without its line end"), 0);
+    return false;
+}
 
 // The numbers of one line, read as far as `most`; false when a token that is
 // read is not a number.
@@ -94,11 +118,8 @@ bool ReadHourLines(Context& ctx, RateFile& file, std::size_t most, std::uint16_t
     std::vector<double> numbers;
     for (int hour = 0; hour < kHours; ++hour) {
         RateLine line;
-        if (!file.Next(line) || !line.ended) {
-            ShowFatalErrorById(ctx, endMessage, 0, 0);
-            return false;
-        }
-        if (!LineNumbers(line.text, most, numbers)) return UnableToRead(ctx, file.Name());
+        if (!file.Next(line) || !line.ended) return EndedEarly(ctx, file, endMessage, hour + 1);
+        if (!LineNumbers(line.text, most, numbers)) return UnreadableLine(ctx, file);
         take(hour, numbers);
     }
     return true;
@@ -111,17 +132,18 @@ bool ReadProductionRates(Context& ctx, int set) {
     std::vector<ProductionRateRow>& rows = d.ProductionRates[static_cast<std::size_t>(set)];
     rows.clear();
     RateFile file;
-    if (!file.Open(ctx, ParameterSetFileName("PRATES", set))) return UnableToRead(ctx, file.Name());
+    if (!file.Open(ctx, ParameterSetFileName("PRATES", set))) return UnableToRead(ctx, file.Name(), OpenFailure(ctx, file));
     RateLine line;
     std::vector<double> numbers;
     while (file.Next(line)) {
         if (IsBlank(line.text)) continue;
         if (rows.size() == kMaxProductionRateRows) {
             // The table holds 100 rows: the file names the row it cannot hold.
-            return UnableToRead(ctx, file.Name(), LoadMessage(ctx, kLineIs), kMaxProductionRateRows + 1);
+            return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), 0, LoadMessage(ctx, kLineIs)),
+                                kMaxProductionRateRows + 1);
         }
         // Income, autos per household, trips per household, 8 percentages.
-        if (!LineNumbers(line.text, 11, numbers) || numbers.size() < 3) return UnableToRead(ctx, file.Name());
+        if (!LineNumbers(line.text, 11, numbers) || numbers.size() < 3) return UnreadableLine(ctx, file);
         ProductionRateRow row;
         row.Key = d.RatesByIncome ? numbers[0] : numbers[1];
         row.TripsPerHousehold = numbers[2];
@@ -129,7 +151,7 @@ bool ReadProductionRates(Context& ctx, int set) {
         rows.push_back(row);
     }
     // A table without rows would give every zone of the set no trips at all.
-    if (rows.empty()) return UnableToRead(ctx, file.Name());
+    if (rows.empty()) return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), 0, "no rates"));
     return CheckProductionRates(ctx, set);
 }
 
@@ -158,7 +180,7 @@ bool CheckProductionRates(Context& ctx, int set) {
 bool ReadHourRates(Context& ctx, int set) {
     HourRateTable& rates = ctx.model.demand.HourRates[static_cast<std::size_t>(set)];
     RateFile file;
-    if (!file.Open(ctx, ParameterSetFileName("HRATES", set))) return UnableToRead(ctx, file.Name());
+    if (!file.Open(ctx, ParameterSetFileName("HRATES", set))) return UnableToRead(ctx, file.Name(), OpenFailure(ctx, file));
     const bool flipped = ctx.params.Flip != 'N';
     return ReadHourLines(ctx, file, 16, kHourRatesEnd, [&](int hour, const std::vector<double>& numbers) {
         auto& ptoa = rates[static_cast<std::size_t>(hour)];
@@ -178,7 +200,9 @@ bool ReadHourAdjust(Context& ctx, int set) {
     HourAdjustmentTable& adjust = ctx.model.demand.HourAdjustments[static_cast<std::size_t>(set)];
     RateFile file;
     const std::string name = ParameterSetFileName("HADJUST", set);
-    if (!file.Open(ctx, name) && (set != 1 || !file.Open(ctx, "HADJUST.TXT"))) return UnableToRead(ctx, name);
+    if (!file.Open(ctx, name) && (set != 1 || !file.Open(ctx, "HADJUST.TXT"))) {
+        return UnableToRead(ctx, name, OpenFailure(ctx, file));
+    }
     return ReadHourLines(ctx, file, 8, kHourAdjustEnd, [&](int hour, const std::vector<double>& numbers) {
         auto& row = adjust[static_cast<std::size_t>(hour)];
         row.fill(0);
@@ -188,7 +212,7 @@ bool ReadHourAdjust(Context& ctx, int set) {
 
 bool ReadIntervalRates(Context& ctx, int set, IntervalRateTable& rates) {
     RateFile file;
-    if (!file.Open(ctx, ParameterSetFileName("TRATES", set))) return UnableToRead(ctx, file.Name());
+    if (!file.Open(ctx, ParameterSetFileName("TRATES", set))) return UnableToRead(ctx, file.Name(), OpenFailure(ctx, file));
     const bool flipped = ctx.params.Flip != 'N';
     const int intervals = std::clamp(ctx.run.IntervalCount, 0, kMaxIntervals);
     std::vector<double> numbers;
@@ -196,11 +220,8 @@ bool ReadIntervalRates(Context& ctx, int set, IntervalRateTable& rates) {
     for (int n = 1; n <= intervals; ++n) {
         RateLine line;
         // Every line, the last too, is closed by its line end, as in the hour files.
-        if (!file.Next(line) || !line.ended) {
-            ShowFatalErrorById(ctx, kIntervalRatesEnd, 0, 0);
-            return false;
-        }
-        if (!LineNumbers(line.text, 16, numbers)) return UnableToRead(ctx, file.Name());
+        if (!file.Next(line) || !line.ended) return EndedEarly(ctx, file, kIntervalRatesEnd, n);
+        if (!LineNumbers(line.text, 16, numbers)) return UnreadableLine(ctx, file);
         auto& ptoa = rates[static_cast<std::size_t>(n - 1)];
         auto& atop = rates[static_cast<std::size_t>(n - 1 + kMaxIntervals)];
         for (std::size_t p = 1; p <= 8 && 2 * p - 2 < numbers.size(); ++p) {
@@ -226,7 +247,7 @@ bool ReadClassFactors(Context& ctx) {
     const int intervals = std::clamp(ctx.run.IntervalCount, 0, kMaxIntervals);
     for (int n = 1; n <= intervals; ++n) {
         RateLine line;
-        if (!file.Next(line)) return UnableToRead(ctx, file.Name());
+        if (!file.Next(line)) return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), n, "missing"));
         std::size_t pos = 0;
         std::int64_t lineNumber = 1;
         for (int c = 1; c <= classes; ++c) {

@@ -262,14 +262,18 @@ void AddFratarTrips(Context& ctx, int TableClass, int Interval, TripTableArray& 
     grammar.messages = {81, 82, 83, 84, 87, 88, 89, 90};
     grammar.maxRows = grammar.maxColumns = kMaxTableLabels;
     grammar.classList = &ctx.params.ClassList;
-    // Every error of the seed says only where it arose, except a value the table
-    // refuses (the unreadable-number message without a row number), whose detail
-    // names the file and the line.
+    // Every error of the seed says where it arose, then the table's detail (the
+    // file, the line and the label or row), except a value the table refuses (the
+    // unreadable-number message without a row number), whose detail names the
+    // file, the line and the reason.
     grammar.report = [unreadable = grammar.messages.unreadableNumber](Context& c, std::string_view text,
                                                                       std::string_view detail, int number) {
         const bool refused = number == 0 && !detail.empty() &&
                              LoadMessage(c, unreadable).substr(0, text.size()) == text;
-        ShowFatalError(c, "Error in Fratar OD table", refused ? detail : "Fratar Factoring", 0);
+        std::string where = "Fratar Factoring";
+        if (!detail.empty()) where += ": " + std::string(detail);
+        if (number > 0) where += " " + std::to_string(number);
+        ShowFatalError(c, "Error in Fratar OD table", refused ? std::string(detail) : where, 0);
     };
     SeedSink sink(ctx, labels, TableClass, seed);
     const bool ok = ReadLabelledTables(ctx, in, grammar, sink);

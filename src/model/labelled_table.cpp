@@ -146,6 +146,7 @@ public:
 
 private:
     bool ReadLabelLine(std::string& line) {
+        line_ = in_.LineNumber();
         if (!in_.ReadLine(line)) return Fail(g_.messages.unexpectedEnd);
         return true;
     }
@@ -165,19 +166,18 @@ private:
     bool ReadNumbers() {
         for (std::size_t r = 0; r < rows_.size(); ++r) {
             noNumber_.Row(in_);
-            const std::int64_t line = in_.LineNumber();
             for (const int column : columns_) {
                 double value = 0;
                 int code = 0;
                 bool noNumber = false;
                 ReadNumber(in_, value, code, noNumber);
+                line_ = in_.LineNumber();
                 if (code != 0 || !sink_.Accepts(value)) {
                     return Fail(g_.messages.unreadableNumber, LoadMessage(ctx_, g_.messages.rowIs),
                                 static_cast<int>(r + 1));
                 }
                 if (const std::string why = sink_.Refusal(value); !why.empty()) {
-                    return Fail(g_.messages.unreadableNumber,
-                                ShortFileName(in_) + " line " + std::to_string(line) + ": " + why);
+                    return Fail(g_.messages.unreadableNumber, why);
                 }
                 noNumber_.Field(in_, noNumber);
                 sink_.Value(rows_[r], column, value);
@@ -191,10 +191,16 @@ public:
     void NoteFieldsWithoutNumber() { noNumber_.Report(ctx_, in_); }
 
 private:
+    // The detail names the file and the line first ("AddVTrips.txt line 4: Delta"),
+    // so that the cut keeps them.
     bool Fail(std::uint16_t message, std::string_view detail = {}, int number = 0) {
         const std::string text = LoadMessage(ctx_, message);
         const std::string_view t = std::string_view(text).substr(0, std::min(text.size(), g_.cut));
-        const std::string_view d = detail.substr(0, std::min(detail.size(), g_.cut));
+        std::string located(detail);
+        if (!in_.FileName().empty()) {
+            located = ShortFileName(in_) + " line " + std::to_string(line_) + (detail.empty() ? "" : ": ") + located;
+        }
+        const std::string_view d = std::string_view(located).substr(0, std::min(located.size(), g_.cut));
         if (g_.report) {
             g_.report(ctx_, t, d, number);
         } else {
@@ -205,6 +211,7 @@ private:
 
     Context& ctx_;
     TextReader& in_;
+    std::int64_t line_ = 1;  // the line read last, for the detail of a failure
     const LabelledTableGrammar& g_;
     LabelledTableSink& sink_;
     std::vector<int> rows_;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "model/context.h"
+#include "model/file_detail.h"
 #include "model/history.h"
 #include "model/message_table.h"
 
@@ -100,11 +101,15 @@ void StopRun(Context& ctx) { ctx.StopRun(); }
 
 std::string ComposeFatalText(std::string_view text, std::string_view detail, int number) {
     std::string m = Cut(text, kFatalCut);
+    const std::string shownNumber = number > 0 ? " " + std::to_string(number) : std::string();
     if (!detail.empty()) {
-        m = Cut(m, kFatalCut) + "\n\r" + std::string(detail);
+        // The detail keeps its file's name (and the number its place) where it can.
+        const std::size_t used = m.size() + 2 + shownNumber.size();
+        const std::string fitted = used < kFatalCut ? ShortenFolder(detail, kFatalCut - used) : std::string(detail);
+        m = Cut(m, kFatalCut) + "\n\r" + fitted;
     }
     if (number > 0) {
-        m = Cut(m, kFatalCut) + " " + std::to_string(number);
+        m = Cut(m, kFatalCut) + shownNumber;
     }
     return Cut(m, kFatalCut);
 }

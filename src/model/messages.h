@@ -31,7 +31,8 @@ void ShowMessageBoxById(Context& ctx, std::uint16_t captionNumber, std::uint16_t
 void ShowMessageBox(Context& ctx, std::string_view text, std::string_view caption);
 // Raise the stop flag and nothing else.
 void StopRun(Context& ctx);
-// Compose "text LF CR detail number" (each step cut to 150 characters), show it
+// Compose "text LF CR detail number" (each step cut to 150 characters; a detail
+// naming a file in a long folder gives up the middle of the folder first), show it
 // captioned "Terminating" and raise RunStopped. Safe from worker threads: the
 // flag is raised at once, the message kept for the History (OpenFatalRecord)
 // and the box posted to the owning thread.

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <initializer_list>
 
 #include "model/context.h"
 #include "model/network_format.h"
@@ -184,14 +185,31 @@ bool NodeSectionFiles::Open(Context& ctx, std::string& failed) {
     return ok;
 }
 
-bool NodeSectionFiles::Close(Context& ctx, bool landUseData) {
+// Close each file; the first that fails is named in `failed`, and errno is its error.
+bool CloseAll(std::initializer_list<WorkFile*> files, std::string& failed) {
     bool ok = true;
-    for (WorkFile* f : {&Zonal, &External, &Tag, &Cycle, &Demogr, &Constrt, &IntLabl, &DistLabl}) ok = f->Close() && ok;
+    int error = 0;
+    for (WorkFile* f : files) {
+        const std::string path = f->Path();
+        if (f->Close() || !ok) continue;
+        ok = false;
+        error = errno;
+        failed = path;
+    }
+    if (!ok) errno = error;
+    return ok;
+}
+
+bool NodeSectionFiles::Close(Context& ctx, bool landUseData, std::string& failed) {
+    const int saved = errno;
+    const bool ok = CloseAll({&Zonal, &External, &Tag, &Cycle, &Demogr, &Constrt, &IntLabl, &DistLabl}, failed);
+    const int error = errno;
     if (!landUseData) {
         const std::string temp = TempFolder(ctx);
         ctx.files.Remove(temp + "Demogr.tmp");
         ctx.files.Remove(temp + "Constrt.tmp");
     }
+    errno = ok ? saved : error;
     return ok;
 }
 
@@ -215,13 +233,13 @@ bool LinkSectionFiles::Open(Context& ctx, bool firstPass, std::string& failed) {
     return ok;
 }
 
-bool LinkSectionFiles::Close(Context& ctx) {
-    bool ok = true;
-    for (WorkFile* f : {&GrdCountO1, &GrdWeight, &Bidirect, &GrdTime1, &BaseVols, &Saturate, &Dummy, &DistSplt,
-                        &IntTag, &LinkLabl}) {
-        ok = f->Close() && ok;
-    }
+bool LinkSectionFiles::Close(Context& ctx, std::string& failed) {
+    const bool ok = CloseAll({&GrdCountO1, &GrdWeight, &Bidirect, &GrdTime1, &BaseVols, &Saturate, &Dummy, &DistSplt,
+                              &IntTag, &LinkLabl},
+                             failed);
+    const int error = errno;
     ctx.files.Invalidate(TempFolder(ctx));
+    errno = error;
     return ok;
 }
 

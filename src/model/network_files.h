@@ -76,7 +76,8 @@ struct NodeSectionFiles {
     // Create them all empty; on failure `failed` names the file that could not be created.
     bool Open(Context& ctx, std::string& failed);
     // Close them all; without land-use data "Demogr.tmp" and "Constrt.tmp" are removed.
-    bool Close(Context& ctx, bool landUseData);
+    // On failure `failed` names the first file not written, and errno holds its error.
+    bool Close(Context& ctx, bool landUseData, std::string& failed);
 };
 
 // The files of the link section (temporary folder, and "LinkLabl.txt" in the reports
@@ -84,7 +85,8 @@ struct NodeSectionFiles {
 struct LinkSectionFiles {
     WorkFile GrdCountO1, GrdWeight, Bidirect, GrdTime1, BaseVols, Saturate, Dummy, DistSplt, IntTag, LinkLabl;
     bool Open(Context& ctx, bool firstPass, std::string& failed);
-    bool Close(Context& ctx);
+    // As NodeSectionFiles::Close.
+    bool Close(Context& ctx, std::string& failed);
 };
 
 }  // namespace kez

@@ -11,6 +11,7 @@
 
 #include "model/context.h"
 #include "model/entity_classes.h"
+#include "model/file_detail.h"
 #include "model/history.h"
 #include "model/label_tag.h"
 #include "model/messages.h"
@@ -69,11 +70,14 @@ private:
 
     // Failures: close the open files and the network file, then show the message.
     bool Check();
-    void Fail(std::string_view message, std::string_view detail, int number);
+    // The detail names the network file and, unless the number is the line, the line read.
+    void Fail(std::string_view message, std::string_view detail, int number, bool numberIsLine = false);
+    // A work file of the read that could not be created or written.
+    void FailWriting(const std::string& file, int error);
     void FailById(std::uint16_t message, std::uint16_t detail, int number) {
         Fail(LoadMessage(ctx_, message), detail ? LoadMessage(ctx_, detail) : std::string(), number);
     }
-    void FailAtLine(std::string_view detail) { Fail(kProblemReading, detail, static_cast<int>(f_.Line())); }
+    void FailAtLine(std::string_view detail) { Fail(kProblemReading, detail, static_cast<int>(f_.Line()), true); }
     bool Stopped() const { return ctx_.Stopped(); }
 
     double& Value(int k) { return net_.AttributeValues[static_cast<std::size_t>(k)]; }
@@ -102,11 +106,21 @@ private:
     std::vector<VertexPoint> shapePositions_;
 };
 
-void NetworkReader::Fail(std::string_view message, std::string_view detail, int number) {
-    nodeFiles_.Close(ctx_, net_.LandUseData);
-    linkFiles_.Close(ctx_);
+void NetworkReader::Fail(std::string_view message, std::string_view detail, int number, bool numberIsLine) {
+    std::string unused;
+    nodeFiles_.Close(ctx_, net_.LandUseData, unused);
+    linkFiles_.Close(ctx_, unused);
+    const std::string file = file_.FileName();
     file_.Close();
-    ShowFatalError(ctx_, Cut(message), Cut(detail), number);
+    ShowFatalError(ctx_, Cut(message), FileDetail(file, numberIsLine ? 0 : f_.Line(), Cut(detail)), number);
+}
+
+void NetworkReader::FailWriting(const std::string& file, int error) {
+    std::string unused;
+    nodeFiles_.Close(ctx_, net_.LandUseData, unused);
+    linkFiles_.Close(ctx_, unused);
+    file_.Close();
+    ShowFatalError(ctx_, kProblemReading, FileDetail(file, 0, "not written, IO error"), error);
 }
 
 bool NetworkReader::Check() {
@@ -234,7 +248,7 @@ bool NetworkReader::ReadApplicationSection() {
     if (error == 0) linkClasses->ReadClass(f_, net_.NetworkVersion, error);
     if (error > 0) {
         // The reader names the failure rather than stopping without a word.
-        Fail(kProblemReading, "Entity classes unreadable, line", static_cast<int>(f_.Line()));
+        Fail(kProblemReading, "Entity classes unreadable, line", static_cast<int>(f_.Line()), true);
         return false;
     }
     DeriveLayoutFlags(*nodeClasses, *linkClasses, net_, rules_);
@@ -247,7 +261,7 @@ bool NetworkReader::ReadApplicationSection() {
     }
     std::string failed;
     if (!nodeFiles_.Open(ctx_, failed)) {
-        Fail(kProblemReading, "IO error", errno);
+        FailWriting(failed, errno);
         return false;
     }
     if (!net_.LinkClassExtended) {
@@ -339,7 +353,7 @@ bool NetworkReader::ReadNodeSection() {
                 nodeSeen_.resize(index + 1, 0);
             }
             if (nodeSeen_[index]) {
-                Fail(kProblemReading, "Node number repeated, line", static_cast<int>(f_.Line() - 1));
+                Fail(kProblemReading, "Node number repeated, line", static_cast<int>(f_.Line() - 1), true);
                 return false;
             }
             nodeSeen_[index] = 1;
@@ -378,8 +392,9 @@ bool NetworkReader::ReadNodeSection() {
         FailById(275, 0, 0);
         return false;
     }
-    if (!nodeFiles_.Close(ctx_, net_.LandUseData)) {
-        Fail(kProblemReading, "IO error", errno);
+    std::string failed;
+    if (!nodeFiles_.Close(ctx_, net_.LandUseData, failed)) {
+        FailWriting(failed, errno);
         return false;
     }
     return !Stopped();
@@ -527,7 +542,7 @@ bool NetworkReader::ReadLinkSection() {
     std::string failed;
     const bool firstPass = ctx_.params.EquilibriumIter == ctx_.run.RemainingPasses;
     if (!linkFiles_.Open(ctx_, firstPass, failed)) {
-        Fail(kProblemReading, "IO error", errno);
+        FailWriting(failed, errno);
         return false;
     }
     net_.LinksRead = 0;
@@ -644,8 +659,8 @@ bool NetworkReader::ReadLinkSection() {
         if (Stopped()) return false;
     }
 
-    if (!linkFiles_.Close(ctx_)) {
-        Fail(kProblemReading, "IO error", errno);
+    if (!linkFiles_.Close(ctx_, failed)) {
+        FailWriting(failed, errno);
         return false;
     }
     net_.SelectLinksPresent = net_.SelectLinksPresent && ctx_.params.Select == 'Y';
@@ -755,20 +770,20 @@ void NetworkReader::FinishRead() {
     net_.LandUseData = net_.LandUseData && ctx_.params.DoLandUse == 'Y';
     AddHistoryLine(ctx_, LoadMessage(ctx_, net_.LandUseData ? 422 : 423));
     if (!WriteControlFile(ctx_, areaSizeValue_, zonesUseIncome_)) {
-        ShowFatalError(ctx_, kProblemReading, "IO error", errno);
+        ShowFatalError(ctx_, kProblemReading, FileDetail(ProjectFilePath(ctx_, "KezContl.txt"), 0, "not written, IO error"), errno);
         return;
     }
     const std::string temp = TempFolder(ctx_);
     if (ctx_.files.Exists(temp + "GrdCount1.tmp")) ctx_.files.Remove(temp + "GrdCount1.tmp");
     if (!ctx_.files.Rename(temp + "GrdCountO1.tmp", temp + "GrdCount1.tmp")) {
-        ShowFatalError(ctx_, kProblemReading, "IO error", errno);
+        ShowFatalError(ctx_, kProblemReading, FileDetail(temp + "GrdCount1.tmp", 0, "not written, IO error"), errno);
         return;
     }
     // "NodeLabl.txt": the centroids in reading order, then the external stations.
     WorkFile labels;
     const std::string reports = ReportsFolder(ctx_);
     if (!labels.Create(ctx_.files.Resolve(reports, "NodeLabl.txt"))) {
-        ShowFatalError(ctx_, kProblemReading, "IO error", errno);
+        ShowFatalError(ctx_, kProblemReading, FileDetail(labels.Path(), 0, "not written, IO error"), errno);
         return;
     }
     for (const bool externals : {false, true}) {
@@ -782,7 +797,7 @@ void NetworkReader::FinishRead() {
         }
     }
     if (!labels.Close()) {
-        ShowFatalError(ctx_, kProblemReading, "IO error", errno);
+        ShowFatalError(ctx_, kProblemReading, FileDetail(labels.Path(), 0, "not written, IO error"), errno);
         return;
     }
     ctx_.files.Invalidate(reports);

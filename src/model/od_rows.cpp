@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "model/context.h"
+#include "model/file_detail.h"
 #include "model/messages.h"
 #include "model/step_guard.h"
 
@@ -172,7 +173,8 @@ void CloseODFiles(Context& ctx) {
 void CloseODFilesWithFatalError(Context& ctx, std::string_view text, std::string_view detail, int number) {
     constexpr std::size_t kCut = 70;
     const std::string shortText(text.substr(0, std::min(text.size(), kCut)));
-    const std::string shortDetail(detail.substr(0, std::min(detail.size(), kCut)));
+    const std::string fitted = ShortenFolder(detail, kCut);  // a file's name outlasts its folder
+    const std::string shortDetail = fitted.substr(0, std::min(fitted.size(), kCut));
     CloseODFiles(ctx);
     ShowFatalError(ctx, shortText, shortDetail, number);
 }

@@ -126,7 +126,8 @@ void ConvertCountFile(Context& ctx, bool counts) {
     const std::string source = ProjectFilePath(ctx, name);
     TextReader in;
     if (!ctx.files.Exists(source) || !in.Open(ctx.files.Resolve(source))) {
-        ShowFatalErrorById(ctx, 610, 0, 0);
+        // The message names the counts; the detail names the file that is missing.
+        ShowFatalError(ctx, LoadMessage(ctx, 610), ctx.files.Resolve(source), 0);
         return;
     }
     // Link labels: the lowest link of each label.

@@ -171,8 +171,11 @@ bool ReadDistrictTrips(Context& ctx, int tableClass, int districts) {
     grammar.report = [unknown](Context& c, std::string_view message, std::string_view detail, int number) {
         // Every error of the district table carries its own text; an unknown label is named.
         if (message == LoadMessage(c, unknown).substr(0, message.size())) {
-            const std::string name = "Name: " + std::string(detail);
-            ShowFatalError(c, "Error in district OD table", name.substr(0, 36), number);
+            // The table's detail is "<file> line <n>: <label>"; the label's part keeps its 36 characters.
+            const std::size_t colon = detail.find(": ");
+            const std::string_view where = colon == std::string_view::npos ? std::string_view() : detail.substr(0, colon + 2);
+            const std::string name = "Name: " + std::string(colon == std::string_view::npos ? detail : detail.substr(colon + 2));
+            ShowFatalError(c, "Error in district OD table", std::string(where) + name.substr(0, 36), number);
         } else {
             ShowFatalError(c, "Error in district OD table", std::string(message) + " " + std::string(detail), number);
         }

@@ -175,7 +175,7 @@ void ReadODMask(Context& ctx, bool perInterval, std::vector<bool>& mask) {
     if (mask.size() < n * n * static_cast<std::size_t>(E)) mask.resize(n * n * static_cast<std::size_t>(E), false);
     const std::string path = ProjectFilePath(ctx, "AddODMask.txt");
     if (!ctx.files.Exists(path)) {
-        ShowFatalError(ctx, "Error in OD Mask table", "OD Table Refine", 0);
+        ShowFatalError(ctx, "Error in OD Mask table", "OD Table Refine: " + path + " not found", 0);
         return;
     }
     ReadZoneTables(ctx, path, 0, true, [&](int o, int d, double v) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/context.h"
+#include "model/file_detail.h"
 #include "model/history.h"
 #include "model/messages.h"
 #include "model/step_guard.h"
@@ -33,7 +34,10 @@ bool HasLetter(const Context& ctx, int c) {
 // One table file into the rates of (facility, class); false when it cannot be read.
 bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, int c) {
     TextReader in;
-    if (!in.Open(path)) return false;
+    if (!in.Open(path)) {
+        ctx.run.ParametersProblem = FileDetail(path, 0, "cannot be read");
+        return false;
+    }
     std::string line;
     int speed = -1;
     while (in.ReadLine(line)) {
@@ -55,7 +59,6 @@ bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, i
         }
     }
     e.HighestSpeed[static_cast<std::size_t>(f)][static_cast<std::size_t>(c)] = speed;
-    (void)ctx;
     return true;
 }
 

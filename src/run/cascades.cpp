@@ -1,10 +1,12 @@
 // The Run command's driver: the run log, the hooks PreRun and PostRun, the
 // project's run and the cascade folders that PostRun or "Param.txt" point to;
 // and RunProject, one complete run of the project in ProjectFolder.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "model/context.h"
+#include "model/file_detail.h"
 #include "model/history.h"
 #include "model/messages.h"
 #include "model/step_guard.h"
@@ -38,13 +40,18 @@ void RefuseLongCascadeFolder(Context& ctx, const std::string& folder) {
     ShowFatalError(ctx, "The cascade folder is longer than 255 characters!", folder, 0);
 }
 
-// "History.txt" of the reports folder, created empty; false when it cannot be.
-bool CreateHistoryFile(Context& ctx) {
+// "History.txt" of the reports folder, created empty; false when it cannot be,
+// with `why` naming the file and saying whether its folder is missing or cannot be written.
+bool CreateHistoryFile(Context& ctx, std::string& why) {
     const std::string folder = ReportsFolder(ctx);
     const std::string path = ctx.files.Resolve(folder, "History.txt");
     std::FILE* f = std::fopen(path.c_str(), "wb");
+    const int error = errno;
     ctx.files.Invalidate(folder);
-    if (f == nullptr) return false;
+    if (f == nullptr) {
+        why = FileDetail(path, 0, FolderProblem(folder, error));
+        return false;
+    }
     std::fclose(f);  // an error on closing an empty file changes nothing
     ctx.run.HistoryFile = path;
     return true;
@@ -80,8 +87,9 @@ void RunWithCascades(Context& ctx) {
     ClearHistoryMemo(ctx);
     // An empty reports folder is the project folder: ReportsFolder resolves it.
     run.HistoryFile.clear();
-    if (!CreateHistoryFile(ctx)) {
-        ShowFatalErrorById(ctx, 663, 0, 0);  // "Reports folder not found!"
+    std::string why;
+    if (!CreateHistoryFile(ctx, why)) {
+        ShowFatalError(ctx, LoadMessage(ctx, 663), why, 0);  // "Reports folder not found!"
         return;
     }
     if (p.CascadeDirectory.size() > kMaxCascadeFolder) {
@@ -105,7 +113,7 @@ void RunWithCascades(Context& ctx) {
         run.ProjectFolder = ProjectFolderPath(ctx, p.CascadeDirectory);
         ShowProjectFolderBox(ctx, true);
         if (!LoadProjectParameters(ctx)) {
-            ShowFatalErrorById(ctx, 588, 0, 0);  // "Unable to find cascade folder!"
+            ShowFatalError(ctx, LoadMessage(ctx, 588), ctx.run.ParametersProblem, 0);  // "Unable to find cascade folder!"
             break;
         }
         RunProject(ctx);

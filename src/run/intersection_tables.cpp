@@ -3,6 +3,8 @@
 // the line of its last number is skipped.
 #include "run/intersection_tables.h"
 
+#include "model/context.h"
+#include "model/file_detail.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -21,8 +23,18 @@ bool ReadRow(TextReader& reader, double* out, int count) {
     return true;
 }
 
+// The table file, opened; a file that cannot be is the load's problem.
 bool Open(Context& ctx, TextReader& reader, const char* name) {
-    return reader.Open(ctx.files.Resolve(ctx.run.ProjectFolder, name));
+    const std::string path = ctx.files.Resolve(ctx.run.ProjectFolder, name);
+    if (reader.Open(path)) return true;
+    ctx.run.ParametersProblem = FileDetail(path, 0, ctx.files.Exists(path) ? "cannot be read" : "not found");
+    return false;
+}
+
+// A row that could not be read: the load's problem names the file and the line.
+bool Unreadable(Context& ctx, const TextReader& reader) {
+    ctx.run.ParametersProblem = FileDetail(reader.FileName(), reader.LineNumber(), "unreadable number");
+    return false;
 }
 
 bool ReadKMinTable(Context& ctx) {
@@ -35,7 +47,7 @@ bool ReadKMinTable(Context& ctx) {
         // Values are kept as far as they were read.
         p.KMinUnitExtensions[i] = row[0];
         p.KMinValues[i] = row[1];
-        if (!ok) return false;
+        if (!ok) return Unreadable(ctx, reader);
     }
     return true;
 }
@@ -45,7 +57,7 @@ bool ReadArrivalTypes(Context& ctx) {
     if (!Open(ctx, reader, "HCM9-13.txt")) return false;
     ParameterStore& p = ctx.params;
     for (auto* row : {&p.ArrivalTypeRow1, &p.ArrivalTypeRow2, &p.ArrivalTypeRow3, &p.ArrivalTypeRow4})
-        if (!ReadRow(reader, row->data() + 1, 6)) return false;
+        if (!ReadRow(reader, row->data() + 1, 6)) return Unreadable(ctx, reader);
     return true;
 }
 
@@ -53,11 +65,11 @@ bool ReadLeftTurnEquivalents(Context& ctx) {
     TextReader reader;
     if (!Open(ctx, reader, "HCM9-7.txt")) return false;
     ParameterStore& p = ctx.params;
-    if (!ReadRow(reader, p.OpposingFlowPoints.data(), 7)) return false;
+    if (!ReadRow(reader, p.OpposingFlowPoints.data(), 7)) return Unreadable(ctx, reader);
     for (auto& byB : p.LeftTurnEquivalents)
         for (auto& byLanes : byB)
             for (std::size_t lanes = 1; lanes <= 3; ++lanes)
-                if (!ReadRow(reader, byLanes[lanes].data(), 7)) return false;
+                if (!ReadRow(reader, byLanes[lanes].data(), 7)) return Unreadable(ctx, reader);
     return true;
 }
 
@@ -65,7 +77,7 @@ bool ReadDispersionFactors(Context& ctx) {
     TextReader reader;
     if (!Open(ctx, reader, "HCM10-4.txt")) return false;
     for (auto& row : ctx.params.DispersionFactors)
-        if (!ReadRow(reader, row.data() + 1, 3)) return false;
+        if (!ReadRow(reader, row.data() + 1, 3)) return Unreadable(ctx, reader);
     return true;
 }
 

@@ -83,6 +83,9 @@ bool CheckRunParameters(Context& ctx) {
     // The per-interval tables hold 255 intervals.
     if (p.NumberOfIntervals < 1 || p.NumberOfIntervals > 255)
         return RefuseParameter(ctx, "NumberOfIntervals", p.NumberOfIntervals);
+    // The pass count: -1 is the run's own mark of a fresh start, so a negative
+    // count would start afresh at every pass and look for files no pass wrote.
+    if (p.EquilibriumIter < 0) return RefuseParameter(ctx, "EquilibriumIter", p.EquilibriumIter);
     // Interval times divide by the interval length.
     if (p.IntervalMinutes < 1) return RefuseParameter(ctx, "IntervalMinutes", p.IntervalMinutes);
     // Every computed link time divides by the link's speed times this multiplier;

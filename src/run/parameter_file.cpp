@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <limits>
 
+#include "model/file_detail.h"
 #include "platform/text_reader.h"
 #include "model/text_format.h"
 #include "reports/reports_services.h"
@@ -385,7 +388,17 @@ void ApplyParameterText(ParameterStore& store, std::string_view text, ParameterF
 
 bool ReadParameterFile(Context& ctx) {
     TextReader reader;
-    if (!reader.Open(ctx.files.Resolve(ctx.run.ProjectFolder, "Param.txt"))) return false;
+    const std::string path = ctx.files.Resolve(ctx.run.ProjectFolder, "Param.txt");
+    if (!reader.Open(path)) {
+        std::error_code ec;
+        const std::string& folder = ctx.run.ProjectFolder;
+        if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec)) {
+            ctx.run.ParametersProblem = FileDetail(folder, 0, "project folder does not exist");
+        } else {
+            ctx.run.ParametersProblem = FileDetail(path, 0, ctx.files.Exists(path) ? "cannot be read" : "not found");
+        }
+        return false;
+    }
     SetParameterDefaults(ctx.params);
     ParameterFindings findings;
     ApplyLines(ctx.params, reader, &findings);
@@ -397,6 +410,7 @@ bool ReadParameterFile(Context& ctx) {
 }
 
 bool LoadParameters(Context& ctx) {
+    ctx.run.ParametersProblem.clear();
     if (!ReadParameterFile(ctx)) return false;
     if (!ReadIntersectionTables(ctx)) return false;
     ctx.params.EmissionClassTables = false;

@@ -37,6 +37,13 @@ bool OpenPassNetwork(Context& ctx, const std::string& path) {
 
 void ClosePassNetwork(Context& ctx) { ctx.model.network.NetworkFile.Close(); }
 
+// The network file a key of "Param.txt" names, as the run looked for it; a key
+// without a value (missing from the file, or misspelt there) says so.
+std::string NetworkFileDetail(const Context& ctx, const char* key, const std::string& name) {
+    if (name.find_first_not_of(" \t") == std::string::npos) return std::string(key) + " is empty in " + ProjectFilePath(ctx, "Param.txt");
+    return ProjectFilePath(ctx, name);
+}
+
 // Fatal error naming a file; nothing stays open.
 void FailOnFile(Context& ctx, std::uint16_t message, const std::string& file) {
     ClosePassNetwork(ctx);
@@ -244,7 +251,7 @@ void DeleteReportsFile(Context& ctx, const std::string& name) {
 void CheckRunFolders(Context& ctx) {
     const ParameterStore& p = ctx.params;
     if (ctx.run.TransitRequired && !ctx.files.Exists(ProjectFilePath(ctx, p.TransitName))) {
-        ShowFatalErrorById(ctx, 33, 0, 0);  // "Cannot find transit file!"
+        ShowFatalError(ctx, LoadMessage(ctx, 33), NetworkFileDetail(ctx, "TransitName", p.TransitName), 0);  // "Cannot find transit file!"
         return;
     }
     const struct {
@@ -257,12 +264,12 @@ void CheckRunFolders(Context& ctx) {
     };
     for (const auto& f : folders) {
         if (!f.folder.empty() && !ctx.files.FolderExists(ProjectFolderPath(ctx, f.folder))) {
-            ShowFatalErrorById(ctx, f.message, 0, 0);
+            ShowFatalError(ctx, LoadMessage(ctx, f.message), ProjectFolderPath(ctx, f.folder), 0);
             return;
         }
     }
     if (!OpenPassNetwork(ctx, ProjectFilePath(ctx, p.HighwayName))) {
-        ShowFatalErrorById(ctx, 36, 0, 0);  // "Cannot find highway file!"
+        ShowFatalError(ctx, LoadMessage(ctx, 36), NetworkFileDetail(ctx, "HighwayName", p.HighwayName), 0);  // "Cannot find highway file!"
     }
 }
 

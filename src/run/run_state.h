@@ -99,6 +99,9 @@ struct RunState {
     // Run control (start-up, cascades, passes).
     bool AutoRun = false;            // automatic mode from the command line
     bool ParametersMissing = false;  // the last parameter load failed; Run does nothing
+    // Why the last parameter load failed: the file or folder at fault and what is
+    // wrong with it ("/project/HCM9-7.txt line 3: unreadable number"); empty after a load.
+    std::string ParametersProblem;
     bool ClassesDefined = false;     // some ClassList entry 1..10 is not '-' (set at every run start)
     std::array<bool, 256> AddATripsExists{};  // [1..255], cleared at every run start
     bool ClassVolumesAllocated = false;  // the main sequence took the class volume blocks this pass

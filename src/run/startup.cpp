@@ -90,6 +90,8 @@ void RunControl::Start(const std::vector<std::string>& args, const std::string& 
     run.ParametersMissing = !LoadParametersGuarded(ctx_);
     if (run.ParametersMissing) {
         ShowStatus(ctx_, 528);  // "No parameters loaded!"
+        // The status says that nothing was loaded; the box says which file or folder is at fault.
+        if (!run.ParametersProblem.empty()) ShowMessageBox(ctx_, run.ParametersProblem, LoadMessage(ctx_, 528));
         return;
     }
     ShowProjectFields();

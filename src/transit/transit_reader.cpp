@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/file_detail.h"
 #include "model/history.h"
 #include "model/messages.h"
 #include "model/text_format.h"
@@ -48,17 +49,24 @@ private:
     bool ReadMultipleRoutes(int number, const std::vector<double>& attr);
     void ReadCentroidAttributes(TransitCentroid& c, const std::vector<double>& attr, int count);
     void ExpandMultipleRouteLinks();
-    void Error(std::string_view text, std::string_view detail, int number);
+    // The detail names the transit file and the line last read (unless the number is that line).
+    void Error(std::string_view text, std::string_view detail, int number, bool numberIsLine = false);
     void ErrorById(std::uint16_t text, std::uint16_t detail, int number) {
-        Error(LoadMessage(ctx_, text), detail == 0 ? std::string() : LoadMessage(ctx_, detail), number);
+        Error(LoadMessage(ctx_, text), detail == 0 ? std::string() : LoadMessage(ctx_, detail), number,
+              detail == kLineIs);
     }
-    // Message 166 at the end of the file or an unreadable record line.
-    void ReadError() { ErrorById(166, 167, 0); }
+    // Message 166 at the end of the file or an unreadable record line; "Error is" says which.
+    void ReadError() {
+        Error(LoadMessage(ctx_, 166), LoadMessage(ctx_, 167) + (file_.AtEnd() ? " the end of the file" : " an unreadable line"), 0);
+    }
+
+    static constexpr std::uint16_t kLineIs = 121;  // "Line is"
 
     Context& ctx_;
     TransitNetwork& net_;
     int mode_;
     TransitLines file_;
+    std::string path_;  // the transit network file, once opened
     std::string routeLabels_;  // "RoutLabl.txt" text while it is written
     bool writeRouteLabels_ = false;
     bool shortCentroids_ = false;
@@ -67,9 +75,13 @@ private:
     std::vector<std::pair<int, int>> multipleRoutes_;  // (link, route)
 };
 
-void TransitReader::Error(std::string_view text, std::string_view detail, int number) {
+void TransitReader::Error(std::string_view text, std::string_view detail, int number, bool numberIsLine) {
     writeRouteLabels_ = false;  // the label file is closed with what it holds
-    ShowFatalError(ctx_, Cut50(text), Cut50(detail), number);
+    if (path_.empty()) {
+        ShowFatalError(ctx_, Cut50(text), Cut50(detail), number);
+        return;
+    }
+    ShowFatalError(ctx_, Cut50(text), FileDetail(path_, numberIsLine ? 0 : file_.LineNumber(), Cut50(detail)), number);
 }
 
 bool TransitReader::CheckParameters() {
@@ -444,6 +456,7 @@ void TransitReader::Run() {
         ShowFatalError(ctx_, "Cannot open the transit network file", path, 0);
         return;
     }
+    path_ = path;
     if (!ReadHeader()) return;
     if (!ReadNodes()) return;
     net_.FileNodeCount = net_.NodeCount();

@@ -152,7 +152,9 @@ TEST(IntervalRateFiles, EveryIntervalLineNeedsItsLineEnd) {
         f.p.Write(f.p.project(), "TRATES1.TXT", c.text);
         IntervalRateTable rates;
         EXPECT_EQ(ReadIntervalRates(f.p.ctx, 1, rates), c.read);
-        EXPECT_EQ(f.p.LastError(), c.read ? "" : "Unexpected end of interval rates file!");
+        // Interval 2's line is the one missing or unended.
+        EXPECT_EQ(f.p.LastError(), c.read ? "" : "Unexpected end of interval rates file!\n\r" + f.p.project() +
+                                                     "TRATES1.TXT line 2: missing or without its line end");
     }
 }
 

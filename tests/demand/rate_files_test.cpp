@@ -24,6 +24,11 @@ struct RateProject {
         for (const auto& box : p.host.messageBoxes) texts.push_back(box.text);
         return texts;
     }
+    // A box text with "@" standing for the project folder, where the files are.
+    std::string InProject(std::string text) const {
+        if (const auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, p.project());
+        return text;
+    }
 };
 
 // 24 lines of `line`, each ended.
@@ -97,7 +102,7 @@ TEST(ProductionRates, AHundredAndFirstRowIsRefusedWithItsLine) {
     for (int row = 0; row < 101; ++row) text += "0 " + std::to_string(row) + " 2 100\r\n";
     r.Write("PRATES4.TXT", text);
     EXPECT_FALSE(ReadProductionRates(r.ctx, 4));
-    EXPECT_EQ(r.Boxes(), std::vector<std::string>{"Unable to read file: PRATES4.TXT!\n\rLine is 101"});
+    EXPECT_EQ(r.Boxes(), std::vector<std::string>{r.InProject("Unable to read file: PRATES4.TXT!\n\r@PRATES4.TXT: Line is 101")});
 }
 
 TEST(HourRates, PairsFillThePurposesTheLineReaches) {
@@ -130,7 +135,7 @@ TEST(HourAdjustments, SetOneFallsBackToTheFileWithoutSetCharacter) {
               (std::vector<double>{1, 2, 3, 0, 0, 0, 0, 0}));
     // Set 2 has no such fallback.
     EXPECT_FALSE(ReadHourAdjust(r.ctx, 2));
-    EXPECT_EQ(r.p.LastError(), "Unable to read file: HADJUST2.TXT!");
+    EXPECT_EQ(r.p.LastError(), r.InProject("Unable to read file: HADJUST2.TXT!\n\r@HADJUST2.TXT: not found"));
 }
 
 struct HourFileCase {
@@ -150,35 +155,37 @@ TEST_P(HourFileFaults, StopTheRun) {
     if (c.file != nullptr) r.Write(c.file, c.text);
     EXPECT_FALSE(c.adjustments ? ReadHourAdjust(r.ctx, 3) : ReadHourRates(r.ctx, 3));
     EXPECT_TRUE(r.ctx.Stopped());
-    EXPECT_EQ(r.Boxes(), std::vector<std::string>{c.box});
+    EXPECT_EQ(r.Boxes(), std::vector<std::string>{r.InProject(c.box)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HourFileFaults,
     ::testing::Values(
-        HourFileCase{"RatesMissing", false, nullptr, "", "Unable to read file: HRATES3.TXT!"},
-        HourFileCase{"Rates23Lines", false, "HRATES3.TXT", HourLines("1 1", 23), "Unexpected end of hour rates file!"},
+        HourFileCase{"RatesMissing", false, nullptr, "", "Unable to read file: HRATES3.TXT!\n\r@HRATES3.TXT: not found"},
+        HourFileCase{"Rates23Lines", false, "HRATES3.TXT", HourLines("1 1", 23),
+                     "Unexpected end of hour rates file!\n\r@HRATES3.TXT line 24: missing or without its line end"},
         HourFileCase{"RatesLastLineUnended", false, "HRATES3.TXT", HourLines("1 1", 23) + "1 1",
-                     "Unexpected end of hour rates file!"},
+                     "Unexpected end of hour rates file!\n\r@HRATES3.TXT line 24: missing or without its line end"},
         HourFileCase{"RatesNotANumber", false, "HRATES3.TXT", "1 x\r\n" + HourLines("1 1", 23),
-                     "Unable to read file: HRATES3.TXT!"},
-        HourFileCase{"AdjustMissing", true, nullptr, "", "Unable to read file: HADJUST3.TXT!"},
+                     "Unable to read file: HRATES3.TXT!\n\r@HRATES3.TXT line 1"},
+        HourFileCase{"AdjustMissing", true, nullptr, "", "Unable to read file: HADJUST3.TXT!\n\r@HADJUST3.TXT: not found"},
         HourFileCase{"Adjust23Lines", true, "HADJUST3.TXT", HourLines("1", 23),
-                     "Unexpected end of hour adjustment file!"},
+                     "Unexpected end of hour adjustment file!\n\r@HADJUST3.TXT line 24: missing or without its line end"},
         HourFileCase{"AdjustLastLineUnended", true, "HADJUST3.TXT", HourLines("1", 23) + "1",
-                     "Unexpected end of hour adjustment file!"}),
+                     "Unexpected end of hour adjustment file!\n\r@HADJUST3.TXT line 24: missing or without its line end"}),
     [](const ::testing::TestParamInfo<HourFileCase>& row) { return std::string(row.param.name); });
 
 TEST(ProductionRates, MissingUnreadableOrEmptyFilesAreNamed) {
-    const std::pair<const char*, const char*> cases[] = {{nullptr, "Unable to read file: PRATESA.TXT!"},
-                                                         {"0 1 two 100\r\n", "Unable to read file: PRATESA.TXT!"},
-                                                         {"0 1\r\n", "Unable to read file: PRATESA.TXT!"},
-                                                         {" \r\n\r\n", "Unable to read file: PRATESA.TXT!"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, "Unable to read file: PRATESA.TXT!\n\r@PRATESA.TXT: not found"},
+        {"0 1 two 100\r\n", "Unable to read file: PRATESA.TXT!\n\r@PRATESA.TXT line 1"},
+        {"0 1\r\n", "Unable to read file: PRATESA.TXT!\n\r@PRATESA.TXT line 1"},
+        {" \r\n\r\n", "Unable to read file: PRATESA.TXT!\n\r@PRATESA.TXT: no rates"}};
     for (const auto& [text, box] : cases) {
         RateProject r;
         if (text != nullptr) r.Write("PRATESA.TXT", text);
         EXPECT_FALSE(ReadProductionRates(r.ctx, 10));
-        EXPECT_EQ(r.p.LastError(), box);
+        EXPECT_EQ(r.p.LastError(), r.InProject(box));
     }
 }
 

@@ -5,6 +5,8 @@
 // later steps still read.
 #include <gtest/gtest.h>
 
+#include "support/file_location.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -310,7 +312,11 @@ TEST_P(AddFileErrors, StopTheRunWithTheFilesMessage) {
     if (c.content != nullptr) g.p.Write(g.p.project(), c.file, c.content);
     g.Generate();
     EXPECT_TRUE(g.ctx.Stopped());
-    EXPECT_EQ(g.p.LastError(), c.box);
+    // A table error's detail begins with the file and line of the fault.
+    const fixture::FileLocation shown = fixture::SplitFileLocation(g.p.LastError());
+    EXPECT_EQ(shown.box, fixture::SplitFileLocation(c.box).box) << g.p.LastError();
+    // A row that names the place itself is shown as it stands.
+    if (!fixture::SplitFileLocation(c.box).file.empty()) EXPECT_EQ(g.p.LastError(), c.box);
     EXPECT_EQ(g.p.host.messageBoxes.size(), 1u);
 }
 

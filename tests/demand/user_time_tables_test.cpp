@@ -2,6 +2,8 @@
 // further mode, and the messages of each kind of file.
 #include <gtest/gtest.h>
 
+#include "support/file_location.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -110,7 +112,10 @@ TEST(UserTimeTables, EachKindHasItsMessages) {
             }
             EXPECT_TRUE(f.p.ctx.Stopped());
             const std::string box = c.box[static_cast<std::size_t>(kind)];
-            EXPECT_EQ(f.p.LastError().substr(0, box.size()), box);
+            // A table error's detail begins with the file and line of the fault.
+            const fixture::FileLocation shown = fixture::SplitFileLocation(f.p.LastError());
+            EXPECT_EQ(shown.box.substr(0, box.size()), box) << f.p.LastError();
+            if (!c.lines.empty()) EXPECT_FALSE(shown.line.empty()) << f.p.LastError();
             EXPECT_EQ(f.Times(kind)(1, 2), 500);
         }
     }

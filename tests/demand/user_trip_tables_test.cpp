@@ -133,15 +133,16 @@ TEST(AddedTables, FormatErrorsStopTheRun) {
         std::vector<std::string> lines;
         std::string box;  // how the fatal error's text starts
     } cases[] = {
-        {"a leading blank makes a label unknown", {" Alpha", "END OF ROWS"}, "Unknown name in user trip table!\n\r Alpha"},
-        {"unreadable number", OneCell("1-2"), "Unable to read numbers in user trip table!\n\rRow is 1"},
+        {"a leading blank makes a label unknown", {" Alpha", "END OF ROWS"},
+         "Unknown name in user trip table!\n\rAdded.txt line 1:  Alpha"},
+        {"unreadable number", OneCell("1-2"), "Unable to read numbers in user trip table!\n\rAdded.txt line 5: Row is 1"},
         // Beyond what a trip table can hold (1e9 trips either way), named by file and line.
         {"a cell beyond any trip table", OneCell("1e308"),
          "Unable to read numbers in user trip table!\n\rAdded.txt line 5: 1e+308 is beyond 1e+09"},
         {"a negative cell beyond any trip table", OneCell("-1.5e9"),
          "Unable to read numbers in user trip table!\n\rAdded.txt line 5: -1.5e+09 is beyond 1e+09"},
-        {"more than 6000 labels", many, "Zero rows or zero columns in a trip table!"},
-        {"end of the file among the rows", {"Alpha"}, "Unexpected end of user trip table!"},
+        {"more than 6000 labels", many, "Zero rows or zero columns in a trip table!\n\rAdded.txt line 6001: Alpha 6001"},
+        {"end of the file among the rows", {"Alpha"}, "Unexpected end of user trip table!\n\rAdded.txt line 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +250,7 @@ TEST(Growth, SeedErrors) {
             ScratchProject::Lines({"North", "END OF ROWS", "Nowhere", "END OF COLUMNS", "1", "END OF TABLES"}));
     const TripTableArray t = Run(1);
     EXPECT_TRUE(p.ctx.Stopped());
-    EXPECT_EQ(p.LastError(), "Error in Fratar OD table\n\rFratar Factoring");
+    EXPECT_EQ(p.LastError(), "Error in Fratar OD table\n\rFratar Factoring: AddFTrips.txt line 3: Nowhere");
     EXPECT_FLOAT_EQ(t[1][1], 1.0f);
 
     // A cell no trip table can hold is named by file and line; nothing is added.

@@ -2,6 +2,8 @@
 // labels, every format error with its message, and the per-interval work files.
 #include <gtest/gtest.h>
 
+#include "support/file_location.h"
+
 #include "model/add_files.h"
 #include "support/scratch_folder.h"
 
@@ -108,8 +110,12 @@ TEST(AddFiles, EachFormatErrorStopsWithTheFilesMessage) {
         if (c.lines) p.Write(p.project(), input, text);
         c.timing ? ReadAddTiming(p.ctx) : ReadAddCapacity(p.ctx);
         EXPECT_TRUE(p.ctx.Stopped());
-        EXPECT_EQ(p.LastError(), c.box);
+        // The detail begins with the file and line of the fault; the rest is the format's.
+        const fixture::FileLocation shown = fixture::SplitFileLocation(p.LastError());
+        EXPECT_EQ(shown.box, c.box) << p.LastError();
         if (c.lines) {
+            EXPECT_EQ(shown.file, input) << p.LastError();
+            EXPECT_FALSE(shown.line.empty()) << p.LastError();
             EXPECT_EQ(p.Read(p.project(), input), text);
         }
     }

@@ -165,6 +165,35 @@ TEST(FatalError, ComposesTextDetailAndNumberWithin150Characters) {
     }
 }
 
+// A detail that names a file in a long folder gives up the middle of the folder,
+// never the file's own name, its line or the number; the box stays within 150.
+TEST(FatalError, ALongFolderGivesWayToTheFileName) {
+    const std::string folder = "/home/planner/" + std::string(160, 'f') + "/";
+    struct Case {
+        std::string detail;
+        int number;
+        std::string ending;
+    };
+    const Case cases[] = {
+        {folder + "Town.dta line 121: IO error", 28, "/Town.dta line 121: IO error 28"},
+        {folder + "Saturate.tmp: not written, IO error", 28, "/Saturate.tmp: not written, IO error 28"},
+        {folder + "HRATES4.TXT line 11: missing", 0, "/HRATES4.TXT line 11: missing"},
+        // Windows separators too.
+        {"C:\\Projects\\" + std::string(160, 'w') + "\\Town.dta", 0, "\\Town.dta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        const std::string shown = ComposeFatalText("Problem reading network file.", c.detail, c.number);
+        EXPECT_LE(shown.size(), 150u);
+        EXPECT_EQ(shown.substr(0, 31), "Problem reading network file.\n\r");
+        ASSERT_GE(shown.size(), c.ending.size());
+        EXPECT_EQ(shown.substr(shown.size() - c.ending.size()), c.ending) << shown;
+        // The folder's beginning stays, its middle is marked.
+        EXPECT_EQ(shown.substr(31, 3), c.detail.substr(0, 3));
+        EXPECT_NE(shown.find("..."), std::string::npos);
+    }
+}
+
 TEST(FatalError, ByIdLoadsTextAndDetail) {
     Fixture f;
     ShowFatalErrorById(f.ctx, 247, 248, 17);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "support/file_location.h"
 #include "support/network_fixture.h"
 
 namespace kez {
@@ -30,6 +31,9 @@ std::string CutAfterLinks(const std::string& text) {
     const std::string end = "0 0 0 0 0 0 0 0 0 0\r\n";
     return text.substr(0, text.find(end) + end.size());
 }
+
+// The file the fixture reads.
+const std::string kNetworkName = "Net.dta";
 
 struct Case {
     const char* name;
@@ -121,10 +125,17 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
         EXPECT_TRUE(p.ctx.Stopped());
         ASSERT_EQ(p.host.messageBoxes.size(), 1u);
         EXPECT_EQ(p.host.messageBoxes[0].caption, "Terminating");
+        // A failure met while reading names the network file and the line read
+        // first in its detail; the rest of the box is the table's.
+        const fixture::FileLocation shown = fixture::SplitFileLocation(p.LastBox());
+        const std::string& box = shown.box;
         if (c.prefix) {
-            EXPECT_EQ(p.LastBox().substr(0, c.box.size()), c.box);
+            EXPECT_EQ(box.substr(0, c.box.size()), c.box) << p.LastBox();
         } else {
-            EXPECT_EQ(p.LastBox(), c.box);
+            EXPECT_EQ(box, c.box) << p.LastBox();
+        }
+        if (c.box.rfind(problem, 0) == 0) {
+            EXPECT_EQ(shown.file, p.folder + kNetworkName) << p.LastBox();
         }
     }
 }
@@ -134,7 +145,9 @@ TEST(NetworkReaderMessages, TooManyLinksStopsTheReadAtTheMaximum) {
     Network net = fixture::SmallNetwork("Vux 1.09");
     net.links.assign(100001, Link{3, 4, 7, {}, "", {}});
     p.Read(net);
-    EXPECT_EQ(p.LastBox(), "Too many links!\n\rMaximum is 100000");
+    const fixture::FileLocation shown = fixture::SplitFileLocation(p.LastBox());
+    EXPECT_EQ(shown.box, "Too many links!\n\rMaximum is 100000");
+    EXPECT_EQ(shown.file, p.folder + kNetworkName);
     EXPECT_EQ(p.ctx.model.network.LinkCount, 100000);
 }
 

@@ -71,32 +71,36 @@ TEST_F(UserTripTable, EachFormatErrorStopsWithItsMessage) {
     struct Case {
         const char* name;
         std::vector<std::string> lines;
-        std::string box;  // the fatal error's text: message, line break, detail, number
+        std::string box;  // the fatal error's text: message, line break, detail (file and line first), number
     } cases[] = {
-        {"unknown row label", {"Alpha", "Delta"}, "Unknown name in user trip table!\n\rDelta"},
-        {"unknown column label", {"Alpha", "END OF ROWS", "Gamma  x"}, "Unknown name in user trip table!\n\rGamma  x"},
-        {"end among the rows", {"Alpha"}, "Unexpected end of user trip table!"},
-        {"end among the columns", {"Alpha", "END OF ROWS", "Beta"}, "Unexpected end of user trip table!"},
+        {"unknown row label", {"Alpha", "Delta"}, "Unknown name in user trip table!\n\rAddVTrips.txt line 2: Delta"},
+        {"unknown column label", {"Alpha", "END OF ROWS", "Gamma  x"}, "Unknown name in user trip table!\n\rAddVTrips.txt line 3: Gamma  x"},
+        {"end among the rows", {"Alpha"}, "Unexpected end of user trip table!\n\rAddVTrips.txt line 2"},
+        {"end among the columns", {"Alpha", "END OF ROWS", "Beta"}, "Unexpected end of user trip table!\n\rAddVTrips.txt line 4"},
         {"end where the next table starts", {"Alpha", "END OF ROWS", "Beta", "END OF COLUMNS", "1"},
-         "Unexpected end of user trip table!"},
-        {"END OF TABLES after a row", {"Alpha", "END OF TABLES"}, "Unexpected END OF TABLES in user trip table!"},
+         "Unexpected end of user trip table!\n\rAddVTrips.txt line 6"},
+        {"END OF TABLES after a row", {"Alpha", "END OF TABLES"},
+         "Unexpected END OF TABLES in user trip table!\n\rAddVTrips.txt line 2"},
         {"END OF TABLES among the columns", {"Alpha", "END OF ROWS", "END OF TABLES"},
-         "Unexpected END OF TABLES in user trip table!"},
-        {"END OF COLUMNS among the rows", {"Alpha", "END OF COLUMNS"}, "Unexpected END OF COLUMNS in user trip table!"},
+         "Unexpected END OF TABLES in user trip table!\n\rAddVTrips.txt line 3"},
+        {"END OF COLUMNS among the rows", {"Alpha", "END OF COLUMNS"},
+         "Unexpected END OF COLUMNS in user trip table!\n\rAddVTrips.txt line 2"},
         {"END OF ROWS among the columns", {"Alpha", "END OF ROWS", "Beta", "END OF ROWS"},
-         "Unexpected END OF ROWS in user trip table!"},
-        {"no rows", {"END OF ROWS", "Alpha", "END OF COLUMNS"}, "Zero rows or zero columns in a trip table!"},
-        {"no columns", {"Alpha", "END OF ROWS", "END OF COLUMNS"}, "Zero rows or zero columns in a trip table!"},
+         "Unexpected END OF ROWS in user trip table!\n\rAddVTrips.txt line 4"},
+        {"no rows", {"END OF ROWS", "Alpha", "END OF COLUMNS"},
+         "Zero rows or zero columns in a trip table!\n\rAddVTrips.txt line 3"},
+        {"no columns", {"Alpha", "END OF ROWS", "END OF COLUMNS"},
+         "Zero rows or zero columns in a trip table!\n\rAddVTrips.txt line 3"},
         {"more rows than zones", {"Alpha", "Beta", "Gamma", "Alpha", "END OF ROWS"},
-         "Zero rows or zero columns in a trip table!\n\rAlpha 4"},
+         "Zero rows or zero columns in a trip table!\n\rAddVTrips.txt line 4: Alpha 4"},
         {"more columns than zones", {"Alpha", "END OF ROWS", "Alpha", "Beta", "Gamma", "Beta"},
-         "Zero rows or zero columns in a trip table!\n\rBeta 4"},
+         "Zero rows or zero columns in a trip table!\n\rAddVTrips.txt line 6: Beta 4"},
         {"unreadable number",
          {"Alpha", "Beta", "END OF ROWS", "Gamma", "END OF COLUMNS", "1", "1-2", "END OF TABLES"},
-          "Unable to read numbers in user trip table!\n\rRow is 2"},
+          "Unable to read numbers in user trip table!\n\rAddVTrips.txt line 7: Row is 2"},
         {"unreadable number in a table of another class",
          {"Alpha", "END OF ROWS B", "Gamma", "END OF COLUMNS", "--", "END OF TABLES"},
-          "Unable to read numbers in user trip table!\n\rRow is 1"},
+          "Unable to read numbers in user trip table!\n\rAddVTrips.txt line 5: Row is 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_location.h"
+
 #include "support/memory_network.h"
 
 namespace kez {
@@ -100,7 +102,10 @@ TEST(AddedTimes, FormatErrorsStopWithTheirMessages) {
             if (!c.lines.empty()) m.Write(m.project(), extra ? "AddETime.txt" : "AddCTime.txt", Lines(c.lines));
             ReadLinkTimeTable(m.ctx, -1, extra);
             EXPECT_TRUE(m.ctx.Stopped());
-            EXPECT_EQ(m.LastError(), c.box);
+            // A table error's detail begins with the file and line of the fault.
+            const fixture::FileLocation shown = fixture::SplitFileLocation(m.LastError());
+            EXPECT_EQ(shown.box, c.box) << m.LastError();
+            if (!c.lines.empty()) EXPECT_FALSE(shown.line.empty()) << m.LastError();
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_location.h"
+
 #include "model/context.h"
 #include "model/text_format.h"
 #include "support/scratch_folder.h"
@@ -184,7 +186,10 @@ TEST(CountFiles, FormatErrorsAreFatalWithTheirMessage) {
         if (!c.text.empty()) p.Write(p.project(), "AddCount.txt", c.text);
         ConvertCountFile(p.ctx, true);
         EXPECT_TRUE(p.ctx.Stopped()) << c.name;
-        EXPECT_EQ(p.LastError(), c.message) << c.name;
+        // The detail names the file (and the line, where the table was read).
+        const fixture::FileLocation shown = fixture::SplitFileLocation(p.LastError());
+        EXPECT_EQ(shown.box, c.message) << p.LastError();
+        EXPECT_NE(shown.file.find("AddCount.txt"), std::string::npos) << p.LastError();
         // The network's counts stay as they were.
         EXPECT_EQ(p.Read(p.temp(), "GrdCount1.tmp"), Line(3, 0, 100)) << c.name;
     }

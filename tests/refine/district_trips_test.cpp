@@ -85,7 +85,7 @@ TEST(DistrictTrips, MissingOrBrokenFilesAreFatal) {
          [](Districts& p) {
              p.Write(p.project(), "AddDTrips.txt", p.Lines({"East", "END OF ROWS", "North", "END OF COLUMNS", "1", "END OF TABLES"}));
          },
-         "Error in district OD table\n\rName: East"},
+         "Error in district OD table\n\rAddDTrips.txt line 1: Name: East"},
         {"unreadable number",
          [](Districts& p) {
              p.Write(p.project(), "AddDTrips.txt", p.Lines({"North", "END OF ROWS", "North", "END OF COLUMNS", "5..5", "END OF TABLES"}));

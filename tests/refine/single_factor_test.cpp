@@ -126,13 +126,13 @@ TEST(SingleFactor, SeedAndLabelErrorsAreFatal) {
          [](TwoLinks& p) {
              p.Write(p.project(), "AddVTripsB.txt", "Zone 9\r\nEND OF ROWS B\r\nZone 1\r\nEND OF COLUMNS\r\n1\r\nEND OF TABLES\r\n");
          },
-         "Unknown name in user trip table!\n\rZone 9"},
+         "Unknown name in user trip table!\n\rAddVTripsB.txt line 1: Zone 9"},
         {"seed number unreadable",
          [](TwoLinks& p) {
              p.Write(p.project(), "AddVTripsB.txt",
                      "Zone 1\r\nZone 2\r\nEND OF ROWS B\r\nZone 1\r\nEND OF COLUMNS\r\n1\r\n5..5\r\nEND OF TABLES\r\n");
          },
-         "Unable to read numbers in user trip table!\n\rRow is 2"},
+         "Unable to read numbers in user trip table!\n\rAddVTripsB.txt line 7: Row is 2"},
         {"labels not one per zone", [](TwoLinks& p) { p.Write(p.reports(), "NodeLabl.txt", "C Zone 1\r\n"); }, "NodeLabl.txt"},
     };
     for (const Case& c : cases) {
@@ -177,14 +177,14 @@ TEST(SingleFactor, OdMaskMarksPositiveCells) {
     EXPECT_FALSE(perInterval[(1 * 3 + 2) * 2 + 0]);
     p.Write(p.project(), "AddODMask.txt", "Zone 7\r\nEND OF ROWS\r\nZone 1\r\nEND OF COLUMNS\r\n1\r\nEND OF TABLES\r\n");
     ReadODMask(p.ctx, false, mask);
-    EXPECT_NE(p.LastError().find("Error in OD Mask table\n\rZone 7"), std::string::npos) << p.LastError();
+    EXPECT_NE(p.LastError().find("Error in OD Mask table\n\rAddODMask.txt line 1: Zone 7"), std::string::npos) << p.LastError();
 }
 
 TEST(SingleFactor, MissingOdMaskIsFatal) {
     RefineProject p(2);
     std::vector<bool> mask;
     ReadODMask(p.ctx, false, mask);
-    EXPECT_EQ(p.LastError(), "Error in OD Mask table\n\rOD Table Refine");
+    EXPECT_EQ(p.LastError(), "Error in OD Mask table\n\rOD Table Refine: " + p.project() + "AddODMask.txt not found");
 }
 
 // A stop pressed in preparation, in the search or while the tables are written.

@@ -294,7 +294,10 @@ TEST_P(RunDriversTest, TraceAndHistory) {
     } else {
         ASSERT_EQ(host.messageBoxes.size(), 1u);
         EXPECT_EQ(host.messageBoxes[0].caption, "Terminating");
-        EXPECT_EQ(host.messageBoxes[0].text, s.box);
+        // "<Reports>" stands for the scenario's reports folder.
+        std::string box = s.box;
+        if (const auto at = box.find("<Reports>"); at != std::string::npos) box.replace(at, 9, FolderOf("Reports"));
+        EXPECT_EQ(host.messageBoxes[0].text, box);
     }
 
     // The run log of the command holds every line, cascade runs included, and is
@@ -654,7 +657,8 @@ std::vector<Scenario> Scenarios() {
         s.trace = "";
         s.history = {};
         s.terminated = true;
-        s.box = "Reports folder not found!";
+        // The folder is there: the box names the log and says why it cannot be made.
+        s.box = "Reports folder not found!\n\r<Reports>History.txt: folder exists but cannot be written (Is a directory)";
         list.push_back(s);
     }
     return list;

@@ -2,6 +2,8 @@
 // route sub-nodes, and every refusal of the reader, the matching and the rebuild.
 #include <gtest/gtest.h>
 
+#include "support/file_location.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -301,7 +303,11 @@ TEST(TransitNetworkLimits, OnePastEachSizeLimitStopsTheStepCleanly) {
         const std::set<std::string> before = FilesOf(t);
         RunTransit(t.ctx, 1);
         EXPECT_TRUE(t.ctx.Stopped()) << c.name;
-        EXPECT_EQ(t.p.LastError(), ComposeFatalText(MessageText(c.message), MessageText(c.detail), c.number)) << c.name;
+        // A limit met while reading names the transit file and line first in the detail.
+        const fixture::FileLocation shown = fixture::SplitFileLocation(t.p.LastError());
+        EXPECT_EQ(shown.box, ComposeFatalText(MessageText(c.message), MessageText(c.detail), c.number)) << c.name;
+        // (The added route is refused while "AddRoute.txt" is applied, the rebuild's limits after the read.)
+        if (!c.inRebuild && c.number != 1) EXPECT_EQ(shown.file, t.p.project() + "Transit.dta") << c.name;
         const auto& status = t.p.host.statusTexts;
         EXPECT_EQ(std::find(status.begin(), status.end(), MessageText(342)) != status.end(), c.inRebuild) << c.name;
         const TransitTables& tables = t.ctx.model.transit;

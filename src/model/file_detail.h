@@ -1,0 +1,28 @@
+// The detail line of a fatal message about a file: the file as the program
+// opened it, the line where the reader knows it, then what went wrong there.
+// "/project/Town.dta line 12: IO error", as the table readers name a row. The
+// composed box shortens a long
+// folder rather than the file's own name (see ComposeFatalText).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kez {
+
+// `file`, " line N" when `line` is positive, and ": what" when `what` is not empty.
+std::string FileDetail(std::string_view file, std::int64_t line = 0, std::string_view what = {});
+
+// A detail that names a file in a folder and is longer than `room` characters
+// loses the middle of its folder ("/home/.../Town.dta line 12: IO error"): the
+// file's own name and what follows it are what the user needs. A detail without
+// a folder separator, or whose name alone does not fit, is returned whole (for
+// the caller's plain cut).
+std::string ShortenFolder(std::string_view detail, std::size_t room);
+
+// Why a file could not be created in `folder`, from the error of the attempt:
+// "folder does not exist", or "folder exists but cannot be written (reason)".
+std::string FolderProblem(const std::string& folder, int error);
+
+}  // namespace kez

@@ -1,0 +1,158 @@
+// Corrupted projects: every refusal about a file names the file (and the line,
+// where the reader knows it) in the detail of its message, whatever the message's
+// own text says. Each row is the Town (or a variant of it) with one fault laid in,
+// run by the Run command as the command line runs it; the row names the box the
+// run must show and the parts its detail must hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/scenario_run.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::Scenario;
+using fixture::ScenarioRun;
+
+struct Case {
+    std::string name;
+    std::string base;                                         // "", "refine"
+    std::vector<std::string> params;                          // "Param.txt" lines laid after the project's
+    std::vector<std::pair<std::string, std::string>> files;   // files laid over the project's
+    std::function<void(const std::string& folder)> prepare;   // further changes to the project folder
+    std::string caption;                                      // the box: "Terminating" or "No parameters loaded!"
+    std::string message;                                      // its text before the detail
+    std::vector<std::string> detail;                          // parts the detail must hold ("@" is the project folder)
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const std::string kOnePass = "EquilibriumIter[1]\t0";
+
+// The first `count` lines of a sample file, each with its CR LF.
+std::string FirstLines(const std::string& name, int count) {
+    const std::string text = fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/sample/" + name);
+    std::size_t end = 0;
+    for (int k = 0; k < count && end != std::string::npos; ++k) {
+        end = text.find('\n', end);
+        if (end != std::string::npos) ++end;
+    }
+    return text.substr(0, end);
+}
+
+// A one-table file whose first row label names no zone.
+std::string UnknownRowLabel() {
+    return fixture::CrLfLines({"Nowhere", "END OF ROWS", "Z6", "END OF COLUMNS", "1", "END OF TABLES"});
+}
+
+// A refinement of examples/refine by `letter` over two passes.
+std::vector<std::string> Refining(const std::string& letter, std::vector<std::string> more = {}) {
+    std::vector<std::string> lines = {"EquilibriumIter[1]\t1", "MatchTimes[1]\tN", "TableRefine[1]\t" + letter};
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+std::vector<Case> Cases() {
+    const std::string noParameters = "No parameters loaded!";
+    return {
+        {"HighwayFileMissing", "", {kOnePass, "HighwayName[1]\tNoSuch.dta"}, {}, nullptr, "Terminating",
+         "Cannot find highway file!", {"@NoSuch.dta"}},
+        // A misspelt key leaves the name empty: the detail says which key and which file.
+        {"HighwayKeyMisspelt", "", {kOnePass, "HighwayName[1]\t", "HighwayNmae[1]\tTown.dta"}, {}, nullptr,
+         "Terminating", "Cannot find highway file!", {"HighwayName is empty", "@Param.txt"}},
+        {"HighwayWindowsPath", "", {kOnePass, "HighwayName[1]\tC:\\Projects\\Town\\Town.dta"}, {}, nullptr,
+         "Terminating", "Cannot find highway file!", {"Town.dta"}},
+        // The file ends inside the node section: the reader names the line it could not read.
+        {"NetworkTruncated", "", {kOnePass}, {{"Town.dta", FirstLines("Town.dta", 300)}}, nullptr, "Terminating",
+         "Problem reading network file.", {"@Town.dta line 301: IO error"}},
+        {"TransitTruncated", "", {kOnePass}, {{"Transit.dta", FirstLines("Transit.dta", 100)}}, nullptr,
+         "Terminating", "I/O error in transit network!", {"@Transit.dta line ", "Error is the end of the file"}},
+        {"HourRatesShort", "", {kOnePass}, {{"HRATES4.TXT", FirstLines("HRATES4.TXT", 10)}}, nullptr, "Terminating",
+         "Unexpected end of hour rates file!", {"@HRATES4.TXT line 11"}},
+        {"UserTripTableUnknownName", "", {kOnePass}, {{"AddVTrips.txt", UnknownRowLabel()}}, nullptr, "Terminating",
+         "Unknown name in user trip table!", {"AddVTrips.txt line 1: Nowhere"}},
+        {"FratarTableUnknownName", "", {kOnePass}, {{"AddFTrips.txt", UnknownRowLabel()}}, nullptr, "Terminating",
+         "Error in Fratar OD table", {"Fratar Factoring", "AddFTrips.txt line 1: Nowhere"}},
+        {"FrictionTableUnreadable", "", {kOnePass, "Model[1]\tF"},
+         {{"Frictn1.txt", "1 1 1 1 1 1 1 1\r\n0.5 x 1 1 1 1 1 1\r\n"}, {"Frictn4.txt", "1 1 1 1 1 1 1 1\r\n0.5 x 1 1 1 1 1 1\r\n"}},
+         nullptr, "Terminating", "Unable to read friction factor table!", {"Frictn", ".txt line 2: unreadable number"}},
+        {"ReportsFolderMissing", "", {kOnePass, "Mask[1]\tNoReports"}, {}, nullptr, "Terminating",
+         "Reports folder not found!", {"@NoReports/History.txt", "folder does not exist"}},
+        // The folder is there, but the run's log cannot be created in it.
+        {"ReportsFolderNotWritable", "", {kOnePass, "Mask[1]\tReports"}, {},
+         [](const std::string& folder) { fs::create_directories(folder + "Reports/History.txt"); }, "Terminating",
+         "Reports folder not found!", {"@Reports/History.txt", "folder exists but cannot be written"}},
+        // A work file of the network read that cannot be written is named, not the network.
+        {"NetworkWorkFileNotWritten", "", {kOnePass, "IntermediateMask[1]\tTemp"}, {},
+         [](const std::string& folder) { fs::create_directories(folder + "Temp/Saturate.tmp"); }, "Terminating",
+         "Problem reading network file.", {"@Temp/Saturate.tmp: not written"}},
+        {"NegativePassCount", "", {"EquilibriumIter[1]\t-1"}, {}, nullptr, "Terminating", "Illegal values.",
+         {"EquilibriumIter = -1"}},
+        {"ParameterFileMissing", "", {}, {}, [](const std::string& folder) { fs::remove(folder + "Param.txt"); },
+         noParameters, "", {"@Param.txt: not found"}},
+        {"ProjectFolderMissing", "", {}, {}, [](const std::string& folder) { fs::remove_all(folder); }, noParameters,
+         "", {"@: project folder does not exist"}},
+        {"IntersectionTableMissing", "", {}, {}, [](const std::string& folder) { fs::remove(folder + "HCM9-7.txt"); },
+         noParameters, "", {"@HCM9-7.txt: not found"}},
+        {"IntersectionTableUnreadable", "", {}, {{"HCM10-4.txt", "1 2 3\r\n1 x 3\r\n"}}, nullptr, noParameters, "",
+         {"@HCM10-4.txt line 2: unreadable number"}},
+        {"OdMaskUnknownName", "refine", Refining("W", {"AddODMask[1]\tY"}), {{"AddODMask.txt", UnknownRowLabel()}},
+         nullptr, "Terminating", "Error in OD Mask table", {"AddODMask.txt line 1: Nowhere"}},
+        {"DistrictTableUnknownName", "refine", Refining("B"), {{"AddDTrips.txt", UnknownRowLabel()}}, nullptr,
+         "Terminating", "Error in district OD table", {"AddDTrips.txt line 1: Name: Nowhere"}},
+        // The split file's errors share the count file's texts; the detail names the split file.
+        {"SplitsUnknownName", "refine", Refining("L"),
+         {{"AddSplits.txt", fixture::CrLfLines({"Nowhere Road", "END OF ROWS", "A==>B", "END OF COLUMNS", "0.5",
+                                                "END OF TABLES"})}},
+         nullptr, "Terminating", "Unknown name in Add Count file!", {"AddSplits.txt line 1: Nowhere Road"}},
+    };
+}
+
+class FatalFileNames : public testing::TestWithParam<Case> {};
+
+TEST_P(FatalFileNames, TheDetailNamesTheFile) {
+    const Case& c = GetParam();
+    Scenario row;
+    row.name = c.name;
+    row.base = c.base;
+    row.params = c.params;
+    row.files = c.files;
+    ScenarioRun run(row, 1);
+    const std::string folder = run.folder;
+    if (c.prepare) c.prepare(folder);
+    run.Run();
+
+    const RecordingHost::MessageBox* shown = nullptr;
+    for (const auto& box : run.host.messageBoxes) {
+        if (box.caption == c.caption) {
+            shown = &box;
+            break;
+        }
+    }
+    std::string boxes;
+    for (const auto& box : run.host.messageBoxes) boxes += "\n[" + box.caption + "] " + box.text;
+    ASSERT_NE(shown, nullptr) << "no box captioned " << c.caption << "; the boxes:" << boxes;
+    // A fatal message is "text LF CR detail"; the parameter box is the detail alone.
+    std::string detail = shown->text;
+    if (!c.message.empty()) {
+        const std::string head = c.message + "\n\r";
+        ASSERT_EQ(shown->text.substr(0, head.size()), head) << shown->text;
+        detail = shown->text.substr(head.size());
+    }
+    for (std::string part : c.detail) {
+        if (part.rfind('@', 0) == 0) part = folder + part.substr(1);
+        EXPECT_NE(detail.find(part), std::string::npos) << "detail: " << detail << "\nwanted: " << part;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CorruptedProjects, FatalFileNames, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kez
