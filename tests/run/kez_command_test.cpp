@@ -337,7 +337,9 @@ TEST_F(KezCommandTest, ErrorsGoToTheErrorOutputOnly) {
         EXPECT_NE(out.err.find(c.error), std::string::npos) << out.err;
         EXPECT_EQ(out.out.find(c.error), std::string::npos) << out.out;
         if (c.status == 2) {
-            EXPECT_EQ(out.err, c.error);
+            // The reason, naming the folder, then the status text.
+            EXPECT_TRUE(out.err.ends_with(c.error)) << out.err;
+            EXPECT_NE(out.err.find((root_ / c.folder).string()), std::string::npos) << out.err;
             EXPECT_EQ(out.out, "");
         }
     }

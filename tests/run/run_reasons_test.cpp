@@ -61,7 +61,7 @@ TEST(TownHistory, AFatalErrorIsWrittenOnceRightBeforeTerminated) {
         const char* blockedTemp;  // a folder where the run start's save writes its temporary file
         std::string line;       // the reason; "<town>" is the project folder
     } cases[] = {
-        {"missing highway file", "HighwayName[1]\tMissing.dta\r\n", nullptr, "[Terminating] Cannot find highway file!"},
+        {"missing highway file", "HighwayName[1]\tMissing.dta\r\n", nullptr, "[Terminating] Cannot find highway file! <town>Missing.dta"},
         {"parameters that cannot be saved", "", "Param.TXT.tmp",
          "[Terminating] Cannot write parameter file! <town>Param.txt"},
     };

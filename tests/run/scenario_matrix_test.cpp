@@ -267,16 +267,7 @@ std::vector<Scenario> Rows() {
 
 // ---- Readers of what the run wrote ----
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
+using fixture::LinesOf;
 
 // The zone count of a whole OD-row table of `bytes` bytes (0 when none fits).
 int TableZones(std::int64_t bytes) {

@@ -24,18 +24,6 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// The lines of a CR LF file without their ends.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) return;
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -49,6 +37,18 @@ std::string EndedWithCrLf(std::string text) {
 }
 
 }  // namespace
+
+// The lines of a CR LF file without their ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 bool IsWorkerPartFile(const std::string& name) {
     static const std::regex kPart(
@@ -92,7 +92,7 @@ void ScenarioRun::LayOut(const Scenario& row) {
         edits.push_back({"", "End hour                                7 0", line});
     }
     if (!edits.empty()) {
-        std::vector<std::string> town = SplitLines(ReadFile(folder + "Town.dta"));
+        std::vector<std::string> town = LinesOf(ReadFile(folder + "Town.dta"));
         for (const NetworkEdit& edit : edits) {
             auto at = town.begin();
             if (!edit.after.empty()) at = std::find(town.begin(), town.end(), edit.after);
@@ -270,7 +270,7 @@ std::map<std::string, std::string> ScenarioRun::ComparableFiles() const {
         if (Lower(name) == "history.txt") text = std::regex_replace(text, kStamp, "<time>");
         if (Lower(name) == "param.txt") {
             std::string kept;
-            for (const std::string& line : SplitLines(text)) {
+            for (const std::string& line : LinesOf(text)) {
                 if (line.rfind("MaxThreads[", 0) != 0) kept += line + "\r\n";
             }
             text = kept;

@@ -100,4 +100,7 @@ bool IsWorkerPartFile(const std::string& name);
 // The whole content of examples/<variant>/Param.txt ("" for the Town itself).
 std::string VariantParameterLines(const std::string& variant);
 
+// The lines of a CR LF file without their ends.
+std::vector<std::string> LinesOf(const std::string& text);
+
 }  // namespace kez::fixture
