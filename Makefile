@@ -69,7 +69,7 @@ demo: configure
 	@echo; cd $(BUILD_DIR)/demo/$(notdir $(INTERVALS)) && ../../kez . auto; status=$$?; \
 	  echo; echo "Time-interval variant run in $(BUILD_DIR)/demo/$(notdir $(INTERVALS))"; \
 	  echo "Per-interval and period reports:"; ls | grep -iE \
-	    '^(MOE|LinkVols|TurnMove|Output|Signal|Someway|Allway|QueueLengths|LengthDs|VehTrips|WalkTrip)[0-9]*\.(txt|dta)$$' | tr '\n' ' '; echo; \
+	    '^(MOE|LinkVols|TurnMove|Movement|Output|Signal|Someway|Allway|QueueLengths|LengthDs|VehTrips|WalkTrip|Shared rideTrip|Table)[0-9]*\.(txt|dta|bin)$$' | tr '\n' ' '; echo; \
 	  echo "History: $(BUILD_DIR)/demo/$(notdir $(INTERVALS))/History.txt"; exit $$status
 	$(call demo_variant,examples/refine,Reports/)
 
