@@ -79,8 +79,10 @@ protected:
         std::ofstream(folder / "Param.txt", std::ios::binary) << param;
     }
 
-    Outcome Kez(const std::string& args) {
-        return RunShell("cd '" + (root_ / "project").string() + "' && '" + (root_ / "program" / "kez").string() + "' " + args);
+    // kez with `args` in the project folder; `environment` ("NAME=value ") before it.
+    Outcome Kez(const std::string& args, const std::string& environment = "") {
+        return RunShell("cd '" + (root_ / "project").string() + "' && " + environment + "'" +
+                        (root_ / "program" / "kez").string() + "' " + args);
     }
     Outcome RunShell(const std::string& command) const { return ::RunShell(command, root_ / "stderr.txt"); }
     std::string Folder(const char* name) const { return "'" + (root_ / name).string() + "'"; }
@@ -98,9 +100,17 @@ TEST_F(KezCommandTest, HooklessRunEndsDone) {
     EXPECT_EQ(log.rfind("Done  "), log.rfind("\r\n", log.size() - 3) + 2) << log;  // the last line
 }
 
+// The example library beside kez stops the run where KEZ_HOOK_STOP says, and
+// lets it end "Done" without it.
 TEST_F(KezCommandTest, ExampleHookLibraryStopsTheRunAtPostPaths) {
     fs::copy_file(KEZ_HOOK_LIBRARY, root_ / "program" / "libkezlib64.so");
-    const Outcome out = Kez(Folder("project"));
+    SetKey(root_ / "project", "EquilibriumIter", "0");
+    const Outcome free = Kez(Folder("project"));
+    EXPECT_EQ(free.status, 0) << free.output;
+    EXPECT_EQ(free.output.find("termination."), std::string::npos) << free.output;
+    EXPECT_NE(free.output.find("\nDone  "), std::string::npos) << free.output;
+
+    const Outcome out = Kez(Folder("project"), "KEZ_HOOK_STOP=PostPaths ");
     EXPECT_EQ(out.status, 1) << out.output;
     const std::size_t stop = out.output.find("PostPaths termination.\n");
     const std::size_t end = out.output.find("\nTerminated   ");
@@ -115,7 +125,8 @@ TEST_F(KezCommandTest, ExampleHookLibraryStopsTheRunAtPostPaths) {
 TEST_F(KezCommandTest, HookLibraryOutsideTheProgramFolderIsNotLoaded) {
     // In the project folder, which is also the current folder of the run.
     fs::copy_file(KEZ_HOOK_LIBRARY, root_ / "project" / "libkezlib64.so");
-    const Outcome out = Kez("auto");
+    // Loaded, the library would stop the run at PostPaths.
+    const Outcome out = Kez("auto", "KEZ_HOOK_STOP=PostPaths ");
     EXPECT_EQ(out.status, 0) << out.output;
     EXPECT_EQ(out.output.find("PostPaths termination."), std::string::npos);
 }
