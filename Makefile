@@ -34,14 +34,20 @@ define install_missing
 	fi
 endef
 
+# The sample's reports and temporary folders (its `Mask` and `IntermediateMask`,
+# taken from the project folder; they ship empty with the sample).
+REPORTS     = Reports/
+TEMP        = Temp/
+
 # Run a variant of the sample ($(1)): a copy of the sample with the variant's
-# files over it and its "Param.txt" lines after the sample's; $(2) its reports folder.
+# files over it and its "Param.txt" lines after the sample's.
 define demo_variant
 	@d=$(BUILD_DIR)/demo/$(notdir $(1)); rm -rf $$d && cp -r $(SAMPLE) $$d && cp -r $(1)/. $$d/ && \
 	  cat $(SAMPLE)/Param.txt $(1)/Param.txt > $$d/Param.txt && \
 	  (cd $$d && ../../kez . auto); status=$$?; \
-	  echo; echo "$(notdir $(1)) variant run in $$d"; echo "History: $$d/$(2)History.txt"; \
-	  echo "Outputs (the reports folder): $$d/$(2)"; exit $$status
+	  echo; echo "$(notdir $(1)) variant run in $$d"; echo "History: $$d/$(REPORTS)History.txt"; \
+	  echo "Outputs (the reports folder): $$d/$(REPORTS)"; echo "Work files (the temporary folder): $$d/$(TEMP)"; \
+	  exit $$status
 endef
 
 setup:
@@ -62,16 +68,17 @@ demo: configure
 	@rm -rf $(BUILD_DIR)/demo && mkdir -p $(BUILD_DIR)/demo && cp -r $(SAMPLE) $(BUILD_DIR)/demo/
 	@cd $(BUILD_DIR)/demo/$(notdir $(SAMPLE)) && ../../kez . auto; status=$$?; \
 	  echo; echo "Sample project run in $(BUILD_DIR)/demo/$(notdir $(SAMPLE))"; \
-	  echo "History: $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/History.txt"; \
-	  echo "Outputs (the reports folder): $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/"; exit $$status
+	  echo "History: $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/$(REPORTS)History.txt"; \
+	  echo "Outputs (the reports folder): $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/$(REPORTS)"; \
+	  echo "Work files (the temporary folder): $(BUILD_DIR)/demo/$(notdir $(SAMPLE))/$(TEMP)"; exit $$status
 	@# The time-interval variant: the sample's network and inputs with its own settings.
 	@cp -r $(SAMPLE) $(BUILD_DIR)/demo/$(notdir $(INTERVALS)) && cp $(INTERVALS)/* $(BUILD_DIR)/demo/$(notdir $(INTERVALS))/
 	@echo; cd $(BUILD_DIR)/demo/$(notdir $(INTERVALS)) && ../../kez . auto; status=$$?; \
 	  echo; echo "Time-interval variant run in $(BUILD_DIR)/demo/$(notdir $(INTERVALS))"; \
-	  echo "Per-interval and period reports:"; ls | grep -iE \
+	  echo "Per-interval and period reports:"; ls $(REPORTS) | grep -iE \
 	    '^(MOE|LinkVols|TurnMove|Movement|Output|Signal|Someway|Allway|QueueLengths|LengthDs|VehTrips|WalkTrip|Shared rideTrip|Table)[0-9]*\.(txt|dta|bin)$$' | tr '\n' ' '; echo; \
-	  echo "History: $(BUILD_DIR)/demo/$(notdir $(INTERVALS))/History.txt"; exit $$status
-	$(call demo_variant,examples/refine,Reports/)
+	  echo "History: $(BUILD_DIR)/demo/$(notdir $(INTERVALS))/$(REPORTS)History.txt"; exit $$status
+	$(call demo_variant,examples/refine)
 
 # Configured again once Google Benchmark is there: without it the build has no benchmarks.
 bench: setup

@@ -33,6 +33,7 @@
 #include "platform/files.h"
 #include "progress_bar.h"
 #include "rate_editor_view.h"
+#include "readme_path.h"
 #include "ui/main_menu.h"
 
 namespace kez::gui {
@@ -60,13 +61,6 @@ QString FromBytes(std::string_view text) {
     const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
     QString decoded = utf8(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : decoded;
-}
-
-// The README beside the program, or in the source tree it was built from.
-QString ReadmePath() {
-    const std::filesystem::path beside = std::filesystem::path(ProgramFolder()) / "README.md";
-    if (std::filesystem::exists(beside)) return QString::fromStdString(beside.string());
-    return QStringLiteral(KEZ_SOURCE_README);
 }
 
 }  // namespace
@@ -372,8 +366,17 @@ void MainWindow::MenuChosen(const MenuItem& item) {
         case MenuAction::SaveParameters: model_.control().SaveParameters(); break;
         case MenuAction::Exit: close(); break;
         case MenuAction::History: ShowHistory(); break;
-        case MenuAction::HelpIndex: QDesktopServices::openUrl(QUrl::fromLocalFile(ReadmePath())); break;
+        case MenuAction::HelpIndex: OpenReadme(); break;
     }
+}
+
+void MainWindow::OpenReadme() {
+    const std::string readme = FindReadme(ProgramFolder());
+    if (readme.empty()) {
+        ShowMessageBox("Help Index", ReadmeMissingText(ProgramFolder()));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(readme)));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

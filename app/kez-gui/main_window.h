@@ -80,6 +80,8 @@ public:
     // The folder picker for a folder of the Run Controls dialog (modal too).
     void PickRunFolder(DirectoryType isReport);
     void ShowHistory();
+    // Help > Help Index: the README in the browser, or a box naming where it was looked for.
+    void OpenReadme();
     // Names dropped on the window (what a drop of local files gives).
     void DropNames(const std::vector<std::string>& names);
     // The dialog of a menu item, shown modally.

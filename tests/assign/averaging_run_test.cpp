@@ -31,7 +31,9 @@ TEST(AveragingRun, AveragedOutputsDoNotDependOnTheThreads) {
         ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done");
         std::map<std::string, std::string> files;
         for (const char* name : kAveraged) {
-            if (fixture::FileExists(run.folder + name)) files[name] = run.Read(name);
+            // The work files in the temporary folder, the rest in the reports folder.
+            const std::string path = (std::string(name).ends_with(".tmp") ? run.temp : run.reports) + name;
+            if (fixture::FileExists(path)) files[name] = fixture::ReadFile(path);
         }
         for (const char* name : kRequired) EXPECT_EQ(files.count(name), 1u) << name;
         std::vector<std::string> changes;
@@ -58,9 +60,9 @@ TEST(AveragingRun, TheMovementReportShowsTheFinalAveragedMovements) {
         run.ctx.params.LabelFiles = labels;
         RunWithCascades(run.ctx);
         ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done");
-        ASSERT_TRUE(fixture::FileExists(run.folder + "Movement.txt"));
-        const fixture::Movements averaged = fixture::WorkFileMovements(run.Read("Move1.tmp"));
-        const fixture::Movements reported = fixture::ReportedMovements(run.Read("Movement.txt"));
+        ASSERT_TRUE(fixture::FileExists(run.reports + "Movement.txt"));
+        const fixture::Movements averaged = fixture::WorkFileMovements(run.Work("Move1.tmp"));
+        const fixture::Movements reported = fixture::ReportedMovements(run.Report("Movement.txt"));
         ASSERT_FALSE(averaged.empty());
         ASSERT_EQ(reported.size(), averaged.size());
         for (std::size_t i = 0; i < averaged.size(); ++i) {

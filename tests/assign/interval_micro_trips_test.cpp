@@ -38,7 +38,7 @@ struct MicroTripRun : fixture::IntervalsProjectRun {
     LinkValues ClassNetwork(int interval) {
         LinkValues links;
         TextReader file;
-        if (!file.Open(folder + "ClassVolsT" + std::to_string(interval) + ".DTA")) return links;
+        if (!file.Open(reports + "ClassVolsT" + std::to_string(interval) + ".DTA")) return links;
         ReadWrittenNetwork(ctx, file, 100000, [&](const WrittenLink& l) {
             links[l.n] = std::vector<double>(l.values + 1, l.values + l.valueCount + 1);
             return true;
@@ -59,7 +59,7 @@ TEST(IntervalMicroTrips, ATruckIsLoadedOnceFromTheIntervalOfItsMinute) {
     // The trucks' table is loaded whole in every interval, the warm-up included:
     // Highway D carries Gate D's row of it (6 + 9 trucks) in each.
     for (int n = 1; n <= kIntervals; ++n) {
-        std::istringstream report(fixture::ReadFile(without.folder + "ClassVolsT" + std::to_string(n) + ".txt"));
+        std::istringstream report(fixture::ReadFile(without.reports + "ClassVolsT" + std::to_string(n) + ".txt"));
         std::string line;
         while (std::getline(report, line) && line.rfind("Highway D ", 0) != 0) {
         }

@@ -54,12 +54,12 @@ TEST(IntervalsAveragingRun, TwoAveragedPassesOfFourIntervalsEndDone) {
     // The averaged select network of every interval replaced its work copy.
     for (int k = 1; k <= 4; ++k) {
         const std::string n = std::to_string(k);
-        EXPECT_TRUE(run.ctx.files.Exists(run.folder + "Select" + n + ".DTA")) << k;
-        EXPECT_FALSE(run.ctx.files.Exists(run.folder + "WorkSelect" + n + ".dta")) << k;
-        EXPECT_FALSE(run.ctx.files.Exists(run.folder + "Workfile" + n + ".DTA")) << k;
+        EXPECT_TRUE(run.ctx.files.Exists(run.reports + "Select" + n + ".DTA")) << k;
+        EXPECT_FALSE(run.ctx.files.Exists(run.reports + "WorkSelect" + n + ".dta")) << k;
+        EXPECT_FALSE(run.ctx.files.Exists(run.reports + "Workfile" + n + ".DTA")) << k;
     }
     // The labelled queue report of the report intervals.
-    EXPECT_EQ(fixture::ReadFile(run.folder + "QueueLengths.txt").rfind("LINK QUEUE LENGTHS", 0), 0u);
+    EXPECT_EQ(run.Report("QueueLengths.txt").rfind("LINK QUEUE LENGTHS", 0), 0u);
 }
 
 // Each interval's movement report shows its averaged movements, and the period's
@@ -76,8 +76,8 @@ TEST(IntervalsAveragingRun, MovementReportsShowTheAveragedMovements) {
     for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE(k);
         const std::string n = std::to_string(k);
-        const fixture::Movements averaged = fixture::WorkFileMovements(run.Read("Move1" + n + ".tmp"));
-        const fixture::Movements reported = fixture::ReportedMovements(run.Read("Movement" + n + ".txt"));
+        const fixture::Movements averaged = fixture::WorkFileMovements(run.Work("Move1" + n + ".tmp"));
+        const fixture::Movements reported = fixture::ReportedMovements(run.Report("Movement" + n + ".txt"));
         ASSERT_FALSE(averaged.empty());
         ASSERT_EQ(reported.size(), averaged.size());
         for (std::size_t i = 0; i < averaged.size(); ++i) {
@@ -89,7 +89,7 @@ TEST(IntervalsAveragingRun, MovementReportsShowTheAveragedMovements) {
             for (std::size_t m = 0; m < 3; ++m) period[i][m] += averaged[i][m];
         }
     }
-    const fixture::Movements reported = fixture::ReportedMovements(run.Read("Movement.txt"));
+    const fixture::Movements reported = fixture::ReportedMovements(run.Report("Movement.txt"));
     ASSERT_EQ(reported.size(), period.size());
     for (std::size_t i = 0; i < period.size(); ++i) {
         for (std::size_t m = 0; m < 3; ++m) EXPECT_NEAR(reported[i][m], period[i][m], 3 * 0.05 + 1e-9) << i;

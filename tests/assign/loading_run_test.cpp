@@ -39,12 +39,13 @@ TEST(LoadingRun, StopWhileLoadingEndsTheRunTerminated) {
     EXPECT_EQ(host.historyLines.back().substr(0, 10), "Terminated");
     EXPECT_TRUE(host.messageBoxes.empty()) << host.messageBoxes.front().text;
     // The select-link records written so far: the head and whole lines.
-    const std::string select = fixture::ReadFile(folder + "Select.txt");
+    const std::string select = fixture::ReadFile(folder + "Reports/Select.txt");
     EXPECT_NE(select.find("   32001000\r\n"), std::string::npos);
     ASSERT_GE(select.size(), 2u);
     EXPECT_EQ(select.substr(select.size() - 2), "\r\n");
-    // No worker's spilled records are left behind.
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    // No worker's spilled records are left behind, in the project folder or its
+    // reports and temporary folders.
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         EXPECT_NE(entry.path().filename().string().rfind("LoadRecords", 0), 0u) << entry.path();
     }
 }

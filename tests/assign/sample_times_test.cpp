@@ -35,7 +35,7 @@ TEST(SampleTimes, TheTownsLoadedTimesStartFromItsFirstPassTimes) {
     // every timed street, avenue, highway and ramp direction of "Output.dta" takes at
     // least its first-pass time, and the Town's light traffic adds far less than it.
     TextReader output;
-    ASSERT_TRUE(output.Open(run.folder + "Output.dta"));
+    ASSERT_TRUE(output.Open(run.reports + "Output.dta"));
     int timed = 0;
     const bool read_ok = ReadWrittenNetwork(ctx, output, static_cast<int>(links.size()) - 1, [&](const WrittenLink& l) {
         if (l.type != 1 && l.type != 2 && l.type != 4) return true;

@@ -81,7 +81,7 @@ void RunWithAveragingCheck(Run& run, const SpreadCase& c, int& checked) {
     ctx.params.Intermediate = 'Y';  // keeps "ZoneSplit.tmp"
     const int intervals = c.intervals ? 4 : 1;
     auto name = [&](const std::string& stem, int k) {
-        return run.folder + (c.intervals ? stem + std::to_string(k) + ".txt" : stem + ".txt");
+        return run.reports + (c.intervals ? stem + std::to_string(k) + ".txt" : stem + ".txt");
     };
     const auto average = ctx.run.Steps.AverageVolumes;
     ctx.run.Steps.AverageVolumes = [&, average](Context& inner, int interval) {

@@ -26,7 +26,7 @@ struct SampleRun : fixture::SampleProjectRun {
     // The numbers of line `k` (0 direct, 1 reverse) of the vehicle trip totals of
     // "LengthDs.txt" (unlabelled: each starts with 9999).
     std::vector<double> TotalsLine(int k) const {
-        std::istringstream in(Read("LengthDs.txt"));
+        std::istringstream in(Report("LengthDs.txt"));
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("   9999", 0) != 0 || k-- > 0) continue;
             std::istringstream fields(line.substr(7));
@@ -38,7 +38,7 @@ struct SampleRun : fixture::SampleProjectRun {
     }
     // Column `purpose` (1..8) of "PsAndAs.txt" summed over the zones.
     double Productions(int purpose) const {
-        std::istringstream in(Read("PsAndAs.txt"));
+        std::istringstream in(Report("PsAndAs.txt"));
         double total = 0;
         for (std::string line; std::getline(in, line);) {
             total += std::stod(line.substr(static_cast<std::size_t>(purpose - 1) * 10, 10));
@@ -73,7 +73,7 @@ TEST(SampleDistribution, SharedRidesFillTheirModeTableWithAPlausibleShare) {
     SampleRun run(1);
     ASSERT_FALSE(run.ctx.Stopped());
     // The mode table: rows of 4-byte reals, zeros after each row's last zone.
-    const std::string table = run.Read("FourthMdTrp.bin");
+    const std::string table = run.Report("FourthMdTrp.bin");
     ASSERT_FALSE(table.empty());
     ASSERT_EQ(table.size() % sizeof(float), 0u);
     double shared = 0;
@@ -98,7 +98,7 @@ TEST(SampleDistribution, HomeBasedNonWorkTripsWalkBetweenTheGridCellsOnly) {
     ASSERT_FALSE(run.ctx.Stopped());
     // The walks' table: one 240-byte record (60 reals) a zone; the 16 grid cells
     // are zones 1..16, the edge zones and gates (17..28) have no walking times.
-    const std::string table = run.Read("TrdMdTrp.bin");
+    const std::string table = run.Report("TrdMdTrp.bin");
     constexpr int kZones = 28, kCells = 16, kRecord = 60;
     ASSERT_EQ(table.size(), static_cast<std::size_t>(kZones * kRecord) * sizeof(float));
     double cells = 0, elsewhere = 0;
@@ -117,7 +117,7 @@ TEST(SampleDistribution, HomeBasedNonWorkTripsWalkBetweenTheGridCellsOnly) {
     EXPECT_GT(cells / hbnw, 0.05);
     EXPECT_LT(cells / hbnw, 0.33);
     // Their trip ends carry the mode's name.
-    EXPECT_FALSE(run.Read("WalkTrip.txt").empty());
+    EXPECT_FALSE(run.Report("WalkTrip.txt").empty());
 }
 
 // The total of a table of 240-byte records of 4-byte reals (zeros after each row's last zone).
@@ -150,7 +150,8 @@ TEST(SampleDistribution, AddedPersonTripsReachTheModeTablesOfTheirPurpose) {
         RunProject(run.ctx);
         ASSERT_FALSE(run.ctx.Stopped()) << (run.host.messageBoxes.empty() ? "" : run.host.messageBoxes.back().text);
         for (std::size_t k = 0; k < 4; ++k) {
-            const std::string table = run.Read(tables[k]);
+            // The work tables in the temporary folder, the mode tables in the reports folder.
+            const std::string table = std::string(tables[k]).ends_with(".tmp") ? run.Work(tables[k]) : run.Report(tables[k]);
             ASSERT_FALSE(table.empty()) << tables[k];
             (added ? after : before)[k] = TableTotal(table);
         }
@@ -167,13 +168,14 @@ TEST(SampleDistribution, AddedPersonTripsReachTheModeTablesOfTheirPurpose) {
 TEST(SampleDistribution, OutputsDoNotDependOnThePathThreads) {
     SampleRun one(1);
     ASSERT_FALSE(one.ctx.Stopped());
-    for (const char* name : {"Distance.txt", "LengthDs.txt", "AutoTrip.tmp"}) ASSERT_FALSE(one.Read(name).empty()) << name;
+    for (const char* name : {"Distance.txt", "LengthDs.txt"}) ASSERT_FALSE(one.Report(name).empty()) << name;
+    ASSERT_FALSE(one.Work("AutoTrip.tmp").empty());
     for (const int threads : {2, 8}) {
         SampleRun other(threads);
         for (const char* name : {"Distance.txt", "LengthDs.txt", "PsAndAs.txt"}) {
-            EXPECT_EQ(other.Read(name), one.Read(name)) << name << " with " << threads << " threads";
+            EXPECT_EQ(other.Report(name), one.Report(name)) << name << " with " << threads << " threads";
         }
-        EXPECT_EQ(other.Read("AutoTrip.tmp"), one.Read("AutoTrip.tmp")) << threads;
+        EXPECT_EQ(other.Work("AutoTrip.tmp"), one.Work("AutoTrip.tmp")) << threads;
     }
 }
 

@@ -26,11 +26,11 @@ namespace fs = std::filesystem;
 struct IntervalsRun : fixture::IntervalsProjectRun {
     IntervalsRun() : IntervalsProjectRun(1) { RunProject(ctx); }
 
-    // The files of the folder whose names start with one of `stems` followed by
-    // a digit or the extension's dot.
+    // The files of the project folder and its reports and temporary folders whose
+    // names start with one of `stems` followed by a digit or the extension's dot.
     std::set<std::string> FilesOf(const std::vector<std::string>& stems) const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             for (const std::string& stem : stems) {
                 if (name.rfind(stem, 0) != 0 || name.size() <= stem.size()) continue;
@@ -44,7 +44,7 @@ struct IntervalsRun : fixture::IntervalsProjectRun {
     // The vehicle trips of purpose p (1..8) leaving their productions in
     // "LengthDs" + n + ".txt" (its labelled line "Direct").
     double DirectTrips(int n, int p) const {
-        std::istringstream in(Read("LengthDs" + std::to_string(n) + ".txt"));
+        std::istringstream in(Report("LengthDs" + std::to_string(n) + ".txt"));
         for (std::string text; std::getline(in, text);) {
             if (text.rfind("Direct ", 0) != 0) continue;
             std::istringstream fields(text.substr(7));
@@ -121,7 +121,7 @@ TEST(SampleIntervals, CaptiveRidersLeaveTheAutoTripsOfEveryInterval) {
     RunProject(run.ctx);
     ASSERT_FALSE(run.ctx.Stopped()) << (run.host.messageBoxes.empty() ? "" : run.host.messageBoxes.back().text);
     // One 240-byte record of 60 reals a zone (28 zones).
-    const std::string table = run.Read("AutoTrip2.tmp");
+    const std::string table = run.Work("AutoTrip2.tmp");
     ASSERT_EQ(table.size(), 28u * 240u);
     double trips = 0;
     for (std::size_t i = 0; i < 12; ++i) {

@@ -55,7 +55,7 @@ std::string MovementsFromTurns(const std::string& turns) {
 
 // The run's passes load every class with the program's loading (which leaves the
 // movement file empty), then write the movements of "Turns.tmp" to "Move1.tmp" in
-// the project folder `folder`.
+// the temporary folder `folder`.
 void LoadTurnMovements(Context& ctx, const std::string& folder) {
     ctx.run.Steps.RunModelPass = [folder](Context& c) {
         PassSteps steps;
@@ -87,9 +87,9 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
     fixture::SampleProjectRun run(8);
     Context& ctx = run.ctx;
     const RecordingHost& host = run.host;
-    const std::string& folder = run.folder;
+    const std::string& folder = run.reports;
     ctx.params.LabelFiles = 'N';      // the delay files in their plain layout
-    LoadTurnMovements(ctx, folder);
+    LoadTurnMovements(ctx, run.temp);
     struct RampCall {
         double capacity;
         bool oneLane;
@@ -171,7 +171,7 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
     for (const int link : {14, 15, 31}) EXPECT_EQ(pineAndThird[link][8], cycle) << link;
     EXPECT_NEAR(cycle, pine + avenue + 12 + 3, 0.002);  // the report's three decimals
     // The '3' approach into Oak & 2nd (link 2) turns left onto 2nd Avenue (link 25).
-    const std::string penalties = fixture::ReadFile(folder + "LeftPenalty1.tmp");
+    const std::string penalties = run.Work("LeftPenalty1.tmp");
     EXPECT_NE(penalties.find("2\r\n2\r\n2\r\n25\r\n0 "), std::string::npos) << penalties;
     // The ramp's meter: without volume, speed change 30 (1/5 + 1/7) / 120 and half a
     // red of 2 s; the trips the run loads onto the ramp only add to that.
@@ -201,12 +201,12 @@ DelayReports TownDelayReports(char signalized, char someWay, char allWay) {
     fixture::SampleProjectRun run(8);  // one pass
     Context& ctx = run.ctx;
     const RecordingHost& host = run.host;
-    const std::string& folder = run.folder;
+    const std::string& folder = run.reports;
     ctx.params.Signalized94 = signalized;
     ctx.params.Someway94 = someWay;
     ctx.params.AllWayDelayF = allWay;
     ctx.params.LabelFiles = 'N';
-    LoadTurnMovements(ctx, folder);
+    LoadTurnMovements(ctx, run.temp);
     RunProject(ctx);
     if (ctx.Stopped() || host.historyLines.empty() || host.historyLines.back().substr(0, 4) != "Done") return {};
     return {fixture::ReadFile(folder + "Signal.txt"), fixture::ReadFile(folder + "SomeWay.txt"),

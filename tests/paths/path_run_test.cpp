@@ -35,12 +35,12 @@ struct SampleRun : fixture::SampleProjectRun {
             const std::string dashed = c.empty() ? "-" : c;
             for (int k = 0; k <= ctx.run.PathThreadCount; ++k) {
                 const std::string w = std::to_string(k);
-                std::istringstream origins(Read("PathThread" + w + dashed + ".tmp"));
-                std::istringstream times(Read("HTimes" + w + c + ".tmp"));
-                std::istringstream clocks(Read("CTimes" + w + c + ".tmp"));
-                std::istringstream distances(Read("Distance" + w + c + ".txt"));
-                const std::string skims = Read("Skims" + w + c + ".tmp");
-                const std::string dis = Read("HighDis" + w + dashed + ".bin");
+                std::istringstream origins(Work("PathThread" + w + dashed + ".tmp"));
+                std::istringstream times(Work("HTimes" + w + c + ".tmp"));
+                std::istringstream clocks(Work("CTimes" + w + c + ".tmp"));
+                std::istringstream distances(Report("Distance" + w + c + ".txt"));
+                const std::string skims = Work("Skims" + w + c + ".tmp");
+                const std::string dis = Report("HighDis" + w + dashed + ".bin");
                 std::string origin;
                 for (std::size_t i = 0; std::getline(origins, origin); ++i) {
                     std::string record;
@@ -57,7 +57,7 @@ struct SampleRun : fixture::SampleProjectRun {
     }
 
     int LinksAndNodes() const {
-        const std::string head = Read("LkHead.tmp");
+        const std::string head = Work("LkHead.tmp");
         auto record = [&](std::size_t r) {
             return static_cast<int>(static_cast<unsigned char>(head[3 * r])) +
                    256 * static_cast<int>(static_cast<unsigned char>(head[3 * r + 1]));
@@ -87,7 +87,7 @@ TEST(PathRun, SampleFilesByOriginAndPathErrorsDoNotDependOnTheThreads) {
         EXPECT_EQ(byOrigin.size(), 2u * 28u);  // 28 zones, class 1 and trucks
         const auto errors = run.PathErrorLines();
         EXPECT_EQ(errors.size(), 2u);
-        EXPECT_TRUE(fixture::FileExists(run.folder + "Result.dta"));
+        EXPECT_TRUE(fixture::FileExists(run.reports + "Result.dta"));
         if (first.empty()) {
             first = byOrigin;
             firstErrors = errors;
@@ -100,7 +100,7 @@ TEST(PathRun, SampleFilesByOriginAndPathErrorsDoNotDependOnTheThreads) {
 
 TEST(PathRun, AWorkerThatCannotWriteEndsTheRunTerminated) {
     SampleRun run(8);
-    for (int k = 0; k <= 8; ++k) fs::create_symlink("/dev/full", run.folder + "HTimes" + std::to_string(k) + ".tmp");
+    for (int k = 0; k <= 8; ++k) fs::create_symlink("/dev/full", run.temp + "HTimes" + std::to_string(k) + ".tmp");
     RunWithCascades(run.ctx);
     ASSERT_FALSE(run.host.historyLines.empty());
     EXPECT_EQ(run.host.historyLines.back().substr(0, 10), "Terminated");

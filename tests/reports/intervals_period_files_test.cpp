@@ -25,8 +25,9 @@ class IntervalsPeriodFiles : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         run_ = std::make_unique<fixture::IntervalsProjectRun>(2);
-        // Files named as the modes are named: a merge that looks for them must not touch them.
-        for (const char* name : {"Walk.txt", "Shared ride.txt"}) fixture::WriteFile(run_->folder + name, kPlannersFile);
+        // Files named as the modes are named, beside the mode reports: a merge that
+        // looks for them must not touch them.
+        for (const char* name : {"Walk.txt", "Shared ride.txt"}) fixture::WriteFile(run_->reports + name, kPlannersFile);
         RunProject(run_->ctx);
     }
     static void TearDownTestSuite() { run_.reset(); }
@@ -40,13 +41,13 @@ protected:
 
     static int Zones() { return run_->ctx.model.network.ZoneCount; }
 
-    // Every value of an OD-row table of the project folder, [row][column] from 1.
+    // Every value of an OD-row table of the reports folder, [row][column] from 1.
     static std::vector<std::vector<double>> Table(const std::string& name) {
         const int zones = Zones();
         std::vector<std::vector<double>> rows(static_cast<std::size_t>(zones) + 1,
                                               std::vector<double>(static_cast<std::size_t>(zones) + 1, 0.0));
         ODRowFile f;
-        f.OpenReadOnly(run_->folder + name);
+        f.OpenReadOnly(run_->reports + name);
         EXPECT_EQ(f.SizeInBytes(), TableRecordsFor(zones) * kRecordBytes) << name;
         for (int r = 1; r <= zones; ++r) {
             f.ReadRow(rows[static_cast<std::size_t>(r)], r, RecordsPerRowFor(zones), zones);
@@ -62,7 +63,7 @@ protected:
     };
     static TripsReport Trips(const std::string& name) {
         TripsReport t;
-        std::istringstream in(run_->Read(name));
+        std::istringstream in(run_->Report(name));
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             t.lines.push_back(line);
@@ -83,7 +84,7 @@ protected:
 std::unique_ptr<fixture::IntervalsProjectRun> IntervalsPeriodFiles::run_;
 
 TEST_F(IntervalsPeriodFiles, ThePeriodTableIsTheSumOfTheReportIntervalsAveragedTables) {
-    ASSERT_TRUE(fixture::FileExists(run_->folder + "Table.bin"));
+    ASSERT_TRUE(fixture::FileExists(run_->reports + "Table.bin"));
     const auto period = Table("Table.bin");
     std::vector<std::vector<std::vector<double>>> intervals;
     for (int k = 2; k <= 4; ++k) intervals.push_back(Table("Table" + std::to_string(k) + ".bin"));
@@ -98,7 +99,7 @@ TEST_F(IntervalsPeriodFiles, ThePeriodTableIsTheSumOfTheReportIntervalsAveragedT
         }
     }
     EXPECT_GT(total, 0);
-    EXPECT_FALSE(fixture::FileExists(run_->folder + "worktable.bin"));
+    EXPECT_FALSE(fixture::FileExists(run_->reports + "worktable.bin"));
 }
 
 struct ModeFiles {
@@ -148,7 +149,7 @@ TEST_F(IntervalsPeriodFiles, ModeReportsLabelledAndSummedForThePeriod) {
     for (const ModeFiles& m : kModes) {
         const std::string period = std::string(m.label) + ".txt";
         SCOPED_TRACE(period);
-        ASSERT_TRUE(fixture::FileExists(run_->folder + period));
+        ASSERT_TRUE(fixture::FileExists(run_->reports + period));
         const TripsReport sum = Trips(period);
         const TripsReport first = Trips(m.label + std::string("1.txt"));
         ASSERT_EQ(sum.lines.size(), first.lines.size());
@@ -165,7 +166,7 @@ TEST_F(IntervalsPeriodFiles, ModeReportsLabelledAndSummedForThePeriod) {
             }
         }
     }
-    for (const char* name : {"Walk.txt", "Shared ride.txt"}) EXPECT_EQ(run_->Read(name), kPlannersFile) << name;
+    for (const char* name : {"Walk.txt", "Shared ride.txt"}) EXPECT_EQ(run_->Report(name), kPlannersFile) << name;
 }
 
 }  // namespace

@@ -79,8 +79,10 @@ protected:
         std::ofstream(folder / "Param.txt", std::ios::binary) << param;
     }
 
-    Outcome Kez(const std::string& args) {
-        return RunShell("cd '" + (root_ / "project").string() + "' && '" + (root_ / "program" / "kez").string() + "' " + args);
+    // kez with `args` in the project folder; `environment` ("NAME=value ") before it.
+    Outcome Kez(const std::string& args, const std::string& environment = "") {
+        return RunShell("cd '" + (root_ / "project").string() + "' && " + environment + "'" +
+                        (root_ / "program" / "kez").string() + "' " + args);
     }
     Outcome RunShell(const std::string& command) const { return ::RunShell(command, root_ / "stderr.txt"); }
     std::string Folder(const char* name) const { return "'" + (root_ / name).string() + "'"; }
@@ -94,20 +96,28 @@ TEST_F(KezCommandTest, HooklessRunEndsDone) {
     EXPECT_EQ(out.status, 0) << out.output;
     EXPECT_NE(out.output.find("Parameters from: " + (root_ / "project").string() + "/"), std::string::npos);
     EXPECT_NE(out.output.find("\nDone  "), std::string::npos) << out.output;
-    const std::string log = ReadFile(root_ / "project" / "History.txt");
+    const std::string log = ReadFile(root_ / "project" / "Reports" / "History.txt");
     EXPECT_EQ(log.rfind("Done  "), log.rfind("\r\n", log.size() - 3) + 2) << log;  // the last line
 }
 
+// The example library beside kez stops the run where KEZ_HOOK_STOP says, and
+// lets it end "Done" without it.
 TEST_F(KezCommandTest, ExampleHookLibraryStopsTheRunAtPostPaths) {
     fs::copy_file(KEZ_HOOK_LIBRARY, root_ / "program" / "libkezlib64.so");
-    const Outcome out = Kez(Folder("project"));
+    SetKey(root_ / "project", "EquilibriumIter", "0");
+    const Outcome free = Kez(Folder("project"));
+    EXPECT_EQ(free.status, 0) << free.output;
+    EXPECT_EQ(free.output.find("termination."), std::string::npos) << free.output;
+    EXPECT_NE(free.output.find("\nDone  "), std::string::npos) << free.output;
+
+    const Outcome out = Kez(Folder("project"), "KEZ_HOOK_STOP=PostPaths ");
     EXPECT_EQ(out.status, 1) << out.output;
     const std::size_t stop = out.output.find("PostPaths termination.\n");
     const std::size_t end = out.output.find("\nTerminated   ");
     ASSERT_NE(stop, std::string::npos) << out.output;
     ASSERT_NE(end, std::string::npos) << out.output;
     EXPECT_LT(stop, end);
-    const std::string log = ReadFile(root_ / "project" / "History.txt");
+    const std::string log = ReadFile(root_ / "project" / "Reports" / "History.txt");
     EXPECT_NE(log.find("PostPaths termination.\r\n"), std::string::npos);
     EXPECT_NE(log.find("Terminated   "), std::string::npos);
 }
@@ -115,7 +125,8 @@ TEST_F(KezCommandTest, ExampleHookLibraryStopsTheRunAtPostPaths) {
 TEST_F(KezCommandTest, HookLibraryOutsideTheProgramFolderIsNotLoaded) {
     // In the project folder, which is also the current folder of the run.
     fs::copy_file(KEZ_HOOK_LIBRARY, root_ / "project" / "libkezlib64.so");
-    const Outcome out = Kez("auto");
+    // Loaded, the library would stop the run at PostPaths.
+    const Outcome out = Kez("auto", "KEZ_HOOK_STOP=PostPaths ");
     EXPECT_EQ(out.status, 0) << out.output;
     EXPECT_EQ(out.output.find("PostPaths termination."), std::string::npos);
 }
@@ -125,7 +136,7 @@ TEST_F(KezCommandTest, LibraryLackingAnEntryIsRefusedAtStart) {
     const Outcome out = Kez(Folder("project"));
     EXPECT_EQ(out.status, 3) << out.output;
     EXPECT_NE(out.output.find("lacks the entry PreRun"), std::string::npos) << out.output;
-    EXPECT_FALSE(fs::exists(root_ / "project" / "History.txt"));  // nothing ran
+    EXPECT_FALSE(fs::exists(root_ / "project" / "Reports" / "History.txt"));  // nothing ran
 }
 
 TEST_F(KezCommandTest, FolderWithoutParametersExitsTwo) {
@@ -140,7 +151,7 @@ TEST_F(KezCommandTest, FolderWithoutParametersExitsTwo) {
 // "Param.txt" names take their relative names from the project folder. The run
 // has one time interval, so that the Add file "AddCapacity.txt" is read and its
 // work file kept in the temporary folder, and one cascade to a copy of the sample
-// (whose own empty folder names are that folder).
+// (whose own folder names, "Reports" and "Temp", are taken from that folder).
 TEST_F(KezCommandTest, ParameterFolderAndFileNamesAreTakenFromTheProjectFolder) {
     const fs::path project = root_ / "project";
     fs::create_directories(project / "network");
@@ -182,7 +193,7 @@ TEST_F(KezCommandTest, ParameterFolderAndFileNamesAreTakenFromTheProjectFolder) 
         EXPECT_TRUE(fs::exists(project / "reports" / "Output.DTA"));
         EXPECT_TRUE(fs::exists(project / "temp" / "Zonal.tmp"));
         EXPECT_NE(ReadFile(project / "temp" / "CapChange1.tmp"), "");  // from the Add file
-        EXPECT_TRUE(fs::exists(project / "cascade" / "Output.dta"));
+        EXPECT_TRUE(fs::exists(project / "cascade" / "Reports" / "Output.dta"));
         // Nothing in the current folder, no report in the project folder itself.
         EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
         for (const char* file : {"History.txt", "Output1.dta", "Zonal.tmp", "NodeLabl.txt"}) {
@@ -203,6 +214,7 @@ TEST_F(KezCommandTest, CopiedProjectFolderRunsIntoItselfAlone) {
     const fs::path original = root_ / "project";
     const fs::path copy = root_ / "scenario";
     fs::create_directories(original / "temp");
+    SetKey(original, "Mask", "");
     SetKey(original, "IntermediateMask", "temp");
     SetKey(original, "EquilibriumIter", "1");
     ASSERT_EQ(Kez(Folder("project") + " auto").status, 0);
@@ -257,7 +269,7 @@ TEST_F(KezCommandTest, FatalErrorWithHaltAtTimesEndsTerminated) {
     const Outcome out = Kez(Folder("project") + " auto");
     EXPECT_EQ(out.status, 1) << out.output;
     EXPECT_NE(out.output.find("Cannot find highway file!"), std::string::npos) << out.output;
-    const std::string log = ReadFile(root_ / "project" / "History.txt");
+    const std::string log = ReadFile(root_ / "project" / "Reports" / "History.txt");
     EXPECT_EQ(log.rfind("Terminated   "), log.rfind("\r\n", log.size() - 3) + 2) << log;  // the last line
 }
 
@@ -289,7 +301,7 @@ TEST_F(KezCommandTest, SpeedMultiplierZeroOrAbsentIsRefusedBeforeTheNetworkIsRea
 TEST_F(KezCommandTest, OutputOffATerminalIsTheHistoryAndTheFinalStatus) {
     const Outcome out = Kez(Folder("project") + " auto");
     EXPECT_EQ(out.status, 0) << out.output;
-    const std::string history = LinesOf(ReadFile(root_ / "project" / "History.txt"));
+    const std::string history = LinesOf(ReadFile(root_ / "project" / "Reports" / "History.txt"));
     ASSERT_NE(history.find("\nWeight: 0.5\n"), std::string::npos) << history;  // the run averages
     EXPECT_EQ(out.out, history + "Kez II is inactive.\n");
     EXPECT_EQ(out.err, "");
@@ -304,12 +316,12 @@ TEST_F(KezCommandTest, OutputOffATerminalIsTheHistoryAndTheFinalStatus) {
     // --version prints the version the run's History gives, and runs nothing.
     const std::size_t version = history.find("Kez II Version: ");
     ASSERT_NE(version, std::string::npos);
-    fs::remove(root_ / "project" / "History.txt");
+    fs::remove(root_ / "project" / "Reports" / "History.txt");
     const Outcome shown = Kez("--version");
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.out, history.substr(version, history.find('\n', version) + 1 - version));
     EXPECT_EQ(shown.err, "");
-    EXPECT_FALSE(fs::exists(root_ / "project" / "History.txt"));
+    EXPECT_FALSE(fs::exists(root_ / "project" / "Reports" / "History.txt"));
 }
 
 // Every error goes to the error output, none to the standard output: parameters

@@ -68,10 +68,11 @@ TEST(NameParameters, ModeFirstThenPurposeAndTheFirstKeyOnly) {
 }
 
 // The Town in time intervals whose third mode is named "../victim": the run stops
-// at its start, and the file outside the project that the name points at stays.
+// at its start, and the file outside the reports folder that the name points at
+// (the project folder's, as the Town's reports folder is "Reports") stays.
 TEST(NameParameters, ATimeIntervalRunRefusesAModeNameLeadingOutOfTheProject) {
     fixture::IntervalsProjectRun run(2);
-    const std::string victim = run.scratch.Write("victim.txt", "not the project's\r\n");
+    const std::string victim = run.scratch.Write("intervals/victim.txt", "not the project's\r\n");
     run.ctx.params.ModeNames[3] = "../victim";
     RunProject(run.ctx);
     EXPECT_TRUE(run.ctx.Stopped());
@@ -79,7 +80,7 @@ TEST(NameParameters, ATimeIntervalRunRefusesAModeNameLeadingOutOfTheProject) {
     EXPECT_EQ(run.host.messageBoxes[0].text, "Illegal values.\n\rModeNames[3] = ../victim");
     EXPECT_EQ(fixture::ReadFile(victim), "not the project's\r\n");
     // Nothing of the model ran.
-    EXPECT_FALSE(fixture::FileExists(run.folder + "VehTrips1.txt"));
+    EXPECT_FALSE(fixture::FileExists(run.reports + "VehTrips1.txt"));
 }
 
 }  // namespace

@@ -141,6 +141,10 @@ ParameterStore SampleStore() {
     st.AverageTable = 'Y';
     st.Iterations = 10;
     st.HighwayName = "Town.dta";
+    // Reports and work files in folders of their own, taken from the project
+    // folder, so the project folder keeps the inputs apart from the outputs.
+    st.Mask = "Reports/";
+    st.IntermediateMask = "Temp/";
     st.BaseMultiplier = 1.0;
     st.ActualSpeedMultiplier = 1.0;
     st.FreeSpeedMultiplier = 1.0;

@@ -49,7 +49,8 @@ struct TownRun {
         EXPECT_FALSE(ctx.run.ParametersMissing);
         control.RunCommand();
     }
-    std::vector<std::string> History() const { return Lines(ReadFile(folder + "History.txt")); }
+    // "History.txt" of the Town's reports folder.
+    std::vector<std::string> History() const { return Lines(ReadFile(folder + "Reports/History.txt")); }
 };
 
 // Whatever the step, its message and detail are the line before "Terminated", once

@@ -3,6 +3,7 @@
 // the answers without a library.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -28,18 +29,45 @@ TEST(UserHooks, WithoutLibraryEveryHookAnswersTrue) {
     EXPECT_STREQ(buffer, "/next/");
 }
 
-TEST(UserHooks, ExampleLibraryIsBoundByName) {
+// The example library stops a run only at the hook point that KEZ_HOOK_STOP
+// names, for as long as the variable names it.
+class StopAt {
+public:
+    explicit StopAt(const char* point) {
+        if (point != nullptr) ::setenv("KEZ_HOOK_STOP", point, 1);
+    }
+    ~StopAt() { ::unsetenv("KEZ_HOOK_STOP"); }
+    StopAt(const StopAt&) = delete;
+    StopAt& operator=(const StopAt&) = delete;
+};
+
+TEST(UserHooks, ExampleLibraryIsBoundByNameAndStopsWhereItIsToldTo) {
     UserHooks hooks;
     std::string error;
     ASSERT_TRUE(hooks.Bind(KEZ_HOOK_LIBRARY, error)) << error;
     EXPECT_TRUE(hooks.FromLibrary());
-    EXPECT_FALSE(hooks.PostPaths());  // the example stops every run here
-    EXPECT_TRUE(hooks.PostGeneration());
-    EXPECT_TRUE(hooks.PostIteration());
-    EXPECT_TRUE(hooks.PreRun());
-    char buffer[kCascadeBufferSize] = "/next/";
-    EXPECT_TRUE(hooks.PostRun(1, buffer));
-    EXPECT_STREQ(buffer, "/next/");
+    const struct Case {
+        const char* stop;     // KEZ_HOOK_STOP, unset when null
+        const char* stopped;  // the one hook point that answers False, none when null
+    } cases[] = {{nullptr, nullptr}, {"PostPaths", "PostPaths"}, {"PostIteration", "PostIteration"},
+                 {"PostRun", "PostRun"}, {"Nowhere", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop ? c.stop : "unset");
+        const StopAt stopAt(c.stop);
+        const struct {
+            const char* name;
+            const UserHooks::Entry& entry;
+        } points[] = {{"PostPaths", hooks.PostPaths},           {"PostGeneration", hooks.PostGeneration},
+                      {"PostDistribution", hooks.PostDistribution}, {"PostAssignment", hooks.PostAssignment},
+                      {"PostIteration", hooks.PostIteration},   {"PreRun", hooks.PreRun}};
+        for (const auto& point : points) {
+            const bool stops = c.stopped != nullptr && std::strcmp(c.stopped, point.name) == 0;
+            EXPECT_EQ(point.entry(), !stops) << point.name;
+        }
+        char buffer[kCascadeBufferSize] = "/next/";
+        EXPECT_EQ(hooks.PostRun(1, buffer), c.stopped == nullptr || std::strcmp(c.stopped, "PostRun") != 0);
+        EXPECT_STREQ(buffer, "/next/");
+    }
 }
 
 TEST(UserHooks, LibraryLackingAnEntryIsRefused) {
@@ -79,7 +107,8 @@ TEST_F(HookFolderTest, OnlyTheProgramFolderIsSearched) {
 
     fs::copy_file(KEZ_HOOK_LIBRARY, root_ / "program" / kHookLibraryName);
     EXPECT_EQ(LoadUserHooks((root_ / "program").string(), hooks, error), HookLibraryState::Loaded) << error;
-    EXPECT_FALSE(hooks.PostPaths());
+    const StopAt stopAt("PostPaths");
+    EXPECT_FALSE(hooks.PostPaths());  // the example library answers
 }
 
 TEST_F(HookFolderTest, IncompleteLibraryInProgramFolderIsRefused) {

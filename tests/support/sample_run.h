@@ -18,10 +18,17 @@ struct SampleProjectRun {
     RecordingHost host;
     Context ctx{host};
     std::string folder = scratch.SubFolder("sample");
+    // The Town's reports (`Mask`) and temporary (`IntermediateMask`) folders.
+    std::string reports = folder + "Reports/";
+    std::string temp = folder + "Temp/";
 
     explicit SampleProjectRun(int maxThreads);
     // The whole content of the project's file `name`.
     std::string Read(const std::string& name) const { return ReadFile(folder + name); }
+    // The whole content of the reports folder's file `name`.
+    std::string Report(const std::string& name) const { return ReadFile(reports + name); }
+    // The whole content of the temporary folder's file `name`.
+    std::string Work(const std::string& name) const { return ReadFile(temp + name); }
 };
 
 // The Town in four 15-minute intervals (examples/intervals) as make demo runs
@@ -32,10 +39,17 @@ struct IntervalsProjectRun {
     RecordingHost host;
     Context ctx{host};
     std::string folder = scratch.SubFolder("intervals");
+    // The variant's reports and temporary folders, the Town's.
+    std::string reports = folder + "Reports/";
+    std::string temp = folder + "Temp/";
 
     explicit IntervalsProjectRun(int maxThreads);
     // The whole content of the project's file `name`.
     std::string Read(const std::string& name) const { return ReadFile(folder + name); }
+    // The whole content of the reports folder's file `name`.
+    std::string Report(const std::string& name) const { return ReadFile(reports + name); }
+    // The whole content of the temporary folder's file `name`.
+    std::string Work(const std::string& name) const { return ReadFile(temp + name); }
 };
 
 }  // namespace kez::fixture

@@ -153,11 +153,11 @@ TEST(TransitSample, TheTownRunsItsTransitNetwork) {
     EXPECT_EQ(transit[2], "Matches: 12");
     for (const char* name : {"RoutLabl.txt", "TResult.dta", "TranLoad.txt", "TranVols.txt", "StatLoad.txt",
                              "Revenue.txt", "SystemSt.txt", "TranDis.bin"}) {
-        EXPECT_TRUE(fixture::FileExists(folder + name)) << name;
+        EXPECT_TRUE(fixture::FileExists(folder + "Reports/" + name)) << name;
     }
     // Transit trips were loaded: the system statistics (a heading, then a figure
     // at the start of each line) are not all zero.
-    const std::string stats = fixture::ReadFile(folder + "SystemSt.txt");
+    const std::string stats = fixture::ReadFile(folder + "Reports/SystemSt.txt");
     std::istringstream in(stats);
     double total = 0;
     for (std::string line; std::getline(in, line);) {

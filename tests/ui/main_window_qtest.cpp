@@ -32,6 +32,7 @@
 #include "model/history.h"
 #include "progress_bar.h"
 #include "rate_editor_view.h"
+#include "readme_path.h"
 #include <QTableWidget>
 #include "run/parameter_file.h"
 #include "run/progress.h"
@@ -264,7 +265,7 @@ TEST_F(MainWindowTest, AutomaticModeRecordsABoxInTheHistoryAndCloses) {
 
     EXPECT_FALSE(modalSeen);
     EXPECT_EQ(window_.ExitStatus(), kExitDone);
-    const std::string history = fixture::ReadFile(town_ + "History.txt");
+    const std::string history = fixture::ReadFile(town_ + "Reports/History.txt");
     EXPECT_NE(history.find("[File Convert] Cannot find"), std::string::npos) << history;
     EXPECT_NE(history.rfind("Done"), std::string::npos);
 }
@@ -546,6 +547,28 @@ TEST(MainWindowDialogs, ARegisteredDialogOpensFromItsMenuAndItsFolderButtonShows
     EXPECT_EQ(pickerCaption, "Reports Folder");
     EXPECT_EQ(window.ctx().params.Mask + "/", reports);  // the dialog's own OK stores it
     EXPECT_EQ(window.ctx().run.ProjectFolder, project.string() + "/");
+}
+
+// Help > Help Index: the README beside the program first, then the one of the
+// install's documentation folder ("share/doc/KezII" beside "bin"); without either,
+// a box names both places.
+TEST(MainWindowHelp, TheReadmeIsFoundBesideTheProgramOrInTheInstall) {
+    fixture::ScratchFolder scratch;
+    const std::string bin = scratch.SubFolder("usr/bin");
+    const std::string beside = bin + "README.md";
+    const std::string installed = scratch.SubFolder("usr/share/doc/KezII") + "README.md";
+    EXPECT_EQ(ReadmeCandidates(bin), (std::vector<std::string>{beside, installed}));
+    EXPECT_EQ(FindReadme(bin), "");
+    const std::string missing = ReadmeMissingText(bin);
+    EXPECT_NE(missing.find("\n" + beside), std::string::npos) << missing;
+    EXPECT_NE(missing.find("\n" + installed), std::string::npos) << missing;
+
+    fixture::WriteFile(installed, "# Kez II\n");
+    EXPECT_EQ(FindReadme(bin), installed);
+    fixture::WriteFile(beside, "# Kez II\n");
+    EXPECT_EQ(FindReadme(bin), beside);
+    fs::remove(installed);
+    EXPECT_EQ(FindReadme(bin), beside);
 }
 
 }  // namespace
