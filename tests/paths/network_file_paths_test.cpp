@@ -4,11 +4,10 @@
 // node, lines of any length) and the free-flow times of "OutputFreeFlow.dta".
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "paths/paths_services.h"
 #include "support/network_fixture.h"
 #include "support/path_fixture.h"
+#include "support/scenario_run.h"
 
 namespace kez {
 namespace {
@@ -32,16 +31,7 @@ std::string SeedNetworkText() {
     return text;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
+using fixture::LinesOf;
 
 // The lines of the record whose record line starts with `head`, and the n lines after it.
 std::vector<std::string> RecordAt(const std::vector<std::string>& lines, const std::string& head, int n) {
@@ -70,8 +60,8 @@ TEST(ResultNetwork, CopyShowsTheTreeOfTheOriginNextToTheSeed) {
     BuildAllPaths(ctx);
     ASSERT_FALSE(ctx.Stopped()) << p.LastBox();
 
-    const std::vector<std::string> source = Lines(SeedNetworkText());
-    const std::vector<std::string> result = Lines(p.FileText("Result.dta"));
+    const std::vector<std::string> source = LinesOf(SeedNetworkText());
+    const std::vector<std::string> result = LinesOf(p.FileText("Result.dta"));
     ASSERT_FALSE(result.empty());
     EXPECT_EQ(result[0].size(), 300u);  // whole lines
     EXPECT_EQ(result[0], source[0]);

@@ -8,6 +8,7 @@
 #include "run/name_parameters.h"
 #include "run/parameter_keys.h"
 #include "run/run_drivers.h"
+#include "support/refusal_box.h"
 #include "support/sample_run.h"
 #include "support/scratch_folder.h"
 
@@ -41,15 +42,7 @@ TEST(NameParameters, NamesHoldingASeparatorOrTwoDotsAreRefusedNamingTheKey) {
         SetParameterDefaults(ctx.params);
         (c.purpose ? ctx.params.PurpName : ctx.params.ModeNames)[c.index] = c.name;
         const bool accepted = CheckNameParameters(ctx);
-        EXPECT_EQ(accepted, c.refusal == nullptr);
-        EXPECT_EQ(ctx.Stopped(), c.refusal != nullptr);
-        if (c.refusal) {
-            ASSERT_EQ(host.messageBoxes.size(), 1u);
-            EXPECT_EQ(host.messageBoxes[0].caption, "Terminating");
-            EXPECT_EQ(host.messageBoxes[0].text, c.refusal);
-        } else {
-            EXPECT_TRUE(host.messageBoxes.empty());
-        }
+        fixture::ExpectRefusal(host, ctx, accepted, c.refusal);
         // The store keeps what was loaded.
         EXPECT_EQ((c.purpose ? ctx.params.PurpName : ctx.params.ModeNames)[c.index], c.name);
     }

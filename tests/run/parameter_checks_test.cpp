@@ -7,6 +7,7 @@
 #include "platform/recording_host.h"
 #include "run/parameter_checks.h"
 #include "run/parameter_keys.h"
+#include "support/refusal_box.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -45,15 +46,7 @@ TEST(ParameterChecks, RunCriticalValuesAreRefusedNamingTheKey) {
         ctx.params.IntervalMinutes = c.minutes;
         ctx.params.ActualSpeedMultiplier = c.speedMultiplier;
         const bool accepted = CheckRunParameters(ctx);
-        EXPECT_EQ(accepted, c.refusal == nullptr);
-        EXPECT_EQ(ctx.Stopped(), c.refusal != nullptr);
-        if (c.refusal) {
-            ASSERT_EQ(host.messageBoxes.size(), 1u);
-            EXPECT_EQ(host.messageBoxes[0].caption, "Terminating");
-            EXPECT_EQ(host.messageBoxes[0].text, c.refusal);
-        } else {
-            EXPECT_TRUE(host.messageBoxes.empty());
-        }
+        fixture::ExpectRefusal(host, ctx, accepted, c.refusal);
         // The store keeps what was loaded.
         EXPECT_EQ(ctx.params.MaxThreads, c.maxThreads);
     }
