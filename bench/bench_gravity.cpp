@@ -15,14 +15,14 @@
 #include <random>
 #include <vector>
 
-#include "demand/gravity.h"
-#include "demand/mode_split.h"
-#include "demand/nested_logit.h"
+#include "demand/distribution/gravity.h"
+#include "demand/mode_split/mode_split.h"
+#include "demand/mode_split/nested_logit.h"
 #include "model/context.h"
-#include "model/od_rows.h"
+#include "model/tables/od_rows.h"
 #include "platform/recording_host.h"
-#include "run/main_sequence.h"
-#include "run/parameter_keys.h"
+#include "run/passes/main_sequence.h"
+#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 
 namespace {

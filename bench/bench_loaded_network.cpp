@@ -7,8 +7,8 @@
 #include <string>
 
 #include "assign/assign_services.h"
-#include "assign/hour_factors.h"
-#include "model/network_reader.h"
+#include "assign/averaging/hour_factors.h"
+#include "model/network/network_reader.h"
 #include "support/grid_network.h"
 #include "support/network_fixture.h"
 

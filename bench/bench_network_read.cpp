@@ -2,7 +2,7 @@
 // (a grid of intersections with zones on its edge), read from memory.
 #include <benchmark/benchmark.h>
 
-#include "model/network_reader.h"
+#include "model/network/network_reader.h"
 #include "support/grid_network.h"
 #include "support/network_fixture.h"
 

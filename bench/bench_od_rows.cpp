@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/od_rows.h"
+#include "model/tables/od_rows.h"
 
 namespace kez {
 namespace {

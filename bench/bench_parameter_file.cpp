@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/host.h"
-#include "run/parameter_file.h"
+#include "run/project/parameter_file.h"
 
 namespace kez {
 namespace {

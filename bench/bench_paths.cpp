@@ -21,7 +21,7 @@
 #include "paths/path_network.h"
 #include "paths/path_search.h"
 #include "paths/paths_services.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/path_fixture.h"
 #include "support/reference_tree.h"
 #include "no_network_data.h"

@@ -9,8 +9,8 @@
 #include <random>
 #include <sstream>
 
-#include "model/od_rows.h"
-#include "refine/refine_data.h"
+#include "model/tables/od_rows.h"
+#include "refine/inputs/refine_data.h"
 #include "support/scratch_folder.h"
 
 namespace {

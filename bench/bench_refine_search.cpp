@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "refine/refine_data.h"
-#include "refine/whole_table.h"
-#include "refine/zone_factors.h"
+#include "refine/inputs/refine_data.h"
+#include "refine/search/whole_table.h"
+#include "refine/search/zone_factors.h"
 #include "support/scratch_folder.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <queue>
 
 #include "model/context.h"
-#include "model/network_written.h"
+#include "model/network/network_written.h"
 #include "platform/recording_host.h"
 #include "platform/text_reader.h"
-#include "run/main_sequence.h"
+#include "run/passes/main_sequence.h"
 #include "run/model_steps.h"
-#include "run/parameter_keys.h"
-#include "run/pass_steps.h"
+#include "params/parameter_keys.h"
+#include "run/passes/pass_steps.h"
 #include "support/network_fixture.h"
 
 namespace kez::bench {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "model/context.h"
-#include "model/step_guard.h"
+#include "model/messages/step_guard.h"
 #include "paths/added_times.h"
 #include "platform/recording_host.h"
 #include "scratch_project.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "demand/land_use.h"
+#include "demand/land_use/land_use.h"
 #include "platform/text_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

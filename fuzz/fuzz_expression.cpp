@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "model/expression.h"
+#include "model/text/expression.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     kez::ExpressionVariables variables{};

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "demand/friction.h"
+#include "demand/distribution/friction.h"
 #include "model/context.h"
-#include "model/step_guard.h"
+#include "model/messages/step_guard.h"
 #include "platform/recording_host.h"
 #include "scratch_project.h"
 

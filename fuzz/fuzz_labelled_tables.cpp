@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "demand/demand_services.h"
-#include "demand/parameter_sets.h"
-#include "demand/trip_ends.h"
-#include "model/add_files.h"
+#include "demand/generation/parameter_sets.h"
+#include "demand/generation/trip_ends.h"
+#include "model/tables/add_files.h"
 #include "model/context.h"
-#include "model/intersection_add.h"
-#include "model/step_guard.h"
-#include "model/user_tables.h"
+#include "model/network/intersection_add.h"
+#include "model/messages/step_guard.h"
+#include "model/tables/user_tables.h"
 #include "platform/recording_host.h"
 #include "scratch_project.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "model/context.h"
-#include "model/step_guard.h"
+#include "model/messages/step_guard.h"
 #include "paths/adjacency.h"
 #include "paths/micro_trips.h"
 #include "paths/zone_geometry.h"
 #include "platform/recording_host.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "scratch_project.h"
 
 namespace {

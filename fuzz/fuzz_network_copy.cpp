@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/network_copy.h"
+#include "model/network/network_copy.h"
 #include "platform/recording_host.h"
 #include "scratch_project.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/context.h"
-#include "model/network_reader.h"
+#include "model/network/network_reader.h"
 #include "platform/recording_host.h"
 #include "platform/text_reader.h"
 

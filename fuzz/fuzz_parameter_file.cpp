@@ -9,8 +9,8 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/parameter_checks.h"
-#include "run/parameter_file.h"
+#include "model/parameter_checks.h"
+#include "run/project/parameter_file.h"
 #include "scratch_project.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
-#include "demand/parameter_set_files.h"
-#include "demand/rate_files.h"
+#include "demand/generation/parameter_set_files.h"
+#include "demand/generation/rate_files.h"
 #include "model/context.h"
-#include "model/step_guard.h"
+#include "model/messages/step_guard.h"
 #include "platform/recording_host.h"
 #include "scratch_project.h"
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/step_guard.h"
+#include "model/messages/step_guard.h"
 #include "platform/recording_host.h"
 #include "refine/refine_services.h"
-#include "refine/seed_tables.h"
+#include "refine/inputs/seed_tables.h"
 #include "scratch_project.h"
 
 namespace {

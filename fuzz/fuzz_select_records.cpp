@@ -11,8 +11,8 @@
 #include "model/context.h"
 #include "platform/recording_host.h"
 #include "scratch_project.h"
-#include "ui/file_convert/conversion_list.h"
-#include "ui/file_convert/select_records.h"
+#include "tools/conversion_list.h"
+#include "tools/select_records.h"
 
 namespace {
 

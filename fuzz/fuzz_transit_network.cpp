@@ -8,7 +8,7 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "scratch_project.h"
 #include "transit/transit_network.h"
 #include "transit/transit_paths.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "assign/hour_factors.h"
+#include "assign/averaging/hour_factors.h"
 #include "model/context.h"
 #include "platform/recording_host.h"
 #include "scratch_project.h"

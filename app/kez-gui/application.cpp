@@ -8,7 +8,7 @@
 
 #include "main_window.h"
 #include "platform/files.h"
-#include "run/user_hooks.h"
+#include "run/project/user_hooks.h"
 
 namespace kez::gui {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_state.h"
+#include "model/run_state.h"
 
 class QComboBox;
 class QSpinBox;

@@ -29,7 +29,7 @@
 #include "folder_picker_view.h"
 #include "history_box.h"
 #include "icons.h"
-#include "model/messages.h"
+#include "model/messages/messages.h"
 #include "platform/files.h"
 #include "progress_bar.h"
 #include "rate_editor_view.h"

@@ -18,7 +18,7 @@
 #include "application.h"
 #include "history_box.h"
 #include "main_window.h"
-#include "run/progress.h"
+#include "model/progress.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/messages.h"
+#include "model/messages/messages.h"
 #include "platform/console_host.h"
 #include "platform/files.h"
-#include "run/convergence.h"
-#include "run/startup.h"
-#include "run/user_hooks.h"
+#include "run/passes/convergence.h"
+#include "run/project/startup.h"
+#include "run/project/user_hooks.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "assign/intersection_records.h"
 #include "model/context.h"
-#include "model/messages.h"
-#include "model/network_files.h"
-#include "model/work_file_fields.h"
+#include "model/messages/messages.h"
+#include "model/network/network_files.h"
+#include "model/tables/work_file_fields.h"
 
 namespace kez {
 

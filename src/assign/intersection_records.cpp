@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "assign/upstream_chains.h"
+#include "assign/loading/upstream_chains.h"
 #include "model/context.h"
-#include "model/messages.h"
-#include "model/network_files.h"
-#include "model/work_file_fields.h"
+#include "model/messages/messages.h"
+#include "model/network/network_files.h"
+#include "model/tables/work_file_fields.h"
 
 namespace kez {
 

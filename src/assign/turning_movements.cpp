@@ -3,15 +3,15 @@
 
 #include <cstdlib>
 
-#include "model/add_files_text.h"
+#include "model/tables/add_files_text.h"
 #include "model/context.h"
-#include "model/messages.h"
-#include "model/network_files.h"
-#include "model/step_guard.h"
-#include "model/text_format.h"
-#include "model/work_file_fields.h"
-#include "run/project_paths.h"
-#include "run/run_start.h"
+#include "model/messages/messages.h"
+#include "model/network/network_files.h"
+#include "model/messages/step_guard.h"
+#include "model/text/text_format.h"
+#include "model/tables/work_file_fields.h"
+#include "model/project_paths.h"
+#include "run/project/run_start.h"
 
 namespace kez {
 

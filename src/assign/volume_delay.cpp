@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/context.h"
-#include "model/messages.h"
+#include "model/messages/messages.h"
 
 namespace kez {
 

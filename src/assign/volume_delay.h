@@ -2,7 +2,7 @@
 // of its functional class, and the vehicle-minutes of the time-ratio report.
 #pragma once
 
-#include "assign/loaded_network_state.h"
+#include "assign/network/loaded_network_state.h"
 
 namespace kez {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "model/context.h"
-#include "model/messages.h"
-#include "model/text_format.h"
+#include "model/messages/messages.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/model_state.h"
-#include "model/network_files.h"
+#include "model/network/network_files.h"
 
 namespace kez {
 

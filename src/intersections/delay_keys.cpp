@@ -5,7 +5,7 @@
 
 #include "intersections/delay_call.h"
 #include "model/context.h"
-#include "run/parameter_checks.h"
+#include "model/parameter_checks.h"
 
 namespace kez {
 

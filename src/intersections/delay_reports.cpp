@@ -3,9 +3,9 @@
 
 #include "intersections/delay_call.h"
 #include "model/context.h"
-#include "model/messages.h"
-#include "model/text_format.h"
-#include "run/project_paths.h"
+#include "model/messages/messages.h"
+#include "model/text/text_format.h"
+#include "model/project_paths.h"
 
 namespace kez {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "model/text_format.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 

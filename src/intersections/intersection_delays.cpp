@@ -12,8 +12,8 @@
 #include "intersections/intersections_services.h"
 #include "intersections/left_penalties.h"
 #include "model/context.h"
-#include "model/history.h"
-#include "model/messages.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
 
 namespace kez {
 

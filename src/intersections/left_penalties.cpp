@@ -4,9 +4,9 @@
 #include "intersections/delay_call.h"
 #include "intersections/intersections_services.h"
 #include "model/context.h"
-#include "model/messages.h"
-#include "model/work_file_fields.h"
-#include "run/project_paths.h"
+#include "model/messages/messages.h"
+#include "model/tables/work_file_fields.h"
+#include "model/project_paths.h"
 
 namespace kez {
 

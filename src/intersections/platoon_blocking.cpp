@@ -7,8 +7,8 @@
 #include "intersections/delay_call.h"
 #include "intersections/delay_keys.h"
 #include "model/context.h"
-#include "model/od_rows.h"
-#include "model/text_format.h"
+#include "model/tables/od_rows.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 

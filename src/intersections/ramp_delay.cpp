@@ -6,7 +6,7 @@
 #include "intersections/delay_keys.h"
 #include "intersections/intersections_services.h"
 #include "model/context.h"
-#include "run/parameter_checks.h"
+#include "model/parameter_checks.h"
 
 namespace kez {
 

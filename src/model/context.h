@@ -8,8 +8,8 @@
 #include "platform/files.h"
 #include "platform/host_channel.h"
 #include "refine/refine_state.h"
-#include "run/parameter_store.h"
-#include "run/run_state.h"
+#include "params/parameter_store.h"
+#include "model/run_state.h"
 
 namespace kez {
 

@@ -13,9 +13,9 @@
 
 #include "demand/demand_state.h"
 #include "model/emission_state.h"
-#include "model/network_state.h"
-#include "model/od_rows.h"
-#include "model/skim_tables.h"
+#include "model/network/network_state.h"
+#include "model/tables/od_rows.h"
+#include "model/tables/skim_tables.h"
 
 namespace kez {
 

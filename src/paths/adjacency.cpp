@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "model/messages.h"
+#include "model/messages/messages.h"
 
 namespace kez {
 

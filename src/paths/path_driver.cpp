@@ -5,12 +5,12 @@
 #include <thread>
 
 #include "model/context.h"
-#include "model/history.h"
-#include "model/messages.h"
-#include "model/network_files.h"
-#include "model/network_written.h"
-#include "model/step_guard.h"
-#include "model/text_format.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/network/network_files.h"
+#include "model/network/network_written.h"
+#include "model/messages/step_guard.h"
+#include "model/text/text_format.h"
 #include "paths/path_files.h"
 #include "paths/path_network.h"
 #include "paths/path_worker.h"
@@ -19,8 +19,8 @@
 #include "paths/turn_penalties.h"
 #include "paths/zone_geometry.h"
 #include "reports/reports_services.h"
-#include "run/progress.h"
-#include "run/run_start.h"
+#include "model/progress.h"
+#include "run/project/run_start.h"
 
 namespace kez {
 

@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "model/context.h"
-#include "model/network_files.h"
-#include "model/od_rows.h"
-#include "model/step_guard.h"
-#include "model/text_format.h"
-#include "run/run_start.h"
+#include "model/network/network_files.h"
+#include "model/tables/od_rows.h"
+#include "model/messages/step_guard.h"
+#include "model/text/text_format.h"
+#include "run/project/run_start.h"
 
 namespace kez {
 

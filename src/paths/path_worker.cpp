@@ -6,15 +6,15 @@
 #include <stdexcept>
 
 #include "model/context.h"
-#include "model/history.h"
-#include "model/messages.h"
-#include "model/network_files.h"
-#include "model/step_guard.h"
-#include "model/text_format.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/network/network_files.h"
+#include "model/messages/step_guard.h"
+#include "model/text/text_format.h"
 #include "paths/path_files.h"
 #include "paths/path_search.h"
 #include "paths/result_network.h"
-#include "run/progress.h"
+#include "model/progress.h"
 
 namespace kez {
 

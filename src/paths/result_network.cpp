@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/history.h"
-#include "model/network_files.h"
-#include "model/network_text.h"
-#include "model/step_guard.h"
-#include "model/text_format.h"
+#include "model/messages/history.h"
+#include "model/network/network_files.h"
+#include "model/network/network_text.h"
+#include "model/messages/step_guard.h"
+#include "model/text/text_format.h"
 #include "paths/path_files.h"
 #include "paths/path_search.h"
 #include "platform/text_reader.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "model/messages.h"
-#include "model/network_files.h"
-#include "model/step_guard.h"
+#include "model/messages/messages.h"
+#include "model/network/network_files.h"
+#include "model/messages/step_guard.h"
 
 namespace kez {
 

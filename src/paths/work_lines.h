@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "model/network_files.h"
+#include "model/network/network_files.h"
 
 namespace kez {
 

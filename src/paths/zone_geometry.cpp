@@ -5,9 +5,9 @@
 #include <limits>
 #include <numbers>
 
-#include "model/add_files_text.h"
-#include "model/network_files.h"
-#include "model/text_format.h"
+#include "model/tables/add_files_text.h"
+#include "model/network/network_files.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 

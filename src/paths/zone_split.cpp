@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "model/add_files_text.h"
-#include "model/history.h"
-#include "model/messages.h"
-#include "model/network_files.h"
-#include "model/text_format.h"
+#include "model/tables/add_files_text.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/network/network_files.h"
+#include "model/text/text_format.h"
 #include "paths/zone_geometry.h"
 #include "platform/text_reader.h"
 

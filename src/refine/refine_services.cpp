@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <chrono>
 
-#include "model/history.h"
-#include "refine/district_disaggregation.h"
-#include "refine/entropy_factors.h"
-#include "refine/link_factors.h"
-#include "refine/link_time_counts.h"
-#include "refine/refine_data.h"
-#include "refine/single_factor.h"
-#include "refine/whole_table.h"
-#include "refine/zone_factors.h"
-#include "run/convergence.h"
+#include "model/messages/history.h"
+#include "refine/inputs/district_disaggregation.h"
+#include "refine/search/entropy_factors.h"
+#include "refine/search/link_factors.h"
+#include "refine/inputs/link_time_counts.h"
+#include "refine/inputs/refine_data.h"
+#include "refine/search/single_factor.h"
+#include "refine/search/whole_table.h"
+#include "refine/search/zone_factors.h"
+#include "run/passes/convergence.h"
 
 namespace kez {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/context.h"
-#include "refine/count_files.h"
+#include "refine/inputs/count_files.h"
 
 namespace kez {
 

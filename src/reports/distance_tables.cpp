@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "model/messages.h"
-#include "model/network_files.h"
-#include "model/step_guard.h"
+#include "model/messages/messages.h"
+#include "model/network/network_files.h"
+#include "model/messages/step_guard.h"
 #include "platform/text_reader.h"
 #include "reports/reports_services.h"
-#include "run/project_paths.h"
+#include "model/project_paths.h"
 
 namespace kez {
 namespace {

@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "model/context.h"
-#include "model/file_detail.h"
-#include "model/history.h"
-#include "model/messages.h"
-#include "model/step_guard.h"
-#include "model/text_format.h"
+#include "model/messages/file_detail.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/messages/step_guard.h"
+#include "model/text/text_format.h"
 #include "platform/text_reader.h"
 #include "reports/report_files.h"
 #include "reports/reports_services.h"
-#include "run/project_paths.h"
+#include "model/project_paths.h"
 
 namespace kez {
 namespace {

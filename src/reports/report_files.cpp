@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "model/context.h"
-#include "model/step_guard.h"
+#include "model/messages/step_guard.h"
 #include "platform/line_scan.h"
 #include "platform/text_reader.h"
 

@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "model/context.h"
-#include "model/messages.h"
-#include "model/text_format.h"
+#include "model/messages/messages.h"
+#include "model/text/text_format.h"
 #include "platform/text_reader.h"
 
 namespace kez {

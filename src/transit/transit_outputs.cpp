@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/messages.h"
-#include "model/text_format.h"
-#include "run/project_paths.h"
+#include "model/messages/messages.h"
+#include "model/text/text_format.h"
+#include "model/project_paths.h"
 #include "transit/transit_file.h"
 #include "transit/transit_paths.h"
 

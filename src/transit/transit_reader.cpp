@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/file_detail.h"
-#include "model/history.h"
-#include "model/messages.h"
-#include "model/text_format.h"
+#include "model/messages/file_detail.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/text/text_format.h"
 #include "platform/text_reader.h"
-#include "run/project_paths.h"
+#include "model/project_paths.h"
 #include "transit/transit_file.h"
 #include "transit/transit_network.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/messages.h"
-#include "model/text_format.h"
+#include "model/messages/messages.h"
+#include "model/text/text_format.h"
 #include "platform/text_reader.h"
-#include "run/project_paths.h"
-#include "run/run_end_files.h"
+#include "model/project_paths.h"
+#include "model/run_end_files.h"
 #include "transit/transit_network.h"
 
 namespace kez {

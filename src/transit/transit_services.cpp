@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "model/history.h"
-#include "model/messages.h"
-#include "model/step_guard.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/messages/step_guard.h"
 #include "transit/transit_network.h"
 #include "transit/transit_paths.h"
 

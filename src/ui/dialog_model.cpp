@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "model/context.h"
-#include "model/messages.h"
+#include "model/messages/messages.h"
 #include "platform/files.h"
 
 namespace kez {

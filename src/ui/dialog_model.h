@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "run/run_state.h"
+#include "model/run_state.h"
 #include "ui/dialog_table.h"
 
 namespace kez {

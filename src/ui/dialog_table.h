@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "ui/value_controls.h"
 
 namespace kez {

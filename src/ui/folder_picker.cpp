@@ -1,7 +1,7 @@
 #include "ui/folder_picker.h"
 
 #include "model/context.h"
-#include "model/messages.h"
+#include "model/messages/messages.h"
 #include "platform/files.h"
 
 namespace kez {

@@ -1,6 +1,6 @@
 #include "ui/main_menu.h"
 
-#include "run/parameter_store.h"
+#include "params/parameter_store.h"
 
 namespace kez {
 

@@ -1,7 +1,7 @@
 #include "ui/main_window_model.h"
 
 #include "model/context.h"
-#include "run/parameter_nests.h"
+#include "run/project/parameter_nests.h"
 
 namespace kez {
 

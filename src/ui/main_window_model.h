@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/startup.h"
+#include "run/project/startup.h"
 #include "ui/dialog_model.h"
 #include "ui/dialog_registry.h"
 #include "ui/file_convert/file_convert_tool.h"

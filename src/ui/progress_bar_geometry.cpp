@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "model/text_format.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 

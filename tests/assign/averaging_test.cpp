@@ -1,7 +1,7 @@
 // The averaging driver: the weight of each pass, its stop for too large an
 // exponent, the stop when no loaded network is written, and the History lines
 // "Iter: ", the RMS change and "Weight: " of single-period and time-interval passes.
-#include "assign/averaging.h"
+#include "assign/averaging/averaging.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The cascade exports of the last averaged pass: which table goes to which file in
 // which call, single-period and with time intervals, and nothing before the last pass.
-#include "assign/cascade_exports.h"
+#include "assign/network/cascade_exports.h"
 
 #include <gtest/gtest.h>
 

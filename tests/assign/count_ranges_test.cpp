@@ -1,5 +1,5 @@
 // Count ranges of the default bounds, and the statistics gathered by range.
-#include "assign/count_ranges.h"
+#include "assign/network/count_ranges.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Heavy-vehicle shares of the lettered classes by ClassHVAction, and their blend into
 // the lane groups with 15-minute intervals (class volumes of the interval made hourly).
-#include "assign/heavy_vehicles.h"
+#include "assign/loading/heavy_vehicles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // hours 7-9, read from "VolHour.txt" (one number for all classes, overrides, a bad
 // file), defaults without the file, the single hour of one-hour periods and of
 // time-interval runs, and the stops 201, 202, 205 and 501.
-#include "assign/hour_factors.h"
+#include "assign/averaging/hour_factors.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "demand/rate_files.h"
+#include "demand/generation/rate_files.h"
 #include "demand/vehicle_factors.h"
 #include "support/scratch_folder.h"
 

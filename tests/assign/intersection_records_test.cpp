@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "assign/upstream_chains.h"
+#include "assign/loading/upstream_chains.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

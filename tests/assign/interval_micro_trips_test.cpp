@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "model/network_written.h"
+#include "model/network/network_written.h"
 #include "platform/recording_host.h"
 #include "run/run_drivers.h"
 #include "support/sample_run.h"

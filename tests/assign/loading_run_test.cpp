@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "run/parameter_file.h"
+#include "run/project/parameter_file.h"
 #include "run/run_drivers.h"
 #include "support/scratch_folder.h"
 

@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "assign/assign_services.h"
-#include "model/network_files.h"
-#include "run/main_sequence.h"
+#include "model/network/network_files.h"
+#include "run/passes/main_sequence.h"
 #include "run/run_drivers.h"
 #include "support/loaded_network_project.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "assign/hour_factors.h"
+#include "assign/averaging/hour_factors.h"
 #include "run/run_drivers.h"
 #include "support/sample_run.h"
 

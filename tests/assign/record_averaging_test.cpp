@@ -3,15 +3,15 @@
 // counts as 0; written origin-major with later pass 0) and of the select-link pair
 // matrix; unreadable records and records of unlisted links stop the run naming the
 // file and leave it as it was.
-#include "assign/record_averaging.h"
+#include "assign/averaging/record_averaging.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "model/network_files.h"
-#include "model/text_format.h"
+#include "model/network/network_files.h"
+#include "model/text/text_format.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/network_written.h"
+#include "model/network/network_written.h"
 #include "platform/text_reader.h"
 #include "run/run_drivers.h"
 #include "support/network_fixture.h"

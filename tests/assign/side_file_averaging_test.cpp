@@ -3,7 +3,7 @@
 // messages 12 to 15 that leave the new file, volume lists and zone-spread volumes
 // paired by position, the averaged trip table of 60 and 61 zones, and the work
 // copies gone afterwards.
-#include "assign/side_file_averaging.h"
+#include "assign/averaging/side_file_averaging.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "model/network_copy.h"
-#include "model/od_rows.h"
-#include "model/text_format.h"
-#include "run/main_sequence.h"
-#include "run/project_paths.h"
+#include "model/network/network_copy.h"
+#include "model/tables/od_rows.h"
+#include "model/text/text_format.h"
+#include "run/passes/main_sequence.h"
+#include "model/project_paths.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

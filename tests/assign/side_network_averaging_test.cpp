@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "assign/averaging.h"
-#include "model/text_format.h"
+#include "assign/averaging/averaging.h"
+#include "model/text/text_format.h"
 #include "support/network_fixture.h"
 #include "support/scratch_folder.h"
 

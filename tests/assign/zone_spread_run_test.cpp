@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "run/project_paths.h"
+#include "model/project_paths.h"
 #include "run/run_drivers.h"
 #include "support/sample_run.h"
 #include "support/scratch_folder.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "demand/demand_services.h"
-#include "demand/distribution.h"
+#include "demand/distribution/distribution.h"
 #include "generation_fixture.h"
-#include "model/od_rows.h"
-#include "run/main_sequence.h"
-#include "run/run_end_files.h"
+#include "model/tables/od_rows.h"
+#include "run/passes/main_sequence.h"
+#include "model/run_end_files.h"
 
 namespace kez {
 namespace {

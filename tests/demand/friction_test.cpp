@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "demand/friction.h"
-#include "run/parameter_keys.h"
+#include "demand/distribution/friction.h"
+#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -11,7 +11,7 @@
 
 #include "demand/demand_services.h"
 #include "model/context.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 
 namespace kez::fixture {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "demand/gravity.h"
+#include "demand/distribution/gravity.h"
 
 namespace kez {
 namespace {

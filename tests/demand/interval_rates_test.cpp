@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "demand/interval_rates.h"
-#include "demand/rate_files.h"
+#include "demand/generation/interval_rates.h"
+#include "demand/generation/rate_files.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

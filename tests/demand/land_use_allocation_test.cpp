@@ -6,7 +6,7 @@
 #include <libalglib/solvers.h>
 
 #include "land_use_fixture.h"
-#include "model/skim_tables.h"
+#include "model/tables/skim_tables.h"
 
 namespace kez {
 namespace {

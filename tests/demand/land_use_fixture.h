@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "demand/demand_services.h"
-#include "demand/land_use.h"
+#include "demand/land_use/land_use.h"
 #include "generation_fixture.h"
 #include "model/context.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 
 namespace kez::fixture {

@@ -7,7 +7,7 @@
 
 #include "land_use_fixture.h"
 #include "support/network_fixture.h"
-#include "model/text_format.h"
+#include "model/text/text_format.h"
 #include "platform/text_reader.h"
 
 namespace kez {

@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "land_use_fixture.h"
-#include "model/messages.h"
-#include "model/text_format.h"
-#include "model/skim_tables.h"
+#include "model/messages/messages.h"
+#include "model/text/text_format.h"
+#include "model/tables/skim_tables.h"
 
 namespace kez {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "demand/nested_logit.h"
+#include "demand/mode_split/nested_logit.h"
 
 namespace kez {
 namespace {

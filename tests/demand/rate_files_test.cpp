@@ -3,8 +3,8 @@
 // messages of files that cannot be read or end early.
 #include <gtest/gtest.h>
 
-#include "demand/parameter_set_files.h"
-#include "demand/rate_files.h"
+#include "demand/generation/parameter_set_files.h"
+#include "demand/generation/rate_files.h"
 #include "model/context.h"
 #include "support/scratch_folder.h"
 

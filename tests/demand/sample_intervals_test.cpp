@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "demand/interval_rates.h"
+#include "demand/generation/interval_rates.h"
 #include "run/run_drivers.h"
 #include "support/sample_run.h"
 

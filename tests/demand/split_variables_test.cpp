@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "demand/mode_split.h"
-#include "demand/split_variables.h"
+#include "demand/mode_split/mode_split.h"
+#include "demand/mode_split/split_variables.h"
 #include "model/context.h"
-#include "model/expression.h"
+#include "model/text/expression.h"
 #include "platform/recording_host.h"
 
 namespace kez {

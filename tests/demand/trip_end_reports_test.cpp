@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "demand/demand_services.h"
-#include "demand/trip_end_reports.h"
-#include "run/run_end_files.h"
+#include "demand/generation/trip_end_reports.h"
+#include "model/run_end_files.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -3,9 +3,9 @@
 // and "PsAndAs.txt".
 #include <gtest/gtest.h>
 
-#include "demand/trip_ends.h"
+#include "demand/generation/trip_ends.h"
 #include "model/context.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

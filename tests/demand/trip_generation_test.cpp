@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "demand/parameter_sets.h"
+#include "demand/generation/parameter_sets.h"
 #include "generation_fixture.h"
 #include "run/run_drivers.h"
 #include "support/networkless_steps.h"

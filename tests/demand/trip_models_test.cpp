@@ -4,10 +4,10 @@
 // and special generators.
 #include <gtest/gtest.h>
 
-#include "demand/trip_models.h"
+#include "demand/generation/trip_models.h"
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 
 namespace kez {
 namespace {

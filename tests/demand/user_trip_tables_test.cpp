@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "demand/demand_services.h"
-#include "demand/user_trip_tables.h"
+#include "demand/distribution/user_trip_tables.h"
 #include "platform/text_reader.h"
 #include "support/scratch_folder.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "demand/vehicle_factors.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

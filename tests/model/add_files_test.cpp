@@ -4,7 +4,7 @@
 
 #include "support/file_location.h"
 
-#include "model/add_files.h"
+#include "model/tables/add_files.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

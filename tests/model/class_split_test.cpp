@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "model/class_split.h"
+#include "model/tables/class_split.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

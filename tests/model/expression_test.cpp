@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "model/expression.h"
+#include "model/text/expression.h"
 
 namespace kez {
 namespace {

@@ -1,4 +1,4 @@
-#include "model/fixed_volume.h"
+#include "model/tables/fixed_volume.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/context.h"
-#include "model/history.h"
+#include "model/messages/history.h"
 #include "platform/recording_host.h"
 #include "support/scratch_folder.h"
 

@@ -3,7 +3,7 @@
 // volumes whose files the next project of the cascade reads back.
 #include <gtest/gtest.h>
 
-#include "model/intersection_add.h"
+#include "model/network/intersection_add.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "model/context.h"
-#include "model/message_table.h"
-#include "model/messages.h"
-#include "model/step_guard.h"
+#include "model/messages/message_table.h"
+#include "model/messages/messages.h"
+#include "model/messages/step_guard.h"
 #include "platform/recording_host.h"
 
 namespace kez {

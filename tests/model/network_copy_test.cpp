@@ -2,14 +2,14 @@
 // the documented reformatting and reads back as the same network; the number forms;
 // an old-format record written out in full; the paired input; and the failures that
 // stop the run naming the file.
-#include "model/network_copy.h"
+#include "model/network/network_copy.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "model/network_reader.h"
-#include "model/network_text.h"
+#include "model/network/network_reader.h"
+#include "model/network/network_text.h"
 #include "support/network_fixture.h"
 
 namespace kez {

@@ -2,7 +2,7 @@
 // label's first 30 characters.
 #include <gtest/gtest.h>
 
-#include "model/label_tag.h"
+#include "model/tables/label_tag.h"
 
 namespace kez {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "model/network_reader.h"
+#include "model/network/network_reader.h"
 #include "support/network_fixture.h"
 
 namespace kez {

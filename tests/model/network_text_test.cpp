@@ -2,7 +2,7 @@
 // nothing else, within the range of an Integer.
 #include <gtest/gtest.h>
 
-#include "model/network_text.h"
+#include "model/network/network_text.h"
 
 namespace kez {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <functional>
 
-#include "model/network_written.h"
+#include "model/network/network_written.h"
 #include "support/network_fixture.h"
 
 namespace kez {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/number_reader.h"
+#include "model/text/number_reader.h"
 
 namespace kez {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/skim_tables.h"
+#include "model/tables/skim_tables.h"
 #include "platform/recording_host.h"
 #include "support/scratch_folder.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/od_rows.h"
-#include "model/table_conversion.h"
+#include "model/tables/od_rows.h"
+#include "model/tables/table_conversion.h"
 #include "platform/recording_host.h"
 #include "platform/text_reader.h"
 #include "support/scratch_folder.h"

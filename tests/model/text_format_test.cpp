@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "model/text_format.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 namespace {

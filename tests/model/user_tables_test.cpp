@@ -2,8 +2,8 @@
 // user trip tables with their format errors, and the workers' highway time tables.
 #include <gtest/gtest.h>
 
-#include "model/labelled_table.h"
-#include "model/user_tables.h"
+#include "model/tables/labelled_table.h"
+#include "model/tables/user_tables.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -1,6 +1,6 @@
 // Work-file lines read field by field: a real right after an integer, the number forms
 // the writers use, what is not a number, and the failures that name the file.
-#include "model/work_file_fields.h"
+#include "model/tables/work_file_fields.h"
 
 #include <gtest/gtest.h>
 

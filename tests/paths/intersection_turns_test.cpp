@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/step_guard.h"
+#include "model/messages/step_guard.h"
 #include "support/memory_network.h"
 
 namespace kez {

@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "model/history.h"
+#include "model/messages/history.h"
 #include "paths/path_driver.h"
 #include "paths/path_files.h"
 #include "paths/paths_services.h"

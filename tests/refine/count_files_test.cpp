@@ -1,13 +1,13 @@
 // Conversion of the user's count and split tables, the split rewrite and the
 // split list, on hand-written work files.
-#include "refine/count_files.h"
+#include "refine/inputs/count_files.h"
 
 #include <gtest/gtest.h>
 
 #include "support/file_location.h"
 
 #include "model/context.h"
-#include "model/text_format.h"
+#include "model/text/text_format.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

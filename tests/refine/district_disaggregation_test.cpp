@@ -1,6 +1,6 @@
 // Method B: the zone table from the district table, fitted to the counts by an
 // origin and a destination factor per zone (and, with an OD mask, cell additions).
-#include "refine/district_disaggregation.h"
+#include "refine/inputs/district_disaggregation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The group sums of zone record lists rearranged by group length.
-#include "refine/group_sums.h"
+#include "refine/search/group_sums.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "refine/record_lists.h"
+#include "refine/inputs/record_lists.h"
 
 namespace kez {
 namespace {

@@ -1,6 +1,6 @@
 // The least-squares methods on the gradient search: L (origin and destination
 // factors), U (one factor per zone) and W (every cell of the table).
-#include "refine/zone_factors.h"
+#include "refine/search/zone_factors.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <map>
 #include <sstream>
 
-#include "refine/refine_data.h"
+#include "refine/inputs/refine_data.h"
 #include "refine/refine_project.h"
 #include "refine/refine_services.h"
-#include "refine/record_lists.h"
-#include "refine/whole_table.h"
+#include "refine/inputs/record_lists.h"
+#include "refine/search/whole_table.h"
 
 namespace kez {
 namespace {

@@ -1,6 +1,6 @@
 // The link-factor methods: M (a factor per counted link found by the gradient
 // search) and E (balancing factors by successive approximation).
-#include "refine/link_factors.h"
+#include "refine/search/link_factors.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <map>
 #include <sstream>
 
-#include "refine/entropy_factors.h"
-#include "refine/refine_data.h"
+#include "refine/search/entropy_factors.h"
+#include "refine/inputs/refine_data.h"
 #include "refine/refine_project.h"
 #include "refine/refine_services.h"
 

@@ -1,7 +1,7 @@
 // Counts from observed link times: the fit of volume over time across the 81
 // perturbed loadings, the estimates at the observed times, the two-way and
 // each-way rules, and what an unreadable sample network leaves behind.
-#include "refine/link_time_counts.h"
+#include "refine/inputs/link_time_counts.h"
 
 #include <gtest/gtest.h>
 

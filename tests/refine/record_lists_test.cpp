@@ -1,6 +1,6 @@
 // The look-up of an OD pair's flow on a counted link, with and without a
 // worker's cursor, and the worker passes that claim items in blocks.
-#include "refine/record_lists.h"
+#include "refine/inputs/record_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "refine/refine_data.h"
+#include "refine/inputs/refine_data.h"
 #include "refine/refine_project.h"
-#include "refine/worker_pass.h"
+#include "refine/search/worker_pass.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

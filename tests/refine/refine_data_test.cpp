@@ -1,5 +1,5 @@
 // Preparation of the refinement data from hand-written work files.
-#include "refine/refine_data.h"
+#include "refine/inputs/refine_data.h"
 
 #include <gtest/gtest.h>
 

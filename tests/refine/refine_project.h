@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/od_rows.h"
-#include "model/text_format.h"
+#include "model/tables/od_rows.h"
+#include "model/text/text_format.h"
 #include "support/scratch_folder.h"
 
 namespace kez::fixture {

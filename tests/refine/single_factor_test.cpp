@@ -1,15 +1,15 @@
 // Method S and the refinement drivers on small hand-written projects.
-#include "refine/single_factor.h"
+#include "refine/search/single_factor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
-#include "refine/refine_data.h"
+#include "refine/inputs/refine_data.h"
 #include "refine/refine_project.h"
 #include "refine/refine_services.h"
-#include "refine/seed_tables.h"
+#include "refine/inputs/seed_tables.h"
 
 namespace kez {
 namespace {

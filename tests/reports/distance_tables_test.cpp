@@ -4,7 +4,7 @@
 #include <string>
 
 #include "reports/reports_services.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

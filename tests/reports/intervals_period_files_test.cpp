@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/od_rows.h"
+#include "model/tables/od_rows.h"
 #include "run/run_drivers.h"
 #include "support/sample_run.h"
 #include "support/scratch_folder.h"

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "assign/loaded_network_state.h"
+#include "assign/network/loaded_network_state.h"
 #include "model/context.h"
-#include "model/od_rows.h"
-#include "model/step_guard.h"
+#include "model/tables/od_rows.h"
+#include "model/messages/step_guard.h"
 #include "reports/period_totals.h"
 #include "reports/reports_services.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/network_fixture.h"
 #include "support/scratch_folder.h"
 

@@ -5,7 +5,7 @@
 #include "model/context.h"
 #include "reports/queue_lengths.h"
 #include "reports/reports_services.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -3,7 +3,7 @@
 
 #include "model/context.h"
 #include "reports/reports_services.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

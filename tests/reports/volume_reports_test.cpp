@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "model/context.h"
-#include "model/intersection_add.h"
+#include "model/network/intersection_add.h"
 #include "reports/reports_services.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

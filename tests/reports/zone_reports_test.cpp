@@ -5,8 +5,8 @@
 #include "model/context.h"
 #include "reports/reports_services.h"
 #include "reports/zone_reports.h"
-#include "run/parameter_keys.h"
-#include "run/run_end_files.h"
+#include "params/parameter_keys.h"
+#include "model/run_end_files.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -10,9 +10,9 @@
 #include "model/context.h"
 #include "platform/files.h"
 #include "platform/recording_host.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "run/run_drivers.h"
-#include "run/startup.h"
+#include "run/project/startup.h"
 #include "support/networkless_steps.h"
 #include "support/scratch_folder.h"
 

@@ -2,7 +2,7 @@
 // files of the class loop, the link-volume text, the conversions that stop at the
 // first failure, the vehicle trip table kept until its last reader, and the
 // History lines of the pass.
-#include "run/main_sequence.h"
+#include "run/passes/main_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/messages.h"
+#include "model/messages/messages.h"
 #include "run/pass_test_project.h"
 
 namespace kez {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/recording_host.h"
-#include "run/name_parameters.h"
-#include "run/parameter_keys.h"
+#include "run/project/name_parameters.h"
+#include "params/parameter_keys.h"
 #include "run/run_drivers.h"
 #include "support/refusal_box.h"
 #include "support/sample_run.h"

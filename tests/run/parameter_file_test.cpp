@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/recording_host.h"
-#include "run/parameter_file.h"
-#include "run/parameter_keys.h"
-#include "run/parameter_nests.h"
+#include "run/project/parameter_file.h"
+#include "params/parameter_keys.h"
+#include "run/project/parameter_nests.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "run/parameter_file.h"
-#include "run/parameter_keys.h"
+#include "run/project/parameter_file.h"
+#include "params/parameter_keys.h"
 
 namespace kez {
 namespace {

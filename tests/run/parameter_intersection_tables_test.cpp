@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/recording_host.h"
-#include "run/intersection_tables.h"
+#include "run/project/intersection_tables.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

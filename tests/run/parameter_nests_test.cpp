@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/recording_host.h"
-#include "run/parameter_keys.h"
-#include "run/parameter_nests.h"
+#include "params/parameter_keys.h"
+#include "run/project/parameter_nests.h"
 
 namespace kez {
 namespace {

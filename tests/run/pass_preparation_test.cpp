@@ -1,7 +1,7 @@
 // Pass preparation: the clock hour of an interval, the order of the steps at the
 // first and later passes, a stopped network read, the added-time slots and queue
 // delays of time intervals, and the release of every slot at the end of a run.
-#include "run/pass_preparation.h"
+#include "run/passes/pass_preparation.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "model/context.h"
 #include "platform/files.h"
 #include "platform/recording_host.h"
-#include "run/parameter_keys.h"
-#include "run/pass_steps.h"
+#include "params/parameter_keys.h"
+#include "run/passes/pass_steps.h"
 #include "support/scratch_folder.h"
 
 namespace kez::fixture {

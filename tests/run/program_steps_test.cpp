@@ -3,9 +3,9 @@
 // times of the following intervals), not the stand-ins they started as.
 #include <gtest/gtest.h>
 
-#include "model/network_state.h"
+#include "model/network/network_state.h"
 #include "run/model_steps.h"
-#include "run/pass_steps.h"
+#include "run/passes/pass_steps.h"
 #include "support/network_fixture.h"
 #include "support/scratch_folder.h"
 

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/messages.h"
+#include "model/messages/messages.h"
 #include "platform/files.h"
 #include "platform/recording_host.h"
-#include "run/convergence.h"
-#include "run/parameter_keys.h"
-#include "run/run_notice.h"
-#include "run/startup.h"
+#include "run/passes/convergence.h"
+#include "params/parameter_keys.h"
+#include "run/project/run_notice.h"
+#include "run/project/startup.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -9,7 +9,7 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/run_notice.h"
+#include "run/project/run_notice.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -11,8 +11,8 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/parameter_file.h"
-#include "run/startup.h"
+#include "run/project/parameter_file.h"
+#include "run/project/startup.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -1,12 +1,12 @@
 // The run start: the fresh run's folder checks in order, the saved parameters and
 // stale results, the pass counter, the pass-file cycle of single-period and
 // time-interval runs, and the checks before the previous generation is deleted.
-#include "run/run_start.h"
+#include "run/project/run_start.h"
 
 #include <gtest/gtest.h>
 
-#include "run/main_sequence.h"
-#include "run/pass_preparation.h"
+#include "run/passes/main_sequence.h"
+#include "run/passes/pass_preparation.h"
 #include "run/pass_test_project.h"
 
 namespace kez {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "model/fixed_volume.h"
-#include "model/labelled_table.h"
-#include "model/network_written.h"
-#include "model/od_rows.h"
+#include "model/tables/fixed_volume.h"
+#include "model/tables/labelled_table.h"
+#include "model/network/network_written.h"
+#include "model/tables/od_rows.h"
 #include "platform/text_reader.h"
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"

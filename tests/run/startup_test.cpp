@@ -11,8 +11,8 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/parameter_keys.h"
-#include "run/startup.h"
+#include "params/parameter_keys.h"
+#include "run/project/startup.h"
 #include "support/networkless_steps.h"
 #include "support/scratch_folder.h"
 

@@ -9,7 +9,7 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/user_hooks.h"
+#include "run/project/user_hooks.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

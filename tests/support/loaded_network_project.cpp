@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/network_written.h"
+#include "model/network/network_written.h"
 
 namespace kez::fixture {
 

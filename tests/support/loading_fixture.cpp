@@ -1,7 +1,7 @@
 #include "support/loading_fixture.h"
 
 #include "paths/path_files.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 
 namespace kez::fixture {
 

@@ -6,7 +6,7 @@
 
 #include "paths/adjacency.h"
 #include "paths/zone_geometry.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 
 namespace kez::fixture {
 

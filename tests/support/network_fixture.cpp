@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "model/network_reader.h"
+#include "model/network/network_reader.h"
 
 namespace kez::fixture {
 

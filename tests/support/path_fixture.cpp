@@ -4,7 +4,7 @@
 #include <random>
 
 #include "paths/adjacency.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 
 namespace kez::fixture {
 

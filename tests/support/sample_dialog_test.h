@@ -10,7 +10,7 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/parameter_file.h"
+#include "run/project/parameter_file.h"
 #include "support/scratch_folder.h"
 #include "ui/dialog_model.h"
 

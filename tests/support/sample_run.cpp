@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "run/parameter_file.h"
+#include "run/project/parameter_file.h"
 
 namespace kez::fixture {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <tuple>
 
-#include "model/od_rows.h"
-#include "run/parameter_keys.h"
+#include "model/tables/od_rows.h"
+#include "params/parameter_keys.h"
 
 namespace kez::fixture {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <set>
 
-#include "model/messages.h"
+#include "model/messages/messages.h"
 #include "platform/recording_host.h"
 #include "support/transit_fixture.h"
 #include "transit/transit_network.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/recording_host.h"
-#include "run/parameter_file.h"
+#include "run/project/parameter_file.h"
 #include "run/run_drivers.h"
 #include "support/scratch_folder.h"
 #include "support/transit_fixture.h"

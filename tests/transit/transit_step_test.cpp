@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "run/run_end_files.h"
+#include "model/run_end_files.h"
 
 #include "platform/recording_host.h"
 #include "support/transit_fixture.h"

@@ -5,8 +5,8 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/parameter_file.h"
-#include "run/parameter_keys.h"
+#include "run/project/parameter_file.h"
+#include "params/parameter_keys.h"
 #include "support/fixture_dialog.h"
 #include "ui/dialog_model.h"
 

@@ -19,7 +19,7 @@
 #include "dialog_view.h"
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/fixture_dialog.h"
 #include "ui/dialog_model.h"
 

@@ -10,7 +10,7 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/fixture_dialog.h"
 #include "ui/main_window_model.h"
 

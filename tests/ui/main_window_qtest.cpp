@@ -29,13 +29,13 @@
 #include "folder_picker_view.h"
 #include "history_box.h"
 #include "main_window.h"
-#include "model/history.h"
+#include "model/messages/history.h"
 #include "progress_bar.h"
 #include "rate_editor_view.h"
 #include "readme_path.h"
 #include <QTableWidget>
-#include "run/parameter_file.h"
-#include "run/progress.h"
+#include "run/project/parameter_file.h"
+#include "model/progress.h"
 #include "support/scratch_folder.h"
 #include "ui/dialog_registry.h"
 

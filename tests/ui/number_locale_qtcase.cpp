@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "application.h"
-#include "model/text_format.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 namespace {

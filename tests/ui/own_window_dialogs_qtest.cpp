@@ -25,7 +25,7 @@
 #include "model/context.h"
 #include "platform/recording_host.h"
 #include "rate_editor_view.h"
-#include "run/parameter_keys.h"
+#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 #include "ui/dialog_model.h"
 #include "ui/dialogs/dialogs.h"

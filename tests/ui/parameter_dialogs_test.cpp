@@ -10,8 +10,8 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/parameter_file.h"
-#include "run/parameter_keys.h"
+#include "run/project/parameter_file.h"
+#include "params/parameter_keys.h"
 #include "support/sample_dialog_test.h"
 #include "support/scratch_folder.h"
 #include "ui/dialog_model.h"

@@ -11,7 +11,7 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
-#include "run/parameter_file.h"
+#include "run/project/parameter_file.h"
 #include "support/sample_dialog_test.h"
 #include "support/scratch_folder.h"
 #include "ui/dialog_model.h"

@@ -10,7 +10,7 @@
 #include "intersections/signals/signal_2000.h"
 #include "intersections/signals/signal_formulas.h"
 #include "model/context.h"
-#include "model/messages.h"
+#include "model/messages/messages.h"
 
 namespace kez {
 

@@ -11,9 +11,9 @@
 #include "intersections/delay_keys.h"
 #include "intersections/signals/signal_formulas.h"
 #include "model/context.h"
-#include "model/messages.h"
-#include "model/od_rows.h"
-#include "run/parameter_checks.h"
+#include "model/messages/messages.h"
+#include "model/tables/od_rows.h"
+#include "model/parameter_checks.h"
 
 namespace kez {
 

@@ -6,8 +6,8 @@
 
 #include "intersections/delay_call.h"
 #include "model/model_state.h"
-#include "model/od_rows.h"
-#include "run/parameter_store.h"
+#include "model/tables/od_rows.h"
+#include "params/parameter_store.h"
 
 namespace kez {
 

@@ -7,7 +7,7 @@
 #include "intersections/signals/signal_2000.h"
 #include "intersections/signals/signal_formulas.h"
 #include "model/context.h"
-#include "model/od_rows.h"
+#include "model/tables/od_rows.h"
 
 namespace kez {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/context.h"
-#include "run/parameter_nests.h"
+#include "run/project/parameter_nests.h"
 #include "ui/dialogs/dialog_kit.h"
 #include "ui/dialogs/dialogs.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "model/context.h"
-#include "model/messages.h"
+#include "model/messages/messages.h"
 #include "ui/value_controls.h"
 
 namespace kez {

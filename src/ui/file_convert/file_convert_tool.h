@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/file_convert/file_conversions.h"
+#include "tools/file_conversions.h"
 
 namespace kez {
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "demand/parameter_set_files.h"
-#include "model/messages.h"
-#include "run/project_paths.h"
+#include "demand/generation/parameter_set_files.h"
+#include "model/messages/messages.h"
+#include "model/project_paths.h"
 
 namespace kez {
 

@@ -1,0 +1,221 @@
+// Reading the two networks of the averaging into the frame: total volumes of every
+// link by direction, the Working network's capacities for the compatibility test,
+// and the zones' intrazonal trips.
+#include "assign/averaging/averaging_networks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "assign/averaging/averaging.h"
+#include "assign/averaging/hour_factors.h"
+#include "assign/network/loaded_network_writer.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/network/network_format.h"
+#include "model/network/network_text.h"
+#include "model/network/network_written.h"
+#include "model/text/text_format.h"
+#include "platform/text_reader.h"
+#include "model/project_paths.h"
+
+namespace kez {
+
+namespace {
+
+constexpr std::uint16_t kLoading = 2;     // "Loading "
+constexpr std::uint16_t kCannotFind = 3;  // "Cannot find "
+
+// The attribute of a zone record that holds its intrazonal trips, as the loaded
+// network writer places them.
+int ZoneValueAttribute(const NetworkState& net, int type) {
+    const int k = net.LinkClassExtended ? (type == 2 ? 8 : 9) : (net.ZoneClassExtended ? 8 : 6);
+    return k + 1;
+}
+
+double ValueOf(std::string_view line) {
+    double x = 0;
+    return ConvertValueLine(line, x) ? x : 0.0;
+}
+
+}  // namespace
+
+double AveragingFrame::Average(int l, int d) const {
+    const auto i = static_cast<std::size_t>(l);
+    const auto dd = static_cast<std::size_t>(d);
+    return Blend(volumes[0][dd][i], volumes[1][dd][i], w);
+}
+
+double AveragingFrame::AverageZone(int z) const {
+    const auto i = static_cast<std::size_t>(z);
+    if (i >= zoneValues[0].size()) return 0;
+    return Blend(zoneValues[0][i], zoneValues[1][i], w);
+}
+
+void SizeAveragingArrays(const Context& ctx, AveragingFrame& frame) {
+    const auto links = static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0) + 1);
+    // Zone records are nodes of types 2 and 6: never more than the nodes.
+    const auto zones =
+        static_cast<std::size_t>(std::max({ctx.model.network.ZoneCount, ctx.model.network.NodeCount, 0}) + 1);
+    for (auto& network : frame.volumes) {
+        for (auto& direction : network) direction.assign(links, 0.0);
+    }
+    frame.workingCapacity.assign(links, 0.0);
+    frame.workingType.assign(links, 0);
+    for (auto& z : frame.zoneValues) z.assign(zones, 0.0);
+}
+
+void ReleaseAveragingArrays(AveragingFrame& frame) {
+    for (auto& network : frame.volumes) {
+        for (auto& direction : network) std::vector<double>().swap(direction);
+    }
+    std::vector<double>().swap(frame.workingCapacity);
+    std::vector<unsigned char>().swap(frame.workingType);
+    for (auto& z : frame.zoneValues) std::vector<double>().swap(z);
+}
+
+void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which) {
+    const auto net = static_cast<std::size_t>(which == 1 ? 0 : 1);
+    const std::string name = ReportsPath(ctx, IntervalFileName(which == 1 ? "Working" : "Output", frame.interval));
+    frame.files[net] = name;
+    ShowStatusText(ctx, LoadMessage(ctx, kLoading) + name);
+    TextReader file;
+    const std::string path = ctx.files.Resolve(name);
+    if (!file.Open(path)) {
+        ShowFatalError(ctx, LoadMessage(ctx, kCannotFind) + name, "", 0);
+        return;
+    }
+    NetworkState& state = ctx.model.network;
+    const double bm = ctx.params.BaseMultiplier;
+    const std::size_t links = frame.workingCapacity.size();
+    const std::size_t zones = frame.zoneValues[net].size();
+    auto incompatible = [&] {
+        frame.compatible = false;
+        return false;
+    };
+    int nodes = 0, zone = 0;
+    // Nodes: the zones' intrazonal trips. A record that does not parse, or more zones
+    // than the network of the pass holds, makes the pair incompatible.
+    auto readNodes = [&](NetworkCursor& f) {
+        NodeRecordLine r;
+        for (;;) {
+            if (f.Eof()) return incompatible();
+            ReadNodeRecordLine(f, state, r);
+            if (f.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > 100))) {
+                return incompatible();
+            }
+            f.ReadLn();
+            if (r.flag == RecordFlag::False) return true;
+            if (r.flag == RecordFlag::Other) continue;
+            if (r.number >= 1) ++nodes;
+            f.ReadLn();  // label
+            const bool zoneRecord = r.number >= 1 && (r.type == 2 || r.type == 6);
+            const int k = zoneRecord ? ZoneValueAttribute(state, r.type) : 0;
+            if (zoneRecord && static_cast<std::size_t>(++zone) >= zones) return incompatible();
+            for (int a = 1; a <= r.valueCount; ++a) {
+                const std::string_view line = f.ReadLine();
+                if (a == k && !(r.type == 2 && state.ZoneAttributeWidths[static_cast<std::size_t>(k)] > 0)) {
+                    frame.zoneValues[net][static_cast<std::size_t>(zone)] = ValueOf(line);
+                }
+            }
+        }
+    };
+    NetworkCursor f(file.Data(), file.Position());
+    f.ReadLn();  // the version line
+    bool ok = SkipToEndOfApplication(f) && readNodes(f);
+    int l = 0;
+    double values[kMaxRecordValues + 1];
+    LinkRecordLine r;
+    while (ok) {
+        if (f.Eof()) {
+            ok = incompatible();
+            break;
+        }
+        ReadLinkRecordLine(f, state, r);
+        if (f.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > kMaxRecordValues ||
+                                                                  r.shapeCount < 0))) {
+            ok = incompatible();
+            break;
+        }
+        f.ReadLn();
+        if (r.flag == RecordFlag::False) break;
+        if (r.flag == RecordFlag::Other) continue;
+        f.ReadLn();  // label
+        for (int k = 1; k <= r.valueCount; ++k) {
+            const std::string_view line = f.ReadLine();
+            values[k] = k == 1 ? 0.0 : ValueOf(line);
+        }
+        for (int k = 0; k < r.shapeCount; ++k) f.ReadLn();
+        if (r.ANode < 1) continue;
+        if (static_cast<std::size_t>(++l) >= links) {
+            ok = incompatible();
+            break;
+        }
+        const int c = r.valueCount;
+        auto v = [&](int k) { return k >= 2 && k <= c ? values[k] : 0.0; };
+        const auto i = static_cast<std::size_t>(l);
+        double ab = 0, ba = 0, capacity = 0;
+        bool timed = false;
+        switch (r.type) {
+            case 1: ab = v(c) + bm * v(4), capacity = v(5), timed = true; break;
+            case 2:
+            case 4: ab = v(c - 1) + bm * v(5), ba = v(c) + bm * v(6), capacity = v(7), timed = true; break;
+            case 3: ab = v(c - 1), ba = v(c), timed = true; break;
+            case 5: ab = v(2); break;
+            case 6:
+            case 7: ab = v(2), ba = v(3); break;
+            default: break;
+        }
+        frame.volumes[net][0][i] = ab;
+        frame.volumes[net][1][i] = ba;
+        if (net == 0) {
+            frame.workingCapacity[i] = capacity;
+            frame.workingType[i] = timed ? static_cast<unsigned char>(r.type) : 0;
+        } else if (timed && (capacity != frame.workingCapacity[i] || frame.workingType[i] != r.type)) {
+            // Another capacity, or another timed type (the same capacity as a one-way
+            // link's, or a connector's 0): the networks do not describe the same link.
+            frame.compatible = false;
+        }
+        if ((l & 4095) == 0) ctx.host.ProcessPendingMessages();
+    }
+    file.Close();
+    frame.linkCount[net] = l;
+    frame.zoneCount[net] = zone;
+    frame.nodeCount[net] = nodes;
+}
+
+void ReadAveragingVolHour(Context& ctx) {
+    const NetworkState& net = ctx.model.network;
+    auto& fractions = ctx.run.loadedNetwork.HourFractions;
+    auto& classFactors = ctx.run.pass.VolHourClassFactors;
+    if (RoundHalfEven(net.HighwayStartHour) == RoundHalfEven(net.HighwayEndHour)) {
+        classFactors.fill(1.0);
+        fractions.fill(0.0);
+        fractions[static_cast<std::size_t>(HourOfDay(net.HighwayStartHour))] = 1.0;
+        return;
+    }
+    const std::string name = ProjectFilePath(ctx, "VolHour.txt");
+    TextReader file;
+    HourFactors factors;
+    int badLine = 0;
+    if (!file.Open(ctx.files.Resolve(name))) {
+        ShowFatalError(ctx, LoadMessage(ctx, kCannotFind) + name, "", 0);
+        return;
+    }
+    if (!ParseVolHour(file.Data(), factors, badLine)) {
+        ShowFatalError(ctx, "Problem reading file", name, badLine);
+        return;
+    }
+    classFactors = factors.classFactors;
+    fractions = factors.hourFractions;
+}
+
+}  // namespace kez
+
+namespace kez {
+
+void WriteAveragedNetwork(Context& ctx, AveragingFrame& frame, bool freeFlow, int perturbation) {
+    if (ctx.Stopped()) return;
+    LoadedNetworkWriter(ctx, frame.Slot(), freeFlow, perturbation, &frame).Run();
+}
+
+}  // namespace kez

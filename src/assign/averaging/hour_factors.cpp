@@ -1,0 +1,233 @@
+// Hour-averaging factors: single hour, from "VolHour.txt", or from the trips.
+#include "assign/averaging/hour_factors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "demand/demand_state.h"
+#include "model/context.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/network/network_copy.h"
+#include "model/text/text_format.h"
+#include "model/tables/work_file_fields.h"
+#include "platform/line_scan.h"
+#include "run/project/run_start.h"
+
+namespace kez {
+
+namespace {
+
+bool FirstPass(const Context& ctx) { return ctx.params.EquilibriumIter == ctx.run.RemainingPasses; }
+
+HourFactors CurrentFactors(const Context& ctx) {
+    HourFactors f;
+    f.classFactors = ctx.run.pass.VolHourClassFactors;
+    f.hourFractions = ctx.run.loadedNetwork.HourFractions;
+    return f;
+}
+
+void SetFactors(Context& ctx, const HourFactors& f) {
+    ctx.run.pass.VolHourClassFactors = f.classFactors;
+    ctx.run.loadedNetwork.HourFractions = f.hourFractions;
+}
+
+bool WriteVolHour(Context& ctx) {
+    const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, "VolHour.txt"));
+    BufferedOutput out;
+    const bool ok = out.Create(path) && (out.Write(VolHourText(CurrentFactors(ctx))), out.Close());
+    ctx.files.Invalidate(path);
+    if (!ok) ShowFatalError(ctx, "Cannot write file!", path, 0);
+    return ok;
+}
+
+// The hours of the period, rounded start to rounded end, past midnight when the end comes first.
+int PeriodHourCount(const Context& ctx) {
+    const int start = HourOfDay(ctx.model.network.HighwayStartHour);
+    const int end = HourOfDay(ctx.model.network.HighwayEndHour);
+    return (end - start + 24) % 24 + 1;
+}
+
+}  // namespace
+
+int HourOfDay(double hour) {
+    const std::int64_t h = RoundHalfEven(hour) % 24;
+    return static_cast<int>(h < 0 ? h + 24 : h);
+}
+
+bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine) {
+    std::size_t pos = 0;
+    std::int64_t lines = 0;
+    auto next = [&](FieldLine& line) {
+        ++lines;
+        if (pos >= text.size()) return false;
+        std::int64_t ignored = 0;
+        line = FieldLine(TakeLine(text, pos, ignored));
+        return true;
+    };
+    FieldLine line;
+    auto fail = [&] {
+        badLine = static_cast<int>(lines);
+        return false;
+    };
+    if (!next(line)) return fail();
+    if (!line.Real(factors.classFactors[0])) return fail();
+    if (line.AtEnd()) {
+        factors.classFactors.fill(factors.classFactors[0]);
+    } else {
+        for (std::size_t c = 1; c < factors.classFactors.size(); ++c) {
+            if (!line.Real(factors.classFactors[c])) return fail();
+        }
+    }
+    for (double& fraction : factors.hourFractions) {
+        if (!next(line) || !line.Real(fraction)) return fail();
+    }
+    return true;
+}
+
+std::string VolHourText(const HourFactors& factors) {
+    std::string text;
+    for (std::size_t c = 0; c < factors.classFactors.size(); ++c) {
+        AppendLongReal(text, factors.classFactors[c]);
+        if (c + 1 < factors.classFactors.size()) text += ' ';
+    }
+    text += "\r\n";
+    for (const double fraction : factors.hourFractions) {
+        AppendLongReal(text, fraction);
+        text += "\r\n";
+    }
+    return text;
+}
+
+void SetHourAveragingFactors(Context& ctx, bool movementData) {
+    const NetworkState& net = ctx.model.network;
+    if (net.HighwayStartHour == net.HighwayEndHour || ctx.run.DynamicRun) {
+        SetSingleHourFactors(ctx);
+    } else if (ctx.params.Full24 == 'N') {
+        if (ctx.run.loadedNetwork.demand.UserTripTableRead && ctx.params.AssumeVolHour == 'N') {
+            ReadHourAveragingFactors(ctx, movementData);
+        } else {
+            ComputeHourAveragingFactors(ctx);
+        }
+    } else {
+        ReadHourAveragingFactors(ctx, movementData);
+    }
+}
+
+void SetSingleHourFactors(Context& ctx) {
+    ctx.run.pass.VolHourClassFactors.fill(1.0);
+    if (!FirstPass(ctx)) return;
+    auto& fractions = ctx.run.loadedNetwork.HourFractions;
+    fractions.fill(0.0);
+    fractions[static_cast<std::size_t>(HourOfDay(ctx.model.network.HighwayStartHour))] = 1.0;
+    WriteVolHour(ctx);
+}
+
+void ReadHourAveragingFactors(Context& ctx, bool movementData) {
+    const NetworkState& net = ctx.model.network;
+    const ParameterStore& p = ctx.params;
+    HourFactors f;
+    if (RoundHalfEven(net.HighwayStartHour) == RoundHalfEven(net.HighwayEndHour) && p.Full24 == 'N') {
+        f.classFactors.fill(1.0);
+        f.hourFractions[static_cast<std::size_t>(HourOfDay(net.HighwayStartHour))] = 1.0;
+        SetFactors(ctx, f);
+        WriteVolHour(ctx);
+        return;
+    }
+    const bool userFile = movementData || net.MeteredRampsPresent;
+    const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, userFile ? "VolHourU.txt" : "VolHour.txt"));
+    TextReader file;
+    if (!file.Open(path)) {
+        if (userFile) {
+            ShowFatalErrorById(ctx, 501, 0, 0);  // "Cannot find VOLHOURU.TXT!"
+            return;
+        }
+        ShowStatus(ctx, 204);  // "VOLHOUR.TXT not found."
+        for (std::size_t c = 0; c < f.classFactors.size(); ++c) {
+            f.classFactors[c] = p.GivenVolHour[c + 1];
+            if (f.classFactors[c] <= 0) {
+                ShowFatalErrorById(ctx, 205, 0, 0);  // "Default HAF not positive!"
+                return;
+            }
+        }
+        if (p.Full24 == 'Y') {
+            f.hourFractions.fill(1.0 / 24);
+        } else {
+            const int start = HourOfDay(net.HighwayStartHour);
+            const int hours = PeriodHourCount(ctx);
+            for (int k = 0; k < hours; ++k) f.hourFractions[static_cast<std::size_t>((start + k) % 24)] = 1.0 / hours;
+        }
+    } else {
+        ShowStatus(ctx, 203);  // "VOLHOUR.TXT found."
+        int badLine = 0;
+        if (!ParseVolHour(file.Data(), f, badLine)) {
+            ShowFatalError(ctx, "Problem reading hour factor file.", path, badLine);
+            return;
+        }
+        for (std::size_t c = 0; c < f.classFactors.size(); ++c) {
+            if (p.GivenVolHour[c + 1] > 0) f.classFactors[c] = p.GivenVolHour[c + 1];
+        }
+    }
+    SetFactors(ctx, f);
+    WriteVolHour(ctx);
+}
+
+void ComputeHourAveragingFactors(Context& ctx) {
+    const LoadedNetworkDemand& demand = ctx.run.loadedNetwork.demand;
+    // The hour rates and the auto period are those the demand step of the pass read
+    // and settled: the rate table of the study area's class (rows 0..23 direct, 24..47
+    // reverse, purposes 1..8) and every hour of each of the auto mode's ranges.
+    const DemandState& d = ctx.model.demand;
+    const HourRateTable& rates = d.HourRates[static_cast<std::size_t>(std::clamp(d.AreaClass, 1, kParameterSetCount))];
+    auto directRate = [&](int h, std::size_t q) { return rates[static_cast<std::size_t>(h)][q + 1]; };
+    auto reverseRate = [&](int h, std::size_t q) { return rates[static_cast<std::size_t>(24 + h)][q + 1]; };
+    std::vector<int> hours;
+    for (int r = 0; r < std::min(d.ModeHourRanges[1], 2); ++r) {
+        for (int h = d.ModeStartHour[1][static_cast<std::size_t>(r)]; h <= d.ModeEndHour[1][static_cast<std::size_t>(r)];
+             ++h) {
+            if (h >= 0 && h < 24) hours.push_back(h);
+        }
+    }
+    std::array<double, 8> direct{}, reverse{};
+    for (const int h : hours) {
+        for (std::size_t q = 0; q < 8; ++q) {
+            direct[q] += directRate(h, q);
+            reverse[q] += reverseRate(h, q);
+        }
+    }
+    double total = 0;
+    for (std::size_t q = 0; q < 8; ++q) total += demand.VehicleTripsDirect[q] + demand.VehicleTripsReverse[q];
+    if (total == 0) {
+        ShowFatalErrorById(ctx, 201, 0, 0);  // "No vehicle trips in the system!"
+        return;
+    }
+    HourFactors f;
+    for (const int h : hours) {
+        const auto hour = static_cast<std::size_t>(h);
+        for (std::size_t q = 0; q < 8; ++q) {
+            if (direct[q] > 0) {
+                f.hourFractions[hour] += directRate(h, q) * demand.VehicleTripsDirect[q] / total / direct[q];
+            }
+            if (reverse[q] > 0) {
+                f.hourFractions[hour] += reverseRate(h, q) * demand.VehicleTripsReverse[q] / total / reverse[q];
+            }
+        }
+    }
+    for (std::size_t c = 0; c < f.classFactors.size(); ++c) {
+        const double b = ctx.params.VCExponent[c + 1];
+        for (const double fraction : f.hourFractions) {
+            if (fraction <= 0) continue;
+            const double x = (b + 1) * std::log(fraction);
+            if (x > 80) {
+                ShowFatalErrorById(ctx, 202, 0, 0);  // "Unable to compute hour averaging factor!"
+                return;
+            }
+            if (x >= -80) f.classFactors[c] += std::exp(x);
+        }
+    }
+    SetFactors(ctx, f);
+    if (FirstPass(ctx)) WriteVolHour(ctx);
+}
+
+}  // namespace kez

@@ -1,0 +1,321 @@
+// The loaded-network writer: the order of work of one call, the work files it
+// reads, the perturbation factors, the header and the node section.
+#include <algorithm>
+
+#include <cmath>
+#include <cstdio>
+
+#include "assign/assign_services.h"
+#include "assign/averaging/averaging_networks.h"
+#include "assign/loading/heavy_vehicles.h"
+#include "assign/averaging/hour_factors.h"
+#include "assign/network/loaded_network_writer.h"
+#include "assign/averaging/movement_averaging.h"
+#include "model/context.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/network/network_files.h"
+#include "model/tables/work_file_fields.h"
+
+namespace kez {
+
+int PerturbationDigit(int pattern, int position) {
+    static constexpr int kPlace[4] = {27, 9, 3, 1};
+    return (pattern - 1) / kPlace[position] % 3;
+}
+
+std::string LoadedNetworkFileName(const Context& ctx, int interval, bool freeFlow, int perturbation) {
+    std::string name = freeFlow ? "OutputFreeFlow" : "Output";
+    if (!freeFlow && perturbation > 0) name += std::to_string(perturbation) + "Perturb";
+    if (ctx.run.DynamicRun) name += std::to_string(interval);
+    return ReportsFolder(ctx) + name + ".dta";
+}
+
+void CreateLoadedNetwork(Context& ctx, int Interval, bool FreeFlow, int Perturbation) {
+    if (ctx.Stopped()) return;
+    LoadedNetworkWriter(ctx, Interval, FreeFlow, Perturbation).Run();
+}
+
+LoadedNetworkWriter::LoadedNetworkWriter(Context& ctx, int interval, bool freeFlow, int perturbation,
+                                         AveragingFrame* averaging)
+    : ctx_(ctx),
+      interval_(interval),
+      freeFlow_(freeFlow),
+      perturbation_(perturbation),
+      averaging_(averaging),
+      links_(std::max(ctx.model.network.LinkCount, 0)),
+      copy_(ctx) {}
+
+bool LoadedNetworkWriter::FirstPass() const { return ctx_.params.EquilibriumIter == ctx_.run.RemainingPasses; }
+bool LoadedNetworkWriter::Clear() const { return !ctx_.Stopped() && copy_.Ok(); }
+double& LoadedNetworkWriter::Value(int k) { return ctx_.model.network.AttributeValues[static_cast<std::size_t>(k)]; }
+
+void LoadedNetworkWriter::SizeArrays() {
+    const auto size = static_cast<std::size_t>(links_ + 1);
+    ModelState& m = ctx_.model;
+    for (auto* a : {&m.LinkHVPce, &m.LinkHVShare, &m.LinkClassVolume}) {
+        for (auto& direction : *a) direction.assign(size, 0.0);
+    }
+    for (auto& c : counts_) c.assign(size, 0.0);
+    weights_.assign(size, 1.0);
+    split_.assign(size, false);
+    // Perturbed calls start every factor at 0 and fill them from the pattern.
+    for (auto& f : factors_) f.assign(size, perturbation_ > 0 ? 0.0 : 1.0);
+}
+
+// Lines that begin with a link number, then (with `withInteger`) an integer, then a
+// real, to the file's end; `use` takes each line's numbers and answers false for a
+// value it refuses. A missing file is read as empty unless `required`.
+bool LoadedNetworkWriter::ReadLinkLines(const std::string& name, bool required, bool withInteger,
+                                        const std::function<bool(std::size_t link, int n, double x)>& use) {
+    WorkFileLines file(ctx_);
+    if (!file.Open(TempFolder(ctx_) + name, required)) return !ctx_.Stopped();
+    FieldLine line;
+    while (file.Next(line)) {
+        int link = 0;
+        int n = 0;
+        double x = 0;
+        if (!line.Int(link) || (withInteger && !line.Int(n)) || !line.Real(x) || link < 1 || link > links_ ||
+            !use(static_cast<std::size_t>(link), n, x)) {
+            return file.Fail();
+        }
+    }
+    return true;
+}
+
+// Ground counts: link, direction (0 A to B, otherwise B to A), count.
+bool LoadedNetworkWriter::ReadCounts() {
+    return ReadLinkLines("grdcount" + std::to_string(interval_) + ".tmp", false, true, [&](std::size_t l, int d, double x) {
+        counts_[d == 0 ? 0 : 1][l] = x;
+        return true;
+    });
+}
+
+// Link weights of the counts: link, weight.
+bool LoadedNetworkWriter::ReadWeights() {
+    if (ctx_.params.UniformLinkWeights != 'N') return true;
+    return ReadLinkLines("GrdWeight.tmp", true, false, [&](std::size_t l, int, double x) {
+        weights_[l] = x;
+        return true;
+    });
+}
+
+// Added capacities of the interval: link, direction, amount; summed.
+bool LoadedNetworkWriter::ReadCapacityChanges() {
+    if (!ctx_.run.DynamicRun || ctx_.params.AddCapacity != 'Y') return true;
+    for (auto& a : changes_.AddedCapacity) a.assign(static_cast<std::size_t>(links_ + 1), 0.0);
+    return ReadLinkLines("CapChange" + std::to_string(interval_) + ".tmp", false, true,
+                         [&](std::size_t l, int d, double x) {
+                             changes_.AddedCapacity[d == 0 ? 0 : 1][l] += x;
+                             return true;
+                         });
+}
+
+// Green changes of the interval: link, kind 0..3, the new green (-1 none).
+bool LoadedNetworkWriter::ReadGreenChanges() {
+    if (!ctx_.run.DynamicRun || ctx_.params.AddTiming != 'Y') return true;
+    for (auto& g : changes_.GreenChange) g.assign(static_cast<std::size_t>(links_ + 1), -1.0);
+    return ReadLinkLines("TimeChange" + std::to_string(interval_) + ".tmp", false, true,
+                         [&](std::size_t l, int kind, double x) {
+                             if (kind < 0 || kind > 3) return false;
+                             changes_.GreenChange[static_cast<std::size_t>(kind)][l] = x;
+                             return true;
+                         });
+}
+
+// Lane group g of every intersection takes the pattern's digit at position g mod 4
+// for its approach direction (and its volumes); every other link direction the digit
+// perturbation mod 3. Digit 0 is the factor 1, 1 is 1 + PerturbFraction, 2 is
+// 1 - PerturbFraction.
+void LoadedNetworkWriter::SetPerturbationFactors() {
+    if (perturbation_ <= 0) return;
+    const double fraction = ctx_.params.PerturbFraction;
+    const double byDigit[3] = {1.0, 1.0 + fraction, 1.0 - fraction};
+    for (std::size_t node = 1; node < ctx_.model.Intersections.size(); ++node) {
+        IntersectionRecord* record = ctx_.model.Intersections[node].get();
+        if (record == nullptr) continue;
+        for (int g = 1; g <= record->NumberApproaches; ++g) {
+            LaneGroupRecord& group = record->App[static_cast<std::size_t>(g)];
+            const double factor = byDigit[PerturbationDigit(perturbation_, g % 4)];
+            if (group.Approach >= 1 && group.Approach <= links_) {
+                factors_[group.AToB == 0 ? 0 : 1][static_cast<std::size_t>(group.Approach)] = factor;
+            }
+            group.Left *= factor;
+            group.Through *= factor;
+            group.Right *= factor;
+        }
+    }
+    const double other = byDigit[perturbation_ % 3];
+    for (auto& direction : factors_) {
+        for (std::size_t l = 1; l < direction.size(); ++l) {
+            if (direction[l] == 0) direction[l] = other;
+        }
+    }
+}
+
+void LoadedNetworkWriter::CopyHeader() {
+    NetworkHeader header;
+    if (!copy_.CopyHeader(header)) return;
+    NetworkState& net = ctx_.model.network;
+    scale_ = header.Scale();
+    net.SystemSpeed = header.value[6];
+    net.HighwayStartHour = header.value[9];
+    net.HighwayEndHour = header.value[10];
+    net.BaseHVProportion = net.LinkClassExtended ? header.value[11] : 0.0;
+    net.HeaderCoefficientB = net.LinkClassExtended ? header.value[12] : 1.0;
+}
+
+// Zone records (types 2 and 6) get their intrazonal trips in the value after the
+// first k: k = 8 for type 2 and 9 for type 6 with an extended link class, else 8
+// with an extended zone class and 6 without. A value that the centroid class holds
+// as a text code (a zone's type or parameter sets) is never written over.
+// The update after averaging also counts the zones of the averaged network
+// (centroids, types 2 and 6, and externals, type 5): the rows and columns of the
+// averaged trip tables that the period table adds up.
+bool LoadedNetworkWriter::CopyNodes() {
+    const NetworkState& net = ctx_.model.network;
+    const std::vector<double>& trips = ctx_.run.loadedNetwork.demand.IntrazonalTrips;
+    int& averagedZones = ctx_.model.odRows.AveragedZoneCount;
+    if (averaging_ != nullptr) averagedZones = 0;
+    int zone = 0;
+    NodeRecordLine r;
+    while (copy_.NextNode(r)) {
+        const long long lines = static_cast<long long>(r.valueCount) + 1;
+        if (averaging_ != nullptr && r.number >= 1 && (r.type == 2 || r.type == 5 || r.type == 6)) ++averagedZones;
+        if (r.number < 1 || (r.type != 2 && r.type != 6)) {
+            copy_.CopyLines(lines);
+            continue;
+        }
+        if (++zone > kMaxZones) {
+            ShowFatalErrorById(ctx_, 268, 53, kMaxZones);  // "Too many centroids and externals!"
+            return false;
+        }
+        const int k = net.LinkClassExtended ? (r.type == 2 ? 8 : 9) : (net.ZoneClassExtended ? 8 : 6);
+        const auto z = static_cast<std::size_t>(zone);
+        const double value = averaging_ != nullptr ? averaging_->AverageZone(zone) : (z < trips.size() ? trips[z] : 0.0);
+        copy_.CopyLine();  // the label
+        copy_.CopyLines(std::min(k, r.valueCount));
+        if (r.valueCount > k && net.ZoneAttributeWidths[static_cast<std::size_t>(k + 1)] > 0) {
+            copy_.CopyLines(r.valueCount - k);
+        } else if (r.valueCount > k) {
+            (void)copy_.TakeLine();
+            copy_.WriteLongReal(value);
+            copy_.CopyLines(r.valueCount - k - 1);
+        }
+    }
+    return Clear();
+}
+
+void LoadedNetworkWriter::Run() {
+    LoadedNetworkState& state = ctx_.run.loadedNetwork;
+    NetworkWriterServices& services = state.services;
+    // 1. Totals and arrays of the call.
+    if (Ordinary()) services.ClearEmissions(ctx_);
+    state.counts = CountRangeStatistics{};
+    SizeArrays();
+    // 2-6. The work files of counts, weights, split links and interval changes.
+    services.ReadSplitLinks(ctx_, split_, interval_);
+    if (ctx_.Stopped() || !ReadCounts() || !ReadWeights() || !ReadCapacityChanges() || !ReadGreenChanges()) {
+        Finish();
+        return;
+    }
+    // 7-10. Class shares, intersection records, perturbation, heavy-vehicle blend. The
+    // averaged class volumes stand in the slot of interval 1.
+    ComputeLinkClassShares(ctx_, averaging_ != nullptr ? 1 : interval_);
+    // The main update blends the movement files once; every update builds its
+    // intersection records from the averaged movements.
+    if (averaging_ != nullptr && Ordinary() && !AverageMovementFiles(ctx_, interval_, averaging_->w)) {
+        Finish();
+        return;
+    }
+    if (!BuildIntersectionRecords(ctx_, interval_, changes_, movementData_) || !ReadComplexIntersections(ctx_) ||
+        !ReadCycleFile(ctx_)) {
+        Finish();
+        return;
+    }
+    SetPerturbationFactors();
+    BlendLaneGroupHVShares(ctx_, interval_);
+    // 11. Hour-averaging factors.
+    if (!ctx_.Stopped() && averaging_ != nullptr) {
+        ReadAveragingVolHour(ctx_);
+    } else if (!ctx_.Stopped()) {
+        SetHourAveragingFactors(ctx_, movementData_);
+    }
+    if (ctx_.Stopped()) {
+        Finish();
+        return;
+    }
+    // 12-13. The networks, and the header.
+    const std::string target = LoadedNetworkFileName(ctx_, interval_, freeFlow_, perturbation_);
+    const std::string& source = averaging_ != nullptr ? averaging_->files[0] : ctx_.model.network.NetworkFileName;
+    if (!copy_.Open(ctx_.files.Resolve(source), ctx_.files.Resolve(target))) {
+        Finish();
+        return;
+    }
+    CopyHeader();
+    // 14. Intersection delays on the first pass, and on every update after averaging.
+    if (Clear() && (averaging_ != nullptr || FirstPass())) {
+        services.ComputeIntersectionDelays(ctx_, interval_, freeFlow_, perturbation_);
+    }
+    // 15-16. Nodes, links and the rest.
+    if (Clear()) {
+        // "Saving new OUTPUT.DTA." or "Creating OUTPUT.DTA."
+        ShowStatus(ctx_, averaging_ != nullptr ? 11 : 210);
+        if (averaging_ != nullptr && Ordinary()) {
+            averaging_->squaredChange = 0;
+            averaging_->directions = 0;
+        }
+        if (CopyNodes() && CopyLinks()) copy_.CopyRest();
+    }
+    // 17. Close; the ordinary call reports. A copy that a stop cut short is not left behind.
+    if (ctx_.Stopped()) copy_.Abandon();
+    const bool copied = copy_.Close() && !ctx_.Stopped();
+    const bool counted = groundVolumes_.Close() && bidirectVolumes_.Close();
+    if (copied && !counted) ShowFatalError(ctx_, "Cannot write file!", groundVolumes_.Path(), 0);
+    if (copied && counted && linkVolumes_.IsOpen() && !linkVolumes_.Close()) {
+        ShowFatalError(ctx_, "Cannot write file!", linkVolumes_.Path(), 0);
+    }
+    if (copied && counted && Ordinary()) {
+        if (ctx_.params.VHTClasses == 'Y') services.WriteTimeRatioReport(ctx_, ratios_, interval_);
+        for (std::size_t c = 0; c < minutes_.size(); ++c) minutes_[c] += ctx_.run.pass.ClockTimeDifferences[c];
+        services.WriteMOEReport(ctx_, distance_, minutes_, connectorDistance_, connectorMinutes_, interval_);
+        services.WriteLinkRMSE(ctx_, interval_);
+        if (averaging_ != nullptr && !ctx_.Stopped()) FinishUpdate();
+    }
+    // 18.
+    Finish();
+}
+
+// The main update after averaging: the labelled volume list takes its name again,
+// and the RMS change of the link volumes goes to IntervalRMSChange and the History.
+void LoadedNetworkWriter::FinishUpdate() {
+    AveragingFrame& frame = *averaging_;
+    if (!linkVolumesName_.empty()) {
+        const std::string list = ctx_.files.Resolve(linkVolumesName_);
+        ctx_.files.Remove(list);
+        if (!ctx_.files.Rename(linkVolumes_.Path(), list)) {
+            ShowFatalError(ctx_, LoadMessage(ctx_, 3), linkVolumes_.Path(), 0);  // "Cannot find "
+            return;
+        }
+    }
+    const double rms =
+        frame.directions > 0 ? std::sqrt(frame.squaredChange / static_cast<double>(frame.directions)) : 0.0;
+    ctx_.model.IntervalRMSChange[static_cast<std::size_t>(frame.interval)] = rms;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", rms);
+    AddHistoryLine(ctx_, "RMS change from previous iteration: " + std::string(text));
+}
+
+void LoadedNetworkWriter::Finish() {
+    copy_.Close();
+    groundVolumes_.Close();
+    bidirectVolumes_.Close();
+    if (linkVolumes_.IsOpen()) linkVolumes_.Discard();
+    DisposeIntersections(ctx_);
+    ModelState& m = ctx_.model;
+    for (auto* a : {&m.LinkHVPce, &m.LinkHVShare, &m.LinkClassVolume}) {
+        for (auto& direction : *a) std::vector<double>().swap(direction);
+    }
+}
+
+}  // namespace kez

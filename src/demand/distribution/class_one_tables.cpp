@@ -1,0 +1,90 @@
+// The user's additions to the class-1 vehicle trip table after the mode split:
+// the added vehicle trips and K factors of every class file, the growth-factor
+// table, and the refined or district trips.
+#include <algorithm>
+#include <string>
+
+#include "demand/demand_services.h"
+#include "model/context.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/tables/od_rows.h"
+#include "platform/text_reader.h"
+#include "refine/refine_services.h"
+#include "run/passes/main_sequence.h"
+#include "model/project_paths.h"
+#include "run/project/run_start.h"
+
+namespace kez {
+namespace {
+
+// Reads every existing `kind` file of the classes in use ("AddVTrips.txt",
+// "AddVTripsB.txt", ... with the interval number under IntervalAddVTrips 'M')
+// into the class-1 table. False when the run stopped.
+bool AddClassFiles(Context& ctx, const char* kind, double factor, bool kFactor) {
+    const ParameterStore& p = ctx.params;
+    const bool perInterval = ctx.run.DynamicRun && p.IntervalAddVTrips == 'M';
+    for (int c = 1; c <= 10; ++c) {
+        if (c > 1 && !ClassInUse(p, c)) continue;
+        const std::string name = kind + (c > 1 ? ClassLetterOf(p, c) : std::string()) +
+                                 (perInterval ? std::to_string(ctx.run.CurrentInterval) : std::string()) + ".txt";
+        const std::string path = ProjectFilePath(ctx, name);
+        if (!ctx.files.Exists(path)) continue;
+        TextReader file;
+        if (!file.Open(ctx.files.Resolve(path))) {
+            CloseODFilesWithFatalError(ctx, LoadMessage(ctx, 116), path, 0);  // "Cannot find ADDVTRIPS.TXT!"
+            return false;
+        }
+        AddUserTripTable(ctx, file, factor, 1, 1, 0, false, kFactor, false);
+        if (ctx.Stopped()) return false;
+        if (!kFactor) ctx.run.loadedNetwork.demand.UserTripTableRead = true;
+        file.Close();
+    }
+    return true;
+}
+
+}  // namespace
+
+void AddClassOneTables(Context& ctx) {
+    if (ctx.Stopped()) return;
+    const ParameterStore& p = ctx.params;
+    RunState& run = ctx.run;
+    TripTableArray& table = ctx.model.TripTable;
+    if (p.GetVehicleTrips == 'Y') {
+        ShowStatus(ctx, 115);  // "Adding a vehicle trip table."
+        // AddedTableFactor takes an unknown IntervalAddVTrips as 'S'.
+        const double factor = run.DynamicRun ? AddedTableFactor(ctx, 1) : p.AddVTripsFactor;
+        if (!AddClassFiles(ctx, "AddVTrips", factor, false)) return;
+    } else {
+        run.loadedNetwork.demand.UserTripTableRead = false;
+    }
+    if (p.AddODKFactors == 'Y' && !AddClassFiles(ctx, "AddKTrips", 1.0, true)) return;
+    if (p.AddFTrips == 'Y') {
+        AddFratarTrips(ctx, 1, run.CurrentInterval, table);
+        if (ctx.Stopped()) return;
+    }
+
+    const int interval = std::clamp(run.CurrentInterval, 0, 255);
+    const bool refined = run.AddATripsExists[static_cast<std::size_t>(interval)];
+    const bool refineOne = p.RefineClass == 1;
+    if (!(p.AddRTrips == 'Y' || (refined && refineOne) || (p.TableRefine == 'B' && refineOne) || p.AddDTrips == 'Y')) {
+        return;
+    }
+    if ((p.TableRefine == 'B' && !refined) || p.AddDTrips == 'Y') {
+        DisaggregateDistrictTrips(ctx, 1, run.CurrentInterval, table);
+        return;
+    }
+    const std::string name =
+        "AddRTrips" + (run.DynamicRun ? std::to_string(run.CurrentInterval) : std::string()) + ".txt";
+    const std::string path = ProjectFilePath(ctx, name);
+    TextReader file;
+    if (!ctx.files.Exists(path) || !file.Open(ctx.files.Resolve(path))) {
+        // "Cannot find AddITrips.txt or AddRTrips.txt!"
+        CloseODFilesWithFatalError(ctx, LoadMessage(ctx, 117), "", 0);
+        return;
+    }
+    AddUserTripTable(ctx, file, 1.0, 1, 1, 0, true, false, false);
+    if (!ctx.Stopped()) file.Close();
+}
+
+}  // namespace kez

@@ -1,0 +1,263 @@
+// Reading and checking the rate files of a parameter set.
+#include "demand/generation/rate_files.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "demand/generation/parameter_set_files.h"
+#include "model/context.h"
+#include "model/messages/file_detail.h"
+#include "model/messages/messages.h"
+#include "platform/line_scan.h"
+#include "platform/text_reader.h"
+
+namespace kez {
+namespace {
+
+constexpr std::size_t kRateMessageCut = 50;
+constexpr std::uint16_t kUnableToRead = 119;       // "Unable to read file: "
+constexpr std::uint16_t kIncomeInconsistent = 120;
+constexpr std::uint16_t kLineIs = 121;
+constexpr std::uint16_t kAutosInconsistent = 122;
+constexpr std::uint16_t kPercentagesInconsistent = 123;
+constexpr std::uint16_t kTripsNotPositive = 124;
+constexpr std::uint16_t kHourRatesEnd = 125;       // "Unexpected end of hour rates file!"
+constexpr std::uint16_t kHourAdjustEnd = 126;      // "Unexpected end of hour adjustment file!"
+constexpr std::uint16_t kIntervalRatesEnd = 648;   // "Unexpected end of interval rates file!"
+constexpr int kHours = 24;
+
+// Message 119 naming the file (as the program names it, whatever its case on
+// disk), cut to 50 characters.
+bool UnableToRead(Context& ctx, const std::string& name, std::string_view detail = {}, int number = 0) {
+    std::string text = LoadMessage(ctx, kUnableToRead) + name + "!";
+    if (text.size() > kRateMessageCut) text.resize(kRateMessageCut);
+    ShowFatalError(ctx, text, detail, number);
+    return false;
+}
+
+// One line of a rate file and whether a line end closed it.
+struct RateLine {
+    std::string_view text;
+    bool ended = false;
+};
+
+// The lines of a rate file, read whole.
+class RateFile {
+public:
+    bool Open(Context& ctx, const std::string& name) {
+        name_ = name;
+        return reader_.Open(ctx.files.Resolve(NormaliseFolder(ctx.run.ProjectFolder), name));
+    }
+    const std::string& Name() const { return name_; }
+    // The file as opened, for the detail of a message.
+    const std::string& Path() const { return reader_.FileName(); }
+    // The number of the line last read (0 before the first).
+    std::int64_t Line() const { return lastLine_; }
+    // The next line; false at the end of the file.
+    bool Next(RateLine& line) {
+        const std::string_view data = reader_.Data();
+        if (pos_ >= data.size()) return false;
+        lastLine_ = lineNumber_;
+        line.text = TakeLine(data, pos_, lineNumber_);
+        line.ended = pos_ > 0 && (data[pos_ - 1] == '\n' || data[pos_ - 1] == '\r');
+        return true;
+    }
+
+private:
+    TextReader reader_;
+    std::string name_;
+    std::size_t pos_ = 0;
+    std::int64_t lineNumber_ = 1;
+    std::int64_t lastLine_ = 0;
+};
+
+// Message 119 for a line of an opened file: the detail names the file and the line.
+bool UnreadableLine(Context& ctx, const RateFile& file) {
+    return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), file.Line()));
+}
+
+// The detail of a file that could not be opened.
+std::string OpenFailure(Context& ctx, const RateFile& file) {
+    return FileDetail(file.Path(), 0, ctx.files.Exists(file.Path()) ? "cannot be read" : "not found");
+}
+
+// An "Unexpected end of ... file!" message: the detail names the file and the
+// line that is missing or lacks its line end.
+bool EndedEarly(Context& ctx, const RateFile& file, std::uint16_t message, std::int64_t line) {
+    ShowFatalError(ctx, LoadMessage(ctx, message), FileDetail(file.Path(), line, "missing or without its line end"), 0);
+    return false;
+}
+
+// The numbers of one line, read as far as `most`; false when a token that is
+// read is not a number.
+bool LineNumbers(std::string_view text, std::size_t most, std::vector<double>& numbers) {
+    numbers.clear();
+    std::size_t pos = 0;
+    std::int64_t line = 1;
+    while (numbers.size() < most) {
+        const std::string_view token = TakeToken(text, pos, line);
+        if (token.empty()) break;
+        double value = 0;
+        if (!ParseReal(token, value)) return false;
+        numbers.push_back(value);
+    }
+    return true;
+}
+
+bool IsBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// The 24 lines of an hour file; `take` gets the hour and the line's numbers (at
+// most `most`). A file that ends before hour 23's line is closed by its line end
+// gives `endMessage`.
+template <class Take>
+bool ReadHourLines(Context& ctx, RateFile& file, std::size_t most, std::uint16_t endMessage, Take take) {
+    std::vector<double> numbers;
+    for (int hour = 0; hour < kHours; ++hour) {
+        RateLine line;
+        if (!file.Next(line) || !line.ended) return EndedEarly(ctx, file, endMessage, hour + 1);
+        if (!LineNumbers(line.text, most, numbers)) return UnreadableLine(ctx, file);
+        take(hour, numbers);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadProductionRates(Context& ctx, int set) {
+    DemandState& d = ctx.model.demand;
+    std::vector<ProductionRateRow>& rows = d.ProductionRates[static_cast<std::size_t>(set)];
+    rows.clear();
+    RateFile file;
+    if (!file.Open(ctx, ParameterSetFileName("PRATES", set))) return UnableToRead(ctx, file.Name(), OpenFailure(ctx, file));
+    RateLine line;
+    std::vector<double> numbers;
+    while (file.Next(line)) {
+        if (IsBlank(line.text)) continue;
+        if (rows.size() == kMaxProductionRateRows) {
+            // The table holds 100 rows: the file names the row it cannot hold.
+            return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), 0, LoadMessage(ctx, kLineIs)),
+                                kMaxProductionRateRows + 1);
+        }
+        // Income, autos per household, trips per household, 8 percentages.
+        if (!LineNumbers(line.text, 11, numbers) || numbers.size() < 3) return UnreadableLine(ctx, file);
+        ProductionRateRow row;
+        row.Key = d.RatesByIncome ? numbers[0] : numbers[1];
+        row.TripsPerHousehold = numbers[2];
+        for (std::size_t p = 1; p <= 8 && p + 2 < numbers.size(); ++p) row.Percentages[p] = numbers[p + 2];
+        rows.push_back(row);
+    }
+    // A table without rows would give every zone of the set no trips at all.
+    if (rows.empty()) return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), 0, "no rates"));
+    return CheckProductionRates(ctx, set);
+}
+
+bool CheckProductionRates(Context& ctx, int set) {
+    const DemandState& d = ctx.model.demand;
+    double previousKey = 0;
+    int number = 0;
+    for (const ProductionRateRow& row : d.ProductionRates[static_cast<std::size_t>(set)]) {
+        ++number;
+        if (row.Key < previousKey) {
+            ShowFatalErrorById(ctx, d.RatesByIncome ? kIncomeInconsistent : kAutosInconsistent, kLineIs, number);
+            return false;
+        }
+        previousKey = row.Key;
+        double percent = 0;
+        for (std::size_t p = 1; p <= 8; ++p) percent += row.Percentages[p];
+        const bool percentagesFail = percent < 99 || percent > 101;
+        const bool tripsFail = !(row.TripsPerHousehold > 0);
+        if (percentagesFail) ShowFatalErrorById(ctx, kPercentagesInconsistent, 0, 0);
+        if (tripsFail) ShowFatalErrorById(ctx, kTripsNotPositive, 0, 0);
+        if (percentagesFail || tripsFail) return false;
+    }
+    return true;
+}
+
+bool ReadHourRates(Context& ctx, int set) {
+    HourRateTable& rates = ctx.model.demand.HourRates[static_cast<std::size_t>(set)];
+    RateFile file;
+    if (!file.Open(ctx, ParameterSetFileName("HRATES", set))) return UnableToRead(ctx, file.Name(), OpenFailure(ctx, file));
+    const bool flipped = ctx.params.Flip != 'N';
+    return ReadHourLines(ctx, file, 16, kHourRatesEnd, [&](int hour, const std::vector<double>& numbers) {
+        auto& ptoa = rates[static_cast<std::size_t>(hour)];
+        auto& atop = rates[static_cast<std::size_t>(hour + kHours)];
+        ptoa.fill(0);
+        atop.fill(0);
+        for (std::size_t p = 1; p <= 8 && 2 * p - 2 < numbers.size(); ++p) {
+            const double first = numbers[2 * p - 2];
+            const double second = 2 * p - 1 < numbers.size() ? numbers[2 * p - 1] : 0.0;
+            ptoa[p] = flipped ? second : first;
+            atop[p] = flipped ? first : second;
+        }
+    });
+}
+
+bool ReadHourAdjust(Context& ctx, int set) {
+    HourAdjustmentTable& adjust = ctx.model.demand.HourAdjustments[static_cast<std::size_t>(set)];
+    RateFile file;
+    const std::string name = ParameterSetFileName("HADJUST", set);
+    if (!file.Open(ctx, name) && (set != 1 || !file.Open(ctx, "HADJUST.TXT"))) {
+        return UnableToRead(ctx, name, OpenFailure(ctx, file));
+    }
+    return ReadHourLines(ctx, file, 8, kHourAdjustEnd, [&](int hour, const std::vector<double>& numbers) {
+        auto& row = adjust[static_cast<std::size_t>(hour)];
+        row.fill(0);
+        for (std::size_t p = 1; p <= numbers.size(); ++p) row[p] = numbers[p - 1];
+    });
+}
+
+bool ReadIntervalRates(Context& ctx, int set, IntervalRateTable& rates) {
+    RateFile file;
+    if (!file.Open(ctx, ParameterSetFileName("TRATES", set))) return UnableToRead(ctx, file.Name(), OpenFailure(ctx, file));
+    const bool flipped = ctx.params.Flip != 'N';
+    const int intervals = std::clamp(ctx.run.IntervalCount, 0, kMaxIntervals);
+    std::vector<double> numbers;
+    for (auto& row : rates) row.fill(0);
+    for (int n = 1; n <= intervals; ++n) {
+        RateLine line;
+        // Every line, the last too, is closed by its line end, as in the hour files.
+        if (!file.Next(line) || !line.ended) return EndedEarly(ctx, file, kIntervalRatesEnd, n);
+        if (!LineNumbers(line.text, 16, numbers)) return UnreadableLine(ctx, file);
+        auto& ptoa = rates[static_cast<std::size_t>(n - 1)];
+        auto& atop = rates[static_cast<std::size_t>(n - 1 + kMaxIntervals)];
+        for (std::size_t p = 1; p <= 8 && 2 * p - 2 < numbers.size(); ++p) {
+            const double first = numbers[2 * p - 2];
+            const double second = 2 * p - 1 < numbers.size() ? numbers[2 * p - 1] : 0.0;
+            ptoa[p] = flipped ? second : first;
+            atop[p] = flipped ? first : second;
+        }
+    }
+    return true;
+}
+
+bool ReadClassFactors(Context& ctx) {
+    auto& factors = ctx.run.pass.IntervalClassFactors;
+    int classes = 1;
+    for (int c = 2; c <= 10; ++c) {
+        const char letter = ctx.params.ClassList[static_cast<std::size_t>(c)];
+        if (letter >= 'A' && letter <= 'Z') classes = c;
+    }
+    for (auto& row : factors) std::fill(row.begin() + 1, row.begin() + 1 + classes, 1.0);
+    RateFile file;
+    if (!file.Open(ctx, "CRATES.TXT")) return true;
+    const int intervals = std::clamp(ctx.run.IntervalCount, 0, kMaxIntervals);
+    for (int n = 1; n <= intervals; ++n) {
+        RateLine line;
+        if (!file.Next(line)) return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), n, "missing"));
+        std::size_t pos = 0;
+        std::int64_t lineNumber = 1;
+        for (int c = 1; c <= classes; ++c) {
+            const std::string_view token = TakeToken(line.text, pos, lineNumber);
+            double value = 0;
+            if (token.empty()) break;
+            if (ParseReal(token, value)) factors[static_cast<std::size_t>(n)][static_cast<std::size_t>(c)] = value;
+        }
+    }
+    return true;
+}
+
+}  // namespace kez

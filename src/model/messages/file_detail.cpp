@@ -1,0 +1,38 @@
+#include "model/messages/file_detail.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace kez {
+
+std::string FileDetail(std::string_view file, std::int64_t line, std::string_view what) {
+    std::string detail(file);
+    if (line > 0) detail += " line " + std::to_string(line);
+    if (!what.empty()) {
+        detail += ": ";
+        detail += what;
+    }
+    return detail;
+}
+
+std::string ShortenFolder(std::string_view detail, std::size_t room) {
+    if (detail.size() <= room) return std::string(detail);
+    const std::size_t sep = detail.find_last_of("/\\");
+    if (sep == std::string_view::npos || sep == 0) return std::string(detail);
+    constexpr std::string_view kGap = "...";
+    const std::string_view tail = detail.substr(sep);
+    if (tail.size() + kGap.size() >= room) return std::string(detail);
+    const std::size_t head = std::min(sep, room - tail.size() - kGap.size());
+    return std::string(detail.substr(0, head)) + std::string(kGap) + std::string(tail);
+}
+
+std::string FolderProblem(const std::string& folder, int error) {
+    std::error_code ec;
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    if (!std::filesystem::is_directory(dir, ec)) return "folder does not exist";
+    return "folder exists but cannot be written (" + std::string(std::strerror(error)) + ")";
+}
+
+}  // namespace kez

@@ -1,0 +1,46 @@
+// The step boundary: a file error that a step lets escape becomes the system's
+// fatal error naming the file, with RunStopped set, instead of ending the program.
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <ios>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "model/context.h"
+#include "model/messages/messages.h"
+
+namespace kez {
+
+// A file that could not be opened, read or written.
+class FileError : public std::runtime_error {
+public:
+    FileError(std::string file, const std::string& what) : std::runtime_error(what), file_(std::move(file)) {}
+    const std::string& file() const { return file_; }
+
+private:
+    std::string file_;
+};
+
+// Run `step`; turn an escaping file error into ShowFatalError.
+template <class Step>
+void GuardStep(Context& ctx, Step&& step) {
+    try {
+        step();
+    } catch (const FileError& e) {
+        ShowFatalError(ctx, e.what(), e.file(), 0);
+    } catch (const std::filesystem::filesystem_error& e) {
+        ShowFatalError(ctx, e.code().message(), e.path1().string(), 0);
+    } catch (const std::ios_base::failure& e) {
+        ShowFatalError(ctx, e.what(), "", 0);
+    } catch (const std::bad_alloc&) {
+        ShowFatalErrorById(ctx, 354, 0, 0);  // "Insufficient memory to proceed!"
+    } catch (const std::exception& e) {
+        // Anything else a step lets escape stops the run cleanly instead of ending the program.
+        ShowFatalError(ctx, e.what(), "", 0);
+    }
+}
+
+}  // namespace kez

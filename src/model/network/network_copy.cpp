@@ -1,0 +1,473 @@
+// The network copy kit: buffered output, number forms, and the walk through the
+// sections of a network-format source while its copy is written.
+#include "model/network/network_copy.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "model/context.h"
+#include "model/messages/messages.h"
+#include "model/network/network_text.h"
+#include "model/text/text_format.h"
+#include "platform/line_scan.h"
+
+namespace kez {
+
+namespace {
+
+constexpr std::string_view kProblemReading = "Problem reading network file.";
+constexpr std::string_view kCannotWrite = "Cannot write file!";
+constexpr std::string_view kOwnCopy = "A network file cannot be written over itself!";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The next blank-delimited token of `text` from `pos` (empty at the end).
+std::string_view NextToken(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    const std::size_t start = pos;
+    while (pos < text.size() && !IsBlank(text[pos])) ++pos;
+    return text.substr(start, pos - start);
+}
+
+}  // namespace
+
+// ---- Buffered output ----
+
+BufferedOutput::~BufferedOutput() {
+    if (file_ != nullptr) Close();
+}
+
+bool BufferedOutput::Create(const std::string& path) {
+    if (file_ != nullptr) Close();
+    path_ = path;
+    buffer_.clear();
+    buffer_.reserve(kFlushSize + 4096);
+    failed_ = false;
+    file_ = std::fopen(path.c_str(), "wb");
+    created_ = file_ != nullptr;
+    if (file_ == nullptr) failed_ = true;
+    return file_ != nullptr;
+}
+
+void BufferedOutput::Flush() {
+    if (file_ == nullptr) {
+        failed_ = true;
+    } else if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+        failed_ = true;
+    }
+    buffer_.clear();
+}
+
+bool BufferedOutput::Close() {
+    if (file_ == nullptr) return !failed_;
+    Flush();
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
+}
+
+void BufferedOutput::Discard() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    buffer_.clear();
+    if (created_) std::remove(path_.c_str());
+    created_ = false;
+}
+
+// ---- Number forms ----
+
+void AppendLongReal(std::string& out, double x) { out += FormatDefaultReal(x, 23); }
+void AppendShortReal(std::string& out, double x) { out += FormatDefaultReal(x, 16); }
+void AppendAttributeValue(std::string& out, double x) {
+    if (x == 0) {
+        out += "0.0";
+    } else {
+        AppendLongReal(out, x);
+    }
+}
+
+double PolylineLength(int ax, int ay, const std::vector<ShapePointLine>& points, int bx, int by) {
+    double length = 0;
+    double x = ax;
+    double y = ay;
+    auto to = [&](double nx, double ny) {
+        length += std::hypot(nx - x, ny - y);
+        x = nx;
+        y = ny;
+    };
+    for (const ShapePointLine& p : points) to(p.x(), p.y());
+    to(bx, by);
+    return length;
+}
+
+// ---- The copy ----
+
+NetworkCopy::~NetworkCopy() {
+    if (!closed_) Close();
+}
+
+bool NetworkCopy::OpenTarget(const std::string& target) {
+    std::error_code ec;
+    if (!in_.file.FileName().empty() && std::filesystem::equivalent(in_.file.FileName(), target, ec)) {
+        failed_ = true;
+        ShowFatalError(ctx_, kOwnCopy, target, 0);
+        return false;
+    }
+    if (!out_.Create(target)) {
+        WriteFailure();
+        return false;
+    }
+    ctx_.files.Invalidate(target);
+    return true;
+}
+
+bool NetworkCopy::Open(const std::string& source, const std::string& target, const std::string& paired) {
+    if (!in_.file.Open(source)) {
+        failed_ = true;
+        ShowFatalError(ctx_, LoadMessage(ctx_, 3), source, 0);  // "Cannot find "
+        return false;
+    }
+    in_.data = in_.file.Data();
+    if (!paired.empty()) {
+        paired_ = true;
+        if (!pair_.file.Open(paired)) {
+            failed_ = true;
+            ShowFatalError(ctx_, LoadMessage(ctx_, 3), paired, 0);
+            return false;
+        }
+        pair_.data = pair_.file.Data();
+    }
+    return OpenTarget(target);
+}
+
+bool NetworkCopy::OpenText(std::string text, const std::string& name, const std::string& target) {
+    in_.file = TextReader::FromString(std::move(text), name);
+    in_.data = in_.file.Data();
+    return OpenTarget(target);
+}
+
+void NetworkCopy::ReadFailure(const Input& in) {
+    if (failed_) return;
+    failed_ = true;
+    ShowFatalError(ctx_, kProblemReading, in.file.FileName(), static_cast<int>(in.line));
+}
+
+void NetworkCopy::WriteFailure() {
+    if (failed_) return;
+    failed_ = true;
+    ShowFatalError(ctx_, kCannotWrite, out_.Path(), 0);
+}
+
+std::string_view NetworkCopy::TakeLine() {
+    if (failed_) return {};
+    if (in_.pos >= in_.data.size()) {
+        in_.line += 1;
+        ReadFailure(in_);
+        return {};
+    }
+    std::int64_t ignored = 0;
+    const std::string_view line = kez::TakeLine(in_.data, in_.pos, ignored);
+    in_.line += 1;
+    if (paired_) {
+        if (pair_.pos >= pair_.data.size()) {
+            pair_.line += 1;
+            ReadFailure(pair_);
+            return {};
+        }
+        pairLine_ = kez::TakeLine(pair_.data, pair_.pos, ignored);
+        pair_.line += 1;
+    }
+    return line;
+}
+
+void NetworkCopy::WriteLine(std::string_view line) {
+    if (failed_) return;
+    out_.WriteLine(line);
+    if (out_.Failed()) WriteFailure();
+}
+
+void NetworkCopy::CopyLines(long long count) {
+    for (long long k = 0; k < count && !failed_; ++k) CopyLine();
+}
+
+void NetworkCopy::CopyRest() {
+    while (!failed_ && in_.pos < in_.data.size()) {
+        std::int64_t ignored = 0;
+        WriteLine(kez::TakeLine(in_.data, in_.pos, ignored));
+        in_.line += 1;
+    }
+}
+
+double NetworkCopy::TakeValue(double* pair) {
+    const std::string_view line = TakeLine();
+    double x = 0;
+    if (!ConvertValueLine(line, x)) x = 0;
+    if (pair != nullptr) {
+        double y = 0;
+        if (!ConvertValueLine(pairLine_, y)) y = 0;
+        *pair = y;
+    }
+    return x;
+}
+
+void NetworkCopy::TakeValues(int first, int last, double* values, double* pair) {
+    for (int k = first; k <= last && !failed_; ++k) {
+        values[k] = TakeValue(pair != nullptr ? pair + k : nullptr);
+    }
+}
+
+void NetworkCopy::WriteValue(double x) {
+    if (failed_) return;
+    AppendAttributeValue(out_.Buffer(), x);
+    WriteLine({});
+}
+
+void NetworkCopy::WriteLongReal(double x) {
+    if (failed_) return;
+    AppendLongReal(out_.Buffer(), x);
+    WriteLine({});
+}
+
+void NetworkCopy::WriteShortReal(double x) {
+    if (failed_) return;
+    AppendShortReal(out_.Buffer(), x);
+    WriteLine({});
+}
+
+void NetworkCopy::TakeShapePoints(int count, std::vector<ShapePointLine>& points,
+                                  std::vector<std::string_view>* lines) {
+    points.clear();
+    if (lines != nullptr) lines->clear();
+    // Two integers a point before version 1.08; from 1.08 also longitude and
+    // latitude, and a fifth integer where the file has one.
+    const int least = version_ >= 8 ? 4 : 2;
+    for (int k = 0; k < count && !failed_; ++k) {
+        const std::string_view line = TakeLine();
+        if (failed_) return;
+        ShapePointLine p;
+        std::size_t pos = 0;
+        for (std::string_view token = NextToken(line, pos); !token.empty(); token = NextToken(line, pos)) {
+            if (p.count == static_cast<int>(p.values.size()) ||
+                !ParseNetworkInt(token, p.values[static_cast<std::size_t>(p.count)])) {
+                ReadFailure(in_);
+                return;
+            }
+            ++p.count;
+        }
+        if (p.count < least) {
+            ReadFailure(in_);
+            return;
+        }
+        if (lines != nullptr) lines->push_back(line);
+        points.push_back(p);
+    }
+}
+
+void NetworkCopy::WriteShapePoints(const std::vector<ShapePointLine>& points) {
+    for (const ShapePointLine& p : points) {
+        if (failed_) return;
+        std::string& out = out_.Buffer();
+        for (int k = 0; k < p.count; ++k) {
+            if (k > 0) out += ' ';
+            out += std::to_string(p.values[static_cast<std::size_t>(k)]);
+        }
+        WriteLine({});
+    }
+}
+
+// Caption, value, and for lines 1-9 the unit (text 9 right after the value) and
+// the count of note lines; the rest of the line after the value is kept.
+bool NetworkCopy::RewriteHeaderEntry(std::size_t captionWidth, bool unit, double& value, long long& count) {
+    const std::string_view line = TakeLine();
+    if (failed_) return false;
+    if (line.size() <= captionWidth) {
+        ReadFailure(in_);
+        return false;
+    }
+    std::size_t pos = captionWidth;
+    const std::string_view token = NextToken(line, pos);
+    const std::string_view tail = line.substr(pos);
+    if (!ParseNetworkReal(token, value)) {
+        ReadFailure(in_);
+        return false;
+    }
+    count = 0;
+    if (unit) {
+        std::size_t after = pos + std::min<std::size_t>(9, line.size() - pos);
+        const std::string_view countToken = NextToken(line, after);
+        std::int64_t n = 0;
+        if (!ParseInteger(countToken, n)) {
+            ReadFailure(in_);
+            return false;
+        }
+        count = n;
+    }
+    std::string& out = out_.Buffer();
+    out.append(line.substr(0, captionWidth));
+    out += "  ";
+    AppendLongReal(out, value);
+    out.append(tail);
+    WriteLine({});
+    return !failed_;
+}
+
+bool NetworkCopy::CopyHeader(NetworkHeader& header) {
+    header = NetworkHeader{};
+    const std::string_view tagLine = TakeLine();
+    if (failed_) return false;
+    version_ = NetworkVersionOfTag(tagLine.substr(0, 8));
+    if (version_ == 0) {
+        ReadFailure(in_);
+        return false;
+    }
+    header.version = version_;
+    WriteLine(tagLine);
+    const std::size_t caption = version_ == 9 ? 40 : 30;
+    for (int entry = 1; entry <= 10; ++entry) {
+        long long notes = 0;
+        if (!RewriteHeaderEntry(caption, entry <= 9, header.value[static_cast<std::size_t>(entry)], notes)) {
+            return false;
+        }
+        if (notes > 0) CopyLines(notes + 1);
+    }
+    if (version_ >= 6) {
+        for (int entry = 11; entry <= 14; ++entry) {
+            long long unused = 0;
+            if (!RewriteHeaderEntry(caption, false, header.value[static_cast<std::size_t>(entry)], unused)) {
+                return false;
+            }
+        }
+    }
+    for (;;) {
+        const std::string_view line = TakeLine();
+        if (failed_) return false;
+        WriteLine(line);
+        if (line.substr(0, 34) == kEndOfApplication) return !failed_;
+    }
+}
+
+RecordFlag NetworkCopy::RecordLineStart(std::string_view line, std::string_view& rest) {
+    std::string& out = out_.Buffer();
+    if (version_ < 6) {
+        const std::string_view flag = line.substr(0, 5);
+        rest = line.substr(flag.size());
+        out.append(flag);
+        if (flag == " TRUE") return RecordFlag::True;
+        if (flag == "FALSE") return RecordFlag::False;
+        return RecordFlag::Other;
+    }
+    std::size_t pos = 0;
+    const std::string_view flag = NextToken(line, pos);
+    rest = line.substr(pos);
+    int value = 0;
+    if (!ParseNetworkInt(flag, value)) {
+        ReadFailure(in_);
+        return RecordFlag::Other;
+    }
+    out.append(flag);
+    return value == 1 ? RecordFlag::True : RecordFlag::False;
+}
+
+bool NetworkCopy::RewriteRecordFields(std::string_view rest, int required, int* fields) {
+    std::string& out = out_.Buffer();
+    std::size_t pos = 0;
+    int n = 0;
+    for (std::string_view token = NextToken(rest, pos); !token.empty(); token = NextToken(rest, pos)) {
+        if (n < required && !ParseNetworkInt(token, fields[n])) {
+            ReadFailure(in_);
+            return false;
+        }
+        ++n;
+        out += ' ';
+        out.append(token);
+    }
+    if (n < required) {
+        ReadFailure(in_);
+        return false;
+    }
+    return true;
+}
+
+bool NetworkCopy::NextRecordLine(RecordFlag& flag, int required, int* fields) {
+    for (;;) {
+        const std::string_view line = TakeLine();
+        if (failed_) return false;
+        std::string_view rest;
+        const std::size_t mark = out_.Buffer().size();
+        flag = RecordLineStart(line, rest);
+        if (failed_) return false;
+        if (flag == RecordFlag::Other) {
+            // Before version 1.06 a line whose flag is neither TRUE nor FALSE is passed over alone.
+            out_.Buffer().resize(mark);
+            WriteLine(line);
+            continue;
+        }
+        const bool ok = RewriteRecordFields(rest, flag == RecordFlag::True ? required : 0, fields);
+        WriteLine({});
+        return ok && flag == RecordFlag::True && !failed_;
+    }
+}
+
+bool NetworkCopy::NextNode(NodeRecordLine& r) {
+    r = NodeRecordLine{};
+    int f[8] = {};
+    if (!NextRecordLine(r.flag, version_ == 8 || version_ == 9 ? 8 : 6, f)) return false;
+    r.X = f[0];
+    r.Y = f[1];
+    r.number = f[3];
+    r.type = f[4];
+    r.valueCount = f[5];
+    r.longitude = f[6];
+    r.latitude = f[7];
+    if (r.type < 0 || r.type > 255 || r.valueCount < 0 || r.valueCount > kMaxRecordValues) {
+        ReadFailure(in_);
+        return false;
+    }
+    return true;
+}
+
+bool NetworkCopy::NextLink(LinkRecordLine& r) {
+    r = LinkRecordLine{};
+    int f[9] = {};
+    if (!NextRecordLine(r.flag, version_ >= 6 ? 9 : 8, f)) return false;
+    r.AX = f[0];
+    r.AY = f[1];
+    r.BX = f[2];
+    r.BY = f[3];
+    r.type = f[4];
+    r.ANode = f[5];
+    r.BNode = f[6];
+    r.valueCount = f[7];
+    r.shapeCount = f[8];
+    if (r.type < 0 || r.type > 255 || r.valueCount < 0 || r.valueCount > kMaxRecordValues || r.shapeCount < 0 ||
+        r.shapeCount > kMaxShapePoints) {
+        ReadFailure(in_);
+        return false;
+    }
+    return true;
+}
+
+void NetworkCopy::Abandon() {
+    if (closed_) return;
+    closed_ = true;
+    out_.Discard();
+    if (!out_.Path().empty()) ctx_.files.Invalidate(out_.Path());
+    in_.file.Close();
+    pair_.file.Close();
+}
+
+bool NetworkCopy::Close() {
+    if (closed_) return !failed_;
+    closed_ = true;
+    if (!failed_ && out_.IsOpen() && !out_.Close()) WriteFailure();
+    if (failed_) out_.Discard();
+    if (!out_.Path().empty()) ctx_.files.Invalidate(out_.Path());
+    in_.file.Close();
+    pair_.file.Close();
+    return !failed_;
+}
+
+}  // namespace kez

@@ -1,0 +1,196 @@
+// The network copy kit: every network-format file a run writes is a copy of a
+// network file, line for line, with some values replaced. The kit walks the source
+// section by section while it writes the copy, and the writer in hand decides what
+// each record becomes.
+//
+// What a copy changes even where nothing is replaced (the documented reformatting):
+// - every line ends with CR LF;
+// - header lines 1-10 (and 11-14 from version 1.06) have their value rewritten in
+//   the long real form after the caption and two blanks; the rest of the line (unit,
+//   counts) and every other header and application line are copied as read;
+// - node and link record lines are rewritten with single blanks between their
+//   fields (the flag keeps its form: " TRUE"/"FALSE" before version 1.06, the
+//   integer from 1.06);
+// - attribute lines the writer takes as numbers are written back as the writer says
+//   (long real, "0.0" for 0, or short real); a line that is not a number reads 0;
+// - shape-point lines taken as points are written back as their integers (two,
+//   four or five a line) with single blanks between them.
+// Everything the writer copies (labels, codes, polygons) stays byte for byte.
+//
+// A paired input (the work copy that the averaging reads beside the new file) moves
+// one line for every line of the source; its line and values can be read beside the
+// source's. Reading and writing failures stop the run once, with a message that names
+// the file; every later call then does nothing.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/network/network_format.h"
+#include "platform/text_reader.h"
+
+namespace kez {
+
+struct Context;
+
+// An output file written through a buffer; every write is checked.
+class BufferedOutput {
+public:
+    BufferedOutput() = default;
+    BufferedOutput(const BufferedOutput&) = delete;
+    BufferedOutput& operator=(const BufferedOutput&) = delete;
+    ~BufferedOutput();
+
+    // Create (or empty) the file; false when it cannot be created.
+    bool Create(const std::string& path);
+    bool IsOpen() const { return file_ != nullptr; }
+    void Write(std::string_view text) {
+        buffer_.append(text);
+        if (buffer_.size() >= kFlushSize) Flush();
+    }
+    void WriteLine(std::string_view line) {
+        buffer_.append(line);
+        buffer_.append("\r\n");
+        if (buffer_.size() >= kFlushSize) Flush();
+    }
+    // The buffer itself, for writers that append numbers in place; call Written() after.
+    std::string& Buffer() { return buffer_; }
+    void Written() {
+        if (buffer_.size() >= kFlushSize) Flush();
+    }
+    // Write the rest and close; false when the file could not be created or a write failed.
+    bool Close();
+    // Close and delete the file this object created (after a failure).
+    void Discard();
+    bool Failed() const { return failed_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    static constexpr std::size_t kFlushSize = 1 << 18;
+    void Flush();
+
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string buffer_;
+    bool failed_ = false;
+    bool created_ = false;
+};
+
+// The number forms of the written lines: the long real form (23 characters), the
+// short real form (16) and the attribute form (the long form, "0.0" for 0).
+void AppendLongReal(std::string& out, double x);
+void AppendShortReal(std::string& out, double x);
+void AppendAttributeValue(std::string& out, double x);
+
+// Header values 1..14 of a network file (11..14 from version 1.06; 0 otherwise).
+struct NetworkHeader {
+    int version = 0;  // NetworkVersion of the file's tag
+    std::array<double, 15> value{};
+    double Scale() const { return value[5]; }
+};
+
+// One shape-point line: its integers (x, y, and from version 1.08 more).
+struct ShapePointLine {
+    std::array<int, 5> values{};
+    int count = 0;
+    int x() const { return values[0]; }
+    int y() const { return values[1]; }
+};
+
+// The length of the polyline from (ax, ay) through the shape points to (bx, by),
+// in network units.
+double PolylineLength(int ax, int ay, const std::vector<ShapePointLine>& points, int bx, int by);
+
+class NetworkCopy {
+public:
+    explicit NetworkCopy(Context& ctx) : ctx_(ctx) {}
+    NetworkCopy(const NetworkCopy&) = delete;
+    NetworkCopy& operator=(const NetworkCopy&) = delete;
+    ~NetworkCopy();
+
+    // Read `source` (and `paired`, when given) and create `target`. False, with the
+    // run stopped, when a file cannot be read or created, or when the target is the
+    // source itself.
+    bool Open(const std::string& source, const std::string& target, const std::string& paired = {});
+    // The same from a source in memory (`name` names it in messages).
+    bool OpenText(std::string text, const std::string& name, const std::string& target);
+    // Nothing has failed so far.
+    bool Ok() const { return !failed_; }
+    // The version tag line, the header and the application section up to and
+    // including "END OF APPLICATION"; sets the layout of the records that follow.
+    bool CopyHeader(NetworkHeader& header);
+    int Version() const { return version_; }
+
+    // The next record line of the node or link section, written back with single
+    // blanks. True for a TRUE record (its fields in `r`); false at the FALSE record
+    // that ends the section (written too) or after a failure (Ok() tells which).
+    bool NextNode(NodeRecordLine& r);
+    bool NextLink(LinkRecordLine& r);
+
+    // Lines of the source. TakeLine passes one line on (the paired input passes its
+    // own line, which PairLine then holds); CopyLine writes it unchanged.
+    std::string_view TakeLine();
+    std::string_view PairLine() const { return pairLine_; }
+    void CopyLine() { WriteLine(TakeLine()); }
+    void CopyLines(long long count);
+    // Every line up to the end of the source.
+    void CopyRest();
+    void WriteLine(std::string_view line);
+
+    // A value line as a number (0 when it is not one); `pair` gets the paired
+    // input's value of the same line.
+    double TakeValue(double* pair = nullptr);
+    // Values first..last into values[first..last] (and pair[first..last]).
+    void TakeValues(int first, int last, double* values, double* pair = nullptr);
+    // One value line in the attribute form, the long form or the short form.
+    void WriteValue(double x);
+    void WriteLongReal(double x);
+    void WriteShortReal(double x);
+
+    // Shape-point lines as points (and, when asked, the lines as read, valid until
+    // Close), and points written back.
+    void TakeShapePoints(int count, std::vector<ShapePointLine>& points,
+                         std::vector<std::string_view>* lines = nullptr);
+    void WriteShapePoints(const std::vector<ShapePointLine>& points);
+
+    // Close the files; false when anything failed (the run is then stopped and the
+    // target deleted).
+    bool Close();
+    // Close the files and delete the unfinished target (a run stopped on the way).
+    void Abandon();
+    const std::string& TargetPath() const { return out_.Path(); }
+
+private:
+    struct Input {
+        TextReader file;
+        std::string_view data;
+        std::size_t pos = 0;
+        std::int64_t line = 0;  // lines taken so far
+    };
+    bool OpenTarget(const std::string& target);
+    // A failure of the source (or its pair) at its current line; of the target.
+    void ReadFailure(const Input& in);
+    void WriteFailure();
+    bool RewriteHeaderEntry(std::size_t captionWidth, bool unit, double& value, long long& count);
+    // Tokens of the rest of a record line written with single blanks; true when the
+    // first `required` of them are integers (into fields).
+    bool RewriteRecordFields(std::string_view rest, int required, int* fields);
+    RecordFlag RecordLineStart(std::string_view line, std::string_view& rest);
+    // The next record line, rewritten: true for a TRUE record, its first `required`
+    // fields in `fields`; false at a FALSE record or a failure.
+    bool NextRecordLine(RecordFlag& flag, int required, int* fields);
+
+    Context& ctx_;
+    Input in_, pair_;
+    bool paired_ = false;
+    std::string_view pairLine_;
+    BufferedOutput out_;
+    int version_ = 0;
+    bool failed_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace kez

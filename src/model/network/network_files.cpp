@@ -1,0 +1,246 @@
+// Creating, filling and closing the files of the network read.
+#include "model/network/network_files.h"
+
+#include <cerrno>
+#include <charconv>
+#include <initializer_list>
+
+#include "model/context.h"
+#include "model/network/network_format.h"
+#include "model/network/network_state.h"
+#include "model/text/text_format.h"
+
+namespace kez {
+
+bool WorkFile::Create(const std::string& path) {
+    Close();
+    path_ = path;
+    buffer_.clear();
+    file_ = std::fopen(path.c_str(), "wb");
+    return file_ != nullptr;
+}
+
+bool WorkFile::Close() {
+    if (file_ == nullptr) return true;
+    bool ok = buffer_.empty() || std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    buffer_.clear();
+    return ok;
+}
+
+namespace {
+
+bool CreateIn(Context& ctx, WorkFile& file, const std::string& folder, const char* name, std::string& failed) {
+    const std::string path = ctx.files.Resolve(folder, name);
+    if (file.Create(path)) return true;
+    failed = path;
+    return false;
+}
+
+}  // namespace
+
+void AppendReal(std::string& out, double x) { out += FormatDefaultReal(x); }
+void AppendReal16(std::string& out, double x) { out += FormatDefaultReal(x, 16); }
+
+void AppendInt(std::string& out, long long n) {
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+    (void)ec;
+    out.append(buf, end);
+}
+
+void AppendIntWidth(std::string& out, long long n, int width) {
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+    (void)ec;
+    const auto len = static_cast<int>(end - buf);
+    if (len < width) out.append(static_cast<std::size_t>(width - len), ' ');
+    out.append(buf, end);
+}
+
+namespace {
+
+void AppendValues(std::string& out, const NetworkState& net, int first, int last) {
+    for (int k = first; k <= last; ++k) {
+        out += ' ';
+        AppendReal(out, net.AttributeValues[static_cast<std::size_t>(k)]);
+    }
+}
+
+constexpr std::string_view kFourZeros = " 0.0 0.0 0.0 0.0";
+
+}  // namespace
+
+void AppendZonalLine(std::string& out, const NetworkState& net, int x, int y) {
+    for (int k = 1; k <= kMaxRecordValues; ++k) {
+        out += ' ';
+        const double v = net.AttributeValues[static_cast<std::size_t>(k)];
+        if (net.ZoneAttributeWidths[static_cast<std::size_t>(k)] != 0) {
+            out += DoubleToString8(v);
+        } else {
+            AppendReal(out, v);
+        }
+    }
+    out += ' ';
+    AppendInt(out, x);
+    out += ' ';
+    AppendInt(out, y);
+}
+
+void AppendExternalLine(std::string& out, const NetworkState& net, const NetworkLayout& layout) {
+    if (layout.ExternalClassWide) {
+        AppendValues(out, net, 1, 4);
+        AppendValues(out, net, 12, 15);
+        AppendValues(out, net, 5, 8);
+        AppendValues(out, net, 16, 19);
+    } else {
+        AppendValues(out, net, 1, 4);
+        out += kFourZeros;
+        AppendValues(out, net, 5, 8);
+        out += kFourZeros;
+    }
+    if (net.DistrictAttributePresent) {
+        AppendValues(out, net, 10, 11);
+    } else {
+        out += " 0 0";
+    }
+}
+
+void AppendTagLine(std::string& out, const NetworkState& net, const NetworkLayout& layout) {
+    if (layout.ExternalClassWide) {
+        AppendValues(out, net, 1, 4);
+        AppendValues(out, net, 9, 12);
+        AppendValues(out, net, 5, 8);
+        AppendValues(out, net, 13, 16);
+    } else {
+        AppendValues(out, net, 1, 4);
+        out += kFourZeros;
+        AppendValues(out, net, 5, 8);
+        out += kFourZeros;
+    }
+}
+
+void AppendCycleLine(std::string& out, int node, const NetworkState& net, const NetworkLayout& layout) {
+    const auto& v = net.AttributeValues;
+    const double values[6] = {v[5],
+                              v[6],
+                              net.LinkClassExtended ? v[11] : 0.0,
+                              layout.LinkClassWide ? v[12] : 0.0,
+                              layout.LinkClassWide ? v[13] : 0.0,
+                              layout.LinkClassWide ? v[14] : 0.0};
+    AppendInt(out, node);
+    for (const double x : values) {
+        out += ' ';
+        AppendReal(out, x);
+    }
+}
+
+void ShiftShortRecordValues(NetworkState& net) {
+    auto& v = net.AttributeValues;
+    v[8] = v[6];
+    v[7] = 0;
+    v[6] = v[5];
+    v[5] = v[4];
+    v[4] = v[3];
+    v[3] = 0;
+}
+
+bool WriteControlFile(Context& ctx, double areaSizeValue, bool zonesUseIncome) {
+    const NetworkState& net = ctx.model.network;
+    const std::string folder = NormaliseFolder(ctx.run.ProjectFolder);
+    WorkFile file;
+    if (!file.Create(ctx.files.Resolve(folder, "KezContl.txt"))) return false;
+    std::string& out = file.Buffer();
+    AppendReal(out, areaSizeValue);
+    out += "\r\n";
+    out += zonesUseIncome ? "TRUE\r\n" : "FALSE\r\n";
+    AppendReal(out, net.HighwayStartHour);
+    out += "\r\n";
+    AppendReal(out, net.HighwayEndHour);
+    out += "\r\n";
+    out += net.NetworkFileName + "\r\n";
+    for (const int n : {net.CentroidCount, net.ExternalCount, net.PATagCount, net.EmploymentTagCount}) {
+        AppendInt(out, n);
+        out += "\r\n";
+    }
+    out += "Y\r\n";
+    const bool ok = file.Close();
+    ctx.files.Invalidate(folder);
+    return ok;
+}
+
+bool NodeSectionFiles::Open(Context& ctx, std::string& failed) {
+    const std::string temp = TempFolder(ctx);
+    const std::string reports = ReportsFolder(ctx);
+    const bool ok = CreateIn(ctx, Zonal, temp, "Zonal.tmp", failed) &&
+                    CreateIn(ctx, External, temp, "External.tmp", failed) &&
+                    CreateIn(ctx, Tag, temp, "Tag.tmp", failed) && CreateIn(ctx, Cycle, temp, "Cycle.tmp", failed) &&
+                    CreateIn(ctx, Demogr, temp, "Demogr.tmp", failed) &&
+                    CreateIn(ctx, Constrt, temp, "Constrt.tmp", failed) &&
+                    CreateIn(ctx, IntLabl, reports, "IntLabl.txt", failed) &&
+                    CreateIn(ctx, DistLabl, reports, "DistLabl.txt", failed);
+    ctx.files.Invalidate(temp);
+    ctx.files.Invalidate(reports);
+    return ok;
+}
+
+// Close each file; the first that fails is named in `failed`, and errno is its error.
+bool CloseAll(std::initializer_list<WorkFile*> files, std::string& failed) {
+    bool ok = true;
+    int error = 0;
+    for (WorkFile* f : files) {
+        const std::string path = f->Path();
+        if (f->Close() || !ok) continue;
+        ok = false;
+        error = errno;
+        failed = path;
+    }
+    if (!ok) errno = error;
+    return ok;
+}
+
+bool NodeSectionFiles::Close(Context& ctx, bool landUseData, std::string& failed) {
+    const int saved = errno;
+    const bool ok = CloseAll({&Zonal, &External, &Tag, &Cycle, &Demogr, &Constrt, &IntLabl, &DistLabl}, failed);
+    const int error = errno;
+    if (!landUseData) {
+        const std::string temp = TempFolder(ctx);
+        ctx.files.Remove(temp + "Demogr.tmp");
+        ctx.files.Remove(temp + "Constrt.tmp");
+    }
+    errno = ok ? saved : error;
+    return ok;
+}
+
+bool LinkSectionFiles::Open(Context& ctx, bool firstPass, std::string& failed) {
+    const std::string temp = TempFolder(ctx);
+    const std::string reports = ReportsFolder(ctx);
+    bool ok = CreateIn(ctx, GrdCountO1, temp, "GrdCountO1.tmp", failed) &&
+              CreateIn(ctx, GrdWeight, temp, "GrdWeight.tmp", failed) &&
+              CreateIn(ctx, BaseVols, temp, "BaseVols.tmp", failed) &&
+              CreateIn(ctx, Saturate, temp, "Saturate.tmp", failed) &&
+              CreateIn(ctx, Dummy, temp, "Dummy.tmp", failed) &&
+              CreateIn(ctx, DistSplt, temp, "DistSplt.tmp", failed) &&
+              CreateIn(ctx, IntTag, temp, "IntTag.tmp", failed) &&
+              CreateIn(ctx, LinkLabl, reports, "LinkLabl.txt", failed);
+    if (ok && firstPass) {
+        ok = CreateIn(ctx, Bidirect, temp, "Bidirect.tmp", failed) &&
+             CreateIn(ctx, GrdTime1, temp, "GrdTime1.tmp", failed);
+    }
+    ctx.files.Invalidate(temp);
+    ctx.files.Invalidate(reports);
+    return ok;
+}
+
+bool LinkSectionFiles::Close(Context& ctx, std::string& failed) {
+    const bool ok = CloseAll({&GrdCountO1, &GrdWeight, &Bidirect, &GrdTime1, &BaseVols, &Saturate, &Dummy, &DistSplt,
+                              &IntTag, &LinkLabl},
+                             failed);
+    const int error = errno;
+    ctx.files.Invalidate(TempFolder(ctx));
+    errno = error;
+    return ok;
+}
+
+}  // namespace kez

@@ -1,0 +1,92 @@
+// The files the network read writes beside the node and link tables: the label
+// files of the reports folder, the control file "KezContl.txt" of the project folder
+// and the work files of the temporary folder through which the later steps of a
+// pass see zones, tags, districts, intersections, counts and labels.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "model/project_paths.h"
+
+namespace kez {
+
+struct Context;
+
+// One output file: created (empty) when opened, filled in memory, written in one
+// piece when closed.
+class WorkFile {
+public:
+    WorkFile() = default;
+    WorkFile(const WorkFile&) = delete;
+    WorkFile& operator=(const WorkFile&) = delete;
+    ~WorkFile() { Close(); }
+
+    // Create the file; false (errno kept) when it cannot be created.
+    bool Create(const std::string& path);
+    bool IsOpen() const { return file_ != nullptr; }
+    // Append text, or one line ended with CR LF.
+    void Write(std::string_view text) { buffer_.append(text); }
+    void WriteLine(std::string_view line) {
+        buffer_.append(line);
+        buffer_.append("\r\n");
+    }
+    std::string& Buffer() { return buffer_; }
+    // Write what was appended and close; false when writing failed. Nothing when not open.
+    bool Close();
+    const std::string& Path() const { return path_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string buffer_;
+};
+
+// Number forms of the written lines.
+// The default real form, 23 characters: " 1.80000000000000E+0003".
+void AppendReal(std::string& out, double x);
+// The same in 16 characters.
+void AppendReal16(std::string& out, double x);
+void AppendInt(std::string& out, long long n);
+// Right-aligned in `width` characters.
+void AppendIntWidth(std::string& out, long long n, int width);
+
+struct NetworkState;
+struct NetworkLayout;
+
+// Lines of the node-section work files from the record in AttributeValues.
+// "Zonal.tmp": values 1..100 (codes where the centroid class says so), then X and Y.
+void AppendZonalLine(std::string& out, const NetworkState& net, int x, int y);
+// "External.tmp" and "Tag.tmp", narrow or wide layout.
+void AppendExternalLine(std::string& out, const NetworkState& net, const NetworkLayout& layout);
+void AppendTagLine(std::string& out, const NetworkState& net, const NetworkLayout& layout);
+// "Cycle.tmp": the node number and six signal values.
+void AppendCycleLine(std::string& out, int node, const NetworkState& net, const NetworkLayout& layout);
+// The values of a short external-station or tag record move to their long positions:
+// 8 := 6, 7 := 0, 6 := 5, 5 := 4, 4 := 3, 3 := 0.
+void ShiftShortRecordValues(NetworkState& net);
+// Write "KezContl.txt" in the project folder; false when it cannot be written.
+bool WriteControlFile(Context& ctx, double areaSizeValue, bool zonesUseIncome);
+
+// The files of the node section (temporary folder, and "IntLabl.txt" and
+// "DistLabl.txt" in the reports folder).
+struct NodeSectionFiles {
+    WorkFile Zonal, External, Tag, Cycle, Demogr, Constrt, IntLabl, DistLabl;
+    // Create them all empty; on failure `failed` names the file that could not be created.
+    bool Open(Context& ctx, std::string& failed);
+    // Close them all; without land-use data "Demogr.tmp" and "Constrt.tmp" are removed.
+    // On failure `failed` names the first file not written, and errno holds its error.
+    bool Close(Context& ctx, bool landUseData, std::string& failed);
+};
+
+// The files of the link section (temporary folder, and "LinkLabl.txt" in the reports
+// folder); "Bidirect.tmp" and "GrdTime1.tmp" only at the first pass.
+struct LinkSectionFiles {
+    WorkFile GrdCountO1, GrdWeight, Bidirect, GrdTime1, BaseVols, Saturate, Dummy, DistSplt, IntTag, LinkLabl;
+    bool Open(Context& ctx, bool firstPass, std::string& failed);
+    // As NodeSectionFiles::Close.
+    bool Close(Context& ctx, std::string& failed);
+};
+
+}  // namespace kez

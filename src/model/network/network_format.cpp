@@ -1,0 +1,127 @@
+// Version tags, record lines and link-code characters of the network format.
+#include "model/network/network_format.h"
+
+#include <array>
+
+namespace kez {
+
+int NetworkVersionOfTag(std::string_view tag) {
+    static constexpr std::array<std::pair<std::string_view, int>, 8> kTags = {{{"Vux 1.0", 1},
+                                                                              {"Vux 1.03", 3},
+                                                                              {"Vux 1.04", 4},
+                                                                              {"Vux 1.05", 5},
+                                                                              {"Vux 1.06", 6},
+                                                                              {"Vux 1.07", 7},
+                                                                              {"Vux 1.08", 8},
+                                                                              {"Vux 1.09", 9}}};
+    for (const auto& [text, version] : kTags) {
+        if (tag == text) return version;
+    }
+    return 0;
+}
+
+void SetNetworkVersionFlags(NetworkState& net, int version) {
+    net.NetworkVersion = version;
+    net.NetworkOldFormat = version >= 3 && version <= 5;
+    net.NetworkAtLeast106 = version >= 6;
+    net.NetworkAtLeast107 = version >= 7;
+    net.NetworkIs108 = version == 8;
+    net.NetworkIs109 = version == 9;
+}
+
+bool SkipToEndOfApplication(NetworkCursor& f) {
+    while (!f.Eof()) {
+        const std::string_view line = f.ReadLine();
+        if (line.substr(0, 34) == kEndOfApplication) return true;
+    }
+    return false;
+}
+
+namespace {
+
+RecordFlag ReadFlag(NetworkCursor& f, const NetworkState& net) {
+    if (net.NetworkAtLeast106) return f.ReadInt() == 1 ? RecordFlag::True : RecordFlag::False;
+    const std::string_view text = f.ReadText(5);
+    if (text == " TRUE") return RecordFlag::True;
+    if (text == "FALSE") return RecordFlag::False;
+    return RecordFlag::Other;
+}
+
+}  // namespace
+
+void ReadNodeRecordLine(NetworkCursor& f, const NetworkState& net, NodeRecordLine& r) {
+    r = NodeRecordLine{};
+    r.flag = ReadFlag(f, net);
+    if (r.flag != RecordFlag::True) return;
+    r.X = f.ReadInt();
+    r.Y = f.ReadInt();
+    (void)f.ReadInt();
+    r.number = f.ReadInt();
+    r.type = f.ReadInt();
+    r.valueCount = f.ReadInt();
+    if (net.NetworkIs108 || net.NetworkIs109) {
+        r.longitude = f.ReadInt();
+        r.latitude = f.ReadInt();
+    }
+}
+
+void ReadLinkRecordLine(NetworkCursor& f, const NetworkState& net, LinkRecordLine& r) {
+    r = LinkRecordLine{};
+    r.flag = ReadFlag(f, net);
+    if (r.flag != RecordFlag::True) return;
+    r.AX = f.ReadInt();
+    r.AY = f.ReadInt();
+    r.BX = f.ReadInt();
+    r.BY = f.ReadInt();
+    r.type = f.ReadInt();
+    r.ANode = f.ReadInt();
+    r.BNode = f.ReadInt();
+    r.valueCount = f.ReadInt();
+    if (net.NetworkAtLeast106) r.shapeCount = f.ReadInt();
+}
+
+bool IsSignCharacter(char c) {
+    switch (c) {
+        case '1':
+        case '2':
+        case '3':
+        case 'O':
+        case 'R':
+        case 'Y':
+        case 'o':
+        case 'y':
+            return true;
+        default:
+            return false;
+    }
+}
+
+FunctionalClasses FunctionalClassOfLetter(char c) {
+    switch (c) {
+        case 'F': return FunctionalClasses::Freeway;
+        case 'E': return FunctionalClasses::Expressway;
+        case 'M': return FunctionalClasses::Major;
+        case 'm': return FunctionalClasses::Minor;
+        case 'c': return FunctionalClasses::Collector;
+        case 'A': return FunctionalClasses::UserA;
+        case 'B': return FunctionalClasses::UserB;
+        case 'C': return FunctionalClasses::UserC;
+        case 'D': return FunctionalClasses::UserD;
+        case 'P': return FunctionalClasses::UserP;
+        case 'Q': return FunctionalClasses::UserQ;
+        case 'R': return FunctionalClasses::UserR;
+        default: return FunctionalClasses::Other;
+    }
+}
+
+std::string_view NumericLinkCode(long long a) {
+    static constexpr std::array<std::string_view, 10> kCodes = {"0S3OS3U", "013O13U", "023O23U", "0R3OR3U",
+                                                                "0E3OE3U", "0W3OW3U", "0D3OD3U", "0Z3OZ3U",
+                                                                "0M3OM3U", "0m3Om3U"};
+    if (a < 0) return kCodes[0];
+    const long long tens = a / 10;
+    if (tens < 0 || tens > 9) return kCodes[0];
+    return kCodes[static_cast<std::size_t>(tens)];
+}
+
+}  // namespace kez

@@ -1,0 +1,75 @@
+// The layout of a network-format file shared by the network reader and the readers
+// of written networks: the version tag and its flags, the record lines of the node
+// and link sections, and the meaning of the characters of a link code.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/network/network_state.h"
+#include "model/network/network_text.h"
+
+namespace kez {
+
+// NetworkVersion of an accepted version tag (the first 8 characters of the first
+// line): 1 for "Vux 1.0", 3..9 for "Vux 1.03" .. "Vux 1.09"; 0 for any other tag.
+int NetworkVersionOfTag(std::string_view tag);
+// Set NetworkVersion and the five version flags from a version (0 clears them all).
+void SetNetworkVersionFlags(NetworkState& net, int version);
+
+// The line that ends the application section.
+inline constexpr std::string_view kEndOfApplication = "END OF APPLICATION";
+// Pass over lines up to and including "END OF APPLICATION" (compared on the first 34
+// characters of each line). False when the data ends first.
+bool SkipToEndOfApplication(NetworkCursor& f);
+
+// Layout flags of one read derived from the entity classes beside those kept in the
+// network state.
+struct NetworkLayout {
+    bool LinkCodeIsText = false;     // the first value of a link (not type 9) is an 8-character code
+    bool LinkClassWide = false;      // link type 2 has more than 32 attributes
+    bool ExternalClassWide = false;  // node type 5 has 19 attributes or more
+};
+
+enum class RecordFlag { True, False, Other };
+
+// A record line of the node section.
+struct NodeRecordLine {
+    RecordFlag flag = RecordFlag::False;
+    int X = 0;
+    int Y = 0;
+    int number = 0;
+    int type = 0;
+    int valueCount = 0;
+    int longitude = 0;
+    int latitude = 0;
+};
+
+// A record line of the link section.
+struct LinkRecordLine {
+    RecordFlag flag = RecordFlag::False;
+    int AX = 0;
+    int AY = 0;
+    int BX = 0;
+    int BY = 0;
+    int type = 0;
+    int ANode = 0;
+    int BNode = 0;
+    int valueCount = 0;
+    int shapeCount = 0;
+};
+
+// Read a record line up to its last number (the caller checks, then passes over the
+// rest of the line with ReadLn). A FALSE record and, before version 1.06, a line
+// whose flag is neither " TRUE" nor "FALSE" read their flag only.
+void ReadNodeRecordLine(NetworkCursor& f, const NetworkState& net, NodeRecordLine& r);
+void ReadLinkRecordLine(NetworkCursor& f, const NetworkState& net, LinkRecordLine& r);
+
+// Characters that mark a sign in the control characters of a link code.
+bool IsSignCharacter(char c);
+// The facility class of the fourth character of a link code.
+FunctionalClasses FunctionalClassOfLetter(char c);
+// The seven-character code that a numeric link code a stands for (by a div 10).
+std::string_view NumericLinkCode(long long a);
+
+}  // namespace kez

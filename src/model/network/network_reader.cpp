@@ -1,0 +1,903 @@
+// The highway network reader: version tag, header, entity classes, node section,
+// link section and zone polygons, with the files written on the way and the
+// completion of the tables after the read (zone numbering, penalties, through codes).
+#include "model/network/network_reader.h"
+
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "model/context.h"
+#include "model/network/entity_classes.h"
+#include "model/messages/file_detail.h"
+#include "model/messages/history.h"
+#include "model/tables/label_tag.h"
+#include "model/messages/messages.h"
+#include "model/network/network_files.h"
+#include "model/network/network_format.h"
+#include "model/network/network_link_rules.h"
+#include "model/text/text_format.h"
+
+namespace kez {
+
+namespace {
+
+constexpr std::string_view kProblemReading = "Problem reading network file.";
+constexpr std::size_t kFatalCut = 50;
+
+std::string Cut(std::string_view s) { return std::string(s.substr(0, std::min(s.size(), kFatalCut))); }
+
+// Nearest integer, halves to even; values beyond the integer range give 0.
+long long RoundValue(double x) {
+    if (!std::isfinite(x) || std::fabs(x) > 9.0e15) return 0;
+    return RoundHalfEven(x);
+}
+
+int RoundToInt(double x) {
+    const long long r = RoundValue(x);
+    if (r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min()) return 0;
+    return static_cast<int>(r);
+}
+
+// A whole number in a piece of the start-time field (blanks around it allowed).
+bool WholeNumber(std::string_view text, int& value) { return ParseNetworkInt(Trim(text), value); }
+
+struct ZoneLabel {
+    std::string label;
+    std::uint8_t kind = 0;  // 2, 6, 12 centroids (C, G, H), 5 external station (E)
+};
+
+class NetworkReader {
+public:
+    NetworkReader(Context& ctx, TextReader& file)
+        : ctx_(ctx), net_(ctx.model.network), file_(file), f_(file.Data(), file.Position()) {}
+
+    void Run();
+
+private:
+    // Reading steps.
+    bool ReadVersionAndHeader();
+    bool ReadStartTime(std::string_view field);
+    bool ReadApplicationSection();
+    bool ReadNodeSection();
+    bool ReadLinkSection();
+    bool ReadPolygonSection();
+    bool ReadRecordAttributes(bool codeFirst, bool zoneWidths, int valueCount);
+    bool ProcessNode(int n, int type, int valueCount);
+    void FinishRead();
+
+    // Failures: close the open files and the network file, then show the message.
+    bool Check();
+    // The detail names the network file and, unless the number is the line, the line read.
+    void Fail(std::string_view message, std::string_view detail, int number, bool numberIsLine = false);
+    // A work file of the read that could not be created or written.
+    void FailWriting(const std::string& file, int error);
+    void FailById(std::uint16_t message, std::uint16_t detail, int number) {
+        Fail(LoadMessage(ctx_, message), detail ? LoadMessage(ctx_, detail) : std::string(), number);
+    }
+    void FailAtLine(std::string_view detail) { Fail(kProblemReading, detail, static_cast<int>(f_.Line()), true); }
+    bool Stopped() const { return ctx_.Stopped(); }
+
+    double& Value(int k) { return net_.AttributeValues[static_cast<std::size_t>(k)]; }
+
+    Context& ctx_;
+    NetworkState& net_;
+    TextReader& file_;
+    NetworkCursor f_;
+    NodeSectionFiles nodeFiles_;
+    LinkSectionFiles linkFiles_;
+
+    // Header values.
+    double systemThroughPenalty_ = 0;
+    double systemLeftPenalty_ = 0;
+    double systemRightOKRedPenalty_ = 0;
+    double systemRightNoRedPenalty_ = 0;
+    double incomeOrAutos_ = 0;
+    bool zonesUseIncome_ = true;
+    double areaSizeValue_ = 0;
+
+    NetworkLayout rules_;
+    std::vector<ZoneLabel> zoneLabels_;
+    std::vector<std::uint8_t> nodeSeen_;
+    // Shape-point positions of every link (1.08 and later), kept for the polygons.
+    std::vector<std::size_t> shapeStart_;
+    std::vector<VertexPoint> shapePositions_;
+};
+
+void NetworkReader::Fail(std::string_view message, std::string_view detail, int number, bool numberIsLine) {
+    std::string unused;
+    nodeFiles_.Close(ctx_, net_.LandUseData, unused);
+    linkFiles_.Close(ctx_, unused);
+    const std::string file = file_.FileName();
+    file_.Close();
+    ShowFatalError(ctx_, Cut(message), FileDetail(file, numberIsLine ? 0 : f_.Line(), Cut(detail)), number);
+}
+
+void NetworkReader::FailWriting(const std::string& file, int error) {
+    std::string unused;
+    nodeFiles_.Close(ctx_, net_.LandUseData, unused);
+    linkFiles_.Close(ctx_, unused);
+    file_.Close();
+    ShowFatalError(ctx_, kProblemReading, FileDetail(file, 0, "not written, IO error"), error);
+}
+
+bool NetworkReader::Check() {
+    if (f_.IoResult() != 0) {
+        Fail(kProblemReading, "IO error", f_.IoResult());
+        return false;
+    }
+    if (f_.Eof()) {
+        Fail(kProblemReading, "IO error", 0);
+        return false;
+    }
+    return true;
+}
+
+bool NetworkReader::ReadStartTime(std::string_view field) {
+    int hour = 0;
+    int minute = 0;
+    const auto first = field.find(':');
+    if (first == std::string_view::npos) {
+        if (!WholeNumber(field, hour)) return false;
+    } else {
+        const std::string_view rest = field.substr(first + 1);
+        const auto second = rest.find(':');
+        if (!WholeNumber(field.substr(0, first), hour) || !WholeNumber(rest.substr(0, second), minute)) return false;
+    }
+    if (hour > 0 || minute > 0) {
+        net_.ClockStartHour = hour;
+        net_.ClockStartMinute = minute;
+    }
+    return true;
+}
+
+bool NetworkReader::ReadVersionAndHeader() {
+    const std::string_view tag = f_.ReadText(8);
+    const int version = NetworkVersionOfTag(tag);
+    f_.ReadLn();
+    if (!Check()) return false;
+    if (version == 0) {
+        FailById(265, 0, 0);
+        return false;
+    }
+    SetNetworkVersionFlags(net_, version);
+    const std::size_t caption = net_.NetworkIs109 ? 40 : 30;
+
+    double header[11] = {};
+    for (int line = 1; line <= 10; ++line) {
+        f_.ReadText(caption);
+        header[line] = f_.ReadReal();
+        int count = 0;
+        if (line < 10) {
+            f_.ReadText(9);  // the unit
+            count = f_.ReadInt();
+        } else {
+            (void)f_.ReadInt();
+        }
+        f_.ReadLn();
+        if (!Check()) return false;
+        if (count > 0) {
+            for (long long k = 0; k <= count; ++k) {
+                f_.ReadLn();
+                if (!Check()) return false;
+            }
+        }
+    }
+    systemThroughPenalty_ = header[1];
+    systemLeftPenalty_ = header[2];
+    systemRightOKRedPenalty_ = header[3];
+    systemRightNoRedPenalty_ = header[4];
+    net_.Scale = header[5];
+    net_.SystemSpeed = header[6];
+    incomeOrAutos_ = header[7];
+    areaSizeValue_ = header[8];
+    net_.HighwayStartHour = header[9];
+    net_.HighwayEndHour = header[10];
+    net_.ClockStartHour = RoundToInt(net_.HighwayStartHour);
+    net_.ClockStartMinute = 0;
+
+    if (net_.NetworkAtLeast106) {
+        double extended[5] = {};
+        for (int line = 11; line <= 35; ++line) {
+            f_.ReadText(line <= 15 ? caption : 30);
+            if (line == 15) {
+                const std::string_view marks = f_.ReadText(3);
+                if (marks.size() >= 2 && marks[1] == 'T') {
+                    const std::string_view field = f_.ReadText(10);
+                    if (!ReadStartTime(field)) {
+                        FailAtLine("Start time not a whole number, line");
+                        return false;
+                    }
+                } else {
+                    (void)f_.ReadReal();
+                }
+            } else {
+                const double value = f_.ReadReal();
+                if (line <= 14) extended[line - 10] = value;
+            }
+            (void)f_.ReadInt();
+            f_.ReadLn();
+            if ((line <= 15 || line == 35) && !Check()) return false;
+        }
+        net_.BaseHVProportion = extended[1];
+        net_.HeaderCoefficientB = extended[2];
+        net_.NetworkLowryValueA = extended[3];
+        net_.NetworkLowryValueB = extended[4];
+    } else {
+        net_.BaseHVProportion = 0;
+        net_.HeaderCoefficientB = 0;
+    }
+
+    // A value beyond every integer is neither 0 nor 1 either.
+    const long long income = std::fabs(incomeOrAutos_) < 2 ? RoundValue(incomeOrAutos_) : -1;
+    if (income != 0 && income != 1) {
+        FailById(266, 0, 0);
+        return false;
+    }
+    zonesUseIncome_ = income == 0;
+    return true;
+}
+
+bool NetworkReader::ReadApplicationSection() {
+    const auto nodeClasses = std::make_unique<TEntityClass>();
+    const auto linkClasses = std::make_unique<TEntityClass>();
+    int error = 0;
+    nodeClasses->ReadClass(f_, net_.NetworkVersion, error);
+    if (error == 0) linkClasses->ReadClass(f_, net_.NetworkVersion, error);
+    if (error > 0) {
+        // The reader names the failure rather than stopping without a word.
+        Fail(kProblemReading, "Entity classes unreadable, line", static_cast<int>(f_.Line()), true);
+        return false;
+    }
+    DeriveLayoutFlags(*nodeClasses, *linkClasses, net_, rules_);
+
+    for (;;) {
+        const std::string_view line = f_.ReadText(34);
+        f_.ReadLn();
+        if (!Check()) return false;
+        if (line == kEndOfApplication) break;
+    }
+    std::string failed;
+    if (!nodeFiles_.Open(ctx_, failed)) {
+        FailWriting(failed, errno);
+        return false;
+    }
+    if (!net_.LinkClassExtended) {
+        net_.BaseHVProportion = 0;
+        net_.HeaderCoefficientB = 0;
+    }
+    return true;
+}
+
+bool NetworkReader::ReadRecordAttributes(bool codeFirst, bool zoneWidths, int valueCount) {
+    net_.AttributeValues.fill(0.0);
+    net_.CurLinkCode.clear();
+    net_.CurLabel = std::string(f_.ReadText(30));
+    f_.ReadLn();
+    if (!Check()) return false;
+    for (int i = 1; i <= valueCount; ++i) {
+        if (i == 1 && codeFirst) {
+            net_.CurLinkCode = PadRight(f_.ReadText(8), 8);
+            f_.ReadLn();
+        } else if (zoneWidths && net_.ZoneAttributeWidths[static_cast<std::size_t>(i)] > 0) {
+            const std::string code = PadRight(f_.ReadText(8), 8);
+            f_.ReadLn();
+            Value(i) = String8ToDouble(code);
+        } else {
+            double x = 0;
+            if (!ConvertValueLine(f_.ReadLine(), x)) {
+                x = 0;
+                AddHistoryLine(ctx_, "Bad numerical data in network file.");
+            }
+            Value(i) = x;
+        }
+        if (!Check()) return false;
+    }
+    // A link record without value lines has a blank code.
+    if (codeFirst) net_.CurLinkCode = PadRight(net_.CurLinkCode, 8);
+    return true;
+}
+
+bool NetworkReader::ReadNodeSection() {
+    net_.NodesRead = 0;
+    net_.CentroidCount = 0;
+    net_.ExternalCount = 0;
+    net_.PATagCount = 0;
+    net_.EmploymentTagCount = 0;
+    net_.DistrictTagCount = 0;
+    net_.ZoneCount = 0;
+    net_.SeedTagFound = false;
+    net_.SingleSeedTree = false;
+    net_.NetworkNodes.assign(1, NodeRecord{});
+    nodeSeen_.assign(1, 0);
+
+    NodeRecordLine r;
+    for (;;) {
+        // A section ends with its FALSE record, never with the end of the file.
+        if (f_.Eof()) {
+            Fail(kProblemReading, "IO error", 0);
+            return false;
+        }
+        ReadNodeRecordLine(f_, net_, r);
+        if (r.flag == RecordFlag::True || net_.NetworkAtLeast106) {
+            if (!Check()) return false;
+        }
+        if (r.flag == RecordFlag::False) {
+            f_.ReadLn();
+            break;
+        }
+        if (r.flag == RecordFlag::Other) {
+            f_.ReadLn();
+            continue;
+        }
+        if (r.number > kMaxNodeNumber) {
+            FailById(267, 53, kMaxNodeNumber);
+            return false;
+        }
+        if (r.valueCount < 0 || r.valueCount > kMaxRecordValues) {
+            FailAtLine("Value count outside 0..100, line");
+            return false;
+        }
+        if (r.type < 0 || r.type > 255) {
+            FailAtLine("Node type outside 0..255, line");
+            return false;
+        }
+        f_.ReadLn();
+        const int n = r.number;
+        if (n > 0) {
+            const auto index = static_cast<std::size_t>(n);
+            if (index >= net_.NetworkNodes.size()) {
+                net_.NetworkNodes.resize(index + 1);
+                nodeSeen_.resize(index + 1, 0);
+            }
+            if (nodeSeen_[index]) {
+                Fail(kProblemReading, "Node number repeated, line", static_cast<int>(f_.Line() - 1), true);
+                return false;
+            }
+            nodeSeen_[index] = 1;
+            net_.NodesRead += 1;
+            net_.NodeCount = net_.NodesRead;
+            NodeRecord& node = net_.NetworkNodes[index];
+            node.X = r.X;
+            node.Y = r.Y;
+            node.NodeType = static_cast<std::uint8_t>(r.type);
+            node.longitude = r.longitude;
+            node.latitude = r.latitude;
+            node.Vertices.clear();
+            node.VerticesLongLat.clear();
+            node.VertexCount = 0;
+            node.AreaWeight = 0;
+            node.ProdTime = 0;
+            node.AttrTime = 0;
+        }
+        if (!ReadRecordAttributes(false, r.type == 2 || r.type == 6, r.valueCount)) return false;
+        if (n > 0) {
+            if (!ProcessNode(n, r.type, r.valueCount)) return false;
+        }
+    }
+
+    net_.NetworkDistrictCount = net_.DistrictTagCount;
+    net_.NetworkCentroidCount = net_.CentroidCount;
+    net_.NetworkZoneCount = net_.ZoneCount;
+    // Node numbers run 1 .. NodeCount: every number up to the highest read must be there.
+    for (std::size_t k = 1; k < nodeSeen_.size(); ++k) {
+        if (!nodeSeen_[k]) {
+            Fail(kProblemReading, "Node number missing:", static_cast<int>(k));
+            return false;
+        }
+    }
+    if (net_.CentroidCount == 0) {
+        FailById(275, 0, 0);
+        return false;
+    }
+    std::string failed;
+    if (!nodeFiles_.Close(ctx_, net_.LandUseData, failed)) {
+        FailWriting(failed, errno);
+        return false;
+    }
+    return !Stopped();
+}
+
+bool NetworkReader::ProcessNode(int n, int type, int valueCount) {
+    NodeRecord& node = net_.NetworkNodes[static_cast<std::size_t>(n)];
+    std::string line;
+    switch (type) {
+        case 0:
+            FailById(270, 10, net_.NodesRead);
+            return false;
+        case 1: {
+            if (net_.LinkClassExtended) {
+                node.AreaWeight = Value(8);
+                node.ProdTime = Value(9);
+                node.AttrTime = Value(10);
+            }
+            AppendCycleLine(line, n, net_, rules_);
+            nodeFiles_.Cycle.WriteLine(line);
+            if (!net_.CurLabel.empty()) {
+                line = PadRight(net_.CurLabel, 30);
+                line += ' ';
+                AppendIntWidth(line, n, 8);
+                nodeFiles_.IntLabl.WriteLine(line);
+            }
+            PenaltyRecord& p = node.Penalties;
+            p.ThroughPenalty = Value(1) + systemThroughPenalty_;
+            p.LeftPenalty = Value(2) + systemLeftPenalty_;
+            p.RightOKRedPenalty = Value(3) + systemRightOKRedPenalty_;
+            p.RightNoRedPenalty = Value(4) + systemRightNoRedPenalty_;
+            p.Signalized = Value(5) > 0;
+            p.UTurnPermit = Value(7) > 0;
+            return true;
+        }
+        case 2:
+        case 6: {
+            net_.CentroidCount += 1;
+            node.CentroidNumber = net_.CentroidCount;
+            net_.ZoneCount += 1;
+            if (net_.ZoneCount > kMaxZones) {
+                FailById(268, 53, kMaxZones);
+                return false;
+            }
+            net_.ZoneNodeIndex[static_cast<std::size_t>(net_.CentroidCount - 1)] = n;
+            net_.ZoneIntrazonalTime[static_cast<std::size_t>(net_.CentroidCount - 1)] =
+                (type == 6 && net_.ZoneAttributeNotIncome) ? Value(9) : Value(6);
+            node.NodeType = 2;
+            std::uint8_t kind = 2;
+            if (net_.ZoneAttributeNotIncome) {
+                kind = type == 6 ? 6 : (DoubleToString8(Value(10))[0] == 'S' ? 12 : 2);
+            } else {
+                kind = type == 6 ? 12 : 2;
+            }
+            zoneLabels_.push_back({net_.CurLabel, kind});
+            if (type == 6 && !rules_.ExternalClassWide) {
+                for (int k = 13; k <= 20; ++k) Value(k) = 0;
+            }
+            AppendZonalLine(line, net_, node.X, node.Y);
+            nodeFiles_.Zonal.WriteLine(line);
+            return true;
+        }
+        case 3:
+            net_.SeedNode = n;
+            ShowStatus(ctx_, 269);
+            net_.SingleSeedTree = Value(1) == 1;
+            net_.SeedTagFound = true;
+            return true;
+        case 4:
+            if (net_.LinkClassExtended) {
+                node.AreaWeight = Value(1);
+                node.ProdTime = Value(2);
+                node.AttrTime = Value(3);
+            }
+            return true;
+        case 5:
+            net_.ExternalCount += 1;
+            if (net_.ExternalCount > kMaxExternals) {
+                FailById(271, 53, kMaxExternals);
+                return false;
+            }
+            net_.ZoneCount += 1;
+            if (net_.ZoneCount > kMaxZones) {
+                FailById(272, 53, kMaxZones);
+                return false;
+            }
+            net_.ZoneNodeIndex[static_cast<std::size_t>(kExternalCells - 1 + net_.ExternalCount)] = n;
+            if (valueCount < 9) ShiftShortRecordValues(net_);
+            AppendExternalLine(line, net_, rules_);
+            nodeFiles_.External.WriteLine(line);
+            zoneLabels_.push_back({net_.CurLabel, 5});
+            node.NodeType = 2;
+            return true;
+        case 7:
+            net_.PATagCount += 1;
+            if (net_.PATagCount > kMaxZones) {
+                FailById(273, 53, kMaxZones);
+                return false;
+            }
+            net_.ZoneNodeIndex[static_cast<std::size_t>(kPATagCells - 1 + net_.PATagCount)] = n;
+            if (valueCount < 8) ShiftShortRecordValues(net_);
+            AppendTagLine(line, net_, rules_);
+            nodeFiles_.Tag.WriteLine(line);
+            return true;
+        case 8:
+            net_.DistrictTagCount += 1;
+            if (net_.DistrictTagCount > kMaxZones) {
+                FailById(274, 53, kMaxZones);
+                return false;
+            }
+            if (valueCount > 5) net_.LandUseData = true;
+            net_.ZoneNodeIndex[static_cast<std::size_t>(kDistrictCells - 1 + net_.DistrictTagCount)] = n;
+            nodeFiles_.DistLabl.WriteLine(net_.CurLabel);
+            for (int k = 1; k <= 6; ++k) {
+                line += ' ';
+                AppendReal(line, Value(k));
+            }
+            nodeFiles_.Demogr.WriteLine(line);
+            return true;
+        case 9:
+            net_.EmploymentTagCount += 1;
+            if (net_.EmploymentTagCount > kMaxZones) {
+                FailById(411, 0, 0);
+                return false;
+            }
+            net_.EmploymentTagNodes.push_back(n);
+            for (int k = 1; k <= 11; ++k) {
+                line += ' ';
+                AppendReal16(line, Value(k));
+            }
+            nodeFiles_.Constrt.WriteLine(line);
+            return true;
+        case 10:
+            node.NodeType = 4;
+            node.AreaWeight = 0;
+            node.ProdTime = 0;
+            node.AttrTime = 0;
+            return true;
+        default:
+            return true;
+    }
+}
+
+bool NetworkReader::ReadLinkSection() {
+    std::string failed;
+    const bool firstPass = ctx_.params.EquilibriumIter == ctx_.run.RemainingPasses;
+    if (!linkFiles_.Open(ctx_, firstPass, failed)) {
+        FailWriting(failed, errno);
+        return false;
+    }
+    net_.LinksRead = 0;
+    net_.LinkTimeSlots = LinkTimeSlotsOfRun(ctx_);
+    net_.NetworkLinks.clear();
+    // A link record takes at least about 60 characters of the file.
+    net_.NetworkLinks.reserve(std::min<std::size_t>(kMaxLinks + 1, file_.Data().size() / 60 + 2));
+    net_.NetworkLinks.emplace_back();
+    net_.NetworkLinks[0].TimeAB.assign(static_cast<std::size_t>(net_.LinkTimeSlots), 0.0);
+    net_.NetworkLinks[0].TimeBA.assign(static_cast<std::size_t>(net_.LinkTimeSlots), 0.0);
+    net_.DistrictLinkCount = 0;
+    shapeStart_.assign(1, 0);
+    shapePositions_.clear();
+    const bool positions = net_.NetworkIs108 || net_.NetworkIs109;
+    std::vector<ShapePointRecord> shapes;
+    LinkContext link{ctx_, net_, rules_, linkFiles_, firstPass};
+
+    LinkRecordLine r;
+    for (;;) {
+        // A section ends with its FALSE record, never with the end of the file.
+        if (f_.Eof()) {
+            Fail(kProblemReading, "IO error", 0);
+            return false;
+        }
+        ReadLinkRecordLine(f_, net_, r);
+        if (r.flag == RecordFlag::True || net_.NetworkAtLeast106) {
+            if (!Check()) return false;
+        }
+        if (r.flag != RecordFlag::True) {
+            f_.ReadLn();
+            if (r.flag == RecordFlag::Other) continue;
+            // From version 1.06 the zone polygons follow: the file goes on.
+            if (net_.NetworkAtLeast106 && f_.Eof()) {
+                Fail(kProblemReading, "IO error", 0);
+                return false;
+            }
+            break;
+        }
+        if (r.valueCount < 0 || r.valueCount > kMaxRecordValues) {
+            FailAtLine("Value count outside 0..100, line");
+            return false;
+        }
+        if (r.shapeCount < 0 || r.shapeCount > kMaxShapePoints) {
+            FailAtLine("Shape points outside 0..19999, line");
+            return false;
+        }
+        if (r.type < 0 || r.type > 255) {
+            FailAtLine("Link type outside 0..255, line");
+            return false;
+        }
+        const bool stored = r.ANode >= 1;
+        if (stored && (r.ANode > net_.NodeCount || r.BNode < 1 || r.BNode > net_.NodeCount)) {
+            FailAtLine("Link end is not a node, line");
+            return false;
+        }
+        f_.ReadLn();
+        if (stored) {
+            net_.LinksRead += 1;
+            net_.LinkCount = net_.LinksRead;
+            if (net_.LinksRead > kMaxLinks) {
+                net_.LinkCount = net_.LinksRead - 1;
+                FailById(276, 53, kMaxLinks);
+                return false;
+            }
+            LinkRecord& rec = net_.NetworkLinks.emplace_back();
+            rec.TimeAB.assign(static_cast<std::size_t>(net_.LinkTimeSlots), 0.0);
+            rec.TimeBA.assign(static_cast<std::size_t>(net_.LinkTimeSlots), 0.0);
+            rec.ANode = r.ANode;
+            rec.BNode = r.BNode;
+            rec.LinkType = static_cast<std::uint8_t>(r.type);
+        }
+        if (!ReadRecordAttributes(rules_.LinkCodeIsText && r.type != 9, false, r.valueCount)) return false;
+        shapes.resize(static_cast<std::size_t>(r.shapeCount) + 2);
+        for (int k = 1; k <= r.shapeCount; ++k) {
+            ShapePointRecord& p = shapes[static_cast<std::size_t>(k)];
+            p.x = f_.ReadInt();
+            p.y = f_.ReadInt();
+            if (positions) {
+                p.longitude = f_.ReadInt();
+                p.lat = f_.ReadInt();
+            }
+            if (!Check()) return false;
+            f_.ReadLn();
+        }
+        if (stored && positions) {
+            for (int k = 1; k <= r.shapeCount; ++k) {
+                const ShapePointRecord& p = shapes[static_cast<std::size_t>(k)];
+                shapePositions_.push_back({p.longitude, p.lat});
+            }
+            shapeStart_.push_back(shapePositions_.size());
+        } else if (stored) {
+            shapeStart_.push_back(shapePositions_.size());
+        }
+        if (!net_.CurLabel.empty()) {
+            const int tag = LabelTagCode(net_.CurLabel);
+            if (tag == 2 || tag == 3) net_.SelectLinksPresent = true;
+            if (stored) {
+                std::string line = PadRight(net_.CurLabel, 30);
+                line += ' ';
+                AppendIntWidth(line, net_.LinksRead, 8);
+                linkFiles_.LinkLabl.WriteLine(line);
+            }
+        }
+        if (!stored) continue;
+        LinkRecord& rec = net_.NetworkLinks.back();
+        rec.NShapes = r.shapeCount;
+        LinkFailure failure;
+        if (!ProcessLink(link, net_.LinksRead, r.type, shapes, failure)) {
+            Fail(LoadMessage(ctx_, failure.message),
+                 (failure.detail ? LoadMessage(ctx_, failure.detail) : std::string()) + failure.detailSuffix,
+                 failure.number);
+            return false;
+        }
+        if (Stopped()) return false;
+    }
+
+    if (!linkFiles_.Close(ctx_, failed)) {
+        FailWriting(failed, errno);
+        return false;
+    }
+    net_.SelectLinksPresent = net_.SelectLinksPresent && ctx_.params.Select == 'Y';
+    return true;
+}
+
+bool NetworkReader::ReadPolygonSection() {
+    if (net_.NetworkVersion < 4) return true;
+    for (int k = 0; k < 3; ++k) {
+        if (!f_.Eof()) f_.ReadLn();
+    }
+    const bool positions = net_.NetworkIs108 || net_.NetworkIs109;
+    std::unordered_map<std::uint64_t, int> firstLinkOf;  // (A, B) -> first link, built when needed
+    bool mapBuilt = false;
+    while (!f_.Eof()) {
+        const int zoneNode = f_.ReadInt();
+        if (zoneNode == 0 && f_.IoResult() == 0) break;
+        for (int k = 0; k < 8; ++k) (void)f_.ReadInt();
+        const int count = f_.ReadInt();
+        const int extraLine = net_.NetworkAtLeast107 ? f_.ReadInt() : 0;
+        if (f_.IoResult() != 0) {
+            Check();
+            return false;
+        }
+        if (zoneNode > net_.NodeCount) {
+            FailAtLine("Polygon node is not a node, line");
+            return false;
+        }
+        if (count < 0) {
+            FailAtLine("Polygon vertex count negative, line");
+            return false;
+        }
+        f_.ReadLn();
+        vertexarray vertices;
+        vertexarray longLat;
+        for (int i = 0; i < count; ++i) {
+            if (f_.Eof()) {
+                Fail(kProblemReading, "IO error", 0);
+                return false;
+            }
+            const int ref = f_.ReadInt();
+            VertexPoint v{f_.ReadInt(), f_.ReadInt()};
+            VertexPoint position{};
+            if (ref >= 1) {
+                if (ref > net_.NodeCount) {
+                    FailAtLine("Polygon node is not a node, line");
+                    return false;
+                }
+                const NodeRecord& at = net_.NetworkNodes[static_cast<std::size_t>(ref)];
+                position = {at.longitude, at.latitude};
+            } else {
+                const int a = f_.ReadInt();
+                const int b = f_.ReadInt();
+                const int shape = f_.ReadInt();
+                for (int k = 0; k < 4; ++k) (void)f_.ReadInt();
+                if (positions) {
+                    if (!mapBuilt) {
+                        for (int l = net_.LinksRead; l >= 1; --l) {
+                            const LinkRecord& lr = net_.NetworkLinks[static_cast<std::size_t>(l)];
+                            firstLinkOf[(static_cast<std::uint64_t>(static_cast<std::uint32_t>(lr.ANode)) << 32) |
+                                        static_cast<std::uint32_t>(lr.BNode)] = l;
+                        }
+                        mapBuilt = true;
+                    }
+                    const auto it = firstLinkOf.find((static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) |
+                                                     static_cast<std::uint32_t>(b));
+                    if (it != firstLinkOf.end()) {
+                        const auto l = static_cast<std::size_t>(it->second);
+                        const int shapesOfLink = net_.NetworkLinks[l].NShapes;
+                        if (shapesOfLink > 0) {
+                            if (shape < 0 || shape >= shapesOfLink) {
+                                FailAtLine("Polygon vertex outside its link, line");
+                                return false;
+                            }
+                            position = shapePositions_[shapeStart_[l - 1] + static_cast<std::size_t>(shape)];
+                        }
+                    }
+                }
+            }
+            if (f_.IoResult() != 0) {
+                Check();
+                return false;
+            }
+            f_.ReadLn();
+            vertices.push_back(v);
+            longLat.push_back(net_.NetworkAtLeast107 ? position : VertexPoint{});
+        }
+        if (extraLine == 1) f_.ReadLn();
+        if (zoneNode > 0) {
+            NodeRecord& node = net_.NetworkNodes[static_cast<std::size_t>(zoneNode)];
+            node.VertexCount = count;
+            node.Vertices = std::move(vertices);
+            node.VerticesLongLat = std::move(longLat);
+        }
+    }
+    return true;
+}
+
+void NetworkReader::FinishRead() {
+    file_.Close();
+    std::vector<VertexPoint>().swap(shapePositions_);
+    std::vector<std::size_t>().swap(shapeStart_);
+    if (net_.LinksRead == 0) {
+        ShowFatalError(ctx_, LoadMessage(ctx_, 280), "", 0);
+        return;
+    }
+    net_.LandUseData = net_.LandUseData && ctx_.params.DoLandUse == 'Y';
+    AddHistoryLine(ctx_, LoadMessage(ctx_, net_.LandUseData ? 422 : 423));
+    if (!WriteControlFile(ctx_, areaSizeValue_, zonesUseIncome_)) {
+        ShowFatalError(ctx_, kProblemReading, FileDetail(ProjectFilePath(ctx_, "KezContl.txt"), 0, "not written, IO error"), errno);
+        return;
+    }
+    const std::string temp = TempFolder(ctx_);
+    if (ctx_.files.Exists(temp + "GrdCount1.tmp")) ctx_.files.Remove(temp + "GrdCount1.tmp");
+    if (!ctx_.files.Rename(temp + "GrdCountO1.tmp", temp + "GrdCount1.tmp")) {
+        ShowFatalError(ctx_, kProblemReading, FileDetail(temp + "GrdCount1.tmp", 0, "not written, IO error"), errno);
+        return;
+    }
+    // "NodeLabl.txt": the centroids in reading order, then the external stations.
+    WorkFile labels;
+    const std::string reports = ReportsFolder(ctx_);
+    if (!labels.Create(ctx_.files.Resolve(reports, "NodeLabl.txt"))) {
+        ShowFatalError(ctx_, kProblemReading, FileDetail(labels.Path(), 0, "not written, IO error"), errno);
+        return;
+    }
+    for (const bool externals : {false, true}) {
+        for (const ZoneLabel& z : zoneLabels_) {
+            if ((z.kind == 5) != externals) continue;
+            const char letter = z.kind == 5 ? 'E' : z.kind == 6 ? 'G' : z.kind == 12 ? 'H' : 'C';
+            std::string line(1, letter);
+            line += ' ';
+            line += z.label;
+            labels.WriteLine(line);
+        }
+    }
+    if (!labels.Close()) {
+        ShowFatalError(ctx_, kProblemReading, FileDetail(labels.Path(), 0, "not written, IO error"), errno);
+        return;
+    }
+    ctx_.files.Invalidate(reports);
+
+    // The external stations become the zones after the centroids.
+    for (int k = 1; k <= net_.ExternalCount; ++k) {
+        net_.CentroidCount += 1;
+        if (net_.CentroidCount > kMaxZones) {
+            ShowFatalErrorById(ctx_, 257, 53, kMaxZones);
+            return;
+        }
+        const int node = net_.ZoneNodeIndex[static_cast<std::size_t>(kExternalCells - 1 + k)];
+        net_.ZoneNodeIndex[static_cast<std::size_t>(net_.CentroidCount - 1)] = node;
+        net_.NetworkNodes[static_cast<std::size_t>(node)].CentroidNumber = net_.CentroidCount;
+        net_.ZoneIntrazonalTime[static_cast<std::size_t>(net_.CentroidCount - 1)] = 0;
+    }
+
+    for (int n = 1; n <= net_.NodesRead; ++n) {
+        const NodeRecord& node = net_.NetworkNodes[static_cast<std::size_t>(n)];
+        if (node.NodeType != 1) continue;
+        const PenaltyRecord& p = node.Penalties;
+        const std::uint16_t message = p.ThroughPenalty < 0      ? 258
+                                      : p.LeftPenalty < 0       ? 259
+                                      : p.RightOKRedPenalty < 0 ? 260
+                                      : p.RightNoRedPenalty < 0 ? 261
+                                                                : 0;
+        if (message != 0) {
+            ShowFatalErrorById(ctx_, message, 10, n);
+            return;
+        }
+    }
+
+    for (int l = 1; l <= net_.LinksRead; ++l) {
+        LinkRecord& link = net_.NetworkLinks[static_cast<std::size_t>(l)];
+        if (link.ThroughCode != 0) continue;
+        const NodeRecord& a = net_.NetworkNodes[static_cast<std::size_t>(link.ANode)];
+        const NodeRecord& b = net_.NetworkNodes[static_cast<std::size_t>(link.BNode)];
+        if (a.X == b.X) {
+            link.ThroughCode = 1;
+        } else if (a.Y == b.Y) {
+            link.ThroughCode = 2;
+        } else {
+            const double slope = (static_cast<double>(a.Y) - b.Y) / (static_cast<double>(b.X) - a.X);
+            link.ThroughCode = slope > 0 ? 3 : 4;
+        }
+    }
+    net_.NetworkNodes.resize(static_cast<std::size_t>(net_.NodeCount) + 1);
+}
+
+void NetworkReader::Run() {
+    // Clear the properties of the previous read.
+    net_.LandUseData = false;
+    net_.ExternalClassExtended = false;
+    net_.FunctionalClassPresent = false;
+    net_.MeteredRampsPresent = false;
+    net_.ZoneClassExtended = false;
+    net_.SelectLinksPresent = false;
+    net_.ZoneAttributeNotIncome = false;
+    net_.DistrictAttributePresent = false;
+    net_.LinkClassExtended = false;
+    net_.CapacityChangePresent = false;
+    net_.NodeCount = -1;
+    net_.LinkCount = -1;
+    const double valTime = ctx_.params.ValTimeLU;
+    net_.LinkTimeFactor = valTime != 0 ? 1 + ctx_.params.AutoCostRate / valTime : 1;
+    net_.ZoneNodeIndex.assign(kZoneNodeIndexCells, 0);
+    net_.ZoneIntrazonalTime.assign(kMaxZones, 0.0);
+    net_.EmploymentTagNodes.clear();
+    net_.ZoneAttributeWidths.fill(0);
+    if (Stopped()) {
+        file_.Close();
+        return;
+    }
+    if (!ReadVersionAndHeader()) return;
+    if (!ReadApplicationSection()) return;
+    if (!ReadNodeSection()) return;
+    if (!ReadLinkSection()) return;
+    if (!ReadPolygonSection()) return;
+    FinishRead();
+}
+
+}  // namespace
+
+void ReadNetworkFile(Context& ctx, TextReader& file) {
+    ctx.model.network.NetworkFileName = file.FileName();
+    NetworkReader reader(ctx, file);
+    reader.Run();
+}
+
+void ReadNetworkFile(Context& ctx) { ReadNetworkFile(ctx, ctx.model.network.NetworkFile); }
+
+void ReadNetworkFile(Context& ctx, const std::string& path) {
+    TextReader& file = ctx.model.network.NetworkFile;
+    const std::string resolved = ctx.files.Resolve(path);
+    if (!file.Open(resolved)) {
+        file.Close();
+        ShowFatalError(ctx, kProblemReading, resolved, 0);
+        return;
+    }
+    ReadNetworkFile(ctx, file);
+}
+
+}  // namespace kez

@@ -1,0 +1,97 @@
+// Run-start refusal of run-critical parameter values.
+#include "model/parameter_checks.h"
+
+#include <charconv>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "model/messages/messages.h"
+#include "platform/files.h"
+#include "model/project_paths.h"
+
+namespace kez {
+namespace {
+
+constexpr std::uint16_t kIllegalValues = 355;  // "Illegal values."
+
+bool Refuse(Context& ctx, const char* key, const std::string& value) {
+    ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues), std::string(key) + " = " + value, 0);
+    return false;
+}
+
+// A flag as the detail shows it: the character, nothing for a blank or none.
+std::string FlagText(char flag) { return static_cast<unsigned char>(flag) > ' ' ? std::string(1, flag) : std::string(); }
+
+// The refinement seeds from class 1's vehicle trip table: the pass's "AutoTrip.tmp"
+// at the first pass and the averaged "Table.bin" at later ones. Without AverageTable
+// 'Y' no "Table.bin" is written and "AutoTrip.tmp" is deleted after the loading
+// unless Intermediate is 'Y' (or a run without passes exports it, CascadeTable 'A').
+// Method B of a single-period run, another refined class and, in a time-interval
+// run, the methods other than L, S and W do not read the table.
+bool RefinementLacksItsTable(const ParameterStore& p) {
+    if (p.TableRefine == 'N' || p.AverageTable == 'Y' || p.RefineClass != 1) return false;
+    const char m = p.TableRefine;
+    if (p.DoDynamics == 'Y' ? (m != 'L' && m != 'S' && m != 'W') : m == 'B') return false;
+    // The passes that refine: the only pass of a run without passes, every pass but
+    // the last of the others (none when EquilibriumIter is negative).
+    const int n = p.EquilibriumIter;
+    if (n < 0) return false;
+    const bool laterPassRefines = n >= 2;
+    const bool firstPassKeepsTable = p.Intermediate == 'Y' || (n == 0 && p.CascadeTable == 'A');
+    return laterPassRefines || !firstPassKeepsTable;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(a, b, ec);
+    return ec ? NormaliseFolder(a) == NormaliseFolder(b) : same;
+}
+
+// Switches that a run cannot carry out together, or that give a class nothing.
+bool CheckRunSwitches(Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    // Class 1 has no free-flow paths of its own: its times would be zero on every pass.
+    if (p.ClassDynamicPaths[1] == 'F') return Refuse(ctx, "ClassDynamicPaths[1]", "F");
+    if (RefinementLacksItsTable(p)) {
+        return Refuse(ctx, "TableRefine", FlagText(p.TableRefine) + ", AverageTable = " + FlagText(p.AverageTable));
+    }
+    // The run writes its direction splits "AddSplits.txt" into the reports folder;
+    // with AddSplits 'Y' it reads the user's file of that name from the project folder.
+    if (p.AddSplits == 'Y' && SameFolder(ReportsFolder(ctx), NormaliseFolder(ctx.run.ProjectFolder))) {
+        // The folder last: a long one is cut at the end of the box.
+        return Refuse(ctx, "AddSplits", "Y: the run's \"AddSplits.txt\" would replace the input; Mask = \"" + p.Mask + "\"");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool RefuseParameter(Context& ctx, const char* key, int value) { return Refuse(ctx, key, std::to_string(value)); }
+
+// The shortest text that reads back as the value.
+bool RefuseParameter(Context& ctx, const char* key, double value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return Refuse(ctx, key, ec == std::errc() ? std::string(text, end) : std::string("?"));
+}
+
+bool CheckRunParameters(Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    // The workers are sized from MaxThreads - 1 (at least the calling thread).
+    if (p.MaxThreads < 1 || p.MaxThreads > 64) return RefuseParameter(ctx, "MaxThreads", p.MaxThreads);
+    // The per-interval tables hold 255 intervals.
+    if (p.NumberOfIntervals < 1 || p.NumberOfIntervals > 255)
+        return RefuseParameter(ctx, "NumberOfIntervals", p.NumberOfIntervals);
+    // The pass count: -1 is the run's own mark of a fresh start, so a negative
+    // count would start afresh at every pass and look for files no pass wrote.
+    if (p.EquilibriumIter < 0) return RefuseParameter(ctx, "EquilibriumIter", p.EquilibriumIter);
+    // Interval times divide by the interval length.
+    if (p.IntervalMinutes < 1) return RefuseParameter(ctx, "IntervalMinutes", p.IntervalMinutes);
+    // Every computed link time divides by the link's speed times this multiplier;
+    // the key has no default, so a "Param.txt" without it holds 0.
+    if (!(p.ActualSpeedMultiplier > 0)) return RefuseParameter(ctx, "ActualSpeedMultiplier", p.ActualSpeedMultiplier);
+    return CheckRunSwitches(ctx);
+}
+
+}  // namespace kez

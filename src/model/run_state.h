@@ -1,0 +1,132 @@
+// Process-wide state of a run: the stop flag, the pass and interval counters,
+// thread counts, progress, the run's folders and names, and the History log.
+// Written on the thread that runs the model; worker threads only read it,
+// apart from RunStopped, which any thread may set, and FirstFatal, which any
+// thread may fill under its lock.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "assign/network/loaded_network_state.h"
+#include "assign/loading/loading_state.h"
+#include "intersections/delay_methods.h"
+#include "model/destroy_list.h"
+#include "run/model_steps.h"
+#include "run/project/user_hooks.h"
+#include "model/pass_state.h"
+
+namespace kez {
+
+// The first fatal error of a project run, kept for the History line that the
+// run's end writes before "Terminated". Any thread may keep it (under Lock);
+// the run's own thread opens the record when a project run starts and takes
+// it at the run's end.
+struct FatalRecord {
+    std::mutex Lock;
+    bool Open = false;  // a project run is under way and has not written its end line
+    bool Kept = false;
+    std::string Line;   // "[Terminating] " and the message with its detail, on one line
+};
+
+// The six folders of a run.
+enum class DirectoryType { Report, Temp, Param, Cascad, AddV, AddT };
+
+struct RunState {
+    // Cleared when a Run command starts; set by Stop, a hook answering False,
+    // every fatal error and StopRun. Every step tests it before it starts and
+    // between work items.
+    std::atomic<bool> RunStopped{false};
+
+    int RemainingPasses = -1;
+    bool DynamicRun = false;
+    int IntervalCount = 1;
+    int CurrentInterval = 0;
+    int ProcessorCount = 1;
+    // Tests: the processor count RunProject takes instead of the machine's (0: the machine's).
+    int ProcessorCountOverride = 0;
+    int ThreadCount = 0;
+    int PathThreadCount = 0;
+    // The lock of the threaded step in hand, around its shared to-do flags and counters.
+    std::mutex ThreadLock;
+    // Progress units done and in total; the bar shows ProgressDone * 100 / ProgressTotal.
+    std::int64_t ProgressDone = 0;
+    std::int64_t ProgressTotal = 0;
+    bool TransitRequired = false;
+    bool TransitModelled = false;
+    // Classes [1..10] with path times of their own in this run, and classes that pause en route.
+    std::array<bool, 11> ClassOwnTimes{};
+    std::array<bool, 11> ClassPauses{};
+    // Set when the class split wrote its table file in this pass.
+    bool ClassSplitsWritten = false;
+
+    // Consumed work files that later steps still read: deleted when the project
+    // run ends, stopped or not (DeleteAtRunEnd, run/run_end_files.h).
+    std::vector<std::string> RunEndDeletions;
+
+    // The allocation registry of the run; ReleaseAll at the end of every project run.
+    TDestroyList RunDestroyList;
+    // What the pass preparation and the main sequence of a pass build.
+    PassState pass;
+    // What the writers of loaded networks keep across passes, and the services they call.
+    LoadedNetworkState loadedNetwork;
+    // What the class loading keeps between its calls of a pass.
+    LoadingState loading;
+
+    // Folders end with the separator. The other folders and names of a run
+    // (Mask, IntermediateMask, HighwayName, CascadeDirectory, ...) are keys of
+    // "Param.txt" and live in the parameter store.
+    std::string ProjectFolder;
+    std::string StartFolder;
+
+    // The History log: the file ("History.txt" of the reports folder, assigned
+    // when a Run command starts; empty outside a run) and the memo of the History box.
+    std::string HistoryFile;
+    std::deque<std::string> HistoryMemo;
+    std::size_t HistoryMemoLength = 0;  // text length of the memo, line breaks included
+    // The first fatal error of the project run in hand (model/messages.h).
+    FatalRecord FirstFatal;
+    // What the last load of "Param.txt" passed over or misread ("Param.txt line 12
+    // ignored: unknown key EquilibrumIter"): History lines of the next run, after
+    // "Parameters from: ". Dropped when "Param.txt" is written anew.
+    std::vector<std::string> ParameterFileFindings;
+
+    // Run control (start-up, cascades, passes).
+    bool AutoRun = false;            // automatic mode from the command line
+    bool ParametersMissing = false;  // the last parameter load failed; Run does nothing
+    // Why the last parameter load failed: the file or folder at fault and what is
+    // wrong with it ("/project/HCM9-7.txt line 3: unreadable number"); empty after a load.
+    std::string ParametersProblem;
+    bool ClassesDefined = false;     // some ClassList entry 1..10 is not '-' (set at every run start)
+    std::array<bool, 256> AddATripsExists{};  // [1..255], cleared at every run start
+    bool ClassVolumesAllocated = false;  // the main sequence took the class volume blocks this pass
+    bool SelectZonesPresent = false;
+    bool MovementsWritten = false;
+    bool FreeFlowPathClass = false;      // some defined class 2..10 builds paths on free-flow times
+    // The Run command ended stopped: a run of it ended "Terminated", or the command
+    // itself stopped (no run log, a cascade folder refused). Hooks that clear
+    // RunStopped afterwards do not change it.
+    bool RunCommandTerminated = false;
+
+    // The file conversion tool's controls between showings (not saved).
+    int ConversionSelection = 0;
+    int ConversionInterval = 0;
+    int ConversionThirdModeClass = 0;
+    double ConversionMinimumValue = 1.0;
+    int ConversionDecimalPlaces = 1;
+    bool ConversionRemoveZeros = true;
+
+    // Every model step the drivers call goes through this table (tests put recorders in it).
+    ModelSteps Steps;
+    // The intersection methods the delay driver dispatches to (tests put recorders in it).
+    IntersectionMethods DelayMethods;
+    // The user hook library; without one every hook answers True.
+    UserHooks Hooks;
+};
+
+}  // namespace kez

@@ -1,0 +1,231 @@
+#include "model/tables/labelled_table.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "model/context.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/text/number_reader.h"
+#include "model/messages/step_guard.h"
+
+namespace kez {
+
+TableKeyword KeywordOf(std::string_view line) {
+    if (line.starts_with("END OF ROWS")) return TableKeyword::EndOfRows;
+    if (line.starts_with("END OF COLUMNS")) return TableKeyword::EndOfColumns;
+    if (line.starts_with("END OF TABLES")) return TableKeyword::EndOfTables;
+    return TableKeyword::None;
+}
+
+std::string_view LabelOf(std::string_view line) { return line.substr(0, std::min(line.size(), kLabelLength)); }
+
+std::string TrimLabel(std::string_view label) {
+    label = LabelOf(label);
+    const auto last = label.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string() : std::string(label.substr(0, last + 1));
+}
+
+bool SplitNumberedLabel(std::string_view line, std::string_view& label, std::int64_t& number) {
+    label = LabelOf(line);
+    number = 0;
+    std::string_view rest = line.substr(label.size());
+    const auto first = rest.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return false;
+    rest = rest.substr(first);
+    rest = rest.substr(0, rest.find_last_not_of(" \t") + 1);
+    return ParseInteger(rest, number);
+}
+
+void ReadNumberedLabels(const std::string& path, const std::function<void(std::string_view, std::int64_t)>& take) {
+    TextReader in;
+    if (!in.Open(path)) throw FileError(path, "Cannot find " + path);
+    std::string line;
+    while (in.ReadLine(line)) {
+        if (line.empty()) continue;
+        std::string_view label;
+        std::int64_t number = 0;
+        if (!SplitNumberedLabel(line, label, number)) throw FileError(path, "Problem reading " + path);
+        take(label, number);
+    }
+}
+
+int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& classList) {
+    constexpr std::size_t kFirst = 11;  // character 12
+    const std::string_view label = LabelOf(endOfRowsLine);
+    if (label.size() <= kFirst) return 1;
+    const std::string_view marks = label.substr(kFirst);
+    for (int k = 2; k <= 10; ++k) {
+        const char letter = classList[k];
+        if (letter >= 'A' && letter <= 'Z' && marks.find(letter) != std::string_view::npos) return k;
+    }
+    return 1;
+}
+
+namespace {
+
+std::string ShortReal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+}  // namespace
+
+std::string AmountRefusal(double value) {
+    if (std::isfinite(value) && std::abs(value) <= kLargestTableAmount) return {};
+    return ShortReal(value) + " is beyond " + ShortReal(kLargestTableAmount);
+}
+
+std::string ShareRefusal(double value) {
+    if (value >= 0 && value <= 1) return {};
+    return "share " + ShortReal(value) + " is outside 0..1";
+}
+
+std::string ShortFileName(const TextReader& in) {
+    const std::string& path = in.FileName();
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void FieldsWithoutNumber::Field(const TextReader& in, bool noNumber) {
+    if (!noNumber || firstLine_ != 0) return;
+    firstLine_ = rowLine_;
+    const std::string_view data = in.Data();
+    const std::size_t start = std::min(rowStart_, data.size());
+    const std::size_t end = std::min(data.find_first_of("\r\n", start), data.size());
+    firstText_ = std::string(data.substr(start, std::min<std::size_t>(end - start, 40)));
+}
+
+void FieldsWithoutNumber::Report(Context& ctx, const TextReader& in) const {
+    if (firstLine_ == 0) return;
+    AddHistoryLine(ctx, ShortFileName(in) + " line " + std::to_string(firstLine_) +
+                            ": a field without a number was read as 0: " + firstText_);
+}
+
+namespace {
+
+class TableParser {
+public:
+    TableParser(Context& ctx, TextReader& in, const LabelledTableGrammar& g, LabelledTableSink& sink)
+        : ctx_(ctx), in_(in), g_(g), sink_(sink) {}
+
+    bool Run() {
+        for (;;) {
+            std::string line;
+            rows_.clear();
+            columns_.clear();
+            // Row labels up to "END OF ROWS".
+            for (;;) {
+                if (!ReadLabelLine(line)) return false;
+                const TableKeyword k = KeywordOf(line);
+                if (k == TableKeyword::EndOfTables) {
+                    if (rows_.empty()) return true;
+                    return Fail(g_.messages.unexpectedEndOfTables);
+                }
+                if (k == TableKeyword::EndOfColumns) return Fail(g_.messages.unexpectedEndOfColumns);
+                if (k == TableKeyword::EndOfRows) break;
+                if (!Append(rows_, g_.maxRows, line, sink_.MatchRow(LabelOf(line)))) return false;
+            }
+            const int tableClass = g_.classList != nullptr ? TableClassOf(line, *g_.classList) : 0;
+            // Column labels up to "END OF COLUMNS".
+            for (;;) {
+                if (!ReadLabelLine(line)) return false;
+                const TableKeyword k = KeywordOf(line);
+                if (k == TableKeyword::EndOfTables) return Fail(g_.messages.unexpectedEndOfTables);
+                if (k == TableKeyword::EndOfRows) return Fail(g_.messages.unexpectedEndOfRows);
+                if (k == TableKeyword::EndOfColumns) break;
+                if (!Append(columns_, g_.maxColumns, line, sink_.MatchColumn(LabelOf(line)))) return false;
+            }
+            if (rows_.empty() || columns_.empty()) return Fail(g_.messages.zeroRowsOrColumns);
+            sink_.BeginTable(tableClass);
+            if (!ReadNumbers()) return false;
+        }
+    }
+
+private:
+    bool ReadLabelLine(std::string& line) {
+        line_ = in_.LineNumber();
+        if (!in_.ReadLine(line)) return Fail(g_.messages.unexpectedEnd);
+        return true;
+    }
+
+    // Append a matched label's key; a label that matches nothing, or one more
+    // than the file allows, is refused.
+    bool Append(std::vector<int>& keys, std::size_t most, std::string_view line, std::optional<int> key) {
+        const std::string label(LabelOf(line));
+        if (!key) return Fail(g_.messages.unknownName, label);
+        if (keys.size() >= most) {
+            return Fail(g_.messages.zeroRowsOrColumns, label, static_cast<int>(keys.size() + 1));
+        }
+        keys.push_back(*key);
+        return true;
+    }
+
+    bool ReadNumbers() {
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            noNumber_.Row(in_);
+            for (const int column : columns_) {
+                double value = 0;
+                int code = 0;
+                bool noNumber = false;
+                ReadNumber(in_, value, code, noNumber);
+                line_ = in_.LineNumber();
+                if (code != 0 || !sink_.Accepts(value)) {
+                    return Fail(g_.messages.unreadableNumber, LoadMessage(ctx_, g_.messages.rowIs),
+                                static_cast<int>(r + 1));
+                }
+                if (const std::string why = sink_.Refusal(value); !why.empty()) {
+                    return Fail(g_.messages.unreadableNumber, why);
+                }
+                noNumber_.Field(in_, noNumber);
+                sink_.Value(rows_[r], column, value);
+            }
+            in_.ReadLn();
+        }
+        return true;
+    }
+
+public:
+    void NoteFieldsWithoutNumber() { noNumber_.Report(ctx_, in_); }
+
+private:
+    // The detail names the file and the line first ("AddVTrips.txt line 4: Delta"),
+    // so that the cut keeps them.
+    bool Fail(std::uint16_t message, std::string_view detail = {}, int number = 0) {
+        const std::string text = LoadMessage(ctx_, message);
+        const std::string_view t = std::string_view(text).substr(0, std::min(text.size(), g_.cut));
+        std::string located(detail);
+        if (!in_.FileName().empty()) {
+            located = ShortFileName(in_) + " line " + std::to_string(line_) + (detail.empty() ? "" : ": ") + located;
+        }
+        const std::string_view d = std::string_view(located).substr(0, std::min(located.size(), g_.cut));
+        if (g_.report) {
+            g_.report(ctx_, t, d, number);
+        } else {
+            ShowFatalError(ctx_, t, d, number);
+        }
+        return false;
+    }
+
+    Context& ctx_;
+    TextReader& in_;
+    std::int64_t line_ = 1;  // the line read last, for the detail of a failure
+    const LabelledTableGrammar& g_;
+    LabelledTableSink& sink_;
+    std::vector<int> rows_;
+    std::vector<int> columns_;
+    FieldsWithoutNumber noNumber_;
+};
+
+}  // namespace
+
+bool ReadLabelledTables(Context& ctx, TextReader& in, const LabelledTableGrammar& grammar, LabelledTableSink& sink) {
+    TableParser parser(ctx, in, grammar, sink);
+    const bool ok = parser.Run();
+    parser.NoteFieldsWithoutNumber();
+    return ok;
+}
+
+}  // namespace kez

@@ -1,0 +1,42 @@
+#include "refine/inputs/refine_files.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "model/messages/messages.h"
+
+namespace kez {
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    in.seekg(0, std::ios::beg);
+    text.resize(static_cast<std::size_t>(size));
+    in.read(text.data(), size);
+    return static_cast<std::streamoff>(in.gcount()) == size;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return !out.fail();
+}
+
+bool AppendToFile(const std::string& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (!out) return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return !out.fail();
+}
+
+void CannotFind(Context& ctx, const std::string& path) { ShowFatalError(ctx, "Cannot find " + path, "", 0); }
+void ProblemReading(Context& ctx, const std::string& path) { ShowFatalError(ctx, "Problem reading " + path, "", 0); }
+void CannotWrite(Context& ctx, const std::string& path) { ShowFatalError(ctx, "Cannot write " + path, "", 0); }
+
+}  // namespace kez

@@ -1,0 +1,190 @@
+// The Run command's driver: the run log, the hooks PreRun and PostRun, the
+// project's run and the cascade folders that PostRun or "Param.txt" point to;
+// and RunProject, one complete run of the project in ProjectFolder.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "model/context.h"
+#include "model/messages/file_detail.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/messages/step_guard.h"
+#include "platform/files.h"
+#include "run/passes/convergence.h"
+#include "run/project/name_parameters.h"
+#include "model/parameter_checks.h"
+#include "model/progress.h"
+#include "model/project_paths.h"
+#include "model/run_end_files.h"
+#include "run/run_drivers.h"
+#include "run/project/startup.h"
+#include "run/project/user_hooks.h"
+
+namespace kez {
+
+namespace {
+
+template <class Step>
+void Call(Context& ctx, const Step& step) {
+    GuardStep(ctx, [&] { step(ctx); });
+}
+
+bool LoadProjectParameters(Context& ctx) {
+    bool loaded = false;
+    GuardStep(ctx, [&] { loaded = ctx.run.Steps.LoadParameters(ctx); });
+    return loaded;
+}
+
+void RefuseLongCascadeFolder(Context& ctx, const std::string& folder) {
+    ShowFatalError(ctx, "The cascade folder is longer than 255 characters!", folder, 0);
+}
+
+// "History.txt" of the reports folder, created empty; false when it cannot be,
+// with `why` naming the file and saying whether its folder is missing or cannot be written.
+bool CreateHistoryFile(Context& ctx, std::string& why) {
+    const std::string folder = ReportsFolder(ctx);
+    const std::string path = ctx.files.Resolve(folder, "History.txt");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const int error = errno;
+    ctx.files.Invalidate(folder);
+    if (f == nullptr) {
+        why = FileDetail(path, 0, FolderProblem(folder, error));
+        return false;
+    }
+    std::fclose(f);  // an error on closing an empty file changes nothing
+    ctx.run.HistoryFile = path;
+    return true;
+}
+
+// Hand CascadeDirectory to the hook PostRun in the 256-character buffer and take
+// back what the hook left there, read within the buffer's bounds.
+void CallPostRun(Context& ctx, int cascadeIndex) {
+    std::string& cascade = ctx.params.CascadeDirectory;
+    if (cascade.size() > kMaxCascadeFolder) {
+        RefuseLongCascadeFolder(ctx, cascade);
+        return;
+    }
+    char buffer[kCascadeBufferSize] = {};
+    std::memcpy(buffer, cascade.data(), cascade.size());
+    ApplyHookAnswer(ctx, ctx.run.Hooks.PostRun(static_cast<std::int32_t>(cascadeIndex), buffer));
+    const std::size_t length = strnlen(buffer, kCascadeBufferSize);
+    if (length == kCascadeBufferSize) {
+        // No NUL in the buffer: the answer does not fit the hook's contract.
+        RefuseLongCascadeFolder(ctx, std::string(buffer, kMaxCascadeFolder) + "...");
+        cascade.clear();
+        return;
+    }
+    cascade.assign(buffer, length);
+}
+
+}  // namespace
+
+void RunWithCascades(Context& ctx) {
+    RunState& run = ctx.run;
+    ParameterStore& p = ctx.params;
+
+    ClearHistoryMemo(ctx);
+    // An empty reports folder is the project folder: ReportsFolder resolves it.
+    run.HistoryFile.clear();
+    std::string why;
+    if (!CreateHistoryFile(ctx, why)) {
+        ShowFatalError(ctx, LoadMessage(ctx, 663), why, 0);  // "Reports folder not found!"
+        return;
+    }
+    if (p.CascadeDirectory.size() > kMaxCascadeFolder) {
+        RefuseLongCascadeFolder(ctx, p.CascadeDirectory);
+        return;
+    }
+
+    int cascadeIndex = 0;
+    const int cascadeLimit = p.MaximumCascades;  // the cascade folders' parameters do not change it
+
+    ApplyHookAnswer(ctx, run.Hooks.PreRun());
+    if (!ctx.Stopped()) RunProject(ctx);
+    // Also after a stopped run: a True answer clears the stop.
+    CallPostRun(ctx, 0);
+
+    const std::string home = run.ProjectFolder;
+    while (!ctx.Stopped() && !p.CascadeDirectory.empty() && cascadeIndex < cascadeLimit) {
+        ++cascadeIndex;
+        // Folders end with the separator, as a changed project folder does; a
+        // relative cascade folder is taken from the folder whose run named it.
+        run.ProjectFolder = ProjectFolderPath(ctx, p.CascadeDirectory);
+        ShowProjectFolderBox(ctx, true);
+        if (!LoadProjectParameters(ctx)) {
+            ShowFatalError(ctx, LoadMessage(ctx, 588), ctx.run.ParametersProblem, 0);  // "Unable to find cascade folder!"
+            break;
+        }
+        RunProject(ctx);
+        CallPostRun(ctx, cascadeIndex);
+    }
+
+    if (cascadeIndex > 0) {
+        run.ProjectFolder = home;
+        ShowProjectFolderBox(ctx, false);
+        if (!LoadProjectParameters(ctx)) ShowStatus(ctx, 528);  // "No parameters loaded!"
+    }
+}
+
+void RunProject(Context& ctx) {
+    RunState& run = ctx.run;
+    ParameterStore& p = ctx.params;
+    const ModelSteps& steps = run.Steps;
+
+    run.ProgressTotal = 1;
+    run.ProgressDone = 0;
+    ctx.host.SetProgress(0);
+    WindowOf(ctx).SetProgressTextBold(true);
+    ShowStatusText(ctx, "Kez II is active.");
+    run.ProcessorCount = run.ProcessorCountOverride > 0 ? run.ProcessorCountOverride : ProcessorCount();
+    run.RunEndDeletions.clear();
+    run.MovementsWritten = false;
+    run.FreeFlowPathClass = false;
+    for (std::size_t i = 2; i <= 10; ++i) {
+        if (p.ClassList[i] != '-' && p.ClassDynamicPaths[i] == 'F') run.FreeFlowPathClass = true;
+    }
+    EnableRunMenus(ctx, false);
+    ctx.host.SetWindowIcon(WindowIcon::FlyingArrow);
+    AddHistoryLine(ctx, LoadMessage(ctx, 590) + run.ProjectFolder);  // "Parameters from: "
+    // What the load of "Param.txt" passed over, before the run start's save drops those lines.
+    for (const std::string& finding : run.ParameterFileFindings) AddHistoryLine(ctx, finding);
+    OpenFatalRecord(ctx);
+    // Empty and relative folder names stay as the user wrote them: every path is
+    // resolved from the project folder when it is used (ReportsFolder, TempFolder),
+    // so the parameters this run saves name no absolute folder the user did not
+    // write, and a copy of the project folder is a scenario of its own.
+    ctx.host.ProcessPendingMessages();
+
+    run.RemainingPasses = -1;  // a fresh run
+    run.DynamicRun = p.DoDynamics == 'Y';
+    if (!CheckRunParameters(ctx) || !CheckNameParameters(ctx)) {
+        // Values no run can use (thread or interval counts, names that lead out of
+        // the project): the fatal error was shown.
+        run.RunCommandTerminated = true;
+        WriteFatalRecord(ctx);
+        AddHistoryLine(ctx, TerminatedLine());
+    } else if (run.DynamicRun) {
+        RunIntervals(ctx);
+    } else {
+        RunSinglePeriod(ctx);
+    }
+    // Closed also when the run ended without an end line (HaltAtTimes): later
+    // errors are written as they come.
+    WriteFatalRecord(ctx);
+
+    Call(ctx, steps.ReleaseRunMemory);
+    if (!ctx.Stopped()) {
+        Call(ctx, steps.RunAutoConversions);
+        Call(ctx, steps.WriteAddSplits);
+    }
+    DeleteRunEndFiles(ctx);
+    Call(ctx, steps.ClearNetworkTables);
+    EnableRunMenus(ctx, true);
+    if (!ctx.Stopped()) ctx.host.SetWindowIcon(WindowIcon::LandedArrow);
+    ctx.host.SetProgress(0);
+    WindowOf(ctx).SetProgressTextBold(false);
+    ShowStatus(ctx, 507);  // "Kez II is inactive."
+}
+
+}  // namespace kez

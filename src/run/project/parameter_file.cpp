@@ -1,0 +1,529 @@
+// The reader and writer of "Param.txt". The reader is forgiving: lines that name
+// no key are skipped, unreadable values read as blank, 0 or empty, and index
+// items outside a key's dimensions fill nothing; each such line or number is a
+// finding that the run names in its History. The writer replaces the file
+// only once the new text is completely on disk.
+#include "run/project/parameter_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <limits>
+
+#include "model/messages/file_detail.h"
+#include "platform/text_reader.h"
+#include "model/text/text_format.h"
+#include "reports/reports_services.h"
+#include "run/project/intersection_tables.h"
+#include "run/project/parameter_nests.h"
+
+namespace kez {
+namespace {
+
+constexpr std::size_t kKeyLength = 30;
+constexpr std::size_t kIndexLength = 30;
+
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// A bound of an index item: a decimal integer, 0 when it is none.
+int ReadBound(std::string_view text) {
+    std::int64_t v = 0;
+    if (!ParseInteger(Trim(text), v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(v);
+}
+
+// A text of the file as a finding quotes it: cut, so that a finding stays one
+// short line, a TAB shown as a blank and other control characters as '?'.
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t kQuotedMax = 60;
+    std::string quoted(text.substr(0, std::min(text.size(), kQuotedMax)));
+    for (char& c : quoted) {
+        if (c == '\t') c = ' ';
+        if (static_cast<unsigned char>(c) < ' ') c = '?';
+    }
+    if (text.size() > kQuotedMax) quoted += "...";
+    return quoted;
+}
+
+void Note(const ParameterLine& line, const std::string& afterNumber) {
+    if (line.findings) line.findings->Add("Param.txt line " + std::to_string(line.number) + afterNumber);
+}
+
+// The element an index names, as the writer writes it: "EquilibriumIter[1]", "Beta[3,2]".
+std::string ElementName(const ParameterKey& key, const ParameterIndex& index) {
+    std::string name(key.name);
+    name.push_back('[');
+    if (key.rank == 0) name.push_back('1');
+    for (int d = 0; d < key.rank; ++d) {
+        if (d > 0) name.push_back(',');
+        name += std::to_string(index[static_cast<std::size_t>(d)]);
+    }
+    name.push_back(']');
+    return name;
+}
+
+// The key with its dimensions: "PurpName[1-8]", "Beta[1-10,1-8]".
+std::string KeyDimensions(const ParameterKey& key) {
+    std::string text(key.name);
+    text.push_back('[');
+    for (int d = 0; d < key.rank; ++d) {
+        const ParameterDimension dim = key.dims[static_cast<std::size_t>(d)];
+        if (d > 0) text.push_back(',');
+        text += std::to_string(dim.low) + "-" + std::to_string(dim.high);
+    }
+    text.push_back(']');
+    return text;
+}
+
+// The key and index list as the line writes them: the text up to its first "]".
+std::string WrittenKey(const ParameterLine& line) {
+    std::string_view text(line.text);
+    const std::size_t close = text.find(']');
+    text = close == std::string_view::npos ? text.substr(0, text.find('\t')) : text.substr(0, close + 1);
+    return Quoted(Trim(text));
+}
+
+// A numeric field that reads as 0 because it is missing or no number of the key's kind.
+void NoteUnreadable(const ParameterLine& line, std::string_view field, bool whole, const ParameterKey& key,
+                    const ParameterIndex& index) {
+    if (!line.findings) return;
+    const std::string element = ElementName(key, index);
+    if (field.empty()) {
+        Note(line, ": no value for " + element + ", read as 0");
+        return;
+    }
+    std::int64_t i = 0;
+    double x = 0.0;
+    const char* why = !whole                     ? " not a number"
+                      : ParseInteger(field, i)   ? " out of range"
+                      : ParseReal(field, x)      ? " not a whole number"
+                                                 : " not a number";
+    Note(line, ": value " + Quoted(field) + " of " + element + why + ", read as 0");
+}
+
+int ReadInteger(ParameterLine& line, const ParameterKey& key, const ParameterIndex& index) {
+    const std::string_view field = Trim(line.NextField());
+    std::int64_t v = 0;
+    if (!ParseInteger(field, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        NoteUnreadable(line, field, true, key, index);
+        return 0;
+    }
+    return static_cast<int>(v);
+}
+
+// Store the next value into `slot`, or read and drop it when there is none. Only
+// a stored number that reads as 0 for want of one is a finding.
+void StoreValue(ParameterLine& line, const ParameterKey& key, const ParameterIndex& index, const ParameterSlot* slot) {
+    switch (key.kind) {
+        case ParameterKind::Flag: {
+            const char c = line.NextFlag();
+            if (slot) *std::get<char*>(*slot) = c;
+            break;
+        }
+        case ParameterKind::Real: {
+            if (!slot) {
+                line.NextField();  // read and dropped
+                break;
+            }
+            const std::string_view field = Trim(line.NextField());
+            double x = 0.0;
+            if (!ParseReal(field, x)) {
+                x = 0.0;
+                NoteUnreadable(line, field, false, key, index);
+            }
+            *std::get<double*>(*slot) = x;
+            break;
+        }
+        case ParameterKind::Integer: {
+            if (!slot) {
+                line.NextField();  // read and dropped
+                break;
+            }
+            *std::get<int*>(*slot) = ReadInteger(line, key, index);
+            break;
+        }
+        case ParameterKind::Byte: {
+            if (!slot) {
+                line.NextField();  // read and dropped
+                break;
+            }
+            *std::get<std::uint8_t*>(*slot) = static_cast<std::uint8_t>(ReadInteger(line, key, index) & 0xFF);
+            break;
+        }
+        case ParameterKind::Text:
+        case ParameterKind::Text12:
+        case ParameterKind::Text4: {
+            std::string_view field = line.NextField();
+            const std::size_t limit =
+                key.kind == ParameterKind::Text12 ? 12 : key.kind == ParameterKind::Text4 ? 4 : field.size();
+            field = field.substr(0, limit);
+            if (slot) std::get<std::string*>(*slot)->assign(field);
+            break;
+        }
+    }
+}
+
+// The elements low..high of the last index that lie outside the key (or all of
+// them, when a leading index does) are passed over: a finding.
+void NoteOutside(const ParameterLine& line, const ParameterKey& key, int last, bool leadingValid, int low, int high) {
+    if (!line.findings) return;
+    const ParameterDimension dim = key.dims[static_cast<std::size_t>(last)];
+    const std::int64_t named = high >= low ? std::int64_t{high} - low + 1 : 0;
+    std::int64_t stored = 0;
+    if (leadingValid) {
+        const std::int64_t a = std::max(low, dim.low);
+        const std::int64_t b = std::min(high, dim.high);
+        if (b >= a) stored = b - a + 1;
+    }
+    if (named > 0 && stored == named) return;
+    if (named == 0) {
+        Note(line, " ignored: " + WrittenKey(line) + " names no element");
+    } else if (stored == 0) {
+        Note(line, " ignored: " + WrittenKey(line) + " outside " + KeyDimensions(key));
+    } else {
+        Note(line, ": " + WrittenKey(line) + " outside " + KeyDimensions(key) + ", " + std::to_string(named - stored) +
+                       " of " + std::to_string(named) + " values ignored");
+    }
+}
+
+// Values for the elements low..high of the last index, the leading indices fixed.
+void FillRange(ParameterStore& store, ParameterLine& line, const ParameterKey& key, ParameterIndex index,
+               int last, bool leadingValid, int low, int high) {
+    NoteOutside(line, key, last, leadingValid, low, high);
+    const ParameterDimension dim = key.dims[static_cast<std::size_t>(last)];
+    // Values past the end of the dimension are never stored: stop reading there.
+    const int end = high < dim.high ? high : dim.high;
+    for (int e = low; e <= end; ++e) {
+        index[static_cast<std::size_t>(last)] = e;
+        if (leadingValid && dim.Contains(e)) {
+            const ParameterSlot slot = key.slot(store, index);
+            StoreValue(line, key, index, &slot);
+        } else {
+            StoreValue(line, key, index, nullptr);  // the value of an element outside the key
+        }
+    }
+}
+
+// The elements the line names, filled in order.
+void AssignElements(ParameterStore& store, ParameterLine& line, const ParameterKey& key, ParameterIndex index) {
+    if (key.rank == 0) {
+        const ParameterSlot slot = key.slot(store, index);
+        StoreValue(line, key, index, &slot);
+        if (IdOf(key) == ParameterKeyId::CascadeTimes) {
+            // Older files held 'N' and 'Y'.
+            if (store.CascadeTimes == 'N') store.CascadeTimes = '2';
+            if (store.CascadeTimes == 'Y') store.CascadeTimes = '3';
+        }
+        return;
+    }
+    if (IdOf(key) == ParameterKeyId::ThirdModeString && line.low[2] == 0) {
+        // The older two-index form [s,p-q] fills mode 3 of purposes p..q.
+        index[2] = 3;
+        index[0] = line.low[0];
+        FillRange(store, line, key, index, 1, key.dims[0].Contains(index[0]), line.low[1], line.high[1]);
+        return;
+    }
+    const int last = key.rank - 1;
+    bool leadingValid = true;
+    for (int d = 0; d < last; ++d) {
+        const auto u = static_cast<std::size_t>(d);
+        index[u] = line.low[u];
+        leadingValid = leadingValid && key.dims[u].Contains(index[u]);
+    }
+    const auto l = static_cast<std::size_t>(last);
+    FillRange(store, line, key, index, last, leadingValid, line.low[l], line.high[l]);
+}
+
+}  // namespace
+
+void ParameterLine::SkipToNextField() {
+    const std::size_t tab = text.find('\t', pos);
+    pos = tab == std::string::npos ? text.size() : tab + 1;
+}
+
+std::string_view ParameterLine::NextField() {
+    const std::size_t tab = text.find('\t', pos);
+    if (tab == std::string::npos) return {};
+    std::string_view field(text.data() + pos, tab - pos);
+    pos = tab + 1;
+    return field;
+}
+
+char ParameterLine::NextFlag() {
+    const std::string_view f = Trim(NextField());
+    return f.empty() ? ' ' : f.front();
+}
+
+double ParameterLine::NextReal() {
+    double x = 0.0;
+    if (!ParseReal(Trim(NextField()), x)) return 0.0;
+    return x;
+}
+
+int ParameterLine::NextInteger() {
+    std::int64_t v = 0;
+    if (!ParseInteger(Trim(NextField()), v) || v < std::numeric_limits<int>::min() ||
+        v > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(v);
+}
+
+void ParseParameterKey(ParameterLine& line, std::string_view lineText) {
+    line.itemCount = 0;
+    line.low.fill(0);
+    line.high.fill(0);
+    line.key = nullptr;
+
+    const std::size_t open = lineText.find('[');
+    std::string_view name = open == std::string_view::npos ? std::string_view{} : lineText.substr(0, open);
+    line.key = FindParameterKey(Trim(name.substr(0, kKeyLength)));
+
+    if (!line.key && !Trim(lineText).empty()) {
+        // Skipped, as the loader always did; an empty line is no finding.
+        if (open == std::string_view::npos) {
+            Note(line, " ignored: \"" + Quoted(Trim(lineText)) + "\" is not key[index] TAB value");
+        } else if (Trim(name).empty()) {
+            Note(line, " ignored: no key before [");
+        } else {
+            Note(line, " ignored: unknown key " + Quoted(Trim(name)));
+        }
+    }
+
+    if (line.key) {
+        const std::size_t close = lineText.find(']');
+        std::string_view list;
+        if (open != std::string_view::npos && close != std::string_view::npos && close > open)
+            list = lineText.substr(open + 1, close - open - 1);
+        list = list.substr(0, kIndexLength);
+        // At most four items count; further items are outside the format and ignored.
+        while (!list.empty() && line.itemCount < 4) {
+            const std::size_t comma = list.find(',');
+            const std::string_view item = list.substr(0, comma);
+            const std::size_t dash = item.find('-');
+            const auto n = static_cast<std::size_t>(line.itemCount);
+            if (dash == std::string_view::npos) {
+                line.low[n] = line.high[n] = ReadBound(item);
+            } else {
+                line.low[n] = ReadBound(item.substr(0, dash));
+                line.high[n] = ReadBound(item.substr(dash + 1));
+            }
+            ++line.itemCount;
+            if (comma == std::string_view::npos) break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+
+    line.text.assign(lineText);
+    line.text.push_back('\t');
+    line.pos = 0;
+    line.SkipToNextField();
+}
+
+void AssignParameter(ParameterStore& store, ParameterLine& line) {
+    if (!line.key) return;
+    const ParameterKey& key = *line.key;
+    ParameterIndex index{};
+    if (!key.slot) {  // recognised, no effect
+        StoreValue(line, key, index, nullptr);
+        return;
+    }
+    // A line without a TAB has no value fields ("EquilibriumIter[1] 3"): one finding
+    // for the line, not one per value it lacks.
+    ParameterFindings* const findings = line.findings;
+    if (line.pos == line.text.size()) {
+        const char* read = key.kind == ParameterKind::Flag   ? "blank"
+                           : key.kind == ParameterKind::Real ||
+                                     key.kind == ParameterKind::Integer || key.kind == ParameterKind::Byte
+                               ? "0"
+                               : "empty";
+        Note(line, ": no TAB before the value in \"" + Quoted(Trim(line.text)) + "\", read as " + read);
+        line.findings = nullptr;
+    }
+    AssignElements(store, line, key, index);
+    line.findings = findings;
+}
+
+void ParameterFindings::Add(std::string text) {
+    if (listed.size() < kMaxListed) {
+        listed.push_back(std::move(text));
+    } else {
+        ++more;
+    }
+}
+
+std::vector<std::string> ParameterFindings::Lines() const {
+    std::vector<std::string> lines = listed;
+    if (more > 0) lines.push_back("Param.txt: " + std::to_string(more) + " more lines or values ignored or misread");
+    return lines;
+}
+
+namespace {
+
+void ApplyLines(ParameterStore& store, TextReader& reader, ParameterFindings* findings) {
+    ParameterLine line;
+    line.findings = findings;
+    std::string lineText;
+    while (reader.ReadLine(lineText)) {
+        ++line.number;
+        ParseParameterKey(line, lineText);
+        AssignParameter(store, line);
+    }
+}
+
+}  // namespace
+
+void ApplyParameterText(ParameterStore& store, std::string_view text, ParameterFindings* findings) {
+    TextReader reader = TextReader::FromString(std::string(text));
+    ApplyLines(store, reader, findings);
+}
+
+bool ReadParameterFile(Context& ctx) {
+    TextReader reader;
+    const std::string path = ctx.files.Resolve(ctx.run.ProjectFolder, "Param.txt");
+    if (!reader.Open(path)) {
+        std::error_code ec;
+        const std::string& folder = ctx.run.ProjectFolder;
+        if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec)) {
+            ctx.run.ParametersProblem = FileDetail(folder, 0, "project folder does not exist");
+        } else {
+            ctx.run.ParametersProblem = FileDetail(path, 0, ctx.files.Exists(path) ? "cannot be read" : "not found");
+        }
+        return false;
+    }
+    SetParameterDefaults(ctx.params);
+    ParameterFindings findings;
+    ApplyLines(ctx.params, reader, &findings);
+    ctx.run.ParameterFileFindings = findings.Lines();
+    reader.Close();
+    ctx.params.TripDistance = 'Y';
+    UpdateTransitUse(ctx);
+    return true;
+}
+
+bool LoadParameters(Context& ctx) {
+    ctx.run.ParametersProblem.clear();
+    if (!ReadParameterFile(ctx)) return false;
+    if (!ReadIntersectionTables(ctx)) return false;
+    ctx.params.EmissionClassTables = false;
+    return LoadEmissionFactors(ctx);
+}
+
+namespace {
+
+void AppendValue(std::string& out, const ParameterKey& key, const ParameterSlot& slot) {
+    out.push_back('\t');
+    switch (key.kind) {
+        case ParameterKind::Flag: {
+            // A flag that holds no character (a key without a default that the file
+            // lacked) or a blank is written as an empty value, which reads back as a
+            // blank: never a NUL or another control byte in the file.
+            const char flag = *std::get<char*>(slot);
+            if (!IsTrimmed(flag)) out.push_back(flag);
+            break;
+        }
+        case ParameterKind::Real: out += FormatDefaultReal(*std::get<double*>(slot)); break;
+        case ParameterKind::Integer: out += std::to_string(*std::get<int*>(slot)); break;
+        case ParameterKind::Byte: out += std::to_string(static_cast<int>(*std::get<std::uint8_t*>(slot))); break;
+        default: out += *std::get<std::string*>(slot); break;
+    }
+}
+
+void AppendLines(std::string& out, ParameterStore& store, const ParameterLineForm& form) {
+    if (form.key == ParameterKeyId::None) {
+        out += "\r\n";
+        return;
+    }
+    const ParameterKey& key = KeyOf(form.key);
+    ParameterIndex index{};
+    if (form.chunk == 0) {
+        out += key.name;
+        out += "[1]";
+        AppendValue(out, key, key.slot(store, index));
+        out += "\r\n";
+        return;
+    }
+    const int last = key.rank - 1;
+    // Leading indices over their whole dimensions, the first outermost.
+    for (int d = 0; d < last; ++d) index[static_cast<std::size_t>(d)] = key.dims[static_cast<std::size_t>(d)].low;
+    for (;;) {
+        for (int a = form.first; a <= form.last; a += form.chunk) {
+            const int b = a + form.chunk - 1;
+            out += key.name;
+            out.push_back('[');
+            for (int d = 0; d < last; ++d) {
+                out += std::to_string(index[static_cast<std::size_t>(d)]);
+                out.push_back(',');
+            }
+            out += std::to_string(a);
+            if (form.chunk > 1) {
+                out.push_back('-');
+                out += std::to_string(b);
+            }
+            out.push_back(']');
+            for (int e = a; e <= b; ++e) {
+                index[static_cast<std::size_t>(last)] = e;
+                AppendValue(out, key, key.slot(store, index));
+            }
+            out += "\r\n";
+        }
+        int d = last - 1;
+        while (d >= 0) {
+            const auto u = static_cast<std::size_t>(d);
+            if (++index[u] <= key.dims[u].high) break;
+            index[u] = key.dims[u].low;
+            --d;
+        }
+        if (d < 0) break;
+    }
+}
+
+}  // namespace
+
+std::string FormatParameterFile(const ParameterStore& store) {
+    // The slots give mutable access; the writer only reads through them.
+    ParameterStore& readOnly = const_cast<ParameterStore&>(store);
+    std::string out;
+    out.reserve(200000);
+    for (const ParameterLineForm& form : ParameterLineForms()) AppendLines(out, readOnly, form);
+    return out;
+}
+
+std::string ParameterFilePath(Context& ctx) { return ctx.files.Resolve(ctx.run.ProjectFolder, "Param.TXT"); }
+
+bool WriteParameterFile(Context& ctx) {
+    const std::string text = FormatParameterFile(ctx.params);
+    const std::string target = ParameterFilePath(ctx);
+    const std::string temp = NormaliseFolder(ctx.run.ProjectFolder) + "Param.TXT.tmp";
+    bool created = false;
+    bool written = false;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        created = static_cast<bool>(out);
+        if (created) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            out.flush();
+            written = static_cast<bool>(out);
+            out.close();
+            written = written && !out.fail();
+        }
+    }
+    ctx.files.Invalidate(temp);
+    if (!written || !ctx.files.Rename(temp, target)) {
+        if (created) ctx.files.Remove(temp);
+        return false;
+    }
+    ctx.files.Invalidate(target);
+    ctx.run.ParameterFileFindings.clear();  // the lines they name are gone
+    return true;
+}
+
+}  // namespace kez

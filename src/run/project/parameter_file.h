@@ -1,0 +1,86 @@
+// Loading and saving "Param.txt": the line grammar (key, index list, TAB
+// separated values), the loader that sets the defaults and applies the lines
+// in file order, and the writer that writes every key in the table's order.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/context.h"
+#include "params/parameter_keys.h"
+
+namespace kez {
+
+// What a load passes over or reads in place of a value, one plain text per
+// finding ("Param.txt line 12 ignored: unknown key EquilibrumIter"). The loader
+// keeps its rules; the run writes these texts into its History, so that a
+// misspelt key or a value that reads as 0 does not vanish without a word.
+struct ParameterFindings {
+    // A damaged file could give one finding per line: the first ones are kept.
+    static constexpr std::size_t kMaxListed = 50;
+    std::vector<std::string> listed;
+    int more = 0;  // findings past kMaxListed
+
+    void Add(std::string text);
+    // The listed texts, then one line that counts the others.
+    std::vector<std::string> Lines() const;
+};
+
+// One line of "Param.txt" while it is read: the key it names, its index items
+// and the text still to be read (after ParseParameterKey: its first value).
+struct ParameterLine {
+    std::string text;
+    std::size_t pos = 0;  // start of the text still to be read
+    int itemCount = 0;
+    std::array<int, 4> low{};
+    std::array<int, 4> high{};
+    const ParameterKey* key = nullptr;
+    // The line's number in its file and where its findings go (null: not kept).
+    int number = 0;
+    ParameterFindings* findings = nullptr;
+
+    // The text up to the next TAB, which is passed; empty when no TAB is left.
+    std::string_view NextField();
+    // The trimmed field's first character, a blank when it is empty.
+    char NextFlag();
+    // The trimmed field as a decimal number ('.' as decimal point); 0.0 when it is none.
+    double NextReal();
+    // The trimmed field as a 32-bit decimal integer; 0 when it is none.
+    int NextInteger();
+    // Drop the text up to and including the next TAB.
+    void SkipToNextField();
+};
+
+// Find the key and the index items of `lineText`, and leave the line at its first value.
+void ParseParameterKey(ParameterLine& line, std::string_view lineText);
+// Store the line's values into the key's elements. Elements outside the key's
+// dimensions are passed over (their values are read and dropped).
+void AssignParameter(ParameterStore& store, ParameterLine& line);
+// Apply every line of a "Param.txt" text to the store, in order (no defaults);
+// what it passes over or misreads goes to `findings` when given.
+void ApplyParameterText(ParameterStore& store, std::string_view text, ParameterFindings* findings = nullptr);
+
+// The defaults and the project folder's "Param.txt"; false when the file cannot
+// be opened or read (then the store is untouched). Ends with TripDistance 'Y'
+// and UpdateTransitUse. The file's findings replace ParameterFileFindings of the
+// run state, for the History of the next run.
+bool ReadParameterFile(Context& ctx);
+// ReadParameterFile, the four intersection table files and the emission-factor
+// tables; true when all were read.
+bool LoadParameters(Context& ctx);
+
+// The whole text the writer writes: 2350 key lines and one empty line, CR LF ended.
+std::string FormatParameterFile(const ParameterStore& store);
+// Write "Param.TXT" of the project folder (the existing "Param.txt" of any case
+// is the same file): written to a temporary file of the same folder and renamed
+// over the old one, so that a failure never leaves a truncated file in its
+// place. False when the file could not be written; the old file is then unchanged.
+// A written file holds none of the lines the last load found fault with: their
+// findings are dropped.
+bool WriteParameterFile(Context& ctx);
+// The path WriteParameterFile writes (for the caller's message).
+std::string ParameterFilePath(Context& ctx);
+
+}  // namespace kez

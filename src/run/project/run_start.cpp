@@ -1,0 +1,373 @@
+// The run start of a pass: folder checks, saved parameters and stale results at a
+// fresh run; the pass counter; the move of the previous pass's outputs to their
+// work names; and the network file of the pass, left open for the network reader.
+#include "run/project/run_start.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+
+#include "model/context.h"
+#include "model/messages/messages.h"
+#include "run/project/parameter_file.h"
+
+namespace kez {
+
+namespace {
+
+constexpr int kMostIntervals = 255;
+
+// stem + letter + (number when above 0) + extension.
+std::string Numbered(std::string_view stem, const std::string& letter, int number, std::string_view ext) {
+    std::string name(stem);
+    name += letter;
+    if (number > 0) name += std::to_string(number);
+    name += ext;
+    return name;
+}
+
+// The network file of the pass: its name is kept, and the file is opened for reading.
+bool OpenPassNetwork(Context& ctx, const std::string& path) {
+    NetworkState& net = ctx.model.network;
+    net.NetworkFile.Close();
+    net.NetworkFileName = path;
+    return net.NetworkFile.Open(ctx.files.Resolve(path));
+}
+
+void ClosePassNetwork(Context& ctx) { ctx.model.network.NetworkFile.Close(); }
+
+// The network file a key of "Param.txt" names, as the run looked for it; a key
+// without a value (missing from the file, or misspelt there) says so.
+std::string NetworkFileDetail(const Context& ctx, const char* key, const std::string& name) {
+    if (name.find_first_not_of(" \t") == std::string::npos) return std::string(key) + " is empty in " + ProjectFilePath(ctx, "Param.txt");
+    return ProjectFilePath(ctx, name);
+}
+
+// Fatal error naming a file; nothing stays open.
+void FailOnFile(Context& ctx, std::uint16_t message, const std::string& file) {
+    ClosePassNetwork(ctx);
+    ShowFatalError(ctx, LoadMessage(ctx, message), file, 0);
+}
+
+// The reports folder listed once: a fresh run tests tens of thousands of names
+// against it, so each test is a look-up in memory and only the files that exist
+// are touched on disk.
+class ReportsFolderListing {
+public:
+    explicit ReportsFolderListing(const std::string& folder) : folder_(folder) {
+        std::error_code ec;
+        const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string real = it->path().filename().string();
+            byLowerName_.emplace(LowerAscii(real), real);
+        }
+    }
+    // Delete the file of this name (any case) when the folder holds it; errors are ignored.
+    void Delete(const std::string& name) {
+        const auto it = byLowerName_.find(LowerAscii(name));
+        if (it == byLowerName_.end()) return;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(folder_ + it->second, ec)) std::filesystem::remove(folder_ + it->second, ec);
+        byLowerName_.erase(it);
+    }
+
+private:
+    std::string folder_;
+    std::unordered_map<std::string, std::string> byLowerName_;
+};
+
+// Reports folder: delete `to`, then rename `from` to it; a rename that fails is passed over.
+void MoveReportsFile(Context& ctx, const std::string& from, const std::string& to) {
+    DeleteReportsFile(ctx, to);
+    const std::string source = ReportsPath(ctx, from);
+    if (ctx.files.Exists(source)) ctx.files.Rename(source, ReportsPath(ctx, to));
+}
+
+// The pass's outputs must be there before anything of the previous generation is
+// deleted: "Output.dta", or "Output" + i + ".dta" of every interval.
+bool LoadedNetworksPresent(Context& ctx, bool intervals) {
+    if (ctx.params.Output == 'N') {
+        ShowFatalErrorById(ctx, 517, 0, 0);  // "Cannot find OUTPUT.DTA!"
+        return false;
+    }
+    const int last = intervals ? ctx.run.IntervalCount : 0;
+    for (int i = intervals ? 1 : 0; i <= last; ++i) {
+        const std::string output = ReportsPath(ctx, Numbered("Output", "", i, ".dta"));
+        if (!ctx.files.Exists(output)) {
+            FailOnFile(ctx, 517, output);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Step D: the previous pass's outputs take their work names; "Output.dta" becomes
+// "Working.dta", the network of this pass.
+void MovePassFiles(Context& ctx, bool intervals) {
+    const ParameterStore& p = ctx.params;
+    const RunState& run = ctx.run;
+    ClosePassNetwork(ctx);
+    if (!LoadedNetworksPresent(ctx, intervals)) return;
+    DeleteReportsFile(ctx, "Working.DTA");
+
+    for (int c = 1; c <= 10; ++c) {
+        if (!ClassInUse(p, c)) continue;
+        const std::string L = ClassLetterOf(p, c);
+        DeleteReportsFile(ctx, "WorkSelect" + L + ".dta");
+        DeleteReportsFile(ctx, "WorkSelZones" + L + ".dta");
+        DeleteReportsFile(ctx, "WorkSelZones" + L + ".txt");
+        DeleteReportsFile(ctx, "WorkMove" + L + ".TXT");
+        for (int i = 1; i <= run.IntervalCount; ++i) {
+            DeleteReportsFile(ctx, Numbered("WorkMove", L, i, ".txt"));
+            DeleteReportsFile(ctx, Numbered("WorkSelZones", L, i, ".TXT"));
+            DeleteReportsFile(ctx, Numbered("WorkVols", L, i, ".TXT"));
+            DeleteReportsFile(ctx, Numbered("WorkSelect", L, i, ".DTA"));
+            DeleteReportsFile(ctx, Numbered("WorkSelZones", L, i, ".DTA"));
+        }
+    }
+
+    struct Move {
+        const char* source;
+        const char* target;
+        const char* ext;
+        bool lettered;  // classes 2..10 only
+    };
+    static constexpr Move kMoves[] = {
+        {"SelZones", "WorkSelZones", ".txt", false}, {"ClassVols", "WorkClass", ".txt", true},
+        {"ClassVols", "WorkClass", ".dta", true},    {"SelVols", "WorkVols", ".txt", false},
+        {"Select", "WorkSelect", ".dta", false},     {"SelZones", "WorkSelZones", ".dta", false},
+    };
+    const int first = intervals ? 1 : 0;
+    const int last = intervals ? run.IntervalCount : 0;
+    for (int i = first; i <= last; ++i) {
+        for (int c = 1; c <= 10; ++c) {
+            if (!ClassInUse(p, c)) continue;
+            const std::string L = ClassLetterOf(p, c);
+            MoveReportsFile(ctx, Numbered("TurnMove", L, i, ".txt"), Numbered("WorkMove", L, i, ".txt"));
+        }
+        for (int c = 1; c <= 10; ++c) {
+            if (!ClassInUse(p, c)) continue;
+            const std::string L = ClassLetterOf(p, c);
+            for (const Move& m : kMoves) {
+                if (m.lettered && c == 1) continue;
+                MoveReportsFile(ctx, Numbered(m.source, L, i, m.ext), Numbered(m.target, L, i, m.ext));
+            }
+        }
+    }
+
+    // The loaded networks become the working networks (their presence was tested above).
+    for (int i = first; i <= last; ++i) {
+        const std::string output = ReportsPath(ctx, Numbered("Output", "", i, ".dta"));
+        const std::string working = ReportsPath(ctx, Numbered("Working", "", i, ".dta"));
+        ctx.files.Remove(working);
+        if (!ctx.files.Rename(output, working)) {
+            FailOnFile(ctx, 3, output);  // "Cannot find "
+            return;
+        }
+    }
+    const std::string network = ReportsPath(ctx, intervals ? "working1.dta" : "Working.dta");
+    if (!OpenPassNetwork(ctx, network)) {
+        FailOnFile(ctx, 3, network);
+        return;
+    }
+
+    // The first pass's vehicle trip table is kept for the averaging of the second pass.
+    if (p.EquilibriumIter - run.RemainingPasses == 1 && p.AverageTable == 'Y') {
+        for (int i = first; i <= last; ++i) {
+            const std::string work = TemporaryPath(ctx, Numbered("WorkTrip", "", i, ".tmp"));
+            const std::string trips = TemporaryPath(ctx, Numbered("AutoTrip", "", i, ".tmp"));
+            ctx.files.Remove(work);
+            if (!ctx.files.Exists(trips) || !ctx.files.Rename(trips, work)) {
+                FailOnFile(ctx, 3, trips);
+                return;
+            }
+        }
+    }
+}
+
+// Step A: a fresh run.
+void StartFreshRun(Context& ctx) {
+    CheckRunFolders(ctx);
+    if (ctx.Stopped()) return;
+    if (!WriteParameterFile(ctx)) {
+        ClosePassNetwork(ctx);
+        ShowFatalError(ctx, "Cannot write parameter file!", ParameterFilePath(ctx), 0);
+        return;
+    }
+    DeleteStaleReports(ctx);
+    ctx.run.RemainingPasses = ctx.params.EquilibriumIter;
+}
+
+// Step B: a later call; false after a fatal error.
+bool StartLaterCall(Context& ctx, bool intervals) {
+    RunState& run = ctx.run;
+    const ParameterStore& p = ctx.params;
+    if (!intervals) {
+        ctx.model.network.NetworkFileName = ReportsPath(ctx, "output.dta");
+        --run.RemainingPasses;
+        return true;
+    }
+    if (run.CurrentInterval == 1) --run.RemainingPasses;
+    if (run.RemainingPasses != p.EquilibriumIter) {
+        if (run.CurrentInterval == 1) {
+            ctx.model.network.NetworkFileName = ReportsPath(ctx, "output1.dta");
+            return true;
+        }
+        const std::string working = ReportsPath(ctx, Numbered("working", "", run.CurrentInterval, ".dta"));
+        if (!OpenPassNetwork(ctx, working)) {
+            FailOnFile(ctx, 3, working);  // "Cannot find "
+            return false;
+        }
+        return true;
+    }
+    const std::string highway = ProjectFilePath(ctx, p.HighwayName);
+    if (!OpenPassNetwork(ctx, highway)) {
+        FailOnFile(ctx, 36, highway);  // "Cannot find highway file!"
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ClassInUse(const ParameterStore& params, int vehicleClass) {
+    if (vehicleClass == 1) return true;
+    if (vehicleClass < 2 || vehicleClass > 10) return false;
+    const char entry = params.ClassList[static_cast<std::size_t>(vehicleClass)];
+    return entry >= 'A' && entry <= 'Z';
+}
+
+std::string ClassLetterOf(const ParameterStore& params, int vehicleClass) {
+    if (vehicleClass <= 1 || vehicleClass > 10) return {};
+    return std::string(1, params.ClassList[static_cast<std::size_t>(vehicleClass)]);
+}
+
+void DeleteReportsFile(Context& ctx, const std::string& name) {
+    const std::string path = ReportsPath(ctx, name);
+    if (ctx.files.Exists(path)) ctx.files.Remove(path);
+}
+
+void CheckRunFolders(Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    if (ctx.run.TransitRequired && !ctx.files.Exists(ProjectFilePath(ctx, p.TransitName))) {
+        ShowFatalError(ctx, LoadMessage(ctx, 33), NetworkFileDetail(ctx, "TransitName", p.TransitName), 0);  // "Cannot find transit file!"
+        return;
+    }
+    const struct {
+        const std::string& folder;
+        std::uint16_t message;
+    } folders[] = {
+        {p.Mask, 34},              // "Cannot find reports folder!"
+        {p.IntermediateMask, 35},  // "Cannot find temporary folder!"
+        {p.CascadeDirectory, 587}, // "Cannot find cascade folder!"
+    };
+    for (const auto& f : folders) {
+        if (!f.folder.empty() && !ctx.files.FolderExists(ProjectFolderPath(ctx, f.folder))) {
+            ShowFatalError(ctx, LoadMessage(ctx, f.message), ProjectFolderPath(ctx, f.folder), 0);
+            return;
+        }
+    }
+    if (!OpenPassNetwork(ctx, ProjectFilePath(ctx, p.HighwayName))) {
+        ShowFatalError(ctx, LoadMessage(ctx, 36), NetworkFileDetail(ctx, "HighwayName", p.HighwayName), 0);  // "Cannot find highway file!"
+    }
+}
+
+void DeleteStaleReports(Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    ReportsFolderListing reports(ReportsFolder(ctx));
+    // Classes whose entry is not '-', with their entries as letters.
+    std::string letters;
+    for (int c = 1; c <= 10; ++c) {
+        const char entry = p.ClassList[static_cast<std::size_t>(c)];
+        if (entry != '-') letters.push_back(entry);
+    }
+
+    for (int n = 1; n <= kMostIntervals; ++n) reports.Delete(Numbered("linkvols", "", n, ".txt"));
+    for (int n = 1; n <= kMostIntervals; ++n) {
+        for (const char* stem : {"SelZones", "SelVols", "select", "selMatrix", "MOE"}) {
+            reports.Delete(Numbered(stem, "", n, ".txt"));
+        }
+        reports.Delete(Numbered("Table", "", n, ".bin"));
+        for (const char* stem : {"AllWay", "Someway", "Signal"}) reports.Delete(Numbered(stem, "", n, ".txt"));
+        reports.Delete(Numbered("KFactors", "", n, ".bin"));
+        reports.Delete(Numbered("ODFactors", "", n, ".txt"));
+        reports.Delete(Numbered("AddATrips", "", n, ".txt"));
+        if (n < ctx.run.IntervalCount) {
+            for (int k = 1; k <= ctx.run.ProcessorCount; ++k) {
+                const std::string worker = "HighDis" + std::to_string(k);
+                for (const char L : letters) reports.Delete(Numbered(worker, std::string(1, L), n, ".bin"));
+                reports.Delete(Numbered(worker, "-", n, ".bin"));
+            }
+        }
+        for (const char* stem : {"LengthDs", "Movement", "District", "TRatios", "VehTrips", "LeftPenalty"}) {
+            reports.Delete(Numbered(stem, "", n, ".txt"));
+        }
+        reports.Delete(Numbered("TrdMdTrp", "", n, ".bin"));
+        reports.Delete(Numbered("RightPenalty", "", n, ".txt"));
+        reports.Delete(Numbered("ThirdTrip", "", n, ".bin"));
+        for (const char c : letters) {
+            const std::string L(1, c);
+            for (const char* stem : {"ClassVols", "SelVols", "SelZones"}) reports.Delete(Numbered(stem, L, n, ".txt"));
+            for (const char* stem : {"ClassVols", "SelVols", "SelZones"}) reports.Delete(Numbered(stem, L, n, ".dta"));
+            reports.Delete(Numbered("WorkMove", L, n, ".txt"));
+            for (const char* stem : {"WorkSelZones", "WorkVols"}) reports.Delete(Numbered(stem, L, n, ".TXT"));
+            for (const char* stem : {"WorkSelect", "WorkSelZones", "WorkClass"}) {
+                reports.Delete(Numbered(stem, L, n, ".DTA"));
+            }
+        }
+    }
+    for (const char c : letters) reports.Delete("WorkClass" + std::string(1, c) + ".DTA");
+    static constexpr const char* kFixedNames[] = {
+        "select.txt",    "table.bin",      "workmove.txt", "workselect.dta", "workselzones.dta", "sprdvols.txt",
+        "WorkSprd.txt",  "SelMatrix.txt",  "routlabl.txt", "SelZones.txt",   "SelVols.txt",      "lengthds.txt",
+        "vehtrips.txt",  "result.dta",     "tresult.dta",  "psandas.txt",    "district.txt",     "distlabl.txt",
+        "tranlabl.txt",  "tranload.txt",   "tranvols.txt", "Systemst.txt",   "revenue.txt",      "statload.txt",
+        "trantrip.txt",  "disttran.txt",   "lengthlu.txt", "hresult.txt",    "summary.txt",      "outputq.txt",
+        "ThirdTrip.txt", "TrdMdTrp.bin",   "Greedy.txt",   "MOE.txt",        "TRatios.txt",      "Distance.txt",
+        "attract.txt",   "landuse.txt",    "signal.txt",   "allway.txt",     "movement.txt",     "someway.txt",
+        "ODFactors.txt", "KFactors.bin",   "LeftPenalty.txt", "RightPenalty.txt",
+    };
+    static_assert(std::size(kFixedNames) == 46);
+    for (const char* name : kFixedNames) reports.Delete(name);
+    // The queue file holds the raw queues between passes and the labelled report
+    // after the run: an earlier run's report must not be read as this run's queues.
+    reports.Delete("QueueLengths.txt");
+    ctx.files.Invalidate(ReportsFolder(ctx));
+}
+
+void StartRun(Context& ctx) {
+    RunState& run = ctx.run;
+    const bool intervals = run.DynamicRun;
+    if (run.RemainingPasses == -1) {
+        StartFreshRun(ctx);
+    } else if (!StartLaterCall(ctx, intervals)) {
+        return;
+    }
+    if (ctx.Stopped()) return;
+
+    // Step C: the network name decides whether the previous pass's files move.
+    const std::string& name = ctx.model.network.NetworkFileName;
+    if (EqualsNoCase(name, ReportsPath(ctx, "output.dta")) ||
+        (intervals && EqualsNoCase(name, ReportsPath(ctx, "output1.dta")))) {
+        MovePassFiles(ctx, intervals);
+        if (ctx.Stopped()) return;
+    } else {
+        for (int c = 1; c <= 10; ++c) {
+            if (ClassInUse(ctx.params, c)) DeleteReportsFile(ctx, "workmove" + ClassLetterOf(ctx.params, c) + ".txt");
+        }
+        DeleteReportsFile(ctx, "WorkSelZones.TXT");
+        DeleteReportsFile(ctx, "WorkVols.txt");
+    }
+
+    // Step E: a single-period run starts without the previous pass's outputs.
+    if (!intervals) {
+        DeleteReportsFile(ctx, "output.dta");
+        DeleteReportsFile(ctx, "linkvols.txt");
+        for (int c = 1; c <= 10; ++c) {
+            if (ClassInUse(ctx.params, c)) DeleteReportsFile(ctx, "turnmove" + ClassLetterOf(ctx.params, c) + ".txt");
+        }
+    }
+}
+
+}  // namespace kez

@@ -1,0 +1,33 @@
+// The run start of every pass (and, with time intervals, of every interval): the
+// fresh run's folder checks, saved parameters and deletion of stale results, the
+// pass counter, and the cycle that moves the previous pass's outputs in the
+// reports folder to their work names before the network of the pass is opened.
+#pragma once
+
+#include <string>
+
+#include "model/project_paths.h"
+
+namespace kez {
+
+struct Context;
+struct ParameterStore;
+
+// Class 1, or a class 2..10 whose ClassList entry is a capital letter.
+bool ClassInUse(const ParameterStore& params, int vehicleClass);
+// The letter a class puts into file names: none for class 1, else its ClassList entry.
+std::string ClassLetterOf(const ParameterStore& params, int vehicleClass);
+
+// Counts the passes down, chooses and opens the network file of the pass
+// (ctx.model.network.NetworkFile) and keeps the pass files in order. Every
+// failure is a fatal error (RunStopped set) after which nothing is open.
+void StartRun(Context& ctx);
+// The fresh run's checks, in order; the first failure is a fatal error and ends
+// them. The last check opens the highway network as the file of the pass.
+void CheckRunFolders(Context& ctx);
+// Delete reports folder + name when it exists (any case); errors are ignored.
+void DeleteReportsFile(Context& ctx, const std::string& name);
+// The stale results of earlier runs, deleted at a fresh run.
+void DeleteStaleReports(Context& ctx);
+
+}  // namespace kez

@@ -1,0 +1,142 @@
+#include "run/project/startup.h"
+
+#include <filesystem>
+
+#include "model/context.h"
+#include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/messages/step_guard.h"
+#include "platform/files.h"
+#include "run/project/parameter_file.h"
+#include "run/run_drivers.h"
+
+namespace kez {
+
+namespace {
+
+bool BeginsWithAuto(const std::string& arg) { return arg.size() >= 4 && EqualsNoCase(arg.substr(0, 4), "auto"); }
+
+bool LoadParametersGuarded(Context& ctx) {
+    bool loaded = false;
+    GuardStep(ctx, [&] { loaded = ctx.run.Steps.LoadParameters(ctx); });
+    return loaded;
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    const std::string first = args.empty() ? std::string() : args[0];
+    if (BeginsWithAuto(first)) {
+        line.AutoRun = true;
+    } else {
+        line.ProjectFolder = NormaliseFolder(first);
+        if (args.size() > 1 && BeginsWithAuto(args[1])) line.AutoRun = true;
+    }
+    return line;
+}
+
+std::string WindowTitle(const std::string& projectFolder) {
+    const std::string title = "Kez II";
+    if (projectFolder.size() <= 1) return title;
+    const std::string folder = projectFolder.substr(0, projectFolder.size() - 1);
+    // The last separator at the second position or later.
+    const std::size_t cut = folder.find_last_of("/\\");
+    if (cut == std::string::npos || cut == 0) return title;
+    return title + ": " + folder.substr(cut + 1);
+}
+
+Host& WindowOf(Context& ctx) {
+    ctx.host.Flush();  // what workers posted comes first
+    return ctx.host.host();
+}
+
+void UpdateTitle(Context& ctx) { WindowOf(ctx).SetWindowTitle(WindowTitle(ctx.run.ProjectFolder)); }
+
+void ShowProjectFolderBox(Context& ctx, bool cascading) {
+    const std::string& folder = ctx.run.ProjectFolder;
+    WindowOf(ctx).ShowProjectFolder(folder.empty() ? folder : folder.substr(0, folder.size() - 1), cascading);
+}
+
+void EnableRunMenus(Context& ctx, bool enable) { WindowOf(ctx).EnableRunMenus(enable); }
+
+void SetModeUseFlags(Context& ctx) {
+    bool used = false;
+    for (int purpose = 0; purpose <= 7 && !used; ++purpose) used = ctx.run.Steps.IsModeInNest(ctx, 1, purpose);
+    ctx.run.TransitModelled = used;
+}
+
+void RunControl::ShowProjectFields() {
+    UpdateTitle(ctx_);
+    WindowOf(ctx_).ShowNetworkFiles(ctx_.params.HighwayName, ctx_.params.TransitName);
+}
+
+void RunControl::Start(const std::vector<std::string>& args, const std::string& currentFolder) {
+    RunState& run = ctx_.run;
+    WindowOf(ctx_).SetWindowTitle(LoadMessage(ctx_, 506));  // "Kez II"
+    const CommandLine line = ReadCommandLine(args);
+    run.AutoRun = line.AutoRun;
+    run.ProjectFolder = line.ProjectFolder;
+    run.StartFolder = currentFolder;
+    if (run.ProjectFolder.empty()) run.ProjectFolder = NormaliseFolder(currentFolder);
+    if (!currentFolder.empty() && std::filesystem::path(run.ProjectFolder).is_relative()) {
+        const std::filesystem::path full = std::filesystem::path(currentFolder) / run.ProjectFolder;
+        run.ProjectFolder = NormaliseFolder(full.lexically_normal().string());
+    }
+    WindowOf(ctx_).SetRunActive(false);
+    ctx_.host.SetWindowIcon(WindowIcon::BowArrow);
+    ctx_.host.ProcessPendingMessages();
+
+    run.ParametersMissing = !LoadParametersGuarded(ctx_);
+    if (run.ParametersMissing) {
+        ShowStatus(ctx_, 528);  // "No parameters loaded!"
+        // The status says that nothing was loaded; the box says which file or folder is at fault.
+        if (!run.ParametersProblem.empty()) ShowMessageBox(ctx_, run.ParametersProblem, LoadMessage(ctx_, 528));
+        return;
+    }
+    ShowProjectFields();
+    ShowProjectFolderBox(ctx_, false);
+    ShowStatus(ctx_, 507);  // "Kez II is inactive."
+    autoRunPosted_ = true;
+}
+
+bool RunControl::AutoRunDue() const { return autoRunPosted_ && ctx_.run.AutoRun; }
+
+void RunControl::RunCommand() {
+    if (ctx_.run.ParametersMissing) return;
+    ctx_.run.RunStopped.store(false);
+    ctx_.run.RunCommandTerminated = false;
+    WindowOf(ctx_).SetRunActive(true);
+    RunWithCascades(ctx_);
+    if (ctx_.Stopped()) ctx_.run.RunCommandTerminated = true;
+    ctx_.run.HistoryFile.clear();  // the log belongs to the command that ended
+    // A hook's True answer after the run clears RunStopped; the command still ended stopped.
+    if (ctx_.run.RunCommandTerminated) ctx_.host.SetWindowIcon(WindowIcon::BowArrow);
+    WindowOf(ctx_).SetRunActive(false);
+}
+
+void RunControl::Stop() { ctx_.StopRun(); }
+
+void RunControl::SaveParameters() {
+    if (WriteParameterFile(ctx_)) return;
+    ShowMessageBox(ctx_, "Cannot write parameter file! " + ParameterFilePath(ctx_), LoadMessage(ctx_, 506));  // "Kez II"
+}
+
+void RunControl::ChangeProjectFolder(const std::string& folderText) {
+    RunState& run = ctx_.run;
+    const std::string previous = run.ProjectFolder;
+    run.ProjectFolder = NormaliseFolder(folderText);
+    if (LoadParametersGuarded(ctx_)) {
+        run.ParametersMissing = false;
+        ShowProjectFolderBox(ctx_, false);
+        ShowStatus(ctx_, 507);
+    } else {
+        ShowMessageBoxById(ctx_, 561, 562);  // "Cannot read new parameters, reverting to previous set!"
+        run.ProjectFolder = previous;
+        run.ParametersMissing = !LoadParametersGuarded(ctx_);
+        ShowProjectFolderBox(ctx_, false);
+    }
+    ShowProjectFields();
+}
+
+}  // namespace kez

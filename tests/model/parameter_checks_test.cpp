@@ -1,0 +1,148 @@
+// The run-start refusal of parameter values a run cannot use.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/recording_host.h"
+#include "model/parameter_checks.h"
+#include "params/parameter_keys.h"
+#include "support/refusal_box.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+TEST(ParameterChecks, RunCriticalValuesAreRefusedNamingTheKey) {
+    struct Case {
+        int maxThreads;
+        int intervals;
+        int minutes;
+        double speedMultiplier;
+        const char* refusal;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {64, 1, 60, 1, nullptr},
+        {1, 255, 1, 0.25, nullptr},
+        {0, 1, 60, 1, "Illegal values.\n\rMaxThreads = 0"},
+        {65, 1, 60, 1, "Illegal values.\n\rMaxThreads = 65"},  // the workers are counted in 1..64
+        {-3, 1, 60, 1, "Illegal values.\n\rMaxThreads = -3"},
+        {64, 0, 60, 1, "Illegal values.\n\rNumberOfIntervals = 0"},
+        {64, 256, 60, 1, "Illegal values.\n\rNumberOfIntervals = 256"},
+        {64, 1, 0, 1, "Illegal values.\n\rIntervalMinutes = 0"},
+        // A store that "Param.txt" gave no multiplier holds 0.
+        {64, 1, 60, 0, "Illegal values.\n\rActualSpeedMultiplier = 0"},
+        {64, 1, 60, -0.5, "Illegal values.\n\rActualSpeedMultiplier = -0.5"},
+        {64, 1, 60, std::nan(""), "Illegal values.\n\rActualSpeedMultiplier = nan"},
+        {0, 0, 0, 0, "Illegal values.\n\rMaxThreads = 0"},  // one box: the first key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maxThreads << " " << c.intervals << " " << c.minutes << " "
+                                        << c.speedMultiplier);
+        RecordingHost host;
+        Context ctx(host);
+        ctx.params.MaxThreads = c.maxThreads;
+        ctx.params.NumberOfIntervals = c.intervals;
+        ctx.params.IntervalMinutes = c.minutes;
+        ctx.params.ActualSpeedMultiplier = c.speedMultiplier;
+        const bool accepted = CheckRunParameters(ctx);
+        fixture::ExpectRefusal(host, ctx, accepted, c.refusal);
+        // The store keeps what was loaded.
+        EXPECT_EQ(ctx.params.MaxThreads, c.maxThreads);
+    }
+}
+
+// Switches a run cannot carry out together, refused before anything is read or
+// written. The refinement's cases follow what the passes keep of class 1's vehicle
+// trip table: a refinement that would find no table is refused, one that finds it
+// (or reads none) runs.
+TEST(ParameterChecks, SwitchesARunCannotCarryOutAreRefusedNamingTheKeys) {
+    struct Case {
+        const char* name;
+        std::function<void(ParameterStore&, const std::string& project)> set;
+        const char* refusal;  // nullptr: accepted
+    };
+    const std::string refine = "Illegal values.\n\rTableRefine = ";
+    const std::string splits =
+        "Illegal values.\n\rAddSplits = Y: the run's \"AddSplits.txt\" would replace the input; Mask = \"%\"";
+    auto splitsWith = [&](const std::string& mask) {
+        std::string text = splits;
+        return text.replace(text.find('%'), 1, mask);
+    };
+    const Case cases[] = {
+        {"defaults", [](ParameterStore&, const std::string&) {}, nullptr},
+        // Class 1 has no free-flow paths; the other classes may.
+        {"class 1 free-flow", [](ParameterStore& p, const std::string&) { p.ClassDynamicPaths[1] = 'F'; },
+         "Illegal values.\n\rClassDynamicPaths[1] = F"},
+        {"class 2 free-flow", [](ParameterStore& p, const std::string&) { p.ClassDynamicPaths[2] = 'F'; }, nullptr},
+        // Refinement without the averaged table.
+        {"L, table not averaged", [](ParameterStore& p, const std::string&) { p.TableRefine = 'L'; },
+         "L, AverageTable = N"},
+        {"L, table averaged",
+         [](ParameterStore& p, const std::string&) { p.TableRefine = 'L', p.AverageTable = 'Y'; }, nullptr},
+        {"E, AverageTable absent",
+         [](ParameterStore& p, const std::string&) { p.TableRefine = 'E', p.AverageTable = '\0'; },
+         "E, AverageTable = "},
+        {"B reads no table", [](ParameterStore& p, const std::string&) { p.TableRefine = 'B'; }, nullptr},
+        {"class 2 refined", [](ParameterStore& p, const std::string&) { p.TableRefine = 'L', p.RefineClass = 2; },
+         nullptr},
+        {"one refining pass keeps its table",
+         [](ParameterStore& p, const std::string&) { p.TableRefine = 'L', p.EquilibriumIter = 1, p.Intermediate = 'Y'; },
+         nullptr},
+        {"one refining pass deletes its table",
+         [](ParameterStore& p, const std::string&) { p.TableRefine = 'L', p.EquilibriumIter = 1; },
+         "L, AverageTable = N"},
+        {"a later pass refines",
+         [](ParameterStore& p, const std::string&) { p.TableRefine = 'S', p.Intermediate = 'Y'; },
+         "S, AverageTable = N"},
+        {"no passes, table exported",
+         [](ParameterStore& p, const std::string&) { p.TableRefine = 'L', p.EquilibriumIter = 0, p.CascadeTable = 'A'; },
+         nullptr},
+        {"intervals, W", [](ParameterStore& p, const std::string&) { p.TableRefine = 'W', p.DoDynamics = 'Y'; },
+         "W, AverageTable = N"},
+        {"intervals, B", [](ParameterStore& p, const std::string&) { p.TableRefine = 'B', p.DoDynamics = 'Y'; },
+         nullptr},
+        // The run's "AddSplits.txt" and the user's.
+        {"splits, empty Mask", [](ParameterStore& p, const std::string&) { p.AddSplits = 'Y'; }, "@"},
+        {"splits, Mask ./",
+         [](ParameterStore& p, const std::string&) { p.AddSplits = 'Y', p.Mask = "./"; }, "@./"},
+        {"splits, Mask the project folder written out",
+         [](ParameterStore& p, const std::string& project) { p.AddSplits = 'Y', p.Mask = project; }, "@<project>"},
+        {"splits, Mask a folder of its own",
+         [](ParameterStore& p, const std::string&) { p.AddSplits = 'Y', p.Mask = "Reports"; }, nullptr},
+        {"no splits read, empty Mask", [](ParameterStore& p, const std::string&) { p.AddSplits = 'N'; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::ScratchFolder folder;
+        folder.SubFolder("Reports");
+        RecordingHost host;
+        Context ctx(host);
+        ctx.run.ProjectFolder = folder.Folder();
+        ParameterStore& p = ctx.params;
+        SetParameterDefaults(p);
+        p.MaxThreads = 8, p.NumberOfIntervals = 1, p.IntervalMinutes = 60, p.ActualSpeedMultiplier = 1;
+        p.TableRefine = 'N', p.AverageTable = 'N', p.RefineClass = 1, p.EquilibriumIter = 2, p.Intermediate = 'N';
+        p.DoDynamics = 'N', p.AddSplits = 'N', p.CascadeTable = 'N';
+        c.set(p, folder.Folder());
+        const bool accepted = CheckRunParameters(ctx);
+        EXPECT_EQ(accepted, c.refusal == nullptr);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(host.messageBoxes.empty());
+            continue;
+        }
+        std::string expected = c.refusal;
+        if (expected.front() == '@') {
+            expected = expected.substr(1);
+            if (expected == "<project>") expected = folder.Folder();
+            expected = splitsWith(expected);
+        } else if (expected.rfind("Illegal", 0) != 0) {
+            expected = refine + expected;
+        }
+        ASSERT_EQ(host.messageBoxes.size(), 1u);
+        EXPECT_EQ(host.messageBoxes[0].text, expected);
+    }
+}
+
+}  // namespace
+}  // namespace kez
