@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
 #include "platform/console_host.h"
 #include "platform/files.h"

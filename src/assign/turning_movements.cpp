@@ -11,7 +11,7 @@
 #include "model/text/text_format.h"
 #include "model/tables/work_file_fields.h"
 #include "model/project_paths.h"
-#include "run/project/run_start.h"
+#include "params/parameter_questions.h"
 
 namespace kez {
 

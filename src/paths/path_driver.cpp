@@ -20,7 +20,7 @@
 #include "paths/zone_geometry.h"
 #include "reports/reports_services.h"
 #include "model/progress.h"
-#include "run/project/run_start.h"
+#include "params/parameter_questions.h"
 
 namespace kez {
 
@@ -197,14 +197,6 @@ int PathWorkerCount(int processorCount, int maxThreads, int centroidCount) {
     if (count > maxThreads - 1) count = maxThreads - 1;
     if (count > centroidCount) count = centroidCount;
     return std::clamp(count, 0, kMostPathWorkers);
-}
-
-bool SharesClassOneTrees(const ParameterStore& p, const RunState& run, int j) {
-    const auto c = At(j);
-    const int mode = p.ClassModes[c];
-    return !run.ClassOwnTimes[c] && !run.ClassOwnTimes[1] && !run.ClassPauses[c] &&
-           p.ClassDynamicPaths[c] == p.ClassDynamicPaths[1] && p.ClassTimeWeight[c] == p.ClassTimeWeight[1] &&
-           p.ClassDistanceWeight[c] == p.ClassDistanceWeight[1] && !(mode >= 2 && mode <= 7);
 }
 
 void BuildClassPaths(Context& ctx, int vehicleClass) {

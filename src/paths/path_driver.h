@@ -4,6 +4,8 @@
 // itself is declared with the other pass-preparation steps (paths_services.h).
 #pragma once
 
+#include "model/work_file_names.h"
+
 namespace kez {
 
 struct Context;
@@ -16,8 +18,6 @@ int PathWorkerCount(int processorCount, int maxThreads, int centroidCount);
 // TurnPenaltyNodes: intersections with a movement penalty (all of them with
 // reliability trees), and every node of a link of type 4.
 void MarkTurnPenaltyNodes(Context& ctx);
-// Class `vehicleClass` (2..10) builds no trees: class 1's serve it.
-bool SharesClassOneTrees(const ParameterStore& p, const RunState& run, int vehicleClass);
 // The seed checks, the turn penalties and the trees of one class.
 void BuildClassPaths(Context& ctx, int vehicleClass);
 // The workers of one class, the "Path Error" line and the distance merge.

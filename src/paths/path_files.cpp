@@ -15,7 +15,7 @@
 #include "model/tables/od_rows.h"
 #include "model/messages/step_guard.h"
 #include "model/text/text_format.h"
-#include "run/project/run_start.h"
+#include "params/parameter_questions.h"
 
 namespace kez {
 
@@ -127,12 +127,6 @@ void WriteTreeHeader(Context& ctx) {
         AppendRecord3(out, static_cast<std::uint32_t>(net.ZoneNodeIndex[static_cast<std::size_t>(k - 1)]));
     }
     file.Close();
-}
-
-std::string ClassPart(const Context& ctx, int vehicleClass) { return ClassLetterOf(ctx.params, vehicleClass); }
-
-std::string ClassPartDashed(const Context& ctx, int vehicleClass) {
-    return vehicleClass == 1 ? std::string("-") : ClassLetterOf(ctx.params, vehicleClass);
 }
 
 }  // namespace kez

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/work_file_names.h"
+
 namespace kez {
 
 struct Context;
@@ -73,9 +75,5 @@ void AppendDisutilityRow(std::string& out, const std::vector<double>& values, in
 // and the centroid node of zones 1..Z as 3-byte records. Throws FileError when it cannot.
 void WriteTreeHeader(Context& ctx);
 
-// Name parts: the class part c of most per-worker files (none for class 1, else
-// the class letter) and c' of "PathThread" and "HighDis" ('-' for class 1).
-std::string ClassPart(const Context& ctx, int vehicleClass);
-std::string ClassPartDashed(const Context& ctx, int vehicleClass);
 
 }  // namespace kez

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "model/messages/history.h"
+#include "model/messages/history_time_lines.h"
 #include "refine/inputs/district_disaggregation.h"
 #include "refine/search/entropy_factors.h"
 #include "refine/search/link_factors.h"
@@ -15,7 +16,6 @@
 #include "refine/search/single_factor.h"
 #include "refine/search/whole_table.h"
 #include "refine/search/zone_factors.h"
-#include "run/passes/convergence.h"
 
 namespace kez {
 namespace {

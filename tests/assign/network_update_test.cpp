@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "assign/assign_services.h"
+#include "assign/network/link_volume_line.h"
 #include "model/network/network_files.h"
 #include "run/passes/main_sequence.h"
 #include "run/run_drivers.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "assign/network/link_volume_line.h"
 #include "model/network/network_copy.h"
 #include "model/tables/od_rows.h"
 #include "model/text/text_format.h"
-#include "run/passes/main_sequence.h"
 #include "model/project_paths.h"
 #include "support/scratch_folder.h"
 

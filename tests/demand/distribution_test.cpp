@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "demand/demand_services.h"
+#include "demand/distribution/auto_trip_files.h"
 #include "demand/distribution/distribution.h"
 #include "generation_fixture.h"
 #include "model/tables/od_rows.h"
-#include "run/passes/main_sequence.h"
 #include "model/run_end_files.h"
 
 namespace kez {

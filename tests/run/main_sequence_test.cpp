@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "assign/network/link_volume_line.h"
+#include "demand/distribution/auto_trip_files.h"
 #include "model/messages/messages.h"
 #include "run/pass_test_project.h"
 

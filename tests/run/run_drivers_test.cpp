@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
 #include "platform/files.h"
 #include "platform/recording_host.h"

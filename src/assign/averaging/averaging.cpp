@@ -14,7 +14,7 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/text/text_format.h"
-#include "run/project/run_start.h"
+#include "params/parameter_questions.h"
 
 namespace kez {
 

@@ -13,7 +13,7 @@
 #include "model/text/text_format.h"
 #include "model/tables/work_file_fields.h"
 #include "platform/line_scan.h"
-#include "run/project/run_start.h"
+#include "params/parameter_questions.h"
 
 namespace kez {
 

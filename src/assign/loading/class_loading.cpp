@@ -31,7 +31,7 @@
 #include "model/progress.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
-#include "run/project/run_start.h"
+#include "params/parameter_questions.h"
 
 namespace kez {
 

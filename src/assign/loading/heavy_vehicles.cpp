@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "model/context.h"
-#include "run/project/run_start.h"
+#include "params/parameter_questions.h"
 
 namespace kez {
 

@@ -10,7 +10,7 @@
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
 #include "model/project_paths.h"
-#include "run/project/run_start.h"
+#include "params/parameter_questions.h"
 
 namespace kez {
 

@@ -12,9 +12,9 @@
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/text/text_format.h"
-#include "run/passes/main_sequence.h"
+#include "assign/network/link_volume_line.h"
 #include "model/project_paths.h"
-#include "run/project/run_start.h"
+#include "params/parameter_questions.h"
 
 namespace kez {
 

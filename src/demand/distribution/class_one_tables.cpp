@@ -11,9 +11,9 @@
 #include "model/tables/od_rows.h"
 #include "platform/text_reader.h"
 #include "refine/refine_services.h"
-#include "run/passes/main_sequence.h"
+#include "demand/distribution/auto_trip_files.h"
 #include "model/project_paths.h"
-#include "run/project/run_start.h"
+#include "params/parameter_questions.h"
 
 namespace kez {
 namespace {

@@ -26,7 +26,7 @@
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
 #include "reports/reports_services.h"
-#include "run/passes/main_sequence.h"
+#include "demand/distribution/auto_trip_files.h"
 #include "model/parameter_checks.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"

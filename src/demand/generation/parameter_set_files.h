@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "params/parameter_questions.h"
+
 namespace kez {
 
-// '1'..'9' for sets 1..9, 'A' for set 10.
-char ParameterSetCharacter(int set);
 // stem + set character + ".TXT" ("HRATES", 3 gives "HRATES3.TXT").
 std::string ParameterSetFileName(std::string_view stem, int set);
 

@@ -20,7 +20,7 @@
 #include "model/tables/skim_tables.h"
 #include "model/messages/step_guard.h"
 #include "model/text/text_format.h"
-#include "run/passes/main_sequence.h"
+#include "demand/distribution/auto_trip_files.h"
 #include "model/run_end_files.h"
 
 namespace kez {

@@ -13,7 +13,7 @@
 #include "model/tables/skim_tables.h"
 #include "model/messages/step_guard.h"
 #include "model/text/text_format.h"
-#include "run/project/parameter_nests.h"
+#include "params/parameter_questions.h"
 #include "model/project_paths.h"
 
 namespace kez {

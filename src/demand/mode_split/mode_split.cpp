@@ -17,7 +17,7 @@
 #include "model/text/expression.h"
 #include "model/messages/messages.h"
 #include "model/tables/od_rows.h"
-#include "run/passes/main_sequence.h"
+#include "demand/distribution/auto_trip_files.h"
 #include "model/project_paths.h"
 
 namespace kez {

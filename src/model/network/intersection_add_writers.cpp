@@ -12,6 +12,7 @@
 #include "model/tables/labelled_table.h"
 #include "model/messages/step_guard.h"
 #include "model/text/text_format.h"
+#include "model/work_file_names.h"
 #include "platform/text_reader.h"
 #include "model/project_paths.h"
 
@@ -24,10 +25,6 @@ std::string CutLabel(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
     return std::string(text.substr(0, end));
-}
-
-std::string IntervalSuffix(const Context& ctx, int interval) {
-    return ctx.run.DynamicRun ? std::to_string(interval) : std::string();
 }
 
 [[noreturn]] void BadLine(const std::string& path) { throw FileError(path, "Problem reading " + path); }

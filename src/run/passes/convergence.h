@@ -1,10 +1,6 @@
 // The pass arithmetic of the run drivers: the convergence value tested at the
-// end of a pass and its test, and the version and time-stamped History lines of a run.
+// end of a pass and its test.
 #pragma once
-
-#include <chrono>
-#include <string>
-#include <string_view>
 
 namespace kez {
 
@@ -20,20 +16,5 @@ double IntervalConvergenceValue(const Context& ctx, int passNumber);
 // The convergence test: when RMSChangeCriterion is greater than the value the
 // current pass becomes the last (RemainingPasses 0).
 void TestConvergence(Context& ctx, double value);
-
-// The program's version as four numbers joined by "." ("2.0.0" gives "2.0.0.0");
-// empty when the program carries no version.
-std::string FourPartVersion(std::string_view version);
-// The version the History's "Kez II Version: " line shows.
-std::string GetProgramVersion();
-
-// "M/D hh:mm:ss:zzz": month and day without leading zeros, then hours, minutes,
-// seconds and milliseconds.
-std::string FormatRunClock(std::chrono::system_clock::time_point when);
-// "Time  " and the clock.
-std::string TimeLine(std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
-// "Done" + `blanks` blanks + clock; "Terminated   " + clock.
-std::string DoneLine(int blanks, std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
-std::string TerminatedLine(std::chrono::system_clock::time_point when = std::chrono::system_clock::now());
 
 }  // namespace kez

@@ -7,11 +7,15 @@
 #include <fstream>
 #include <vector>
 
+#include "assign/network/link_volume_line.h"
+#include "demand/distribution/auto_trip_files.h"
 #include "model/context.h"
 #include "model/messages/history.h"
+#include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/text/text_format.h"
+#include "model/work_file_names.h"
 #include "run/passes/pass_steps.h"
 #include "run/project/run_start.h"
 
@@ -30,8 +34,6 @@ constexpr const char* kModeTimeTables[] = {"", "", "Add3rdMd", "Add4thMd", "Add5
 // Messages of the functional-class names, in the order of FunctionalClasses.
 constexpr std::uint16_t kFunctionalClassNames[kFunctionalClassCount] = {509, 582, 510, 511, 512, 513, 514,
                                                                         626, 627, 628, 637, 638, 639, 640};
-
-std::string IntervalSuffix(bool on, int interval) { return on ? std::to_string(interval) : std::string(); }
 
 // The sequence of one call, with what it shares between its steps.
 class PassSequence {
@@ -582,49 +584,6 @@ void PassSequence::Run() {
 }
 
 }  // namespace
-
-std::string AutoTripPath(const Context& ctx) {
-    const bool numbered = ctx.run.DynamicRun && ctx.params.AverageTable == 'Y';
-    return TemporaryPath(ctx, "AutoTrip" + IntervalSuffix(numbered, ctx.run.CurrentInterval) + ".tmp");
-}
-
-void WriteAutoTrip(Context& ctx) {
-    ODRowState& od = ctx.model.odRows;
-    const std::string path = AutoTripPath(ctx);
-    GuardStep(ctx, [&] {
-        const std::string real = ctx.files.Resolve(path);
-        od.ODFile.Create(real);
-        ctx.files.Invalidate(real);
-        const int zones = ctx.model.network.ZoneCount;
-        const TripTableArray& table = ctx.model.TripTable;
-        for (int r = 1; r <= zones; ++r) {
-            std::fill(od.ODRow.begin(), od.ODRow.end(), 0.0);
-            if (static_cast<std::size_t>(r) < table.size()) {
-                const auto& row = table[static_cast<std::size_t>(r)];
-                for (int d = 1; d <= zones && static_cast<std::size_t>(d) < row.size(); ++d) {
-                    od.ODRow[static_cast<std::size_t>(d)] = row[static_cast<std::size_t>(d)];
-                }
-            }
-            WriteODRow(ctx, od.ODRow, r, 0);
-        }
-    });
-    od.ODFile.Close();
-}
-
-double AddedTableFactor(const Context& ctx, int vehicleClass) {
-    const ParameterStore& p = ctx.params;
-    if (p.IntervalAddVTrips == 'T') {
-        return ctx.run.pass.IntervalClassFactors[static_cast<std::size_t>(ctx.run.CurrentInterval)]
-                                                [static_cast<std::size_t>(vehicleClass)];
-    }
-    return vehicleClass == 1 ? p.AddVTripsFactor : p.ClassODFactor[static_cast<std::size_t>(vehicleClass)];
-}
-
-std::string LinkVolumeLine(int link, double volumeAB, double volumeBA) {
-    std::string number = std::to_string(link);
-    if (number.size() < 6) number.insert(0, 6 - number.size(), ' ');
-    return number + FormatFixed(volumeAB, 12, 1) + FormatFixed(volumeBA, 12, 1);
-}
 
 void ReleaseClassVolumes(Context& ctx) {
     PassState& pass = ctx.run.pass;

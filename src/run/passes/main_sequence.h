@@ -4,8 +4,6 @@
 // run without passes, the labelled reports and the History line of trip times.
 #pragma once
 
-#include <string>
-
 namespace kez {
 
 struct Context;
@@ -18,18 +16,5 @@ void RunModelPassWith(Context& ctx, const PassSteps& steps);
 
 // The class and select volume blocks of the pass go back to RunDestroyList.
 void ReleaseClassVolumes(Context& ctx);
-
-// Writes TripTable rows and columns 1..ZoneCount as the vehicle trip table of the
-// temporary folder (AutoTripPath); a file that cannot be written is a fatal error naming it.
-void WriteAutoTrip(Context& ctx);
-// "AutoTrip" + CurrentInterval + ".tmp" with time intervals and AverageTable 'Y', else "AutoTrip.tmp".
-std::string AutoTripPath(const Context& ctx);
-
-// The factor of the added tables of a class by IntervalAddVTrips; a value other
-// than 'S', 'M' and 'T' is taken as 'S' (the caller notes it in the History).
-double AddedTableFactor(const Context& ctx, int vehicleClass);
-// One line of a link-volume file (without its line end): the link in 6
-// characters, then both directions' volumes in 12 characters with 1 decimal.
-std::string LinkVolumeLine(int link, double volumeAB, double volumeBA);
 
 }  // namespace kez

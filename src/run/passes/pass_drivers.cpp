@@ -4,6 +4,7 @@
 
 #include "model/context.h"
 #include "model/messages/history.h"
+#include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "platform/files.h"

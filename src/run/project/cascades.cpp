@@ -8,6 +8,7 @@
 #include "model/context.h"
 #include "model/messages/file_detail.h"
 #include "model/messages/history.h"
+#include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "platform/files.h"

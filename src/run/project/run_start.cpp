@@ -231,18 +231,6 @@ bool StartLaterCall(Context& ctx, bool intervals) {
 
 }  // namespace
 
-bool ClassInUse(const ParameterStore& params, int vehicleClass) {
-    if (vehicleClass == 1) return true;
-    if (vehicleClass < 2 || vehicleClass > 10) return false;
-    const char entry = params.ClassList[static_cast<std::size_t>(vehicleClass)];
-    return entry >= 'A' && entry <= 'Z';
-}
-
-std::string ClassLetterOf(const ParameterStore& params, int vehicleClass) {
-    if (vehicleClass <= 1 || vehicleClass > 10) return {};
-    return std::string(1, params.ClassList[static_cast<std::size_t>(vehicleClass)]);
-}
-
 void DeleteReportsFile(Context& ctx, const std::string& name) {
     const std::string path = ReportsPath(ctx, name);
     if (ctx.files.Exists(path)) ctx.files.Remove(path);

@@ -7,16 +7,12 @@
 #include <string>
 
 #include "model/project_paths.h"
+#include "params/parameter_questions.h"
 
 namespace kez {
 
 struct Context;
 struct ParameterStore;
-
-// Class 1, or a class 2..10 whose ClassList entry is a capital letter.
-bool ClassInUse(const ParameterStore& params, int vehicleClass);
-// The letter a class puts into file names: none for class 1, else its ClassList entry.
-std::string ClassLetterOf(const ParameterStore& params, int vehicleClass);
 
 // Counts the passes down, chooses and opens the network file of the pass
 // (ctx.model.network.NetworkFile) and keeps the pass files in order. Every

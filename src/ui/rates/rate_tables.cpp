@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "demand/generation/parameter_set_files.h"
+#include "params/parameter_questions.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "model/context.h"
+#include "model/messages/history_time_lines.h"
 #include "platform/recording_host.h"
 #include "run/passes/convergence.h"
 #include "model/progress.h"

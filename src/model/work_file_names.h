@@ -1,0 +1,27 @@
+// Parts of the names of work files that several steps write and read: the
+// interval number of a time-interval run, the class letter of per-class files,
+// and whether a class has trees of its own or uses class 1's.
+#pragma once
+
+#include <string>
+
+namespace kez {
+
+struct Context;
+struct ParameterStore;
+struct RunState;
+
+// The interval number when `on` (a file numbered by interval), else nothing.
+std::string IntervalSuffix(bool on, int interval);
+// The interval number in a time-interval run, else nothing.
+std::string IntervalSuffix(const Context& ctx, int interval);
+
+// Name parts: the class part c of most per-worker files (none for class 1, else
+// the class letter) and c' of "PathThread" and "HighDis" ('-' for class 1).
+std::string ClassPart(const Context& ctx, int vehicleClass);
+std::string ClassPartDashed(const Context& ctx, int vehicleClass);
+
+// Class `vehicleClass` (2..10) builds no trees: class 1's serve it.
+bool SharesClassOneTrees(const ParameterStore& p, const RunState& run, int vehicleClass);
+
+}  // namespace kez
