@@ -11,6 +11,7 @@
 
 #include "assign/assign_services.h"
 #include "assign/averaging/hour_factors.h"
+#include "assign/network/loaded_network_state.h"
 #include "model/network/network_reader.h"
 #include "support/grid_network.h"
 #include "support/network_fixture.h"
@@ -54,8 +55,8 @@ struct GridProject {
         p.HVDecelRate = 5;
         ctx.run.pass.IntervalHourFactors.fill(1.0);
         // The grid has no intersections to time: the delay steps are left out of all three.
-        ctx.run.loadedNetwork.services.ComputeIntersectionDelays = [](kez::Context&, int, bool, int) {};
-        ctx.run.loadedNetwork.services.AverageRampDelay = [](kez::Context&, double, double, double, double, double,
+        ctx.loadedNetwork->services.ComputeIntersectionDelays = [](kez::Context&, int, bool, int) {};
+        ctx.loadedNetwork->services.AverageRampDelay = [](kez::Context&, double, double, double, double, double,
                                                              double, bool, double, double) { return 0.0; };
         ctx.run.RemainingPasses = 10;
         Load(400, 300);

@@ -132,21 +132,21 @@ void BM_LaterPass(benchmark::State& state) {
         ctx.run.ProjectFolder = folder;
         timing = PassTiming{};
         auto& s = timing.seconds;
-        bench::UseFixedDemand(ctx.run.Steps, trips, [&](PassSteps& pass) {
+        bench::UseFixedDemand((*ctx.steps), trips, [&](PassSteps& pass) {
             pass.AssignClass = Timed(pass.AssignClass, s[kLoading], ctx);
             pass.CreateLoadedNetwork = Timed(pass.CreateLoadedNetwork, s[kWriter], ctx);
         });
-        ctx.run.Steps.PreparePass = [&](Context& c) {
+        ctx.steps->PreparePass = [&](Context& c) {
             PassSteps pass;
-            pass.IsModeInNest = c.run.Steps.IsModeInNest;
+            pass.IsModeInNest = c.steps->IsModeInNest;
             pass.ReadNetworkFile = Timed(pass.ReadNetworkFile, s[kRead], ctx);
             pass.BuildAllPaths = Timed(pass.BuildAllPaths, s[kPaths], ctx);
             // The pass counter moves in the preparation: time the whole of the later one.
             Stopwatch watch(s[kPass], c.run.RemainingPasses == 1);
             PreparePassWith(c, pass);
         };
-        ctx.run.Steps.RunModelPass = Timed(ctx.run.Steps.RunModelPass, s[kPass], ctx);
-        ctx.run.Steps.AverageVolumes = Timed(ctx.run.Steps.AverageVolumes, s[kAveraging], ctx);
+        ctx.steps->RunModelPass = Timed(ctx.steps->RunModelPass, s[kPass], ctx);
+        ctx.steps->AverageVolumes = Timed(ctx.steps->AverageVolumes, s[kAveraging], ctx);
         RunProject(ctx);
         s[kPass].wall += s[kAveraging].wall;
         s[kPass].cpu += s[kAveraging].cpu;

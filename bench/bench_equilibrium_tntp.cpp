@@ -17,6 +17,7 @@
 
 #include "model/context.h"
 #include "platform/recording_host.h"
+#include "run/model_steps.h"
 #include "run/run_drivers.h"
 #include "support/network_fixture.h"
 #include "support/scratch_folder.h"
@@ -71,21 +72,21 @@ std::string RunEquilibrium(const bench::TntpNetwork& net, const bench::TripMatri
     ctx.params.MaxThreads = 8;
     ctx.run.ProcessorCountOverride = 8;
     ctx.run.ProjectFolder = folder;
-    bench::UseFixedDemand(ctx.run.Steps, trips);
+    bench::UseFixedDemand((*ctx.steps), trips);
     figures.assign(1, PassFigures{});
     // The network each pass leaves: the loaded network of the first, the averaged one after.
     auto measure = [&](PassFigures& f) {
         bench::ArcLoads loads;
         if (bench::ReadArcLoads(folder + "Output.dta", net, loads)) f.gap = bench::RelativeGap(net, trips, loads);
     };
-    const auto pass = ctx.run.Steps.RunModelPass;
-    ctx.run.Steps.RunModelPass = [&](Context& run) {
+    const auto pass = ctx.steps->RunModelPass;
+    ctx.steps->RunModelPass = [&](Context& run) {
         pass(run);
         figures.push_back({});
         if (run.run.RemainingPasses == run.params.EquilibriumIter && !run.Stopped()) measure(figures.back());
     };
-    const auto average = ctx.run.Steps.AverageVolumes;
-    ctx.run.Steps.AverageVolumes = [&](Context& run, int interval) {
+    const auto average = ctx.steps->AverageVolumes;
+    ctx.steps->AverageVolumes = [&](Context& run, int interval) {
         average(run, interval);
         if (run.Stopped()) return;
         figures.back().rms = run.model.IntervalRMSChange[0];

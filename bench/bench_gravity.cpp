@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+#include "demand/demand_state.h"
+#include "demand/distribution/auto_trip_files.h"
 #include "demand/distribution/gravity.h"
 #include "demand/mode_split/mode_split.h"
 #include "demand/mode_split/nested_logit.h"
@@ -152,8 +154,8 @@ struct SplitProject {
         kez::ModelState& m = ctx.model;
         m.network.ZoneCount = kSplitZones;
         m.network.NetworkZoneCount = kSplitZones;
-        kez::DemandState& d = m.demand;
-        d.InternalZoneCount = kSplitZones;
+        kez::DemandState& d = *ctx.demand;
+        ctx.model.InternalZoneCount = kSplitZones;
         d.ZoneParameterSets.assign(kSplitZones + 1, {});
         for (auto& sets : d.ZoneParameterSets) sets.fill(1);
         for (auto& used : d.ParameterSetsUsed[1]) used = true;

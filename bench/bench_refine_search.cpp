@@ -32,7 +32,7 @@ struct LargeData {
         kez::Context& ctx = p.ctx;
         ctx.model.network.NetworkZoneCount = kZones;
         ctx.model.network.ZoneCount = kZones;
-        ctx.model.demand.InternalZoneCount = kZones;
+        ctx.model.InternalZoneCount = kZones;
         ctx.params.RefineClass = 1;
         ctx.params.ClassList = {'-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-'};
         ctx.params.EquilibriumIter = 0;

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.model.network.LinkCount = 10;
     ctx.run.IntervalCount = 2;
     // The zones of trip generation: their parameter sets and trip ends.
-    ctx.model.demand.ZoneParameterSets.assign(4, {});
+    ctx.demand->ZoneParameterSets.assign(4, {});
     ctx.model.ZoneProductions.assign(4, {});
     ctx.model.ZoneAttractions.assign(4, {});
     kez::GuardStep(ctx, [&] {
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // Every purpose's section in turn, as distribution reads them.
                 ctx.model.TripTable.assign(4, std::vector<float>(4, 1.0f));
                 ctx.model.skims.HighwayTimes.Resize(3, 5);
-                ctx.model.demand.TripLengthTable.assign(8, {});
+                ctx.demand->TripLengthTable.assign(8, {});
                 ctx.params.MaxKFactor = 10;
                 kez::TextReader file;
                 if (!file.Open(scratch.project() + kInputs[chosen])) break;
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 8: {
                 // Two internal zones and a station, all growth factors 1.
-                ctx.model.demand.InternalZoneCount = 2;
+                ctx.model.InternalZoneCount = 2;
                 ScratchProject::Write(scratch.temp(), "Zonal.tmp", "1 2 3 4 5 6 7 8 9 10 1 1\r\n1 2 3 4 5 6 7 8 9 10 1 1\r\n");
                 ScratchProject::Write(scratch.temp(), "External.tmp", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 1 1\r\n");
                 ctx.params.FratarIter = 2;

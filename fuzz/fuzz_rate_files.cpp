@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kez::RecordingHost host;
     kez::Context ctx(host);
     ctx.run.ProjectFolder = scratch.project();
-    ctx.model.demand.RatesByIncome = (data[0] & 4) != 0;
+    ctx.demand->RatesByIncome = (data[0] & 4) != 0;
     ctx.params.Flip = (data[0] & 8) != 0 ? 'Y' : 'N';
     ctx.params.ClassList.fill('-');
     ctx.params.ClassList[4] = 'T';

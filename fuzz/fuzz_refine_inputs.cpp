@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.model.network.LinkCount = 4;
     ctx.model.network.NetworkZoneCount = 4;
     ctx.model.network.ZoneCount = 4;
-    ctx.model.demand.InternalZoneCount = 3;
+    ctx.model.InternalZoneCount = 3;
     kez::GuardStep(ctx, [&] {
         switch (kind) {
             case 0:

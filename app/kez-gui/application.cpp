@@ -26,7 +26,7 @@ int RunDesktop(int argc, char** argv) {
 
     MainWindow window;
     std::string error;
-    if (LoadUserHooks(ProgramFolder(), window.ctx().run.Hooks, error) == HookLibraryState::Refused) {
+    if (LoadUserHooks(ProgramFolder(), *window.ctx().hooks, error) == HookLibraryState::Refused) {
         QMessageBox::critical(nullptr, "Kez II", QString::fromStdString(error));
         return kExitHookLibraryRefused;
     }

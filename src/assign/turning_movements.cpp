@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "assign/loading/loading_state.h"
 #include "model/tables/add_files_text.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
@@ -54,7 +55,7 @@ void Store(Context& ctx, const Scratch& s) {
         r.Through.assign(At(intervals), 0.0);
         r.TotalBase = 0;
     }
-    LoadingState& loading = ctx.run.loading;
+    LoadingState& loading = (*ctx.loading);
     loading.ApproachSlot[At(s.node)] = loading.ApproachSlots;
     loading.ApproachSlots += s.count;
     ctx.model.NodeApproaches[At(s.node)] = std::move(record);
@@ -115,7 +116,7 @@ void ReadTurns(Context& ctx) {
     LeftsArray& nodes = ctx.model.NodeApproaches;
     nodes.clear();
     nodes.resize(At(std::max(net.NodeCount, 0) + 1));
-    LoadingState& loading = ctx.run.loading;
+    LoadingState& loading = (*ctx.loading);
     loading.ApproachSlot.assign(nodes.size(), -1);
     loading.ApproachSlots = 0;
     WorkFileLines file(ctx);
@@ -253,7 +254,7 @@ void WriteMovementFiles(Context& ctx) {
 void WriteTurnMoveFiles(Context& ctx, int vehicleClass) {
     if (ctx.Stopped()) return;
     const std::string letter = ClassLetterOf(ctx.params, vehicleClass);
-    const auto& tables = ctx.run.loading.TurnVolumes;
+    const auto& tables = ctx.loading->TurnVolumes;
     for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
         std::string out;
         if (At(i) < tables.size()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "assign/network/loaded_network_state.h"
+#include "model/model_state.h"
 
 namespace kez {
 

@@ -3,6 +3,9 @@
 // tables and the user's time tables, and the district trip table.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "model/context.h"
 #include "platform/text_reader.h"
 
@@ -23,7 +26,7 @@ void AddClassOneTables(Context& ctx);
 void ReadUserTimeTable(Context& ctx, int kind);
 // Distribution, mode split and the vehicle trip table of the pass (class 1 left in TripTable).
 void DistributeTrips(Context& ctx);
-// Productions and attractions of every zone and purpose (ctx.model.demand holds
+// Productions and attractions of every zone and purpose (the demand state holds
 // what it settles for the later demand steps); sets ZoneCount, loads the skim
 // tables and opens the OD files of the pass (the mode tables stay open for the
 // mode split). Every failure is a fatal error with RunStopped raised.
@@ -37,5 +40,15 @@ void RunLandUseModel(Context& ctx);
 // in a time-interval run) or "DistTran.txt" (kind 1, the transit table); no
 // file without districts.
 void WriteDistrictTrips(Context& ctx, int Kind);
+
+// The hour rates of the auto period that the demand step of the pass read and
+// settled: the hour rate table of the study area's class (rows 0..23 direct,
+// 24..47 reverse; columns purposes 1..8) and every hour 0..23 of each of the
+// auto mode's ranges, in order.
+struct AutoPeriodRates {
+    std::array<std::array<double, 9>, 48> rates{};
+    std::vector<int> hours;
+};
+AutoPeriodRates AutoPeriodHourRates(const Context& ctx);
 
 }  // namespace kez

@@ -57,9 +57,7 @@ inline constexpr int kMaxIntervals = 255;
 
 struct DemandState {
     // ---- Zone numbering of the pass ("KezContl.txt") ----
-    // Zones 1..InternalZoneCount are the internal zones in "NodeLabl.txt" order,
-    // InternalZoneCount + e external station e; the network's ZoneCount is their sum.
-    int InternalZoneCount = 0;
+    // (The count of internal zones is ModelState::InternalZoneCount.)
     int ExternalCount = 0;
     int PATagCount = 0;
     double UrbanSize = 0;        // of the study area

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "demand/demand_state.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/text/text_format.h"
@@ -26,7 +27,7 @@ std::string ModeWord(const Context& ctx, int m) {
 
 // 24-hour runs: half the daily trips each way, auto trips over the occupancy.
 bool DailyVehicleFactors(Context& ctx, int o, int p, VehicleFactors& factors) {
-    const double occupancy = ctx.model.demand.TripOccupancy[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)];
+    const double occupancy = ctx.demand->TripOccupancy[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)];
     // The daily auto trips are divided by the occupancy: one of 0 or less would
     // make them infinite or negative.
     if (!(occupancy > 0)) {
@@ -43,7 +44,7 @@ bool DailyVehicleFactors(Context& ctx, int o, int p, VehicleFactors& factors) {
 double ModeOccupancy(const Context& ctx, int m, bool carried, int o, std::size_t purpose, int h,
                      double expressionOccupancy) {
     const ParameterStore& params = ctx.params;
-    const DemandState& d = ctx.model.demand;
+    const DemandState& d = (*ctx.demand);
     const auto occupancySet = static_cast<std::size_t>(o);
     const double adjust = d.HourAdjustments[occupancySet][static_cast<std::size_t>(h)][purpose];
     if (m == 1) {
@@ -60,7 +61,7 @@ double ModeOccupancy(const Context& ctx, int m, bool carried, int o, std::size_t
 
 bool CheckModeHours(Context& ctx) {
     if (ctx.params.Full24 != 'N') return true;
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
     const NetworkState& net = ctx.model.network;
     std::array<int, 9> start{}, end{};
     start[1] = static_cast<int>(RoundHalfEven(net.HighwayStartHour));
@@ -101,7 +102,7 @@ bool CheckModeHours(Context& ctx) {
 
 bool PeriodVehicleFactors(Context& ctx, int r1, int o, int p, double expressionOccupancy, VehicleFactors& factors) {
     if (ctx.params.Full24 == 'Y') return DailyVehicleFactors(ctx, o, p, factors);
-    const DemandState& d = ctx.model.demand;
+    const DemandState& d = (*ctx.demand);
     const auto purpose = static_cast<std::size_t>(p);
     const auto& modes = ctx.model.PurposeModes;
     const auto& rates = d.HourRates[static_cast<std::size_t>(r1)];
@@ -136,7 +137,7 @@ bool PeriodVehicleFactors(Context& ctx, int r1, int o, int p, double expressionO
 bool IntervalVehicleFactors(Context& ctx, int r1, int r7, int o, int p, double expressionOccupancy,
                             VehicleFactors& factors) {
     if (ctx.params.Full24 == 'Y') return DailyVehicleFactors(ctx, o, p, factors);
-    const DemandState& d = ctx.model.demand;
+    const DemandState& d = (*ctx.demand);
     const auto purpose = static_cast<std::size_t>(p);
     const auto& modes = ctx.model.PurposeModes;
     const int n = ctx.run.CurrentInterval;

@@ -30,7 +30,7 @@ DelayCall::DelayCall(Context& context, int interval_, bool freeFlow_, int pertur
 IntersectionRecord& DelayCall::Scratch() const { return *ctx.model.Intersections[0]; }
 
 double DelayCall::HourFraction(int hour) const {
-    return ctx.run.loadedNetwork.HourFractions[static_cast<std::size_t>(hour)];
+    return ctx.model.HourFractions[static_cast<std::size_t>(hour)];
 }
 
 void DelayCall::SizeScratchArrays(int groups) {
@@ -99,7 +99,7 @@ void CopyGroupsBack(IntersectionRecord& node, const IntersectionRecord& scratch,
 class DelayDriver {
 public:
     explicit DelayDriver(DelayCall& call)
-        : call_(call), ctx_(call.ctx), p_(call.ctx.params), methods_(call.ctx.run.DelayMethods) {}
+        : call_(call), ctx_(call.ctx), p_(call.ctx.params), methods_((*call.ctx.delayMethods)) {}
 
     // Work blocks, lane-group counts, signed approaches and zeroed delays of every
     // node with a record; false when the run was stopped meanwhile.
@@ -288,7 +288,7 @@ void StoreAllWayWaitHours(DelayCall& call) {
 void ComputeIntersectionDelays(Context& ctx, int interval, bool freeFlow, int perturbation) {
     ShowStatus(ctx, 148);  // "Computing intersection delays."
     DelayCall call(ctx, interval, freeFlow, perturbation);
-    const auto& fractions = ctx.run.loadedNetwork.HourFractions;
+    const auto& fractions = ctx.model.HourFractions;
     const auto hours = static_cast<int>(std::count_if(fractions.begin(), fractions.end(), [](double f) { return f > 0; }));
     call.AnalysedHourCount = ctx.run.DynamicRun ? 1 : hours;
     if (call.AnalysedHourCount == 0) {

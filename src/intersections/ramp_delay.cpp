@@ -95,7 +95,7 @@ double RampDelayForHour(const Context& ctx, const RampMeter& meter, double x) {
 double AverageRampDelay(Context& ctx, double volume, double capacity, double speed, double baseVolume, double hvShare,
                         double hvPce, bool oneLane, double intervalFactor, double speedChangeHVShare) {
     const RampMeter meter{capacity, speed, oneLane, speedChangeHVShare};
-    const auto& fractions = ctx.run.loadedNetwork.HourFractions;
+    const auto& fractions = ctx.model.HourFractions;
     if (std::none_of(fractions.begin(), fractions.end(), [](double f) { return f > 0; })) return 0;
     if (!CheckRampKeys(ctx, meter)) return 0;
     const ParameterStore& p = ctx.params;

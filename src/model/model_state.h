@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "demand/demand_state.h"
 #include "model/emission_state.h"
 #include "model/network/network_state.h"
 #include "model/tables/od_rows.h"
@@ -191,8 +190,46 @@ void* NewTransitRecord(std::size_t size);
 
 // ---- The model state ----
 
+inline constexpr int kCountRangeCount = 24;
+
+// Error statistics of the loaded volumes against the ground counts, by count range 1..24.
+struct CountRangeStatistics {
+    std::array<double, 25> RangeObservations{}, RangeSquaredError{}, RangeCountTotal{}, RangeVolumeTotal{},
+        RangeRMSE{};
+    std::array<int, 25> RangeLinkCount{};
+};
+
+// What the demand steps of the pass leave for the loaded network and its hour
+// factors (filled by distribution, the mode split and the user trip tables). The
+// hour factors read the hour rates and the auto period from the demand state itself.
+struct LoadedNetworkDemand {
+    // Intrazonal trips of zone k (1-based), zones in the order of their node records.
+    std::vector<double> IntrazonalTrips;
+    // Vehicle trips of the period by purpose 0..7, direct and reverse.
+    std::array<double, 8> VehicleTripsDirect{}, VehicleTripsReverse{};
+    // A user trip table replaced the trip table.
+    bool UserTripTableRead = false;
+};
+
+// Vehicle-minutes by time ratio in tenths (10..100) and functional class (0..13).
+using TimeRatioTable = std::array<std::array<double, 14>, 101>;
+// Vehicle distance or vehicle-minutes by functional class (0..13).
+using ClassTotals = std::array<double, 14>;
+
 struct ModelState {
     ModelState();
+    // Share of the period's traffic in each hour of the day (0 outside the period),
+    // set by the hour factors. The class factors beside them are PassState::VolHourClassFactors.
+    std::array<double, 24> HourFractions{};
+    // The loaded volumes against the ground counts, by count range (the loaded
+    // network's writer fills them, the reports read them).
+    CountRangeStatistics countRanges;
+    // What the demand steps of the pass leave for the loaded network and its hour factors.
+    LoadedNetworkDemand loadedDemand;
+    // Zones 1..InternalZoneCount are the internal zones in "NodeLabl.txt" order,
+    // InternalZoneCount + e external station e; the network's ZoneCount is their
+    // sum ("KezContl.txt", read by trip generation).
+    int InternalZoneCount = 0;
 
     NetworkState network;
 
@@ -204,8 +241,6 @@ struct ModelState {
 
     PsBigRecord ZoneProductions;  // by zone
     AsBigRecord ZoneAttractions;
-    // What trip generation settles for the demand steps of the pass.
-    DemandState demand;
     TripTableArray TripTable;  // the trip table of the class in hand
 
     // The OD-row files and the skim tables (highway, transit and mode times, trip distances).

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "model/model_state.h"
-#include "paths/network_prep_state.h"
 
 namespace kez {
 
@@ -21,12 +20,11 @@ struct PassState {
     int ClockTimeSlots = 0;              // slots of LinkClockTimes in use (time intervals)
     bool QueueDelaysActive = false;      // queue delays are added to the clock times
     // Adjacency of the prepared network: positions 1 .. 2 x LinkCount (element 0
-    // unused) each, from RunDestroyList; layout in paths/network_prep_state.h.
+    // unused) each, from RunDestroyList; the rest of the prepared network is the
+    // path builders' own (Context::prep).
     int* AdjacentLinks = nullptr;
     int* AdjacentNodes = nullptr;
     int* AdjacentRanks = nullptr;
-    // The rest of the prepared network that path building reads.
-    NetworkPrepState prep;
 
     // ---- Main sequence ----
     // One tag code per link (2 x LinkCount + 2 bytes from RunDestroyList), set by the loading.

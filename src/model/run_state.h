@@ -13,12 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "assign/network/loaded_network_state.h"
-#include "assign/loading/loading_state.h"
-#include "intersections/delay_methods.h"
 #include "model/destroy_list.h"
-#include "run/model_steps.h"
-#include "run/project/user_hooks.h"
 #include "model/pass_state.h"
 
 namespace kez {
@@ -73,10 +68,6 @@ struct RunState {
     TDestroyList RunDestroyList;
     // What the pass preparation and the main sequence of a pass build.
     PassState pass;
-    // What the writers of loaded networks keep across passes, and the services they call.
-    LoadedNetworkState loadedNetwork;
-    // What the class loading keeps between its calls of a pass.
-    LoadingState loading;
 
     // Folders end with the separator. The other folders and names of a run
     // (Mask, IntermediateMask, HighwayName, CascadeDirectory, ...) are keys of
@@ -120,13 +111,6 @@ struct RunState {
     double ConversionMinimumValue = 1.0;
     int ConversionDecimalPlaces = 1;
     bool ConversionRemoveZeros = true;
-
-    // Every model step the drivers call goes through this table (tests put recorders in it).
-    ModelSteps Steps;
-    // The intersection methods the delay driver dispatches to (tests put recorders in it).
-    IntersectionMethods DelayMethods;
-    // The user hook library; without one every hook answers True.
-    UserHooks Hooks;
 };
 
 }  // namespace kez

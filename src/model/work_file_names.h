@@ -1,8 +1,10 @@
-// Parts of the names of work files that several steps write and read: the
-// interval number of a time-interval run, the class letter of per-class files,
-// and whether a class has trees of its own or uses class 1's.
+// What several steps share of the work files they write and read: the parts of
+// their names (the interval number of a time-interval run, the class letter of
+// per-class files, whether a class has trees of its own or uses class 1's) and
+// the mark in the path builders' tree records that the loading reads.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kez {
@@ -20,6 +22,9 @@ std::string IntervalSuffix(const Context& ctx, int interval);
 // the class letter) and c' of "PathThread" and "HighDis" ('-' for class 1).
 std::string ClassPart(const Context& ctx, int vehicleClass);
 std::string ClassPartDashed(const Context& ctx, int vehicleClass);
+
+// The value of a 3-byte tree record when a label has no predecessor.
+inline constexpr std::uint32_t kNoPredecessor = 16000000;
 
 // Class `vehicleClass` (2..10) builds no trees: class 1's serve it.
 bool SharesClassOneTrees(const ParameterStore& p, const RunState& run, int vehicleClass);

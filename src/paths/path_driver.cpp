@@ -13,6 +13,7 @@
 #include "model/text/text_format.h"
 #include "paths/path_files.h"
 #include "paths/path_network.h"
+#include "paths/path_state.h"
 #include "paths/path_worker.h"
 #include "paths/paths_services.h"
 #include "paths/prepared_network.h"
@@ -35,7 +36,7 @@ constexpr int kMostPathWorkers = 63;
 // or reached beyond 7200.
 void WriteNotReachable(Context& ctx) {
     const NetworkState& net = ctx.model.network;
-    const PathState& s = ctx.paths;
+    const PathState& s = (*ctx.paths);
     PathOutput file;
     const std::string folder = TempFolder(ctx);
     file.Open(ctx.files.Resolve(folder, "NotReachable.tmp"));
@@ -64,7 +65,7 @@ bool FindSeedZone(Context& ctx) {
     for (int k = 1; k <= net.CentroidCount; ++k) {
         const NodeRecord& zone = net.NetworkNodes[At(net.ZoneNodeIndex[At(k - 1)])];
         if (zone.VertexCount > 0 && PointInPolygon(seed.X, seed.Y, zone.Vertices, zone.VertexCount) != 0) {
-            ctx.paths.SeedZone = k;
+            ctx.paths->SeedZone = k;
             return true;
         }
     }
@@ -75,7 +76,7 @@ bool FindSeedZone(Context& ctx) {
     const int neighbour = ctx.run.pass.AdjacentNodes[AdjacencyIndex(seed.Ll)];
     for (int k = 1; k <= net.CentroidCount; ++k) {
         if (net.ZoneNodeIndex[At(k - 1)] == neighbour) {
-            ctx.paths.SeedZone = k;
+            ctx.paths->SeedZone = k;
             return true;
         }
     }
@@ -101,7 +102,7 @@ void BuildAll(Context& ctx) {
     const ParameterStore& p = ctx.params;
     RunState& run = ctx.run;
     NetworkState& net = ctx.model.network;
-    PathState& s = ctx.paths;
+    PathState& s = (*ctx.paths);
     s.PathErrorTotal = 0;
 
     if (p.ReliabilityImpedance == 'Y' || run.FreeFlowPathClass) {
@@ -171,7 +172,7 @@ void MarkTurnPenaltyNodes(Context& ctx) {
     const ParameterStore& p = ctx.params;
     const NetworkState& net = ctx.model.network;
     const PassState& pass = ctx.run.pass;
-    std::vector<std::uint8_t>& priced = ctx.paths.TurnPenaltyNodes;
+    std::vector<std::uint8_t>& priced = ctx.paths->TurnPenaltyNodes;
     priced.assign(At(net.NodesRead + 1), 0);
     for (int n = 1; n <= net.NodesRead; ++n) {
         const NodeRecord& node = net.NetworkNodes[At(n)];
@@ -217,7 +218,7 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
     const ParameterStore& p = ctx.params;
     RunState& run = ctx.run;
     NetworkState& net = ctx.model.network;
-    PathState& s = ctx.paths;
+    PathState& s = (*ctx.paths);
     const PathNetwork network = BuildPathNetwork(ctx, vehicleClass);
     PathClassJob job(ctx, network);
     job.vehicleClass = vehicleClass;

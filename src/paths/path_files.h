@@ -15,8 +15,6 @@ namespace kez {
 
 struct Context;
 
-// The value of a 3-byte record when a label has no predecessor.
-inline constexpr std::uint32_t kNoPredecessor = 16000000;
 // Times at or beyond this are "not reachable" in the skims.
 inline constexpr double kUnreachableSkim = 7200.0;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/context.h"
+#include "paths/path_state.h"
 #include "paths/prepared_network.h"
 
 namespace kez {
@@ -91,7 +92,7 @@ PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass) {
     const auto nodes = At(n.NodeCount + 1);
     n.Nodes.assign(nodes, NodeInfo{});
     n.NodePenalties.assign(nodes, {0, 0, 0, 0});
-    const std::vector<std::uint8_t>& priced = ctx.paths.TurnPenaltyNodes;
+    const std::vector<std::uint8_t>& priced = ctx.paths->TurnPenaltyNodes;
     const PassState& pass = run.pass;
     for (int v = 1; v <= n.NodeCount; ++v) {
         const NodeRecord& node = net.NetworkNodes[At(v)];

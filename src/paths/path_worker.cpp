@@ -14,6 +14,7 @@
 #include "model/text/text_format.h"
 #include "paths/path_files.h"
 #include "paths/path_search.h"
+#include "paths/path_state.h"
 #include "paths/result_network.h"
 #include "model/progress.h"
 
@@ -36,7 +37,7 @@ public:
         times_.assign(At(zones + 1), 0.0);
         clocks_.assign(At(zones + 1), 0.0);
         distances_.assign(At(zones + 1), 0.0);
-        PathState& paths = ctx_.paths;
+        PathState& paths = (*ctx_.paths);
         for (int o = 1; o <= zones; ++o) {
             bool claimed = false;
             {
@@ -116,7 +117,7 @@ private:
     void ShowProgress() {
         if (k_ != 0) return;
         std::string text = LoadMessage(ctx_, 253);  // "Path building for Centroid "
-        text += std::to_string(ctx_.paths.StatusZone.load(std::memory_order_relaxed));
+        text += std::to_string(ctx_.paths->StatusZone.load(std::memory_order_relaxed));
         text += ", Class ";
         text += job_.vehicleClass == 1 ? '1' : p_.ClassList[At(job_.vehicleClass)];
         text += ", Interval ";

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "model/context.h"
+#include "paths/network_prep_state.h"
 
 namespace kez {
 
@@ -15,7 +16,7 @@ inline std::size_t AdjacencyIndex(int position) { return static_cast<std::size_t
 // The loaded turn-penalty entries of in-link `link` (empty when none are loaded).
 inline std::span<const LinkPenaltyRecord> TurnPenaltiesOf(const Context& ctx, int link) {
     const auto& all = ctx.model.LinkPenalties;
-    const auto& counts = ctx.run.pass.prep.LinkPenaltyCounts;
+    const auto& counts = ctx.prep->LinkPenaltyCounts;
     const auto l = static_cast<std::size_t>(link);
     if (link < 0 || l >= all.size() || l >= counts.size() || counts[l] <= 0) return {};
     return {all[l].data(), std::min(all[l].size(), static_cast<std::size_t>(counts[l]))};
@@ -24,7 +25,7 @@ inline std::span<const LinkPenaltyRecord> TurnPenaltiesOf(const Context& ctx, in
 // No turn penalties loaded: every in-link's count 0.
 inline void ClearTurnPenalties(Context& ctx) {
     std::vector<LinkPenaltyArray>().swap(ctx.model.LinkPenalties);
-    ctx.run.pass.prep.LinkPenaltyCounts.assign(static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0)) + 1, 0);
+    ctx.prep->LinkPenaltyCounts.assign(static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0)) + 1, 0);
 }
 
 }  // namespace kez

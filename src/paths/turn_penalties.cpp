@@ -6,6 +6,7 @@
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/messages/step_guard.h"
+#include "paths/network_prep_state.h"
 
 namespace kez {
 
@@ -87,7 +88,7 @@ bool PenaltyFiles(Context& ctx, std::vector<std::pair<std::string, int>>& files)
 // Count pass over every file, exact sizing, then the filling pass.
 void LoadPenaltyFiles(Context& ctx) {
     const auto size = static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0)) + 1;
-    std::vector<int>& counts = ctx.run.pass.prep.LinkPenaltyCounts;
+    std::vector<int>& counts = ctx.prep->LinkPenaltyCounts;
     auto& arrays = ctx.model.LinkPenalties;
     counts.assign(size, 0);
     arrays.assign(size, LinkPenaltyArray{});
@@ -108,12 +109,12 @@ void LoadPenaltyFiles(Context& ctx) {
 }  // namespace
 
 void CountTurnPenaltyFile(Context& ctx, TextReader& file) {
-    std::vector<int>& counts = ctx.run.pass.prep.LinkPenaltyCounts;
+    std::vector<int>& counts = ctx.prep->LinkPenaltyCounts;
     ForEachPenalty(ctx, file, [&](int from, int, double) { ++counts[static_cast<std::size_t>(from)]; });
 }
 
 void StoreTurnPenaltyFile(Context& ctx, TextReader& file, int interval) {
-    std::vector<int>& counts = ctx.run.pass.prep.LinkPenaltyCounts;
+    std::vector<int>& counts = ctx.prep->LinkPenaltyCounts;
     ForEachPenalty(ctx, file, [&](int from, int onto, double value) {
         LinkPenaltyArray& entries = ctx.model.LinkPenalties[static_cast<std::size_t>(from)];
         int& count = counts[static_cast<std::size_t>(from)];

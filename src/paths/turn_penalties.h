@@ -13,6 +13,7 @@
 #include <cstddef>
 
 #include "model/context.h"
+#include "paths/network_prep_state.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -63,7 +64,7 @@ inline int FindTurnPenaltyIn(const LinkPenaltyArray& entries, int count, int out
 // The same for the loaded penalties of the context; the interval counts only in a
 // time-interval run.
 inline int FindTurnPenalty(const Context& ctx, int inLink, int outLink, int interval) {
-    const auto& counts = ctx.run.pass.prep.LinkPenaltyCounts;
+    const auto& counts = ctx.prep->LinkPenaltyCounts;
     const auto& arrays = ctx.model.LinkPenalties;
     const auto in = static_cast<std::size_t>(inLink);
     if (inLink < 0 || in >= counts.size() || in >= arrays.size() || counts[in] <= 0) return -1;

@@ -58,7 +58,7 @@ void WriteSplitsOfInterval(Context& ctx, ReportWriter& out, const std::vector<st
 
 void WriteLinkRMSE(Context& ctx, int interval) {
     GuardStep(ctx, [&] {
-        CountRangeStatistics& s = ctx.run.loadedNetwork.counts;
+        CountRangeStatistics& s = ctx.model.countRanges;
         ReportWriter out(ctx, ctx.files.Resolve(ReportsPath(ctx, "LinkRMSE" + std::to_string(interval) + ".txt")));
         out.Line("RMS Errors for Link Count Ranges");
         out.Line();

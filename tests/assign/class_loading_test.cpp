@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "assign/assign_services.h"
+#include "assign/loading/loading_state.h"
 #include "assign/turning_movements.h"
 #include "paths/path_files.h"
 #include "support/loading_fixture.h"
@@ -287,7 +288,7 @@ TEST(ClassLoading, LoadingOnTheTreeMatchesLoadingPairByPair) {
         AssignClass(f.p.ctx, 1);
         Result r;
         // (The turn table is kept until the last interval's loading.)
-        for (const TurnTable& table : f.p.ctx.run.loading.TurnVolumes) {
+        for (const TurnTable& table : f.p.ctx.loading->TurnVolumes) {
             for (const auto& [key, volume] : table) r.turnVolumes[{key.FirstLink, key.SecondLink, key.VehicleClass}] += volume.Vehicles();
         }
         for (const auto& node : f.p.ctx.model.NodeApproaches) {
@@ -415,7 +416,7 @@ TEST(ClassLoading, StopBetweenOriginsClosesTheRecordFiles) {
     fixture::WriteLoadWorker(f.p.ctx, 0, {f.one, three});
     AssignClass(f.p.ctx, 1);
     EXPECT_TRUE(f.p.ctx.Stopped());
-    EXPECT_FALSE(f.p.ctx.run.loading.SelectFile.IsOpen());
+    EXPECT_FALSE(f.p.ctx.loading->SelectFile.IsOpen());
     // The head is there, and nothing past the origin in hand.
     EXPECT_EQ(f.Reports("Select.txt").substr(0, 23), "       2\r\n   32001000\r\n");
 }

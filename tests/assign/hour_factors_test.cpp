@@ -32,13 +32,13 @@ void PeriodOfThreeHours(ScratchProject& p) {
     ctx.model.network.HighwayStartHour = 7;
     ctx.model.network.HighwayEndHour = 9;
     // As the demand step leaves them: the rates of the area class's set, the auto period.
-    DemandState& rates = ctx.model.demand;
+    DemandState& rates = (*ctx.demand);
     rates.AreaClass = 1;
     for (std::size_t h = 7; h <= 9; ++h) rates.HourRates[1][h][1] = rates.HourRates[1][24 + h][1] = 10;
     rates.ModeHourRanges[1] = 1;
     rates.ModeStartHour[1][0] = 7;
     rates.ModeEndHour[1][0] = 9;
-    LoadedNetworkDemand& d = ctx.run.loadedNetwork.demand;
+    LoadedNetworkDemand& d = ctx.model.loadedDemand;
     d.VehicleTripsDirect[0] = 100;
     d.VehicleTripsReverse[0] = 50;
 }
@@ -46,7 +46,7 @@ void PeriodOfThreeHours(ScratchProject& p) {
 class HourFactorsTest : public ::testing::Test {
 protected:
     void SetUp() override { PeriodOfThreeHours(p); }
-    const std::array<double, 24>& Fractions() const { return ctx.run.loadedNetwork.HourFractions; }
+    const std::array<double, 24>& Fractions() const { return ctx.model.HourFractions; }
     const std::array<double, 14>& Factors() const { return ctx.run.pass.VolHourClassFactors; }
     std::string VolHour() const { return p.Read(p.project(), "VolHour.txt"); }
     static std::array<double, 24> Hours(std::initializer_list<int> hours, double share) {
@@ -116,7 +116,7 @@ TEST_F(HourFactorsTest, APeriodOfSeveralHoursTakesTheRatesTheDemandStepRead) {
         PeriodOfThreeHours(fresh);
         x.params.Full24 = c.full24;
         x.params.Flip = 'N';  // the file's columns as written: direct, then reverse
-        DemandState& d = x.model.demand;
+        DemandState& d = (*x.demand);
         d.AreaClass = 2;
         d.ModeHourRanges[1] = 0;
         d.TripOccupancy[1][1] = 1;
@@ -132,7 +132,7 @@ TEST_F(HourFactorsTest, APeriodOfSeveralHoursTakesTheRatesTheDemandStepRead) {
         SetHourAveragingFactors(x, false);
         ASSERT_FALSE(x.Stopped()) << fresh.LastError();
         for (std::size_t h = 0; h < 24; ++h) {
-            EXPECT_NEAR(x.run.loadedNetwork.HourFractions[h], c.fractions[h], 1e-15) << h;
+            EXPECT_NEAR(x.model.HourFractions[h], c.fractions[h], 1e-15) << h;
         }
         for (const double f : x.run.pass.VolHourClassFactors) EXPECT_NEAR(f, c.factor, 1e-15);
         HourFactors written;
@@ -214,7 +214,7 @@ TEST_F(HourFactorsTest, OneHourCarriesThePeriod) {
         ctx.run.DynamicRun = c.intervals;
         ctx.model.network.HighwayStartHour = c.start;
         ctx.model.network.HighwayEndHour = c.end;
-        ctx.run.loadedNetwork.demand.UserTripTableRead = true;  // a user table: read, not computed
+        ctx.model.loadedDemand.UserTripTableRead = true;  // a user table: read, not computed
         ctx.params.AssumeVolHour = 'N';
         SetHourAveragingFactors(ctx, false);
         ASSERT_FALSE(ctx.Stopped()) << p.LastError();
@@ -242,13 +242,13 @@ TEST_F(HourFactorsTest, FailuresStopTheRunWithoutWritingTheFile) {
     const Case cases[] = {
         {"no vehicle trips",
          [](Context& c, ScratchProject&) {
-             c.run.loadedNetwork.demand.VehicleTripsDirect.fill(0);
-             c.run.loadedNetwork.demand.VehicleTripsReverse.fill(0);
+             c.model.loadedDemand.VehicleTripsDirect.fill(0);
+             c.model.loadedDemand.VehicleTripsReverse.fill(0);
          },
          compute, "No vehicle trips in the system!"},
         {"a fraction above 1 raised to a high power",
          [](Context& c, ScratchProject&) {
-             c.model.demand.HourRates[1][8][1] = -15;  // hour 7 then carries 10 / 5 of the direct trips
+             c.demand->HourRates[1][8][1] = -15;  // hour 7 then carries 10 / 5 of the direct trips
              c.params.VCExponent[4] = 300;  // 301 x ln(13 / 9) is above 80
          },
          compute, "Unable to compute hour averaging factor!"},

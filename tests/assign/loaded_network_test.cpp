@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "assign/assign_services.h"
+#include "assign/network/loaded_network_state.h"
 #include "support/loaded_network_project.h"
 
 namespace kez {
@@ -98,7 +99,7 @@ protected:
         t.SetVolume(8, 70, 0);
         t.SetVolume(9, 80, 90);
         t.SetVolume(10, 5, 6);
-        t.ctx.run.loadedNetwork.demand.IntrazonalTrips = {0, 12.5, 0};
+        t.ctx.model.loadedDemand.IntrazonalTrips = {0, 12.5, 0};
         // Node 6 has two lane groups; the one approaching on link 5 gets 120 s of
         // delay, 180 s before the left-turn penalties took their part.
         t.Write("Move1.tmp",
@@ -236,7 +237,7 @@ TEST_F(LoadedNetwork, PerturbedVolumesFollowThePattern) {
             "3 5 1 0 0 0  1.0000000E+0000  0.0000000E+0000  0.0000000E+0000  0.0000000E+0000 1\r\n");
     t.SetVolume(5, 100, 100);
     std::vector<double> lefts;
-    t.ctx.run.loadedNetwork.services.ComputeIntersectionDelays = [&](Context& c, int, bool, int) {
+    t.ctx.loadedNetwork->services.ComputeIntersectionDelays = [&](Context& c, int, bool, int) {
         lefts.clear();
         const IntersectionRecord& r = *c.model.Intersections[3];
         for (int g = 1; g <= r.NumberApproaches; ++g) lefts.push_back(r.App[static_cast<std::size_t>(g)].Left);
@@ -302,7 +303,7 @@ TEST_F(LoadedNetwork, CountsComparedByTheirCodesAndWrittenToTheCountFiles) {
         t.Write("GrdWeight.tmp", "1  2.00000000000000E+0000 d\r\n");
         t.Write("Move1.tmp", "");
         EXPECT_EQ(t.ctx.model.network.FunctionalClassPresent, c.functionalClass);
-        t.ctx.run.loadedNetwork.services.ReadSplitLinks = [&](Context&, std::vector<bool>& flags, int) {
+        t.ctx.loadedNetwork->services.ReadSplitLinks = [&](Context&, std::vector<bool>& flags, int) {
             std::fill(flags.begin(), flags.end(), false);
             flags[2] = c.split;
         };

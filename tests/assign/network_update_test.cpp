@@ -14,7 +14,9 @@
 
 #include "assign/assign_services.h"
 #include "assign/network/link_volume_line.h"
+#include "assign/network/loaded_network_state.h"
 #include "model/network/network_files.h"
+#include "run/model_steps.h"
 #include "run/passes/main_sequence.h"
 #include "run/run_drivers.h"
 #include "support/loaded_network_project.h"
@@ -186,7 +188,7 @@ public:
         ctx.params.LabelFiles = 'N';
         ctx.params.TableRefine = 'N';
         ctx.run.RemainingPasses = -1;
-        ModelSteps& steps = ctx.run.Steps;
+        ModelSteps& steps = (*ctx.steps);
         steps.PreparePass = [this](Context& c) {
             if (c.run.RemainingPasses < 0) {
                 c.run.RemainingPasses = c.params.EquilibriumIter;
@@ -439,7 +441,7 @@ TEST_F(NetworkUpdate, TheLabelledVolumeListIsRewrittenWithTheAverages) {
 
 TEST_F(NetworkUpdate, TheFreeFlowNetworkTimesNoVolumeAndTheDelayDetailsStayAsTheMainUpdateLeftThem) {
     ctx.params.ReliabilityImpedance = 'Y';
-    ctx.run.loadedNetwork.services.ComputeIntersectionDelays = [](Context& c, int, bool freeFlow, int) {
+    ctx.loadedNetwork->services.ComputeIntersectionDelays = [](Context& c, int, bool freeFlow, int) {
         c.model.DelayDetailsWritten = !freeFlow;
     };
     Files(UpdateNetwork({1000}), UpdateNetwork({0}));

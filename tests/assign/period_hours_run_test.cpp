@@ -63,7 +63,7 @@ TEST(PeriodHoursRun, AThreeHourPeriodTakesItsFactorsFromTheRateFile) {
             // over hours 7..9) x the direct trips of q / all trips, and the same reverse.
             const auto rows = RateRows(run.Read("HRATES4.TXT"));
             ASSERT_EQ(rows.size(), 24u);
-            const auto& demand = run.ctx.run.loadedNetwork.demand;
+            const auto& demand = run.ctx.model.loadedDemand;
             double total = 0;
             for (std::size_t q = 0; q < 8; ++q) total += demand.VehicleTripsDirect[q] + demand.VehicleTripsReverse[q];
             ASSERT_GT(total, 0);

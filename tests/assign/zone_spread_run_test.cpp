@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/project_paths.h"
+#include "run/model_steps.h"
 #include "run/run_drivers.h"
 #include "support/sample_run.h"
 #include "support/scratch_folder.h"
@@ -83,8 +84,8 @@ void RunWithAveragingCheck(Run& run, const SpreadCase& c, int& checked) {
     auto name = [&](const std::string& stem, int k) {
         return run.reports + (c.intervals ? stem + std::to_string(k) + ".txt" : stem + ".txt");
     };
-    const auto average = ctx.run.Steps.AverageVolumes;
-    ctx.run.Steps.AverageVolumes = [&, average](Context& inner, int interval) {
+    const auto average = ctx.steps->AverageVolumes;
+    ctx.steps->AverageVolumes = [&, average](Context& inner, int interval) {
         const int k = c.intervals ? interval : 1;
         std::vector<std::string> before(static_cast<std::size_t>(intervals) + 1);
         for (int j = 1; j <= intervals; ++j) {

@@ -66,7 +66,7 @@ TEST(ClassOneTables, TheVehicleTripFileOfTheRunAndItsFactor) {
         AddClassOneTables(f.p.ctx);
         ASSERT_FALSE(f.p.ctx.Stopped()) << f.p.LastError();
         EXPECT_FLOAT_EQ(f.Cell(1, 2), c.alphaToBeta);
-        EXPECT_TRUE(f.p.ctx.run.loadedNetwork.demand.UserTripTableRead);
+        EXPECT_TRUE(f.p.ctx.model.loadedDemand.UserTripTableRead);
     }
 }
 
@@ -92,10 +92,10 @@ TEST(ClassOneTables, EveryClassFileAddsItsClassOneTables) {
 
 TEST(ClassOneTables, WithoutVehicleTripsTheTableIsNotUserRead) {
     ClassOne f;
-    f.p.ctx.run.loadedNetwork.demand.UserTripTableRead = true;
+    f.p.ctx.model.loadedDemand.UserTripTableRead = true;
     f.Table("AddVTrips.txt", "Alpha", "Beta", "3");
     AddClassOneTables(f.p.ctx);
-    EXPECT_FALSE(f.p.ctx.run.loadedNetwork.demand.UserTripTableRead);
+    EXPECT_FALSE(f.p.ctx.model.loadedDemand.UserTripTableRead);
     EXPECT_FLOAT_EQ(f.Cell(1, 2), 5.0f);
 
     // With vehicle trips and no file, the flag keeps its value.
@@ -103,7 +103,7 @@ TEST(ClassOneTables, WithoutVehicleTripsTheTableIsNotUserRead) {
     g.p.ctx.params.GetVehicleTrips = 'Y';
     AddClassOneTables(g.p.ctx);
     ASSERT_FALSE(g.p.ctx.Stopped()) << g.p.LastError();
-    EXPECT_FALSE(g.p.ctx.run.loadedNetwork.demand.UserTripTableRead);
+    EXPECT_FALSE(g.p.ctx.model.loadedDemand.UserTripTableRead);
 }
 
 TEST(ClassOneTables, AMissingRefinedTableStopsTheRun) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demand/demand_services.h"
+#include "demand/demand_state.h"
 #include "demand/distribution/auto_trip_files.h"
 #include "demand/distribution/distribution.h"
 #include "generation_fixture.h"
@@ -58,7 +59,7 @@ TEST(Distribution, VehicleTripsOfEveryPurposeAddUpInTheAutoTable) {
     DistributionProject d;
     d.Run();
     ASSERT_FALSE(d.ctx.Stopped()) << d.p.LastError();
-    const auto& totals = d.ctx.run.loadedNetwork.demand;
+    const auto& totals = d.ctx.model.loadedDemand;
     // A 24-hour run with occupancy 1: half the trips each way.
     for (int p = 1; p <= 2; ++p) {
         EXPECT_NEAR(totals.VehicleTripsDirect[static_cast<std::size_t>(p - 1)], 0.5 * d.ProductionTotal(p), 1e-3) << p;
@@ -72,7 +73,7 @@ TEST(Distribution, VehicleTripsOfEveryPurposeAddUpInTheAutoTable) {
     // The external station exchanges no trips with itself; the table is left in TripTable.
     EXPECT_EQ(rows[4][4], 0.0);
     EXPECT_FLOAT_EQ(d.ctx.model.TripTable[1][2], static_cast<float>(rows[1][2]));
-    EXPECT_EQ(d.ctx.run.loadedNetwork.demand.IntrazonalTrips[1], d.ctx.model.TripTable[1][1]);
+    EXPECT_EQ(d.ctx.model.loadedDemand.IntrazonalTrips[1], d.ctx.model.TripTable[1][1]);
     // The trip-time History line reads the average lengths.
     EXPECT_GT(d.ctx.run.pass.AverageTripLength[1], 1.0);
     EXPECT_EQ(d.ctx.model.skims.TripDistances(2, 3), 1.5f);
@@ -112,8 +113,8 @@ TEST(Distribution, AnOriginNoSkimFileFilledIsDistributedAtTheUnreachableTime) {
     d.Run();
     ASSERT_FALSE(d.ctx.Stopped()) << d.p.LastError();
     EXPECT_EQ(d.ctx.model.skims.MaxTripTime, 7200);
-    ASSERT_EQ(d.ctx.model.demand.TripLengthTable.size(), 7201u);
-    EXPECT_GT(d.ctx.model.demand.TripLengthTable[7200][1], 0.0);
+    ASSERT_EQ(d.ctx.demand->TripLengthTable.size(), 7201u);
+    EXPECT_GT(d.ctx.demand->TripLengthTable[7200][1], 0.0);
 }
 
 TEST(Distribution, AMissingDistanceTableIsNamed) {
@@ -232,19 +233,19 @@ TEST(Distribution, AddedPersonTripsJoinTheirPurposes) {
     d.p.Write(d.p.project(), "AddPTrips.txt", ScratchProject::Lines(lines));
     d.Run();
     ASSERT_FALSE(d.ctx.Stopped()) << d.p.LastError();
-    const auto& marked = d.ctx.model.demand.PurposeAddedTrips;
+    const auto& marked = d.ctx.demand->PurposeAddedTrips;
     EXPECT_FALSE(marked[1]);
     EXPECT_TRUE(marked[2]);
     EXPECT_TRUE(marked[3]);
-    const auto& with = d.ctx.run.loadedNetwork.demand;
-    const auto& without = base.ctx.run.loadedNetwork.demand;
+    const auto& with = d.ctx.model.loadedDemand;
+    const auto& without = base.ctx.model.loadedDemand;
     // A 24-hour run with occupancy 1: half the added trips each way.
     EXPECT_NEAR(with.VehicleTripsDirect[0], without.VehicleTripsDirect[0], 1e-6);
     EXPECT_NEAR(with.VehicleTripsDirect[1], without.VehicleTripsDirect[1] + 5, 1e-3);
     EXPECT_NEAR(with.VehicleTripsDirect[2], 2, 1e-6);
     EXPECT_NEAR(with.VehicleTripsReverse[2], 2, 1e-6);
     // Purpose 3's trips all take the Alpha-Gamma time (6 minutes).
-    EXPECT_DOUBLE_EQ(d.ctx.model.demand.TripLengthTable[6][3], 100);
+    EXPECT_DOUBLE_EQ(d.ctx.demand->TripLengthTable[6][3], 100);
 
     DistributionProject missing;
     missing.ctx.params.GetPersonTrips = 'Y';
@@ -265,7 +266,7 @@ TEST(Distribution, VehicleTripEndsAfterTheAddedTables) {
     ASSERT_FALSE(d.ctx.Stopped()) << d.p.LastError();
     const std::string ends = d.p.Read(d.p.reports(), "VehTrips.txt");
     EXPECT_EQ(ends.substr(ends.size() - 14), "        30.0\r\n");
-    EXPECT_FLOAT_EQ(d.ctx.run.loadedNetwork.demand.IntrazonalTrips[4], 30.0f);
+    EXPECT_FLOAT_EQ(d.ctx.model.loadedDemand.IntrazonalTrips[4], 30.0f);
 }
 
 // A hand-filled state: two minutes, purposes 1 and 2.
@@ -276,9 +277,9 @@ struct LengthProject {
         SetParameterDefaults(ctx.params);
         ctx.params.Mask = p.reports();
         ctx.params.Lengthds = 'Y';
-        ctx.model.demand.TripLengthTable = {{0, 25, 0, 0, 0, 0, 0, 0, 0}, {0, 75, 100, 0, 0, 0, 0, 0, 0}};
-        ctx.run.loadedNetwork.demand.VehicleTripsDirect = {120.25, 40, 0, 0, 0, 0, 0, 0};
-        ctx.run.loadedNetwork.demand.VehicleTripsReverse = {100, 39.95, 0, 0, 0, 0, 0, 0};
+        ctx.demand->TripLengthTable = {{0, 25, 0, 0, 0, 0, 0, 0, 0}, {0, 75, 100, 0, 0, 0, 0, 0, 0}};
+        ctx.model.loadedDemand.VehicleTripsDirect = {120.25, 40, 0, 0, 0, 0, 0, 0};
+        ctx.model.loadedDemand.VehicleTripsReverse = {100, 39.95, 0, 0, 0, 0, 0, 0};
     }
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demand/demand_services.h"
+#include "demand/demand_state.h"
 #include "model/context.h"
 #include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
@@ -115,7 +116,7 @@ struct GenerationProject {
         return ctx.model.ZoneAttractions[static_cast<std::size_t>(zone)].Attractions[static_cast<std::size_t>(purpose - 1)];
     }
     int Set(int zone, int kind) const {
-        return ctx.model.demand.ZoneParameterSets[static_cast<std::size_t>(zone)][static_cast<std::size_t>(kind)];
+        return ctx.demand->ZoneParameterSets[static_cast<std::size_t>(zone)][static_cast<std::size_t>(kind)];
     }
 };
 

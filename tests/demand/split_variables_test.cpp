@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "demand/demand_state.h"
 #include "demand/mode_split/mode_split.h"
 #include "demand/mode_split/split_variables.h"
 #include "model/context.h"
@@ -34,8 +35,8 @@ struct SplitTables {
         ctx.model.transit.TransitStartHour = 6;
         ctx.model.transit.TransitEndHour = 9;
         ctx.run.CurrentInterval = 3;
-        DemandState& d = ctx.model.demand;
-        d.InternalZoneCount = 2;
+        DemandState& d = (*ctx.demand);
+        ctx.model.InternalZoneCount = 2;
         d.ZoneParameterSets.assign(4, {});
         for (auto& sets : d.ZoneParameterSets) sets.fill(1);
         d.ZoneParameterSets[1][kOccupancyKind] = 2, d.ZoneParameterSets[1][kSplitKind] = 3;

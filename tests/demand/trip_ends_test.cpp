@@ -3,6 +3,7 @@
 // and "PsAndAs.txt".
 #include <gtest/gtest.h>
 
+#include "demand/demand_state.h"
 #include "demand/generation/trip_ends.h"
 #include "model/context.h"
 #include "params/parameter_keys.h"
@@ -17,13 +18,13 @@ using fixture::ScratchProject;
 struct TripEnds {
     ScratchProject p;
     Context& ctx = p.ctx;
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
 
     TripEnds(std::vector<std::uint8_t> kinds, int internal) {
         SetParameterDefaults(ctx.params);
         const int zones = static_cast<int>(kinds.size());
         ctx.model.network.ZoneCount = zones;
-        d.InternalZoneCount = internal;
+        ctx.model.InternalZoneCount = internal;
         d.ExternalCount = zones - internal;
         d.ZoneKind.assign(1, 0);
         d.ZoneKind.insert(d.ZoneKind.end(), kinds.begin(), kinds.end());

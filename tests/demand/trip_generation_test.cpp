@@ -5,6 +5,7 @@
 // later steps still read.
 #include <gtest/gtest.h>
 
+#include "demand/demand_state.h"
 #include "support/file_location.h"
 
 #include <algorithm>
@@ -35,9 +36,9 @@ TEST(TripGeneration, WholeStepOnHandWrittenWorkFiles) {
     s.Coefficient[1][1][1] = 0.5;  // times retail employment
     g.Generate();
     ASSERT_FALSE(g.ctx.Stopped()) << g.p.LastError();
-    const DemandState& d = g.ctx.model.demand;
+    const DemandState& d = (*g.ctx.demand);
     EXPECT_EQ(g.ctx.model.network.ZoneCount, 4);
-    EXPECT_EQ(d.InternalZoneCount, 3);
+    EXPECT_EQ(g.ctx.model.InternalZoneCount, 3);
     EXPECT_EQ(d.ExternalCount, 1);
     EXPECT_TRUE(d.RatesByIncome);
     EXPECT_EQ((std::vector<int>{d.ZoneKind[1], d.ZoneKind[2], d.ZoneKind[3], d.ZoneKind[4]}),
@@ -100,9 +101,9 @@ TEST(TripGeneration, TransitModelledOpensTheTransitTableAndPricesTheFare) {
     // Hours to whole numbers, halves to even.
     EXPECT_EQ(g.ctx.model.transit.TransitStartHour, 6);
     EXPECT_EQ(g.ctx.model.transit.TransitEndHour, 10);
-    EXPECT_DOUBLE_EQ(g.ctx.model.demand.FareTime[1][1], 0.25);
+    EXPECT_DOUBLE_EQ(g.ctx.demand->FareTime[1][1], 0.25);
     // A value of time of 0 prices nothing rather than making the fare infinite.
-    EXPECT_EQ(g.ctx.model.demand.FareTime[1][2], 0);
+    EXPECT_EQ(g.ctx.demand->FareTime[1][2], 0);
     // The transit skim is consumed at the last pass.
     const auto& ends = g.ctx.run.RunEndDeletions;
     EXPECT_NE(std::find(ends.begin(), ends.end(), g.p.temp() + "TTimes.tmp"), ends.end());
@@ -113,7 +114,7 @@ TEST(TripGeneration, ZonesWithoutCodesTakeTheAreaClassForHourAndProductionRates)
     g.WriteControlFile(25);  // between Break2 and Break3: class 3
     g.Generate();
     ASSERT_FALSE(g.ctx.Stopped()) << g.p.LastError();
-    const DemandState& d = g.ctx.model.demand;
+    const DemandState& d = (*g.ctx.demand);
     EXPECT_EQ(d.AreaClass, 3);
     for (int zone = 1; zone <= 4; ++zone) {
         for (int kind = 1; kind <= 7; ++kind) {
@@ -158,8 +159,8 @@ TEST(TripGeneration, ZoneCodesGiveTheSetsTheyName) {
     EXPECT_EQ((std::vector<int>{g.Set(3, 1), g.Set(3, 2), g.Set(3, 3), g.Set(3, 4), g.Set(3, 5), g.Set(3, 6),
                                 g.Set(3, 7)}),
               (std::vector<int>{3, 2, 10, 3, 9, 1, 1}));
-    EXPECT_TRUE(g.ctx.model.demand.ParameterSetsUsed[10][kOccupancy]);
-    EXPECT_TRUE(g.ctx.model.demand.ParameterSetsUsed[9][kAttraction]);
+    EXPECT_TRUE(g.ctx.demand->ParameterSetsUsed[10][kOccupancy]);
+    EXPECT_TRUE(g.ctx.demand->ParameterSetsUsed[9][kAttraction]);
 }
 
 // A time-interval run of two 60-minute intervals from 7:00. Zone 1's code names
@@ -193,7 +194,7 @@ struct IntervalGeneration : GenerationProject {
     }
     // Purpose 1's rate of interval n (PtoA, or AtoP with `reverse`) for the set.
     double Rate(int set, int n, bool reverse = false) const {
-        const auto& rates = ctx.model.demand.IntervalRates;
+        const auto& rates = ctx.demand->IntervalRates;
         if (static_cast<std::size_t>(set) >= rates.size()) return -1;
         return rates[static_cast<std::size_t>(set)][static_cast<std::size_t>(n - 1 + (reverse ? kMaxIntervals : 0))][1];
     }
@@ -451,13 +452,13 @@ TEST_P(ConsumedWorkFiles, OutliveTheStepsAfterGenerationAndGoAtTheRunsEndUnlessK
     g.ctx.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
     g.ctx.run.ProjectFolder = g.p.project();
     int runs = 0;
-    fixture::UseNetworklessSteps(g.ctx.run.Steps, runs);
+    fixture::UseNetworklessSteps((*g.ctx.steps), runs);
     const std::vector<std::pair<std::string, std::string>> files = {
         {g.p.project(), "KezContl.txt"}, {g.p.reports(), "NodeLabl.txt"}, {g.p.reports(), "DistLabl.txt"},
         {g.p.temp(), "Zonal.tmp"},       {g.p.temp(), "External.tmp"},    {g.p.temp(), "Tag.tmp"},
         {g.p.temp(), "TagLink.tmp"},     {g.p.temp(), "HTimes0.tmp"}};
     std::vector<std::string> missingAfterGeneration;
-    g.ctx.run.Steps.RunModelPass = [&](Context& ctx) {
+    g.ctx.steps->RunModelPass = [&](Context& ctx) {
         ++runs;
         g.ctx.model.network.NetworkZoneCount = 4;
         g.Generate();

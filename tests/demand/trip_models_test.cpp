@@ -16,13 +16,13 @@ namespace {
 struct ModelZones {
     RecordingHost host;
     Context ctx{host};
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
     ZoneInputs inputs;
 
     explicit ModelZones(std::vector<std::uint8_t> kinds) {
         SetParameterDefaults(ctx.params);
         const int zones = static_cast<int>(kinds.size());
-        d.InternalZoneCount = zones;
+        ctx.model.InternalZoneCount = zones;
         ctx.model.network.ZoneCount = zones;
         d.ZoneKind.assign(1, 0);
         d.ZoneKind.insert(d.ZoneKind.end(), kinds.begin(), kinds.end());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demand/demand_services.h"
+#include "demand/demand_state.h"
 #include "demand/distribution/user_trip_tables.h"
 #include "platform/text_reader.h"
 #include "support/scratch_folder.h"
@@ -30,7 +31,7 @@ struct AddedTables {
         for (int i = 1; i <= 3; ++i) {
             for (int j = 1; j <= 3; ++j) times(i, j) = static_cast<std::int16_t>(10 * i + j);
         }
-        p.ctx.model.demand.TripLengthTable.assign(40, std::array<double, 9>{});
+        p.ctx.demand->TripLengthTable.assign(40, std::array<double, 9>{});
     }
     // Runs one call on `file` (already open) with the given switches.
     void Add(TextReader& file, double factor, int tableClass, bool mark, bool keepPositive, bool kFactor,
@@ -42,7 +43,7 @@ struct AddedTables {
         ASSERT_TRUE(file.Open(p.project() + "Added.txt"));
     }
     float Cell(int i, int j) const { return p.ctx.model.TripTable[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]; }
-    double Length(int t) const { return p.ctx.model.demand.TripLengthTable[static_cast<std::size_t>(t)][2]; }
+    double Length(int t) const { return p.ctx.demand->TripLengthTable[static_cast<std::size_t>(t)][2]; }
 
     ScratchProject p;
 };
@@ -81,7 +82,7 @@ TEST(AddedTables, CellRules) {
         EXPECT_FLOAT_EQ(f.Cell(1, 2), c.cell);
         EXPECT_FLOAT_EQ(f.Cell(2, 1), 5.0f);  // other cells untouched
         EXPECT_DOUBLE_EQ(f.Length(12), c.length);
-        EXPECT_EQ(f.p.ctx.model.demand.PurposeAddedTrips[2], !c.kFactor);
+        EXPECT_EQ(f.p.ctx.demand->PurposeAddedTrips[2], !c.kFactor);
     }
 }
 
@@ -99,7 +100,7 @@ TEST(AddedTables, OneSectionPerCallAndOnlyTheTablesOfTheClass) {
                 "Beta", "END OF ROWS", "Beta", "END OF COLUMNS", "9", "END OF TABLES"});     // section 3
     Add(file, 1, 1, true, false, false, false);
     EXPECT_EQ(p.ctx.model.TripTable, TripTableArray(4, std::vector<float>(4, 5.0f)));
-    EXPECT_FALSE(p.ctx.model.demand.PurposeAddedTrips[2]);
+    EXPECT_FALSE(p.ctx.demand->PurposeAddedTrips[2]);
 
     Add(file, 1, 1, true, false, false, false);
     EXPECT_FLOAT_EQ(Cell(1, 2), 5.0f);  // the class-3 table is read, not applied ...
@@ -109,11 +110,11 @@ TEST(AddedTables, OneSectionPerCallAndOnlyTheTablesOfTheClass) {
     EXPECT_FLOAT_EQ(Cell(2, 2), 5.0f);  // the next section is left for the next call
 
     // Scanning marks the purpose and changes nothing.
-    p.ctx.model.demand.PurposeAddedTrips[2] = false;
+    p.ctx.demand->PurposeAddedTrips[2] = false;
     Add(file, 1, 1, true, false, false, true);
     EXPECT_FLOAT_EQ(Cell(2, 2), 5.0f);
     EXPECT_DOUBLE_EQ(Length(22), 0);
-    EXPECT_TRUE(p.ctx.model.demand.PurposeAddedTrips[2]);
+    EXPECT_TRUE(p.ctx.demand->PurposeAddedTrips[2]);
     EXPECT_FALSE(p.ctx.Stopped());
 
     // Vehicle trips (no mark) leave the length table alone.
@@ -195,7 +196,7 @@ struct Growth {
     Growth() {
         p.Write(p.reports(), "NodeLabl.txt", ScratchProject::Lines({"C North", "C South", "E Gate"}));
         p.ctx.model.network.NetworkZoneCount = p.ctx.model.network.ZoneCount = 3;
-        p.ctx.model.demand.InternalZoneCount = 2;
+        p.ctx.model.InternalZoneCount = 2;
         p.ctx.model.network.ZoneAttributeWidths.fill(0);
         p.ctx.model.network.ZoneAttributeWidths[4] = 8;  // value 4 is a text code
         p.ctx.params.ClassList.fill('-');

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "demand/demand_state.h"
+#include "demand/generation/interval_rates.h"
 #include "demand/vehicle_factors.h"
 #include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
@@ -17,7 +19,7 @@ using fixture::ScratchProject;
 struct FactorProject {
     ScratchProject p;
     Context& ctx = p.ctx;
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
     VehicleFactors factors;
 
     FactorProject(double start, double end) {

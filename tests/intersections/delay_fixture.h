@@ -120,7 +120,7 @@ public:
         ctx.model.network.NodeCount = nodes;
         ctx.model.network.LinkCount = 100;
         ctx.model.network.SystemSpeed = 25;
-        ctx.run.loadedNetwork.HourFractions[7] = 1;
+        ctx.model.HourFractions[7] = 1;
         SetUsableDelayKeys(ctx.params);
     }
 

@@ -67,7 +67,7 @@ TEST(DelayDriver, EachControlTypeGoesToTheMethodOfItsSelector) {
         DelayScene scene;
         Controls(scene);
         Recorder recorder;
-        recorder.Install(scene.ctx.run.DelayMethods);
+        recorder.Install((*scene.ctx.delayMethods));
         scene.ctx.params.Signalized94 = c.signalized;
         scene.ctx.params.Someway94 = c.someWay;
         ComputeIntersectionDelays(scene.ctx, 1, false, 0);
@@ -80,7 +80,7 @@ TEST(DelayDriver, EveryNodeStartsTheCallWithItsCountsAndNoDelay) {
     DelayScene scene;
     Controls(scene);
     Recorder recorder;
-    recorder.Install(scene.ctx.run.DelayMethods);
+    recorder.Install((*scene.ctx.delayMethods));
     for (int node = 1; node <= 6; ++node) {
         for (LaneGroupRecord& g : scene.Record(node).App) g.Delay = g.DelayL = g.DelayTR = g.WholeDelay = 9;
         scene.Record(node).NumberLaneGroups = 7;
@@ -127,7 +127,7 @@ TEST(DelayDriver, ANodeWithMoreApproachesThanTheScratchRecordHeldIsAnalysedWhole
 
 TEST(DelayDriver, NoHourWithTrafficStopsTheRun) {
     DelayScene scene;
-    scene.ctx.run.loadedNetwork.HourFractions[7] = 0;
+    scene.ctx.model.HourFractions[7] = 0;
     ComputeIntersectionDelays(scene.ctx, 1, false, 0);
     EXPECT_TRUE(scene.ctx.Stopped());
     EXPECT_EQ(scene.project.LastError(), "No hours for delay calculations!");
@@ -138,11 +138,11 @@ class DelayReports : public ::testing::Test {
 protected:
     void SetUp() override {
         scene.ctx.params.DelayInfo = 'Y';
-        scene.ctx.run.loadedNetwork.HourFractions[7] = 0.5;
+        scene.ctx.model.HourFractions[7] = 0.5;
         Controls(scene);
         scene.Record(1).App[2].AToB = 1;
         scene.Record(3).App[1].AToB = 1;
-        IntersectionMethods& m = scene.ctx.run.DelayMethods;
+        IntersectionMethods& m = (*scene.ctx.delayMethods);
         m.AllWay = recorder.Method("allway", [](DelayCall& call, int hour) {
             IntersectionRecord& s = call.Scratch();
             for (int k = 1; k <= s.NumberApproaches; ++k) {
@@ -220,7 +220,7 @@ TEST_F(DelayReports, OnlyTheOrdinaryCallOfOneHourWritesReports) {
         DelayScene fresh;
         fresh.ctx.params.DelayInfo = 'Y';
         fresh.ctx.params.LeftTurnPenalties = 'Y';
-        fresh.ctx.run.loadedNetwork.HourFractions[8] = c.secondHour;
+        fresh.ctx.model.HourFractions[8] = c.secondHour;
         fresh.project.Write(fresh.project.temp(), "Turns.tmp", "");
         Controls(fresh);
         ComputeIntersectionDelays(fresh.ctx, 1, c.freeFlow, c.perturbation);
@@ -252,12 +252,12 @@ TEST_F(DelayReports, AReportThatCannotBeCreatedStopsTheRunNamingIt) {
 
 TEST(DelayDriver, EveryHourStartsFromTheNodesOwnControlCodes) {
     DelayScene scene;
-    auto& fractions = scene.ctx.run.loadedNetwork.HourFractions;
+    auto& fractions = scene.ctx.model.HourFractions;
     fractions[7] = fractions[8] = 0.5;
     scene.Add(1, {Approach(11, 'D', 10, 100, 10), Approach(12, 'S', 10, 100, 10)}, 90);
     std::vector<char> seen;
     Recorder recorder;
-    scene.ctx.run.DelayMethods.Signalized['Y'] = recorder.Method("sig94", [&seen](DelayCall& call, int hour) {
+    scene.ctx.delayMethods->Signalized['Y'] = recorder.Method("sig94", [&seen](DelayCall& call, int hour) {
         IntersectionRecord& s = call.Scratch();
         seen.push_back(s.App[1].Exclusive);
         s.App[1].Exclusive = 'L';  // a method normalises the code in place
@@ -280,7 +280,7 @@ protected:
         scene.Add(3, {Approach(31, '3', 10, 100, 10), Approach(32, '3', 10, 100, 10), withOrigLeft,
                       Approach(34, '3', 10, 100, 10), Approach(35, 'S', 10, 100, 10)});
         scene.Add(9, {Approach(91, 'S', 10, 100, 10), Approach(92, 'S', 10, 100, 10)});
-        scene.ctx.run.DelayMethods.SomeWay['Y'] = recorder.Method("sw94", [](DelayCall& call, int hour) {
+        scene.ctx.delayMethods->SomeWay['Y'] = recorder.Method("sw94", [](DelayCall& call, int hour) {
             IntersectionRecord& s = call.Scratch();
             const double f = call.HourFraction(hour);
             // Approach k: delay 40, left 90 / through-right 30, except approach 4 (equal).
@@ -348,7 +348,7 @@ TEST_F(LeftPenalties, ApproachesBeyondTheOldLimitsAreSizedByTheNode) {
         expected += Record("3", "14", std::to_string(20 + t));
     }
     Turns(lines);
-    scene.ctx.run.DelayMethods.SomeWay['Y'] = recorder.Method("sw94", [](DelayCall& call, int hour) {
+    scene.ctx.delayMethods->SomeWay['Y'] = recorder.Method("sw94", [](DelayCall& call, int hour) {
         LaneGroupRecord& g = call.Scratch().App[14];
         g.DelayL += 90 * call.HourFraction(hour);
         g.DelayTR += 30 * call.HourFraction(hour);
@@ -384,7 +384,7 @@ TEST_F(LeftPenalties, AMethodThatStopsTheRunEndsTheCallWithoutPenalties) {
     Turns({"3 31 40 2 1 0 0"});
     scene.ctx.params.DelayInfo = 'Y';
     scene.Add(2, {Approach(21, '1', 10, 100, 10), Approach(22, 'S', 10, 100, 10)});
-    scene.ctx.run.DelayMethods.SomeWay['Y'] =
+    scene.ctx.delayMethods->SomeWay['Y'] =
         recorder.Method("sw94", [](DelayCall& call, int) { call.ctx.StopRun(); });
     ComputeIntersectionDelays(scene.ctx, 1, false, 0);
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"sw94 2 7"}));

@@ -40,7 +40,7 @@ TEST_F(Ramp, HourDelaysAcrossTheQueueRegimes) {
 }
 
 TEST_F(Ramp, AverageOverTheHourFractionsWithTheBaseVolume) {
-    auto& fractions = project.ctx.run.loadedNetwork.HourFractions;
+    auto& fractions = project.ctx.model.HourFractions;
     fractions[7] = 0.3;
     fractions[8] = 0.7;
     EXPECT_NEAR(AverageRampDelay(project.ctx, 1000, 900, 30, 250, 0, 2, true, 1, 0), 1.76055, 5e-6);
@@ -106,7 +106,7 @@ TEST_F(Ramp, KeysTheFormulasDivideByStopTheRunNamingThem) {
     for (const Case& c : cases) {
         fixture::ScratchProject fresh;
         fresh.ctx.params = project.ctx.params;
-        fresh.ctx.run.loadedNetwork.HourFractions[7] = 1;
+        fresh.ctx.model.HourFractions[7] = 1;
         c.set(fresh.ctx.params);
         EXPECT_EQ(AverageRampDelay(fresh.ctx, 500, c.capacity, 30, 0, 0, 2, c.oneLane, 1, 0), 0) << c.detail;
         EXPECT_TRUE(fresh.ctx.Stopped()) << c.detail;

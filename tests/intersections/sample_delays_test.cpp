@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "assign/assign_services.h"
+#include "assign/network/loaded_network_state.h"
 #include "intersections/intersections_services.h"
 #include "model/context.h"
+#include "run/model_steps.h"
 #include "run/passes/main_sequence.h"
 #include "run/passes/pass_steps.h"
 #include "run/run_drivers.h"
@@ -57,7 +59,7 @@ std::string MovementsFromTurns(const std::string& turns) {
 // movement file empty), then write the movements of "Turns.tmp" to "Move1.tmp" in
 // the temporary folder `folder`.
 void LoadTurnMovements(Context& ctx, const std::string& folder) {
-    ctx.run.Steps.RunModelPass = [folder](Context& c) {
+    ctx.steps->RunModelPass = [folder](Context& c) {
         PassSteps steps;
         steps.AssignClass = [folder](Context& cc, int vehicleClass) {
             AssignClass(cc, vehicleClass);
@@ -98,7 +100,7 @@ TEST(SampleDelays, TheTownsControlsAndSignalsGetDelaysAndTheThreeLaneStopAPenalt
         double volume;
     };
     std::vector<RampCall> ramps;
-    auto& services = ctx.run.loadedNetwork.services;
+    auto& services = ctx.loadedNetwork->services;
     services.AverageRampDelay = [&ramps](Context& c, double volume, double capacity, double speed, double base,
                                          double hv, double pce, bool oneLane, double factor, double hvSpeed) {
         const double minutes = AverageRampDelay(c, volume, capacity, speed, base, hv, pce, oneLane, factor, hvSpeed);

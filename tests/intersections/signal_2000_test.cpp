@@ -153,7 +153,7 @@ namespace {
 // (protected) but a tenth of its volumes in hour 8 (permitted).
 IntersectionRecord& DoubleLeftNode(DelayScene& scene) {
     fixture::SetSignalKeys(scene.ctx.params);
-    scene.ctx.run.loadedNetwork.HourFractions[8] = 0.1;
+    scene.ctx.model.HourFractions[8] = 0.1;
     return fixture::SignalCross(scene, 1,
                                 {Approach(1, 'D', 300, 1000, 50), Approach(2, 'E', 500, 600, 50),
                                  Approach(3, 'S', 30, 300, 30), Approach(4, 'S', 30, 300, 30)},

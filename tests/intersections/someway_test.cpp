@@ -70,7 +70,7 @@ TEST_F(SomeWay1994Cross, CapacitiesAndDelayMatchTheHandComputation) {
 }
 
 TEST_F(SomeWay1994Cross, HourShareWeightsTheDelayAndTheVolumes) {
-    scene.ctx.run.loadedNetwork.HourFractions[7] = 0.5;
+    scene.ctx.model.HourFractions[7] = 0.5;
     for (int k = 1; k <= 4; ++k) {
         LaneGroupRecord& g = scene.Record(1).App[static_cast<std::size_t>(k)];
         g.Left *= 2, g.Through *= 2, g.Right *= 2;

@@ -29,14 +29,14 @@ TEST_P(RunEndFilesTest, ListedFilesOutliveTheirLastReaderAndGoAtTheRunsEnd) {
     p.ctx.params.IntermediateMask = p.temp();
     p.ctx.run.ProjectFolder = p.project();
     int runs = 0;
-    fixture::UseNetworklessSteps(p.ctx.run.Steps, runs);
+    fixture::UseNetworklessSteps((*p.ctx.steps), runs);
     p.Write(p.temp(), "External.tmp", "e");
     p.Write(p.reports(), "NodeLabl.txt", "n");
     p.Write(p.temp(), "Kept.tmp", "k");
 
     // The pass consumes two files and puts them on the list (one twice, in
     // another case); the step after the passes still reads them.
-    p.ctx.run.Steps.RunModelPass = [&](Context& ctx) {
+    p.ctx.steps->RunModelPass = [&](Context& ctx) {
         ++runs;
         DeleteAtRunEnd(ctx, p.temp() + "External.tmp");
         DeleteAtRunEnd(ctx, p.reports() + "NodeLabl.txt");
@@ -44,7 +44,7 @@ TEST_P(RunEndFilesTest, ListedFilesOutliveTheirLastReaderAndGoAtTheRunsEnd) {
         if (c.stopInPass) ctx.StopRun();
     };
     bool foundByLastReader = false;
-    p.ctx.run.Steps.ReleaseRunMemory = [&](Context& ctx) {
+    p.ctx.steps->ReleaseRunMemory = [&](Context& ctx) {
         foundByLastReader = ctx.files.Exists(p.temp() + "External.tmp") &&
                             ctx.files.Exists(p.reports() + "NodeLabl.txt");
     };
@@ -72,9 +72,9 @@ TEST(RunEndFiles, ProcessorCountOverrideIsTheRunsCount) {
     p.ctx.params.IntermediateMask = p.temp();
     p.ctx.run.ProjectFolder = p.project();
     int runs = 0;
-    fixture::UseNetworklessSteps(p.ctx.run.Steps, runs);
+    fixture::UseNetworklessSteps((*p.ctx.steps), runs);
     int seen = 0;
-    p.ctx.run.Steps.RunModelPass = [&](Context& ctx) { seen = ctx.run.ProcessorCount; };
+    p.ctx.steps->RunModelPass = [&](Context& ctx) { seen = ctx.run.ProcessorCount; };
     p.ctx.run.ProcessorCountOverride = 8;
     RunProject(p.ctx);
     EXPECT_EQ(seen, 8);

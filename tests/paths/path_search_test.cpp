@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "paths/network_prep_state.h"
 #include "paths/path_driver.h"
 #include "paths/path_network.h"
 #include "paths/path_search.h"
@@ -57,9 +58,9 @@ void RunCase(const TreeCase& c) {
 void Penalty(Context& ctx, int in, int out, double value) {
     const auto size = static_cast<std::size_t>(ctx.model.network.LinkCount + 1);
     ctx.model.LinkPenalties.resize(size);
-    ctx.run.pass.prep.LinkPenaltyCounts.resize(size);
+    ctx.prep->LinkPenaltyCounts.resize(size);
     ctx.model.LinkPenalties[static_cast<std::size_t>(in)].push_back({out, 1, value, 0});
-    ++ctx.run.pass.prep.LinkPenaltyCounts[static_cast<std::size_t>(in)];
+    ++ctx.prep->LinkPenaltyCounts[static_cast<std::size_t>(in)];
 }
 
 // The four-leg intersection C (node 2) with movement penalties Through 1, Left 4,

@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& o, const Entry& e) {
 std::vector<Entry> EntriesOf(const MemoryNetwork& m, int link) {
     std::vector<Entry> out;
     const auto& entries = m.ctx.model.LinkPenalties[static_cast<std::size_t>(link)];
-    EXPECT_EQ(static_cast<int>(entries.size()), m.ctx.run.pass.prep.LinkPenaltyCounts[static_cast<std::size_t>(link)]);
+    EXPECT_EQ(static_cast<int>(entries.size()), m.ctx.prep->LinkPenaltyCounts[static_cast<std::size_t>(link)]);
     for (const LinkPenaltyRecord& r : entries) {
         EXPECT_EQ(r.TrueLeftPenalty, 0);
         out.push_back({r.OutLink, r.PInterval, r.Penalty});

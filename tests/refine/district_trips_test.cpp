@@ -15,7 +15,7 @@ using fixture::RefineProject;
 // 1, 4) and "South" (zones 2, 3).
 struct Districts : RefineProject {
     Districts() : RefineProject(4) {
-        ctx.model.demand.InternalZoneCount = 3;
+        ctx.model.InternalZoneCount = 3;
         // Nine numbers, a blank and an 8-character code, then the two weights.
         Write(temp(), "Zonal.tmp", Lines({"1 2 3 4 5 6 7 8 9 CODE ONE 0 0 7", "1 2 3 4 5 6 7 8 9 CODE TWO 0 0",
                                           "1 2 3 4 5 6 7 8 9  CODE 3  0 0"}));

@@ -13,6 +13,7 @@
 #include "refine/refine_project.h"
 #include "refine/refine_services.h"
 #include "refine/inputs/record_lists.h"
+#include "refine/refine_state.h"
 #include "refine/search/whole_table.h"
 
 namespace kez {
@@ -462,7 +463,7 @@ TEST(LeastSquaresWholeTable, VolumesAndCellListsGiveTheRecordScanToTheBit) {
         WholeTable method(p.ctx, d);
         ASSERT_TRUE(method.Prepare());
         p.ctx.run.ThreadCount = c.threads;
-        const double s = p.ctx.refine.UniformScale;
+        const double s = p.ctx.refine->UniformScale;
         EXPECT_NE(s, 1);
         const int last = c.exclude == 'E' ? c.zones - 3 : c.zones;
         std::vector<double> z = method.Cells(), g;

@@ -29,7 +29,7 @@ struct RefineProject : ScratchProject {
         ctx.model.network.NetworkZoneCount = zones;
         ctx.model.network.ZoneCount = zones;
         ctx.model.network.LinkCount = links;
-        ctx.model.demand.InternalZoneCount = zones;
+        ctx.model.InternalZoneCount = zones;
         ParameterStore& p = ctx.params;
         p.TableRefine = 'S';
         p.RefineClass = 1;

@@ -26,7 +26,7 @@ TEST(LinkRMSE, RangesWithAndWithoutObservations) {
     t.ctx.params.CountRange.fill(0);
     t.ctx.params.CountRange[1] = 400000;
     t.ctx.params.CountRange[2] = 1234567;  // cut to six characters
-    CountRangeStatistics& s = t.ctx.run.loadedNetwork.counts;
+    CountRangeStatistics& s = t.ctx.model.countRanges;
     s.RangeObservations[1] = 2;
     s.RangeSquaredError[1] = 200;  // RMSE 10
     s.RangeCountTotal[1] = 2000;   // mean count 1000

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/recording_host.h"
 #include "params/parameter_keys.h"
+#include "run/project/user_hooks.h"
 #include "run/run_drivers.h"
 #include "run/project/startup.h"
 #include "support/networkless_steps.h"
@@ -31,11 +32,11 @@ protected:
         ctx_.params.Mask = ctx_.run.ProjectFolder;
         ctx_.params.MaximumCascades = 3;
         // Every folder loads; the runs themselves are counted.
-        ctx_.run.Steps.LoadParameters = [this](Context& c) {
+        ctx_.steps->LoadParameters = [this](Context& c) {
             loadedFolders_.push_back(c.run.ProjectFolder);
             return true;
         };
-        fixture::UseNetworklessSteps(ctx_.run.Steps, runs_);
+        fixture::UseNetworklessSteps((*ctx_.steps), runs_);
     }
 
     fixture::ScratchFolder scratch_;
@@ -66,7 +67,7 @@ TEST_F(CascadeBufferTest, BufferCarriesFolderOf255AndReadsAnswerWithinBounds) {
         ctx_.params.CascadeDirectory = std::string(c.folderLength, 'f');
         std::string seen;
         std::string after;
-        ctx_.run.Hooks.PostRun = [&](std::int32_t index, char* buffer) {
+        ctx_.hooks->PostRun = [&](std::int32_t index, char* buffer) {
             if (index != 0) return true;
             seen.assign(buffer, strnlen(buffer, kCascadeBufferSize));
             if (c.answerLength > 0) std::memset(buffer, 'a', c.answerLength);
@@ -94,7 +95,7 @@ TEST_F(CascadeBufferTest, BufferCarriesFolderOf255AndReadsAnswerWithinBounds) {
 TEST_F(CascadeBufferTest, CascadeFolderWithoutSeparatorGetsOne) {
     fs::create_directories(root_ / "Next");
     ctx_.params.CascadeDirectory = (root_ / "Next").string();  // no trailing separator
-    ctx_.run.Hooks.PostRun = [](std::int32_t index, char* buffer) {
+    ctx_.hooks->PostRun = [](std::int32_t index, char* buffer) {
         if (index > 0) buffer[0] = '\0';
         return true;
     };
@@ -106,7 +107,7 @@ TEST_F(CascadeBufferTest, CascadeFolderWithoutSeparatorGetsOne) {
 }
 
 TEST_F(CascadeBufferTest, ClassesDefinedFollowsTheClassesOfEachRun) {
-    ctx_.run.Hooks.PostRun = [](std::int32_t, char* buffer) {
+    ctx_.hooks->PostRun = [](std::int32_t, char* buffer) {
         buffer[0] = '\0';
         return true;
     };
@@ -123,7 +124,7 @@ TEST_F(CascadeBufferTest, ClassesDefinedFollowsTheClassesOfEachRun) {
 TEST_F(CascadeBufferTest, FreeFlowPathClassAndProgressAtRunStart) {
     ctx_.params.ClassList[2] = 'A';
     ctx_.params.ClassDynamicPaths[2] = 'F';
-    ctx_.run.Hooks.PostRun = [](std::int32_t, char* buffer) {
+    ctx_.hooks->PostRun = [](std::int32_t, char* buffer) {
         buffer[0] = '\0';
         return true;
     };

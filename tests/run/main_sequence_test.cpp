@@ -14,6 +14,7 @@
 #include "assign/network/link_volume_line.h"
 #include "demand/distribution/auto_trip_files.h"
 #include "model/messages/messages.h"
+#include "run/model_steps.h"
 #include "run/pass_test_project.h"
 
 namespace kez {
@@ -283,7 +284,7 @@ TEST_F(MainSequence, AStoppedPassLeavesNoPointerToItsBlocksAfterTheRunsEnd) {
         ASSERT_TRUE(held) << c.heldBlock;
         ASSERT_GT(p.ctx.run.RunDestroyList.Count(), 0);
 
-        p.ctx.run.Steps.ReleaseRunMemory(p.ctx);  // the program's own end-of-run release
+        p.ctx.steps->ReleaseRunMemory(p.ctx);  // the program's own end-of-run release
 
         EXPECT_EQ(p.ctx.run.RunDestroyList.Count(), 0);
         for (const auto& [name, block] : PassBlocks(p.ctx.run.pass)) EXPECT_EQ(block, nullptr) << name;

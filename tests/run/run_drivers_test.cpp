@@ -19,10 +19,12 @@
 #include "model/messages/messages.h"
 #include "platform/files.h"
 #include "platform/recording_host.h"
+#include "run/model_steps.h"
 #include "run/passes/convergence.h"
 #include "params/parameter_keys.h"
 #include "run/project/run_notice.h"
 #include "run/project/startup.h"
+#include "run/project/user_hooks.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -135,7 +137,7 @@ protected:
     }
 
     void InstallRecorders(Context& ctx, const Scenario& s) {
-        ModelSteps& st = ctx.run.Steps;
+        ModelSteps& st = (*ctx.steps);
         auto plain = [this](const char* name) { return [this, name](Context&) { Record(name); }; };
         auto indexed = [this](const char* name) {
             return [this, name](Context&, int k) { Record(std::string(name) + "(" + std::to_string(k) + ")"); };
@@ -230,7 +232,7 @@ protected:
         st.RunAutoConversions = plain("RunAutoConversions");
         st.WriteAddSplits = plain("WriteAddSplits");
 
-        UserHooks& h = ctx.run.Hooks;
+        UserHooks& h = (*ctx.hooks);
         h.PreRun = [this, &s] { Record("PreRun"); return s.preRun; };
         h.PostIteration = [this] { Record("PostIteration"); return true; };
         h.PostRun = [this, &s](std::int32_t index, char* buffer) {

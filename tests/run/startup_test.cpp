@@ -13,6 +13,7 @@
 #include "platform/recording_host.h"
 #include "params/parameter_keys.h"
 #include "run/project/startup.h"
+#include "run/project/user_hooks.h"
 #include "support/networkless_steps.h"
 #include "support/scratch_folder.h"
 
@@ -82,7 +83,7 @@ TEST(WindowTitleRule, NameOfTheProjectFolder) {
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ctx_.run.Steps.LoadParameters = [this](Context& c) {
+        ctx_.steps->LoadParameters = [this](Context& c) {
             loads_.push_back(c.run.ProjectFolder);
             if (!readable_.count(c.run.ProjectFolder)) return false;
             SetParameterDefaults(c.params);
@@ -90,7 +91,7 @@ protected:
             c.params.HighwayName = c.run.ProjectFolder + "Town.dta";
             return true;
         };
-        fixture::UseNetworklessSteps(ctx_.run.Steps, runs_);
+        fixture::UseNetworklessSteps((*ctx_.steps), runs_);
     }
 
     // A reports folder of this test for the run log.
@@ -217,7 +218,7 @@ TEST_F(StartupTest, StoppedRunShowsTheIdleIcon) {
     readable_ = {project};
     control_.Start({}, project.substr(0, project.size() - 1));
     ctx_.params.Mask = ReportsFolder();
-    ctx_.run.Hooks.PostRun = [](std::int32_t, char*) { return false; };
+    ctx_.hooks->PostRun = [](std::int32_t, char*) { return false; };
     control_.RunCommand();
     EXPECT_TRUE(ctx_.run.RunCommandTerminated);
     EXPECT_EQ(host_.icons.back(), WindowIcon::BowArrow);
@@ -230,7 +231,7 @@ TEST_F(StartupTest, RunStoppedByTheUserShowsTheIdleIconWhateverPostRunAnswers) {
     readable_ = {project};
     control_.Start({}, project.substr(0, project.size() - 1));
     ctx_.params.Mask = ReportsFolder();
-    ctx_.run.Steps.RunModelPass = [this](Context&) { control_.Stop(); };
+    ctx_.steps->RunModelPass = [this](Context&) { control_.Stop(); };
     control_.RunCommand();
     EXPECT_FALSE(ctx_.Stopped());
     EXPECT_TRUE(ctx_.run.RunCommandTerminated);
@@ -240,7 +241,7 @@ TEST_F(StartupTest, RunStoppedByTheUserShowsTheIdleIconWhateverPostRunAnswers) {
 TEST_F(StartupTest, ModeUseFlagsFollowTheLogitNests) {
     for (int transitPurpose : {-1, 0, 7}) {
         SCOPED_TRACE(transitPurpose);
-        ctx_.run.Steps.IsModeInNest = [transitPurpose](Context&, int mode, int purpose) {
+        ctx_.steps->IsModeInNest = [transitPurpose](Context&, int mode, int purpose) {
             return mode == 1 && purpose == transitPurpose;
         };
         SetModeUseFlags(ctx_);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "assign/network/loaded_network_state.h"
 #include "model/network/network_written.h"
 
 namespace kez::fixture {
@@ -32,7 +33,7 @@ LoadedProject::LoadedProject() {
                     10000, 12500, 15000, 17500, 20000,  25000,  35000,  55000,  75000,
                     400000, 400000, 400000, 400000, 400000, 400000, 400000};
     ctx.run.pass.IntervalHourFactors.fill(1.0);
-    NetworkWriterServices& w = ctx.run.loadedNetwork.services;
+    NetworkWriterServices& w = ctx.loadedNetwork->services;
     w.ComputeIntersectionDelays = [this](Context& c, int interval, bool freeFlow, int perturbation) {
         calls.push_back("ComputeIntersectionDelays(" + std::to_string(interval) + "," + (freeFlow ? "F" : "N") + "," +
                         std::to_string(perturbation) + ")");
@@ -69,7 +70,7 @@ LoadedProject::LoadedProject() {
     };
     w.WriteLinkRMSE = [this](Context& c, int interval) {
         calls.push_back("WriteLinkRMSE(" + std::to_string(interval) + ")");
-        reported = c.run.loadedNetwork.counts;
+        reported = c.model.countRanges;
     };
     w.ReadSplitLinks = [this](Context&, std::vector<bool>& flags, int interval) {
         calls.push_back("ReadSplitLinks(" + std::to_string(interval) + ")");

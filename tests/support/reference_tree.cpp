@@ -1,6 +1,8 @@
 // The reference tree, step by step as the label-setting search is specified.
 #include "support/reference_tree.h"
 
+#include "paths/path_state.h"
+
 namespace kez::fixture {
 
 namespace {
@@ -42,7 +44,7 @@ struct Search {
     const LinkRecord& Link(int l) const { return net.NetworkLinks[At(l)]; }
     int Type(int l) const { return l == 0 ? 3 : Link(l).LinkType; }
     bool TurnNode(int n) const {
-        const auto& t = ctx.paths.TurnPenaltyNodes;
+        const auto& t = ctx.paths->TurnPenaltyNodes;
         return At(n) < t.size() && t[At(n)] != 0;
     }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "run/model_steps.h"
 #include "run/passes/main_sequence.h"
 #include "run/passes/pass_steps.h"
 #include "model/project_paths.h"
@@ -209,15 +210,15 @@ void ScenarioRun::Run() {
     control.Start({folder, "auto"}, folder);
     if (ctx.run.ParametersMissing) return;
 
-    ctx.run.Steps.RunModelPass = [this](Context& c) {
+    ctx.steps->RunModelPass = [this](Context& c) {
         PassSteps steps;
         const PassSteps::IndexedStep assign = steps.AssignClass;
         steps.AssignClass = [this, assign](Context& c2, int vehicleClass) { WatchLoading(c2, vehicleClass, assign); };
         RunModelPassWith(c, steps);
         SnapshotMovements(c);
     };
-    const ModelSteps::IndexedStep average = ctx.run.Steps.AverageVolumes;
-    ctx.run.Steps.AverageVolumes = [this, average](Context& c, int interval) {
+    const ModelSteps::IndexedStep average = ctx.steps->AverageVolumes;
+    ctx.steps->AverageVolumes = [this, average](Context& c, int interval) {
         average(c, interval);
         SnapshotMovements(c);
     };

@@ -11,6 +11,7 @@
 #include "model/context.h"
 #include "platform/recording_host.h"
 #include "params/parameter_keys.h"
+#include "run/model_steps.h"
 #include "support/fixture_dialog.h"
 #include "ui/main_window_model.h"
 
@@ -38,7 +39,7 @@ const DialogEntry kRegistry[] = {
 class MainWindowModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ctx_.run.Steps.LoadParameters = [this](Context& c) {
+        ctx_.steps->LoadParameters = [this](Context& c) {
             loads_.push_back(c.run.ProjectFolder);
             if (!readable_.count(c.run.ProjectFolder)) return false;
             SetParameterDefaults(c.params);

@@ -34,6 +34,7 @@
 #include "rate_editor_view.h"
 #include "readme_path.h"
 #include <QTableWidget>
+#include "run/model_steps.h"
 #include "run/project/parameter_file.h"
 #include "model/progress.h"
 #include "support/scratch_folder.h"
@@ -64,8 +65,8 @@ protected:
         window_.SetBoxPresenter([this](const QString& caption, const QString& text) {
             boxes_.push_back({caption.toStdString(), text.toStdString()});
         });
-        const auto load = window_.ctx().run.Steps.LoadParameters;
-        window_.ctx().run.Steps.LoadParameters = [this, load](Context& c) {
+        const auto load = window_.ctx().steps->LoadParameters;
+        window_.ctx().steps->LoadParameters = [this, load](Context& c) {
             ++loads_;
             return load(c);
         };
@@ -88,7 +89,7 @@ protected:
     }
     // The run's pass preparation waits until the run is stopped; `held_` tells that it waits.
     void HoldRunAtItsFirstStep() {
-        window_.ctx().run.Steps.PreparePass = [this](Context& c) {
+        window_.ctx().steps->PreparePass = [this](Context& c) {
             held_ = true;
             while (!c.Stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         };
@@ -129,7 +130,7 @@ TEST_F(MainWindowTest, SampleRunsToDoneWithStatusAndProgressOnTheBar) {
     // until the window has shown it with the status text of the moment.
     std::atomic<bool> shown{false};
     QString statusSeen;
-    ModelSteps& steps = window_.ctx().run.Steps;
+    ModelSteps& steps = *window_.ctx().steps;
     const auto pass = steps.RunModelPass;
     steps.RunModelPass = [&shown, pass](Context& c) {
         const auto done = c.run.ProgressDone;

@@ -11,6 +11,7 @@
 #include "assign/network/cascade_exports.h"
 #include "assign/averaging/record_averaging.h"
 #include "assign/averaging/side_file_averaging.h"
+#include "assign/network/loaded_network_state.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/text/text_format.h"
@@ -136,7 +137,7 @@ void AverageVolumes(Context& ctx, int interval) {
     if (ctx.Stopped()) return;
     // The movement report follows every averaging of the movements, whatever
     // LabelFiles says: after the last pass it shows the final averaged movements.
-    if (ctx.run.MovementsWritten) ctx.run.loadedNetwork.services.WriteMovementReport(ctx, interval);
+    if (ctx.run.MovementsWritten) ctx.loadedNetwork->services.WriteMovementReport(ctx, interval);
 
     ShowStatus(ctx, kUpdatingMovements);
     // Turning movements and the volume lists.

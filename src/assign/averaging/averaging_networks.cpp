@@ -185,7 +185,7 @@ void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which) {
 
 void ReadAveragingVolHour(Context& ctx) {
     const NetworkState& net = ctx.model.network;
-    auto& fractions = ctx.run.loadedNetwork.HourFractions;
+    auto& fractions = ctx.model.HourFractions;
     auto& classFactors = ctx.run.pass.VolHourClassFactors;
     if (RoundHalfEven(net.HighwayStartHour) == RoundHalfEven(net.HighwayEndHour)) {
         classFactors.fill(1.0);

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "demand/demand_state.h"
+#include "assign/network/loaded_network_state.h"
+#include "demand/demand_services.h"
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
+#include "model/project_paths.h"
 #include "model/text/text_format.h"
 #include "model/tables/work_file_fields.h"
 #include "platform/line_scan.h"
@@ -24,13 +26,13 @@ bool FirstPass(const Context& ctx) { return ctx.params.EquilibriumIter == ctx.ru
 HourFactors CurrentFactors(const Context& ctx) {
     HourFactors f;
     f.classFactors = ctx.run.pass.VolHourClassFactors;
-    f.hourFractions = ctx.run.loadedNetwork.HourFractions;
+    f.hourFractions = ctx.model.HourFractions;
     return f;
 }
 
 void SetFactors(Context& ctx, const HourFactors& f) {
     ctx.run.pass.VolHourClassFactors = f.classFactors;
-    ctx.run.loadedNetwork.HourFractions = f.hourFractions;
+    ctx.model.HourFractions = f.hourFractions;
 }
 
 bool WriteVolHour(Context& ctx) {
@@ -105,7 +107,7 @@ void SetHourAveragingFactors(Context& ctx, bool movementData) {
     if (net.HighwayStartHour == net.HighwayEndHour || ctx.run.DynamicRun) {
         SetSingleHourFactors(ctx);
     } else if (ctx.params.Full24 == 'N') {
-        if (ctx.run.loadedNetwork.demand.UserTripTableRead && ctx.params.AssumeVolHour == 'N') {
+        if (ctx.model.loadedDemand.UserTripTableRead && ctx.params.AssumeVolHour == 'N') {
             ReadHourAveragingFactors(ctx, movementData);
         } else {
             ComputeHourAveragingFactors(ctx);
@@ -118,7 +120,7 @@ void SetHourAveragingFactors(Context& ctx, bool movementData) {
 void SetSingleHourFactors(Context& ctx) {
     ctx.run.pass.VolHourClassFactors.fill(1.0);
     if (!FirstPass(ctx)) return;
-    auto& fractions = ctx.run.loadedNetwork.HourFractions;
+    auto& fractions = ctx.model.HourFractions;
     fractions.fill(0.0);
     fractions[static_cast<std::size_t>(HourOfDay(ctx.model.network.HighwayStartHour))] = 1.0;
     WriteVolHour(ctx);
@@ -174,21 +176,15 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
 }
 
 void ComputeHourAveragingFactors(Context& ctx) {
-    const LoadedNetworkDemand& demand = ctx.run.loadedNetwork.demand;
+    const LoadedNetworkDemand& demand = ctx.model.loadedDemand;
     // The hour rates and the auto period are those the demand step of the pass read
     // and settled: the rate table of the study area's class (rows 0..23 direct, 24..47
     // reverse, purposes 1..8) and every hour of each of the auto mode's ranges.
-    const DemandState& d = ctx.model.demand;
-    const HourRateTable& rates = d.HourRates[static_cast<std::size_t>(std::clamp(d.AreaClass, 1, kParameterSetCount))];
+    const AutoPeriodRates period = AutoPeriodHourRates(ctx);
+    const auto& rates = period.rates;
+    const std::vector<int>& hours = period.hours;
     auto directRate = [&](int h, std::size_t q) { return rates[static_cast<std::size_t>(h)][q + 1]; };
     auto reverseRate = [&](int h, std::size_t q) { return rates[static_cast<std::size_t>(24 + h)][q + 1]; };
-    std::vector<int> hours;
-    for (int r = 0; r < std::min(d.ModeHourRanges[1], 2); ++r) {
-        for (int h = d.ModeStartHour[1][static_cast<std::size_t>(r)]; h <= d.ModeEndHour[1][static_cast<std::size_t>(r)];
-             ++h) {
-            if (h >= 0 && h < 24) hours.push_back(h);
-        }
-    }
     std::array<double, 8> direct{}, reverse{};
     for (const int h : hours) {
         for (std::size_t q = 0; q < 8; ++q) {

@@ -14,18 +14,19 @@
 #include <unordered_map>
 
 #include "assign/assign_services.h"
+#include "assign/loading/loading_state.h"
 #include "assign/loading/record_spill.h"
 #include "assign/turning_movements.h"
 #include "model/tables/add_files_text.h"
 #include "model/messages/history.h"
+#include "model/tables/fixed_volume.h"
 #include "model/tables/label_tag.h"
 #include "model/tables/labelled_table.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/messages/step_guard.h"
 #include "model/tables/work_file_fields.h"
-#include "paths/path_driver.h"
-#include "paths/path_files.h"
+#include "model/work_file_names.h"
 #include "platform/text_reader.h"
 #include "refine/refine_services.h"
 #include "model/progress.h"
@@ -238,7 +239,7 @@ private:
         if (job_.selectZones) out_.selectZone.Size(n, L);
         if (job_.selectLinks) out_.selectLink.Size(n, L);
         out_.turns.resize(At(n + 1));
-        out_.approaches.assign(At(ctx_.run.loading.ApproachSlots) * 3 * At(n), FixedVolume());
+        out_.approaches.assign(At(ctx_.loading->ApproachSlots) * 3 * At(n), FixedVolume());
         const std::size_t positions = At(2 * L + 2);
         pathLink_.resize(positions);
         pathEnter_.resize(positions);
@@ -572,12 +573,12 @@ private:
             if (!(f > 0) || !(tripsTo(d) > 0)) continue;
             d_ = d;
             if (ground == 1) {
-                const int l = ctx_.run.loading.GroundLinkList[At(g - 1)];
+                const int l = ctx_.loading->GroundLinkList[At(g - 1)];
                 if (job_.ground && job_.Counted(l, s, direction) && f >= job_.ignoreOD) {
                     Record(out_.records->Ground(), l, direction, f, s, false);
                 }
             } else {
-                Record(out_.records->Select(), ctx_.run.loading.SelectLinkList[At(g - 1)], direction, f, s, true);
+                Record(out_.records->Select(), ctx_.loading->SelectLinkList[At(g - 1)], direction, f, s, true);
             }
         }
     }
@@ -707,7 +708,7 @@ private:
     // The approach volume of the turn from link `previous` onto link l at node n.
     bool AddApproach(int l, int s, FixedVolume term, int previous, int n) {
         if (previous == 0) return true;
-        const int slot = ctx_.run.loading.ApproachSlot.empty() ? -1 : ctx_.run.loading.ApproachSlot[At(n)];
+        const int slot = ctx_.loading->ApproachSlot.empty() ? -1 : ctx_.loading->ApproachSlot[At(n)];
         if (slot < 0) return true;
         const int a = ApproachAt(previous, n);
         const int b = ApproachAt(l, n);
@@ -969,13 +970,13 @@ int LastClassInUse(const ParameterStore& p) {
 }
 
 void CloseRecordFiles(Context& ctx) {
-    ctx.run.loading.SelectFile.Close();
-    ctx.run.loading.GroundFile.Close();
+    ctx.loading->SelectFile.Close();
+    ctx.loading->GroundFile.Close();
 }
 
 // The workers' record lines, origin by origin in ascending order.
 void WriteRecords(Context& ctx, std::vector<WorkerResult>& results) {
-    LoadingState& loading = ctx.run.loading;
+    LoadingState& loading = (*ctx.loading);
     std::string select, ground;
     for (;;) {
         int best = -1, bestOrigin = 0;
@@ -1024,7 +1025,7 @@ void SumWorkers(Context& ctx, LoadJob& job, std::vector<WorkerResult>& results) 
     if (job.selectZones) sumTable(&WorkerResult::selectZone, pass.SelectZoneVolumesAB, pass.SelectZoneVolumesBA);
     if (job.selectLinks) sumTable(&WorkerResult::selectLink, pass.SelectLinkVolumesAB, pass.SelectLinkVolumesBA);
 
-    LoadingState& loading = ctx.run.loading;
+    LoadingState& loading = (*ctx.loading);
     for (int s = 1; s <= job.intervals && At(s) < loading.TurnVolumes.size(); ++s) {
         for (WorkerResult& r : results) {
             if (At(s) >= r.turns.size()) continue;
@@ -1062,7 +1063,7 @@ void SumWorkers(Context& ctx, LoadJob& job, std::vector<WorkerResult>& results) 
 void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
     const ParameterStore& p = ctx.params;
     RunState& run = ctx.run;
-    LoadingState& loading = run.loading;
+    LoadingState& loading = *ctx.loading;
     const int interval = run.CurrentInterval;
     const int last = LastClassInUse(p);
 
@@ -1234,7 +1235,7 @@ void AssignClass(Context& ctx, int VehicleClass) {
         if (ctx.files.Exists(head)) ctx.files.Remove(head);
     }
     if (VehicleClass == last && ctx.run.CurrentInterval == ctx.run.IntervalCount) {
-        ctx.run.loading.TurnVolumes.clear();
+        ctx.loading->TurnVolumes.clear();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "assign/assign_services.h"
+#include "assign/loading/loading_state.h"
 #include "model/tables/add_files_text.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
@@ -134,8 +135,8 @@ void WriteSelectLinkMatrix(Context& ctx) {
 
 void FreeLefts(Context& ctx) {
     LeftsArray().swap(ctx.model.NodeApproaches);
-    ctx.run.loading.ApproachSlot.clear();
-    ctx.run.loading.ApproachSlots = 0;
+    ctx.loading->ApproachSlot.clear();
+    ctx.loading->ApproachSlots = 0;
 }
 
 }  // namespace kez

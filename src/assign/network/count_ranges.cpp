@@ -1,6 +1,8 @@
 // Count ranges and the error statistics by range.
 #include "assign/network/count_ranges.h"
 
+#include "assign/network/loaded_network_state.h"
+
 namespace kez {
 
 int CountRangeBin(const std::array<int, 25>& CountRange, double count) {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "assign/network/loaded_network_state.h"
+#include "model/model_state.h"
 
 namespace kez {
 

@@ -9,6 +9,7 @@
 #include "assign/averaging/averaging_networks.h"
 #include "assign/loading/heavy_vehicles.h"
 #include "assign/averaging/hour_factors.h"
+#include "assign/network/loaded_network_state.h"
 #include "assign/network/loaded_network_writer.h"
 #include "assign/averaging/movement_averaging.h"
 #include "model/context.h"
@@ -174,7 +175,7 @@ void LoadedNetworkWriter::CopyHeader() {
 // averaged trip tables that the period table adds up.
 bool LoadedNetworkWriter::CopyNodes() {
     const NetworkState& net = ctx_.model.network;
-    const std::vector<double>& trips = ctx_.run.loadedNetwork.demand.IntrazonalTrips;
+    const std::vector<double>& trips = ctx_.model.loadedDemand.IntrazonalTrips;
     int& averagedZones = ctx_.model.odRows.AveragedZoneCount;
     if (averaging_ != nullptr) averagedZones = 0;
     int zone = 0;
@@ -207,11 +208,11 @@ bool LoadedNetworkWriter::CopyNodes() {
 }
 
 void LoadedNetworkWriter::Run() {
-    LoadedNetworkState& state = ctx_.run.loadedNetwork;
+    LoadedNetworkState& state = (*ctx_.loadedNetwork);
     NetworkWriterServices& services = state.services;
     // 1. Totals and arrays of the call.
     if (Ordinary()) services.ClearEmissions(ctx_);
-    state.counts = CountRangeStatistics{};
+    ctx_.model.countRanges = CountRangeStatistics{};
     SizeArrays();
     // 2-6. The work files of counts, weights, split links and interval changes.
     services.ReadSplitLinks(ctx_, split_, interval_);

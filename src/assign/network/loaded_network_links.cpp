@@ -75,7 +75,7 @@ double LoadedNetworkWriter::ClockTime(int direction) const {
 // The emissions of one direction: every lettered class its own volume when the
 // emission tables are by class, class 1 the rest.
 void LoadedNetworkWriter::AddEmissions(int direction, double length, double minutes, double volume) {
-    NetworkWriterServices& services = ctx_.run.loadedNetwork.services;
+    NetworkWriterServices& services = ctx_.loadedNetwork->services;
     double classes = 0;
     if (ctx_.params.EmissionClassTables) {
         for (int c = 2; c <= 10; ++c) {
@@ -208,7 +208,7 @@ bool LoadedNetworkWriter::CopyLink(const LinkRecordLine& r) {
 void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
     const ParameterStore& p = ctx_.params;
     NetworkState& net = ctx_.model.network;
-    NetworkWriterServices& services = ctx_.run.loadedNetwork.services;
+    NetworkWriterServices& services = ctx_.loadedNetwork->services;
     const bool oneWay = r.type == 1;
     const bool ext = net.LinkClassExtended;
     const int c = r.valueCount;
@@ -354,7 +354,7 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
     // Counts: a one-way link compares its count; a two-way link by its count code, the
     // eighth code character ('B' both directions together, 'D' each direction; a
     // shorter code counts by direction).
-    CountRangeStatistics& stats = ctx_.run.loadedNetwork.counts;
+    CountRangeStatistics& stats = ctx_.model.countRanges;
     const double count[2] = {counts_[0][l], counts_[1][l]};
     const std::string& code = net.CurLinkCode;
     const char type = code.size() >= 8 ? code[7] : 'D';

@@ -37,7 +37,7 @@ bool AddClassFiles(Context& ctx, const char* kind, double factor, bool kFactor) 
         }
         AddUserTripTable(ctx, file, factor, 1, 1, 0, false, kFactor, false);
         if (ctx.Stopped()) return false;
-        if (!kFactor) ctx.run.loadedNetwork.demand.UserTripTableRead = true;
+        if (!kFactor) ctx.model.loadedDemand.UserTripTableRead = true;
         file.Close();
     }
     return true;
@@ -56,7 +56,7 @@ void AddClassOneTables(Context& ctx) {
         const double factor = run.DynamicRun ? AddedTableFactor(ctx, 1) : p.AddVTripsFactor;
         if (!AddClassFiles(ctx, "AddVTrips", factor, false)) return;
     } else {
-        run.loadedNetwork.demand.UserTripTableRead = false;
+        ctx.model.loadedDemand.UserTripTableRead = false;
     }
     if (p.AddODKFactors == 'Y' && !AddClassFiles(ctx, "AddKTrips", 1.0, true)) return;
     if (p.AddFTrips == 'Y') {

@@ -11,6 +11,7 @@
 
 #include "demand/demand_services.h"
 #include "demand/distribution/distribution.h"
+#include "demand/demand_state.h"
 #include "demand/distribution/friction.h"
 #include "demand/distribution/gravity.h"
 #include "demand/mode_split/mode_split.h"
@@ -64,7 +65,7 @@ void ReadTransitSplits(Context& ctx, std::vector<TransitSplit>& splits) {
 
 // The trip-length percentages of purpose p, its average length and the spin-up sums.
 void SumTripLengths(Context& ctx, int p, double& spinWithin, double& spinAll) {
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
     const auto purpose = static_cast<std::size_t>(p);
     double& total = d.TripLengthTotals[purpose];
     const double elapsed = static_cast<double>(ctx.run.CurrentInterval) * ctx.params.IntervalMinutes;
@@ -113,7 +114,7 @@ void LoadTripTableFile(Context& ctx, int kind, const std::vector<TransitSplit>& 
 
 class Distribution {
 public:
-    explicit Distribution(Context& ctx) : ctx_(ctx), p_(ctx.params), d_(ctx.model.demand) {}
+    explicit Distribution(Context& ctx) : ctx_(ctx), p_(ctx.params), d_((*ctx.demand)) {}
     // The steps up to the last mode split; Finish the steps that run whatever the stop flag.
     void Run();
     void Finish();
@@ -171,7 +172,7 @@ bool Distribution::CheckModel() {
 
 bool Distribution::Prepare() {
     ModelState& m = ctx_.model;
-    auto& demand = ctx_.run.loadedNetwork.demand;
+    auto& demand = ctx_.model.loadedDemand;
     demand.VehicleTripsDirect.fill(0);
     demand.VehicleTripsReverse.fill(0);
 
@@ -237,7 +238,7 @@ bool Distribution::OpenPersonTrips() {
 void Distribution::DistributeZoneRow(int i, int p, bool last) {
     ModelState& m = ctx_.model;
     const int zones = m.network.ZoneCount;
-    const int internal = d_.InternalZoneCount;
+    const int internal = m.InternalZoneCount;
     const int lastZone = i > internal ? internal : zones;
     const auto origin = static_cast<std::size_t>(i);
     const std::int16_t* highway = m.skims.HighwayTimes.Row(i);
@@ -279,7 +280,7 @@ void Distribution::DistributeZoneRow(int i, int p, bool last) {
 void Distribution::DistributePurpose(int p) {
     ModelState& m = ctx_.model;
     const int zones = m.network.ZoneCount;
-    const int internal = d_.InternalZoneCount;
+    const int internal = m.InternalZoneCount;
     const auto purpose = static_cast<std::size_t>(p);
     m.TableColumnsRead = false;
     if (d_.PurposeDistributed[purpose]) {
@@ -367,7 +368,7 @@ void Distribution::Finish() {
     if (Clear()) WriteLengthDistributions(ctx_);
     if (Clear()) {
         const int zones = ctx_.model.network.ZoneCount;
-        auto& intrazonal = ctx_.run.loadedNetwork.demand.IntrazonalTrips;
+        auto& intrazonal = ctx_.model.loadedDemand.IntrazonalTrips;
         intrazonal.assign(static_cast<std::size_t>(zones) + 1, 0.0);
         for (int i = 1; i <= zones; ++i) {
             intrazonal[static_cast<std::size_t>(i)] =
@@ -415,8 +416,8 @@ bool ReadTripDistances(Context& ctx) {
 void WriteLengthDistributions(Context& ctx) {
     const ParameterStore& p = ctx.params;
     if (p.Lengthds != 'Y') return;
-    const DemandState& d = ctx.model.demand;
-    const auto& demand = ctx.run.loadedNetwork.demand;
+    const DemandState& d = (*ctx.demand);
+    const auto& demand = ctx.model.loadedDemand;
     const bool labels = p.LabelFiles == 'Y';
     WorkFile out;
     const std::string name =

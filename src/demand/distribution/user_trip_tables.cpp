@@ -5,6 +5,7 @@
 #include <string>
 
 #include "demand/demand_services.h"
+#include "demand/demand_state.h"
 #include "demand/distribution/work_file_reader.h"
 #include "model/context.h"
 #include "model/messages/history.h"
@@ -49,7 +50,7 @@ public:
     }
     std::string Refusal(double value) const override { return AmountRefusal(value); }
     void Value(int i, int j, double v) override {
-        DemandState& d = ctx_.model.demand;
+        DemandState& d = (*ctx_.demand);
         const std::size_t purpose = static_cast<std::size_t>(std::clamp(o_.purpose, 1, 8));
         if (o_.mark) d.PurposeAddedTrips[purpose] = true;
         if (o_.scanOnly) return;
@@ -121,7 +122,7 @@ private:
 // code), for an external station numbers 17 and 18 of its "External.tmp" line.
 void ReadGrowthFactors(Context& ctx, std::vector<double>& g, std::vector<double>& h) {
     const int zones = ctx.model.network.NetworkZoneCount;
-    const int internal = std::clamp(ctx.model.demand.InternalZoneCount, 0, zones);
+    const int internal = std::clamp(ctx.model.InternalZoneCount, 0, zones);
     const auto& widths = ctx.model.network.ZoneAttributeWidths;
     g.assign(static_cast<std::size_t>(zones) + 1, 0.0);
     h.assign(static_cast<std::size_t>(zones) + 1, 0.0);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "demand/demand_state.h"
 #include "demand/distribution/zone_table_files.h"
 #include "model/context.h"
 #include "model/text/text_format.h"
@@ -34,7 +35,7 @@ public:
         return value >= 0 && value <= kParameterSetCount && value == std::trunc(value);
     }
     void Value(int zone, int kind, double value) override {
-        ctx_.model.demand.ZoneParameterSets[static_cast<std::size_t>(zone)][static_cast<std::size_t>(kind)] =
+        ctx_.demand->ZoneParameterSets[static_cast<std::size_t>(zone)][static_cast<std::size_t>(kind)] =
             static_cast<std::uint8_t>(RoundHalfEven(value));
     }
 };
@@ -43,10 +44,10 @@ public:
 
 void ApplyZoneCodes(Context& ctx, const ZoneInputs& inputs) {
     if (!ctx.model.network.ZoneAttributeNotIncome) return;
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
     const bool intervalCode = ctx.run.DynamicRun && ctx.params.InterpolateRates != 'Y';
     const std::size_t kinds = intervalCode ? 7 : 6;
-    for (int z = 1; z <= d.InternalZoneCount; ++z) {
+    for (int z = 1; z <= ctx.model.InternalZoneCount; ++z) {
         const std::uint8_t kind = d.ZoneKind[static_cast<std::size_t>(z)];
         if (kind != kModelledZone && kind != kHeldOutModelledZone) continue;
         const std::string code = DoubleToString8(inputs.Values[static_cast<std::size_t>(z)][kZoneCodeValue]);
@@ -63,7 +64,7 @@ bool ReadAddParam(Context& ctx) {
 }
 
 void MarkParameterSetsUsed(Context& ctx) {
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
     for (auto& row : d.ParameterSetsUsed) row.fill(false);
     for (int z = 1; z <= ctx.model.network.ZoneCount; ++z) {
         const auto& sets = d.ZoneParameterSets[static_cast<std::size_t>(z)];
@@ -81,7 +82,7 @@ int AreaClassOf(const ParameterStore& params, double urbanSize) {
 }
 
 void ApplyDefaultParameterSets(Context& ctx) {
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
     const auto area = static_cast<std::uint8_t>(d.AreaClass);
     auto defaultSet = [&](std::size_t kind) {
         return kind == KindIndex(ParameterSetKind::HourRates) || kind == KindIndex(ParameterSetKind::ProductionRates)

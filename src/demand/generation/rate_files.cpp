@@ -128,7 +128,7 @@ bool ReadHourLines(Context& ctx, RateFile& file, std::size_t most, std::uint16_t
 }  // namespace
 
 bool ReadProductionRates(Context& ctx, int set) {
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
     std::vector<ProductionRateRow>& rows = d.ProductionRates[static_cast<std::size_t>(set)];
     rows.clear();
     RateFile file;
@@ -156,7 +156,7 @@ bool ReadProductionRates(Context& ctx, int set) {
 }
 
 bool CheckProductionRates(Context& ctx, int set) {
-    const DemandState& d = ctx.model.demand;
+    const DemandState& d = (*ctx.demand);
     double previousKey = 0;
     int number = 0;
     for (const ProductionRateRow& row : d.ProductionRates[static_cast<std::size_t>(set)]) {
@@ -178,7 +178,7 @@ bool CheckProductionRates(Context& ctx, int set) {
 }
 
 bool ReadHourRates(Context& ctx, int set) {
-    HourRateTable& rates = ctx.model.demand.HourRates[static_cast<std::size_t>(set)];
+    HourRateTable& rates = ctx.demand->HourRates[static_cast<std::size_t>(set)];
     RateFile file;
     if (!file.Open(ctx, ParameterSetFileName("HRATES", set))) return UnableToRead(ctx, file.Name(), OpenFailure(ctx, file));
     const bool flipped = ctx.params.Flip != 'N';
@@ -197,7 +197,7 @@ bool ReadHourRates(Context& ctx, int set) {
 }
 
 bool ReadHourAdjust(Context& ctx, int set) {
-    HourAdjustmentTable& adjust = ctx.model.demand.HourAdjustments[static_cast<std::size_t>(set)];
+    HourAdjustmentTable& adjust = ctx.demand->HourAdjustments[static_cast<std::size_t>(set)];
     RateFile file;
     const std::string name = ParameterSetFileName("HADJUST", set);
     if (!file.Open(ctx, name) && (set != 1 || !file.Open(ctx, "HADJUST.TXT"))) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "demand/demand_state.h"
 #include "demand/generation/purpose_names.h"
 #include "demand/distribution/zone_table_files.h"
 #include "model/context.h"
@@ -65,7 +66,7 @@ bool ReadAddPsAs(Context& ctx) {
 }
 
 bool CheckZoneTrips(Context& ctx) {
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
     auto& totals = d.GenerationTotals;
     for (int z = 1; z <= ctx.model.network.ZoneCount; ++z) {
         for (int p = 1; p <= 8; ++p) {
@@ -94,7 +95,7 @@ bool CheckZoneTrips(Context& ctx) {
 }
 
 bool BalanceTrips(Context& ctx) {
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
     const int zones = ctx.model.network.ZoneCount;
     for (int p = 1; p <= 8; ++p) {
         const char code = ctx.params.BalanceCode[static_cast<std::size_t>(p)];
@@ -113,7 +114,7 @@ bool BalanceTrips(Context& ctx) {
             return false;
         }
         const double factor = holdProductions ? productions / attractions : attractions / productions;
-        for (int z = 1; z <= d.InternalZoneCount; ++z) {
+        for (int z = 1; z <= ctx.model.InternalZoneCount; ++z) {
             if (HeldOut(d, z)) continue;
             (holdProductions ? Attraction(ctx, z, p) : Production(ctx, z, p)) *= factor;
         }

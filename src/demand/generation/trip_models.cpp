@@ -89,10 +89,10 @@ constexpr int kAttractionGroup = 101;  // A, B, C
 constexpr int kCoefficientGroup = 202; // X, W, V
 
 void ExpressionAttractions(Context& ctx, const ZoneInputs& inputs) {
-    const DemandState& d = ctx.model.demand;
+    const DemandState& d = (*ctx.demand);
     const ParameterStore& p = ctx.params;
     ExpressionCache cache(p.AttrString);
-    for (int z = 1; z <= d.InternalZoneCount; ++z) {
+    for (int z = 1; z <= ctx.model.InternalZoneCount; ++z) {
         const ZoneValues& v = inputs.Values[static_cast<std::size_t>(z)];
         if (!Modelled(d, z)) {
             FixedAttractions(ctx, z, v);
@@ -112,8 +112,8 @@ void ExpressionAttractions(Context& ctx, const ZoneInputs& inputs) {
 }
 
 void LinearAttractions(Context& ctx, const ZoneInputs& inputs) {
-    const DemandState& d = ctx.model.demand;
-    for (int z = 1; z <= d.InternalZoneCount; ++z) {
+    const DemandState& d = (*ctx.demand);
+    for (int z = 1; z <= ctx.model.InternalZoneCount; ++z) {
         const ZoneValues& v = inputs.Values[static_cast<std::size_t>(z)];
         if (!Modelled(d, z)) {
             FixedAttractions(ctx, z, v);
@@ -182,14 +182,14 @@ void ComputeAttractions(Context& ctx, const ZoneInputs& inputs) {
 }
 
 bool ComputeProductions(Context& ctx, const ZoneInputs& inputs) {
-    const DemandState& d = ctx.model.demand;
+    const DemandState& d = (*ctx.demand);
     const ParameterStore& p = ctx.params;
     const bool byExpression = p.UserProds == 'Y';
     const bool byIncome = !byExpression && p.DefaultProd == 'N' && d.RatesByIncome;
     // Incomes are divided by Inflation to find their bracket.
     if (byIncome && !(p.Inflation > 0)) return RefuseInflation(ctx);
     ExpressionCache cache(p.ProdString);
-    for (int z = 1; z <= d.InternalZoneCount; ++z) {
+    for (int z = 1; z <= ctx.model.InternalZoneCount; ++z) {
         const ZoneValues& v = inputs.Values[static_cast<std::size_t>(z)];
         if (!Modelled(d, z)) {
             FixedProductions(ctx, z, v);
@@ -235,9 +235,9 @@ bool ComputeProductions(Context& ctx, const ZoneInputs& inputs) {
 }
 
 void ExternalStationTrips(Context& ctx, const ZoneInputs& inputs) {
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
     for (int e = 1; e <= d.ExternalCount; ++e) {
-        const int z = d.InternalZoneCount + e;
+        const int z = ctx.model.InternalZoneCount + e;
         const TripEndValues& v = inputs.Externals[static_cast<std::size_t>(e)];
         d.ZoneKind[static_cast<std::size_t>(z)] = kFixedTripZone;
         for (std::size_t p = 1; p <= 8; ++p) {
@@ -248,7 +248,7 @@ void ExternalStationTrips(Context& ctx, const ZoneInputs& inputs) {
 }
 
 void SpecialGenerators(Context& ctx, const ZoneInputs& inputs, const std::vector<TripEndValues>& tagTrips) {
-    for (int t = 1; t <= ctx.model.demand.PATagCount; ++t) {
+    for (int t = 1; t <= ctx.demand->PATagCount; ++t) {
         const int z = inputs.TagZones[static_cast<std::size_t>(t)];
         const TripEndValues& v = tagTrips[static_cast<std::size_t>(t)];
         for (std::size_t p = 1; p <= 8; ++p) {

@@ -1,6 +1,7 @@
 // Reading the work files of the zone inputs.
 #include "demand/generation/zone_inputs.h"
 
+#include "demand/demand_state.h"
 #include "demand/distribution/work_file_reader.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ int ControlCount(WorkFileReader& file, int most, const char* what) {
 }  // namespace
 
 void ReadControlFile(Context& ctx) {
-    DemandState& d = ctx.model.demand;
+    DemandState& d = (*ctx.demand);
     NetworkState& net = ctx.model.network;
     WorkFileReader file(ctx, NormaliseFolder(ctx.run.ProjectFolder), "KezContl.txt");
     d.UrbanSize = file.Real();
@@ -40,24 +41,24 @@ void ReadControlFile(Context& ctx) {
     net.HighwayEndHour = file.Real();
     file.SkipRestOfLine();
     net.NetworkFileName = file.Line();
-    d.InternalZoneCount = ControlCount(file, kMaxZones, "Internal zones");
+    ctx.model.InternalZoneCount = ControlCount(file, kMaxZones, "Internal zones");
     d.ExternalCount = ControlCount(file, kMaxExternals, "External stations");
     d.PATagCount = ControlCount(file, kMaxZones, "Tags");
     // The zone blocks of the pass are sized by the network read.
-    if (d.InternalZoneCount + d.ExternalCount > net.NetworkZoneCount) {
+    if (ctx.model.InternalZoneCount + d.ExternalCount > net.NetworkZoneCount) {
         file.Refuse("Zones of " + file.Name() + " exceed the " + std::to_string(net.NetworkZoneCount) +
                     " zones of the network!");
     }
 }
 
 void ReadZoneKinds(Context& ctx) {
-    DemandState& d = ctx.model.demand;
-    const int zones = d.InternalZoneCount + d.ExternalCount;
+    DemandState& d = (*ctx.demand);
+    const int zones = ctx.model.InternalZoneCount + d.ExternalCount;
     ctx.model.network.ZoneCount = zones;
     d.ZoneKind.assign(static_cast<std::size_t>(zones) + 1, 0);
     d.ZoneParameterSets.assign(static_cast<std::size_t>(zones) + 1, {});
     WorkFileReader file(ctx, ReportsFolder(ctx), "NodeLabl.txt");
-    for (int z = 1; z <= d.InternalZoneCount; ++z) {
+    for (int z = 1; z <= ctx.model.InternalZoneCount; ++z) {
         const std::string line = file.Line();
         const char kind = line.empty() ? ' ' : line[0];
         std::uint8_t& k = d.ZoneKind[static_cast<std::size_t>(z)];
@@ -71,11 +72,11 @@ void ReadZoneKinds(Context& ctx) {
 }
 
 void ReadZonalValues(Context& ctx, ZoneInputs& inputs) {
-    const DemandState& d = ctx.model.demand;
+    const DemandState& d = (*ctx.demand);
     const auto& widths = ctx.model.network.ZoneAttributeWidths;
-    inputs.Values.assign(static_cast<std::size_t>(d.InternalZoneCount) + 1, ZoneValues{});
+    inputs.Values.assign(static_cast<std::size_t>(ctx.model.InternalZoneCount) + 1, ZoneValues{});
     WorkFileReader file(ctx, TempFolder(ctx), "Zonal.tmp");
-    for (int z = 1; z <= d.InternalZoneCount; ++z) {
+    for (int z = 1; z <= ctx.model.InternalZoneCount; ++z) {
         ZoneValues& values = inputs.Values[static_cast<std::size_t>(z)];
         for (std::size_t n = 1; n <= kZoneValueCount; ++n) {
             if (widths[n] == 0) {
@@ -92,7 +93,7 @@ void ReadZonalValues(Context& ctx, ZoneInputs& inputs) {
 }
 
 void ReadExternalStations(Context& ctx, ZoneInputs& inputs) {
-    const DemandState& d = ctx.model.demand;
+    const DemandState& d = (*ctx.demand);
     inputs.Externals.assign(static_cast<std::size_t>(d.ExternalCount) + 1, TripEndValues{});
     WorkFileReader file(ctx, TempFolder(ctx), "External.tmp");
     for (int e = 1; e <= d.ExternalCount; ++e) {
@@ -103,7 +104,7 @@ void ReadExternalStations(Context& ctx, ZoneInputs& inputs) {
 }
 
 void ReadTagLinks(Context& ctx, ZoneInputs& inputs) {
-    const DemandState& d = ctx.model.demand;
+    const DemandState& d = (*ctx.demand);
     const int zones = ctx.model.network.ZoneCount;
     inputs.TagZones.assign(static_cast<std::size_t>(d.PATagCount) + 1, 0);
     WorkFileReader file(ctx, TempFolder(ctx), "TagLink.tmp");
@@ -119,7 +120,7 @@ void ReadTagLinks(Context& ctx, ZoneInputs& inputs) {
 }
 
 std::vector<TripEndValues> ReadTagTrips(Context& ctx) {
-    const DemandState& d = ctx.model.demand;
+    const DemandState& d = (*ctx.demand);
     std::vector<TripEndValues> tags(static_cast<std::size_t>(d.PATagCount) + 1, TripEndValues{});
     WorkFileReader file(ctx, TempFolder(ctx), "Tag.tmp");
     for (int t = 1; t <= d.PATagCount; ++t) {

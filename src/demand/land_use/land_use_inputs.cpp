@@ -5,6 +5,7 @@
 #include <string>
 
 #include "demand/demand_services.h"
+#include "demand/demand_state.h"
 #include "demand/land_use/land_use.h"
 #include "demand/distribution/work_file_reader.h"
 #include "model/context.h"
@@ -242,7 +243,7 @@ bool CompositeTimes(const Context& ctx, const LandUseWork& w) {
 // The mode-split parameter set of district i, looked up in the zone table by the
 // district's number: 0, a table not filled yet or a number past it gives set 1.
 std::size_t CompositeSet(const Context& ctx, int i) {
-    const auto& sets = ctx.model.demand.ZoneParameterSets;
+    const auto& sets = ctx.demand->ZoneParameterSets;
     if (At(i) >= sets.size()) return 1;
     const std::size_t set = sets[At(i)][kModeSplitKind];
     return set >= 1 && set <= 10 ? set : 1;

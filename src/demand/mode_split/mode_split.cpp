@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "demand/demand_state.h"
 #include "demand/mode_split/nested_logit.h"
 #include "demand/mode_split/split_variables.h"
 #include "demand/vehicle_factors.h"
@@ -95,7 +96,7 @@ private:
 };
 
 PurposeSplit::PurposeSplit(Context& ctx, int p, const SplitInputs& inputs)
-    : ctx_(ctx), p_(ctx.params), d_(ctx.model.demand), inputs_(inputs), p_index_(p),
+    : ctx_(ctx), p_(ctx.params), d_((*ctx.demand)), inputs_(inputs), p_index_(p),
       purpose_(static_cast<std::size_t>(p)), zones_(ctx.model.network.ZoneCount),
       twoWay_(ctx.params.TwoWayDisutilities == 'Y') {
     RunState& run = ctx.run;
@@ -283,7 +284,7 @@ bool PurposeSplit::SplitZoneRow(int i) {
     if (!occupancy && !Factors(origin, kNoExpressionOccupancy)) return false;
     StartOrigin(i);
     // The purpose's totals are kept here during the row.
-    auto& totals = ctx_.run.loadedNetwork.demand;
+    auto& totals = ctx_.model.loadedDemand;
     double directTotal = totals.VehicleTripsDirect[purpose_ - 1];
     double reverseTotal = totals.VehicleTripsReverse[purpose_ - 1];
     std::array<double*, 9> rowOf{};  // [mode 1..8]: the mode's OD row, null when it has none

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "demand/demand_state.h"
 #include "demand/mode_split/mode_split.h"
 #include "model/context.h"
 
@@ -37,7 +38,7 @@ SplitVariables::SplitVariables(const Context& ctx, const SplitInputs& inputs, in
 }
 
 void SplitVariables::ZoneCells(ExpressionVariables& v, std::size_t first, std::size_t further, int zone) const {
-    if (zone >= 1 && zone <= ctx_.model.demand.InternalZoneCount) {
+    if (zone >= 1 && zone <= ctx_.model.InternalZoneCount) {
         const ZoneValues& values = inputs_.Zonal[static_cast<std::size_t>(zone)];
         std::memcpy(&v[first], &values[1], kZoneValueCount * sizeof(double));
         v[further] = values[101];
@@ -76,14 +77,14 @@ void SplitVariables::TimeCells(ExpressionVariables& v, int from, int to) const {
 
 void SplitVariables::StartOrigin(int i) {
     i_ = i;
-    const DemandState& d = ctx_.model.demand;
+    const DemandState& d = (*ctx_.demand);
     // The origin is the from zone of the direct table and the to zone of the reverse one.
     ZoneCells(tables_[0], 1, 213, i);
     ZoneCells(tables_[1], 102, 215, i);
     const auto& sets = d.ZoneParameterSets[static_cast<std::size_t>(i)];
     const double occupancy = ctx_.params.Occupancy[sets[kKindOccupancy]][purpose_];
     const double fare = d.FareTime[sets[kKindSplit]][purpose_];
-    const double last = i > d.InternalZoneCount ? d.InternalZoneCount : ctx_.model.network.ZoneCount;
+    const double last = i > ctx_.model.InternalZoneCount ? ctx_.model.InternalZoneCount : ctx_.model.network.ZoneCount;
     for (ExpressionVariables& v : tables_) {
         v[219] = occupancy;
         v[225] = fare;
@@ -92,7 +93,7 @@ void SplitVariables::StartOrigin(int i) {
 }
 
 void SplitVariables::SetPair(int j) {
-    const DemandState& d = ctx_.model.demand;
+    const DemandState& d = (*ctx_.demand);
     ZoneCells(tables_[0], 102, 215, j);
     ZoneCells(tables_[1], 1, 213, j);
     TimeCells(tables_[0], i_, j);

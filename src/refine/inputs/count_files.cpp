@@ -14,6 +14,7 @@
 #include "platform/text_reader.h"
 #include "refine/inputs/refine_files.h"
 #include "model/project_paths.h"
+#include "refine/refine_state.h"
 
 namespace kez {
 namespace {
@@ -36,15 +37,15 @@ void AppendCountLine(std::string& out, int link, int direction, double value) {
 std::string NetworkCountPart(Context& ctx, const std::string& path) {
     std::string now;
     if (!ReadWholeFile(path, now)) now.clear();
-    RefineState& r = ctx.refine;
+    RefineState& r = (*ctx.refine);
     if (!(r.CountsRemembered && now == r.LastWrittenCounts)) r.NetworkCounts = now;
     r.CountsRemembered = true;
     return r.NetworkCounts;
 }
 
 void RememberCounts(Context& ctx, const std::string& written) {
-    ctx.refine.LastWrittenCounts = written;
-    ctx.refine.CountsRemembered = true;
+    ctx.refine->LastWrittenCounts = written;
+    ctx.refine->CountsRemembered = true;
 }
 
 // Columns of the count tables: the direction and the interval of each.
@@ -231,7 +232,7 @@ void ApplyCountSplits(Context& ctx) {
         if (n == 1) {
             // The network's part is still what the conversion found; the file now
             // holds the split counts.
-            if (ctx.refine.CountsRemembered && count == ctx.refine.LastWrittenCounts) RememberCounts(ctx, out);
+            if (ctx.refine->CountsRemembered && count == ctx.refine->LastWrittenCounts) RememberCounts(ctx, out);
         }
     }
 }
@@ -268,10 +269,10 @@ void ConvertUserCountFiles(Context& ctx) {
         // Counts an earlier conversion added to the network's go again.
         const std::string one = ctx.files.Resolve(temp, CountFileName(true, 1));
         std::string now;
-        if (ctx.refine.CountsRemembered && ReadWholeFile(one, now) && now == ctx.refine.LastWrittenCounts &&
-            now != ctx.refine.NetworkCounts) {
-            if (!WriteWholeFile(one, ctx.refine.NetworkCounts)) return CannotWrite(ctx, one);
-            RememberCounts(ctx, ctx.refine.NetworkCounts);
+        if (ctx.refine->CountsRemembered && ReadWholeFile(one, now) && now == ctx.refine->LastWrittenCounts &&
+            now != ctx.refine->NetworkCounts) {
+            if (!WriteWholeFile(one, ctx.refine->NetworkCounts)) return CannotWrite(ctx, one);
+            RememberCounts(ctx, ctx.refine->NetworkCounts);
         }
     }
     if (ctx.Stopped()) return;

@@ -9,6 +9,7 @@
 #include "model/messages/history.h"
 #include "model/text/text_format.h"
 #include "refine/inputs/district_readers.h"
+#include "refine/refine_state.h"
 #include "refine/search/gradient_search.h"
 #include "refine/inputs/number_scanner.h"
 #include "refine/inputs/record_lists.h"
@@ -104,7 +105,7 @@ public:
         for (int fit = 1; fit <= fits; ++fit) {
             if (!BuildWeights()) return;
             s_ = p_.AllowFactor == 'Y' ? Scale() : 1.0;
-            ctx_.refine.UniformScale = s_;
+            ctx_.refine->UniformScale = s_;
             double rmse = 0;
             ShowStatusText(ctx_, "Objective: " + FormatFixed(Objective(z, rmse), 0, 1));
             SearchProblem problem;
@@ -138,7 +139,7 @@ private:
     }
     int District(int zone) const { return district_[static_cast<std::size_t>(zone)]; }
     double Trips(int o, int dd) const { return trips_[Pair(District(o), District(dd))]; }
-    bool ExternalDiagonal(int o, int dd) const { return o == dd && o > ctx_.model.demand.InternalZoneCount; }
+    bool ExternalDiagonal(int o, int dd) const { return o == dd && o > ctx_.model.InternalZoneCount; }
 
     // The district list and the district table of class 1.
     bool ReadDistricts() {

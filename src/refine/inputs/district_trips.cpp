@@ -33,7 +33,7 @@ bool Short(Context& ctx, const std::string& path) {
 // zones, "External.tmp" for the rest); all-zero weights become 1.
 bool ReadZoneTripEndWeights(Context& ctx, int zones) {
     ModelState& m = ctx.model;
-    const int internal = std::clamp(m.demand.InternalZoneCount, 0, zones);
+    const int internal = std::clamp(ctx.model.InternalZoneCount, 0, zones);
     const std::string temp = TempFolder(ctx);
     std::string text;
     const std::string zonal = ctx.files.Resolve(temp, "Zonal.tmp");
@@ -214,7 +214,7 @@ void DisaggregateDistrictTrips(Context& ctx, int TableClass, int Interval, TripT
     if (!ReadZoneTripEndWeights(ctx, N) || !ReadDistrictList(ctx, N, D)) return release();
     if (D > 0) {
         if (!ReadDistrictTrips(ctx, TableClass, D)) return release();
-        const int internal = m.demand.InternalZoneCount;
+        const int internal = ctx.model.InternalZoneCount;
         const int rows = std::min<int>(N, static_cast<int>(Table.size()) - 1);
         for (int i = 1; i <= rows; ++i) {
             auto& row = Table[static_cast<std::size_t>(i)];

@@ -7,6 +7,7 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/text/text_format.h"
+#include "refine/refine_state.h"
 #include "refine/search/link_factors.h"
 #include "refine/inputs/refine_data.h"
 
@@ -49,7 +50,7 @@ public:
         const std::size_t links = table_.LinkCount();
         const double count = static_cast<double>(links);
         s_ = table_.Scale();
-        ctx_.refine.UniformScale = s_;
+        ctx_.refine->UniformScale = s_;
         double squares = 0, volumes = 0;
         for (std::size_t l = 0; l < links; ++l) {
             const double m = table_.Flow(l);

@@ -8,6 +8,7 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/text/text_format.h"
+#include "refine/refine_state.h"
 #include "refine/search/gradient_search.h"
 #include "refine/inputs/record_lists.h"
 #include "refine/refine_output.h"
@@ -131,7 +132,7 @@ public:
     void Run() {
         // The scale is taken once, from the seed (every factor 1).
         s_ = table_.Scale();
-        ctx_.refine.UniformScale = s_;
+        ctx_.refine->UniformScale = s_;
         std::vector<double> z(table_.LinkCount(), 1.0);
         SearchProblem problem;
         problem.objective = [this](const std::vector<double>& k, double& rmse) {

@@ -8,6 +8,7 @@
 #include "model/text/text_format.h"
 #include "refine/inputs/refine_data.h"
 #include "refine/refine_output.h"
+#include "refine/refine_state.h"
 #include "refine/search/worker_pass.h"
 
 namespace kez {
@@ -107,7 +108,7 @@ void RefineSingleFactor(Context& ctx, RefinementData& d) {
     AddHistoryLine(ctx, "Original link rmse: " + FormatReal(rmse));
     ForEachCounted(d, [](const CountedLink& c) { const_cast<CountedLink&>(c).modelVolume = SumOfFlows(c); });
     const double s = SingleFactor(d, odz);
-    ctx.refine.UniformScale = s;
+    ctx.refine->UniformScale = s;
     const double objective = SingleFactorObjective(d, odz, s, rmse);
     const double n2 = static_cast<double>(d.zones) * d.zones;
     const double odRmse = n2 > 0 ? std::sqrt(TableTotal(d, 0, true) * (1 - s) * (1 - s) / n2) : 0;

@@ -12,6 +12,7 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/text/text_format.h"
+#include "refine/refine_state.h"
 #include "refine/search/gradient_search.h"
 #include "refine/inputs/record_lists.h"
 #include "refine/inputs/refine_data.h"
@@ -50,7 +51,7 @@ bool WholeTable::Prepare() {
         }
     }
     s_ = Scale();
-    ctx_.refine.UniformScale = s_;
+    ctx_.refine->UniformScale = s_;
     mean_ = 0;
     for (std::size_t k = 0; k < cells_; ++k) mean_ += SeedOf(k);
     if (n_ > 0) {

@@ -10,6 +10,7 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/text/text_format.h"
+#include "refine/refine_state.h"
 #include "refine/search/gradient_search.h"
 #include "refine/inputs/record_lists.h"
 #include "refine/inputs/refine_data.h"
@@ -62,7 +63,7 @@ OriginDestinationFactors::OriginDestinationFactors(Context& ctx, RefinementData&
       uni_(!d.perInterval && ctx.params.TableRefine == 'U') {
     records_ = RecordsOf(links_);
     s_ = ScaleLinkODFlows(ctx, links_);
-    ctx.refine.UniformScale = s_;
+    ctx.refine->UniformScale = s_;
     range_ = AdjustedZoneRange(ctx, N_);
     n_ = range_.Count();
     origins_ = OrderByLength(BuildZoneRecordLists(d, links_, true));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "assign/loading/loading_state.h"
 #include "assign/network/link_volume_line.h"
 #include "demand/distribution/auto_trip_files.h"
 #include "model/context.h"
@@ -232,8 +233,8 @@ bool PassSequence::ClassLoop() {
     if (!Clear()) {
         // Stopped after class 1: the record files of the interval close now.
         GuardStep(ctx_, [this] {
-            run_.loading.SelectFile.Close();
-            run_.loading.GroundFile.Close();
+            ctx_.loading->SelectFile.Close();
+            ctx_.loading->GroundFile.Close();
         });
         return true;
     }

@@ -9,6 +9,7 @@
 #include "model/messages/step_guard.h"
 #include "platform/files.h"
 #include "refine/refine_services.h"
+#include "run/model_steps.h"
 #include "run/passes/convergence.h"
 #include "model/progress.h"
 #include "run/run_drivers.h"
@@ -48,10 +49,10 @@ void WriteStartLines(Context& ctx) {
 // The per-class volumes of the pass go back, then FreeLefts in any case.
 void ReleasePassVolumes(Context& ctx) {
     if (ctx.run.ClassVolumesAllocated) {
-        Call(ctx, ctx.run.Steps.ReleaseClassVolumes);
+        Call(ctx, ctx.steps->ReleaseClassVolumes);
         ctx.run.ClassVolumesAllocated = false;
     }
-    Call(ctx, ctx.run.Steps.FreeLefts);
+    Call(ctx, ctx.steps->FreeLefts);
 }
 
 void ShowPassIcons(Context& ctx) {
@@ -78,7 +79,7 @@ bool AnotherPass(const Context& ctx, int passNumber) {
 // ends the run "Terminated", never "Done". A False answer stops the run.
 void AskPostIteration(Context& ctx) {
     const bool stopped = ctx.Stopped();
-    const bool answer = ctx.run.Hooks.PostIteration();
+    const bool answer = ctx.hooks->PostIteration();
     ApplyHookAnswer(ctx, answer && !stopped);
 }
 
@@ -95,7 +96,7 @@ void WriteEndLine(Context& ctx, int doneBlanks) {
 
 void RunIntervals(Context& ctx) {
     RunState& run = ctx.run;
-    const ModelSteps& steps = run.Steps;
+    const ModelSteps& steps = *ctx.steps;
     const ParameterStore& p = ctx.params;
 
     WriteStartLines(ctx);
@@ -174,7 +175,7 @@ void RunIntervals(Context& ctx) {
 
 void RunSinglePeriod(Context& ctx) {
     RunState& run = ctx.run;
-    const ModelSteps& steps = run.Steps;
+    const ModelSteps& steps = *ctx.steps;
     const ParameterStore& p = ctx.params;
 
     WriteStartLines(ctx);

@@ -15,13 +15,15 @@
 #include "refine/refine_services.h"
 #include "reports/reports_services.h"
 #include "model/progress.h"
+#include "run/model_steps.h"
 #include "run/project/run_start.h"
 #include "run/project/startup.h"
+#include "run/project/user_hooks.h"
 
 namespace kez {
 
 PassSteps::PassSteps()
-    : IsModeInNest([](Context& ctx, int mode, int purpose) { return ctx.run.Steps.IsModeInNest(ctx, mode, purpose); }),
+    : IsModeInNest([](Context& ctx, int mode, int purpose) { return ctx.steps->IsModeInNest(ctx, mode, purpose); }),
       StartRun(kez::StartRun),
       ReadNetworkFile([](Context& ctx) { kez::ReadNetworkFile(ctx); }),
       ReadWorkingTimes(kez::ReadWorkingTimes),
@@ -42,10 +44,10 @@ PassSteps::PassSteps()
       ProcessIntersectionAddFile(kez::ProcessIntersectionAddFile),
       BuildAllPaths(kez::BuildAllPaths),
       WriteUpNodes(kez::WriteUpNodes),
-      PostPaths([](Context& ctx) { return ctx.run.Hooks.PostPaths(); }),
-      PostGeneration([](Context& ctx) { return ctx.run.Hooks.PostGeneration(); }),
-      PostDistribution([](Context& ctx) { return ctx.run.Hooks.PostDistribution(); }),
-      PostAssignment([](Context& ctx) { return ctx.run.Hooks.PostAssignment(); }),
+      PostPaths([](Context& ctx) { return ctx.hooks->PostPaths(); }),
+      PostGeneration([](Context& ctx) { return ctx.hooks->PostGeneration(); }),
+      PostDistribution([](Context& ctx) { return ctx.hooks->PostDistribution(); }),
+      PostAssignment([](Context& ctx) { return ctx.hooks->PostAssignment(); }),
       SetModeUseFlags(kez::SetModeUseFlags),
       ReadAddCapacity(kez::ReadAddCapacity),
       ReadAddTiming(kez::ReadAddTiming),

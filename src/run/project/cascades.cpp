@@ -12,6 +12,8 @@
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "platform/files.h"
+#include "run/context_assembly.h"
+#include "run/model_steps.h"
 #include "run/passes/convergence.h"
 #include "run/project/name_parameters.h"
 #include "model/parameter_checks.h"
@@ -33,7 +35,7 @@ void Call(Context& ctx, const Step& step) {
 
 bool LoadProjectParameters(Context& ctx) {
     bool loaded = false;
-    GuardStep(ctx, [&] { loaded = ctx.run.Steps.LoadParameters(ctx); });
+    GuardStep(ctx, [&] { loaded = ctx.steps->LoadParameters(ctx); });
     return loaded;
 }
 
@@ -68,7 +70,7 @@ void CallPostRun(Context& ctx, int cascadeIndex) {
     }
     char buffer[kCascadeBufferSize] = {};
     std::memcpy(buffer, cascade.data(), cascade.size());
-    ApplyHookAnswer(ctx, ctx.run.Hooks.PostRun(static_cast<std::int32_t>(cascadeIndex), buffer));
+    ApplyHookAnswer(ctx, ctx.hooks->PostRun(static_cast<std::int32_t>(cascadeIndex), buffer));
     const std::size_t length = strnlen(buffer, kCascadeBufferSize);
     if (length == kCascadeBufferSize) {
         // No NUL in the buffer: the answer does not fit the hook's contract.
@@ -101,7 +103,7 @@ void RunWithCascades(Context& ctx) {
     int cascadeIndex = 0;
     const int cascadeLimit = p.MaximumCascades;  // the cascade folders' parameters do not change it
 
-    ApplyHookAnswer(ctx, run.Hooks.PreRun());
+    ApplyHookAnswer(ctx, ctx.hooks->PreRun());
     if (!ctx.Stopped()) RunProject(ctx);
     // Also after a stopped run: a True answer clears the stop.
     CallPostRun(ctx, 0);
@@ -129,9 +131,10 @@ void RunWithCascades(Context& ctx) {
 }
 
 void RunProject(Context& ctx) {
+    AssembleContext(ctx);
     RunState& run = ctx.run;
     ParameterStore& p = ctx.params;
-    const ModelSteps& steps = run.Steps;
+    const ModelSteps& steps = *ctx.steps;
 
     run.ProgressTotal = 1;
     run.ProgressDone = 0;

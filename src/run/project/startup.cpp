@@ -7,6 +7,7 @@
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "platform/files.h"
+#include "run/model_steps.h"
 #include "run/project/parameter_file.h"
 #include "run/run_drivers.h"
 
@@ -18,7 +19,7 @@ bool BeginsWithAuto(const std::string& arg) { return arg.size() >= 4 && EqualsNo
 
 bool LoadParametersGuarded(Context& ctx) {
     bool loaded = false;
-    GuardStep(ctx, [&] { loaded = ctx.run.Steps.LoadParameters(ctx); });
+    GuardStep(ctx, [&] { loaded = ctx.steps->LoadParameters(ctx); });
     return loaded;
 }
 
@@ -62,7 +63,7 @@ void EnableRunMenus(Context& ctx, bool enable) { WindowOf(ctx).EnableRunMenus(en
 
 void SetModeUseFlags(Context& ctx) {
     bool used = false;
-    for (int purpose = 0; purpose <= 7 && !used; ++purpose) used = ctx.run.Steps.IsModeInNest(ctx, 1, purpose);
+    for (int purpose = 0; purpose <= 7 && !used; ++purpose) used = ctx.steps->IsModeInNest(ctx, 1, purpose);
     ctx.run.TransitModelled = used;
 }
 

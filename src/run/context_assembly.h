@@ -1,0 +1,12 @@
+// The run context made whole: every subsystem's state that the context holds
+// through a pointer is made before a run starts, on the run's own thread, so that
+// no worker thread is the first to ask for one.
+#pragma once
+
+namespace kez {
+
+struct Context;
+
+void AssembleContext(Context& ctx);
+
+}  // namespace kez
