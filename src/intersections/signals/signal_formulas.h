@@ -71,6 +71,27 @@ std::vector<double> SplitCycle(const std::vector<SplitGroup>& groups, double cyc
 double QueuePolygonDelay(double v, double s, double su, double g, double gq, double gu, double r, double cycle,
                          double stoppedFactor);
 
+// ---- The permitted-left procedure (1994 and 2000-10) ----
+// gf: the green (s) before the first left arrives, from the lefts a cycle LTC of
+// the green Gf, less the lost time tL; the multi-lane row of the keys for a group
+// of several lanes.
+double FirstLeftGreen(const ParameterStore& p, double Gf, double tL, double LTC, bool multiLane);
+// gq: the green (s) the opposing queue blocks, from the opposing flow a lane and
+// cycle volc, its red share qro and green go, less tL, within 0..G0; the
+// queue-service form against several opposing lanes, the fitted power curve
+// against one.
+double OpposingQueueGreen(const ParameterStore& p, bool severalOpposingLanes, double volc, double qro, double go,
+                          double tL, double G0);
+// EL2: the through-car equivalent of a left in the blocked green gq - gf (after
+// gf) behind a single opposing lane whose left share is PLTo; at least 1.
+double SneakerEquivalent(double gq, double gf, double h, double PLTo);
+// fm: the left-lane factor, (gf + gu / (1 + PL (EL1 - 1))) / G0 against several
+// opposing lanes, with the blocked green at EL2 added against one; 1 above 1 or
+// without lefts, at least h (1 + PL) / G0, doubled or tripled for a double or
+// triple left lane, 0 when not a number.
+double LeftLaneFactor(bool severalOpposingLanes, double gf, double gq, double gu, double G0, double PL, double EL1,
+                      double EL2, double h, bool doubleLeft, bool tripleLeft);
+
 // ---- Left turns split off into a lane group of their own ----
 // The split-off group of an approach is numbered after the node's groups; its
 // approach is the parent's plus this offset.
