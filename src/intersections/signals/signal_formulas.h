@@ -2,6 +2,45 @@
 // permitted lefts, the heavy-vehicle factor, the progression factor, the
 // incremental-delay calibration and upstream filtering, and the incremental delay.
 // Each is guarded so that no division by zero gives a value that is not a number.
+//
+// The symbols, here and in the editions (signal_1985, signal_1994, signal_2000,
+// signal_lane_groups, signal_network_pass):
+//   v, V        flow of a lane group (veh/h of the hour); L, T, R its left, through
+//               and right turns; vo the opposing flow, capped at vmax (veh/h)
+//   s0          base saturation flow of a group, all its lanes (veh/h of green)
+//   s, sr, sp   saturation flow: final, rough (first estimate), permitted-left (veh/h)
+//   s1, h       base saturation flow per second (veh/s) and its headway h = 1/s1 (s)
+//   N, No       lanes of the group, of the opposing group
+//   C, Cp       cycle length: the node's, the computed (actuated) one (s)
+//   G, g, gg    effective green of the group (s); G0 the green a permitted left may
+//               use; tL the lost time at its start; lost the lost time of the cycle
+//   lambda      green ratio g / C
+//   y, Y        flow ratio v / s of a group, sum of the critical groups' y
+//   c           capacity s lambda (veh/h)
+//   X           degree of saturation v / c (volume to capacity); Xs, Xp, Xe its
+//               capped, permitted-part and powered forms
+//   d1          uniform delay (s/veh): 0.5 C (1 - lambda)^2 / (1 - lambda min(X, 1)),
+//               or the queue polygon of a protected-plus-permitted left
+//   d2          incremental (overflow) delay over the analysis period T (s/veh)
+//   T           analysis period (h)
+//   k, I        incremental-delay calibration and upstream filtering (no unit)
+//   UE          unit extension of an actuated phase (s)
+//   PF          progression factor on d1, from the arrival type (1..6) with the
+//               platoon ratio R_p (ArrivalTypeRow2) and f_PA (ArrivalTypeRow1)
+//   PS          share of the speed-change delay a group's vehicles incur by stopping
+//   PL, PLp     share of left turns in the group, and in its own lane
+//   fm          left-lane factor on s0 of the lane the permitted lefts use
+//   fHV, f      heavy-vehicle factor; f also the hour fraction of the period
+//   EL1, EL2    through-car equivalents of a permitted left: against opposing flow,
+//               and behind a single opposing lane in the blocked green
+//   gf, gq, gu  parts of the permitted green (s): before the first left arrives,
+//               blocked by the opposing queue, unsaturated rest
+//   LTC, volc   lefts a cycle; opposing flow a lane and cycle (veh)
+//   qro         red (queue) share of the opposing group
+//   e, eo       lefts beyond the permitted capacity (veh/h): the group's, the
+//               opposing group's
+//   stoppedFactor  the StoppedFactor key the delays are divided by (no unit)
+// Delays are seconds per vehicle; an approach's delay is added times f.
 #pragma once
 
 #include <vector>
