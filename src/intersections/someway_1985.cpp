@@ -111,10 +111,7 @@ void AnalyseSomeWay1985(DelayCall& call, int hour) {
         const double T = at(a.T, k);
         const double L = at(a.L, k);
         if (!at(a.minor, k)) {
-            if (L > 0) {
-                g.Delay += L / (T + L + R) *
-                           (at(call.SpeedChangeDelay, k) + StopDelay1985(L, at(call.MajorLeftCapacity, k))) * f;
-            }
+            AddMajorLeftDelay(g, T, L, R, at(call.SpeedChangeDelay, k), StopDelay1985(L, at(call.MajorLeftCapacity, k)), f);
             continue;
         }
         const double cT = at(call.MinorThroughCapacity, k);
@@ -130,11 +127,8 @@ void AnalyseSomeWay1985(DelayCall& call, int hour) {
             case 'O':
             case 'Y':
             case 'o': {
-                const double s = RightLaneThroughShare(T, L, R, cT, cR, false);
-                const double A = R + s * T;
-                const double B = L + (1 - s) * T;
-                const double cA = SharedLaneCapacity({{s * T, cT, 0.5}, {R, cR}});
-                delay += WeightedDelay({{StopDelay1985(A, cA), A}, {StopDelay1985(B, cT), B}});
+                const MinorLanePair m = SplitMinorLanes(T, L, R, cT, cR, false);
+                delay += WeightedDelay({{StopDelay1985(m.A, m.cA), m.A}, {StopDelay1985(m.B, cT), m.B}});
                 break;
             }
             case 'R':

@@ -45,14 +45,12 @@ void AnalyseSomeWay1994(DelayCall& call, int hour) {
     const double tcR = p.MinorRightGap94;
     const double tcLmaj = p.MajorLeftGap94 + multilane;
     const double tcLmin = p.MinorLeftGap + multilane;
-    // Half the right turns of the approach on the left, unless they do not conflict.
-    const auto halfRight = [&](int j) { return RightTurnsFree(G(j).Exclusive) ? 0.0 : at(a.R, j) / 2; };
 
     // 4. Minor right turns.
     for (int k = 1; k <= n; ++k) {
         if (!at(a.minor, k)) continue;
         const int j = at(a.left, k) = ApproachOnLeft(r, n, k);
-        const double vc = j > 0 ? at(a.T, j) / at(a.lanes, j) + halfRight(j) : 0;
+        const double vc = j > 0 ? at(a.T, j) / at(a.lanes, j) + a.HalfRight(j) : 0;
         at(call.MinorRightCapacity, k) = PotentialCapacity(vc, tcR, p.MinorRightFollow, F);
         at(a.p0R, k) = std::max(0.0, 1 - at(a.R, k) * pce / at(call.MinorRightCapacity, k));
     }
@@ -63,13 +61,7 @@ void AnalyseSomeWay1994(DelayCall& call, int hour) {
         const int j = OpposedBy(r, n, k);
         const double vc = j > 0 ? at(a.T, j) + at(a.R, j) : 0;
         const double c = at(call.MajorLeftCapacity, k) = PotentialCapacity(vc, tcLmaj, p.MajorLeftFollow, F);
-        double p0 = std::max(0.0, 1 - at(a.L, k) * pce / c);
-        if (at(a.lanes, k) == 1 && !LeftTurnLane(G(k).Exclusive)) {
-            if (!RequirePositive(ctx, "S5", p.S5) || !RequirePositive(ctx, "S6", p.S6)) return;
-            p0 = SharedLaneLeftQueueFree(p0, at(a.T, k), at(a.R, k), p.S5, p.S6);
-        }
-        at(a.p0L, k) = p0;
-        P *= p0;
+        if (!a.KeepMajorLeftQueueFree(ctx, k, std::max(0.0, 1 - at(a.L, k) * pce / c), P)) return;
     }
     // 7. Minor through: every major volume, half the right turns of the approach on the left.
     for (int k = 1; k <= n; ++k) {
@@ -77,7 +69,7 @@ void AnalyseSomeWay1994(DelayCall& call, int hour) {
         double vc = 0;
         for (int j = 1; j <= n; ++j) {
             if (at(a.minor, j)) continue;
-            vc += at(a.T, j) + at(a.L, j) + (j == at(a.left, k) ? halfRight(j) : at(a.R, j));
+            vc += at(a.T, j) + at(a.L, j) + (j == at(a.left, k) ? a.HalfRight(j) : at(a.R, j));
         }
         const double c = std::max(F, P * PotentialCapacity(vc, tcT, p.MinorThroughFollow, F));
         at(call.MinorThroughCapacity, k) = c;
@@ -90,17 +82,13 @@ void AnalyseSomeWay1994(DelayCall& call, int hour) {
         double vc = 0;
         for (int j = 1; j <= n; ++j) {
             if (at(a.minor, j)) continue;
-            const double right = j == at(a.left, k) ? halfRight(j) : (M < 2 ? at(a.R, j) : 0);
+            const double right = j == at(a.left, k) ? a.HalfRight(j) : (M < 2 ? at(a.R, j) : 0);
             vc += at(a.T, j) + at(a.L, j) + right;
         }
         double through = 1;
         double right = 1;
-        const int o = OpposedBy(r, n, k, &a.minor);
-        if (o > 0) {
-            vc += at(a.T, o) / 2 + (M < 2 ? at(a.R, o) / 2 : 0);
-            through = at(a.p0T, o);
-            right = at(a.p0R, o);
-        }
+        const int o = a.OpposingMinor(k, through, right);
+        if (o > 0) vc += at(a.T, o) / 2 + (M < 2 ? at(a.R, o) / 2 : 0);
         at(call.MinorLeftCapacity, k) =
             std::max(F, AdjustRank4Impedance(through * P) * right * PotentialCapacity(vc, tcLmin, p.MinorLeftFollow, F));
     }
@@ -111,11 +99,8 @@ void AnalyseSomeWay1994(DelayCall& call, int hour) {
         const double T = at(a.T, k);
         const double L = at(a.L, k);
         if (!at(a.minor, k)) {
-            if (L > 0) {
-                g.Delay += L / (T + L + R) *
-                           (at(call.SpeedChangeDelay, k) + ControlDelay(pce * L, at(call.MajorLeftCapacity, k), period)) *
-                           f;
-            }
+            AddMajorLeftDelay(g, T, L, R, at(call.SpeedChangeDelay, k),
+                              ControlDelay(pce * L, at(call.MajorLeftCapacity, k), period), f);
             continue;
         }
         const double cT = at(call.MinorThroughCapacity, k);
@@ -135,13 +120,8 @@ void AnalyseSomeWay1994(DelayCall& call, int hour) {
             case '3':
             case 'O':
             case 'Y': {
-                const double s = RightLaneThroughShare(T, L, R, cT, cR, false);
-                const double A = R + s * T;
-                const double cA = SharedLaneCapacity({{s * T, cT, 0.5}, {R, cR}});
-                const double B = L + (1 - s) * T;
-                // The left-hand lane's capacity is the minor-through capacity.
-                const double cB = SharedLaneCapacity({{(1 - s) * T, cT, 0.5}, {L, B > 0 ? cT : cL}});
-                delay += WeightedDelay({{CD(A, cA), A}, {CD(B, cB), B}});
+                const MinorLanePair m = SplitMinorLanes(T, L, R, cT, cR, false);
+                delay += WeightedDelay({{CD(m.A, m.cA), m.A}, {CD(m.B, LeftHandLaneCapacity(m, T, L, cT, cL)), m.B}});
                 break;
             }
             case 'R': {

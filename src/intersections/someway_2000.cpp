@@ -111,7 +111,7 @@ void AnalyseSomeWay2000(DelayCall& call, int hour, bool freeFlow, bool edition20
     // 3. Yield gaps.
     const double yieldThroughGap = M == 1 ? p.ThroughGapY : p.ThroughGapY4;
     const double yieldLeftGap = M == 1 ? p.LeftGapY : p.LeftGapY4;
-    const auto halfRight = [&](int j) { return RightTurnsFree(code(j)) ? 0.0 : at(a.R, j) / 2; };
+    const auto halfRight = [&a](int j) { return a.HalfRight(j); };
 
     // 5. Minor right turns and roundabout entries.
     for (int k = 1; k <= n; ++k) {
@@ -155,13 +155,7 @@ void AnalyseSomeWay2000(DelayCall& call, int hour, bool freeFlow, bool edition20
         const BlockedFlow b = OneStreamBlocking(call, j, vc, hour);
         const double c = std::max(F, PotentialCapacity(b.vc, at(gaps, k).majorLeft, at(gaps, k).majorLeftFollow, F) * b.px);
         at(call.MajorLeftCapacity, k) = c;
-        double p0 = std::max(0.0, 1 - at(a.L, k) / c);
-        if (at(a.lanes, k) == 1 && !LeftTurnLane(code(k))) {
-            if (!RequirePositive(ctx, "S5", p.S5) || !RequirePositive(ctx, "S6", p.S6)) return;
-            p0 = SharedLaneLeftQueueFree(p0, at(a.T, k), at(a.R, k), p.S5, p.S6);
-        }
-        at(a.p0L, k) = p0;
-        P *= p0;
+        if (!a.KeepMajorLeftQueueFree(ctx, k, std::max(0.0, 1 - at(a.L, k) / c), P)) return;
     }
     // 7. Minor through: the major left turns count twice; each major approach joins
     // the first blocking stream whose rule it meets.
@@ -221,12 +215,8 @@ void AnalyseSomeWay2000(DelayCall& call, int hour, bool freeFlow, bool edition20
         }
         double through = 1;
         double right = 1;
-        const int o = OpposedBy(r, n, k, &a.minor);
-        if (o > 0) {
-            vc += at(a.T, o) / 2 + farRight * at(a.R, o) / 2;
-            through = at(a.p0T, o);
-            right = at(a.p0R, o);
-        }
+        const int o = a.OpposingMinor(k, through, right);
+        if (o > 0) vc += at(a.T, o) / 2 + farRight * at(a.R, o) / 2;
         const BlockedFlow b = TwoStreamBlocking(call, streams, vc, hour);
         const double potential = IsYieldCode(code(k))
                                      ? PotentialCapacity(b.vc, yieldLeftGap, p.LeftFollowY, F)
@@ -244,9 +234,7 @@ void AnalyseSomeWay2000(DelayCall& call, int hour, bool freeFlow, bool edition20
         const double L = at(a.L, k);
         const double scd = at(call.SpeedChangeDelay, k);
         if (!at(a.minor, k)) {
-            if (L > 0) {
-                g.Delay += L / (T + L + R) * (scd + ControlDelay(L, at(call.MajorLeftCapacity, k), period)) * f;
-            }
+            AddMajorLeftDelay(g, T, L, R, scd, ControlDelay(L, at(call.MajorLeftCapacity, k), period), f);
             continue;
         }
         const double cT = at(call.MinorThroughCapacity, k);
@@ -279,11 +267,10 @@ void AnalyseSomeWay2000(DelayCall& call, int hour, bool freeFlow, bool edition20
             }
             case '2':
             case 'Y': {
-                const double s = RightLaneThroughShare(T, L, R, cT, cR, false);
-                const double A = R + s * T;
-                const double B = L + (1 - s) * T;
-                double dA = CD(A, SharedLaneCapacity({{s * T, cT, 0.5}, {R, cR}}));
-                double dB = CD(B, SharedLaneCapacity({{(1 - s) * T, cT, 0.5}, {L, B > 0 ? cT : cL}}));
+                const MinorLanePair m = SplitMinorLanes(T, L, R, cT, cR, false);
+                const double s = m.s, A = m.A, B = m.B;
+                double dA = CD(A, m.cA);
+                double dB = CD(B, LeftHandLaneCapacity(m, T, L, cT, cL));
                 if (g.Exclusive == 'Y') {
                     if (A > 0) dA += scd * (s * T * MustStop(cT, p.ThroughFollowY) + R * MustStop(cR, p.RightFollowY)) / A;
                     if (B > 0) {
@@ -297,10 +284,10 @@ void AnalyseSomeWay2000(DelayCall& call, int hour, bool freeFlow, bool edition20
                 break;
             }
             case '3': {
-                const double s = RightLaneThroughShare(T, L, R, cT, cR, true);
-                const double A = R + s * T;
-                const double C = (1 - s) * T;
-                const double dA = CD(A, SharedLaneCapacity({{s * T, cT, 0.5}, {R, cR}}));
+                const MinorLanePair m = SplitMinorLanes(T, L, R, cT, cR, true);
+                const double A = m.A;
+                const double C = (1 - m.s) * T;
+                const double dA = CD(A, m.cA);
                 // The left lane carries the left turns alone, against a capacity that
                 // also counts the middle lane's through traffic.
                 const double cB = L > 0 ? L / (C / cT + L / cT) : SharedLaneCapacity({{0, cT, 0.5}, {0, cL}});

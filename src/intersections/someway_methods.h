@@ -12,6 +12,7 @@
 
 namespace kez {
 
+struct Context;
 struct DelayCall;
 
 // The 1985 method: speed-adjusted gaps, passenger-car volumes, major-left
@@ -41,6 +42,15 @@ struct SomeWayApproaches {
     LaneGroupRecord& G(int k) const { return At(r.App, k); }
     // The most lanes of a major approach, at least 1.
     int MajorLanes() const;
+    // Half the right turns of approach j, none where they do not conflict.
+    double HalfRight(int j) const;
+    // Keeps p0, the queue-free probability of the major left turns of approach k
+    // (in a single shared lane, as SharedLaneLeftQueueFree makes it), in p0L and
+    // multiplies P by it; false after the stop that refuses S5 or S6.
+    bool KeepMajorLeftQueueFree(Context& ctx, int k, double p0, double& P);
+    // The minor approach opposing minor approach k (0: none) and its through and
+    // right queue-free probabilities (left at 1 without one).
+    int OpposingMinor(int k, double& through, double& right);
 
     IntersectionRecord& r;
     const int n;
@@ -56,5 +66,21 @@ struct SomeWayApproaches {
 // lane is saturated by them, p0 becomes 0 if the approach has left turns (p0 below
 // 1) and stays 1 otherwise.
 double SharedLaneLeftQueueFree(double p0, double T, double R, double S5, double S6);
+
+// The delay a major approach's left turns L add to its delay (with T through and R
+// right turns): their share of the approach times the speed-change delay scd plus
+// their own delay, times the hour fraction f; nothing without left turns.
+void AddMajorLeftDelay(LaneGroupRecord& g, double T, double L, double R, double scd, double leftDelay, double f);
+
+// A two-lane minor approach: the right-hand lane carries the right turns R and the
+// share s of the through traffic T (volume A, capacity cA), the left-hand lane the
+// left turns L and the rest (volume B).
+struct MinorLanePair {
+    double s, A, B, cA;
+};
+MinorLanePair SplitMinorLanes(double T, double L, double R, double cT, double cR, bool leftInOwnLane);
+// The left-hand lane's capacity: its through share at cT with the left turns, which
+// run at cT too when the lane has traffic and at cL when it has none.
+double LeftHandLaneCapacity(const MinorLanePair& lanes, double T, double L, double cT, double cL);
 
 }  // namespace kez

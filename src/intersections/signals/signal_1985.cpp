@@ -9,6 +9,7 @@
 #include "intersections/delay_call.h"
 #include "intersections/signals/signal_2000.h"
 #include "intersections/signals/signal_formulas.h"
+#include "intersections/signals/signal_lane_groups.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
 
@@ -20,26 +21,19 @@ constexpr std::uint16_t kNodeIs = 10;
 
 double Finite(double x) { return std::isfinite(x) ? x : 0.0; }
 
-class Signal1985 {
+class Signal1985 : public SignalLaneGroups {
 public:
-    Signal1985(DelayCall& call, int hour)
-        : call_(call), ctx_(call.ctx), p_(call.ctx.params), r_(call.Scratch()), f_(call.HourFraction(hour)) {}
+    Signal1985(DelayCall& call, int hour) : SignalLaneGroups(call, hour) {}
     void Run();
 
 private:
-    using Size = std::size_t;
-    static Size I(int g) { return static_cast<Size>(g); }
-    LaneGroupRecord& A(int g) { return r_.App[I(g)]; }
-    LaneGroupWorkRecord& W(int g) { return (*w_)[I(g)]; }
-    double L(int g) const { return (*w_)[I(g)].LeftVolume; }
-    void Fail(std::uint16_t m) { ShowFatalErrorById(ctx_, m, kNodeIs, call_.CurrentNode); }
     void NoSaturationFlow(int g);
 
     void Rough();
     bool Split();
     void OpposedGreen(int g);
     void PermittedLeft(int g);
-    void SplitOff(int c);
+    void SplitOff(int c) override;
     double RightFactor(int g) const {
         const double total = L(g) + TR_[I(g)];
         return total > 0 ? 1 - p_.RightDeduct * R_[I(g)] / total : 1.0;
@@ -51,14 +45,6 @@ private:
         return g0 > 0 ? std::min(p_.BaseSaturation, R_[I(g)] * C_ / g0) : p_.BaseSaturation;
     }
 
-    DelayCall& call_;
-    Context& ctx_;
-    const ParameterStore& p_;
-    IntersectionRecord& r_;
-    std::vector<LaneGroupWorkRecord>* w_ = nullptr;
-    const double f_;
-    int NA_ = 0, count_ = 0;
-    double C_ = 0, vmax_ = 0, h_ = 0, lost_ = 0;
     std::vector<double> s0_, sr_, TR_, R_, PL_, vo_, e_;
     std::vector<int> opp_;
     std::vector<char> oppFlow_, dbl_, tri_, givenCode_;
@@ -67,44 +53,19 @@ private:
 
 void Signal1985::Run() {
     if (!CheckSignalKeys(call_)) return;
-    if (p_.MaxPCE <= 0) return ShowFatalErrorById(ctx_, 150, 0, 0);
-    vmax_ = p_.MaxOppose - p_.BaseSaturation / p_.MaxPCE;
-    if (vmax_ <= 0) return ShowFatalErrorById(ctx_, 151, 0, 0);
+    if (!OpposingFlowLimit(p_.BaseSaturation)) return;
     h_ = 3600 / p_.BaseSaturation;
     C_ = r_.CycleLength;
     if (C_ <= 6) return Fail(146);
     if (C_ > 1000) return Fail(691);
-    NA_ = r_.NumberApproaches;
-    const int slots = 2 * NA_;
-    if (static_cast<int>(r_.App.size()) < slots + 1) r_.App.resize(I(slots) + 1);
-    auto& block = call_.WorkBlock(call_.CurrentNode);
-    if (static_cast<int>(block.size()) < slots + 1) block.resize(I(slots) + 1);
-    w_ = &block;
-    call_.SizeScratchArrays(slots);
-    for (int g = 1; g <= slots; ++g) {
-        std::vector<int> targets = std::move(W(g).LeftTargets);
-        const int uTurn = W(g).UTurnLink;
-        W(g) = LaneGroupWorkRecord{};
-        W(g).LeftTargets = std::move(targets);
-        W(g).UTurnLink = uTurn;
-    }
+    const int slots = StartRecords();
     for (auto* v : {&s0_, &sr_, &TR_, &R_, &PL_, &vo_, &e_}) v->assign(I(slots) + 1, 0.0);
     opp_.assign(I(slots) + 1, 0);
     for (auto* v : {&oppFlow_, &dbl_, &tri_, &givenCode_}) v->assign(I(slots) + 1, 0);
-    std::vector<char> phase(20, 0);
     // 2. Lane groups.
     for (int g = 1; g <= NA_; ++g) {
-        LaneGroupRecord& a = A(g);
-        givenCode_[I(g)] = a.Exclusive;
-        switch (a.Exclusive) {
-        case '1': case '2': case '3': case 'O': case 'o': case 'G': a.Exclusive = 'S'; break;
-        case 'H': a.Exclusive = 'E'; break;
-        case 'D': case 'J': a.Exclusive = 'E'; dbl_[I(g)] = 1; break;
-        case 'Z': a.Exclusive = 'W'; dbl_[I(g)] = 1; break;
-        case 'F': case 'N': a.Exclusive = 'E'; tri_[I(g)] = 1; break;
-        case 'K': a.Exclusive = 'W'; tri_[I(g)] = 1; break;
-        default: break;
-        }
+        givenCode_[I(g)] = A(g).Exclusive;
+        A(g).Exclusive = SharedCodeOf85(A(g).Exclusive, dbl_[I(g)], tri_[I(g)]);
     }
     for (int g = 1; g <= NA_; ++g) {
         for (int k = 1; k <= NA_ && opp_[I(g)] == 0; ++k)
@@ -126,12 +87,7 @@ void Signal1985::Run() {
     }
     count_ = NA_;
     // 3. Lost time.
-    for (int g = 1; g <= NA_; ++g)
-        if (A(g).ThroughCode >= 1 && A(g).ThroughCode <= 19) phase[I(A(g).ThroughCode)] = 1;
-    int through = 0;
-    for (int s = 1; s <= 9; ++s) through += phase[I(s)];
-    lost_ = p_.LostTimeThrough * through;
-    if (C_ < (p_.LostTimeThrough + p_.LostTimeLeft) * through + 6) return Fail(147);
+    if (!ThroughLostTime()) return;
     // 4. Permitted-left test.
     bool sneaker = false;
     for (int g = 1; g <= NA_; ++g) sneaker = sneaker || L(g) > 7200 / C_;
@@ -159,17 +115,9 @@ void Signal1985::Run() {
             if (W(g).ProtectedLeft == 'Y' && opp_[I(g)] > 0) W(opp_[I(g)]).ProtectedLeft = 'Y';
     }
     // 5. Left groups.
-    for (int c = 1; c <= NA_; ++c) {
-        const char code = W(c).LaneCode;
-        if (code == 'E' || code == 'H' || code == 'I' || code == 'W' ||
-            (W(c).ProtectedLeft == 'Y' && (code == 'R' || code == 'S' || code == 'V')))
-            SplitOff(c);
-    }
+    SplitOffLeftGroups();
     // 6. Timing and saturation flows.
-    for (int g = 1; g <= count_; ++g)
-        if (A(g).ThroughCode >= 1 && A(g).ThroughCode <= 19) phase[I(A(g).ThroughCode)] = 1;
-    for (int s = 11; s <= 19; ++s)
-        if (phase[I(s)]) lost_ += p_.LostTimeLeft;
+    LeftPhaseLostTime();
     Rough();
     for (int k = 1; k <= p_.IntersectionIterations; ++k) {
         if (!Split()) return;

@@ -10,6 +10,7 @@
 #include "intersections/delay_call.h"
 #include "intersections/delay_keys.h"
 #include "intersections/signals/signal_formulas.h"
+#include "intersections/signals/signal_lane_groups.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/tables/od_rows.h"
@@ -19,46 +20,33 @@ namespace kez {
 
 namespace {
 
-constexpr std::uint16_t kNodeIs = 10;
-
 double Finite(double x) { return std::isfinite(x) ? x : 0.0; }
 
 // a / b, 0 when b is 0 or the quotient is not a number.
 double Quot(double a, double b) { return b != 0 ? Finite(a / b) : 0.0; }
 
-bool Multi(char c) { return c == 'E' || c == 'R' || c == 'V' || c == 'W'; }
-
-class Signal2000 {
+class Signal2000 : public SignalLaneGroups94 {
 public:
-    Signal2000(DelayCall& call, int hour, bool freeFlow)
-        : call_(call), ctx_(call.ctx), p_(call.ctx.params), r_(call.Scratch()), hour_(hour), freeFlow_(freeFlow),
-          f_(call.HourFraction(hour)) {}
+    Signal2000(DelayCall& call, int hour, bool freeFlow) : SignalLaneGroups94(call, hour), freeFlow_(freeFlow) {}
 
     void Run();
 
 private:
-    using Size = std::size_t;
-    static Size I(int g) { return static_cast<Size>(g); }
-    LaneGroupRecord& A(int g) { return r_.App[I(g)]; }
-    LaneGroupWorkRecord& W(int g) { return (*w_)[I(g)]; }
     bool Stopped() const { return ctx_.Stopped(); }
-    void Fail(std::uint16_t message) { ShowFatalErrorById(ctx_, message, kNodeIs, call_.CurrentNode); }
 
     void Prepare();
     char ChooseTimingMode();
-    bool Time();
+    bool Time() override;
     void GivenGreens();
     bool SplitGreen();
     bool ActuatedPhaseDurations();
     void MarkCriticalByGreen();
-    void RoughSaturationFlows();
-    void PermittedLeftSaturation(int g);
-    bool SaturationFlows();
+    void PermittedLeft(int g) override;
+    bool SaturationFlows() override;
     void ProtectedLefts();
-    void Split(int g);
+    void SplitOff(int g) override;
     bool Delays();
     double ProtectedPermittedDelay(int g);
-    void Accumulate();
 
     double RightTurnFactor(int g) const {
         const double total = L(g) + R_[I(g)] + T_[I(g)];
@@ -71,66 +59,28 @@ private:
         return std::min(Quot(R_[I(g)] * C_, W(g).GreenTime), cap);
     }
     double LaneUtil(int n) const { return n <= 1 ? 1.0 : (n == 2 ? p_.LaneUtil2 : p_.LaneUtil3); }
-    double L(int g) const { return (*w_)[I(g)].LeftVolume; }
-    double Volume(int g) const { return L(g) + R_[I(g)] + T_[I(g)]; }
-    bool LaneLessLeftOf(int o) {
-        const int m = W(o).LeftGroup;
-        return m > 0 && W(m).LaneCount == 0;
-    }
 
-    DelayCall& call_;
-    Context& ctx_;
-    const ParameterStore& p_;
-    IntersectionRecord& r_;
-    std::vector<LaneGroupWorkRecord>* w_ = nullptr;
-    const int hour_;
     const bool freeFlow_;
-    const double f_;
-
-    int NA_ = 0, count_ = 0, iterations_ = 1, k_ = 0;
-    double C_ = 0, vmax_ = 0, s1_ = 0, h_ = 0, lost_ = 0;
+    int iterations_ = 1;
+    double s1_ = 0;
     char mode_ = 'U';
-    std::vector<double> s0_, sr_, T_, R_, PL_, fHV_, e_, gt_, y_;
-    std::vector<int> opp1_, opp2_, critical_;
-    std::vector<char> dblL_, triL_, dblR_, multi_, leftsShare_, rightsShare_, leftLane_, defacto_;
-    std::vector<char> phase_;
-    double fm_ = 0, sp_ = 0, gq_ = 0, gu_ = 0;
+    std::vector<double> fHV_;
+    std::vector<int> critical_;
+    std::vector<char> dblR_;
 };
 
 void Signal2000::Run() {
     if (!CheckSignalKeys(call_)) return;
-    NA_ = r_.NumberApproaches;
-    const int slots = 2 * NA_;
-    if (static_cast<int>(r_.App.size()) < slots + 1) r_.App.resize(I(slots) + 1);
-    if (!call_.HasWorkBlock(call_.CurrentNode)) call_.WorkBlock(call_.CurrentNode).resize(I(slots) + 1);
-    w_ = &call_.WorkBlock(call_.CurrentNode);
-    if (static_cast<int>(w_->size()) < slots + 1) w_->resize(I(slots) + 1);
-    call_.SizeScratchArrays(slots);
     // Every hour starts from cleared work records; the driver's left-turn targets stay.
-    for (int g = 1; g <= slots; ++g) {
-        LaneGroupWorkRecord& w = W(g);
-        std::vector<int> targets = std::move(w.LeftTargets);
-        const int uTurn = w.UTurnLink;
-        w = LaneGroupWorkRecord{};
-        w.LeftTargets = std::move(targets);
-        w.UTurnLink = uTurn;
-    }
-    for (auto* v : {&s0_, &sr_, &T_, &R_, &PL_, &fHV_, &e_, &gt_, &y_}) v->assign(I(slots) + 1, 0.0);
-    for (auto* v : {&opp1_, &opp2_, &critical_}) v->assign(I(slots) + 1, 0);
-    for (auto* v : {&dblL_, &triL_, &dblR_, &multi_, &leftsShare_, &rightsShare_, &leftLane_, &defacto_})
-        v->assign(I(slots) + 1, 0);
-    phase_.assign(20, 0);
+    const int slots = StartRecords();
+    SizeGroupArrays(slots);
+    fHV_.assign(I(slots) + 1, 0.0);
+    critical_.assign(I(slots) + 1, 0);
+    dblR_.assign(I(slots) + 1, 0);
+    fm_ = 0;
 
     // 1. Checks and derived values.
-    if (p_.MaxPCE <= 0) {
-        ShowFatalErrorById(ctx_, 150, 0, 0);
-        return;
-    }
-    vmax_ = p_.MaxOppose - p_.BaseSaturation94 / p_.MaxPCE;
-    if (vmax_ <= 0) {
-        ShowFatalErrorById(ctx_, 151, 0, 0);
-        return;
-    }
+    if (!OpposingFlowLimit(p_.BaseSaturation94)) return;
     s1_ = p_.BaseSaturation / 3600;
     h_ = 1 / s1_;
     C_ = r_.CycleLength;
@@ -143,17 +93,7 @@ void Signal2000::Run() {
     Prepare();
     // 6. Lost time.
     count_ = NA_;
-    int through = 0;
-    for (int g = 1; g <= NA_; ++g) {
-        const int tc = A(g).ThroughCode;
-        if (tc >= 1 && tc <= 19) phase_[I(tc)] = 1;
-    }
-    for (int s = 1; s <= 9; ++s) through += phase_[I(s)];
-    lost_ = p_.LostTimeThrough * through;
-    if ((p_.LostTimeThrough + p_.LostTimeLeft) * through + 6 > C_) {
-        Fail(147);
-        return;
-    }
+    if (!ThroughLostTime()) return;
     // 7. First timing.
     k_ = 0;
     mode_ = ChooseTimingMode();
@@ -161,24 +101,12 @@ void Signal2000::Run() {
     iterations_ = mode_ == 'U' ? 1 : p_.IntersectionIterations;
     RoughSaturationFlows();
     if (!Time()) return;
-    for (int g = 1; g <= NA_; ++g) PermittedLeftSaturation(g);
+    for (int g = 1; g <= NA_; ++g) PermittedLeft(g);
     // 8. De facto left lanes.
-    if (p_.DefactoLaneCheck == 'Y') {
-        bool changed = false;
-        for (int g = 1; g <= NA_; ++g) {
-            if (!defacto_[I(g)] || W(g).LaneCount <= 1) continue;
-            char& c = W(g).LaneCode;
-            if (c == 'S') c = 'E';
-            else if (c == 'R' || c == 'V') c = 'W';
-            else continue;
-            leftsShare_[I(g)] = 0;
-            changed = true;
-        }
-        if (changed) {
-            RoughSaturationFlows();
-            if (!Time()) return;
-            for (int g = 1; g <= NA_; ++g) PermittedLeftSaturation(g);
-        }
+    if (p_.DefactoLaneCheck == 'Y' && DefactoLeftLanes()) {
+        RoughSaturationFlows();
+        if (!Time()) return;
+        for (int g = 1; g <= NA_; ++g) PermittedLeft(g);
     }
     // 9.
     for (int g = 1; g <= NA_; ++g) sr_[I(g)] = W(g).SaturationFlow;
@@ -188,30 +116,16 @@ void Signal2000::Run() {
     }
     ProtectedLefts();
     // 13. Splitting.
-    for (int g = 1; g <= NA_; ++g) {
-        const char c = W(g).LaneCode;
-        if (c == 'E' || c == 'H' || c == 'I' || c == 'W' ||
-            (W(g).ProtectedLeft == 'Y' && (c == 'R' || c == 'S' || c == 'V')))
-            Split(g);
-    }
+    SplitOffLeftGroups();
     // 14-15.
-    for (int g = 1; g <= count_; ++g) {
-        const int tc = A(g).ThroughCode;
-        if (tc >= 1 && tc <= 19) phase_[I(tc)] = 1;
-    }
-    for (int s = 11; s <= 19; ++s)
-        if (phase_[I(s)]) lost_ += p_.LostTimeLeft;
+    LeftPhaseLostTime();
     for (int g = 1; g <= NA_; ++g) s0_[I(g)] *= LaneUtil(W(g).LaneCount);
     RoughSaturationFlows();
     // 17. Timing iterations.
-    for (k_ = 1; k_ <= iterations_; ++k_) {
-        if (!Time() || !SaturationFlows()) return;
-        for (int g = 1; g <= count_; ++g) sr_[I(g)] = W(g).SaturationFlow;
-    }
-    k_ = 0;
+    if (!IterateTiming(iterations_)) return;
     r_.NumberLaneGroups = count_;
     if (!Delays()) return;
-    Accumulate();
+    AccumulateDelays(p_.LeftTurnPenalties == 'Y');
 }
 
 // Steps 2 to 5: heavy vehicles, lane codes, opposing groups, volumes and lanes.
@@ -237,53 +151,8 @@ void Signal2000::Prepare() {
         default: break;
         }
     }
-    for (int g = 1; g <= NA_; ++g) {
-        for (int j = 0; j < 2; ++j) {
-            int found = 0;
-            for (int k = 1; k <= NA_ && found == 0; ++k)
-                if (A(k).Approach == A(g).Opposing[static_cast<Size>(j)]) found = k;
-            (j == 0 ? opp1_ : opp2_)[I(g)] = found;
-        }
-    }
-    for (int g = 1; g <= NA_; ++g) {
-        LaneGroupWorkRecord& w = W(g);
-        w.LeftVolume = A(g).Left * f_;
-        T_[I(g)] = A(g).Through * f_;
-        R_[I(g)] = A(g).Right * f_;
-        w.LeftGroup = 0;
-        s0_[I(g)] = A(g).Saturation;
-        w.LaneCode = A(g).Exclusive;
-        w.ProtectedLeft = 'N';
-        const int N = std::max(1, static_cast<int>(std::nearbyint(A(g).Saturation / p_.BaseSaturation94)));
-        w.LaneCount = N;
-        const char c = w.LaneCode;
-        multi_[I(g)] = N > 1 || Multi(c);
-        leftsShare_[I(g)] = c != 'E' && c != 'W';
-        rightsShare_[I(g)] = c != 'R' && c != 'V' && c != 'W';
-        if (c == 'E' || c == 'W') {
-            s0_[I(g)] = s0_[I(g)] * (N + 1) / N;
-            w.LaneCount = N + 1;
-        }
-    }
-}
-
-void Signal2000::RoughSaturationFlows() {
-    for (int g = 1; g <= count_; ++g) {
-        const auto G = I(g);
-        const double v = L(g) + (rightsShare_[G] ? R_[G] : 0.0) + T_[G];
-        PL_[G] = v != 0 ? L(g) / v : 0.0;
-        const int o = opp1_[G];
-        if (W(g).ProtectedLeft == 'N' && o > 0) {
-            const auto O = I(o);
-            const double vo =
-                std::min(vmax_, (leftsShare_[O] ? L(o) : 0.0) + (rightsShare_[O] ? R_[O] : 0.0) + T_[O]);
-            sr_[G] = s0_[G] / (1 + PL_[G] * (p_.BaseSaturation94 - p_.MaxOppose + vo) / (p_.MaxOppose - vo));
-        } else if (W(g).ProtectedLeft == 'N') {
-            sr_[G] = s0_[G];
-        } else {
-            sr_[G] = s0_[G] * p_.LeftSatAdjust;
-        }
-    }
+    FindOpposingGroups();
+    VolumesAndLanes();
 }
 
 bool Signal2000::Time() {
@@ -295,7 +164,7 @@ bool Signal2000::Time() {
 }
 
 // The permitted-left procedure for group g.
-void Signal2000::PermittedLeftSaturation(int g) {
+void Signal2000::PermittedLeft(int g) {
     const auto G = I(g);
     LaneGroupWorkRecord& w = W(g);
     const int N = w.LaneCount;
@@ -328,28 +197,10 @@ void Signal2000::PermittedLeftSaturation(int g) {
             No = std::max(1, W(o).LaneCount);
             const double volc = vo * C_ / (No * 3600.0);
             const double Rpo = p_.ArrivalTypeRow2[I(ArrivalTypeIndex(A(o).Progression))];
-            if (w.LaneCode != 'E') {
-                const bool m = kase == 0 || kase == 3;
-                const double P = m ? p_.LTCPowerMultiple : p_.LTCPowerSingle;
-                const double M = m ? p_.LTCMultiplierMultiple : p_.LTCMultiplierSingle;
-                double ex = 1;
-                if (LTC > 0) {
-                    const double arg = M * SafePower(LTC, P);
-                    ex = arg <= -80 ? 0.0 : std::exp(std::min(arg, 80.0));
-                }
-                gf = std::max(0.0, Gf * ex - tL);
-            }
-            double go = W(o).GreenTime;
-            if (w.LeftGroup > 0 && W(w.LeftGroup).LaneCount == 0 && W(o).LeftGroup > 0) go += W(W(o).LeftGroup).GreenTime;
+            if (w.LaneCode != 'E') gf = FirstLeftGreen(p_, Gf, tL, LTC, kase == 0 || kase == 3);
+            const double go = OpposingGreen(g, o);
             const double qro = std::max(0.0, 1 - Rpo * go / C_);
-            if (volc > 0) {
-                if (kase == 0 || kase == 2) {
-                    gq = Quot(volc * qro, s1_ - std::min(0.49, Quot(volc * (1 - qro), go))) - tL;
-                } else {
-                    gq = p_.GqMultiplier * SafePower(volc, p_.VolcPower) * SafePower(qro, p_.QROPower) - tL;
-                }
-            }
-            gq = std::clamp(gq, 0.0, G0);
+            gq = OpposingQueueGreen(p_, kase == 0 || kase == 2, volc, qro, go, tL, G0);
             gu = gq >= gf ? G0 - gq : G0 - gf;
             if (kase == 0 || kase == 3) {
                 if (PL_[G] == 1) {
@@ -364,33 +215,17 @@ void Signal2000::PermittedLeftSaturation(int g) {
                 }
             }
             if (kase == 1 || kase == 3) {
-                const double n = std::max(0.0, (gq - gf) / h_);
                 const double tot = L(o) + R_[O] + T_[O];
-                const double PLTo = tot > 0 ? L(o) / tot : 0.0;
-                EL2 = PLTo > 0 ? (1 - SafePower(1 - PLTo, n)) / PLTo : 1.0;
-                EL2 = std::max(EL2, 1.0);
+                EL2 = SneakerEquivalent(gq, gf, h_, tot > 0 ? L(o) / tot : 0.0);
             }
             EL1 = LeftTurnEquivalent2000(p_, vo, exclusive, No);
             if (kase == 1 || kase == 3) PLp = PL_[G];
-            const double fmin = h_ * (1 + PLp) / G0;
-            double fm = 0;
-            if (kase == 0 || kase == 2) {
-                fm = (gf + gu / (1 + PLp * (EL1 - 1))) / G0;
-            } else {
-                fm = (gf + std::max(0.0, gq - gf) / (1 + PLp * (EL2 - 1)) + gu / (1 + PLp * (EL1 - 1))) / G0;
-            }
-            if (fm > 1 || PLp == 0) fm = 1;
-            fm = std::max(fm, fmin);
-            if (dblL_[G]) fm *= 2;
-            if (triL_[G]) fm *= 3;
-            fm_ = Finite(fm);
+            fm_ = LeftLaneFactor(kase == 0 || kase == 2, gf, gq, gu, G0, PLp, EL1, EL2, h_, dblL_[G] != 0,
+                                 triL_[G] != 0);
         }
         gq_ = gq;
         gu_ = gu;
-        const double xR = ExclusiveRightFlow(g);
-        if (kase == 1 || kase == 2) sp_ = s0_[G] * fm_ + xR;
-        else if (kase == 0 || kase == 3) sp_ = (fm_ + p_.FmLaneAdjust * (N - 1)) * s0_[G] / N + xR;
-        else sp_ = s0_[G] + xR;
+        sp_ = SaturationWithLefts(kase, g, N, ExclusiveRightFlow(g));
     }
     if (dblL_[G] || triL_[G]) sp_ *= p_.LaneUtil2L;
     sp_ *= fHV_[G];
@@ -399,30 +234,10 @@ void Signal2000::PermittedLeftSaturation(int g) {
 
 // Steps 10 to 12.
 void Signal2000::ProtectedLefts() {
-    const double sneakers = 7200 / C_;
-    bool sneaker = false;
-    for (int g = 1; g <= NA_; ++g) {
-        if (L(g) > sneakers) sneaker = true;
-        leftLane_[I(g)] = defacto_[I(g)] || W(g).LaneCode == 'E' || W(g).LaneCode == 'W';
-    }
-    if (sneaker) {
-        for (int g = 1; g <= NA_; ++g) {
-            LaneGroupWorkRecord& w = W(g);
-            if (w.LaneCount <= 1 || !leftLane_[I(g)]) continue;
-            PermittedLeftSaturation(g);
-            w.PermittedLeftCapacity = s0_[I(g)] * fm_ * w.GreenTime / (C_ * w.LaneCount);
-            e_[I(g)] = 0;
-            if (w.LeftVolume > w.PermittedLeftCapacity && opp1_[I(g)] > 0) {
-                w.ProtectedLeft = 'y';
-                e_[I(g)] = w.LeftVolume - w.PermittedLeftCapacity;
-                if (w.LaneCode == 'S') w.LaneCode = 'H';
-                else if (w.LaneCode == 'R' || w.LaneCode == 'V') w.LaneCode = 'I';
-            } else {
-                w.PermittedLeftCapacity = w.LeftVolume;
-            }
-        }
+    std::vector<char> marked;
+    if (MarkProtectedLefts(marked)) {
         for (int g = 1; g <= NA_; ++g)
-            if (W(g).ProtectedLeft == 'y') W(g).ProtectedLeft = 'Y';
+            if (marked[I(g)]) W(g).ProtectedLeft = 'Y';
     }
     if (mode_ == 'A') {
         for (int g = 1; g <= NA_; ++g) {
@@ -448,40 +263,20 @@ void Signal2000::ProtectedLefts() {
     }
 }
 
-void Signal2000::Split(int g) {
-    const int n = ++count_;
-    const auto G = I(g), Nn = I(n);
-    LaneGroupRecord& a = A(g);
+// Without an opposing group a protected left takes every left of the approach. The
+// left group keeps what the actuated timing and the blocking of the approach read.
+void Signal2000::SplitOff(int g) {
+    const int n = SplitOffLeft(g, std::numeric_limits<double>::infinity());
+    const LaneGroupRecord& a = A(g);
     LaneGroupRecord& b = A(n);
-    StartLeftGroup(a, b);
     b.ALeft = a.ALeft;
     b.UpStreamNode = a.UpStreamNode;
     b.FunctClass = a.FunctClass;
     b.GreenL = a.GreenL;
     b.GreenLMax = a.GreenLMax;
     b.Speed = a.Speed;
-    LaneGroupWorkRecord& wg = W(g);
-    LaneGroupWorkRecord& wn = W(n);
-    wg.LeftGroup = n;
-    wn.LeftGroup = 0;
-    wn.ParentGroup = g;
-    wg.ParentGroup = 0;
-    T_[Nn] = R_[Nn] = 0;
-    dblL_[Nn] = dblL_[G];
-    triL_[Nn] = triL_[G];
-    dblR_[Nn] = dblR_[G];
-    fHV_[Nn] = fHV_[G];
-    multi_[Nn] = multi_[G];
-    leftsShare_[Nn] = leftsShare_[G];
-    rightsShare_[Nn] = 0;
-    call_.SpeedChangeDelay[Nn] = call_.SpeedChangeDelay[G];
-    const bool yes = wg.ProtectedLeft == 'Y';
-    const int o = opp1_[G];
-    // Without an opposing group a protected left takes every left of the approach.
-    const double eo = o > 0 ? e_[I(o)] : std::numeric_limits<double>::infinity();
-    SplitLeftLane(wg, wn, s0_[G], s0_[Nn], e_[G], eo, wg.LaneCount > 1 && leftLane_[G]);
-    LinkSplitOpposing(r_.App, opp1_, opp2_, g, n);
-    FinishLeftSplit(a, b, wg, wn, yes, o > 0);
+    dblR_[I(n)] = dblR_[I(g)];
+    fHV_[I(n)] = fHV_[I(g)];
 }
 
 bool Signal2000::SaturationFlows() {
@@ -499,9 +294,9 @@ bool Signal2000::SaturationFlows() {
         } else if (c == 'E' && w.ProtectedLeft == 'Y') {
             w.SaturationFlow = s0_[G] * p_.LeftSatAdjust * mL * fHV_[G];
         } else if (c == 'E' || c == 'R' || c == 'V') {
-            PermittedLeftSaturation(g);
+            PermittedLeft(g);
         } else if (c == 'S') {
-            PermittedLeftSaturation(g);
+            PermittedLeft(g);
             w.SaturationFlow *= RightTurnFactor(g);
         } else if (c == 'H' || c == 'T') {
             w.SaturationFlow = s0_[G] * RightTurnFactor(g) * fHV_[G];
@@ -557,7 +352,7 @@ void Signal2000::GivenGreens() {
     }
     for (int g = NA_ + 1; g <= count_; ++g)
         if (W(g).LaneCode == 'E' && W(g).GreenTime > 0) W(g).ProtectedLeft = 'Y';
-    for (int g = 1; g <= count_; ++g) gt_[I(g)] = W(g).GreenTime;
+    for (int g = 1; g <= count_; ++g) green_[I(g)] = W(g).GreenTime;
 }
 
 bool Signal2000::SplitGreen() {
@@ -596,7 +391,7 @@ bool Signal2000::SplitGreen() {
         groups.push_back({A(g).ThroughCode, y_[I(g)], g > NA_ && W(g).ProtectedLeft == 'Y'});
     const std::vector<double> greens = SplitCycle(groups, C_, lost_, p_.GreenExtension);
     for (int g = 1; g <= count_; ++g) W(g).GreenTime = greens[I(g - 1)];
-    for (int g = 1; g <= count_; ++g) gt_[I(g)] = W(g).GreenTime;
+    for (int g = 1; g <= count_; ++g) green_[I(g)] = W(g).GreenTime;
     return true;
 }
 
@@ -708,7 +503,7 @@ bool Signal2000::ActuatedPhaseDurations() {
         if (critical_[I(g)] == 0 && W(g).ProtectedLeft == 'Y') give(g);
     for (int g = 1; g <= count_; ++g)
         if (critical_[I(g)] == 0 && (g <= NA_ || W(g).ProtectedLeft != 'Y')) give(g);
-    for (int g = 1; g <= count_; ++g) gt_[I(g)] = W(g).GreenTime;
+    for (int g = 1; g <= count_; ++g) green_[I(g)] = W(g).GreenTime;
     return true;
 }
 
@@ -724,21 +519,12 @@ double Signal2000::ProtectedPermittedDelay(int g) {
         return 0;
     }
     const double Cp = r_.ComputedCycleLength;
-    PermittedLeftSaturation(g);
-    double gq = gq_, gu = gu_;
+    PermittedLeft(g);
     const double cp = W(parent).GreenTime * sp_ / Cp;
     const double cl = w.GreenTime * w.SaturationFlow / Cp;
     const double X = cp + cl > 0 ? vL / (cp + cl) : 1.0;
     w.VolumeToCapacity = X;
-    const double v = vL / (std::max(X, 1.0) * 3600);
-    const double s = w.SaturationFlow / 3600;
-    const double gg = w.GreenTime;
-    if (gu < 4) {
-        gq = gq + gu - 4;
-        gu = 4;
-    }
-    const double su = sp_ * (gq + gu) / (3600 * gu);
-    return QueuePolygonDelay(v, s, su, gg, gq, gu, Cp - gg - gq - gu, Cp, p_.StoppedFactor);
+    return LeftPolygonDelay(g, vL, X, Cp);
 }
 
 bool Signal2000::Delays() {
@@ -763,12 +549,12 @@ bool Signal2000::Delays() {
         const int l = w.LeftGroup;
         const int o = opp1_[G];
         if (l > 0 && o > 0 && LaneLessLeftOf(o)) {
-            if (mode_ == 'A' || mode_ == 'F') gt_[G] = w.GreenTime + W(l).GreenTime;
-            if (W(l).GreenTime > 0) gt_[G] += p_.LostTimeLeft;
-            gt_[I(W(o).LeftGroup)] = 0;
+            if (mode_ == 'A' || mode_ == 'F') green_[G] = w.GreenTime + W(l).GreenTime;
+            if (W(l).GreenTime > 0) green_[G] += p_.LostTimeLeft;
+            green_[I(W(o).LeftGroup)] = 0;
             w.FlowRatio = 0;
         }
-        const double lambda = gt_[G] / Cp;
+        const double lambda = green_[G] / Cp;
         const double c = w.SaturationFlow * lambda;
         const double v = Volume(g);
         double X = 0;
@@ -784,47 +570,11 @@ bool Signal2000::Delays() {
     }
     for (int g = 1; g <= count_; ++g) {
         LaneGroupWorkRecord& w = W(g);
-        w.GreenTime = gt_[I(g)];
+        w.GreenTime = green_[I(g)];
         if (mode_ != 'F' && w.GreenTime > 0) w.FlowRatio = w.VolumeToCapacity * w.GreenTime / Cp;
     }
-    for (int g = 1; g <= count_; ++g) {
-        const auto G = I(g);
-        const LaneGroupWorkRecord& w = W(g);
-        if (w.GreenTime <= 0) {
-            delay[G] = 0;
-            continue;
-        }
-        const double u = std::min(1.0, p_.ArrivalTypeRow4[I(ArrivalTypeIndex(A(g).Progression))]);
-        const double lambda = w.GreenTime / Cp;
-        const double Xs = freeFlow_ ? 0.0 : std::min(w.VolumeToCapacity, 1.0);
-        const double PS = Quot(1 - u * lambda, 1 - u * Xs * lambda);
-        delay[G] = Finite(delay[G] + call_.SpeedChangeDelay[G] * (PL_[G] + (1 - PL_[G]) * PS));
-    }
+    AddSpeedChangeDelays(Cp, freeFlow_);
     return true;
-}
-
-void Signal2000::Accumulate() {
-    const auto& d = call_.LaneGroupDelay;
-    const bool penalties = p_.LeftTurnPenalties == 'Y';
-    for (int g = 1; g <= NA_; ++g) {
-        LaneGroupRecord& a = A(g);
-        const int l = W(g).LeftGroup;
-        if (l == 0) {
-            a.Delay += f_ * d[I(g)];
-            if (penalties) {
-                a.DelayL += f_ * d[I(g)];
-                a.DelayTR += f_ * d[I(g)];
-            }
-            continue;
-        }
-        const double own = Volume(g);
-        const double wsum = own + L(l);
-        a.Delay += wsum > 0 ? f_ * (own * d[I(g)] + L(l) * d[I(l)]) / wsum : f_ * (2 * d[I(g)] + d[I(l)]) / 3;
-        if (penalties) {
-            a.DelayL += f_ * d[I(l)];
-            a.DelayTR += f_ * d[I(g)];
-        }
-    }
 }
 
 }  // namespace

@@ -19,6 +19,12 @@ double SafeExp(double x) {
     return std::isfinite(y) ? y : 0.0;
 }
 
+// a / b, 0 when b is 0 or the quotient is not a number.
+double Quot(double a, double b) {
+    const double q = b != 0 ? a / b : 0.0;
+    return std::isfinite(q) ? q : 0.0;
+}
+
 }  // namespace
 
 int ArrivalTypeIndex(char progression) {
@@ -161,27 +167,64 @@ std::vector<double> SplitCycle(const std::vector<SplitGroup>& groups, double cyc
 
 double QueuePolygonDelay(double v, double s, double su, double g, double gq, double gu, double r, double cycle,
                          double stoppedFactor) {
-    // a / b, 0 when b is 0 or the quotient is not a number.
-    const auto quot = [](double a, double b) {
-        const double q = b != 0 ? a / b : 0.0;
-        return std::isfinite(q) ? q : 0.0;
-    };
-    const double x1 = quot(v * (gq + gu), su * gu);
-    const double x2 = quot(v * (r + g), s * g);
+    const double x1 = Quot(v * (gq + gu), su * gu);
+    const double x2 = Quot(v * (r + g), s * g);
     const double D = v * cycle * stoppedFactor;
     double d = 0;
     if (x1 <= 1 && su - v > 0 && x2 < 1) {
-        d = 0.5 * (v * r * r + quot((v * r) * (v * r), s - v) + v * gq * gq + quot((v * gq) * (v * gq), su - v)) / D;
+        d = 0.5 * (v * r * r + Quot((v * r) * (v * r), s - v) + v * gq * gq + Quot((v * gq) * (v * gq), su - v)) / D;
     } else if (x1 <= 1 && su - v > 0) {
         const double Q1 = v * r - g * (s - v);
         const double Q2 = Q1 + v * gq;
-        d = 0.5 * (v * r * r + g * (v * r + Q1) + gq * (Q1 + Q2) + quot(Q2 * Q2, su - v)) / D;
+        d = 0.5 * (v * r * r + g * (v * r + Q1) + gq * (Q1 + Q2) + Quot(Q2 * Q2, su - v)) / D;
     } else {
         const double Q3 = v * gq - gu * (su - v);
         const double Q4 = Q3 + v * r;
-        d = 0.5 * (v * gq * gq + gu * (v * gq + Q3) + r * (Q3 + Q4) + quot(Q4 * Q4, s - v)) / D;
+        d = 0.5 * (v * gq * gq + gu * (v * gq + Q3) + r * (Q3 + Q4) + Quot(Q4 * Q4, s - v)) / D;
     }
     return std::isfinite(d) ? d : 0.0;
+}
+
+double FirstLeftGreen(const ParameterStore& p, double Gf, double tL, double LTC, bool multiLane) {
+    const double P = multiLane ? p.LTCPowerMultiple : p.LTCPowerSingle;
+    const double M = multiLane ? p.LTCMultiplierMultiple : p.LTCMultiplierSingle;
+    double ex = 1;
+    if (LTC > 0) {
+        const double arg = M * SafePower(LTC, P);
+        ex = arg <= -80 ? 0.0 : std::exp(std::min(arg, 80.0));
+    }
+    return std::max(0.0, Gf * ex - tL);
+}
+
+double OpposingQueueGreen(const ParameterStore& p, bool severalOpposingLanes, double volc, double qro, double go,
+                          double tL, double G0) {
+    double gq = 0;
+    if (volc > 0) {
+        if (severalOpposingLanes)
+            gq = Quot(volc * qro, p.BaseSaturation / 3600 - std::min(0.49, Quot(volc * (1 - qro), go))) - tL;
+        else
+            gq = p.GqMultiplier * SafePower(volc, p.VolcPower) * SafePower(qro, p.QROPower) - tL;
+    }
+    return std::clamp(gq, 0.0, G0);
+}
+
+double SneakerEquivalent(double gq, double gf, double h, double PLTo) {
+    const double n = std::max(0.0, (gq - gf) / h);
+    const double EL2 = PLTo > 0 ? (1 - SafePower(1 - PLTo, n)) / PLTo : 1.0;
+    return std::max(EL2, 1.0);
+}
+
+double LeftLaneFactor(bool severalOpposingLanes, double gf, double gq, double gu, double G0, double PL, double EL1,
+                      double EL2, double h, bool doubleLeft, bool tripleLeft) {
+    const double fmin = h * (1 + PL) / G0;
+    double fm = severalOpposingLanes
+                    ? (gf + gu / (1 + PL * (EL1 - 1))) / G0
+                    : (gf + std::max(0.0, gq - gf) / (1 + PL * (EL2 - 1)) + gu / (1 + PL * (EL1 - 1))) / G0;
+    if (fm > 1 || PL == 0) fm = 1;
+    fm = std::max(fm, fmin);
+    if (doubleLeft) fm *= 2;
+    if (tripleLeft) fm *= 3;
+    return std::isfinite(fm) ? fm : 0.0;
 }
 
 void StartLeftGroup(const LaneGroupRecord& parent, LaneGroupRecord& left) {

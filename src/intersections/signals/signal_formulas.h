@@ -2,6 +2,45 @@
 // permitted lefts, the heavy-vehicle factor, the progression factor, the
 // incremental-delay calibration and upstream filtering, and the incremental delay.
 // Each is guarded so that no division by zero gives a value that is not a number.
+//
+// The symbols, here and in the editions (signal_1985, signal_1994, signal_2000,
+// signal_lane_groups, signal_network_pass):
+//   v, V        flow of a lane group (veh/h of the hour); L, T, R its left, through
+//               and right turns; vo the opposing flow, capped at vmax (veh/h)
+//   s0          base saturation flow of a group, all its lanes (veh/h of green)
+//   s, sr, sp   saturation flow: final, rough (first estimate), permitted-left (veh/h)
+//   s1, h       base saturation flow per second (veh/s) and its headway h = 1/s1 (s)
+//   N, No       lanes of the group, of the opposing group
+//   C, Cp       cycle length: the node's, the computed (actuated) one (s)
+//   G, g, gg    effective green of the group (s); G0 the green a permitted left may
+//               use; tL the lost time at its start; lost the lost time of the cycle
+//   lambda      green ratio g / C
+//   y, Y        flow ratio v / s of a group, sum of the critical groups' y
+//   c           capacity s lambda (veh/h)
+//   X           degree of saturation v / c (volume to capacity); Xs, Xp, Xe its
+//               capped, permitted-part and powered forms
+//   d1          uniform delay (s/veh): 0.5 C (1 - lambda)^2 / (1 - lambda min(X, 1)),
+//               or the queue polygon of a protected-plus-permitted left
+//   d2          incremental (overflow) delay over the analysis period T (s/veh)
+//   T           analysis period (h)
+//   k, I        incremental-delay calibration and upstream filtering (no unit)
+//   UE          unit extension of an actuated phase (s)
+//   PF          progression factor on d1, from the arrival type (1..6) with the
+//               platoon ratio R_p (ArrivalTypeRow2) and f_PA (ArrivalTypeRow1)
+//   PS          share of the speed-change delay a group's vehicles incur by stopping
+//   PL, PLp     share of left turns in the group, and in its own lane
+//   fm          left-lane factor on s0 of the lane the permitted lefts use
+//   fHV, f      heavy-vehicle factor; f also the hour fraction of the period
+//   EL1, EL2    through-car equivalents of a permitted left: against opposing flow,
+//               and behind a single opposing lane in the blocked green
+//   gf, gq, gu  parts of the permitted green (s): before the first left arrives,
+//               blocked by the opposing queue, unsaturated rest
+//   LTC, volc   lefts a cycle; opposing flow a lane and cycle (veh)
+//   qro         red (queue) share of the opposing group
+//   e, eo       lefts beyond the permitted capacity (veh/h): the group's, the
+//               opposing group's
+//   stoppedFactor  the StoppedFactor key the delays are divided by (no unit)
+// Delays are seconds per vehicle; an approach's delay is added times f.
 #pragma once
 
 #include <vector>
@@ -70,6 +109,27 @@ std::vector<double> SplitCycle(const std::vector<SplitGroup>& groups, double cyc
 // (x1 > 1, or su <= v).
 double QueuePolygonDelay(double v, double s, double su, double g, double gq, double gu, double r, double cycle,
                          double stoppedFactor);
+
+// ---- The permitted-left procedure (1994 and 2000-10) ----
+// gf: the green (s) before the first left arrives, from the lefts a cycle LTC of
+// the green Gf, less the lost time tL; the multi-lane row of the keys for a group
+// of several lanes.
+double FirstLeftGreen(const ParameterStore& p, double Gf, double tL, double LTC, bool multiLane);
+// gq: the green (s) the opposing queue blocks, from the opposing flow a lane and
+// cycle volc, its red share qro and green go, less tL, within 0..G0; the
+// queue-service form against several opposing lanes, the fitted power curve
+// against one.
+double OpposingQueueGreen(const ParameterStore& p, bool severalOpposingLanes, double volc, double qro, double go,
+                          double tL, double G0);
+// EL2: the through-car equivalent of a left in the blocked green gq - gf (after
+// gf) behind a single opposing lane whose left share is PLTo; at least 1.
+double SneakerEquivalent(double gq, double gf, double h, double PLTo);
+// fm: the left-lane factor, (gf + gu / (1 + PL (EL1 - 1))) / G0 against several
+// opposing lanes, with the blocked green at EL2 added against one; 1 above 1 or
+// without lefts, at least h (1 + PL) / G0, doubled or tripled for a double or
+// triple left lane, 0 when not a number.
+double LeftLaneFactor(bool severalOpposingLanes, double gf, double gq, double gu, double G0, double PL, double EL1,
+                      double EL2, double h, bool doubleLeft, bool tripleLeft);
 
 // ---- Left turns split off into a lane group of their own ----
 // The split-off group of an approach is numbered after the node's groups; its
