@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 kez::TextReader file;
                 if (!file.Open(scratch.project() + kInputs[chosen])) break;
                 for (int purpose = 1; purpose <= 8 && !ctx.Stopped(); ++purpose) {
-                    kez::AddUserTripTable(ctx, file, 1.0, 1, purpose, 1, purpose == 8, purpose == 7, false);
+                    kez::AddUserTripTable(ctx, file, {.factor = 1.0, .tableClass = 1, .purpose = purpose, .mark = true,
+                                                  .keepPositive = purpose == 8, .kFactor = purpose == 7});
                 }
                 file.Close();
                 break;

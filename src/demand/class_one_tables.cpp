@@ -35,7 +35,7 @@ bool AddClassFiles(Context& ctx, const char* kind, double factor, bool kFactor) 
             CloseODFilesWithFatalError(ctx, LoadMessage(ctx, 116), path, 0);  // "Cannot find ADDVTRIPS.TXT!"
             return false;
         }
-        AddUserTripTable(ctx, file, factor, 1, 1, 0, false, kFactor, false);
+        AddUserTripTable(ctx, file, {.factor = factor, .tableClass = 1, .purpose = 1, .kFactor = kFactor});
         if (ctx.Stopped()) return false;
         if (!kFactor) ctx.run.loadedNetwork.demand.UserTripTableRead = true;
         file.Close();
@@ -83,7 +83,7 @@ void AddClassOneTables(Context& ctx) {
         CloseODFilesWithFatalError(ctx, LoadMessage(ctx, 117), "", 0);
         return;
     }
-    AddUserTripTable(ctx, file, 1.0, 1, 1, 0, true, false, false);
+    AddUserTripTable(ctx, file, {.factor = 1.0, .tableClass = 1, .purpose = 1, .keepPositive = true});
     if (!ctx.Stopped()) file.Close();
 }
 

@@ -222,7 +222,7 @@ bool Distribution::OpenPersonTrips() {
         return false;
     }
     for (int p = 1; p <= 8; ++p) {
-        AddUserTripTable(ctx_, personTrips_, 1.0, 1, p, 1, false, false, true);
+        AddUserTripTable(ctx_, personTrips_, {.factor = 1.0, .tableClass = 1, .purpose = p, .mark = true, .scanOnly = true});
         if (!Clear()) return false;
     }
     personTrips_.Close();
@@ -322,7 +322,7 @@ void Distribution::DistributePurpose(int p) {
         }
         ShowStatusText(ctx_, LoadMessage(ctx_, 113) + ctx_.run.pass.DefaultPurposeNames[purpose] +
                                  LoadMessage(ctx_, 114));  // "Adding ", " person trips."
-        AddUserTripTable(ctx_, personTrips_, 1.0, 1, p, 1, false, false, false);
+        AddUserTripTable(ctx_, personTrips_, {.factor = 1.0, .tableClass = 1, .purpose = p, .mark = true});
     }
     if (Clear() && m.TableColumnsRead) {
         SumTripLengths(ctx_, p, spinWithin_, spinAll_);

@@ -32,12 +32,7 @@ float* CellOf(TripTableArray& table, int i, int j) {
 // Applies the tables of one section to TripTable.
 class AddedTableSink : public LabelledTableSink {
 public:
-    struct Options {
-        double factor = 1;
-        int tableClass = 1;
-        int purpose = 1;
-        bool mark = false, keepPositive = false, kFactor = false, scanOnly = false;
-    };
+    using Options = UserTripTableOptions;
     AddedTableSink(Context& ctx, const UserTableZones& zones, const Options& o) : ctx_(ctx), zones_(zones), o_(o) {
         zoneCount_ = std::min(ctx.model.network.ZoneCount, zones.Zones());
     }
@@ -154,8 +149,7 @@ void ReadGrowthFactors(Context& ctx, std::vector<double>& g, std::vector<double>
 
 }  // namespace
 
-void AddUserTripTable(Context& ctx, TextReader& UserTableFile, double Factor, int TableClass, int Purpose, int Mark,
-                      bool KeepPositive, bool KFactor, bool ScanOnly) {
+void AddUserTripTable(Context& ctx, TextReader& UserTableFile, const UserTripTableOptions& options) {
     UserTableZones zones;
     try {
         zones.Load(ctx, ctx.model.network.ZoneCount);
@@ -171,15 +165,7 @@ void AddUserTripTable(Context& ctx, TextReader& UserTableFile, double Factor, in
     grammar.report = [](Context& c, std::string_view text, std::string_view detail, int number) {
         CloseODFilesWithFatalError(c, text, detail, number);
     };
-    AddedTableSink::Options o;
-    o.factor = Factor;
-    o.tableClass = TableClass;
-    o.purpose = Purpose;
-    o.mark = Mark != 0;
-    o.keepPositive = KeepPositive;
-    o.kFactor = KFactor;
-    o.scanOnly = ScanOnly;
-    AddedTableSink sink(ctx, zones, o);
+    AddedTableSink sink(ctx, zones, options);
     if (!ReadLabelledTables(ctx, UserTableFile, grammar, sink)) UserTableFile.Close();
 }
 

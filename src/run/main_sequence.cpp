@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "demand/demand_services.h"
 #include "model/context.h"
 #include "model/history.h"
 #include "model/messages.h"
@@ -175,7 +176,7 @@ void PassSequence::AddedVehicleFiles(int c, const char* kind, double factor, boo
             ShowFatalError(ctx_, LoadMessage(ctx_, 3), path, 0);  // "Cannot find "
             return;
         }
-        s_.AddUserTripTable(ctx_, file, factor, c, 0, 0, false, kFactor, false);
+        s_.AddUserTripTable(ctx_, file, {.factor = factor, .tableClass = c, .kFactor = kFactor});
         if (Clear()) file.Close();
     }
 }
@@ -221,7 +222,7 @@ void PassSequence::AddRefinedTrips() {
         ShowFatalError(ctx_, LoadMessage(ctx_, 3), path, 0);
         return;
     }
-    s_.AddUserTripTable(ctx_, file, 1, rc, 0, 0, true, false, false);
+    s_.AddUserTripTable(ctx_, file, {.factor = 1, .tableClass = rc, .keepPositive = true});
     if (Clear()) file.Close();
 }
 
@@ -256,7 +257,7 @@ bool PassSequence::ClassLoop() {
                 CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 117), "", 0);
                 return false;
             }
-            s_.AddUserTripTable(ctx_, file, factor, c, 0, 0, false, false, false);
+            s_.AddUserTripTable(ctx_, file, {.factor = factor, .tableClass = c});
             if (Clear()) file.Close();
         }
         if (p_.TableRefine == 'B') {
