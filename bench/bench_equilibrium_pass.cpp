@@ -18,15 +18,15 @@
 #include <string>
 #include <utility>
 
+#include "baseline_entry.h"
 #include "model/context.h"
+#include "no_network_data.h"
 #include "platform/recording_host.h"
 #include "run/model_steps.h"
 #include "run/passes/pass_preparation.h"
 #include "run/passes/pass_steps.h"
 #include "run/run_drivers.h"
 #include "support/scratch_folder.h"
-#include "baseline_entry.h"
-#include "no_network_data.h"
 #include "tntp_project.h"
 
 namespace {

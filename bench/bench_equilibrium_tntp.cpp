@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "model/context.h"
+#include "no_network_data.h"
 #include "platform/recording_host.h"
 #include "run/model_steps.h"
 #include "run/run_drivers.h"
 #include "support/network_fixture.h"
 #include "support/scratch_folder.h"
-#include "no_network_data.h"
 #include "tntp_project.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include "demand/mode_split/nested_logit.h"
 #include "model/context.h"
 #include "model/tables/od_rows.h"
+#include "params/parameter_keys.h"
 #include "platform/recording_host.h"
 #include "run/passes/main_sequence.h"
-#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 
 namespace {

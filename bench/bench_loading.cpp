@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "assign/assign_services.h"
-#include "paths/path_driver.h"
-#include "paths/paths_services.h"
 #include "baseline_entry.h"
 #include "no_network_data.h"
+#include "paths/path_driver.h"
+#include "paths/paths_services.h"
 #include "support/loading_fixture.h"
 #include "tntp_network.h"
 

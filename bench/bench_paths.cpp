@@ -17,14 +17,14 @@
 #include <map>
 #include <memory>
 
+#include "no_network_data.h"
+#include "params/parameter_keys.h"
 #include "paths/path_driver.h"
 #include "paths/path_network.h"
 #include "paths/path_search.h"
 #include "paths/paths_services.h"
-#include "params/parameter_keys.h"
 #include "support/path_fixture.h"
 #include "support/reference_tree.h"
-#include "no_network_data.h"
 #include "tntp_network.h"
 
 namespace {

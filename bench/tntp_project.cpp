@@ -9,11 +9,11 @@
 
 #include "model/context.h"
 #include "model/network/network_written.h"
+#include "params/parameter_keys.h"
 #include "platform/recording_host.h"
 #include "platform/text_reader.h"
-#include "run/passes/main_sequence.h"
 #include "run/model_steps.h"
-#include "params/parameter_keys.h"
+#include "run/passes/main_sequence.h"
 #include "run/passes/pass_steps.h"
 #include "support/network_fixture.h"
 

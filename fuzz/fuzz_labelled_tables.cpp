@@ -14,10 +14,10 @@
 #include "demand/demand_services.h"
 #include "demand/generation/parameter_sets.h"
 #include "demand/generation/trip_ends.h"
-#include "model/tables/add_files.h"
 #include "model/context.h"
-#include "model/network/intersection_add.h"
 #include "model/messages/step_guard.h"
+#include "model/network/intersection_add.h"
+#include "model/tables/add_files.h"
 #include "model/tables/user_tables.h"
 #include "platform/recording_host.h"
 #include "scratch_project.h"
@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 kez::TextReader file;
                 if (!file.Open(scratch.project() + kInputs[chosen])) break;
                 for (int purpose = 1; purpose <= 8 && !ctx.Stopped(); ++purpose) {
-                    kez::AddUserTripTable(ctx, file, 1.0, 1, purpose, 1, purpose == 8, purpose == 7, false);
+                    kez::AddUserTripTable(ctx, file, {.factor = 1.0, .tableClass = 1, .purpose = purpose, .mark = true,
+                                                  .keepPositive = purpose == 8, .kFactor = purpose == 7});
                 }
                 file.Close();
                 break;

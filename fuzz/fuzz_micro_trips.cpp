@@ -9,11 +9,11 @@
 
 #include "model/context.h"
 #include "model/messages/step_guard.h"
+#include "params/parameter_keys.h"
 #include "paths/adjacency.h"
 #include "paths/micro_trips.h"
 #include "paths/zone_geometry.h"
 #include "platform/recording_host.h"
-#include "params/parameter_keys.h"
 #include "scratch_project.h"
 
 namespace {

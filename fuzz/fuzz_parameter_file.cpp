@@ -8,8 +8,8 @@
 #include <string>
 
 #include "model/context.h"
-#include "platform/recording_host.h"
 #include "model/parameter_checks.h"
+#include "platform/recording_host.h"
 #include "run/project/parameter_file.h"
 #include "scratch_project.h"
 

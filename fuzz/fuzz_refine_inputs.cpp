@@ -15,8 +15,8 @@
 #include "model/context.h"
 #include "model/messages/step_guard.h"
 #include "platform/recording_host.h"
-#include "refine/refine_services.h"
 #include "refine/inputs/seed_tables.h"
+#include "refine/refine_services.h"
 #include "scratch_project.h"
 
 namespace {

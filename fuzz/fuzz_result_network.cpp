@@ -7,8 +7,8 @@
 #include <string>
 
 #include "model/context.h"
-#include "model/network/network_reader.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_reader.h"
 #include "paths/path_network.h"
 #include "paths/path_search.h"
 #include "paths/result_network.h"

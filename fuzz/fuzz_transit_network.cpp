@@ -7,8 +7,8 @@
 #include <string>
 
 #include "model/context.h"
-#include "platform/recording_host.h"
 #include "params/parameter_keys.h"
+#include "platform/recording_host.h"
 #include "scratch_project.h"
 #include "transit/transit_network.h"
 #include "transit/transit_paths.h"

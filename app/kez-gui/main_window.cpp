@@ -25,10 +25,10 @@
 
 #include "dialog_view.h"
 #include "file_convert_view.h"
-#include "logit_nests_view.h"
 #include "folder_picker_view.h"
 #include "history_box.h"
 #include "icons.h"
+#include "logit_nests_view.h"
 #include "model/messages/messages.h"
 #include "platform/files.h"
 #include "progress_bar.h"

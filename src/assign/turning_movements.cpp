@@ -4,14 +4,14 @@
 #include <cstdlib>
 
 #include "assign/loading/loading_state.h"
-#include "model/tables/add_files_text.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
-#include "model/network/network_files.h"
 #include "model/messages/step_guard.h"
-#include "model/text/text_format.h"
-#include "model/tables/work_file_fields.h"
+#include "model/network/network_files.h"
 #include "model/project_paths.h"
+#include "model/tables/add_files_text.h"
+#include "model/tables/work_file_fields.h"
+#include "model/text/text_format.h"
 #include "params/parameter_questions.h"
 
 namespace kez {

@@ -14,10 +14,25 @@ namespace kez {
 // Grows the seed table "AddFTrips.txt" by the zone factors and adds the result
 // times its factor to Table for the class and interval.
 void AddFratarTrips(Context& ctx, int TableClass, int Interval, TripTableArray& Table);
+// What one reading of a labelled user trip table does with its values.
+struct UserTripTableOptions {
+    double factor = 1;  // each value times this is added to the cell
+    int tableClass = 1;  // only the tables marked for this class are applied
+    int purpose = 0;     // the trip purpose the values are counted for (1..8; 0 counts as 1)
+    // The purpose is marked as having added trips and the values are counted in
+    // its trip-length table.
+    bool mark = false;
+    // A cell that the addition takes to 0 or below keeps 0.00001 (else 0).
+    bool keepPositive = false;
+    // The values are factors (at most MaxKFactor; 0 or less leaves the cell) that
+    // multiply the cells instead of trips added to them.
+    bool kFactor = false;
+    // The table is only read (and the purpose marked): the cells stay.
+    bool scanOnly = false;
+};
 // Reads the labelled user trip table that the caller has opened as UserTableFile
-// into TripTable for TableClass; format errors are fatal errors that set RunStopped.
-void AddUserTripTable(Context& ctx, TextReader& UserTableFile, double Factor, int TableClass, int Purpose,
-                      int Mark, bool KeepPositive, bool KFactor, bool ScanOnly);
+// into TripTable as `options` says; format errors are fatal errors that set RunStopped.
+void AddUserTripTable(Context& ctx, TextReader& UserTableFile, const UserTripTableOptions& options);
 // The additions to the class-1 vehicle trip table after the mode split: added
 // vehicle trips, K factors, growth-factor and refined or district tables.
 void AddClassOneTables(Context& ctx);

@@ -4,8 +4,8 @@
 #include "intersections/delay_call.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
-#include "model/text/text_format.h"
 #include "model/project_paths.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 

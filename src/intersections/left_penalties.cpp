@@ -5,8 +5,8 @@
 #include "intersections/intersections_services.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
-#include "model/tables/work_file_fields.h"
 #include "model/project_paths.h"
+#include "model/tables/work_file_fields.h"
 
 namespace kez {
 

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "model/messages/messages.h"
-#include "platform/files.h"
 #include "model/project_paths.h"
+#include "platform/files.h"
 
 namespace kez {
 namespace {

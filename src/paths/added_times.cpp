@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "model/messages/messages.h"
+#include "model/network/network_files.h"
 #include "model/tables/add_files.h"
 #include "model/tables/add_files_text.h"
 #include "model/tables/labelled_table.h"
-#include "model/messages/messages.h"
-#include "model/network/network_files.h"
 
 namespace kez {
 

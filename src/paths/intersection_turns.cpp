@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "model/tables/add_files_text.h"
 #include "model/messages/messages.h"
-#include "model/network/network_files.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_files.h"
+#include "model/tables/add_files_text.h"
 #include "paths/adjacency.h"
 #include "paths/work_lines.h"
 #include "platform/text_reader.h"

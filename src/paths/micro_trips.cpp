@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/tables/add_files_text.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
+#include "model/tables/add_files_text.h"
 #include "paths/work_lines.h"
 #include "paths/zone_geometry.h"
 #include "platform/text_reader.h"

@@ -7,10 +7,12 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
 #include "model/network/network_written.h"
-#include "model/messages/step_guard.h"
+#include "model/progress.h"
 #include "model/text/text_format.h"
+#include "params/parameter_questions.h"
 #include "paths/path_files.h"
 #include "paths/path_network.h"
 #include "paths/path_state.h"
@@ -20,8 +22,6 @@
 #include "paths/turn_penalties.h"
 #include "paths/zone_geometry.h"
 #include "reports/reports_services.h"
-#include "model/progress.h"
-#include "params/parameter_questions.h"
 
 namespace kez {
 

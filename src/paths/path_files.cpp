@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "model/context.h"
+#include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
 #include "model/tables/od_rows.h"
-#include "model/messages/step_guard.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
 

@@ -9,14 +9,14 @@
 #include "model/messages/history.h"
 #include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
-#include "model/network/network_files.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_files.h"
+#include "model/progress.h"
 #include "model/text/text_format.h"
 #include "paths/path_files.h"
 #include "paths/path_search.h"
 #include "paths/path_state.h"
 #include "paths/result_network.h"
-#include "model/progress.h"
 
 namespace kez {
 

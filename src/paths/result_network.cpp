@@ -6,13 +6,13 @@
 
 #include "model/context.h"
 #include "model/messages/history.h"
-#include "model/network/network_files.h"
-#include "model/network/network_text.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_files.h"
+#include "model/network/network_line_copy.h"
+#include "model/network/network_text.h"
 #include "model/text/text_format.h"
 #include "paths/path_files.h"
 #include "paths/path_search.h"
-#include "platform/text_reader.h"
 
 namespace kez {
 
@@ -23,11 +23,20 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 class ResultCopy {
 public:
     ResultCopy(Context& ctx, const PathSearch& search, int origin, double intrazonal)
-        : ctx_(ctx), net_(ctx.model.network), search_(search), origin_(origin), intrazonal_(intrazonal) {}
+        : ctx_(ctx),
+          net_(ctx.model.network),
+          search_(search),
+          origin_(origin),
+          intrazonal_(intrazonal),
+          copy_(net_, [this](std::string_view line) {
+              std::string& out = out_.Buffer();
+              out.append(line);
+              out += "\r\n";
+              out_.Commit();
+          }) {}
 
     void Write() {
-        source_ = ctx_.files.Resolve(net_.NetworkFileName);
-        if (!in_.Open(source_)) throw FileError(source_, "Cannot find " + source_);
+        copy_.Open(ctx_.files);
         const std::string folder = ReportsFolder(ctx_);
         const std::string name =
             ctx_.run.DynamicRun ? "Result" + std::to_string(ctx_.run.CurrentInterval) + ".dta" : "Result.dta";
@@ -37,77 +46,19 @@ public:
         Header();
         Nodes();
         Links();
-        std::string line;
-        while (in_.ReadLine(line)) Put(line);
+        copy_.CopyRest();
         out_.Close();
     }
 
 private:
-    [[noreturn]] void Malformed() { throw FileError(source_, "Problem reading " + source_); }
-
-    void Put(std::string_view line) {
-        std::string& out = out_.Buffer();
-        out.append(line);
-        out += "\r\n";
-        out_.Commit();
-    }
-    std::string Line() {
-        std::string line;
-        if (!in_.ReadLine(line)) Malformed();
-        return line;
-    }
-    void CopyLines(int count) {
-        for (int i = 0; i < count; ++i) Put(Line());
-    }
-
     // The header and the application section, whole lines; the zone attribute of
     // the intrazonal trips shows the travel time from the seed.
     void Header() {
         static const std::string kTrips = "INTRAZONAL TRIPS ==>" + std::string(10, ' ');
         static const std::string kSeed = "TRAVEL TIME FROM SEED ==>" + std::string(5, ' ');
-        for (;;) {
-            std::string line = Line();
+        copy_.CopyHeader([](std::string& line) {
             if (line.compare(0, 30, kTrips) == 0) line = kSeed + line.substr(30);
-            Put(line);
-            if (line == "END OF APPLICATION") return;
-        }
-    }
-
-    // A record line: its flag and integers. False for the end record; `skip` for
-    // an old-format line whose flag is neither TRUE nor FALSE.
-    bool Record(const std::string& line, int fields, std::vector<int>& values, std::string& flag, bool& skip) {
-        const NetworkRecordLine kind = ReadNetworkRecordLine(line, net_.NetworkAtLeast106, fields, values, flag);
-        if (kind == NetworkRecordLine::kMalformed) Malformed();
-        skip = kind == NetworkRecordLine::kSkip;
-        return kind != NetworkRecordLine::kEnd;
-    }
-
-    // The next record of a section into `values` (its line written back as
-    // values), passing over old-format lines that are no record; false at the
-    // record that ends the section, which is copied.
-    bool NextRecord(int fields, std::vector<int>& values) {
-        std::string flag;
-        for (;;) {
-            const std::string line = Line();
-            bool skip = false;
-            if (!Record(line, fields, values, flag, skip)) {
-                Put(line);
-                return false;
-            }
-            if (!skip) break;
-            Put(line);
-        }
-        flag_ = flag;
-        return true;
-    }
-
-    void PutRecord(const std::string& flag, const std::vector<int>& values) {
-        std::string text = flag;
-        for (const int v : values) {
-            text += ' ';
-            AppendDecimal(text, v);
-        }
-        Put(text);
+        });
     }
 
     double ZoneValue(int node) const {
@@ -117,10 +68,10 @@ private:
     }
 
     void Nodes() {
-        const int fields = 6 + (net_.NetworkIs108 || net_.NetworkIs109 ? 2 : 0);
+        const int fields = copy_.NodeFields();
         std::vector<int> v;
-        while (NextRecord(fields, v)) {
-            PutRecord(flag_, v);
+        while (copy_.NextRecord(fields, v)) {
+            copy_.PutRecord(v);
             const int number = v[3];
             const int type = v[4];
             const int count = v[5];
@@ -132,21 +83,21 @@ private:
             const bool extended = type == 5 ? net_.ExternalClassExtended : net_.ZoneClassExtended;
             const int n = extended ? 8 : 6;
             if (zone && count > n) {
-                CopyLines(n + 1);
-                Line();
-                Put(FormatDefaultReal(ZoneValue(number)));
-                CopyLines(count - n - 1);
+                copy_.CopyLines(n + 1);
+                copy_.SkipLines(1);
+                copy_.Put(FormatDefaultReal(ZoneValue(number)));
+                copy_.CopyLines(count - n - 1);
             } else {
-                CopyLines(count + 1);
+                copy_.CopyLines(count + 1);
             }
         }
     }
 
     void Links() {
-        const int fields = 8 + (net_.NetworkAtLeast106 ? 1 : 0);
+        const int fields = copy_.LinkFields();
         std::vector<int> v;
         int link = 0;
-        while (NextRecord(fields, v)) {
+        while (copy_.NextRecord(fields, v)) {
             const int a = v[5];
             const int count = v[7];
             const int shapes = net_.NetworkAtLeast106 ? v[8] : 0;
@@ -157,10 +108,10 @@ private:
                 kept = link <= net_.LinksRead && keep_[At(link)] != 0;
             }
             if (kept) {
-                PutRecord(flag_, v);
-                CopyLines(count + shapes + 1);
+                copy_.PutRecord(v);
+                copy_.CopyLines(count + shapes + 1);
             } else {
-                for (int i = 0; i < count + shapes + 1; ++i) Line();
+                copy_.SkipLines(count + shapes + 1);
             }
         }
     }
@@ -170,10 +121,8 @@ private:
     const PathSearch& search_;
     const int origin_;
     const double intrazonal_;
-    std::string source_;
-    std::string flag_;  // of the record in hand
-    TextReader in_;
     PathOutput out_;
+    NetworkLineCopy copy_;
     std::vector<std::uint8_t> keep_;
 };
 

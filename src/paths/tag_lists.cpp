@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "model/tables/add_files_text.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
+#include "model/tables/add_files_text.h"
 #include "paths/work_lines.h"
 #include "paths/zone_geometry.h"
 

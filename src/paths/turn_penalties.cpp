@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "model/messages/messages.h"
-#include "model/network/network_files.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_files.h"
 #include "paths/network_prep_state.h"
 
 namespace kez {

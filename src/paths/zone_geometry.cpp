@@ -5,8 +5,8 @@
 #include <limits>
 #include <numbers>
 
-#include "model/tables/add_files_text.h"
 #include "model/network/network_files.h"
+#include "model/tables/add_files_text.h"
 #include "model/text/text_format.h"
 
 namespace kez {

@@ -8,10 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "model/tables/add_files_text.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
+#include "model/tables/add_files_text.h"
 #include "model/text/text_format.h"
 #include "paths/zone_geometry.h"
 #include "platform/text_reader.h"

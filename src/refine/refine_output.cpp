@@ -3,12 +3,12 @@
 #include <cerrno>
 
 #include "model/context.h"
-#include "model/tables/labelled_table.h"
 #include "model/messages/messages.h"
+#include "model/project_paths.h"
+#include "model/tables/labelled_table.h"
 #include "model/text/text_format.h"
 #include "refine/inputs/number_scanner.h"
 #include "refine/inputs/refine_files.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/network/network_text.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_text.h"
+#include "model/project_paths.h"
 #include "reports/queue_lengths.h"
 #include "reports/report_files.h"
 #include "reports/reports_services.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {

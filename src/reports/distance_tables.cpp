@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "model/messages/messages.h"
-#include "model/network/network_files.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_files.h"
+#include "model/project_paths.h"
 #include "platform/text_reader.h"
 #include "reports/reports_services.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {

@@ -8,11 +8,11 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/project_paths.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
 #include "reports/report_files.h"
 #include "reports/reports_services.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {

@@ -6,12 +6,12 @@
 
 #include "model/context.h"
 #include "model/messages/history.h"
-#include "model/tables/labelled_table.h"
 #include "model/messages/step_guard.h"
+#include "model/project_paths.h"
+#include "model/tables/labelled_table.h"
 #include "model/text/text_format.h"
 #include "reports/report_files.h"
 #include "reports/reports_services.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {

@@ -8,13 +8,13 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/messages/step_guard.h"
 #include "model/network/network_copy.h"
 #include "model/network/network_text.h"
-#include "model/messages/step_guard.h"
+#include "model/project_paths.h"
 #include "model/text/text_format.h"
 #include "reports/period_totals.h"
 #include "reports/report_files.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {

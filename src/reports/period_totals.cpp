@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/messages/step_guard.h"
+#include "model/project_paths.h"
 #include "model/tables/mode_labels.h"
 #include "model/tables/od_rows.h"
-#include "model/messages/step_guard.h"
 #include "model/text/text_format.h"
 #include "reports/report_files.h"
 #include "reports/reports_services.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {

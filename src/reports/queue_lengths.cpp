@@ -5,13 +5,13 @@
 #include <map>
 
 #include "model/context.h"
-#include "model/tables/labelled_table.h"
-#include "model/network/network_written.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_written.h"
+#include "model/project_paths.h"
+#include "model/tables/labelled_table.h"
 #include "model/text/text_format.h"
 #include "reports/report_files.h"
 #include "reports/reports_services.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {

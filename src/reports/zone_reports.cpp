@@ -2,15 +2,15 @@
 #include "reports/zone_reports.h"
 
 #include "model/context.h"
-#include "model/tables/labelled_table.h"
 #include "model/messages/messages.h"
-#include "model/tables/mode_labels.h"
 #include "model/messages/step_guard.h"
+#include "model/project_paths.h"
+#include "model/run_end_files.h"
+#include "model/tables/labelled_table.h"
+#include "model/tables/mode_labels.h"
 #include "model/text/text_format.h"
 #include "reports/report_files.h"
 #include "reports/reports_services.h"
-#include "model/project_paths.h"
-#include "model/run_end_files.h"
 
 namespace kez {
 namespace {

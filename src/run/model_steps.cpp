@@ -6,17 +6,17 @@
 #include "assign/assign_services.h"
 #include "demand/demand_services.h"
 #include "intersections/intersections_services.h"
-#include "model/tables/class_split.h"
 #include "model/context.h"
+#include "model/tables/class_split.h"
 #include "refine/refine_services.h"
 #include "reports/reports_services.h"
 #include "run/passes/main_sequence.h"
+#include "run/passes/pass_preparation.h"
 #include "run/project/parameter_file.h"
 #include "run/project/parameter_nests.h"
-#include "run/passes/pass_preparation.h"
 #include "run/project/run_notice.h"
-#include "transit/transit_services.h"
 #include "tools/tools_services.h"
+#include "transit/transit_services.h"
 
 namespace kez {
 

@@ -5,9 +5,9 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/project_paths.h"
 #include "model/tables/table_conversion.h"
 #include "reports/reports_services.h"
-#include "model/project_paths.h"
 #include "tools/select_records.h"
 
 namespace kez {

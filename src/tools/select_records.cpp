@@ -13,9 +13,9 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/project_paths.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
-#include "model/project_paths.h"
 
 namespace kez {
 

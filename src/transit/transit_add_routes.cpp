@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/tables/labelled_table.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/project_paths.h"
+#include "model/tables/labelled_table.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
-#include "model/project_paths.h"
 #include "transit/transit_file.h"
 #include "transit/transit_network.h"
 

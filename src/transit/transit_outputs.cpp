@@ -7,8 +7,8 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
-#include "model/text/text_format.h"
 #include "model/project_paths.h"
+#include "model/text/text_format.h"
 #include "transit/transit_file.h"
 #include "transit/transit_paths.h"
 

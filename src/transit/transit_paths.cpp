@@ -9,14 +9,14 @@
 #include <thread>
 
 #include "model/context.h"
-#include "model/tables/fixed_volume.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
-#include "model/tables/od_rows.h"
 #include "model/messages/step_guard.h"
-#include "model/text/text_format.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
+#include "model/tables/fixed_volume.h"
+#include "model/tables/od_rows.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 

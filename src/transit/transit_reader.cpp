@@ -10,9 +10,9 @@
 #include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/project_paths.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
-#include "model/project_paths.h"
 #include "transit/transit_file.h"
 #include "transit/transit_network.h"
 

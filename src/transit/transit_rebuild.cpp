@@ -8,10 +8,10 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
-#include "model/text/text_format.h"
-#include "platform/text_reader.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
+#include "model/text/text_format.h"
+#include "platform/text_reader.h"
 #include "transit/transit_network.h"
 
 namespace kez {

@@ -16,10 +16,10 @@
 #include "ui/dialog_model.h"
 #include "ui/dialog_registry.h"
 #include "ui/file_convert/file_convert_tool.h"
-#include "ui/nests/logit_nests.h"
-#include "ui/rates/rate_editor.h"
 #include "ui/folder_picker.h"
 #include "ui/main_menu.h"
+#include "ui/nests/logit_nests.h"
+#include "ui/rates/rate_editor.h"
 
 namespace kez {
 

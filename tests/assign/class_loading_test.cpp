@@ -21,6 +21,7 @@
 #include "assign/turning_movements.h"
 #include "paths/path_files.h"
 #include "support/loading_fixture.h"
+#include "support/memory_network.h"
 
 namespace kez {
 namespace {

@@ -12,6 +12,7 @@
 #include "paths/intersection_turns.h"
 #include "paths/paths_services.h"
 #include "support/loading_fixture.h"
+#include "support/memory_network.h"
 
 namespace kez {
 namespace {

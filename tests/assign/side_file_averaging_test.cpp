@@ -13,9 +13,9 @@
 
 #include "assign/network/link_volume_line.h"
 #include "model/network/network_copy.h"
+#include "model/project_paths.h"
 #include "model/tables/od_rows.h"
 #include "model/text/text_format.h"
-#include "model/project_paths.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -13,6 +13,7 @@
 #include "assign/assign_services.h"
 #include "paths/path_files.h"
 #include "support/loading_fixture.h"
+#include "support/memory_network.h"
 
 namespace kez {
 namespace {

@@ -12,8 +12,8 @@
 #include "demand/distribution/auto_trip_files.h"
 #include "demand/distribution/distribution.h"
 #include "generation_fixture.h"
-#include "model/tables/od_rows.h"
 #include "model/run_end_files.h"
+#include "model/tables/od_rows.h"
 
 namespace kez {
 namespace {

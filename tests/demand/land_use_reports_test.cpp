@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "land_use_fixture.h"
-#include "support/network_fixture.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
+#include "support/network_fixture.h"
 
 namespace kez {
 namespace {

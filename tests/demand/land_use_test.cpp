@@ -10,8 +10,8 @@
 
 #include "land_use_fixture.h"
 #include "model/messages/messages.h"
-#include "model/text/text_format.h"
 #include "model/tables/skim_tables.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 namespace {

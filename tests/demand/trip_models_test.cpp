@@ -6,8 +6,8 @@
 
 #include "demand/generation/trip_models.h"
 #include "model/context.h"
-#include "platform/recording_host.h"
 #include "params/parameter_keys.h"
+#include "platform/recording_host.h"
 
 namespace kez {
 namespace {

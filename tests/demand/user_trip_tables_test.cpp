@@ -36,7 +36,9 @@ struct AddedTables {
     // Runs one call on `file` (already open) with the given switches.
     void Add(TextReader& file, double factor, int tableClass, bool mark, bool keepPositive, bool kFactor,
              bool scanOnly) {
-        AddUserTripTable(p.ctx, file, factor, tableClass, 2, mark ? 1 : 0, keepPositive, kFactor, scanOnly);
+        AddUserTripTable(p.ctx, file,
+                         {.factor = factor, .tableClass = tableClass, .purpose = 2, .mark = mark,
+                          .keepPositive = keepPositive, .kFactor = kFactor, .scanOnly = scanOnly});
     }
     void Open(TextReader& file, const std::vector<std::string>& lines) {
         p.Write(p.project(), "Added.txt", ScratchProject::Lines(lines));

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "intersections/delay_fixture.h"
 #include "intersections/delay_methods.h"
 #include "intersections/gap_acceptance.h"
 #include "intersections/roundabout.h"
-#include "intersections/delay_fixture.h"
 
 namespace kez {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/tables/od_rows.h"
 #include "model/messages/step_guard.h"
+#include "model/tables/od_rows.h"
 #include "platform/recording_host.h"
 #include "support/scratch_folder.h"
 

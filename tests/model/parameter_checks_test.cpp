@@ -4,9 +4,9 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/recording_host.h"
 #include "model/parameter_checks.h"
 #include "params/parameter_keys.h"
+#include "platform/recording_host.h"
 #include "support/refusal_box.h"
 #include "support/scratch_folder.h"
 

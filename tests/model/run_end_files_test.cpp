@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "model/messages/messages.h"
+#include "model/run_end_files.h"
 #include "params/parameter_keys.h"
 #include "run/run_drivers.h"
-#include "model/run_end_files.h"
 #include "support/networkless_steps.h"
 #include "support/scratch_folder.h"
 

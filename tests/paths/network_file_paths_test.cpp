@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "paths/paths_services.h"
+#include "support/memory_network.h"
 #include "support/network_fixture.h"
-#include "support/path_fixture.h"
 #include "support/scenario_run.h"
 
 namespace kez {

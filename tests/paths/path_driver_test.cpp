@@ -15,6 +15,7 @@
 #include "paths/path_driver.h"
 #include "paths/path_files.h"
 #include "paths/paths_services.h"
+#include "support/memory_network.h"
 #include "support/path_fixture.h"
 
 namespace kez {

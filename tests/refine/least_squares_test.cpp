@@ -9,10 +9,10 @@
 #include <map>
 #include <sstream>
 
+#include "refine/inputs/record_lists.h"
 #include "refine/inputs/refine_data.h"
 #include "refine/refine_project.h"
 #include "refine/refine_services.h"
-#include "refine/inputs/record_lists.h"
 #include "refine/refine_state.h"
 #include "refine/search/whole_table.h"
 

@@ -10,10 +10,10 @@
 #include <map>
 #include <sstream>
 
-#include "refine/search/entropy_factors.h"
 #include "refine/inputs/refine_data.h"
 #include "refine/refine_project.h"
 #include "refine/refine_services.h"
+#include "refine/search/entropy_factors.h"
 
 namespace kez {
 namespace {

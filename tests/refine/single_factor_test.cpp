@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "refine/inputs/refine_data.h"
+#include "refine/inputs/seed_tables.h"
 #include "refine/refine_project.h"
 #include "refine/refine_services.h"
-#include "refine/inputs/seed_tables.h"
 
 namespace kez {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "reports/reports_services.h"
 #include "params/parameter_keys.h"
+#include "reports/reports_services.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

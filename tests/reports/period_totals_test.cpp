@@ -9,11 +9,11 @@
 
 #include "assign/network/loaded_network_state.h"
 #include "model/context.h"
-#include "model/tables/od_rows.h"
 #include "model/messages/step_guard.h"
+#include "model/tables/od_rows.h"
+#include "params/parameter_keys.h"
 #include "reports/period_totals.h"
 #include "reports/reports_services.h"
-#include "params/parameter_keys.h"
 #include "support/network_fixture.h"
 #include "support/scratch_folder.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "model/context.h"
+#include "params/parameter_keys.h"
 #include "reports/queue_lengths.h"
 #include "reports/reports_services.h"
-#include "params/parameter_keys.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

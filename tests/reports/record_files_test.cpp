@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "model/context.h"
-#include "reports/reports_services.h"
 #include "params/parameter_keys.h"
+#include "reports/reports_services.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "model/context.h"
+#include "model/run_end_files.h"
+#include "params/parameter_keys.h"
 #include "reports/reports_services.h"
 #include "reports/zone_reports.h"
-#include "params/parameter_keys.h"
-#include "model/run_end_files.h"
 #include "support/scratch_folder.h"
 
 namespace kez {

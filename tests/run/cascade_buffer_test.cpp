@@ -8,12 +8,12 @@
 #include <string>
 
 #include "model/context.h"
+#include "params/parameter_keys.h"
 #include "platform/files.h"
 #include "platform/recording_host.h"
-#include "params/parameter_keys.h"
+#include "run/project/startup.h"
 #include "run/project/user_hooks.h"
 #include "run/run_drivers.h"
-#include "run/project/startup.h"
 #include "support/networkless_steps.h"
 #include "support/scratch_folder.h"
 

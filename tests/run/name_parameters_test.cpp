@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "params/parameter_keys.h"
 #include "platform/recording_host.h"
 #include "run/project/name_parameters.h"
-#include "params/parameter_keys.h"
 #include "run/run_drivers.h"
 #include "support/refusal_box.h"
 #include "support/sample_run.h"

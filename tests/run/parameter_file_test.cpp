@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "params/parameter_keys.h"
 #include "platform/recording_host.h"
 #include "run/project/parameter_file.h"
-#include "params/parameter_keys.h"
 #include "run/project/parameter_nests.h"
 #include "support/scratch_folder.h"
 

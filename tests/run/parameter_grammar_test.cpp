@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "run/project/parameter_file.h"
 #include "params/parameter_keys.h"
+#include "run/project/parameter_file.h"
 
 namespace kez {
 namespace {

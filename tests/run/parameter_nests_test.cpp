@@ -1,8 +1,8 @@
 // Mode codes in the level-1 nest tables and the transit flags that follow.
 #include <gtest/gtest.h>
 
-#include "platform/recording_host.h"
 #include "params/parameter_keys.h"
+#include "platform/recording_host.h"
 #include "run/project/parameter_nests.h"
 
 namespace kez {

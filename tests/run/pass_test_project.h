@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "demand/demand_services.h"
 #include "model/context.h"
+#include "params/parameter_keys.h"
 #include "platform/files.h"
 #include "platform/recording_host.h"
-#include "params/parameter_keys.h"
 #include "run/passes/pass_steps.h"
 #include "support/scratch_folder.h"
 
@@ -133,11 +134,10 @@ public:
                 if (ba != nullptr) ba[k] += 0.25 * k;
             }
         };
-        s.AddUserTripTable = [this](Context&, TextReader& file, double factor, int tableClass, int, int,
-                                    bool keepPositive, bool kFactor, bool) {
+        s.AddUserTripTable = [this](Context&, TextReader& file, const UserTripTableOptions& o) {
             calls.push_back("AddUserTripTable(" + std::filesystem::path(file.FileName()).filename().string() + "," +
-                            std::to_string(tableClass) + "," + std::to_string(factor).substr(0, 4) +
-                            (keepPositive ? ",keep" : "") + (kFactor ? ",K" : "") + ")");
+                            std::to_string(o.tableClass) + "," + std::to_string(o.factor).substr(0, 4) +
+                            (o.keepPositive ? ",keep" : "") + (o.kFactor ? ",K" : "") + ")");
         };
         s.WriteDistrictTrips = recIndexed("WriteDistrictTrips");
         s.DisaggregateDistrictTrips = [this](Context&, int c, int, TripTableArray&) {

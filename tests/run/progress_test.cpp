@@ -6,9 +6,9 @@
 
 #include "model/context.h"
 #include "model/messages/history_time_lines.h"
+#include "model/progress.h"
 #include "platform/recording_host.h"
 #include "run/passes/convergence.h"
-#include "model/progress.h"
 
 namespace kez {
 namespace {

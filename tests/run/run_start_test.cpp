@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "run/pass_test_project.h"
 #include "run/passes/main_sequence.h"
 #include "run/passes/pass_preparation.h"
-#include "run/pass_test_project.h"
 
 namespace kez {
 namespace {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "model/network/network_written.h"
 #include "model/tables/fixed_volume.h"
 #include "model/tables/labelled_table.h"
-#include "model/network/network_written.h"
 #include "model/tables/od_rows.h"
 #include "platform/text_reader.h"
 #include "support/scenario_run.h"

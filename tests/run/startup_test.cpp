@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "model/context.h"
-#include "platform/recording_host.h"
 #include "params/parameter_keys.h"
+#include "platform/recording_host.h"
 #include "run/project/startup.h"
 #include "run/project/user_hooks.h"
 #include "support/networkless_steps.h"

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "model/project_paths.h"
 #include "run/model_steps.h"
 #include "run/passes/main_sequence.h"
 #include "run/passes/pass_steps.h"
-#include "model/project_paths.h"
 #include "run/project/startup.h"
 
 namespace kez::fixture {

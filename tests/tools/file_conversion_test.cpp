@@ -10,8 +10,8 @@
 
 #include "support/scratch_folder.h"
 #include "tools/conversion_list.h"
-#include "ui/file_convert/file_convert_tool.h"
 #include "tools/file_conversions.h"
+#include "ui/file_convert/file_convert_tool.h"
 
 namespace kez {
 namespace {

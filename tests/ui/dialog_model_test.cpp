@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "model/context.h"
+#include "params/parameter_keys.h"
 #include "platform/recording_host.h"
 #include "run/project/parameter_file.h"
-#include "params/parameter_keys.h"
 #include "support/fixture_dialog.h"
 #include "ui/dialog_model.h"
 

@@ -18,8 +18,8 @@
 
 #include "dialog_view.h"
 #include "model/context.h"
-#include "platform/recording_host.h"
 #include "params/parameter_keys.h"
+#include "platform/recording_host.h"
 #include "support/fixture_dialog.h"
 #include "ui/dialog_model.h"
 

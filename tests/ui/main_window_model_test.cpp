@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/context.h"
-#include "platform/recording_host.h"
 #include "params/parameter_keys.h"
+#include "platform/recording_host.h"
 #include "run/model_steps.h"
 #include "support/fixture_dialog.h"
 #include "ui/main_window_model.h"

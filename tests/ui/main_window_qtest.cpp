@@ -34,9 +34,9 @@
 #include "rate_editor_view.h"
 #include "readme_path.h"
 #include <QTableWidget>
+#include "model/progress.h"
 #include "run/model_steps.h"
 #include "run/project/parameter_file.h"
-#include "model/progress.h"
 #include "support/scratch_folder.h"
 #include "ui/dialog_registry.h"
 

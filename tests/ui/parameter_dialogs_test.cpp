@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/context.h"
+#include "params/parameter_keys.h"
 #include "platform/recording_host.h"
 #include "run/project/parameter_file.h"
-#include "params/parameter_keys.h"
 #include "support/sample_dialog_test.h"
 #include "support/scratch_folder.h"
 #include "ui/dialog_model.h"

@@ -8,9 +8,9 @@
 
 #include "assign/assign_services.h"
 #include "assign/averaging/averaging_networks.h"
-#include "assign/network/cascade_exports.h"
 #include "assign/averaging/record_averaging.h"
 #include "assign/averaging/side_file_averaging.h"
+#include "assign/network/cascade_exports.h"
 #include "assign/network/loaded_network_state.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"

@@ -14,9 +14,9 @@
 #include "model/network/network_format.h"
 #include "model/network/network_text.h"
 #include "model/network/network_written.h"
+#include "model/project_paths.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
-#include "model/project_paths.h"
 
 namespace kez {
 

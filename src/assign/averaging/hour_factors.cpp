@@ -12,10 +12,10 @@
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
 #include "model/project_paths.h"
-#include "model/text/text_format.h"
 #include "model/tables/work_file_fields.h"
-#include "platform/line_scan.h"
+#include "model/text/text_format.h"
 #include "params/parameter_questions.h"
+#include "platform/line_scan.h"
 
 namespace kez {
 

@@ -15,8 +15,8 @@
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
 #include "model/network/network_files.h"
-#include "model/tables/work_file_fields.h"
 #include "model/project_paths.h"
+#include "model/tables/work_file_fields.h"
 
 namespace kez {
 

@@ -12,15 +12,15 @@
 #include "assign/averaging/averaging.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/messages/step_guard.h"
 #include "model/network/network_copy.h"
 #include "model/network/network_files.h"
-#include "model/tables/od_rows.h"
-#include "model/messages/step_guard.h"
-#include "model/text/text_format.h"
-#include "model/tables/work_file_fields.h"
-#include "platform/text_reader.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
+#include "model/tables/od_rows.h"
+#include "model/tables/work_file_fields.h"
+#include "model/text/text_format.h"
+#include "platform/text_reader.h"
 
 namespace kez {
 

@@ -8,8 +8,8 @@
 #include "assign/averaging/averaging.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
-#include "model/network/network_format.h"
 #include "model/network/network_copy.h"
+#include "model/network/network_format.h"
 #include "model/project_paths.h"
 
 namespace kez {

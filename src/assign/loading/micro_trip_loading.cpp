@@ -4,8 +4,8 @@
 // loading nodes and zones.
 #include "assign/assign_services.h"
 #include "model/context.h"
-#include "model/tables/work_file_fields.h"
 #include "model/project_paths.h"
+#include "model/tables/work_file_fields.h"
 
 namespace kez {
 

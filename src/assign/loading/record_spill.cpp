@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "model/network/network_files.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_files.h"
 #include "model/text/text_format.h"
 
 namespace kez {

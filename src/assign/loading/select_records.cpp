@@ -5,13 +5,13 @@
 
 #include "assign/assign_services.h"
 #include "assign/loading/loading_state.h"
-#include "model/tables/add_files_text.h"
 #include "model/messages/messages.h"
-#include "model/network/network_files.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_files.h"
+#include "model/project_paths.h"
+#include "model/tables/add_files_text.h"
 #include "model/tables/work_file_fields.h"
 #include "platform/text_reader.h"
-#include "model/project_paths.h"
 
 namespace kez {
 

@@ -3,8 +3,8 @@
 
 #include "model/context.h"
 #include "model/network/intersection_add.h"
-#include "model/tables/table_conversion.h"
 #include "model/project_paths.h"
+#include "model/tables/table_conversion.h"
 
 namespace kez {
 

@@ -7,11 +7,11 @@
 
 #include "assign/assign_services.h"
 #include "assign/averaging/averaging_networks.h"
-#include "assign/loading/heavy_vehicles.h"
 #include "assign/averaging/hour_factors.h"
+#include "assign/averaging/movement_averaging.h"
+#include "assign/loading/heavy_vehicles.h"
 #include "assign/network/loaded_network_state.h"
 #include "assign/network/loaded_network_writer.h"
-#include "assign/averaging/movement_averaging.h"
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"

@@ -6,14 +6,14 @@
 
 #include "assign/averaging/averaging_networks.h"
 #include "assign/network/count_ranges.h"
+#include "assign/network/link_volume_line.h"
 #include "assign/network/loaded_network_writer.h"
 #include "assign/volume_delay.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
-#include "model/text/text_format.h"
-#include "assign/network/link_volume_line.h"
 #include "model/project_paths.h"
+#include "model/text/text_format.h"
 #include "params/parameter_questions.h"
 
 namespace kez {

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "demand/demand_services.h"
+#include "demand/distribution/auto_trip_files.h"
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/project_paths.h"
 #include "model/tables/od_rows.h"
+#include "params/parameter_questions.h"
 #include "platform/text_reader.h"
 #include "refine/refine_services.h"
-#include "demand/distribution/auto_trip_files.h"
-#include "model/project_paths.h"
-#include "params/parameter_questions.h"
 
 namespace kez {
 namespace {
@@ -35,7 +35,7 @@ bool AddClassFiles(Context& ctx, const char* kind, double factor, bool kFactor) 
             CloseODFilesWithFatalError(ctx, LoadMessage(ctx, 116), path, 0);  // "Cannot find ADDVTRIPS.TXT!"
             return false;
         }
-        AddUserTripTable(ctx, file, factor, 1, 1, 0, false, kFactor, false);
+        AddUserTripTable(ctx, file, {.factor = factor, .tableClass = 1, .purpose = 1, .kFactor = kFactor});
         if (ctx.Stopped()) return false;
         if (!kFactor) ctx.model.loadedDemand.UserTripTableRead = true;
         file.Close();
@@ -83,7 +83,7 @@ void AddClassOneTables(Context& ctx) {
         CloseODFilesWithFatalError(ctx, LoadMessage(ctx, 117), "", 0);
         return;
     }
-    AddUserTripTable(ctx, file, 1.0, 1, 1, 0, true, false, false);
+    AddUserTripTable(ctx, file, {.factor = 1.0, .tableClass = 1, .purpose = 1, .keepPositive = true});
     if (!ctx.Stopped()) file.Close();
 }
 

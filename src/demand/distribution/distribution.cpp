@@ -10,27 +10,27 @@
 #include <vector>
 
 #include "demand/demand_services.h"
-#include "demand/distribution/distribution.h"
 #include "demand/demand_state.h"
+#include "demand/distribution/auto_trip_files.h"
+#include "demand/distribution/distribution.h"
 #include "demand/distribution/friction.h"
 #include "demand/distribution/gravity.h"
-#include "demand/mode_split/mode_split.h"
 #include "demand/generation/purpose_names.h"
 #include "demand/generation/trip_end_reports.h"
-#include "demand/vehicle_factors.h"
 #include "demand/generation/zone_inputs.h"
+#include "demand/mode_split/mode_split.h"
+#include "demand/vehicle_factors.h"
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
-#include "model/network/network_files.h"
 #include "model/messages/step_guard.h"
-#include "model/text/text_format.h"
-#include "platform/text_reader.h"
-#include "reports/reports_services.h"
-#include "demand/distribution/auto_trip_files.h"
+#include "model/network/network_files.h"
 #include "model/parameter_checks.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
+#include "model/text/text_format.h"
+#include "platform/text_reader.h"
+#include "reports/reports_services.h"
 
 namespace kez {
 namespace {
@@ -223,7 +223,7 @@ bool Distribution::OpenPersonTrips() {
         return false;
     }
     for (int p = 1; p <= 8; ++p) {
-        AddUserTripTable(ctx_, personTrips_, 1.0, 1, p, 1, false, false, true);
+        AddUserTripTable(ctx_, personTrips_, {.factor = 1.0, .tableClass = 1, .purpose = p, .mark = true, .scanOnly = true});
         if (!Clear()) return false;
     }
     personTrips_.Close();
@@ -323,7 +323,7 @@ void Distribution::DistributePurpose(int p) {
         }
         ShowStatusText(ctx_, LoadMessage(ctx_, 113) + ctx_.run.pass.DefaultPurposeNames[purpose] +
                                  LoadMessage(ctx_, 114));  // "Adding ", " person trips."
-        AddUserTripTable(ctx_, personTrips_, 1.0, 1, p, 1, false, false, false);
+        AddUserTripTable(ctx_, personTrips_, {.factor = 1.0, .tableClass = 1, .purpose = p, .mark = true});
     }
     if (Clear() && m.TableColumnsRead) {
         SumTripLengths(ctx_, p, spinWithin_, spinAll_);

@@ -7,8 +7,8 @@
 #include "model/context.h"
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
-#include "platform/text_reader.h"
 #include "model/project_paths.h"
+#include "platform/text_reader.h"
 
 namespace kez {
 namespace {

@@ -7,13 +7,13 @@
 
 #include "demand/demand_services.h"
 #include "model/context.h"
-#include "model/tables/labelled_table.h"
 #include "model/messages/messages.h"
-#include "model/tables/od_rows.h"
 #include "model/messages/step_guard.h"
-#include "model/text/text_format.h"
-#include "model/tables/user_tables.h"
 #include "model/project_paths.h"
+#include "model/tables/labelled_table.h"
+#include "model/tables/od_rows.h"
+#include "model/tables/user_tables.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 namespace {

@@ -9,12 +9,12 @@
 #include "demand/distribution/work_file_reader.h"
 #include "model/context.h"
 #include "model/messages/history.h"
-#include "model/tables/labelled_table.h"
 #include "model/messages/messages.h"
-#include "model/tables/od_rows.h"
 #include "model/messages/step_guard.h"
-#include "model/tables/user_tables.h"
 #include "model/project_paths.h"
+#include "model/tables/labelled_table.h"
+#include "model/tables/od_rows.h"
+#include "model/tables/user_tables.h"
 
 namespace kez {
 
@@ -33,12 +33,7 @@ float* CellOf(TripTableArray& table, int i, int j) {
 // Applies the tables of one section to TripTable.
 class AddedTableSink : public LabelledTableSink {
 public:
-    struct Options {
-        double factor = 1;
-        int tableClass = 1;
-        int purpose = 1;
-        bool mark = false, keepPositive = false, kFactor = false, scanOnly = false;
-    };
+    using Options = UserTripTableOptions;
     AddedTableSink(Context& ctx, const UserTableZones& zones, const Options& o) : ctx_(ctx), zones_(zones), o_(o) {
         zoneCount_ = std::min(ctx.model.network.ZoneCount, zones.Zones());
     }
@@ -155,8 +150,7 @@ void ReadGrowthFactors(Context& ctx, std::vector<double>& g, std::vector<double>
 
 }  // namespace
 
-void AddUserTripTable(Context& ctx, TextReader& UserTableFile, double Factor, int TableClass, int Purpose, int Mark,
-                      bool KeepPositive, bool KFactor, bool ScanOnly) {
+void AddUserTripTable(Context& ctx, TextReader& UserTableFile, const UserTripTableOptions& options) {
     UserTableZones zones;
     try {
         zones.Load(ctx, ctx.model.network.ZoneCount);
@@ -172,15 +166,7 @@ void AddUserTripTable(Context& ctx, TextReader& UserTableFile, double Factor, in
     grammar.report = [](Context& c, std::string_view text, std::string_view detail, int number) {
         CloseODFilesWithFatalError(c, text, detail, number);
     };
-    AddedTableSink::Options o;
-    o.factor = Factor;
-    o.tableClass = TableClass;
-    o.purpose = Purpose;
-    o.mark = Mark != 0;
-    o.keepPositive = KeepPositive;
-    o.kFactor = KFactor;
-    o.scanOnly = ScanOnly;
-    AddedTableSink sink(ctx, zones, o);
+    AddedTableSink sink(ctx, zones, options);
     if (!ReadLabelledTables(ctx, UserTableFile, grammar, sink)) UserTableFile.Close();
 }
 

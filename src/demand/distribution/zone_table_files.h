@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "model/context.h"
-#include "model/tables/labelled_table.h"
 #include "model/messages/messages.h"
+#include "model/tables/labelled_table.h"
 #include "model/tables/user_tables.h"
 #include "platform/text_reader.h"
 

@@ -7,13 +7,13 @@
 #include "demand/demand_services.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
-#include "model/network/network_files.h"
-#include "model/tables/od_rows.h"
 #include "model/messages/step_guard.h"
-#include "model/text/text_format.h"
-#include "platform/text_reader.h"
+#include "model/network/network_files.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
+#include "model/tables/od_rows.h"
+#include "model/text/text_format.h"
+#include "platform/text_reader.h"
 
 namespace kez {
 namespace {

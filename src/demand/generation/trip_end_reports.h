@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/tables/mode_labels.h"
 #include "model/model_state.h"
+#include "model/tables/mode_labels.h"
 
 namespace kez {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "demand/demand_state.h"
-#include "demand/generation/purpose_names.h"
 #include "demand/distribution/zone_table_files.h"
+#include "demand/generation/purpose_names.h"
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"

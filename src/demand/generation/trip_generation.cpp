@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demand/demand_services.h"
+#include "demand/distribution/auto_trip_files.h"
 #include "demand/generation/interval_rates.h"
 #include "demand/generation/parameter_sets.h"
 #include "demand/generation/rate_files.h"
@@ -16,12 +17,11 @@
 #include "demand/generation/zone_inputs.h"
 #include "model/context.h"
 #include "model/messages/history.h"
-#include "model/network/network_files.h"
-#include "model/tables/skim_tables.h"
 #include "model/messages/step_guard.h"
-#include "model/text/text_format.h"
-#include "demand/distribution/auto_trip_files.h"
+#include "model/network/network_files.h"
 #include "model/run_end_files.h"
+#include "model/tables/skim_tables.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "model/context.h"
-#include "model/text/expression.h"
 #include "model/messages/messages.h"
+#include "model/text/expression.h"
 
 namespace kez {
 namespace {

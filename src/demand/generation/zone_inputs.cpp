@@ -10,8 +10,8 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
-#include "model/network/network_files.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_files.h"
 #include "model/text/text_format.h"
 
 namespace kez {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "demand/land_use/land_use.h"
 #include "demand/distribution/work_file_reader.h"
+#include "demand/land_use/land_use.h"
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"

@@ -6,16 +6,16 @@
 
 #include "demand/demand_services.h"
 #include "demand/demand_state.h"
-#include "demand/land_use/land_use.h"
 #include "demand/distribution/work_file_reader.h"
+#include "demand/land_use/land_use.h"
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
-#include "model/tables/skim_tables.h"
 #include "model/messages/step_guard.h"
+#include "model/project_paths.h"
+#include "model/tables/skim_tables.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {

@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "demand/land_use/land_use.h"
-#include "model/tables/add_files_text.h"
 #include "model/context.h"
 #include "model/messages/history.h"
-#include "model/network/network_files.h"
-#include "model/network/network_text.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_files.h"
+#include "model/network/network_line_copy.h"
+#include "model/network/network_text.h"
+#include "model/project_paths.h"
+#include "model/tables/add_files_text.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {
@@ -31,32 +32,19 @@ std::string Label30(std::string_view text) {
 
 class HResultCopy {
 public:
-    HResultCopy(Context& ctx, const LandUseWork& w) : ctx_(ctx), net_(ctx.model.network), w_(w) {}
+    HResultCopy(Context& ctx, const LandUseWork& w)
+        : ctx_(ctx), w_(w), copy_(ctx.model.network, [this](std::string_view line) { out_.Line(line); }) {}
 
     void Write() {
-        source_ = ctx_.files.Resolve(net_.NetworkFileName);
-        if (!in_.Open(source_)) throw FileError(source_, "Cannot find " + source_);
+        copy_.Open(ctx_.files);
         Header();
         Nodes();
         Links();
-        std::string line;
-        while (in_.ReadLine(line)) Put(line);
+        copy_.CopyRest();
         out_.WriteTo(ctx_.files, ReportsPath(ctx_, "HResult.dta"));
     }
 
 private:
-    [[noreturn]] void Malformed() { throw FileError(source_, "Problem reading " + source_); }
-
-    void Put(std::string_view line) { out_.Line(line); }
-    std::string Line() {
-        std::string line;
-        if (!in_.ReadLine(line)) Malformed();
-        return line;
-    }
-    void CopyLines(int count) {
-        for (int i = 0; i < count; ++i) Put(Line());
-    }
-
     // The application section: the district class's labels name the allocated values.
     void Header() {
         static const std::pair<const char*, const char*> kLabels[] = {
@@ -66,51 +54,16 @@ private:
             {"Persons per Dwelling Unit", "POPULATION ==>"},
             {"Intradistrict Time", "SERVICE EMPLOYMENT ==>"},
         };
-        for (;;) {
-            std::string line = Line();
-            if (!line.empty()) {
-                const std::string label = Label30(line);
-                for (const auto& [from, to] : kLabels) {
-                    if (label == Label30(from)) {
-                        line = Label30(to) + (line.size() > 30 ? line.substr(30) : std::string());
-                        break;
-                    }
+        copy_.CopyHeader([](std::string& line) {
+            if (line.empty()) return;
+            const std::string label = Label30(line);
+            for (const auto& [from, to] : kLabels) {
+                if (label == Label30(from)) {
+                    line = Label30(to) + (line.size() > 30 ? line.substr(30) : std::string());
+                    return;
                 }
             }
-            Put(line);
-            if (line == "END OF APPLICATION") return;
-        }
-    }
-
-    // A record line: its flag and integers; false for the record that ends the
-    // section; `skip` for an old-format line whose flag is neither TRUE nor FALSE.
-    bool Record(const std::string& line, int fields, std::vector<int>& values, bool& skip) {
-        const NetworkRecordLine kind = ReadNetworkRecordLine(line, net_.NetworkAtLeast106, fields, values, flag_);
-        if (kind == NetworkRecordLine::kMalformed) Malformed();
-        skip = kind == NetworkRecordLine::kSkip;
-        return kind != NetworkRecordLine::kEnd;
-    }
-
-    bool NextRecord(int fields, std::vector<int>& values) {
-        for (;;) {
-            const std::string line = Line();
-            bool skip = false;
-            if (!Record(line, fields, values, skip)) {
-                Put(line);
-                return false;
-            }
-            if (!skip) return true;
-            Put(line);
-        }
-    }
-
-    void PutRecord(const std::vector<int>& values) {
-        std::string text = flag_;
-        for (const int v : values) {
-            text += ' ';
-            text += std::to_string(v);
-        }
-        Put(text);
+        });
     }
 
     // Values 1, 2, 4, 5, 6 of district d: E, SV, RA, E - B, P; the others are kept.
@@ -127,50 +80,48 @@ private:
     }
 
     void Nodes() {
-        const int fields = 6 + (net_.NetworkIs108 || net_.NetworkIs109 ? 2 : 0);
+        const int fields = copy_.NodeFields();
         std::vector<int> v;
         int district = 0;
-        while (NextRecord(fields, v)) {
-            PutRecord(v);
+        while (copy_.NextRecord(fields, v)) {
+            copy_.PutRecord(v);
             const int type = v[4];
             const int count = v[5];
             if (type != kDistrictNode || count <= 0 || district >= w_.N) {
-                CopyLines(count + 1);
+                copy_.CopyLines(count + 1);
                 continue;
             }
             ++district;
-            CopyLines(1);  // the label
+            copy_.CopyLines(1);  // the label
             for (int k = 1; k <= count; ++k) {
-                const std::string line = Line();
+                const std::string line = copy_.Line();
                 NetworkCursor cursor(line);
                 const double kept = cursor.ReadReal();
-                Put(FormatDefaultReal(DistrictValue(district, k, cursor.IoResult() == 0 ? kept : 0.0), kShortReal));
+                copy_.Put(FormatDefaultReal(DistrictValue(district, k, cursor.IoResult() == 0 ? kept : 0.0), kShortReal));
             }
         }
     }
 
     // Every link without its values; its label and shape points are kept.
     void Links() {
-        const int fields = 8 + (net_.NetworkAtLeast106 ? 1 : 0);
+        const bool shaped = ctx_.model.network.NetworkAtLeast106;
+        const int fields = copy_.LinkFields();
         std::vector<int> v;
-        while (NextRecord(fields, v)) {
+        while (copy_.NextRecord(fields, v)) {
             const int count = v[7];
-            const int shapes = net_.NetworkAtLeast106 ? v[8] : 0;
+            const int shapes = shaped ? v[8] : 0;
             v[7] = 0;
-            PutRecord(v);
-            CopyLines(1);  // the label
-            for (int k = 0; k < count; ++k) Line();
-            CopyLines(shapes);
+            copy_.PutRecord(v);
+            copy_.CopyLines(1);  // the label
+            copy_.SkipLines(count);
+            copy_.CopyLines(shapes);
         }
     }
 
     Context& ctx_;
-    const NetworkState& net_;
     const LandUseWork& w_;
-    std::string source_;
-    std::string flag_;  // of the record in hand
-    TextReader in_;
     TextOutput out_;
+    NetworkLineCopy copy_;
 };
 
 }  // namespace

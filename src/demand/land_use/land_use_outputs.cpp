@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "demand/land_use/land_use.h"
 #include "demand/distribution/work_file_reader.h"
-#include "model/tables/add_files_text.h"
+#include "demand/land_use/land_use.h"
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
-#include "model/network/network_files.h"
 #include "model/messages/step_guard.h"
-#include "model/text/text_format.h"
+#include "model/network/network_files.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
+#include "model/tables/add_files_text.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 namespace {

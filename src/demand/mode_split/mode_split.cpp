@@ -11,15 +11,15 @@
 #include <string>
 
 #include "demand/demand_state.h"
+#include "demand/distribution/auto_trip_files.h"
 #include "demand/mode_split/nested_logit.h"
 #include "demand/mode_split/split_variables.h"
 #include "demand/vehicle_factors.h"
 #include "model/context.h"
-#include "model/text/expression.h"
 #include "model/messages/messages.h"
-#include "model/tables/od_rows.h"
-#include "demand/distribution/auto_trip_files.h"
 #include "model/project_paths.h"
+#include "model/tables/od_rows.h"
+#include "model/text/expression.h"
 
 namespace kez {
 namespace {

@@ -13,8 +13,8 @@
 #include "intersections/signals/signal_lane_groups.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
-#include "model/tables/od_rows.h"
 #include "model/parameter_checks.h"
+#include "model/tables/od_rows.h"
 
 namespace kez {
 

@@ -6,7 +6,7 @@
 
 #include "intersections/signals/signal_formulas.h"
 #include "model/context.h"
-#include "model/messages.h"
+#include "model/messages/messages.h"
 
 namespace kez {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "model/tables/add_files_text.h"
 #include "model/context.h"
-#include "model/network/intersection_add.h"
-#include "model/tables/labelled_table.h"
 #include "model/messages/step_guard.h"
+#include "model/network/intersection_add.h"
+#include "model/project_paths.h"
+#include "model/tables/add_files_text.h"
+#include "model/tables/labelled_table.h"
 #include "model/text/text_format.h"
 #include "model/work_file_names.h"
 #include "platform/text_reader.h"
-#include "model/project_paths.h"
 
 namespace kez {
 

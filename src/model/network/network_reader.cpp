@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/network/entity_classes.h"
 #include "model/messages/file_detail.h"
 #include "model/messages/history.h"
-#include "model/tables/label_tag.h"
 #include "model/messages/messages.h"
+#include "model/network/entity_classes.h"
 #include "model/network/network_files.h"
 #include "model/network/network_format.h"
 #include "model/network/network_link_rules.h"
+#include "model/tables/label_tag.h"
 #include "model/text/text_format.h"
 
 namespace kez {

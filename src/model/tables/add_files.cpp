@@ -3,13 +3,13 @@
 #include <array>
 #include <map>
 
-#include "model/tables/add_files_text.h"
 #include "model/context.h"
-#include "model/tables/labelled_table.h"
 #include "model/messages/step_guard.h"
+#include "model/project_paths.h"
+#include "model/tables/add_files_text.h"
+#include "model/tables/labelled_table.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
-#include "model/project_paths.h"
 
 namespace kez {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
-#include "model/tables/add_files_text.h"
 #include "model/context.h"
 #include "model/messages/history.h"
-#include "model/text/text_format.h"
-#include "model/tables/user_tables.h"
 #include "model/project_paths.h"
+#include "model/tables/add_files_text.h"
+#include "model/tables/user_tables.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 

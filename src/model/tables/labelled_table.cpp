@@ -7,8 +7,8 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
-#include "model/text/number_reader.h"
 #include "model/messages/step_guard.h"
+#include "model/text/number_reader.h"
 
 namespace kez {
 

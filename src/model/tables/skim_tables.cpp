@@ -9,8 +9,8 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
-#include "platform/text_reader.h"
 #include "model/project_paths.h"
+#include "platform/text_reader.h"
 
 namespace kez {
 

@@ -14,10 +14,10 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
-#include "model/tables/od_rows.h"
 #include "model/messages/step_guard.h"
-#include "platform/text_reader.h"
 #include "model/project_paths.h"
+#include "model/tables/od_rows.h"
+#include "platform/text_reader.h"
 
 namespace kez {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "model/context.h"
+#include "model/messages/step_guard.h"
+#include "model/project_paths.h"
 #include "model/tables/labelled_table.h"
 #include "model/tables/od_rows.h"
-#include "model/messages/step_guard.h"
 #include "platform/text_reader.h"
-#include "model/project_paths.h"
 
 namespace kez {
 

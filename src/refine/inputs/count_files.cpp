@@ -7,13 +7,13 @@
 #include <unordered_map>
 
 #include "model/context.h"
-#include "model/tables/labelled_table.h"
 #include "model/messages/messages.h"
-#include "model/text/text_format.h"
 #include "model/messages/step_guard.h"
+#include "model/project_paths.h"
+#include "model/tables/labelled_table.h"
+#include "model/text/text_format.h"
 #include "platform/text_reader.h"
 #include "refine/inputs/refine_files.h"
-#include "model/project_paths.h"
 #include "refine/refine_state.h"
 
 namespace kez {

@@ -7,19 +7,19 @@
 
 #include "model/context.h"
 #include "model/messages/history.h"
+#include "model/project_paths.h"
 #include "model/text/text_format.h"
 #include "refine/inputs/district_readers.h"
-#include "refine/refine_state.h"
-#include "refine/search/gradient_search.h"
 #include "refine/inputs/number_scanner.h"
 #include "refine/inputs/record_lists.h"
 #include "refine/inputs/refine_data.h"
 #include "refine/inputs/refine_files.h"
-#include "refine/refine_output.h"
 #include "refine/inputs/seed_tables.h"
+#include "refine/refine_output.h"
+#include "refine/refine_state.h"
+#include "refine/search/gradient_search.h"
 #include "refine/search/worker_pass.h"
 #include "refine/search/zone_factors.h"
-#include "model/project_paths.h"
 
 namespace kez {
 

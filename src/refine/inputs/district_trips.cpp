@@ -2,14 +2,14 @@
 #include <algorithm>
 
 #include "model/context.h"
-#include "model/tables/labelled_table.h"
 #include "model/messages/messages.h"
+#include "model/project_paths.h"
+#include "model/tables/labelled_table.h"
 #include "platform/text_reader.h"
 #include "refine/inputs/district_readers.h"
 #include "refine/inputs/number_scanner.h"
 #include "refine/inputs/refine_files.h"
 #include "refine/refine_services.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {

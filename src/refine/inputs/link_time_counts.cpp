@@ -8,10 +8,10 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/network/network_written.h"
+#include "model/project_paths.h"
 #include "model/text/text_format.h"
 #include "refine/inputs/number_scanner.h"
 #include "refine/inputs/refine_files.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {

@@ -8,16 +8,16 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
-#include "model/tables/od_rows.h"
 #include "model/messages/step_guard.h"
+#include "model/project_paths.h"
+#include "model/tables/od_rows.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
 #include "refine/inputs/count_files.h"
-#include "refine/inputs/refine_files.h"
 #include "refine/inputs/number_scanner.h"
-#include "refine/refine_output.h"
+#include "refine/inputs/refine_files.h"
 #include "refine/inputs/seed_tables.h"
-#include "model/project_paths.h"
+#include "refine/refine_output.h"
 
 namespace kez {
 namespace {

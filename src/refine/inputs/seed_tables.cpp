@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "model/context.h"
-#include "model/tables/labelled_table.h"
 #include "model/messages/step_guard.h"
+#include "model/project_paths.h"
+#include "model/tables/labelled_table.h"
 #include "model/tables/user_tables.h"
 #include "platform/text_reader.h"
 #include "refine/inputs/refine_data.h"
 #include "refine/refine_output.h"
 #include "refine/refine_services.h"
-#include "model/project_paths.h"
 
 namespace kez {
 namespace {

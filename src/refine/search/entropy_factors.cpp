@@ -7,9 +7,9 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/text/text_format.h"
+#include "refine/inputs/refine_data.h"
 #include "refine/refine_state.h"
 #include "refine/search/link_factors.h"
-#include "refine/inputs/refine_data.h"
 
 namespace kez {
 

@@ -8,10 +8,10 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/text/text_format.h"
-#include "refine/refine_state.h"
-#include "refine/search/gradient_search.h"
 #include "refine/inputs/record_lists.h"
 #include "refine/refine_output.h"
+#include "refine/refine_state.h"
+#include "refine/search/gradient_search.h"
 
 namespace kez {
 

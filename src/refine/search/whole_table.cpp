@@ -1,3 +1,33 @@
+// Method W, the whole seed table as the search's variables. What holds here:
+//
+// Phases. Prepare works once: the mask of the block cells (the OD mask when
+// given), the uniform scale and the mean seed (a block of empty seed cells ends
+// the method with nothing written); BuildChunks, every record of the counted
+// links as an entry (cell, value, the link's place in its chunk) in chunks of at
+// most 32 links of one bucket side, bucket by bucket and in OD key order within
+// a bucket; BuildCellLists, each block cell's flows on the counted links it
+// crosses, in link order. The search then evaluates the objective (the volumes,
+// then the squares) and the gradient (the volumes, then the cells row by row)
+// many times. The cells whose flows sum to 0 leave the mask once the first
+// gradient has used them (2 becomes 0). An empty adjusted zone range has no
+// search: the objective once, and the seed written back.
+//
+// The same bits for any thread count. A link's modelled volume is the sum of
+// its records' flows (value times the cell, or times the seed for a record
+// outside the adjusted range) added in the order of its records. In the chunk
+// pass each chunk is walked phase by phase (phase p: the buckets of origin
+// residue p); a phase starts only when the one before it is done and carries on
+// its running sums, so the additions are the same whichever worker makes them.
+// A cell's derivative adds its links' terms in link order, whether from the
+// compact lists (float flows, used only when every flow is exactly a float) or
+// from the full ones, and only the worker of its row writes it.
+//
+// The fallback. When cells and records cannot be numbered in 32 bits there are
+// no chunks (fewer entries than records): each link is then an item of its own
+// and its records are added straight from the link, in the same order, so the
+// volumes are the same numbers. When the compact lists do not fit (a cell on
+// more than 255 counted links, more than 65536 links or zones in the range, a
+// flow that is no float) the gradient reads the full cell lists.
 #include "refine/search/whole_table.h"
 
 #include <algorithm>
@@ -12,12 +42,11 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/text/text_format.h"
-#include "refine/refine_state.h"
-#include "refine/search/gradient_search.h"
 #include "refine/inputs/record_lists.h"
 #include "refine/inputs/refine_data.h"
-#include "refine/refine_output.h"
 #include "refine/inputs/seed_tables.h"
+#include "refine/refine_output.h"
+#include "refine/search/gradient_search.h"
 #include "refine/search/worker_pass.h"
 
 namespace kez {
@@ -51,7 +80,7 @@ bool WholeTable::Prepare() {
         }
     }
     s_ = Scale();
-    ctx_.refine->UniformScale = s_;
+    ctx_.refine.UniformScale = s_;
     mean_ = 0;
     for (std::size_t k = 0; k < cells_; ++k) mean_ += SeedOf(k);
     if (n_ > 0) {

@@ -10,11 +10,11 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/text/text_format.h"
-#include "refine/refine_state.h"
-#include "refine/search/gradient_search.h"
 #include "refine/inputs/record_lists.h"
 #include "refine/inputs/refine_data.h"
 #include "refine/refine_output.h"
+#include "refine/refine_state.h"
+#include "refine/search/gradient_search.h"
 #include "refine/search/worker_pass.h"
 
 namespace kez {

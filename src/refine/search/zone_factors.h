@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "refine/search/group_sums.h"
 #include "refine/inputs/record_lists.h"
 #include "refine/inputs/refine_data.h"
+#include "refine/search/group_sums.h"
 #include "refine/search/worker_pass.h"
 
 namespace kez {

@@ -9,6 +9,7 @@
 
 #include "assign/loading/loading_state.h"
 #include "assign/network/link_volume_line.h"
+#include "demand/demand_services.h"
 #include "demand/distribution/auto_trip_files.h"
 #include "model/context.h"
 #include "model/messages/history.h"
@@ -178,7 +179,7 @@ void PassSequence::AddedVehicleFiles(int c, const char* kind, double factor, boo
             ShowFatalError(ctx_, LoadMessage(ctx_, 3), path, 0);  // "Cannot find "
             return;
         }
-        s_.AddUserTripTable(ctx_, file, factor, c, 0, 0, false, kFactor, false);
+        s_.AddUserTripTable(ctx_, file, {.factor = factor, .tableClass = c, .kFactor = kFactor});
         if (Clear()) file.Close();
     }
 }
@@ -224,7 +225,7 @@ void PassSequence::AddRefinedTrips() {
         ShowFatalError(ctx_, LoadMessage(ctx_, 3), path, 0);
         return;
     }
-    s_.AddUserTripTable(ctx_, file, 1, rc, 0, 0, true, false, false);
+    s_.AddUserTripTable(ctx_, file, {.factor = 1, .tableClass = rc, .keepPositive = true});
     if (Clear()) file.Close();
 }
 
@@ -259,7 +260,7 @@ bool PassSequence::ClassLoop() {
                 CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 117), "", 0);
                 return false;
             }
-            s_.AddUserTripTable(ctx_, file, factor, c, 0, 0, false, false, false);
+            s_.AddUserTripTable(ctx_, file, {.factor = factor, .tableClass = c});
             if (Clear()) file.Close();
         }
         if (p_.TableRefine == 'B') {

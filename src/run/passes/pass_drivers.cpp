@@ -7,13 +7,13 @@
 #include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/progress.h"
 #include "platform/files.h"
 #include "refine/refine_services.h"
 #include "run/model_steps.h"
 #include "run/passes/convergence.h"
-#include "model/progress.h"
-#include "run/run_drivers.h"
 #include "run/project/user_hooks.h"
+#include "run/run_drivers.h"
 
 namespace kez {
 

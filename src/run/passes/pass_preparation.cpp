@@ -8,9 +8,9 @@
 
 #include "model/context.h"
 #include "model/messages/history.h"
-#include "run/passes/pass_steps.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
+#include "run/passes/pass_steps.h"
 #include "run/project/run_start.h"
 
 namespace kez {

@@ -14,6 +14,7 @@
 namespace kez {
 
 struct Context;
+struct UserTripTableOptions;
 
 struct PassSteps {
     using Step = std::function<void(Context&)>;
@@ -51,9 +52,7 @@ struct PassSteps {
     Step ReadSelectZones;
     Step LoadMicroTripsSpread, LoadMicroTrips, FreeMicroTripsSpread, FreeMicroTrips;
     IndexedStep AssignClass;
-    std::function<void(Context&, TextReader& file, double factor, int tableClass, int purpose, int mark,
-                       bool keepPositive, bool kFactor, bool scanOnly)>
-        AddUserTripTable;
+    std::function<void(Context&, TextReader& file, const UserTripTableOptions& options)> AddUserTripTable;
     IndexedStep WriteDistrictTrips;  // kind 0: highway
     TableStep DisaggregateDistrictTrips, AddFratarTrips;
     std::function<void(Context&, int interval, bool freeFlow, int perturbation)> CreateLoadedNetwork;

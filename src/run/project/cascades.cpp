@@ -11,18 +11,18 @@
 #include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/parameter_checks.h"
+#include "model/progress.h"
+#include "model/project_paths.h"
+#include "model/run_end_files.h"
 #include "platform/files.h"
 #include "run/context_assembly.h"
 #include "run/model_steps.h"
 #include "run/passes/convergence.h"
 #include "run/project/name_parameters.h"
-#include "model/parameter_checks.h"
-#include "model/progress.h"
-#include "model/project_paths.h"
-#include "model/run_end_files.h"
-#include "run/run_drivers.h"
 #include "run/project/startup.h"
 #include "run/project/user_hooks.h"
+#include "run/run_drivers.h"
 
 namespace kez {
 

@@ -13,8 +13,8 @@
 #include <limits>
 
 #include "model/messages/file_detail.h"
-#include "platform/text_reader.h"
 #include "model/text/text_format.h"
+#include "platform/text_reader.h"
 #include "reports/reports_services.h"
 #include "run/project/intersection_tables.h"
 #include "run/project/parameter_nests.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "model/context.h"
-#include "ui/rates/rate_editor.h"
 #include "ui/dialogs/dialog_kit.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/rates/rate_editor.h"
 
 namespace kez::dialogs {
 

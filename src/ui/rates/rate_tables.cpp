@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "params/parameter_questions.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
+#include "params/parameter_questions.h"
 
 namespace kez {
 
