@@ -10,7 +10,6 @@
 #include <type_traits>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 #include "assign/assign_services.h"
@@ -22,6 +21,7 @@
 #include "model/labelled_table.h"
 #include "model/messages.h"
 #include "model/network_files.h"
+#include "model/run_workers.h"
 #include "model/step_guard.h"
 #include "model/work_file_fields.h"
 #include "paths/path_driver.h"
@@ -1157,14 +1157,7 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
             std::make_unique<RecordSpill>(ctx.files.Resolve(TempFolder(ctx), "LoadRecords" + std::to_string(k) + ".tmp"));
     }
     // ProgressDone runs on from the trees and the classes before: the bar shows the whole run.
-    {
-        std::vector<std::thread> threads;
-        threads.reserve(At(workers));
-        for (int k = 1; k <= workers; ++k) threads.emplace_back([&job, &results, k] { RunWorker(job, results[At(k)], k); });
-        RunWorker(job, results[0], 0);
-        for (std::thread& t : threads) t.join();
-    }
-    ctx.host.Flush();
+    RunWorkers(ctx, workers, [&job, &results](int k) { RunWorker(job, results[At(k)], k); });
     if (job.failed) ShowFatalError(ctx, job.failureText, job.failureDetail, job.failureNumber);
 
     // Sums and records of what was loaded, also when a worker failed or the run was stopped.

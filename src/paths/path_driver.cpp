@@ -2,13 +2,13 @@
 #include "paths/path_driver.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "model/context.h"
 #include "model/history.h"
 #include "model/messages.h"
 #include "model/network_files.h"
 #include "model/network_written.h"
+#include "model/run_workers.h"
 #include "model/step_guard.h"
 #include "model/text_format.h"
 #include "paths/path_files.h"
@@ -256,12 +256,7 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
         StopRun(ctx);  // one tree from the seed ends the run
     } else {
         std::fill(s.OriginToDo.begin() + 1, s.OriginToDo.end(), 1);
-        std::vector<std::thread> threads;
-        threads.reserve(At(workers));
-        for (int i = 1; i <= workers; ++i) threads.emplace_back([&job, i] { PathWorker(job, i); });
-        PathWorker(job, 0);
-        for (std::thread& t : threads) t.join();
-        ctx.host.Flush();  // what the workers posted (status texts, boxes)
+        RunWorkers(ctx, workers, [&job](int i) { PathWorker(job, i); });
         ReportWorkerFailure(ctx, job);
     }
 
