@@ -1,3 +1,4 @@
+// The readers of the class loading's shared files (see class_loading_readers.h).
 #include "assign/class_loading_readers.h"
 
 #include <algorithm>
