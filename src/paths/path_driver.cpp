@@ -2,7 +2,6 @@
 #include "paths/path_driver.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "model/context.h"
 #include "model/messages/history.h"
@@ -11,6 +10,7 @@
 #include "model/network/network_files.h"
 #include "model/network/network_written.h"
 #include "model/progress.h"
+#include "model/run_workers.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
 #include "paths/path_files.h"
@@ -249,12 +249,7 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
         StopRun(ctx);  // one tree from the seed ends the run
     } else {
         std::fill(s.OriginToDo.begin() + 1, s.OriginToDo.end(), 1);
-        std::vector<std::thread> threads;
-        threads.reserve(At(workers));
-        for (int i = 1; i <= workers; ++i) threads.emplace_back([&job, i] { PathWorker(job, i); });
-        PathWorker(job, 0);
-        for (std::thread& t : threads) t.join();
-        ctx.host.Flush();  // what the workers posted (status texts, boxes)
+        RunWorkers(ctx, workers, [&job](int i) { PathWorker(job, i); });
         ReportWorkerFailure(ctx, job);
     }
 

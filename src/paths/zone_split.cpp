@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
-#include <exception>
 #include <limits>
 #include <string>
-#include <thread>
 
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
+#include "model/run_workers.h"
 #include "model/tables/add_files_text.h"
 #include "model/text/text_format.h"
 #include "paths/zone_geometry.h"
@@ -397,26 +396,14 @@ void ComputeZoneSplit(Context& ctx) {
         return size[static_cast<std::size_t>(a)] > size[static_cast<std::size_t>(b)];
     });
     std::atomic<std::size_t> next{0};
-    auto work = [&](int worker) {
-        try {
-            for (;;) {
-                const std::size_t i = next.fetch_add(1);
-                if (i >= order.size() || ctx.Stopped()) return;
-                const int k = order[i];
-                pixels[static_cast<std::size_t>(k)] = FindIntersectionAreas(ctx, k, worker);
-            }
-        } catch (const std::bad_alloc&) {
-            ShowFatalErrorById(ctx, 354, 0, 0);  // "Insufficient memory to proceed!"
-        } catch (const std::exception& e) {
-            ShowFatalError(ctx, e.what(), "", 0);
+    RunWorkers(ctx, run.ThreadCount, [&](int worker) {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= order.size() || ctx.Stopped()) return;
+            const int k = order[i];
+            pixels[static_cast<std::size_t>(k)] = FindIntersectionAreas(ctx, k, worker);
         }
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (int i = 1; i <= run.ThreadCount; ++i) workers.emplace_back(work, i);
-        work(0);
-    }
-    ctx.host.Flush();
+    });
     if (ctx.Stopped()) return;
     for (int k = 1; k <= zones; ++k) {
         if (ZoneNode(ctx, k).VertexCount > 0) ZoneNode(ctx, k).PixelCount = std::move(pixels[static_cast<std::size_t>(k)]);

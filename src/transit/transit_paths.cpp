@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
-#include <thread>
 
 #include "model/context.h"
 #include "model/messages/history.h"
@@ -14,6 +13,7 @@
 #include "model/messages/step_guard.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
+#include "model/run_workers.h"
 #include "model/tables/fixed_volume.h"
 #include "model/tables/od_rows.h"
 #include "model/text/text_format.h"
@@ -500,12 +500,7 @@ void PathStep::Run() {
         boardings_.assign(static_cast<std::size_t>(net_.FileNodeCount) + 1, FixedVolume());
     }
 
-    const int threads = std::max(0, ctx_.run.ThreadCount);
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(threads));
-    for (int t = 1; t <= threads; ++t) workers.emplace_back([this, t] { Worker(t); });
-    Worker(0);
-    for (std::thread& t : workers) t.join();
+    RunWorkers(ctx_, std::max(0, ctx_.run.ThreadCount), [this](int t) { Worker(t); });
 
     if (mode_ == 1) {
         tranDis_.Close();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assign/averaging/averaging.h"
+#include "assign/clock_times.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
@@ -45,14 +46,6 @@ struct ClassTargets {
     double* ab = nullptr;
     double* ba = nullptr;
 };
-
-double ClockTime(const Context& ctx, int vehicleClass, int direction, int slot, int link) {
-    const auto& table = ctx.model.LinkClockTimes;
-    if (static_cast<std::size_t>(vehicleClass) >= table.size() || slot < 0 || slot >= 255) return 0;
-    const auto& times = table[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(direction)]
-                             [static_cast<std::size_t>(slot)];
-    return static_cast<std::size_t>(link) < times.size() ? times[static_cast<std::size_t>(link)] : 0.0;
-}
 
 // One link record after its label line: values 2..count taken beside the work
 // copy's, the volume attributes blended and written in the short real form, the

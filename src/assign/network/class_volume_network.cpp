@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "assign/assign_services.h"
+#include "assign/clock_times.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
@@ -15,15 +16,6 @@
 namespace kez {
 
 namespace {
-
-// A clock time of the class and direction in slot `slot`, 0 when the table has none.
-double ClockTime(const Context& ctx, int vehicleClass, int direction, int slot, int link) {
-    const auto& table = ctx.model.LinkClockTimes;
-    if (static_cast<std::size_t>(vehicleClass) >= table.size() || slot < 0 || slot >= 255) return 0;
-    const auto& times = table[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(direction)]
-                             [static_cast<std::size_t>(slot)];
-    return static_cast<std::size_t>(link) < times.size() ? times[static_cast<std::size_t>(link)] : 0.0;
-}
 
 int FunctionalClassOfCode(const NetworkState& net, std::string_view code) {
     if (!net.FunctionalClassPresent || code.size() < 4) return static_cast<int>(FunctionalClasses::Other);

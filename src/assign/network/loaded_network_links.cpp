@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "assign/averaging/averaging_networks.h"
+#include "assign/clock_times.h"
 #include "assign/network/count_ranges.h"
 #include "assign/network/link_volume_line.h"
 #include "assign/network/loaded_network_writer.h"
@@ -64,12 +65,7 @@ void LoadedNetworkWriter::LinkVolumeLine(int link) {
 
 // Class 1's added clock time of the link direction in the interval's slot.
 double LoadedNetworkWriter::ClockTime(int direction) const {
-    const auto& table = ctx_.model.LinkClockTimes;
-    if (table.size() < 2) return 0;
-    const int slot = ctx_.params.IntervalCTimes == 'Y' ? interval_ - 1 : 0;
-    if (slot < 0 || slot >= 255) return 0;
-    const auto& times = table[1][static_cast<std::size_t>(direction)][static_cast<std::size_t>(slot)];
-    return static_cast<std::size_t>(link_) < times.size() ? times[static_cast<std::size_t>(link_)] : 0.0;
+    return kez::ClockTime(ctx_, 1, direction, ctx_.params.IntervalCTimes == 'Y' ? interval_ - 1 : 0, link_);
 }
 
 // The emissions of one direction: every lettered class its own volume when the

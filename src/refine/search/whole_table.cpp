@@ -46,6 +46,7 @@
 #include "refine/inputs/refine_data.h"
 #include "refine/inputs/seed_tables.h"
 #include "refine/refine_output.h"
+#include "refine/refine_state.h"
 #include "refine/search/gradient_search.h"
 #include "refine/search/worker_pass.h"
 
@@ -80,7 +81,7 @@ bool WholeTable::Prepare() {
         }
     }
     s_ = Scale();
-    ctx_.refine.UniformScale = s_;
+    ctx_.refine->UniformScale = s_;
     mean_ = 0;
     for (std::size_t k = 0; k < cells_; ++k) mean_ += SeedOf(k);
     if (n_ > 0) {

@@ -1,0 +1,25 @@
+// The worker threads of a step: fn(1..n) each on its own thread and fn(0) on the
+// calling thread, all joined before the call returns, with one rule for what a
+// worker lets escape.
+#pragma once
+
+#include <functional>
+
+namespace kez {
+
+struct Context;
+
+// Runs fn(0) on the calling thread and fn(1) .. fn(n) on n threads, and waits for
+// all of them. An exception that escapes fn on any worker becomes the system's
+// fatal error, which stops the run (the other workers end at their next stop
+// check): std::bad_alloc "Insufficient memory to proceed!", another
+// std::exception its text, anything else kUnknownWorkerError. A thread that
+// cannot be started counts as such an exception of the calling thread; the
+// workers started so far still run and are waited for. Before returning, what the
+// workers posted to the host is shown.
+void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn);
+
+// The fatal error of a worker that let something other than a std::exception escape.
+inline constexpr const char* kUnknownWorkerError = "Unknown error on a worker thread!";
+
+}  // namespace kez
