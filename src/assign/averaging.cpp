@@ -13,6 +13,7 @@
 #include "assign/side_file_averaging.h"
 #include "model/history.h"
 #include "model/messages.h"
+#include "model/pass_count.h"
 #include "model/text_format.h"
 #include "run/run_start.h"
 
@@ -62,7 +63,7 @@ private:
 }  // namespace
 
 int CountPassesDone(Context& ctx) {
-    const int n = ctx.params.EquilibriumIter - ctx.run.RemainingPasses;
+    const int n = PassesBefore(ctx);
     if (ctx.params.Output == 'N') ShowFatalErrorById(ctx, kOutputNotCreated, 0, 0);
     return n;
 }

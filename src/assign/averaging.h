@@ -10,8 +10,8 @@
 
 namespace kez {
 
-// Passes done when the averaging of the current pass runs: EquilibriumIter -
-// RemainingPasses (the early last pass takes n = EquilibriumIter). Stops the run
+// Passes done when the averaging of the current pass runs: PassesBefore (the
+// early last pass takes n = EquilibriumIter). Stops the run
 // with message 1 when the loaded network is not written (Output 'N').
 int CountPassesDone(Context& ctx);
 // The weight of pass n: (n + 1)^-exponent, or nothing when exponent x ln(n + 1)

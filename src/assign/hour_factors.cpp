@@ -10,6 +10,7 @@
 #include "model/history.h"
 #include "model/messages.h"
 #include "model/network_copy.h"
+#include "model/pass_count.h"
 #include "model/text_format.h"
 #include "model/work_file_fields.h"
 #include "platform/line_scan.h"
@@ -18,8 +19,6 @@
 namespace kez {
 
 namespace {
-
-bool FirstPass(const Context& ctx) { return ctx.params.EquilibriumIter == ctx.run.RemainingPasses; }
 
 HourFactors CurrentFactors(const Context& ctx) {
     HourFactors f;

@@ -15,6 +15,7 @@
 #include "model/history.h"
 #include "model/messages.h"
 #include "model/network_files.h"
+#include "model/pass_count.h"
 #include "model/work_file_fields.h"
 
 namespace kez {
@@ -46,7 +47,6 @@ LoadedNetworkWriter::LoadedNetworkWriter(Context& ctx, int interval, bool freeFl
       links_(std::max(ctx.model.network.LinkCount, 0)),
       copy_(ctx) {}
 
-bool LoadedNetworkWriter::FirstPass() const { return ctx_.params.EquilibriumIter == ctx_.run.RemainingPasses; }
 bool LoadedNetworkWriter::Clear() const { return !ctx_.Stopped() && copy_.Ok(); }
 double& LoadedNetworkWriter::Value(int k) { return ctx_.model.network.AttributeValues[static_cast<std::size_t>(k)]; }
 
@@ -254,7 +254,7 @@ void LoadedNetworkWriter::Run() {
     }
     CopyHeader();
     // 14. Intersection delays on the first pass, and on every update after averaging.
-    if (Clear() && (averaging_ != nullptr || FirstPass())) {
+    if (Clear() && (averaging_ != nullptr || FirstPass(ctx_))) {
         services.ComputeIntersectionDelays(ctx_, interval_, freeFlow_, perturbation_);
     }
     // 15-16. Nodes, links and the rest.

@@ -11,6 +11,7 @@
 #include "model/context.h"
 #include "model/messages.h"
 #include "model/network_files.h"
+#include "model/pass_count.h"
 #include "model/text_format.h"
 #include "run/main_sequence.h"
 #include "run/project_paths.h"
@@ -333,7 +334,7 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
     }
     // Loaded volumes into the base volumes when no equilibrium passes follow, and the
     // averaged volumes on the last pass.
-    const bool accumulate = averaging_ != nullptr ? ctx_.run.RemainingPasses == 0 : p.EquilibriumIter == 0;
+    const bool accumulate = averaging_ != nullptr ? PassesDone(ctx_) : p.EquilibriumIter == 0;
     if (accumulate && (p.AccumulateBase == 'A' || p.AccumulateBase == 'M')) {
         for (int d = 0; d < directions; ++d) {
             double& base = Value(oneWay ? 4 : 5 + d);

@@ -7,6 +7,7 @@
 #include "model/context.h"
 #include "model/messages.h"
 #include "model/network_files.h"
+#include "model/pass_count.h"
 #include "model/step_guard.h"
 #include "model/text_format.h"
 #include "model/work_file_fields.h"
@@ -207,7 +208,7 @@ void AddBaseVolumes(Context& ctx) {
 
 void WriteMovementFiles(Context& ctx) {
     if (ctx.Stopped()) return;
-    const bool first = ctx.params.EquilibriumIter == ctx.run.RemainingPasses;
+    const bool first = FirstPass(ctx);
     const LeftsArray& nodes = ctx.model.NodeApproaches;
     for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
         std::string out;

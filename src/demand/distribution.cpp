@@ -22,6 +22,7 @@
 #include "model/history.h"
 #include "model/messages.h"
 #include "model/network_files.h"
+#include "model/pass_count.h"
 #include "model/step_guard.h"
 #include "model/text_format.h"
 #include "platform/text_reader.h"
@@ -59,7 +60,7 @@ void ReadTransitSplits(Context& ctx, std::vector<TransitSplit>& splits) {
         s.ValueB = values[10];
         in.ReadLn();
     }
-    if (ctx.params.Intermediate == 'N' && ctx.run.RemainingPasses == 0) DeleteAtRunEnd(ctx, path);
+    if (ctx.params.Intermediate == 'N' && PassesDone(ctx)) DeleteAtRunEnd(ctx, path);
 }
 
 // The trip-length percentages of purpose p, its average length and the spin-up sums.

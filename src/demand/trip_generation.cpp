@@ -17,6 +17,7 @@
 #include "model/context.h"
 #include "model/history.h"
 #include "model/network_files.h"
+#include "model/pass_count.h"
 #include "model/skim_tables.h"
 #include "model/step_guard.h"
 #include "model/text_format.h"
@@ -120,7 +121,7 @@ bool TripGeneration::ReadZoneInputs() {
         for (int k = 0; k <= ctx_.run.ThreadCount; ++k) {
             Consumed(TempFolder(ctx_), "HTimes" + std::to_string(k) + ".tmp", true);
         }
-        Consumed(TempFolder(ctx_), "TTimes.tmp", ctx_.run.TransitModelled && ctx_.run.RemainingPasses == 0);
+        Consumed(TempFolder(ctx_), "TTimes.tmp", ctx_.run.TransitModelled && PassesDone(ctx_));
     }
     if (!Clear()) return false;
     ReadTagLinks(ctx_, inputs_);

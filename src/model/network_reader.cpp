@@ -18,6 +18,7 @@
 #include "model/network_files.h"
 #include "model/network_format.h"
 #include "model/network_link_rules.h"
+#include "model/pass_count.h"
 #include "model/text_format.h"
 
 namespace kez {
@@ -540,7 +541,7 @@ bool NetworkReader::ProcessNode(int n, int type, int valueCount) {
 
 bool NetworkReader::ReadLinkSection() {
     std::string failed;
-    const bool firstPass = ctx_.params.EquilibriumIter == ctx_.run.RemainingPasses;
+    const bool firstPass = FirstPass(ctx_);
     if (!linkFiles_.Open(ctx_, firstPass, failed)) {
         FailWriting(failed, errno);
         return false;

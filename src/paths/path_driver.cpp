@@ -9,6 +9,7 @@
 #include "model/messages.h"
 #include "model/network_files.h"
 #include "model/network_written.h"
+#include "model/pass_count.h"
 #include "model/step_guard.h"
 #include "model/text_format.h"
 #include "paths/path_files.h"
@@ -109,7 +110,7 @@ void BuildAll(Context& ctx) {
             net.NetworkLinks[At(l)].FreeTimeAB = 0;
             net.NetworkLinks[At(l)].FreeTimeBA = 0;
         }
-        if (run.RemainingPasses != p.EquilibriumIter) ReadFreeFlowNetwork(ctx, run.DynamicRun ? run.CurrentInterval : 0);
+        if (LaterPass(ctx)) ReadFreeFlowNetwork(ctx, run.DynamicRun ? run.CurrentInterval : 0);
         if (ctx.Stopped()) return;
     }
 
@@ -212,7 +213,7 @@ void BuildClassPaths(Context& ctx, int vehicleClass) {
     const ParameterStore& p = ctx.params;
     const NetworkState& net = ctx.model.network;
     if (net.SeedTagFound && !FindSeedZone(ctx)) return;
-    const bool firstPass = ctx.run.RemainingPasses == p.EquilibriumIter;
+    const bool firstPass = FirstPass(ctx);
     const bool penalties = p.AddPenalty == 'Y' || (p.LeftTurnPenalties == 'Y' && !firstPass);
     ClearTurnPenalties(ctx);
     if (penalties) LoadTurnPenalties(ctx);

@@ -5,6 +5,7 @@
 
 #include "model/messages.h"
 #include "model/network_files.h"
+#include "model/pass_count.h"
 #include "model/step_guard.h"
 
 namespace kez {
@@ -54,7 +55,7 @@ bool PenaltyFiles(Context& ctx, std::vector<std::pair<std::string, int>>& files)
     const ParameterStore& p = ctx.params;
     const RunState& run = ctx.run;
     const std::string temp = TempFolder(ctx);
-    const bool firstPass = run.RemainingPasses == p.EquilibriumIter;
+    const bool firstPass = FirstPass(ctx);
     auto each = [&](const std::string& stem) {
         for (int n = 1; n <= run.IntervalCount; ++n) {
             const std::string path = ctx.files.Resolve(temp, stem + std::to_string(n) + ".tmp");

@@ -9,6 +9,7 @@
 #include "model/context.h"
 #include "model/mode_labels.h"
 #include "model/od_rows.h"
+#include "model/pass_count.h"
 #include "model/step_guard.h"
 #include "model/text_format.h"
 #include "reports/report_files.h"
@@ -368,7 +369,7 @@ void MergeIntervalOutputs(Context& ctx) {
         if (!ctx.Stopped()) GuardStep(ctx, merge);
     };
     step([&] { MergeMOEReports(ctx); });
-    if (p.AverageTable == 'Y' && run.RemainingPasses == 0 && p.EquilibriumIter != 0) step([&] { MergeTableFiles(ctx); });
+    if (p.AverageTable == 'Y' && PassesDone(ctx) && p.EquilibriumIter != 0) step([&] { MergeTableFiles(ctx); });
     if (p.LabelFiles == 'N') return;
     if (p.LinkVols == 'Y') step([&] { MergeLinkVolumeTables(ctx, "LinkVols"); });
     if (run.SelectZonesPresent) step([&] { MergeLinkVolumeTables(ctx, "SelZones"); });

@@ -10,6 +10,7 @@
 #include "model/context.h"
 #include "model/history.h"
 #include "model/messages.h"
+#include "model/pass_count.h"
 #include "model/step_guard.h"
 #include "model/text_format.h"
 #include "run/pass_steps.h"
@@ -44,7 +45,7 @@ public:
           pass_(ctx.run.pass),
           intervals_(ctx.run.DynamicRun),
           ci_(ctx.run.CurrentInterval),
-          firstPass_(ctx.run.RemainingPasses == ctx.params.EquilibriumIter),
+          firstPass_(FirstPass(ctx)),
           lastInterval_(ctx.run.CurrentInterval == ctx.run.IntervalCount),
           noPass_(ctx.params.EquilibriumIter == 0) {}
 
@@ -639,7 +640,7 @@ void ReleaseClassVolumes(Context& ctx) {
 
 void RunModelPassWith(Context& ctx, const PassSteps& steps) {
     const char kind = ctx.params.IntervalAddVTrips;
-    const bool firstCall = ctx.run.RemainingPasses == ctx.params.EquilibriumIter && ctx.run.CurrentInterval <= 1;
+    const bool firstCall = FirstPass(ctx) && ctx.run.CurrentInterval <= 1;
     if (firstCall && kind != 'S' && kind != 'M' && kind != 'T') {
         AddHistoryLine(ctx, std::string("IntervalAddVTrips '") + kind + "' taken as 'S'.");
     }

@@ -8,6 +8,7 @@
 
 #include "model/context.h"
 #include "model/history.h"
+#include "model/pass_count.h"
 #include "run/pass_steps.h"
 #include "run/project_paths.h"
 #include "run/run_end_files.h"
@@ -128,7 +129,7 @@ void Prepare(Context& ctx, const PassSteps& s, bool intervals) {
         ReleaseZoneNodeIndex(ctx);
         return;
     }
-    const bool firstPass = run.RemainingPasses == p.EquilibriumIter;
+    const bool firstPass = FirstPass(ctx);
     const bool firstInterval = !intervals || run.CurrentInterval == 1;
 
     s.ReadNetworkFile(ctx);
