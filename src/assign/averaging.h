@@ -31,10 +31,10 @@ namespace kez {
 // attribute replaced by work + w (new - work); it then takes the new file's name
 // and the two inputs are deleted. A missing, unreadable or shorter input stops the
 // run with a message naming the file and leaves both inputs as they were.
-// For a vehicle class (2..10) the averaged volumes also go to the interval-1 slot of
-// ClassVolumesAB/BA, and a class volume network ("ClassVols" stems) sums the class's
-// vehicle distance and clock-time differences. Class 0 fills nothing.
+// The averaged volumes also go to `classVolumes` when given (LinkCount + 1 values by
+// direction), and for a vehicle class (2..10) a class volume network ("ClassVols"
+// stems) sums the class's vehicle distance and clock-time differences.
 void AverageNetworkFile(Context& ctx, const std::string& stem, const std::string& workStem, int vehicleClass,
-                        int interval, double w);
+                        int interval, double w, DirectedLinkVolumes* classVolumes = nullptr);
 
 }  // namespace kez

@@ -220,8 +220,12 @@ void LoadedNetworkWriter::Run() {
         return;
     }
     // 7-10. Class shares, intersection records, perturbation, heavy-vehicle blend. The
-    // averaged class volumes stand in the slot of interval 1.
-    ComputeLinkClassShares(ctx_, averaging_ != nullptr ? 1 : interval_);
+    // network update takes the shares from the averaged class volumes.
+    if (averaging_ != nullptr) {
+        ComputeLinkClassShares(ctx_, averaging_->classVolumes);
+    } else {
+        ComputeLinkClassShares(ctx_, interval_);
+    }
     // The main update blends the movement files once; every update builds its
     // intersection records from the averaged movements.
     if (averaging_ != nullptr && Ordinary() && !AverageMovementFiles(ctx_, interval_, averaging_->w)) {

@@ -41,11 +41,15 @@ int IntervalOf(double x) {
 
 double LoadedNetworkWriter::Volume(int direction) const { return ClassVolume(1, direction); }
 
-// The averaged class volumes stand in the slot of interval 1.
+// The network update reads the averaged class volumes, the loaded network those of its interval.
 double LoadedNetworkWriter::ClassVolume(int vehicleClass, int direction) const {
+    if (averaging_ != nullptr) {
+        const LinkVolumes& v =
+            averaging_->classVolumes[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(direction)];
+        return static_cast<std::size_t>(link_) < v.size() ? v[static_cast<std::size_t>(link_)] : 0.0;
+    }
     const ClassVolumeBlocks& blocks = direction == 0 ? ctx_.run.pass.ClassVolumesAB : ctx_.run.pass.ClassVolumesBA;
-    const int slot = averaging_ != nullptr ? 1 : interval_;
-    const double* v = blocks[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(slot)];
+    const double* v = blocks[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(interval_)];
     return v != nullptr ? v[link_] : 0.0;
 }
 

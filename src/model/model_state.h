@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "demand/demand_state.h"
+#include "model/class_volumes.h"
 #include "model/emission_state.h"
 #include "model/network_state.h"
 #include "model/od_rows.h"
@@ -35,10 +36,6 @@ enum class ThruLeft : std::uint8_t { Thru, Left };
 
 // A zones x zones table of Single, used from index 1 (origin, then destination).
 using TripTableArray = std::vector<std::vector<float>>;
-
-// Per class 1..10 and interval 1..255 a block of LinkCount + 1 Doubles taken
-// from RunDestroyList (nullptr while not allocated); the registry owns the blocks.
-using ClassVolumeBlocks = std::array<std::array<double*, 256>, 11>;
 
 // Trip ends of one zone, one value per TripPurpose.
 struct PsRecord {
