@@ -74,10 +74,10 @@ struct GridProject {
     void Load(double ab0, double ba0) {
         kez::Context& ctx = project.ctx;
         const auto links = static_cast<std::size_t>(ctx.model.network.LinkCount + 1);
-        double*& ab = ctx.run.pass.ClassVolumesAB[1][1];
-        double*& ba = ctx.run.pass.ClassVolumesBA[1][1];
-        if (ab == nullptr) ab = ctx.run.RunDestroyList.AllocZeroed<double>(links);
-        if (ba == nullptr) ba = ctx.run.RunDestroyList.AllocZeroed<double>(links);
+        double* ab = ctx.run.pass.ClassVolumesAB[1][1];
+        double* ba = ctx.run.pass.ClassVolumesBA[1][1];
+        if (ab == nullptr) ab = ctx.run.pass.ClassVolumesAB.Take(1, 1, links).data();
+        if (ba == nullptr) ba = ctx.run.pass.ClassVolumesBA.Take(1, 1, links).data();
         for (std::size_t l = 1; l < links; ++l) {
             ab[l] = ab0 + static_cast<double>(l % 900);
             ba[l] = ba0 + static_cast<double>(l % 700);

@@ -43,8 +43,8 @@ struct GridProject {
         p.CountRange.fill(400000);
         ctx.run.pass.IntervalHourFactors.fill(1.0);
         const auto links = static_cast<std::size_t>(ctx.model.network.LinkCount + 1);
-        double* ab = ctx.run.pass.ClassVolumesAB[1][1] = ctx.run.RunDestroyList.AllocZeroed<double>(links);
-        double* ba = ctx.run.pass.ClassVolumesBA[1][1] = ctx.run.RunDestroyList.AllocZeroed<double>(links);
+        double* ab = ctx.run.pass.ClassVolumesAB.Take(1, 1, links).data();
+        double* ba = ctx.run.pass.ClassVolumesBA.Take(1, 1, links).data();
         for (std::size_t l = 1; l < links; ++l) {
             ab[l] = 400.0 + static_cast<double>(l % 900);
             ba[l] = 300.0 + static_cast<double>(l % 700);

@@ -8,6 +8,7 @@
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
+#include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/tables/add_files_text.h"
 #include "model/tables/work_file_fields.h"
@@ -208,7 +209,7 @@ void AddBaseVolumes(Context& ctx) {
 
 void WriteMovementFiles(Context& ctx) {
     if (ctx.Stopped()) return;
-    const bool first = ctx.params.EquilibriumIter == ctx.run.RemainingPasses;
+    const bool first = FirstPass(ctx);
     const LeftsArray& nodes = ctx.model.NodeApproaches;
     for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
         std::string out;

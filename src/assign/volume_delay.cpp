@@ -5,6 +5,7 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/pass_count.h"
 
 namespace kez {
 
@@ -58,7 +59,7 @@ double DirectionTime(Context& ctx, const TimingCall& call, const DirectionLoad& 
     const double heavy = classOne * load.hvProportion + load.classVolume * load.classHVShare;
     const double e = HeavyVehicleEquivalent(ctx, load, classOne, heavy);
     const double share = volume > 0 ? heavy / volume : 0.0;
-    if (averaged || p.EquilibriumIter == ctx.run.RemainingPasses) ApproachDelay(ctx, load, delay, extraDelay);
+    if (averaged || FirstPass(ctx)) ApproachDelay(ctx, load, delay, extraDelay);
     double capacity = load.capacity;
     if (load.firstInterval <= call.interval && call.interval <= load.lastInterval &&
         ctx.model.network.CapacityChangePresent && ctx.run.DynamicRun && capacity > -load.capacityChange) {

@@ -2,7 +2,6 @@
 // grows and shrinks by 100 entries, as the run's reports of the registry show it.
 #include "model/destroy_list.h"
 
-#include <algorithm>
 #include <new>
 
 #include "model/model_state.h"
@@ -45,33 +44,9 @@ void* TDestroyList::DeAlloc(void* p) {
 
 void TDestroyList::NodeLinkData(ModelState& model) { model.network.ReleaseNodesAndLinks(); }
 
-void TDestroyList::TNodeLinkData(ModelState& model) {
-    TransitTables& t = model.transit;
-    if (t.TransitNodes != nullptr) {
-        for (int k = 1; k <= t.TransitNodeCount && k < kTransitNodeEntries; ++k) {
-            ::operator delete(t.TransitNodes[k]);
-            t.TransitNodes[k] = nullptr;
-        }
-    }
-    if (t.TransitLinks[1] != nullptr) {
-        const int last = std::min(t.TransitLinkCount, kTransitLinkPages * kTransitLinksPerPage);
-        for (int k = 1; k <= last; ++k) {
-            if (t.TransitLinks[TransitLinkPage(k)] == nullptr) break;  // pages are taken in order
-            void*& record = t.TransitLinkRecord(k);
-            ::operator delete(record);
-            record = nullptr;
-        }
-    }
-}
-
 void TDestroyList::ReleaseAll(ModelState& model) {
     NodeLinkData(model);
-    TNodeLinkData(model);
     TripTableArray().swap(model.TripTable);
-    // The transit tables and pages are registered blocks: they go with the rest.
-    TransitTables& t = model.transit;
-    t.TransitNodes = nullptr;
-    t.TransitLinks.fill(nullptr);
     entries_.clear();
     entries_.shrink_to_fit();
     currentMax_ = InitialSize;

@@ -1,7 +1,7 @@
 // The allocation registry: every large block a step takes goes through it, so
 // that a step that returns early (RunStopped) loses nothing. A step returns its
 // blocks with DeAlloc; ReleaseAll at the end of every project run frees what is
-// left, with the network records, the transit records and the trip table.
+// left, with the network records and the trip table.
 #pragma once
 
 #include <cstddef>
@@ -47,10 +47,7 @@ public:
 
     // Release the highway node and link tables (their counts keep their values).
     void NodeLinkData(ModelState& model);
-    // Free the transit node and link records (not the tables and pages, which are
-    // registered blocks); each freed reference is cleared.
-    void TNodeLinkData(ModelState& model);
-    // End of a run: NodeLinkData, TNodeLinkData, the trip table, every registered block.
+    // End of a run: NodeLinkData, the trip table, every registered block.
     void ReleaseAll(ModelState& model);
 
     int Count() const { return static_cast<int>(entries_.size()); }

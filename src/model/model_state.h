@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/class_volumes.h"
 #include "model/emission_state.h"
 #include "model/network/network_state.h"
 #include "model/tables/od_rows.h"
@@ -34,10 +35,6 @@ enum class ThruLeft : std::uint8_t { Thru, Left };
 
 // A zones x zones table of Single, used from index 1 (origin, then destination).
 using TripTableArray = std::vector<std::vector<float>>;
-
-// Per class 1..10 and interval 1..255 a block of LinkCount + 1 Doubles taken
-// from RunDestroyList (nullptr while not allocated); the registry owns the blocks.
-using ClassVolumeBlocks = std::array<std::array<double*, 256>, 11>;
 
 // Trip ends of one zone, one value per TripPurpose.
 struct PsRecord {
@@ -160,33 +157,15 @@ struct QueueLengthItem {
 
 // ---- Transit tables ----
 
-// Transit link k (1-based) is slot TransitLinkSlot(k) of page TransitLinkPage(k).
-inline constexpr int kTransitLinksPerPage = 1080;
-inline constexpr int kTransitLinkPages = 400;
-inline constexpr int kTransitNodeEntries = 240000;
-inline constexpr int kTransitLinkRecordSize = 64;
-constexpr int TransitLinkPage(int K) { return (K - 1) / kTransitLinksPerPage + 1; }
-constexpr int TransitLinkSlot(int K) { return (K - 1) % kTransitLinksPerPage + 1; }
-
-// The transit step takes the node table and the link pages from RunDestroyList
-// (the registry owns them); each node and link record is a separate block that
-// the transit reader takes with NewTransitRecord and TDestroyList::TNodeLinkData frees.
+// The counts and header values of the transit network the transit step read.
 struct TransitTables {
-    void** TransitNodes = nullptr;  // kTransitNodeEntries references, used from 1
-    // Pages 1..400, each kTransitLinksPerPage references; slot s of a page is element s - 1.
-    std::array<void**, kTransitLinkPages + 1> TransitLinks{};
     int TransitNodeCount = 0;
     int TransitLinkCount = 0;
     // Header values of the transit network: service hours and the fare.
     double TransitStartHour = 0;
     double TransitEndHour = 0;
     double TransitFare = 0;
-
-    // Reference of transit link record K; its page must exist.
-    void*& TransitLinkRecord(int K) { return TransitLinks[TransitLinkPage(K)][TransitLinkSlot(K) - 1]; }
 };
-// A transit node or link record of `size` bytes (zeroed), freed by TNodeLinkData.
-void* NewTransitRecord(std::size_t size);
 
 // ---- The model state ----
 

@@ -1,12 +1,11 @@
 // The state one pass builds and the steps after it read: the added-time slots and
 // clock hour of the interval, the adjacency blocks of the prepared network, the
-// link tag codes and class volumes of the loading, and the names, factors and
+// link tag codes and class link volumes of the loading, and the names, factors and
 // flags that the main sequence sets for the demand and report steps.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
 #include "model/model_state.h"
@@ -29,9 +28,12 @@ struct PassState {
     // ---- Main sequence ----
     // One tag code per link (2 x LinkCount + 2 bytes from RunDestroyList), set by the loading.
     std::uint8_t* LinkTagCodes = nullptr;
-    ClassVolumeBlocks ClassVolumesAB{}, ClassVolumesBA{};
-    ClassVolumeBlocks SelectZoneVolumesAB{}, SelectZoneVolumesBA{};
-    ClassVolumeBlocks SelectLinkVolumesAB{}, SelectLinkVolumesBA{};
+    // The loaded link volumes of the pass by class and interval, A to B and B to A:
+    // of all trips, of the trips of the select zones and of the select links. Taken
+    // at interval 1 of the pass for every class in use, given back after the pass.
+    ClassVolumeBlocks ClassVolumesAB, ClassVolumesBA;
+    ClassVolumeBlocks SelectZoneVolumesAB, SelectZoneVolumesBA;
+    ClassVolumeBlocks SelectLinkVolumesAB, SelectLinkVolumesBA;
     bool ODFilesOpen = false;            // the demand step holds the OD files open
     std::array<bool, 8> ModeClassAssigned{};  // [mode 0..7]: a class carries the mode's trips
     std::array<std::string, 9> DefaultPurposeNames{};  // [1..8], at most 4 characters
@@ -51,10 +53,22 @@ struct PassState {
     void ForgetRegistryBlocks() {
         AdjacentLinks = AdjacentNodes = AdjacentRanks = nullptr;
         LinkTagCodes = nullptr;
-        for (ClassVolumeBlocks* table : {&ClassVolumesAB, &ClassVolumesBA, &SelectZoneVolumesAB, &SelectZoneVolumesBA,
-                                         &SelectLinkVolumesAB, &SelectLinkVolumesBA}) {
-            *table = ClassVolumeBlocks{};
+    }
+    // The six tables of link volumes above.
+    std::array<ClassVolumeBlocks*, 6> VolumeTables() {
+        return {&ClassVolumesAB, &ClassVolumesBA, &SelectZoneVolumesAB, &SelectZoneVolumesBA, &SelectLinkVolumesAB,
+                &SelectLinkVolumesBA};
+    }
+    // True while the pass holds link volumes of some class.
+    bool HoldsClassVolumes() {
+        for (const ClassVolumeBlocks* table : VolumeTables()) {
+            if (table->Holds()) return true;
         }
+        return false;
+    }
+    // Every table of link volumes gives its volumes back.
+    void ReleaseClassVolumes() {
+        for (ClassVolumeBlocks* table : VolumeTables()) table->Release();
     }
 };
 

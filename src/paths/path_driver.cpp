@@ -9,6 +9,7 @@
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
 #include "model/network/network_written.h"
+#include "model/pass_count.h"
 #include "model/progress.h"
 #include "model/run_workers.h"
 #include "model/text/text_format.h"
@@ -110,7 +111,7 @@ void BuildAll(Context& ctx) {
             net.NetworkLinks[At(l)].FreeTimeAB = 0;
             net.NetworkLinks[At(l)].FreeTimeBA = 0;
         }
-        if (run.RemainingPasses != p.EquilibriumIter) ReadFreeFlowNetwork(ctx, run.DynamicRun ? run.CurrentInterval : 0);
+        if (LaterPass(ctx)) ReadFreeFlowNetwork(ctx, run.DynamicRun ? run.CurrentInterval : 0);
         if (ctx.Stopped()) return;
     }
 
@@ -205,7 +206,7 @@ void BuildClassPaths(Context& ctx, int vehicleClass) {
     const ParameterStore& p = ctx.params;
     const NetworkState& net = ctx.model.network;
     if (net.SeedTagFound && !FindSeedZone(ctx)) return;
-    const bool firstPass = ctx.run.RemainingPasses == p.EquilibriumIter;
+    const bool firstPass = FirstPass(ctx);
     const bool penalties = p.AddPenalty == 'Y' || (p.LeftTurnPenalties == 'Y' && !firstPass);
     ClearTurnPenalties(ctx);
     if (penalties) LoadTurnPenalties(ctx);

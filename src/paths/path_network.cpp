@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/context.h"
+#include "model/pass_count.h"
 #include "paths/path_state.h"
 #include "paths/prepared_network.h"
 
@@ -80,7 +81,7 @@ PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass) {
     n.ExtraTimeSlots = run.pass.ExtraTimeSlots;
     n.LinkTimeSlots = std::max(net.LinkTimeSlots, 1);
     n.Reliable = p.ReliabilityImpedance == 'Y' && p.Signalized94 == '7' && (p.Someway94 == '0' || p.Someway94 == '7');
-    n.FirstPass = run.RemainingPasses == p.EquilibriumIter;
+    n.FirstPass = FirstPass(ctx);
     n.ReliabilityIterations = p.ReliabilityIterations;
     n.ReliabilityWeight = p.ReliabilityWeight;
     n.ReliabilityConstant = p.ReliabilityConstant;

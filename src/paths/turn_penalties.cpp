@@ -6,6 +6,7 @@
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
+#include "model/pass_count.h"
 #include "paths/network_prep_state.h"
 
 namespace kez {
@@ -55,7 +56,7 @@ bool PenaltyFiles(Context& ctx, std::vector<std::pair<std::string, int>>& files)
     const ParameterStore& p = ctx.params;
     const RunState& run = ctx.run;
     const std::string temp = TempFolder(ctx);
-    const bool firstPass = run.RemainingPasses == p.EquilibriumIter;
+    const bool firstPass = FirstPass(ctx);
     auto each = [&](const std::string& stem) {
         for (int n = 1; n <= run.IntervalCount; ++n) {
             const std::string path = ctx.files.Resolve(temp, stem + std::to_string(n) + ".tmp");

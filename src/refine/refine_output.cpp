@@ -4,6 +4,7 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/tables/labelled_table.h"
 #include "model/text/text_format.h"
@@ -147,7 +148,7 @@ bool RefinedTableWriter::Start() {
     zones_ = ctx_.model.network.NetworkZoneCount;
     smoothing_ = ctx_.run.RemainingPasses > 0;
     hasPrevious_ = ctx_.run.AddATripsExists[static_cast<std::size_t>(t_ > 0 ? t_ : 1)];
-    r_ = 1.0 / (p.EquilibriumIter - ctx_.run.RemainingPasses + 2);
+    r_ = 1.0 / (PassesBefore(ctx_) + 2);
     std::string labels;
     if (!ReadTableLabels(ctx_, zones_, labels)) return false;
     std::string endOfRows = "END OF ROWS";

@@ -8,6 +8,7 @@
 
 #include "model/context.h"
 #include "model/messages/step_guard.h"
+#include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/tables/mode_labels.h"
 #include "model/tables/od_rows.h"
@@ -368,7 +369,7 @@ void MergeIntervalOutputs(Context& ctx) {
         if (!ctx.Stopped()) GuardStep(ctx, merge);
     };
     step([&] { MergeMOEReports(ctx); });
-    if (p.AverageTable == 'Y' && run.RemainingPasses == 0 && p.EquilibriumIter != 0) step([&] { MergeTableFiles(ctx); });
+    if (p.AverageTable == 'Y' && PassesDone(ctx) && p.EquilibriumIter != 0) step([&] { MergeTableFiles(ctx); });
     if (p.LabelFiles == 'N') return;
     if (p.LinkVols == 'Y') step([&] { MergeLinkVolumeTables(ctx, "LinkVols"); });
     if (run.SelectZonesPresent) step([&] { MergeLinkVolumeTables(ctx, "SelZones"); });

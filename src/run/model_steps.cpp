@@ -29,11 +29,14 @@ void SizeNodeApproaches(Context& ctx) {
 
 void ClearQueueLengthList(Context& ctx) { std::vector<QueueLengthItem>().swap(ctx.model.QueueLengthList); }
 
-// What a stopped pass did not give back goes with ReleaseAll; the pass state then
-// forgets the blocks it named, so that no later step or run reaches freed memory.
+// What a stopped pass did not give back (registry blocks or class link volumes)
+// goes with ReleaseAll; the pass state then forgets the blocks it named, so that no
+// later step or run reaches freed memory, and gives its link volumes back.
 void ReleaseRunMemory(Context& ctx) {
-    if (ctx.run.RunDestroyList.Count() > 0) ctx.run.RunDestroyList.ReleaseAll(ctx.model);
-    ctx.run.pass.ForgetRegistryBlocks();
+    PassState& pass = ctx.run.pass;
+    if (ctx.run.RunDestroyList.Count() > 0 || pass.HoldsClassVolumes()) ctx.run.RunDestroyList.ReleaseAll(ctx.model);
+    pass.ForgetRegistryBlocks();
+    pass.ReleaseClassVolumes();
 }
 
 void ClearNetworkTables(Context& ctx) {

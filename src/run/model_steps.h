@@ -29,10 +29,10 @@ struct ModelSteps {
 
     // Run-wide tables of the drivers.
     Step SizeNodeApproaches;    // NodeApproaches to NodeCount + 1 entries
-    Step ReleaseClassVolumes;   // per-class and select volume blocks back to the registry
+    Step ReleaseClassVolumes;   // the pass gives its per-class and select link volumes back
     Step CreateQueueLengthList;
     Step FreeQueueLengthList;   // its items, then the list
-    Step ReleaseRunMemory;      // RunDestroyList.ReleaseAll when it still holds blocks; the pass forgets them
+    Step ReleaseRunMemory;      // ReleaseAll when blocks or class volumes are left; the pass forgets them
     Step ClearNetworkTables;    // Intersections, NodeApproaches and NetworkLinks emptied
 
     // Steps of the other subsystems.

@@ -22,8 +22,7 @@ struct Fixture {
     // Class c's volume on link 1 in interval 2, A to B (B to A twice as much).
     void Volume(int c, double v) {
         for (auto* blocks : {&ctx.run.pass.ClassVolumesAB, &ctx.run.pass.ClassVolumesBA}) {
-            auto& block = blocks->at(static_cast<std::size_t>(c))[2];
-            block = ctx.run.RunDestroyList.AllocZeroed<double>(3);
+            LinkVolumes& block = blocks->Take(static_cast<std::size_t>(c), 2, 3);
             block[1] = blocks == &ctx.run.pass.ClassVolumesAB ? v : 2 * v;
         }
     }

@@ -1,7 +1,7 @@
 // The allocation registry: every block freed exactly once, DeAlloc's answers,
 // the order of the entries, ReleaseAll after a stopped step, the release of the
-// highway and transit records. This executable counts the frees of the blocks
-// it watches by replacing the global operator delete.
+// highway records. This executable counts the frees of the blocks it watches by
+// replacing the global operator delete.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -179,55 +179,6 @@ TEST_F(Registry, NodeLinkDataTwiceDoesNothingTheSecondTime) {
     list.NodeLinkData(ctx.model);
     EXPECT_TRUE(ctx.model.network.NetworkNodes.empty());
     EXPECT_TRUE(ctx.model.network.NetworkLinks.empty());
-}
-
-TEST_F(Registry, TransitRecordsAreFreedOnceAndTheirPagesGoWithReleaseAll) {
-    TransitTables& t = ctx.model.transit;
-    t.TransitNodes = list.AllocZeroed<void*>(kTransitNodeEntries);
-    const int nodeTable = Watch(t.TransitNodes);
-    std::vector<int> records;
-    for (int k = 1; k <= 3; ++k) {
-        t.TransitNodes[k] = NewTransitRecord(48);
-        records.push_back(Watch(t.TransitNodes[k]));
-    }
-    t.TransitNodeCount = 3;
-    const int links = kTransitLinksPerPage + 5;  // two pages
-    std::vector<int> pages;
-    for (int k = 1; k <= links; ++k) {
-        if (TransitLinkSlot(k) == 1) {
-            t.TransitLinks[TransitLinkPage(k)] = list.AllocZeroed<void*>(kTransitLinksPerPage);
-            pages.push_back(Watch(t.TransitLinks[TransitLinkPage(k)]));
-        }
-        t.TransitLinkRecord(k) = NewTransitRecord(kTransitLinkRecordSize);
-        if (k % 100 == 1) records.push_back(Watch(t.TransitLinkRecord(k)));
-    }
-    t.TransitLinkCount = links;
-    const int registered = list.Count();
-
-    list.TNodeLinkData(ctx.model);
-    for (int w : records) EXPECT_EQ(Frees(w), 1);
-    EXPECT_EQ(list.Count(), registered);  // the tables and pages stay registered
-    EXPECT_EQ(Frees(nodeTable), 0);
-    EXPECT_EQ(t.TransitLinkRecord(links), nullptr);
-
-    list.ReleaseAll(ctx.model);
-    for (int w : records) EXPECT_EQ(Frees(w), 1);
-    EXPECT_EQ(Frees(nodeTable), 1);
-    for (int w : pages) EXPECT_EQ(Frees(w), 1);
-    EXPECT_EQ(t.TransitNodes, nullptr);
-    EXPECT_EQ(t.TransitLinks[1], nullptr);
-}
-
-TEST(TransitPages, PageAndSlotOfALink) {
-    struct Case {
-        int k, page, slot;
-    };
-    const Case cases[] = {{1, 1, 1}, {1080, 1, 1080}, {1081, 2, 1}, {2160, 2, 1080}, {432000, 400, 1080}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.k);
-        EXPECT_EQ(TransitLinkPage(c.k), c.page);
-        EXPECT_EQ(TransitLinkSlot(c.k), c.slot);
-    }
 }
 
 }  // namespace

@@ -93,8 +93,10 @@ void LoadedProject::Write(const std::string& name, const std::string& text) {
 void LoadedProject::SetVolume(int link, double ab, double ba, int vehicleClass, int interval) {
     const auto size = static_cast<std::size_t>(ctx.model.network.LinkCount + 1);
     for (auto [blocks, v] : {std::pair{&ctx.run.pass.ClassVolumesAB, ab}, std::pair{&ctx.run.pass.ClassVolumesBA, ba}}) {
-        double*& block = (*blocks)[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(interval)];
-        if (block == nullptr) block = ctx.run.RunDestroyList.AllocZeroed<double>(size);
+        const auto c = static_cast<std::size_t>(vehicleClass);
+        const auto n = static_cast<std::size_t>(interval);
+        double* block = (*blocks)[c][n];
+        if (block == nullptr) block = blocks->Take(c, n, size).data();
         block[link] = v;
     }
 }

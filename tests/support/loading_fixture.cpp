@@ -83,17 +83,10 @@ void LoadProject::AllocateTables() {
     const auto zones = At(net.ZoneCount + 1);
     ctx.model.TripTable.assign(zones, std::vector<float>(zones, 0.0f));
     ctx.model.ZoneSelected.assign(zones, false);
-    storage_.clear();
-    storage_.reserve(10 * 255 * 6);
     PassState& pass = ctx.run.pass;
     for (int c = 1; c <= 10; ++c) {
         for (int s = 1; s <= ctx.run.IntervalCount; ++s) {
-            for (ClassVolumeBlocks* t : {&pass.ClassVolumesAB, &pass.ClassVolumesBA, &pass.SelectZoneVolumesAB,
-                                         &pass.SelectZoneVolumesBA, &pass.SelectLinkVolumesAB,
-                                         &pass.SelectLinkVolumesBA}) {
-                storage_.emplace_back(At(net.LinkCount + 1), 0.0);
-                (*t)[At(c)][At(s)] = storage_.back().data();
-            }
+            for (ClassVolumeBlocks* t : pass.VolumeTables()) t->Take(At(c), At(s), At(net.LinkCount + 1));
         }
     }
 }

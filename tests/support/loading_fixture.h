@@ -53,9 +53,6 @@ public:
     double SelectLinkVolume(int vehicleClass, int slice, int link, int direction) const;
     // "LinkLabl.txt" with the given labels (every other link without a label).
     void Labels(const std::map<int, std::string>& labels);
-
-private:
-    std::vector<std::vector<double>> storage_;
 };
 
 }  // namespace kez::fixture

@@ -14,6 +14,7 @@
 #include "assign/network/loaded_network_state.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/pass_count.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
 
@@ -31,39 +32,10 @@ constexpr std::uint16_t kUpdatingMovements = 25;
 constexpr std::uint16_t kUpdatingSelectLinks = 26;
 constexpr std::uint16_t kUpdatingTable = 27;
 
-// The interval-1 class volume slots of the lettered classes for one call.
-class ClassVolumeSlots {
-public:
-    explicit ClassVolumeSlots(Context& ctx) : ctx_(ctx) {
-        const auto size = static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0) + 1);
-        for (int c = 2; c <= 10; ++c) {
-            if (!ClassInUse(ctx.params, c)) continue;
-            for (ClassVolumeBlocks* blocks : {&ctx.run.pass.ClassVolumesAB, &ctx.run.pass.ClassVolumesBA}) {
-                double*& slot = (*blocks)[static_cast<std::size_t>(c)][1];
-                slot = ctx.run.RunDestroyList.DeAlloc(slot);
-                slot = ctx.run.RunDestroyList.AllocZeroed<double>(size);
-            }
-        }
-    }
-    ~ClassVolumeSlots() {
-        for (int c = 2; c <= 10; ++c) {
-            for (ClassVolumeBlocks* blocks : {&ctx_.run.pass.ClassVolumesAB, &ctx_.run.pass.ClassVolumesBA}) {
-                double*& slot = (*blocks)[static_cast<std::size_t>(c)][1];
-                slot = ctx_.run.RunDestroyList.DeAlloc(slot);
-            }
-        }
-    }
-    ClassVolumeSlots(const ClassVolumeSlots&) = delete;
-    ClassVolumeSlots& operator=(const ClassVolumeSlots&) = delete;
-
-private:
-    Context& ctx_;
-};
-
 }  // namespace
 
 int CountPassesDone(Context& ctx) {
-    const int n = ctx.params.EquilibriumIter - ctx.run.RemainingPasses;
+    const int n = PassesBefore(ctx);
     if (ctx.params.Output == 'N') ShowFatalErrorById(ctx, kOutputNotCreated, 0, 0);
     return n;
 }
@@ -80,9 +52,12 @@ void AverageVolumes(Context& ctx, int interval) {
     AveragingFrame frame;
     frame.interval = interval;
     SizeAveragingArrays(ctx, frame);
-    // The averaged class volumes of the lettered classes stand in the slot of interval
-    // 1 for this call, and are returned at its end.
-    ClassVolumeSlots classVolumes(ctx);
+    // The averaged volumes of the lettered classes, zero until their networks are averaged.
+    const auto links = static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0) + 1);
+    for (int c = 2; c <= 10; ++c) {
+        if (!ClassInUse(p, c)) continue;
+        for (LinkVolumes& direction : frame.classVolumes[static_cast<std::size_t>(c)]) direction.assign(links, 0.0);
+    }
     if (ctx.Stopped()) return;
     frame.n = CountPassesDone(ctx);
     if (ctx.Stopped()) return;
@@ -115,7 +90,8 @@ void AverageVolumes(Context& ctx, int interval) {
     for (int c = 2; c <= 10 && !ctx.Stopped(); ++c) {
         if (!ClassInUse(p, c)) continue;
         const std::string L = ClassLetterOf(p, c);
-        AverageNetworkFile(ctx, "ClassVols" + L, "WorkClass" + L, c, interval, frame.w);
+        AverageNetworkFile(ctx, "ClassVols" + L, "WorkClass" + L, c, interval, frame.w,
+                           &frame.classVolumes[static_cast<std::size_t>(c)]);
         if (selectLinks && !ctx.Stopped()) AverageNetworkFile(ctx, "Select" + L, "WorkSelect" + L, 0, interval, frame.w);
         if (selectZones && !ctx.Stopped()) {
             AverageNetworkFile(ctx, "SelZones" + L, "WorkSelZones" + L, 0, interval, frame.w);

@@ -10,8 +10,8 @@
 
 namespace kez {
 
-// Passes done when the averaging of the current pass runs: EquilibriumIter -
-// RemainingPasses (the early last pass takes n = EquilibriumIter). Stops the run
+// Passes done when the averaging of the current pass runs: PassesBefore (the
+// early last pass takes n = EquilibriumIter). Stops the run
 // with message 1 when the loaded network is not written (Output 'N').
 int CountPassesDone(Context& ctx);
 // The weight of pass n: (n + 1)^-exponent, or nothing when exponent x ln(n + 1)
@@ -31,10 +31,10 @@ namespace kez {
 // attribute replaced by work + w (new - work); it then takes the new file's name
 // and the two inputs are deleted. A missing, unreadable or shorter input stops the
 // run with a message naming the file and leaves both inputs as they were.
-// For a vehicle class (2..10) the averaged volumes also go to the interval-1 slot of
-// ClassVolumesAB/BA, and a class volume network ("ClassVols" stems) sums the class's
-// vehicle distance and clock-time differences. Class 0 fills nothing.
+// The averaged volumes also go to `classVolumes` when given (LinkCount + 1 values by
+// direction), and for a vehicle class (2..10) a class volume network ("ClassVols"
+// stems) sums the class's vehicle distance and clock-time differences.
 void AverageNetworkFile(Context& ctx, const std::string& stem, const std::string& workStem, int vehicleClass,
-                        int interval, double w);
+                        int interval, double w, DirectedLinkVolumes* classVolumes = nullptr);
 
 }  // namespace kez

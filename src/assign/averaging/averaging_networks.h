@@ -28,6 +28,10 @@ struct AveragingFrame {
     std::vector<unsigned char> workingType;
     // Intrazonal trips of zone z (1-based, zones in node order) of both networks.
     std::array<std::vector<double>, 2> zoneValues;
+    // The averaged link volumes of the lettered classes in use (2..10) by direction,
+    // zero until the averaging of their class volume networks fills them; the network
+    // update reads them for the emissions by class and the heavy-vehicle shares.
+    std::array<DirectedLinkVolumes, 11> classVolumes;
     // Sum of squared volume changes and the link directions averaged (main update).
     double squaredChange = 0;
     long long directions = 0;

@@ -11,6 +11,7 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
+#include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/tables/work_file_fields.h"
 #include "model/text/text_format.h"
@@ -20,8 +21,6 @@
 namespace kez {
 
 namespace {
-
-bool FirstPass(const Context& ctx) { return ctx.params.EquilibriumIter == ctx.run.RemainingPasses; }
 
 HourFactors CurrentFactors(const Context& ctx) {
     HourFactors f;

@@ -37,7 +37,7 @@ int VolumeCount(int type) {
 }
 
 // What the blend of a class volume network fills besides the file: the averaged
-// volumes of the class (interval-1 slot) and its vehicle distance and clock-time
+// volumes of the class (the averaging frame's) and its vehicle distance and clock-time
 // differences.
 struct ClassTargets {
     int vehicleClass = 0;
@@ -107,7 +107,7 @@ void AverageLink(Context& ctx, NetworkCopy& copy, const LinkRecordLine& r, int l
 }  // namespace
 
 void AverageNetworkFile(Context& ctx, const std::string& stem, const std::string& workStem, int vehicleClass,
-                        int interval, double w) {
+                        int interval, double w, DirectedLinkVolumes* classVolumes) {
     ClassTargets targets;
     targets.vehicleClass = vehicleClass;
     targets.classFile = vehicleClass >= 2 && stem.rfind("ClassVols", 0) == 0;
@@ -115,9 +115,11 @@ void AverageNetworkFile(Context& ctx, const std::string& stem, const std::string
         const auto vc = static_cast<std::size_t>(vehicleClass);
         ctx.model.emissions.ClassStreetVDT[vc] = ctx.model.emissions.ClassConnectorVDT[vc] = 0;
     }
-    if (vehicleClass > 0) {
-        targets.ab = ctx.run.pass.ClassVolumesAB[static_cast<std::size_t>(vehicleClass)][1];
-        targets.ba = ctx.run.pass.ClassVolumesBA[static_cast<std::size_t>(vehicleClass)][1];
+    if (classVolumes != nullptr) {
+        LinkVolumes& ab = (*classVolumes)[0];
+        LinkVolumes& ba = (*classVolumes)[1];
+        targets.ab = ab.empty() ? nullptr : ab.data();
+        targets.ba = ba.empty() ? nullptr : ba.data();
     }
     // The names resolve without regard to case: the pass writes "Select1.DTA" and the
     // start of the next pass moves it to "WorkSelect1.dta".

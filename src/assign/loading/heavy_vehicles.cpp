@@ -8,7 +8,12 @@
 
 namespace kez {
 
-void ComputeLinkClassShares(Context& ctx, int interval) {
+namespace {
+
+// The shares from the volumes of class c in direction d that volumesOf(c, d) gives
+// (LinkCount + 1 values, nullptr when the class has none).
+template <class VolumesOf>
+void ComputeShares(Context& ctx, const VolumesOf& volumesOf) {
     ModelState& m = ctx.model;
     const ParameterStore& p = ctx.params;
     const auto links = static_cast<std::size_t>(std::max(m.network.LinkCount, 0));
@@ -20,12 +25,11 @@ void ComputeLinkClassShares(Context& ctx, int interval) {
         std::fill(volume.begin(), volume.end(), 0.0);
         std::fill(share.begin(), share.end(), 0.0);
         std::fill(pce.begin(), pce.end(), 0.0);
-        const ClassVolumeBlocks& blocks = d == 0 ? ctx.run.pass.ClassVolumesAB : ctx.run.pass.ClassVolumesBA;
         for (std::size_t l = 1; l <= links && l < volume.size(); ++l) {
             double heavy = 0;
             for (int c = 2; c <= 10; ++c) {
                 if (!ClassInUse(p, c)) continue;
-                const double* v = blocks[static_cast<std::size_t>(c)][static_cast<std::size_t>(interval)];
+                const double* v = volumesOf(c, d);
                 const double vc = v != nullptr ? v[l] : 0.0;
                 const double prop = p.ClassHVProp[static_cast<std::size_t>(c)];
                 volume[l] += vc;
@@ -43,6 +47,23 @@ void ComputeLinkClassShares(Context& ctx, int interval) {
             }
         }
     }
+}
+
+}  // namespace
+
+void ComputeLinkClassShares(Context& ctx, int interval) {
+    const PassState& pass = ctx.run.pass;
+    ComputeShares(ctx, [&](int c, int d) {
+        const ClassVolumeBlocks& table = d == 0 ? pass.ClassVolumesAB : pass.ClassVolumesBA;
+        return table[static_cast<std::size_t>(c)][static_cast<std::size_t>(interval)];
+    });
+}
+
+void ComputeLinkClassShares(Context& ctx, const std::array<DirectedLinkVolumes, 11>& averaged) {
+    ComputeShares(ctx, [&](int c, int d) -> const double* {
+        const LinkVolumes& v = averaged[static_cast<std::size_t>(c)][static_cast<std::size_t>(d)];
+        return v.empty() ? nullptr : v.data();
+    });
 }
 
 void BlendLaneGroupHVShares(Context& ctx, int interval) {

@@ -3,6 +3,7 @@
 
 #include "model/context.h"
 #include "model/network/intersection_add.h"
+#include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/tables/table_conversion.h"
 
@@ -51,7 +52,7 @@ CascadeExportSteps::CascadeExportSteps()
 
 void ExportCascadeTables(Context& ctx, int interval, const CascadeExportSteps& steps) {
     const ParameterStore& p = ctx.params;
-    if (ctx.Stopped() || ctx.run.RemainingPasses != 0) return;
+    if (ctx.Stopped() || !PassesDone(ctx)) return;
     const bool intervals = ctx.run.DynamicRun;
     const int at = intervals ? interval : 0;
 

@@ -16,6 +16,7 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
+#include "model/pass_count.h"
 #include "model/tables/work_file_fields.h"
 
 namespace kez {
@@ -47,7 +48,6 @@ LoadedNetworkWriter::LoadedNetworkWriter(Context& ctx, int interval, bool freeFl
       links_(std::max(ctx.model.network.LinkCount, 0)),
       copy_(ctx) {}
 
-bool LoadedNetworkWriter::FirstPass() const { return ctx_.params.EquilibriumIter == ctx_.run.RemainingPasses; }
 bool LoadedNetworkWriter::Clear() const { return !ctx_.Stopped() && copy_.Ok(); }
 double& LoadedNetworkWriter::Value(int k) { return ctx_.model.network.AttributeValues[static_cast<std::size_t>(k)]; }
 
@@ -221,8 +221,12 @@ void LoadedNetworkWriter::Run() {
         return;
     }
     // 7-10. Class shares, intersection records, perturbation, heavy-vehicle blend. The
-    // averaged class volumes stand in the slot of interval 1.
-    ComputeLinkClassShares(ctx_, averaging_ != nullptr ? 1 : interval_);
+    // network update takes the shares from the averaged class volumes.
+    if (averaging_ != nullptr) {
+        ComputeLinkClassShares(ctx_, averaging_->classVolumes);
+    } else {
+        ComputeLinkClassShares(ctx_, interval_);
+    }
     // The main update blends the movement files once; every update builds its
     // intersection records from the averaged movements.
     if (averaging_ != nullptr && Ordinary() && !AverageMovementFiles(ctx_, interval_, averaging_->w)) {
@@ -255,7 +259,7 @@ void LoadedNetworkWriter::Run() {
     }
     CopyHeader();
     // 14. Intersection delays on the first pass, and on every update after averaging.
-    if (Clear() && (averaging_ != nullptr || FirstPass())) {
+    if (Clear() && (averaging_ != nullptr || FirstPass(ctx_))) {
         services.ComputeIntersectionDelays(ctx_, interval_, freeFlow_, perturbation_);
     }
     // 15-16. Nodes, links and the rest.

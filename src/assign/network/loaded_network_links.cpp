@@ -13,6 +13,7 @@
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
+#include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
@@ -41,11 +42,15 @@ int IntervalOf(double x) {
 
 double LoadedNetworkWriter::Volume(int direction) const { return ClassVolume(1, direction); }
 
-// The averaged class volumes stand in the slot of interval 1.
+// The network update reads the averaged class volumes, the loaded network those of its interval.
 double LoadedNetworkWriter::ClassVolume(int vehicleClass, int direction) const {
+    if (averaging_ != nullptr) {
+        const LinkVolumes& v =
+            averaging_->classVolumes[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(direction)];
+        return static_cast<std::size_t>(link_) < v.size() ? v[static_cast<std::size_t>(link_)] : 0.0;
+    }
     const ClassVolumeBlocks& blocks = direction == 0 ? ctx_.run.pass.ClassVolumesAB : ctx_.run.pass.ClassVolumesBA;
-    const int slot = averaging_ != nullptr ? 1 : interval_;
-    const double* v = blocks[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(slot)];
+    const double* v = blocks[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(interval_)];
     return v != nullptr ? v[link_] : 0.0;
 }
 
@@ -329,7 +334,7 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
     }
     // Loaded volumes into the base volumes when no equilibrium passes follow, and the
     // averaged volumes on the last pass.
-    const bool accumulate = averaging_ != nullptr ? ctx_.run.RemainingPasses == 0 : p.EquilibriumIter == 0;
+    const bool accumulate = averaging_ != nullptr ? PassesDone(ctx_) : p.EquilibriumIter == 0;
     if (accumulate && (p.AccumulateBase == 'A' || p.AccumulateBase == 'M')) {
         for (int d = 0; d < directions; ++d) {
             double& base = Value(oneWay ? 4 : 5 + d);

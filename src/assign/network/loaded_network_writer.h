@@ -45,7 +45,6 @@ private:
     };
 
     bool Ordinary() const { return !freeFlow_ && perturbation_ == 0; }
-    bool FirstPass() const;
     bool Clear() const;
     double& Value(int k);
 

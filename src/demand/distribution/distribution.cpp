@@ -26,6 +26,7 @@
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
 #include "model/parameter_checks.h"
+#include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
 #include "model/text/text_format.h"
@@ -60,7 +61,7 @@ void ReadTransitSplits(Context& ctx, std::vector<TransitSplit>& splits) {
         s.ValueB = values[10];
         in.ReadLn();
     }
-    if (ctx.params.Intermediate == 'N' && ctx.run.RemainingPasses == 0) DeleteAtRunEnd(ctx, path);
+    if (ctx.params.Intermediate == 'N' && PassesDone(ctx)) DeleteAtRunEnd(ctx, path);
 }
 
 // The trip-length percentages of purpose p, its average length and the spin-up sums.

@@ -19,6 +19,7 @@
 #include "model/messages/history.h"
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
+#include "model/pass_count.h"
 #include "model/run_end_files.h"
 #include "model/tables/skim_tables.h"
 #include "model/text/text_format.h"
@@ -120,7 +121,7 @@ bool TripGeneration::ReadZoneInputs() {
         for (int k = 0; k <= ctx_.run.ThreadCount; ++k) {
             Consumed(TempFolder(ctx_), "HTimes" + std::to_string(k) + ".tmp", true);
         }
-        Consumed(TempFolder(ctx_), "TTimes.tmp", ctx_.run.TransitModelled && ctx_.run.RemainingPasses == 0);
+        Consumed(TempFolder(ctx_), "TTimes.tmp", ctx_.run.TransitModelled && PassesDone(ctx_));
     }
     if (!Clear()) return false;
     ReadTagLinks(ctx_, inputs_);

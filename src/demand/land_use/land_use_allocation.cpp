@@ -12,6 +12,7 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/pass_count.h"
 #include "model/project_paths.h"
 
 namespace kez {
@@ -25,8 +26,7 @@ constexpr std::uint16_t kZoneIs = 92;
 
 bool CaptureStart(const Context& ctx) {
     const ParameterStore& p = ctx.params;
-    return p.Capture == 'Y' && ctx.run.RemainingPasses != p.EquilibriumIter && p.Attract == 'Y' &&
-           p.LandUse == 'Y';
+    return p.Capture == 'Y' && LaterPass(ctx) && p.Attract == 'Y' && p.LandUse == 'Y';
 }
 
 // The previous pass's reports: P from "LandUse.txt", RA and SV from "Attract.txt".
@@ -337,7 +337,7 @@ bool RunAllocation(Context& ctx, LandUseWork& w) {
     const ParameterStore& p = ctx.params;
     const bool adjusted = p.AdjustService == 'Y' || p.AdjustResidential == 'Y' || p.PopConstraint == 'Y' ||
                           p.ServiceConstraint == 'Y';
-    const bool firstPass = ctx.run.RemainingPasses == p.EquilibriumIter;
+    const bool firstPass = FirstPass(ctx);
     // At least one iteration: without one, employment and population would stay unset.
     const int iterations = adjusted ? std::max(firstPass ? p.LandUseIter : p.SubLandUseIter, 1) : 1;
     for (int n = 1; n <= iterations; ++n) {

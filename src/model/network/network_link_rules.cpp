@@ -6,6 +6,7 @@
 #include "model/context.h"
 #include "model/network/network_files.h"
 #include "model/network/network_format.h"
+#include "model/pass_count.h"
 #include "model/text/text_format.h"
 
 namespace kez {
@@ -465,7 +466,7 @@ bool LinkProcessor::Process(int type) {
 int LinkTimeSlotsOfRun(const Context& ctx) {
     const RunState& run = ctx.run;
     const ParameterStore& p = ctx.params;
-    if (!run.DynamicRun || p.EquilibriumIter == run.RemainingPasses) return 1;
+    if (!run.DynamicRun || FirstPass(ctx)) return 1;
     bool dynamicPaths = false;
     for (int c = 1; c <= 10; ++c) {
         const char letter = p.ClassList[static_cast<std::size_t>(c)];

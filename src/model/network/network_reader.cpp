@@ -17,6 +17,7 @@
 #include "model/network/network_files.h"
 #include "model/network/network_format.h"
 #include "model/network/network_link_rules.h"
+#include "model/pass_count.h"
 #include "model/tables/label_tag.h"
 #include "model/text/text_format.h"
 
@@ -540,7 +541,7 @@ bool NetworkReader::ProcessNode(int n, int type, int valueCount) {
 
 bool NetworkReader::ReadLinkSection() {
     std::string failed;
-    const bool firstPass = ctx_.params.EquilibriumIter == ctx_.run.RemainingPasses;
+    const bool firstPass = FirstPass(ctx_);
     if (!linkFiles_.Open(ctx_, firstPass, failed)) {
         FailWriting(failed, errno);
         return false;

@@ -8,6 +8,7 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/network/network_written.h"
+#include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/text/text_format.h"
 #include "refine/inputs/number_scanner.h"
@@ -96,7 +97,7 @@ void SynthesizeCountsFromTimes(Context& ctx, int interval) {
     const int number = interval == 0 ? 1 : interval;
 
     // The change of link volumes since the previous pass.
-    if (ctx.run.RemainingPasses < ctx.params.EquilibriumIter) {
+    if (LaterPass(ctx)) {
         std::vector<double> outAB(size, 0.0), outBA(size, 0.0), workAB(size, 0.0), workBA(size, 0.0);
         int directions = 0, workingDirections = 0;
         ReadLinkVolumes(ctx, interval, outAB, outBA, true, directions);

@@ -9,6 +9,7 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/tables/od_rows.h"
 #include "model/text/text_format.h"
@@ -380,7 +381,7 @@ private:
         d_.seeds.assign(static_cast<std::size_t>(d_.intervalEnd), std::vector<float>(cells, 0.0f));
         const bool methodB = !perInterval_ && p_.TableRefine == 'B';
         if (p_.RefineClass == 1 && !methodB) {
-            const bool later = ctx_.run.RemainingPasses < p_.EquilibriumIter;
+            const bool later = LaterPass(ctx_);
             for (int t = 1; t <= d_.intervalEnd; ++t) {
                 const std::string number = perInterval_ ? std::to_string(t) : std::string();
                 const std::string path =

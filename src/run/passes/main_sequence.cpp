@@ -16,6 +16,7 @@
 #include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/pass_count.h"
 #include "model/text/text_format.h"
 #include "model/work_file_names.h"
 #include "run/passes/pass_steps.h"
@@ -48,7 +49,7 @@ public:
           pass_(ctx.run.pass),
           intervals_(ctx.run.DynamicRun),
           ci_(ctx.run.CurrentInterval),
-          firstPass_(ctx.run.RemainingPasses == ctx.params.EquilibriumIter),
+          firstPass_(FirstPass(ctx)),
           lastInterval_(ctx.run.CurrentInterval == ctx.run.IntervalCount),
           noPass_(ctx.params.EquilibriumIter == 0) {}
 
@@ -142,24 +143,22 @@ void PassSequence::GenerationAndDistribution() {
 }
 
 void PassSequence::AllocateClassVolumes() {
-    TDestroyList& blocks = run_.RunDestroyList;
     const auto size = static_cast<std::size_t>(std::max(ctx_.model.network.LinkCount, 0) + 1);
-    // The blocks of the previous pass went back with ReleaseClassVolumes.
-    auto take = [&](double*& block) { block = blocks.AllocZeroed<double>(size); };
+    // The volumes of the previous pass went back with ReleaseClassVolumes.
     for (int c = 1; c <= 10; ++c) {
         if (!ClassInUse(p_, c)) continue;
         for (int n = 1; n <= run_.IntervalCount; ++n) {
             const auto ic = static_cast<std::size_t>(c);
             const auto in = static_cast<std::size_t>(n);
-            take(pass_.ClassVolumesAB[ic][in]);
-            take(pass_.ClassVolumesBA[ic][in]);
+            pass_.ClassVolumesAB.Take(ic, in, size);
+            pass_.ClassVolumesBA.Take(ic, in, size);
             if (run_.SelectZonesPresent) {
-                take(pass_.SelectZoneVolumesAB[ic][in]);
-                take(pass_.SelectZoneVolumesBA[ic][in]);
+                pass_.SelectZoneVolumesAB.Take(ic, in, size);
+                pass_.SelectZoneVolumesBA.Take(ic, in, size);
             }
             if (ctx_.model.network.SelectLinksPresent) {
-                take(pass_.SelectLinkVolumesAB[ic][in]);
-                take(pass_.SelectLinkVolumesBA[ic][in]);
+                pass_.SelectLinkVolumesAB.Take(ic, in, size);
+                pass_.SelectLinkVolumesBA.Take(ic, in, size);
             }
         }
     }
@@ -587,20 +586,11 @@ void PassSequence::Run() {
 
 }  // namespace
 
-void ReleaseClassVolumes(Context& ctx) {
-    PassState& pass = ctx.run.pass;
-    TDestroyList& blocks = ctx.run.RunDestroyList;
-    for (ClassVolumeBlocks* table : {&pass.ClassVolumesAB, &pass.ClassVolumesBA, &pass.SelectZoneVolumesAB,
-                                     &pass.SelectZoneVolumesBA, &pass.SelectLinkVolumesAB, &pass.SelectLinkVolumesBA}) {
-        for (auto& byInterval : *table) {
-            for (double*& block : byInterval) block = blocks.DeAlloc(block);
-        }
-    }
-}
+void ReleaseClassVolumes(Context& ctx) { ctx.run.pass.ReleaseClassVolumes(); }
 
 void RunModelPassWith(Context& ctx, const PassSteps& steps) {
     const char kind = ctx.params.IntervalAddVTrips;
-    const bool firstCall = ctx.run.RemainingPasses == ctx.params.EquilibriumIter && ctx.run.CurrentInterval <= 1;
+    const bool firstCall = FirstPass(ctx) && ctx.run.CurrentInterval <= 1;
     if (firstCall && kind != 'S' && kind != 'M' && kind != 'T') {
         AddHistoryLine(ctx, std::string("IntervalAddVTrips '") + kind + "' taken as 'S'.");
     }

@@ -14,7 +14,7 @@ void RunModelPass(Context& ctx);
 // The same through a given step table.
 void RunModelPassWith(Context& ctx, const PassSteps& steps);
 
-// The class and select volume blocks of the pass go back to RunDestroyList.
+// The pass gives its class and select link volumes back.
 void ReleaseClassVolumes(Context& ctx);
 
 }  // namespace kez

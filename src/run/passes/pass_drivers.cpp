@@ -7,6 +7,7 @@
 #include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/pass_count.h"
 #include "model/progress.h"
 #include "platform/files.h"
 #include "refine/refine_services.h"
@@ -27,8 +28,6 @@ void Call(Context& ctx, const Step& step, Args... args) {
 }
 
 bool Clear(const Context& ctx) { return !ctx.Stopped(); }
-bool FirstPass(const Context& ctx) { return ctx.run.RemainingPasses == ctx.params.EquilibriumIter; }
-bool LastPass(const Context& ctx) { return ctx.run.RemainingPasses == 0; }
 
 // The run-wide flags every run starts from; ClassesDefined is computed afresh so
 // that a run without classes does not inherit the classes of an earlier run.
@@ -71,7 +70,7 @@ bool RefineThisPass(const Context& ctx) {
 // also bounds the loop: a run has at most EquilibriumIter + 1 passes, whatever
 // the pass preparation left in RemainingPasses.
 bool AnotherPass(const Context& ctx, int passNumber) {
-    return ctx.run.RemainingPasses != 0 && Clear(ctx) && passNumber < std::max(ctx.params.EquilibriumIter, 0) + 1;
+    return !PassesDone(ctx) && Clear(ctx) && passNumber < std::max(ctx.params.EquilibriumIter, 0) + 1;
 }
 
 // The hook after the averaging of a pass is asked also when the averaging failed,
@@ -138,7 +137,7 @@ void RunIntervals(Context& ctx) {
             if (Clear(ctx) && p.LeftTurnPenalties == 'Y' && p.UseQueueDelays == 'Y') Call(ctx, steps.AddQueuePenalties);
             AskPostIteration(ctx);
         }
-        if (Clear(ctx) && p.LabelFiles == 'Y' && LastPass(ctx)) {
+        if (Clear(ctx) && p.LabelFiles == 'Y' && PassesDone(ctx)) {
             for (int k = 1; k <= run.IntervalCount; ++k) Call(ctx, steps.LabelVolumeReports, k);
             Call(ctx, steps.MergeIntervalOutputs);
             Call(ctx, steps.WriteQueueLengthReport);
@@ -160,7 +159,7 @@ void RunIntervals(Context& ctx) {
             }
         }
         ShowPassIcons(ctx);
-        if (Clear(ctx) && run.TransitRequired && LastPass(ctx)) Call(ctx, steps.RunTransit, 2);
+        if (Clear(ctx) && run.TransitRequired && PassesDone(ctx)) Call(ctx, steps.RunTransit, 2);
         if (!AnotherPass(ctx, pass)) break;
     }
 
@@ -207,9 +206,9 @@ void RunSinglePeriod(Context& ctx) {
             Call(ctx, steps.AverageVolumes, 0);
             AskPostIteration(ctx);
         }
-        if (Clear(ctx) && run.TransitRequired && LastPass(ctx)) Call(ctx, steps.RunTransit, 2);
+        if (Clear(ctx) && run.TransitRequired && PassesDone(ctx)) Call(ctx, steps.RunTransit, 2);
         value = first ? kUnconvergedValue : ctx.model.IntervalRMSChange[0];
-        if (Clear(ctx) && p.LabelFiles == 'Y' && LastPass(ctx)) Call(ctx, steps.LabelVolumeReports, 1);
+        if (Clear(ctx) && p.LabelFiles == 'Y' && PassesDone(ctx)) Call(ctx, steps.LabelVolumeReports, 1);
         if (Clear(ctx) && ctx.model.DelayDetailsWritten && p.LabelFiles == 'Y') {
             Call(ctx, steps.WriteCycleLengthReport, 0);
             Call(ctx, steps.LabelDelayReports, 0);

@@ -8,6 +8,7 @@
 
 #include "model/context.h"
 #include "model/messages/history.h"
+#include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
 #include "run/passes/pass_steps.h"
@@ -128,7 +129,7 @@ void Prepare(Context& ctx, const PassSteps& s, bool intervals) {
         ReleaseZoneNodeIndex(ctx);
         return;
     }
-    const bool firstPass = run.RemainingPasses == p.EquilibriumIter;
+    const bool firstPass = FirstPass(ctx);
     const bool firstInterval = !intervals || run.CurrentInterval == 1;
 
     s.ReadNetworkFile(ctx);

@@ -10,6 +10,7 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/pass_count.h"
 #include "run/project/parameter_file.h"
 
 namespace kez {
@@ -173,7 +174,7 @@ void MovePassFiles(Context& ctx, bool intervals) {
     }
 
     // The first pass's vehicle trip table is kept for the averaging of the second pass.
-    if (p.EquilibriumIter - run.RemainingPasses == 1 && p.AverageTable == 'Y') {
+    if (PassesBefore(ctx) == 1 && p.AverageTable == 'Y') {
         for (int i = first; i <= last; ++i) {
             const std::string work = TemporaryPath(ctx, Numbered("WorkTrip", "", i, ".tmp"));
             const std::string trips = TemporaryPath(ctx, Numbered("AutoTrip", "", i, ".tmp"));
@@ -209,7 +210,7 @@ bool StartLaterCall(Context& ctx, bool intervals) {
         return true;
     }
     if (run.CurrentInterval == 1) --run.RemainingPasses;
-    if (run.RemainingPasses != p.EquilibriumIter) {
+    if (LaterPass(ctx)) {
         if (run.CurrentInterval == 1) {
             ctx.model.network.NetworkFileName = ReportsPath(ctx, "output1.dta");
             return true;
