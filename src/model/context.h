@@ -32,6 +32,8 @@ struct RefineState;
 // run/model_steps.h, run/project/user_hooks.h
 struct ModelSteps;
 class UserHooks;
+// ui/file_convert/file_convert_tool.h
+struct ConversionToolControls;
 
 struct Context {
     explicit Context(Host& h) : host(h) {}
@@ -61,6 +63,8 @@ struct Context {
     Owned<ModelSteps> steps;
     // The user hook library; without one every hook answers True.
     Owned<UserHooks> hooks;
+    // The file conversion tool's controls between showings.
+    Owned<ConversionToolControls> conversionTool;
 
     bool Stopped() const { return run.RunStopped.load(std::memory_order_acquire); }
     void StopRun() { run.RunStopped.store(true, std::memory_order_release); }

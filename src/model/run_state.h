@@ -103,14 +103,6 @@ struct RunState {
     // itself stopped (no run log, a cascade folder refused). Hooks that clear
     // RunStopped afterwards do not change it.
     bool RunCommandTerminated = false;
-
-    // The file conversion tool's controls between showings (not saved).
-    int ConversionSelection = 0;
-    int ConversionInterval = 0;
-    int ConversionThirdModeClass = 0;
-    double ConversionMinimumValue = 1.0;
-    int ConversionDecimalPlaces = 1;
-    bool ConversionRemoveZeros = true;
 };
 
 }  // namespace kez

@@ -272,10 +272,10 @@ TEST(FileConvertTool, DoOneFileNowConvertsAtOnceAndLeavesTheStopFlagAlone) {
         p.ctx.params.DoDynamics = c.dynamics;
         p.ctx.params.NumberOfIntervals = 4;
         p.ctx.params.ClassList[2] = 'T';
-        p.ctx.run.ConversionSelection = c.selection;
-        p.ctx.run.ConversionInterval = 3;
-        p.ctx.run.ConversionThirdModeClass = 1;
-        p.ctx.run.ConversionMinimumValue = -2;
+        p.ctx.conversionTool->ConversionSelection = c.selection;
+        p.ctx.conversionTool->ConversionInterval = 3;
+        p.ctx.conversionTool->ConversionThirdModeClass = 1;
+        p.ctx.conversionTool->ConversionMinimumValue = -2;
         p.ctx.StopRun();  // a Stop the user pressed in the run
         FileConvertTool tool;
         tool.Show(p.ctx);
@@ -304,7 +304,7 @@ TEST(FileConvertTool, ShowFillsTheControlsFromTheSettings) {
     p.ctx.params.DoDynamics = 'Y';
     p.ctx.params.NumberOfIntervals = 6;
     p.ctx.params.TransitInterval = 4;
-    p.ctx.run.ConversionThirdModeClass = 5;  // beyond the list: its first item
+    p.ctx.conversionTool->ConversionThirdModeClass = 5;  // beyond the list: its first item
     p.ctx.params.FileConversionStrings[3] = "Table2.txt";
     p.ctx.params.FileConversionStrings[7] = "TranDis.txt";
     FileConvertTool tool;
@@ -333,7 +333,7 @@ TEST(FileConvertTool, OkStoresTheFirstHundredEntriesAndRemovalLeavesAnEmptyLastS
     EXPECT_EQ(p.ctx.params.FileConversionStrings[1], "");  // nothing stored before OK
     tool.Ok(p.ctx);
     EXPECT_EQ(p.ctx.params.FileConversionStrings[100], "Table.txt");
-    EXPECT_EQ(p.ctx.run.ConversionSelection, 1);
+    EXPECT_EQ(p.ctx.conversionTool->ConversionSelection, 1);
 
     tool.Show(p.ctx);
     EXPECT_EQ(tool.list.size(), 100u);
@@ -365,9 +365,9 @@ TEST(FileConvertTool, AddUsesTheOptionsAsShownAndOkKeepsANegativeMinimum) {
     EXPECT_EQ(tool.list, (std::vector<std::string>{"SelMatrixL12.txt[NoZeros,2,0.5000]",
                                                    "SelMatrixL12.txt[Zeros,2,-1.5000]"}));
     tool.Ok(p.ctx);
-    EXPECT_EQ(p.ctx.run.ConversionMinimumValue, -1.5);
-    EXPECT_EQ(p.ctx.run.ConversionInterval, 12);
-    EXPECT_FALSE(p.ctx.run.ConversionRemoveZeros);
+    EXPECT_EQ(p.ctx.conversionTool->ConversionMinimumValue, -1.5);
+    EXPECT_EQ(p.ctx.conversionTool->ConversionInterval, 12);
+    EXPECT_FALSE(p.ctx.conversionTool->ConversionRemoveZeros);
 }
 
 }  // namespace

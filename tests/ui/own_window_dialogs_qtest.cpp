@@ -68,8 +68,8 @@ TEST(FileConvertView, AddRemoveAndOkGoThroughTheModel) {
     EXPECT_EQ(view.result(), QDialog::Accepted);
     EXPECT_EQ(ctx.params.FileConversionStrings[1], "SelMatrixL12.txt[NoZeros,2,0.5000]");
     EXPECT_EQ(ctx.params.FileConversionStrings[2], "");
-    EXPECT_EQ(ctx.run.ConversionSelection, 5);
-    EXPECT_EQ(ctx.run.ConversionDecimalPlaces, 2);
+    EXPECT_EQ(ctx.conversionTool->ConversionSelection, 5);
+    EXPECT_EQ(ctx.conversionTool->ConversionDecimalPlaces, 2);
 }
 
 TEST(LogitNestsView, ADuplicateModeIsUndoneAndOkStoresTheTree) {

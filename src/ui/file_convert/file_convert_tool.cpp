@@ -16,7 +16,7 @@ constexpr int kMaxDecimals = 4;
 
 void FileConvertTool::Show(const Context& ctx) {
     const ParameterStore& p = ctx.params;
-    const RunState& r = ctx.run;
+    const ConversionToolControls& r = *ctx.conversionTool;
     dynamic_ = p.DoDynamics == 'Y';
     classItems = {"-"};
     for (int c = 2; c <= 10; ++c) {
@@ -76,7 +76,7 @@ void FileConvertTool::Remove() {
 }
 
 void FileConvertTool::Ok(Context& ctx) const {
-    RunState& r = ctx.run;
+    ConversionToolControls& r = *ctx.conversionTool;
     r.ConversionSelection = selection;
     r.ConversionInterval = interval;
     r.ConversionThirdModeClass = classItem;

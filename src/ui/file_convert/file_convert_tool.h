@@ -12,6 +12,17 @@
 
 namespace kez {
 
+// The file conversion tool's controls between showings (not saved), held by the
+// run context (Context::conversionTool).
+struct ConversionToolControls {
+    int ConversionSelection = 0;
+    int ConversionInterval = 0;
+    int ConversionThirdModeClass = 0;
+    double ConversionMinimumValue = 1.0;
+    int ConversionDecimalPlaces = 1;
+    bool ConversionRemoveZeros = true;
+};
+
 class FileConvertTool {
 public:
     // The hint of the conversion items: what most of them need from the last run.
