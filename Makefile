@@ -4,7 +4,8 @@
 #   make fuzz   install clang and its sanitizer runtime when missing, build the fuzz
 #               targets and run each FUZZ_SECONDS
 #   make bench  install Google Benchmark when missing, build and run the benchmarks
-#   make screenshot  a picture of the desktop window in a run, for the README (docs/)
+#   make screenshot  a picture of the desktop window in a run, for the README (docs/);
+#               make test fails once the window's sources change until it is made again
 
 BUILD_DIR   ?= build
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
@@ -105,7 +106,8 @@ screenshot: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target kez-gui-screenshot
 	@mkdir -p docs
 	@xvfb-run -a -s "-screen 0 1100x560x24" env QT_QPA_PLATFORM=xcb $(BUILD_DIR)/kez-gui-screenshot docs/kez-gui.png
-	@echo "docs/kez-gui.png"
+	@cmake -DSOURCE_DIR=$(CURDIR) -DMODE=WRITE -P cmake/window_picture.cmake
+	@echo "docs/kez-gui.png (made from the window's sources of docs/kez-gui.sources; make test checks they are current)"
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz

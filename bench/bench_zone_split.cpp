@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "paths/zone_split.h"
+#include "paths/zones/zone_split.h"
 #include "support/memory_network.h"
 #include "support/preparation_reference.h"
 

@@ -14,8 +14,8 @@
 #include <unordered_map>
 
 #include "model/context.h"
-#include "paths/adjacency.h"
 #include "paths/path_driver.h"
+#include "paths/preparation/adjacency.h"
 
 namespace kez::bench {
 

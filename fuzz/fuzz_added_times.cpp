@@ -9,7 +9,7 @@
 
 #include "model/context.h"
 #include "model/messages/step_guard.h"
-#include "paths/added_times.h"
+#include "paths/preparation/added_times.h"
 #include "platform/recording_host.h"
 #include "scratch_project.h"
 

@@ -10,9 +10,9 @@
 #include "model/context.h"
 #include "model/messages/step_guard.h"
 #include "params/parameter_keys.h"
-#include "paths/adjacency.h"
-#include "paths/micro_trips.h"
-#include "paths/zone_geometry.h"
+#include "paths/preparation/adjacency.h"
+#include "paths/preparation/micro_trips.h"
+#include "paths/zones/zone_geometry.h"
 #include "platform/recording_host.h"
 #include "scratch_project.h"
 

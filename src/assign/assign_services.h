@@ -20,7 +20,7 @@ void AverageVolumes(Context& ctx, int interval);
 // a free-flow call, or "Output" + p + "Perturb.dta" for perturbation pattern p; the
 // interval before ".dta" with time intervals): a copy of the network read at the pass
 // with congested times and loaded volumes, and the ground-count volume files
-// "groundvol" and "bidirectvol" + interval + ".tmp" (assign/loaded_network.cpp).
+// "groundvol" and "bidirectvol" + interval + ".tmp" (assign/network/loaded_network.cpp).
 void CreateLoadedNetwork(Context& ctx, int Interval, bool FreeFlow, int Perturbation);
 // Releases the turning-volume records of NodeApproaches and empties it.
 void FreeLefts(Context& ctx);

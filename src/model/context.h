@@ -17,7 +17,7 @@
 
 namespace kez {
 
-// paths/path_state.h, paths/network_prep_state.h
+// paths/path_state.h, paths/preparation/network_prep_state.h
 struct PathState;
 struct NetworkPrepState;
 // demand/demand_state.h

@@ -61,7 +61,7 @@ struct RunState {
     bool ClassSplitsWritten = false;
 
     // Consumed work files that later steps still read: deleted when the project
-    // run ends, stopped or not (DeleteAtRunEnd, run/run_end_files.h).
+    // run ends, stopped or not (DeleteAtRunEnd, model/run_end_files.h).
     std::vector<std::string> RunEndDeletions;
 
     // The allocation registry of the run; ReleaseAll at the end of every project run.
@@ -80,7 +80,7 @@ struct RunState {
     std::string HistoryFile;
     std::deque<std::string> HistoryMemo;
     std::size_t HistoryMemoLength = 0;  // text length of the memo, line breaks included
-    // The first fatal error of the project run in hand (model/messages.h).
+    // The first fatal error of the project run in hand (model/messages/messages.h).
     FatalRecord FirstFatal;
     // What the last load of "Param.txt" passed over or misread ("Param.txt line 12
     // ignored: unknown key EquilibrumIter"): History lines of the next run, after

@@ -6,13 +6,13 @@
 #pragma once
 
 #include "model/context.h"
-#include "paths/added_times.h"
-#include "paths/adjacency.h"
-#include "paths/intersection_turns.h"
-#include "paths/micro_trips.h"
-#include "paths/tag_lists.h"
-#include "paths/zone_geometry.h"
-#include "paths/zone_split.h"
+#include "paths/preparation/added_times.h"
+#include "paths/preparation/adjacency.h"
+#include "paths/preparation/intersection_turns.h"
+#include "paths/preparation/micro_trips.h"
+#include "paths/preparation/tag_lists.h"
+#include "paths/zones/zone_geometry.h"
+#include "paths/zones/zone_split.h"
 
 namespace kez {
 

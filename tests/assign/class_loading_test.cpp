@@ -19,7 +19,7 @@
 #include "assign/assign_services.h"
 #include "assign/loading/loading_state.h"
 #include "assign/turning_movements.h"
-#include "paths/path_files.h"
+#include "paths/search/path_files.h"
 #include "support/loading_fixture.h"
 #include "support/memory_network.h"
 

@@ -9,8 +9,8 @@
 #include <map>
 
 #include "assign/assign_services.h"
-#include "paths/intersection_turns.h"
 #include "paths/paths_services.h"
+#include "paths/preparation/intersection_turns.h"
 #include "support/loading_fixture.h"
 #include "support/memory_network.h"
 

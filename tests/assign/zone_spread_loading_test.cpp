@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "assign/assign_services.h"
-#include "paths/path_files.h"
+#include "paths/search/path_files.h"
 #include "support/loading_fixture.h"
 #include "support/memory_network.h"
 

@@ -1,7 +1,7 @@
 // Added link times: values by class letter and direction summed over tables, the
 // slots of per-interval files, one case per message 629-636 (the clock-time file
 // reported with the same texts), and "UpNodes.tmp".
-#include "paths/added_times.h"
+#include "paths/preparation/added_times.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // 250-link limit and the node it names, the link whose ends are one node, the
 // batch procedure's adjacency on generated networks, bearings and the ranks by
 // bearing for right- and left-hand traffic with connectors taken out.
-#include "paths/adjacency.h"
+#include "paths/preparation/adjacency.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a T approached from the stem, one-way links into the node with a connector, the
 // stop at further approaches of one street; the partners of a central node (five
 // ties, equal bearings) with its interior and upstream links.
-#include "paths/intersection_turns.h"
+#include "paths/preparation/intersection_turns.h"
 
 #include <gtest/gtest.h>
 

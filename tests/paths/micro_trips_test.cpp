@@ -2,7 +2,7 @@
 // the shared edge of zones 2 and 7, class letters, duplicates, dropped ends and
 // the sort by destination node), the intervals of departure minutes, 70,000
 // identical trips in one record, and the two message boxes.
-#include "paths/micro_trips.h"
+#include "paths/preparation/micro_trips.h"
 
 #include <gtest/gtest.h>
 

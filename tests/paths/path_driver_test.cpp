@@ -13,8 +13,8 @@
 
 #include "model/messages/history.h"
 #include "paths/path_driver.h"
-#include "paths/path_files.h"
 #include "paths/paths_services.h"
+#include "paths/search/path_files.h"
 #include "support/memory_network.h"
 #include "support/path_fixture.h"
 

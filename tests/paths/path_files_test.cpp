@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "paths/path_files.h"
+#include "paths/search/path_files.h"
 
 namespace kez {
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "paths/path_driver.h"
-#include "paths/path_network.h"
-#include "paths/path_search.h"
+#include "paths/search/path_network.h"
+#include "paths/search/path_search.h"
 #include "support/memory_network.h"
 #include "support/path_fixture.h"
 #include "support/reference_tree.h"

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <functional>
 
-#include "paths/network_prep_state.h"
 #include "paths/path_driver.h"
-#include "paths/path_network.h"
-#include "paths/path_search.h"
+#include "paths/preparation/network_prep_state.h"
+#include "paths/search/path_network.h"
+#include "paths/search/path_search.h"
 #include "support/memory_network.h"
 #include "support/path_fixture.h"
 

@@ -2,7 +2,7 @@
 // link, message 242 for each badly linked tag), the district of employment-split
 // tags, and district members by polygon and by district-centroid link with the
 // conflicts of message 244.
-#include "paths/tag_lists.h"
+#include "paths/preparation/tag_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // to one entry (only the first file at the first pass), entries sorted by out-link,
 // one entry per interval with time intervals and the lookups by interval offset,
 // and the fatal errors of a missing file and of bad records.
-#include "paths/turn_penalties.h"
+#include "paths/preparation/turn_penalties.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // runs; the box pre-check and the row sweep against the plain test on every grid
 // point around the fixture polygons; the loading nodes and zones of nodes; the zone
 // and nearest loading node of a longitude/latitude point; "polygons.tmp".
-#include "paths/zone_geometry.h"
+#include "paths/zones/zone_geometry.h"
 
 #include <gtest/gtest.h>
 

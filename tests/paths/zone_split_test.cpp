@@ -3,11 +3,11 @@
 // byte; the faster form against the per-point procedure on generated zones; the
 // same file for one, two and eight threads; a stop writes nothing; a missing or
 // foreign file is computed afresh.
-#include "paths/zone_split.h"
+#include "paths/zones/zone_split.h"
 
 #include <gtest/gtest.h>
 
-#include "paths/adjacency.h"
+#include "paths/preparation/adjacency.h"
 #include "support/memory_network.h"
 #include "support/preparation_reference.h"
 

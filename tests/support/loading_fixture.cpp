@@ -1,7 +1,7 @@
 #include "support/loading_fixture.h"
 
 #include "params/parameter_keys.h"
-#include "paths/path_files.h"
+#include "paths/search/path_files.h"
 
 namespace kez::fixture {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "params/parameter_keys.h"
-#include "paths/adjacency.h"
-#include "paths/zone_geometry.h"
+#include "paths/preparation/adjacency.h"
+#include "paths/zones/zone_geometry.h"
 
 namespace kez::fixture {
 

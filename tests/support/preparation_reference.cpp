@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "paths/zone_geometry.h"
-#include "paths/zone_split.h"
+#include "paths/zones/zone_geometry.h"
+#include "paths/zones/zone_split.h"
 
 namespace kez::fixture {
 

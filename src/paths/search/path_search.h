@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "paths/path_network.h"
+#include "paths/search/path_network.h"
 
 namespace kez {
 

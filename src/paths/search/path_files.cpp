@@ -1,5 +1,5 @@
 // Path files: the checked output file, the record and number forms, and the tree header.
-#include "paths/path_files.h"
+#include "paths/search/path_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

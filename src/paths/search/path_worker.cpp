@@ -1,5 +1,5 @@
 // Path worker: origins, trees and the per-worker files.
-#include "paths/path_worker.h"
+#include "paths/search/path_worker.h"
 
 #include <cmath>
 #include <new>
@@ -13,10 +13,10 @@
 #include "model/network/network_files.h"
 #include "model/progress.h"
 #include "model/text/text_format.h"
-#include "paths/path_files.h"
-#include "paths/path_search.h"
 #include "paths/path_state.h"
-#include "paths/result_network.h"
+#include "paths/search/path_files.h"
+#include "paths/search/path_search.h"
+#include "paths/search/result_network.h"
 
 namespace kez {
 

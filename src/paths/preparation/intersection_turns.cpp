@@ -1,4 +1,4 @@
-#include "paths/intersection_turns.h"
+#include "paths/preparation/intersection_turns.h"
 
 #include <array>
 #include <limits>
@@ -9,8 +9,8 @@
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
 #include "model/tables/add_files_text.h"
-#include "paths/adjacency.h"
-#include "paths/work_lines.h"
+#include "paths/preparation/adjacency.h"
+#include "paths/search/work_lines.h"
 #include "platform/text_reader.h"
 
 namespace kez {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "paths/path_network.h"
+#include "paths/search/path_network.h"
 
 namespace kez {
 

@@ -1,4 +1,4 @@
-#include "paths/tag_lists.h"
+#include "paths/preparation/tag_lists.h"
 
 #include <string>
 #include <vector>
@@ -6,8 +6,8 @@
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/tables/add_files_text.h"
-#include "paths/work_lines.h"
-#include "paths/zone_geometry.h"
+#include "paths/search/work_lines.h"
+#include "paths/zones/zone_geometry.h"
 
 namespace kez {
 

@@ -1,4 +1,4 @@
-#include "paths/added_times.h"
+#include "paths/preparation/added_times.h"
 
 #include <optional>
 #include <string>

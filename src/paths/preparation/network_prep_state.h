@@ -14,7 +14,7 @@
 //   [class 1..10][direction 0 A to B, 1 B to A][slot][link 0..LinkCount].
 // - turn penalties: ModelState::LinkPenalties[in-link], the first
 //   LinkPenaltyCounts[in-link] entries, sorted by OutLink and then PInterval
-//   (paths/turn_penalties.h).
+//   (paths/preparation/turn_penalties.h).
 #pragma once
 
 #include <vector>

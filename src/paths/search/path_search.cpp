@@ -2,7 +2,7 @@
 // relaxation, selection in the candidate order, and the reliability iteration.
 // Every step is summed in double in the order written here, so that equal
 // impedances are exact ties.
-#include "paths/path_search.h"
+#include "paths/search/path_search.h"
 
 #include <algorithm>
 #include <cmath>

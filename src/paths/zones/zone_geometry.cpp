@@ -1,4 +1,4 @@
-#include "paths/zone_geometry.h"
+#include "paths/zones/zone_geometry.h"
 
 #include <algorithm>
 #include <cmath>

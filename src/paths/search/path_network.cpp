@@ -1,5 +1,5 @@
 // The class's flat network for the trees.
-#include "paths/path_network.h"
+#include "paths/search/path_network.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "model/context.h"
 #include "model/pass_count.h"
 #include "paths/path_state.h"
-#include "paths/prepared_network.h"
+#include "paths/preparation/prepared_network.h"
 
 namespace kez {
 

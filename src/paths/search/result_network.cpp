@@ -1,5 +1,5 @@
 // "Result.dta": the network copy with one origin's tree.
-#include "paths/result_network.h"
+#include "paths/search/result_network.h"
 
 #include <string_view>
 #include <vector>
@@ -11,8 +11,8 @@
 #include "model/network/network_line_copy.h"
 #include "model/network/network_text.h"
 #include "model/text/text_format.h"
-#include "paths/path_files.h"
-#include "paths/path_search.h"
+#include "paths/search/path_files.h"
+#include "paths/search/path_search.h"
 
 namespace kez {
 

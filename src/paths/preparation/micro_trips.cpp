@@ -1,4 +1,4 @@
-#include "paths/micro_trips.h"
+#include "paths/preparation/micro_trips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/tables/add_files_text.h"
-#include "paths/work_lines.h"
-#include "paths/zone_geometry.h"
+#include "paths/search/work_lines.h"
+#include "paths/zones/zone_geometry.h"
 #include "platform/text_reader.h"
 
 namespace kez {

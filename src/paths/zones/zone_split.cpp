@@ -1,4 +1,4 @@
-#include "paths/zone_split.h"
+#include "paths/zones/zone_split.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "model/run_workers.h"
 #include "model/tables/add_files_text.h"
 #include "model/text/text_format.h"
-#include "paths/zone_geometry.h"
+#include "paths/zones/zone_geometry.h"
 #include "platform/text_reader.h"
 
 namespace kez {

@@ -1,4 +1,4 @@
-#include "paths/adjacency.h"
+#include "paths/preparation/adjacency.h"
 
 #include <array>
 #include <cmath>

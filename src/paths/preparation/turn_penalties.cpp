@@ -1,4 +1,4 @@
-#include "paths/turn_penalties.h"
+#include "paths/preparation/turn_penalties.h"
 
 #include <string>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
 #include "model/pass_count.h"
-#include "paths/network_prep_state.h"
+#include "paths/preparation/network_prep_state.h"
 
 namespace kez {
 

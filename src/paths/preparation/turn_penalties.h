@@ -13,7 +13,7 @@
 #include <cstddef>
 
 #include "model/context.h"
-#include "paths/network_prep_state.h"
+#include "paths/preparation/network_prep_state.h"
 #include "platform/text_reader.h"
 
 namespace kez {

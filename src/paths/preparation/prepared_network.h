@@ -6,7 +6,7 @@
 #include <span>
 
 #include "model/context.h"
-#include "paths/network_prep_state.h"
+#include "paths/preparation/network_prep_state.h"
 
 namespace kez {
 

@@ -2,7 +2,7 @@
 // links that touch it with the node at each link's other end, and for nodes of
 // three or more links each link's rank in the order of the links' bearings.
 // The blocks are PassState::AdjacentLinks, AdjacentNodes and AdjacentRanks
-// (layout in paths/network_prep_state.h).
+// (layout in paths/preparation/network_prep_state.h).
 #pragma once
 
 #include "model/context.h"
