@@ -19,6 +19,7 @@
 #include "history_box.h"
 #include "main_window.h"
 #include "model/progress.h"
+#include "run/model_steps.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
     });
     std::atomic<bool> held{false};
-    kez::ModelSteps& steps = window.ctx().run.Steps;
+    kez::ModelSteps& steps = *window.ctx().steps;
     steps.RunModelPass = [&held](kez::Context& c) {
         c.run.ProgressDone = c.run.ProgressTotal * 2 / 5;
         kez::ShowProgress(c);
