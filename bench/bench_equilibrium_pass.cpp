@@ -132,7 +132,7 @@ void BM_LaterPass(benchmark::State& state) {
         ctx.run.ProjectFolder = folder;
         timing = PassTiming{};
         auto& s = timing.seconds;
-        bench::UseFixedDemand((*ctx.steps), trips, [&](PassSteps& pass) {
+        bench::UseFixedDemand(*ctx.steps, trips, [&](PassSteps& pass) {
             pass.AssignClass = Timed(pass.AssignClass, s[kLoading], ctx);
             pass.CreateLoadedNetwork = Timed(pass.CreateLoadedNetwork, s[kWriter], ctx);
         });

@@ -72,7 +72,7 @@ std::string RunEquilibrium(const bench::TntpNetwork& net, const bench::TripMatri
     ctx.params.MaxThreads = 8;
     ctx.run.ProcessorCountOverride = 8;
     ctx.run.ProjectFolder = folder;
-    bench::UseFixedDemand((*ctx.steps), trips);
+    bench::UseFixedDemand(*ctx.steps, trips);
     figures.assign(1, PassFigures{});
     // The network each pass leaves: the loaded network of the first, the averaged one after.
     auto measure = [&](PassFigures& f) {

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     kez::Context ctx(host);
 
     std::string error;
-    if (kez::LoadUserHooks(kez::ProgramFolder(), (*ctx.hooks), error) == kez::HookLibraryState::Refused) {
+    if (kez::LoadUserHooks(kez::ProgramFolder(), *ctx.hooks, error) == kez::HookLibraryState::Refused) {
         host.ShowMessageBox("Kez II", error);
         return kExitHookLibraryRefused;
     }

@@ -56,7 +56,7 @@ void Store(Context& ctx, const Scratch& s) {
         r.Through.assign(At(intervals), 0.0);
         r.TotalBase = 0;
     }
-    LoadingState& loading = (*ctx.loading);
+    LoadingState& loading = *ctx.loading;
     loading.ApproachSlot[At(s.node)] = loading.ApproachSlots;
     loading.ApproachSlots += s.count;
     ctx.model.NodeApproaches[At(s.node)] = std::move(record);
@@ -117,7 +117,7 @@ void ReadTurns(Context& ctx) {
     LeftsArray& nodes = ctx.model.NodeApproaches;
     nodes.clear();
     nodes.resize(At(std::max(net.NodeCount, 0) + 1));
-    LoadingState& loading = (*ctx.loading);
+    LoadingState& loading = *ctx.loading;
     loading.ApproachSlot.assign(nodes.size(), -1);
     loading.ApproachSlots = 0;
     WorkFileLines file(ctx);

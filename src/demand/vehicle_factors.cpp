@@ -44,7 +44,7 @@ bool DailyVehicleFactors(Context& ctx, int o, int p, VehicleFactors& factors) {
 double ModeOccupancy(const Context& ctx, int m, bool carried, int o, std::size_t purpose, int h,
                      double expressionOccupancy) {
     const ParameterStore& params = ctx.params;
-    const DemandState& d = (*ctx.demand);
+    const DemandState& d = *ctx.demand;
     const auto occupancySet = static_cast<std::size_t>(o);
     const double adjust = d.HourAdjustments[occupancySet][static_cast<std::size_t>(h)][purpose];
     if (m == 1) {
@@ -61,7 +61,7 @@ double ModeOccupancy(const Context& ctx, int m, bool carried, int o, std::size_t
 
 bool CheckModeHours(Context& ctx) {
     if (ctx.params.Full24 != 'N') return true;
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     const NetworkState& net = ctx.model.network;
     std::array<int, 9> start{}, end{};
     start[1] = static_cast<int>(RoundHalfEven(net.HighwayStartHour));
@@ -102,7 +102,7 @@ bool CheckModeHours(Context& ctx) {
 
 bool PeriodVehicleFactors(Context& ctx, int r1, int o, int p, double expressionOccupancy, VehicleFactors& factors) {
     if (ctx.params.Full24 == 'Y') return DailyVehicleFactors(ctx, o, p, factors);
-    const DemandState& d = (*ctx.demand);
+    const DemandState& d = *ctx.demand;
     const auto purpose = static_cast<std::size_t>(p);
     const auto& modes = ctx.model.PurposeModes;
     const auto& rates = d.HourRates[static_cast<std::size_t>(r1)];
@@ -137,7 +137,7 @@ bool PeriodVehicleFactors(Context& ctx, int r1, int o, int p, double expressionO
 bool IntervalVehicleFactors(Context& ctx, int r1, int r7, int o, int p, double expressionOccupancy,
                             VehicleFactors& factors) {
     if (ctx.params.Full24 == 'Y') return DailyVehicleFactors(ctx, o, p, factors);
-    const DemandState& d = (*ctx.demand);
+    const DemandState& d = *ctx.demand;
     const auto purpose = static_cast<std::size_t>(p);
     const auto& modes = ctx.model.PurposeModes;
     const int n = ctx.run.CurrentInterval;

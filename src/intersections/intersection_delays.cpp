@@ -99,7 +99,7 @@ void CopyGroupsBack(IntersectionRecord& node, const IntersectionRecord& scratch,
 class DelayDriver {
 public:
     explicit DelayDriver(DelayCall& call)
-        : call_(call), ctx_(call.ctx), p_(call.ctx.params), methods_((*call.ctx.delayMethods)) {}
+        : call_(call), ctx_(call.ctx), p_(call.ctx.params), methods_(*call.ctx.delayMethods) {}
 
     // Work blocks, lane-group counts, signed approaches and zeroed delays of every
     // node with a record; false when the run was stopped meanwhile.

@@ -3,7 +3,7 @@
 // walks the nodes with an intersection record in four passes: signalized and
 // all-way stop nodes, some-way nodes, the network pass of the signal method that
 // takes one, and the signal report lines. Each node is copied into the scratch
-// record, handed to its method from the table in (*ctx.delayMethods) and copied
+// record, handed to its method from the table in the context's delay methods and copied
 // back; the methods add each hour's delay times its hour fraction into the lane
 // groups.
 #pragma once

@@ -37,7 +37,7 @@ constexpr int kMostPathWorkers = 63;
 // or reached beyond 7200.
 void WriteNotReachable(Context& ctx) {
     const NetworkState& net = ctx.model.network;
-    const PathState& s = (*ctx.paths);
+    const PathState& s = *ctx.paths;
     PathOutput file;
     const std::string folder = TempFolder(ctx);
     file.Open(ctx.files.Resolve(folder, "NotReachable.tmp"));
@@ -103,7 +103,7 @@ void BuildAll(Context& ctx) {
     const ParameterStore& p = ctx.params;
     RunState& run = ctx.run;
     NetworkState& net = ctx.model.network;
-    PathState& s = (*ctx.paths);
+    PathState& s = *ctx.paths;
     s.PathErrorTotal = 0;
 
     if (p.ReliabilityImpedance == 'Y' || run.FreeFlowPathClass) {
@@ -219,7 +219,7 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
     const ParameterStore& p = ctx.params;
     RunState& run = ctx.run;
     NetworkState& net = ctx.model.network;
-    PathState& s = (*ctx.paths);
+    PathState& s = *ctx.paths;
     const PathNetwork network = BuildPathNetwork(ctx, vehicleClass);
     PathClassJob job(ctx, network);
     job.vehicleClass = vehicleClass;

@@ -32,7 +32,7 @@ void PeriodOfThreeHours(ScratchProject& p) {
     ctx.model.network.HighwayStartHour = 7;
     ctx.model.network.HighwayEndHour = 9;
     // As the demand step leaves them: the rates of the area class's set, the auto period.
-    DemandState& rates = (*ctx.demand);
+    DemandState& rates = *ctx.demand;
     rates.AreaClass = 1;
     for (std::size_t h = 7; h <= 9; ++h) rates.HourRates[1][h][1] = rates.HourRates[1][24 + h][1] = 10;
     rates.ModeHourRanges[1] = 1;
@@ -116,7 +116,7 @@ TEST_F(HourFactorsTest, APeriodOfSeveralHoursTakesTheRatesTheDemandStepRead) {
         PeriodOfThreeHours(fresh);
         x.params.Full24 = c.full24;
         x.params.Flip = 'N';  // the file's columns as written: direct, then reverse
-        DemandState& d = (*x.demand);
+        DemandState& d = *x.demand;
         d.AreaClass = 2;
         d.ModeHourRanges[1] = 0;
         d.TripOccupancy[1][1] = 1;

@@ -188,7 +188,7 @@ public:
         ctx.params.LabelFiles = 'N';
         ctx.params.TableRefine = 'N';
         ctx.run.RemainingPasses = -1;
-        ModelSteps& steps = (*ctx.steps);
+        ModelSteps& steps = *ctx.steps;
         steps.PreparePass = [this](Context& c) {
             if (c.run.RemainingPasses < 0) {
                 c.run.RemainingPasses = c.params.EquilibriumIter;

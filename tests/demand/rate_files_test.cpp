@@ -16,7 +16,7 @@ using fixture::ScratchProject;
 struct RateProject {
     ScratchProject p;
     Context& ctx = p.ctx;
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     RateProject() { ctx.params.Flip = 'N'; }
     void Write(const std::string& name, const std::string& text) { p.Write(p.project(), name, text); }
     std::vector<std::string> Boxes() const {

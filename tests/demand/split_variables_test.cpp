@@ -35,7 +35,7 @@ struct SplitTables {
         ctx.model.transit.TransitStartHour = 6;
         ctx.model.transit.TransitEndHour = 9;
         ctx.run.CurrentInterval = 3;
-        DemandState& d = (*ctx.demand);
+        DemandState& d = *ctx.demand;
         ctx.model.InternalZoneCount = 2;
         d.ZoneParameterSets.assign(4, {});
         for (auto& sets : d.ZoneParameterSets) sets.fill(1);

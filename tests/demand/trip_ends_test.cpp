@@ -18,7 +18,7 @@ using fixture::ScratchProject;
 struct TripEnds {
     ScratchProject p;
     Context& ctx = p.ctx;
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
 
     TripEnds(std::vector<std::uint8_t> kinds, int internal) {
         SetParameterDefaults(ctx.params);

@@ -36,7 +36,7 @@ TEST(TripGeneration, WholeStepOnHandWrittenWorkFiles) {
     s.Coefficient[1][1][1] = 0.5;  // times retail employment
     g.Generate();
     ASSERT_FALSE(g.ctx.Stopped()) << g.p.LastError();
-    const DemandState& d = (*g.ctx.demand);
+    const DemandState& d = *g.ctx.demand;
     EXPECT_EQ(g.ctx.model.network.ZoneCount, 4);
     EXPECT_EQ(g.ctx.model.InternalZoneCount, 3);
     EXPECT_EQ(d.ExternalCount, 1);
@@ -114,7 +114,7 @@ TEST(TripGeneration, ZonesWithoutCodesTakeTheAreaClassForHourAndProductionRates)
     g.WriteControlFile(25);  // between Break2 and Break3: class 3
     g.Generate();
     ASSERT_FALSE(g.ctx.Stopped()) << g.p.LastError();
-    const DemandState& d = (*g.ctx.demand);
+    const DemandState& d = *g.ctx.demand;
     EXPECT_EQ(d.AreaClass, 3);
     for (int zone = 1; zone <= 4; ++zone) {
         for (int kind = 1; kind <= 7; ++kind) {
@@ -452,7 +452,7 @@ TEST_P(ConsumedWorkFiles, OutliveTheStepsAfterGenerationAndGoAtTheRunsEndUnlessK
     g.ctx.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
     g.ctx.run.ProjectFolder = g.p.project();
     int runs = 0;
-    fixture::UseNetworklessSteps((*g.ctx.steps), runs);
+    fixture::UseNetworklessSteps(*g.ctx.steps, runs);
     const std::vector<std::pair<std::string, std::string>> files = {
         {g.p.project(), "KezContl.txt"}, {g.p.reports(), "NodeLabl.txt"}, {g.p.reports(), "DistLabl.txt"},
         {g.p.temp(), "Zonal.tmp"},       {g.p.temp(), "External.tmp"},    {g.p.temp(), "Tag.tmp"},

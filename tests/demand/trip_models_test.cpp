@@ -16,7 +16,7 @@ namespace {
 struct ModelZones {
     RecordingHost host;
     Context ctx{host};
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     ZoneInputs inputs;
 
     explicit ModelZones(std::vector<std::uint8_t> kinds) {

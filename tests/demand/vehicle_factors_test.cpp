@@ -19,7 +19,7 @@ using fixture::ScratchProject;
 struct FactorProject {
     ScratchProject p;
     Context& ctx = p.ctx;
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     VehicleFactors factors;
 
     FactorProject(double start, double end) {

@@ -67,7 +67,7 @@ TEST(DelayDriver, EachControlTypeGoesToTheMethodOfItsSelector) {
         DelayScene scene;
         Controls(scene);
         Recorder recorder;
-        recorder.Install((*scene.ctx.delayMethods));
+        recorder.Install(*scene.ctx.delayMethods);
         scene.ctx.params.Signalized94 = c.signalized;
         scene.ctx.params.Someway94 = c.someWay;
         ComputeIntersectionDelays(scene.ctx, 1, false, 0);
@@ -80,7 +80,7 @@ TEST(DelayDriver, EveryNodeStartsTheCallWithItsCountsAndNoDelay) {
     DelayScene scene;
     Controls(scene);
     Recorder recorder;
-    recorder.Install((*scene.ctx.delayMethods));
+    recorder.Install(*scene.ctx.delayMethods);
     for (int node = 1; node <= 6; ++node) {
         for (LaneGroupRecord& g : scene.Record(node).App) g.Delay = g.DelayL = g.DelayTR = g.WholeDelay = 9;
         scene.Record(node).NumberLaneGroups = 7;
@@ -142,7 +142,7 @@ protected:
         Controls(scene);
         scene.Record(1).App[2].AToB = 1;
         scene.Record(3).App[1].AToB = 1;
-        IntersectionMethods& m = (*scene.ctx.delayMethods);
+        IntersectionMethods& m = *scene.ctx.delayMethods;
         m.AllWay = recorder.Method("allway", [](DelayCall& call, int hour) {
             IntersectionRecord& s = call.Scratch();
             for (int k = 1; k <= s.NumberApproaches; ++k) {

@@ -29,7 +29,7 @@ TEST_P(RunEndFilesTest, ListedFilesOutliveTheirLastReaderAndGoAtTheRunsEnd) {
     p.ctx.params.IntermediateMask = p.temp();
     p.ctx.run.ProjectFolder = p.project();
     int runs = 0;
-    fixture::UseNetworklessSteps((*p.ctx.steps), runs);
+    fixture::UseNetworklessSteps(*p.ctx.steps, runs);
     p.Write(p.temp(), "External.tmp", "e");
     p.Write(p.reports(), "NodeLabl.txt", "n");
     p.Write(p.temp(), "Kept.tmp", "k");
@@ -72,7 +72,7 @@ TEST(RunEndFiles, ProcessorCountOverrideIsTheRunsCount) {
     p.ctx.params.IntermediateMask = p.temp();
     p.ctx.run.ProjectFolder = p.project();
     int runs = 0;
-    fixture::UseNetworklessSteps((*p.ctx.steps), runs);
+    fixture::UseNetworklessSteps(*p.ctx.steps, runs);
     int seen = 0;
     p.ctx.steps->RunModelPass = [&](Context& ctx) { seen = ctx.run.ProcessorCount; };
     p.ctx.run.ProcessorCountOverride = 8;

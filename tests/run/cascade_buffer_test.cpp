@@ -36,7 +36,7 @@ protected:
             loadedFolders_.push_back(c.run.ProjectFolder);
             return true;
         };
-        fixture::UseNetworklessSteps((*ctx_.steps), runs_);
+        fixture::UseNetworklessSteps(*ctx_.steps, runs_);
     }
 
     fixture::ScratchFolder scratch_;

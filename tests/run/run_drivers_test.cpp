@@ -137,7 +137,7 @@ protected:
     }
 
     void InstallRecorders(Context& ctx, const Scenario& s) {
-        ModelSteps& st = (*ctx.steps);
+        ModelSteps& st = *ctx.steps;
         auto plain = [this](const char* name) { return [this, name](Context&) { Record(name); }; };
         auto indexed = [this](const char* name) {
             return [this, name](Context&, int k) { Record(std::string(name) + "(" + std::to_string(k) + ")"); };
@@ -232,7 +232,7 @@ protected:
         st.RunAutoConversions = plain("RunAutoConversions");
         st.WriteAddSplits = plain("WriteAddSplits");
 
-        UserHooks& h = (*ctx.hooks);
+        UserHooks& h = *ctx.hooks;
         h.PreRun = [this, &s] { Record("PreRun"); return s.preRun; };
         h.PostIteration = [this] { Record("PostIteration"); return true; };
         h.PostRun = [this, &s](std::int32_t index, char* buffer) {

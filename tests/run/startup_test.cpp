@@ -91,7 +91,7 @@ protected:
             c.params.HighwayName = c.run.ProjectFolder + "Town.dta";
             return true;
         };
-        fixture::UseNetworklessSteps((*ctx_.steps), runs_);
+        fixture::UseNetworklessSteps(*ctx_.steps, runs_);
     }
 
     // A reports folder of this test for the run log.

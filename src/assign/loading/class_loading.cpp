@@ -115,7 +115,7 @@ void CloseRecordFiles(Context& ctx) {
 
 // The workers' record lines, origin by origin in ascending order.
 void WriteRecords(Context& ctx, std::vector<WorkerResult>& results) {
-    LoadingState& loading = (*ctx.loading);
+    LoadingState& loading = *ctx.loading;
     std::string select, ground;
     for (;;) {
         int best = -1, bestOrigin = 0;
@@ -164,7 +164,7 @@ void SumWorkers(Context& ctx, LoadJob& job, std::vector<WorkerResult>& results) 
     if (job.selectZones) sumTable(&WorkerResult::selectZone, pass.SelectZoneVolumesAB, pass.SelectZoneVolumesBA);
     if (job.selectLinks) sumTable(&WorkerResult::selectLink, pass.SelectLinkVolumesAB, pass.SelectLinkVolumesBA);
 
-    LoadingState& loading = (*ctx.loading);
+    LoadingState& loading = *ctx.loading;
     for (int s = 1; s <= job.intervals && At(s) < loading.TurnVolumes.size(); ++s) {
         for (WorkerResult& r : results) {
             if (At(s) >= r.turns.size()) continue;

@@ -208,7 +208,7 @@ bool LoadedNetworkWriter::CopyNodes() {
 }
 
 void LoadedNetworkWriter::Run() {
-    LoadedNetworkState& state = (*ctx_.loadedNetwork);
+    LoadedNetworkState& state = *ctx_.loadedNetwork;
     NetworkWriterServices& services = state.services;
     // 1. Totals and arrays of the call.
     if (Ordinary()) services.ClearEmissions(ctx_);

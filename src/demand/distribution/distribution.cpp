@@ -66,7 +66,7 @@ void ReadTransitSplits(Context& ctx, std::vector<TransitSplit>& splits) {
 
 // The trip-length percentages of purpose p, its average length and the spin-up sums.
 void SumTripLengths(Context& ctx, int p, double& spinWithin, double& spinAll) {
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     const auto purpose = static_cast<std::size_t>(p);
     double& total = d.TripLengthTotals[purpose];
     const double elapsed = static_cast<double>(ctx.run.CurrentInterval) * ctx.params.IntervalMinutes;
@@ -115,7 +115,7 @@ void LoadTripTableFile(Context& ctx, int kind, const std::vector<TransitSplit>& 
 
 class Distribution {
 public:
-    explicit Distribution(Context& ctx) : ctx_(ctx), p_(ctx.params), d_((*ctx.demand)) {}
+    explicit Distribution(Context& ctx) : ctx_(ctx), p_(ctx.params), d_(*ctx.demand) {}
     // The steps up to the last mode split; Finish the steps that run whatever the stop flag.
     void Run();
     void Finish();
@@ -417,7 +417,7 @@ bool ReadTripDistances(Context& ctx) {
 void WriteLengthDistributions(Context& ctx) {
     const ParameterStore& p = ctx.params;
     if (p.Lengthds != 'Y') return;
-    const DemandState& d = (*ctx.demand);
+    const DemandState& d = *ctx.demand;
     const auto& demand = ctx.model.loadedDemand;
     const bool labels = p.LabelFiles == 'Y';
     WorkFile out;

@@ -45,7 +45,7 @@ public:
     }
     std::string Refusal(double value) const override { return AmountRefusal(value); }
     void Value(int i, int j, double v) override {
-        DemandState& d = (*ctx_.demand);
+        DemandState& d = *ctx_.demand;
         const std::size_t purpose = static_cast<std::size_t>(std::clamp(o_.purpose, 1, 8));
         if (o_.mark) d.PurposeAddedTrips[purpose] = true;
         if (o_.scanOnly) return;

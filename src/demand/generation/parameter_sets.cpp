@@ -44,7 +44,7 @@ public:
 
 void ApplyZoneCodes(Context& ctx, const ZoneInputs& inputs) {
     if (!ctx.model.network.ZoneAttributeNotIncome) return;
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     const bool intervalCode = ctx.run.DynamicRun && ctx.params.InterpolateRates != 'Y';
     const std::size_t kinds = intervalCode ? 7 : 6;
     for (int z = 1; z <= ctx.model.InternalZoneCount; ++z) {
@@ -64,7 +64,7 @@ bool ReadAddParam(Context& ctx) {
 }
 
 void MarkParameterSetsUsed(Context& ctx) {
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     for (auto& row : d.ParameterSetsUsed) row.fill(false);
     for (int z = 1; z <= ctx.model.network.ZoneCount; ++z) {
         const auto& sets = d.ZoneParameterSets[static_cast<std::size_t>(z)];
@@ -82,7 +82,7 @@ int AreaClassOf(const ParameterStore& params, double urbanSize) {
 }
 
 void ApplyDefaultParameterSets(Context& ctx) {
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     const auto area = static_cast<std::uint8_t>(d.AreaClass);
     auto defaultSet = [&](std::size_t kind) {
         return kind == KindIndex(ParameterSetKind::HourRates) || kind == KindIndex(ParameterSetKind::ProductionRates)

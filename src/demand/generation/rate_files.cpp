@@ -128,7 +128,7 @@ bool ReadHourLines(Context& ctx, RateFile& file, std::size_t most, std::uint16_t
 }  // namespace
 
 bool ReadProductionRates(Context& ctx, int set) {
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     std::vector<ProductionRateRow>& rows = d.ProductionRates[static_cast<std::size_t>(set)];
     rows.clear();
     RateFile file;
@@ -156,7 +156,7 @@ bool ReadProductionRates(Context& ctx, int set) {
 }
 
 bool CheckProductionRates(Context& ctx, int set) {
-    const DemandState& d = (*ctx.demand);
+    const DemandState& d = *ctx.demand;
     double previousKey = 0;
     int number = 0;
     for (const ProductionRateRow& row : d.ProductionRates[static_cast<std::size_t>(set)]) {

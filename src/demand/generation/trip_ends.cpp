@@ -66,7 +66,7 @@ bool ReadAddPsAs(Context& ctx) {
 }
 
 bool CheckZoneTrips(Context& ctx) {
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     auto& totals = d.GenerationTotals;
     for (int z = 1; z <= ctx.model.network.ZoneCount; ++z) {
         for (int p = 1; p <= 8; ++p) {
@@ -95,7 +95,7 @@ bool CheckZoneTrips(Context& ctx) {
 }
 
 bool BalanceTrips(Context& ctx) {
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     const int zones = ctx.model.network.ZoneCount;
     for (int p = 1; p <= 8; ++p) {
         const char code = ctx.params.BalanceCode[static_cast<std::size_t>(p)];

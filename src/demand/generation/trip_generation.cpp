@@ -33,7 +33,7 @@ constexpr std::array<const char*, 8> kModeTripTables = {"", "", "TrdMdTrp", "Fou
 
 class TripGeneration {
 public:
-    explicit TripGeneration(Context& ctx) : ctx_(ctx), p_(ctx.params), d_((*ctx.demand)) {}
+    explicit TripGeneration(Context& ctx) : ctx_(ctx), p_(ctx.params), d_(*ctx.demand) {}
 
     void Run();
 

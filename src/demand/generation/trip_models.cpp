@@ -89,7 +89,7 @@ constexpr int kAttractionGroup = 101;  // A, B, C
 constexpr int kCoefficientGroup = 202; // X, W, V
 
 void ExpressionAttractions(Context& ctx, const ZoneInputs& inputs) {
-    const DemandState& d = (*ctx.demand);
+    const DemandState& d = *ctx.demand;
     const ParameterStore& p = ctx.params;
     ExpressionCache cache(p.AttrString);
     for (int z = 1; z <= ctx.model.InternalZoneCount; ++z) {
@@ -112,7 +112,7 @@ void ExpressionAttractions(Context& ctx, const ZoneInputs& inputs) {
 }
 
 void LinearAttractions(Context& ctx, const ZoneInputs& inputs) {
-    const DemandState& d = (*ctx.demand);
+    const DemandState& d = *ctx.demand;
     for (int z = 1; z <= ctx.model.InternalZoneCount; ++z) {
         const ZoneValues& v = inputs.Values[static_cast<std::size_t>(z)];
         if (!Modelled(d, z)) {
@@ -182,7 +182,7 @@ void ComputeAttractions(Context& ctx, const ZoneInputs& inputs) {
 }
 
 bool ComputeProductions(Context& ctx, const ZoneInputs& inputs) {
-    const DemandState& d = (*ctx.demand);
+    const DemandState& d = *ctx.demand;
     const ParameterStore& p = ctx.params;
     const bool byExpression = p.UserProds == 'Y';
     const bool byIncome = !byExpression && p.DefaultProd == 'N' && d.RatesByIncome;
@@ -235,7 +235,7 @@ bool ComputeProductions(Context& ctx, const ZoneInputs& inputs) {
 }
 
 void ExternalStationTrips(Context& ctx, const ZoneInputs& inputs) {
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     for (int e = 1; e <= d.ExternalCount; ++e) {
         const int z = ctx.model.InternalZoneCount + e;
         const TripEndValues& v = inputs.Externals[static_cast<std::size_t>(e)];

@@ -30,7 +30,7 @@ int ControlCount(WorkFileReader& file, int most, const char* what) {
 }  // namespace
 
 void ReadControlFile(Context& ctx) {
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     NetworkState& net = ctx.model.network;
     WorkFileReader file(ctx, NormaliseFolder(ctx.run.ProjectFolder), "KezContl.txt");
     d.UrbanSize = file.Real();
@@ -52,7 +52,7 @@ void ReadControlFile(Context& ctx) {
 }
 
 void ReadZoneKinds(Context& ctx) {
-    DemandState& d = (*ctx.demand);
+    DemandState& d = *ctx.demand;
     const int zones = ctx.model.InternalZoneCount + d.ExternalCount;
     ctx.model.network.ZoneCount = zones;
     d.ZoneKind.assign(static_cast<std::size_t>(zones) + 1, 0);
@@ -72,7 +72,7 @@ void ReadZoneKinds(Context& ctx) {
 }
 
 void ReadZonalValues(Context& ctx, ZoneInputs& inputs) {
-    const DemandState& d = (*ctx.demand);
+    const DemandState& d = *ctx.demand;
     const auto& widths = ctx.model.network.ZoneAttributeWidths;
     inputs.Values.assign(static_cast<std::size_t>(ctx.model.InternalZoneCount) + 1, ZoneValues{});
     WorkFileReader file(ctx, TempFolder(ctx), "Zonal.tmp");
@@ -93,7 +93,7 @@ void ReadZonalValues(Context& ctx, ZoneInputs& inputs) {
 }
 
 void ReadExternalStations(Context& ctx, ZoneInputs& inputs) {
-    const DemandState& d = (*ctx.demand);
+    const DemandState& d = *ctx.demand;
     inputs.Externals.assign(static_cast<std::size_t>(d.ExternalCount) + 1, TripEndValues{});
     WorkFileReader file(ctx, TempFolder(ctx), "External.tmp");
     for (int e = 1; e <= d.ExternalCount; ++e) {
@@ -104,7 +104,7 @@ void ReadExternalStations(Context& ctx, ZoneInputs& inputs) {
 }
 
 void ReadTagLinks(Context& ctx, ZoneInputs& inputs) {
-    const DemandState& d = (*ctx.demand);
+    const DemandState& d = *ctx.demand;
     const int zones = ctx.model.network.ZoneCount;
     inputs.TagZones.assign(static_cast<std::size_t>(d.PATagCount) + 1, 0);
     WorkFileReader file(ctx, TempFolder(ctx), "TagLink.tmp");
@@ -120,7 +120,7 @@ void ReadTagLinks(Context& ctx, ZoneInputs& inputs) {
 }
 
 std::vector<TripEndValues> ReadTagTrips(Context& ctx) {
-    const DemandState& d = (*ctx.demand);
+    const DemandState& d = *ctx.demand;
     std::vector<TripEndValues> tags(static_cast<std::size_t>(d.PATagCount) + 1, TripEndValues{});
     WorkFileReader file(ctx, TempFolder(ctx), "Tag.tmp");
     for (int t = 1; t <= d.PATagCount; ++t) {

@@ -96,7 +96,7 @@ private:
 };
 
 PurposeSplit::PurposeSplit(Context& ctx, int p, const SplitInputs& inputs)
-    : ctx_(ctx), p_(ctx.params), d_((*ctx.demand)), inputs_(inputs), p_index_(p),
+    : ctx_(ctx), p_(ctx.params), d_(*ctx.demand), inputs_(inputs), p_index_(p),
       purpose_(static_cast<std::size_t>(p)), zones_(ctx.model.network.ZoneCount),
       twoWay_(ctx.params.TwoWayDisutilities == 'Y') {
     RunState& run = ctx.run;

@@ -77,7 +77,7 @@ void SplitVariables::TimeCells(ExpressionVariables& v, int from, int to) const {
 
 void SplitVariables::StartOrigin(int i) {
     i_ = i;
-    const DemandState& d = (*ctx_.demand);
+    const DemandState& d = *ctx_.demand;
     // The origin is the from zone of the direct table and the to zone of the reverse one.
     ZoneCells(tables_[0], 1, 213, i);
     ZoneCells(tables_[1], 102, 215, i);
@@ -93,7 +93,7 @@ void SplitVariables::StartOrigin(int i) {
 }
 
 void SplitVariables::SetPair(int j) {
-    const DemandState& d = (*ctx_.demand);
+    const DemandState& d = *ctx_.demand;
     ZoneCells(tables_[0], 102, 215, j);
     ZoneCells(tables_[1], 1, 213, j);
     TimeCells(tables_[0], i_, j);

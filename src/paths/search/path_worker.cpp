@@ -37,7 +37,7 @@ public:
         times_.assign(At(zones + 1), 0.0);
         clocks_.assign(At(zones + 1), 0.0);
         distances_.assign(At(zones + 1), 0.0);
-        PathState& paths = (*ctx_.paths);
+        PathState& paths = *ctx_.paths;
         for (int o = 1; o <= zones; ++o) {
             bool claimed = false;
             {

@@ -37,7 +37,7 @@ void AppendCountLine(std::string& out, int link, int direction, double value) {
 std::string NetworkCountPart(Context& ctx, const std::string& path) {
     std::string now;
     if (!ReadWholeFile(path, now)) now.clear();
-    RefineState& r = (*ctx.refine);
+    RefineState& r = *ctx.refine;
     if (!(r.CountsRemembered && now == r.LastWrittenCounts)) r.NetworkCounts = now;
     r.CountsRemembered = true;
     return r.NetworkCounts;
