@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "demand/demand_services.h"
+#include "demand/demand_state.h"
 #include "demand/generation/parameter_sets.h"
 #include "demand/generation/trip_ends.h"
 #include "model/context.h"
