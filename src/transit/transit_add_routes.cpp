@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/project_paths.h"
@@ -49,8 +50,14 @@ bool RouteLineNumbers(std::string_view line, std::array<double, 8>& values) {
 }  // namespace
 
 void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
+    TextReader in;
+    std::int64_t line = 0;  // the line read last
+    // The detail names the file and the line ("AddRoute.txt line 4: Link is 2"),
+    // then the message's own detail, cut to 70 characters.
     auto error = [&](std::uint16_t text, std::string_view detail, int number) {
-        ShowFatalError(ctx, Cut70(LoadMessage(ctx, text)), Cut70(detail), number);
+        std::string located = ShortFileName(in) + " line " + std::to_string(line);
+        if (!detail.empty()) located += ": " + Cut70(detail);
+        ShowFatalError(ctx, Cut70(LoadMessage(ctx, text)), located, number);
     };
     std::vector<std::pair<std::string, int>> labels;
     try {
@@ -61,19 +68,24 @@ void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
         ShowFatalError(ctx, e.what(), e.file(), 0);
         return;
     }
-    TextReader in;
-    if (!in.Open(ctx.files.Resolve(ProjectFilePath(ctx, "AddRoute.txt")))) {
-        error(556, "", 0);  // "Cannot find AddRoute.txt!"
+    const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, "AddRoute.txt"));
+    if (!in.Open(path)) {
+        // "Cannot find AddRoute.txt!"
+        ShowFatalError(ctx, Cut70(LoadMessage(ctx, 556)), FileDetail(path, 0, ctx.files.Exists(path) ? "cannot be read" : "not found"), 0);
         return;
     }
-    std::string line;
+    std::string text;
+    const auto next = [&] {
+        line = in.LineNumber();
+        return in.ReadLine(text);
+    };
     for (;;) {
-        if (!in.ReadLine(line)) {
-            error(557, "", 0);  // "Cannot read AddRoute.txt!"
+        if (!next()) {
+            error(557, "the file ends before END OF LINKS", 0);  // "Cannot read AddRoute.txt!"
             return;
         }
-        if (line.compare(0, 12, "END OF LINKS") == 0) return;
-        const std::string label = TrimLabel(LabelOf(line));
+        if (text.compare(0, 12, "END OF LINKS") == 0) return;
+        const std::string label = TrimLabel(LabelOf(text));
         int k = 0;
         for (const auto& [name, number] : labels) {
             if (name == label) {
@@ -86,13 +98,13 @@ void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
             return;
         }
         for (;;) {
-            if (!in.ReadLine(line)) {
-                error(557, "", 0);
+            if (!next()) {
+                error(557, "the file ends before END OF ROUTES", 0);
                 return;
             }
-            if (line.compare(0, 13, "END OF ROUTES") == 0) break;
+            if (text.compare(0, 13, "END OF ROUTES") == 0) break;
             std::array<double, 8> f{};
-            if (!RouteLineNumbers(line, f)) {
+            if (!RouteLineNumbers(text, f)) {
                 error(557, LoadMessage(ctx, 7), k);
                 return;
             }

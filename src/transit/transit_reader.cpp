@@ -94,23 +94,37 @@ bool TransitReader::CheckParameters() {
         return true;
     }
     ShowStatus(ctx_, 155);  // "Reading transit network."
-    bool valueOfTimeOk = true;
-    for (int i = 1; i <= 10; ++i) {
+    // The first value of time that is not positive, as its key names it.
+    std::string valueOfTime;
+    for (int i = 1; i <= 10 && valueOfTime.empty(); ++i) {
         for (int j = 1; j <= 8; ++j) {
-            if (p.ValTime[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] <= 0) valueOfTimeOk = false;
+            const double v = p.ValTime[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+            if (v <= 0) {
+                valueOfTime = "ValTime[" + std::to_string(i) + "][" + std::to_string(j) + "] = " + FormatReal(v);
+                break;
+            }
         }
     }
-    // Every check shows its box; the reader stops after the last.
+    // Every check shows its box, the detail naming the key and its value; the
+    // reader stops after the last.
+    const auto key = [](const char* name, double value) { return std::string(name) + " = " + FormatReal(value); };
     const struct {
         bool bad;
         std::uint16_t message;
-    } checks[] = {{p.TransferP < 0, 156}, {p.CoordP < 0, 157}, {!valueOfTimeOk, 158}, {p.Seats <= 0, 159},
-                  {p.Theta < 0, 160},     {p.WalkWIn < 0, 161}, {p.TransferW < 0, 162}, {p.WaitW < 0, 163},
-                  {p.WaitP < 0, 164}};
+        std::string detail;
+    } checks[] = {{p.TransferP < 0, 156, key("TransferP", p.TransferP)},
+                  {p.CoordP < 0, 157, key("CoordP", p.CoordP)},
+                  {!valueOfTime.empty(), 158, valueOfTime},
+                  {p.Seats <= 0, 159, key("Seats", p.Seats)},
+                  {p.Theta < 0, 160, key("Theta", p.Theta)},
+                  {p.WalkWIn < 0, 161, key("WalkWIn", p.WalkWIn)},
+                  {p.TransferW < 0, 162, key("TransferW", p.TransferW)},
+                  {p.WaitW < 0, 163, key("WaitW", p.WaitW)},
+                  {p.WaitP < 0, 164, key("WaitP", p.WaitP)}};
     bool ok = true;
     for (const auto& check : checks) {
         if (check.bad) {
-            ShowFatalErrorById(ctx_, check.message, 0, 0);
+            ShowFatalError(ctx_, LoadMessage(ctx_, check.message), check.detail, 0);
             ok = false;
         }
     }

@@ -103,7 +103,11 @@ TEST(Distribution, AnOriginThatReachesNoAttractionStopsTheRunNamingIt) {
     for (auto& set : d.ctx.params.FrictionParameters) set.fill(80);  // every factor 0
     d.Run();
     EXPECT_NE(d.p.LastError().find("Cannot perform distribution!"), std::string::npos) << d.p.LastError();
-    EXPECT_NE(d.p.LastError().find("Origin zone is 1"), std::string::npos) << d.p.LastError();
+    // The detail says why: every destination lies where the friction table gives 0.
+    EXPECT_NE(d.p.LastError().find("Origin zone is 1: no destination within the friction table at the times found "
+                                   "(purpose 1, set 1, nearest at "),
+              std::string::npos)
+        << d.p.LastError();
 }
 
 TEST(Distribution, AnOriginNoSkimFileFilledIsDistributedAtTheUnreachableTime) {

@@ -306,7 +306,7 @@ TEST(LandUseRefusals, EachFaultStopsTheRunWithItsMessage) {
         {"424 no district links", [](LandUseProject& g) { g.ctx.model.network.DistrictLinkCount = 0; },
          "No district-centroid links in system!"},
         {"450 location parameter", [](LandUseProject& g) { g.ctx.params.LBeta[2] = 0; },
-         "Location model parameter not positive!"},
+         ComposeFatalText("Location model parameter not positive!", "LBeta[2] = " + FormatReal(0), 0)},
         {"530 length distributions",
          [](LandUseProject& g) {
              // A later pass adjusts after its last iteration: every residential area is taken by service.

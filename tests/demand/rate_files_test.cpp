@@ -79,16 +79,21 @@ TEST_P(ProductionRateChecks, ShowTheFailuresOfTheFirstBadRow) {
     r.Write("PRATES1.TXT", c.file);
     EXPECT_EQ(ReadProductionRates(r.ctx, 1), c.boxes.empty());
     EXPECT_EQ(r.ctx.Stopped(), !c.boxes.empty());
-    EXPECT_EQ(r.Boxes(), c.boxes);
+    std::vector<std::string> wanted;
+    for (const std::string& box : c.boxes) wanted.push_back(r.InProject(box));
+    EXPECT_EQ(r.Boxes(), wanted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ProductionRateChecks,
     ::testing::Values(
         CheckCase{"Percentages100Point5", false, "0 0 2 50 50.5\r\n", {}},
-        CheckCase{"Percentages98Point9", false, "0 0 2 50 48.9\r\n", {"Production rates:  Percentages are inconsistent!"}},
-        CheckCase{"BothTestsFail", false, "0 0 2 50 50\r\n0 1 0 50 48.9\r\n",
-                  {"Production rates:  Percentages are inconsistent!", "Production rates:  Person trips not positive!"}},
+        // The detail names the file and the row's line, blank lines counted.
+        CheckCase{"Percentages98Point9", false, "0 0 2 50 48.9\r\n",
+                  {"Production rates:  Percentages are inconsistent!\n\r@PRATES1.TXT line 1: percentages add up to 98.9"}},
+        CheckCase{"BothTestsFail", false, "0 0 2 50 50\r\n\r\n0 1 0 50 48.9\r\n",
+                  {"Production rates:  Percentages are inconsistent!\n\r@PRATES1.TXT line 3: percentages add up to 98.9",
+                   "Production rates:  Person trips not positive!\n\r@PRATES1.TXT line 3: trips per household 0."}},
         CheckCase{"FallingAutos", false, "0 1 2 100\r\n0 2 2 100\r\n0 1.5 2 100\r\n",
                   {"Production rates:  Autos/HH is inconsistent!\n\rLine is 3"}},
         CheckCase{"FallingIncome", true, "30000 0 2 100\r\n20000 1 2 100\r\n",

@@ -317,7 +317,9 @@ TEST_P(AddFileErrors, StopTheRunWithTheFilesMessage) {
     const fixture::FileLocation shown = fixture::SplitFileLocation(g.p.LastError());
     EXPECT_EQ(shown.box, fixture::SplitFileLocation(c.box).box) << g.p.LastError();
     // A row that names the place itself is shown as it stands.
-    if (!fixture::SplitFileLocation(c.box).file.empty()) EXPECT_EQ(g.p.LastError(), c.box);
+    if (!fixture::SplitFileLocation(c.box).file.empty()) {
+        EXPECT_EQ(g.p.LastError(), c.box);
+    }
     EXPECT_EQ(g.p.host.messageBoxes.size(), 1u);
 }
 
@@ -327,7 +329,7 @@ constexpr const char* kColumnsOfPsAs = "Alpha\r\nEND OF ROWS\r\nHBW Productions\
 INSTANTIATE_TEST_SUITE_P(
     Messages, AddFileErrors,
     ::testing::Values(
-        AddFileCase{"P565", "AddParam.txt", nullptr, "Cannot find ADDPARAM.TXT!"},
+        AddFileCase{"P565", "AddParam.txt", nullptr, "Cannot find ADDPARAM.TXT!\n\rnot found"},
         AddFileCase{"P566", "AddParam.txt", "Alpha\r\n", "Unexpected end of ADDPARAM.TXT!"},
         AddFileCase{"P567", "AddParam.txt", "Alpha\r\nEND OF TABLES\r\n", "Unexpected END OF TABLES in ADDPARAM.TXT!"},
         AddFileCase{"P568", "AddParam.txt", "Alpha\r\nEND OF COLUMNS\r\n",
@@ -346,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddFileCase{"P572Row", "AddParam.txt", "Nowhere\r\nEND OF ROWS\r\n", "Unknown name in ADDPARAM.TXT!\n\rNowhere"},
         AddFileCase{"P572Column", "AddParam.txt", "Alpha\r\nEND OF ROWS\r\nAutos\r\nEND OF COLUMNS\r\n",
                     "Unknown name in ADDPARAM.TXT!\n\rAutos"},
-        AddFileCase{"A547", "AddPsAs.txt", nullptr, "Cannot find ADDPSAS.TXT!"},
+        AddFileCase{"A547", "AddPsAs.txt", nullptr, "Cannot find ADDPSAS.TXT!\n\rnot found"},
         AddFileCase{"A548", "AddPsAs.txt", "Alpha\r\nEND OF ROWS\r\n", "Unexpected end of Ps and As file!"},
         AddFileCase{"A549", "AddPsAs.txt", "Alpha\r\nEND OF ROWS\r\nEND OF TABLES\r\n",
                     "Unexpected END OF TABLES in ADDPSAS.TXT!"},

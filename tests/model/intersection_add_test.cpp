@@ -28,50 +28,43 @@ void SetUpNetwork(ScratchProject& p) {
 struct ErrorCase {
     const char* name;
     std::vector<std::string> lines;
-    // The fatal error's text (message, line break, detail, number) for each file.
-    std::string baseBox;
-    std::string penaltyBox;
+    // The fatal error's text for each file, then the detail after the file's name:
+    // the line read last and what the message names there.
+    std::string baseText;
+    std::string penaltyText;
+    std::string where;
 };
 
-TEST(IntersectionAddFile, EachRecordErrorStopsWithTheFilesMessage) {
+TEST(IntersectionAddFile, EachRecordErrorStopsWithTheFilesMessageAndLine) {
     const std::vector<std::string> thirteen(13, "Link 1");
     std::vector<std::string> tooMany = thirteen;
     tooMany.push_back("END OF LINKS");
     const ErrorCase cases[] = {
-        {"end among the labels", {"Link 1"}, "Unexpected end of ADDBASE.TXT", "Unexpected end of AddPenalty.txt!"},
-        {"blank label line", {"Link 1", ""},
-         "Unexpected blank line in ADDBASE.TXT!",
-         "Unexpected blank line in AddPenalty.txt!"},
-        {"ending line inside a record", {"Link 1", "END OF INTERSECTIONS"},
-         "Unexpected ending line for ADDBASE.TXT!",
-         "Unexpected ending line in AddPenalty.txt!"},
-        {"label of no approach", {"Link 1", "Link 7"},
-         "Unidentified label in ADDBASE.TXT!\n\rLink 7" + std::string(24, ' '),
-         "Unidentified label in AddPenalty.txt!\n\rLink 7" + std::string(24, ' ')},
-        {"one link", {"Link 1", "END OF LINKS", "0"},
-         "Insufficient links in an ADDBASE.TXT Record!",
-         "Insufficient links in an AddPenalty.txt record!"},
+        {"end among the labels", {"Link 1"}, "Unexpected end of ADDBASE.TXT", "Unexpected end of AddPenalty.txt!", "line 2"},
+        {"blank label line", {"Link 1", ""}, "Unexpected blank line in ADDBASE.TXT!",
+         "Unexpected blank line in AddPenalty.txt!", "line 2"},
+        {"ending line inside a record", {"Link 1", "END OF INTERSECTIONS"}, "Unexpected ending line for ADDBASE.TXT!",
+         "Unexpected ending line in AddPenalty.txt!", "line 2"},
+        {"label of no approach", {"Link 1", "Link 7"}, "Unidentified label in ADDBASE.TXT!",
+         "Unidentified label in AddPenalty.txt!", "line 2: Link 7"},
+        {"one link", {"Link 1", "END OF LINKS", "0"}, "Insufficient links in an ADDBASE.TXT Record!",
+         "Insufficient links in an AddPenalty.txt record!", "line 2"},
         {"links sharing no node", {"Link 9", "Link 10", "END OF LINKS", "0 0", "0 0"},
-         "Inconsistent link labels in ADDBASE.TXT!\n\rLink 9",
-         "Inconsistent link labels in AddPenalty.txt!\n\rLink 9"},
+         "Inconsistent link labels in ADDBASE.TXT!", "Inconsistent link labels in AddPenalty.txt!", "line 3: Link 9"},
         {"links sharing two nodes", {"Link 1", "Link 1", "END OF LINKS", "0 0", "0 0"},
-         "Inconsistent link labels in ADDBASE.TXT!\n\rLink 1",
-         "Inconsistent link labels in AddPenalty.txt!\n\rLink 1"},
-        {"thirteen links", tooMany,
-         "Inconsistent link labels in ADDBASE.TXT!\n\rLink 1",
-         "Inconsistent link labels in AddPenalty.txt!\n\rLink 1"},
-        {"end among the numbers", {"Link 1", "Link 2", "END OF LINKS", "0 5"},
-         "Unexpected end of ADDBASE.TXT!",
-         "Unexpected end of AddPenalty.txt!"},
+         "Inconsistent link labels in ADDBASE.TXT!", "Inconsistent link labels in AddPenalty.txt!", "line 3: Link 1"},
+        {"thirteen links", tooMany, "Inconsistent link labels in ADDBASE.TXT!",
+         "Inconsistent link labels in AddPenalty.txt!", "line 13: Link 1"},
+        {"end among the numbers", {"Link 1", "Link 2", "END OF LINKS", "0 5"}, "Unexpected end of ADDBASE.TXT!",
+         "Unexpected end of AddPenalty.txt!", "line 5"},
         {"unreadable value", {"Link 1", "Link 2", "END OF LINKS", "0 1-2", "0 0"},
-         "Illegal movement values in ADDBASE.TXT!\n\rLine in table is 1",
-         "Illegal movement values in AddPenalty.txt!\n\rLine in table is 1"},
+         "Illegal movement values in ADDBASE.TXT!", "Illegal movement values in AddPenalty.txt!",
+         "line 4: Line in table is 1"},
         {"value of a million", {"Link 1", "Link 2", "END OF LINKS", "0 5", "1000000 0"},
-         "Excessively large movement in ADDBASE.TXT!\n\rLine in table is 2",
-         "Excessively large penalty in AddPenalty.txt!\n\rLine in table is 2"},
-        {"negative value", {"Link 1", "Link 2", "END OF LINKS", "0 -1", "0 0"},
-         "Negative movement in ADDBASE.TXT!\n\rLine in table is 1",
-         "Negative penalty in AddPenalty.txt!\n\rLine in table is 1"},
+         "Excessively large movement in ADDBASE.TXT!", "Excessively large penalty in AddPenalty.txt!",
+         "line 5: Line in table is 2"},
+        {"negative value", {"Link 1", "Link 2", "END OF LINKS", "0 -1", "0 0"}, "Negative movement in ADDBASE.TXT!",
+         "Negative penalty in AddPenalty.txt!", "line 4: Line in table is 1"},
     };
     for (const bool isBase : {true, false}) {
         for (const ErrorCase& c : cases) {
@@ -83,7 +76,7 @@ TEST(IntersectionAddFile, EachRecordErrorStopsWithTheFilesMessage) {
             p.Write(p.project(), input, text);
             ProcessIntersectionAddFile(p.ctx, 1, isBase);
             EXPECT_TRUE(p.ctx.Stopped());
-            EXPECT_EQ(p.LastError(), isBase ? c.baseBox : c.penaltyBox);
+            EXPECT_EQ(p.LastError(), (isBase ? c.baseText : c.penaltyText) + "\n\r" + input + " " + c.where);
             EXPECT_EQ(p.Read(p.project(), input), text);
         }
     }
@@ -98,8 +91,8 @@ TEST(IntersectionAddFile, MissingTurnsOrInputStopsTheRun) {
     } cases[] = {
         {"turns file names no link", true, false, "No approaches to match with ADDBASE.TXT!"},
         {"turns file names no link", false, false, "No approaches to match in AddPenalty.txt!"},
-        {"no input file", true, true, "Unable to find ADDBASE.TXT!"},
-        {"no input file", false, true, "Unable to find AddPenalty.txt!"},
+        {"no input file", true, true, "Unable to find ADDBASE.TXT!\n\r@AddBase.txt: not found"},
+        {"no input file", false, true, "Unable to find AddPenalty.txt!\n\r@AddPenalty.txt: not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +102,9 @@ TEST(IntersectionAddFile, MissingTurnsOrInputStopsTheRun) {
         if (!c.turns) p.Write(p.project(), c.isBase ? "AddBase.txt" : "AddPenalty.txt", "END OF INTERSECTIONS\r\n");
         ProcessIntersectionAddFile(p.ctx, 1, c.isBase);
         EXPECT_TRUE(p.ctx.Stopped());
-        EXPECT_EQ(p.LastError(), c.box);
+        std::string box = c.box;  // "@" stands for the project folder
+        if (const std::size_t at = box.find('@'); at != std::string::npos) box.replace(at, 1, p.project());
+        EXPECT_EQ(p.LastError(), box);
     }
 }
 

@@ -87,11 +87,11 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
          "Negative immediate right penalty detected!\n\rNode is 3"},
         {"other penalty", [](Network& n) { n.nodes[2].values[3] = "-1"; },
          "Negative other movements penalty detected!\n\rNode is 3"},
-        {"file ends in the links", [](Network& n) { n.omitLinkEnd = true; }, problem + "IO error"},
+        {"file ends in the links", [](Network& n) { n.omitLinkEnd = true; }, problem + "the file ends early"},
         {"malformed number", [](Network& n) { n.links[1].values.clear(); n.links[1].label = "x"; },
          problem + "IO error 106", false,
          [](std::string t) { return t.replace(t.find("1 100 0 500 0 1 3 4"), 19, "1 100 0 500 0 1 3 x"); }},
-        {"1.06 file ends after the link section", [](Network& n) { n.tag = "Vux 1.06"; }, problem + "IO error",
+        {"1.06 file ends after the link section", [](Network& n) { n.tag = "Vux 1.06"; }, problem + "the file ends early",
          false, CutAfterLinks},
         // Counts and numbers the file gives are checked before they index anything.
         {"value count", [](Network& n) { n.links[1].values.assign(101, "0"); },
@@ -158,7 +158,13 @@ TEST(NetworkReaderMessages, BadNumberIsLoggedAndReadAsZero) {
     net.links[2].values[2] = "0";
     p.Read(net);
     ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
-    EXPECT_EQ(p.host.historyLines[0], "Bad numerical data in network file.");
+    // The line names the file, the line and what it held.
+    const std::string line = p.host.historyLines[0];
+    const std::string head = "Bad numerical data in network file. " + p.folder + kNetworkName + " line ";
+    EXPECT_EQ(line.substr(0, head.size()), head) << line;
+    const std::string tail = ": \"fast\" read as 0";
+    ASSERT_GE(line.size(), tail.size());
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
     // Speed 0 becomes the system speed: 400 units at scale 100 and 30 per hour.
     EXPECT_DOUBLE_EQ(p.ctx.model.network.NetworkLinks[3].TimeAB[0], 8.0);
 }

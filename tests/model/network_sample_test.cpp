@@ -401,7 +401,7 @@ TEST(NetworkSample, LoadsWithTheExpectedRecords) {
     const NetworkState& net = p.ctx.model.network;
     // Every value line reads: the zone type is read as a code, not as a bad number.
     EXPECT_EQ(net.ZoneAttributeWidths[10], 8);
-    for (const std::string& line : p.host.historyLines) EXPECT_NE(line, "Bad numerical data in network file.");
+    for (const std::string& line : p.host.historyLines) EXPECT_NE(line.rfind("Bad numerical data in network file.", 0), 0u) << line;
     EXPECT_EQ(net.NodeCount, 60);
     EXPECT_TRUE(net.SeedTagFound);
     EXPECT_FALSE(net.SingleSeedTree);

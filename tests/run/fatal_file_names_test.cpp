@@ -70,7 +70,9 @@ std::vector<Case> Cases() {
          "Terminating", "Cannot find highway file!", {"Town.dta"}},
         // The file ends inside the node section: the reader names the line it could not read.
         {"NetworkTruncated", "", {kOnePass}, {{"Town.dta", FirstLines("Town.dta", 300)}}, nullptr, "Terminating",
-         "Problem reading network file.", {"@Town.dta line 301: IO error"}},
+         "Problem reading network file.", {"@Town.dta line 301: the file ends early"}},
+        {"NetworkEmpty", "", {kOnePass}, {{"Town.dta", ""}}, nullptr, "Terminating", "Problem reading network file.",
+         {"@Town.dta line 1: the file ends early"}},
         {"TransitTruncated", "", {kOnePass}, {{"Transit.dta", FirstLines("Transit.dta", 100)}}, nullptr,
          "Terminating", "I/O error in transit network!", {"@Transit.dta line ", "Error is the end of the file"}},
         {"HourRatesShort", "", {kOnePass}, {{"HRATES4.TXT", FirstLines("HRATES4.TXT", 10)}}, nullptr, "Terminating",
@@ -88,10 +90,37 @@ std::vector<Case> Cases() {
         {"ReportsFolderNotWritable", "", {kOnePass, "Mask[1]\tReports"}, {},
          [](const std::string& folder) { fs::create_directories(folder + "Reports/History.txt"); }, "Terminating",
          "Reports folder not found!", {"@Reports/History.txt", "folder exists but cannot be written"}},
-        // A work file of the network read that cannot be written is named, not the network.
+        // A work file of the network read that cannot be written is named, with the
+        // system's reason, as a write and not as a read of the network.
         {"NetworkWorkFileNotWritten", "", {kOnePass, "IntermediateMask[1]\tTemp"}, {},
          [](const std::string& folder) { fs::create_directories(folder + "Temp/Saturate.tmp"); }, "Terminating",
-         "Problem reading network file.", {"@Temp/Saturate.tmp: not written"}},
+         "Cannot write file!", {"@Temp/Saturate.tmp: not written: Is a directory"}},
+        {"ParameterFileNotWritten", "", {kOnePass}, {},
+         [](const std::string& folder) { fs::create_directories(folder + "Param.TXT.tmp"); }, "Terminating",
+         "Cannot write parameter file!", {"@Param.TXT.tmp: not written: Is a directory"}},
+        {"PurposeNameLeavesTheFolder", "", {kOnePass, "PurpName[3]\t../v/x"}, {}, nullptr, "Terminating",
+         "Illegal values.", {"PurpName[3] = ../v/x"}},
+        // Errors of the user's files that name the file in their message's text
+        // (or none) have the file and line in their detail.
+        {"PsAsMissing", "", {kOnePass}, {}, [](const std::string& folder) { fs::remove(folder + "AddPsAs.txt"); },
+         "Terminating", "Cannot find ADDPSAS.TXT!", {"@AddPsAs.txt: not found"}},
+        {"ProductionRatesInconsistent", "", {kOnePass},
+         {{"PRATES4.TXT", fixture::CrLfLines({"40000\t1.00\t7.00\t30\t45\t0\t25\t0\t0\t0\t0",
+                                              "60000\t1.50\t8.00\t28\t46\t0\t16\t0\t0\t0\t0"})}},
+         nullptr, "Terminating", "Production rates:  Percentages are inconsistent!",
+         {"@PRATES4.TXT line 2: percentages add up to 90"}},
+        {"PenaltyUnknownLabel", "", {kOnePass}, {{"AddPenalty.txt", fixture::CrLfLines({"Main 1st-2nd", "zzz"})}},
+         nullptr, "Terminating", "Unidentified label in AddPenalty.txt!", {"AddPenalty.txt line 2: zzz"}},
+        {"RouteUnreadableNumber", "", {kOnePass},
+         {{"AddRoute.txt", fixture::CrLfLines({"Main 2nd-3rd", "4 3O 2.5 2.5", "END OF ROUTES", "END OF LINKS"})}},
+         nullptr, "Terminating", "Cannot read AddRoute.txt!", {"AddRoute.txt line 2: Link is "}},
+        {"RouteFileEndsEarly", "", {kOnePass}, {{"AddRoute.txt", fixture::CrLfLines({"Main 2nd-3rd", "4 30 2.5 2.5"})}},
+         nullptr, "Terminating", "Cannot read AddRoute.txt!", {"AddRoute.txt line 3: the file ends before END OF ROUTES"}},
+        // Run-start checks of a key name the key and its value.
+        {"SeatsZero", "", {kOnePass, "Seats[1]\t0"}, {}, nullptr, "Terminating", "Number of seats not positive!",
+         {"Seats = 0"}},
+        {"LocationParameterZero", "", {kOnePass, "LBeta[2]\t0"}, {}, nullptr, "Terminating",
+         "Location model parameter not positive!", {"LBeta[2] = 0"}},
         {"NegativePassCount", "", {"EquilibriumIter[1]\t-1"}, {}, nullptr, "Terminating", "Illegal values.",
          {"EquilibriumIter = -1"}},
         {"ParameterFileMissing", "", {}, {}, [](const std::string& folder) { fs::remove(folder + "Param.txt"); },
@@ -152,7 +181,7 @@ TEST_P(FatalFileNames, TheDetailNamesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CorruptedProjects, FatalFileNames, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Case>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace kez

@@ -245,7 +245,7 @@ std::vector<Scenario> Rows() {
         // The 1985 signal table has no saturation flow for a yield-coded approach:
         // the run stops, naming what to change.
         With(Stop("Signalized1985YieldApproach", "", {kOnePass, "Signalized94[1]\tN"}, "A zero saturation flow rate!",
-                  "link 6 coded 'y'"),
+                  "link 6 (Elm 2nd-3rd) coded 'y'"),
              &Scenario::network, {fixture::NetworkEdit{"Elm 2nd-3rd", "2S2mS1 D", "2y2mS1 D"}}),
 
         // ---- Combinations a run refuses ----

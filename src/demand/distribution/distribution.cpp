@@ -265,8 +265,19 @@ void Distribution::DistributeZoneRow(int i, int p, bool last) {
     const double P = P_[origin];
     const double sum = GravityRowSum(tau, F, Abal_.data(), lastZone);
     if (sum == 0 && P != 0) {
-        // "Cannot perform distribution!", "Origin zone is"
-        CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 106), LoadMessage(ctx_, 107), i);
+        // "Cannot perform distribution!", "Origin zone is" and why: no destination
+        // with attractions has a friction factor at the time it takes to reach it.
+        int nearest = -1;
+        for (int j = 1; j <= lastZone; ++j) {
+            if (Abal_[static_cast<std::size_t>(j)] > 0 && (nearest < 0 || tau[j] < nearest)) nearest = tau[j];
+        }
+        std::string detail = LoadMessage(ctx_, 107) + " " + std::to_string(i) + ": no destination within the friction table";
+        detail += nearest < 0 ? " (no zone attracts purpose " + std::to_string(p) + ")"
+                              : " at the times found (purpose " + std::to_string(p) + ", set " + std::to_string(set) +
+                                    ", nearest at " + std::to_string(nearest) + " min)";
+        // The reason outgrows the 70 characters of the table messages' detail.
+        CloseODFiles(ctx_);
+        ShowFatalError(ctx_, LoadMessage(ctx_, 106), detail, 0);
         return;
     }
     if (!last) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/tables/labelled_table.h"
 #include "model/tables/user_tables.h"
@@ -45,8 +46,10 @@ protected:
 template <class Sink>
 bool ReadZoneTableFile(Context& ctx, const char* name, std::uint16_t cannotFind, const LabelledTableMessages& messages) {
     TextReader in;
-    if (!in.Open(ctx.files.Resolve(NormaliseFolder(ctx.run.ProjectFolder), name))) {
-        ShowFatalErrorById(ctx, cannotFind, 0, 0);
+    const std::string path = ctx.files.Resolve(NormaliseFolder(ctx.run.ProjectFolder), name);
+    if (!in.Open(path)) {
+        // The message names the file as the program always has; the detail names it as looked for.
+        ShowFatalError(ctx, LoadMessage(ctx, cannotFind), FileDetail(path, 0, ctx.files.Exists(path) ? "cannot be read" : "not found"), 0);
         return false;
     }
     UserTableZones zones;

@@ -10,6 +10,7 @@
 #include "model/context.h"
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
+#include "model/text/text_format.h"
 #include "platform/line_scan.h"
 #include "platform/text_reader.h"
 
@@ -135,6 +136,7 @@ bool ReadProductionRates(Context& ctx, int set) {
     if (!file.Open(ctx, ParameterSetFileName("PRATES", set))) return UnableToRead(ctx, file.Name(), OpenFailure(ctx, file));
     RateLine line;
     std::vector<double> numbers;
+    std::vector<std::int64_t> lines;  // the file's line of each row, for the detail of a check
     while (file.Next(line)) {
         if (IsBlank(line.text)) continue;
         if (rows.size() == kMaxProductionRateRows) {
@@ -149,13 +151,14 @@ bool ReadProductionRates(Context& ctx, int set) {
         row.TripsPerHousehold = numbers[2];
         for (std::size_t p = 1; p <= 8 && p + 2 < numbers.size(); ++p) row.Percentages[p] = numbers[p + 2];
         rows.push_back(row);
+        lines.push_back(file.Line());
     }
     // A table without rows would give every zone of the set no trips at all.
     if (rows.empty()) return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), 0, "no rates"));
-    return CheckProductionRates(ctx, set);
+    return CheckProductionRates(ctx, set, RateRowPlaces{file.Path(), lines});
 }
 
-bool CheckProductionRates(Context& ctx, int set) {
+bool CheckProductionRates(Context& ctx, int set, const RateRowPlaces& places) {
     const DemandState& d = *ctx.demand;
     double previousKey = 0;
     int number = 0;
@@ -170,8 +173,19 @@ bool CheckProductionRates(Context& ctx, int set) {
         for (std::size_t p = 1; p <= 8; ++p) percent += row.Percentages[p];
         const bool percentagesFail = percent < 99 || percent > 101;
         const bool tripsFail = !(row.TripsPerHousehold > 0);
-        if (percentagesFail) ShowFatalErrorById(ctx, kPercentagesInconsistent, 0, 0);
-        if (tripsFail) ShowFatalErrorById(ctx, kTripsNotPositive, 0, 0);
+        // The detail names the file and the row's line, where the rows came from a file.
+        std::string where;
+        if (!places.file.empty() && static_cast<std::size_t>(number) <= places.lines.size()) {
+            where = FileDetail(places.file, places.lines[static_cast<std::size_t>(number - 1)]);
+        }
+        if (percentagesFail) {
+            ShowFatalError(ctx, LoadMessage(ctx, kPercentagesInconsistent),
+                           where.empty() ? where : where + ": percentages add up to " + FormatReal(percent), 0);
+        }
+        if (tripsFail) {
+            ShowFatalError(ctx, LoadMessage(ctx, kTripsNotPositive),
+                           where.empty() ? where : where + ": trips per household " + FormatReal(row.TripsPerHousehold), 0);
+        }
         if (percentagesFail || tripsFail) return false;
     }
     return true;

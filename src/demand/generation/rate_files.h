@@ -6,6 +6,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "demand/demand_state.h"
 
@@ -18,9 +21,16 @@ struct Context;
 // 100 rows, blank lines passed over; the key is the income with RatesByIncome,
 // else the autos per household. Then CheckProductionRates.
 bool ReadProductionRates(Context& ctx, int set);
+// Where the rows of a production-rate table came from: the file and the line of
+// each row (empty for rows that came from elsewhere).
+struct RateRowPlaces {
+    std::string file;
+    std::vector<std::int64_t> lines;
+};
 // Row by row: keys never falling (from 0), percentages adding up to 99..101,
-// trips per household above 0. The first row that fails ends the run.
-bool CheckProductionRates(Context& ctx, int set);
+// trips per household above 0. The first row that fails ends the run; with
+// `places` its message names the file and the row's line.
+bool CheckProductionRates(Context& ctx, int set, const RateRowPlaces& places = {});
 // "HRATES" of the set: 24 lines, hour 0 first, each pairs of shares of purposes
 // 1..8 as far as the line goes; each pair is PtoA then AtoP, the other way round
 // with any Flip but 'N'.

@@ -205,7 +205,8 @@ bool BuildDeterrence(Context& ctx, LandUseWork& w) {
     const ParameterStore& p = ctx.params;
     for (std::size_t k = 1; k <= 3; ++k) {
         if (!(p.LBeta[k] > 0)) {
-            ShowFatalErrorById(ctx, 450, 0, 0);  // "Location model parameter not positive!"
+            // "Location model parameter not positive!", the key and its value.
+            ShowFatalError(ctx, LoadMessage(ctx, 450), "LBeta[" + std::to_string(k) + "] = " + FormatReal(p.LBeta[k]), 0);
             return false;
         }
     }

@@ -35,4 +35,14 @@ std::string FolderProblem(const std::string& folder, int error) {
     return "folder exists but cannot be written (" + std::string(std::strerror(error)) + ")";
 }
 
+std::string WriteProblem(const std::string& path, int error) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+    const std::filesystem::file_status status = std::filesystem::status(dir, ec);
+    if (!std::filesystem::exists(status)) return "not written: its folder does not exist";
+    if (!std::filesystem::is_directory(status)) return "not written: its folder is a file";
+    return "not written: " + std::string(std::strerror(error != 0 ? error : EIO));
+}
+
 }  // namespace kez

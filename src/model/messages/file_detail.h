@@ -25,4 +25,9 @@ std::string ShortenFolder(std::string_view detail, std::size_t room);
 // "folder does not exist", or "folder exists but cannot be written (reason)".
 std::string FolderProblem(const std::string& folder, int error);
 
+// Why the file `path` could not be created or written, from the error of the
+// attempt: "not written: its folder does not exist", "...: its folder is a file",
+// or "not written: " and the system's text of the error.
+std::string WriteProblem(const std::string& path, int error);
+
 }  // namespace kez

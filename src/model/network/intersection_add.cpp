@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
@@ -91,11 +92,13 @@ public:
 
     // Records until the end of the input or "END OF INTERSECTIONS"; false after an error.
     bool ConvertRecords(TextReader& in, TextOutput& out) {
+        in_ = &in;
         for (;;) {
             std::vector<int> record;
             std::string firstLabel;
             for (;;) {
                 std::string line;
+                line_ = in.LineNumber();
                 if (!in.ReadLine(line)) {
                     if (record.empty()) return true;  // the plain end after a complete record
                     return Fail(m_.endAmongLabels);
@@ -108,7 +111,7 @@ public:
                 if (line.starts_with("END OF LINKS")) break;
                 const std::string label = PadLabel(line);
                 const auto it = byLabel_.find(label);
-                if (it == byLabel_.end()) return Fail(m_.unknownLabel, label);
+                if (it == byLabel_.end()) return Fail(m_.unknownLabel, TrimLabel(label));
                 // An intersection holds at most twelve approaches.
                 if (static_cast<int>(record.size()) == kMostIntersectionLinks) return Fail(m_.inconsistent, TrimLabel(label));
                 if (record.empty()) firstLabel = TrimLabel(label);
@@ -125,11 +128,13 @@ public:
                 std::string row;
                 noNumber_.Row(in);
                 for (int j = 1; j <= n; ++j) {
+                    line_ = in.LineNumber();
                     if (in.Eof()) return Fail(m_.endAmongNumbers);
                     double value = 0;
                     int code = 0;
                     bool noNumber = false;
                     ReadNumber(in, value, code, noNumber);
+                    line_ = in.LineNumber();
                     noNumber_.Field(in, noNumber);
                     if (code != 0) return Fail(m_.illegalValue, LoadMessage(ctx_, kLineInTable), i);
                     if (value >= kLargestValue) return Fail(m_.tooLarge, LoadMessage(ctx_, kLineInTable), i);
@@ -165,10 +170,15 @@ private:
         return 0;
     }
 
+    // The detail names the file and the line read last ("AddPenalty.txt line 7: zzz"),
+    // then the message's own detail, cut to 50 characters.
     bool Fail(std::uint16_t message, std::string_view detail = {}, int number = 0) {
         const std::string text = LoadMessage(ctx_, message);
-        ShowFatalError(ctx_, std::string_view(text).substr(0, std::min(text.size(), kErrorCut)),
-                       detail.substr(0, std::min(detail.size(), kErrorCut)), number);
+        std::string located(detail.substr(0, std::min(detail.size(), kErrorCut)));
+        if (in_ != nullptr) {
+            located = ShortFileName(*in_) + " line " + std::to_string(line_) + (located.empty() ? "" : ": ") + located;
+        }
+        ShowFatalError(ctx_, std::string_view(text).substr(0, std::min(text.size(), kErrorCut)), located, number);
         return false;
     }
 
@@ -180,6 +190,8 @@ private:
     Context& ctx_;
     FieldsWithoutNumber noNumber_;
     const IntersectionMessages& m_;
+    const TextReader* in_ = nullptr;  // the file being converted, for the detail of a failure
+    std::int64_t line_ = 0;           // the line read last
     std::vector<ApproachLink> links_;            // by link number
     std::unordered_map<std::string, int> byLabel_;  // padded label -> lowest link met with it
 };
@@ -207,7 +219,7 @@ void ProcessIntersectionAddFile(Context& ctx, int interval, bool isBase) {
     if (dynamic && !ctx.files.Exists(input)) return;
     TextReader in;
     if (!in.Open(input)) {
-        ShowFatalError(ctx, LoadMessage(ctx, m.cannotOpen).substr(0, kErrorCut), "", 0);
+        ShowFatalError(ctx, LoadMessage(ctx, m.cannotOpen).substr(0, kErrorCut), FileDetail(input, 0, ctx.files.Exists(input) ? "cannot be read" : "not found"), 0);
         return;
     }
     TextOutput out;

@@ -26,6 +26,9 @@ namespace kez {
 namespace {
 
 constexpr std::string_view kProblemReading = "Problem reading network file.";
+constexpr std::string_view kCannotWrite = "Cannot write file!";
+// The detail of a network file that ends before its last section is complete.
+constexpr std::string_view kEndsEarly = "the file ends early";
 constexpr std::size_t kFatalCut = 50;
 
 std::string Cut(std::string_view s) { return std::string(s.substr(0, std::min(s.size(), kFatalCut))); }
@@ -116,12 +119,17 @@ void NetworkReader::Fail(std::string_view message, std::string_view detail, int 
     ShowFatalError(ctx_, Cut(message), FileDetail(file, numberIsLine ? 0 : f_.Line(), Cut(detail)), number);
 }
 
+// A work file of the read that was not written; `error` is the error of the attempt.
+void NotWritten(Context& ctx, const std::string& file, int error) {
+    ShowFatalError(ctx, kCannotWrite, FileDetail(file, 0, WriteProblem(file, error)), 0);
+}
+
 void NetworkReader::FailWriting(const std::string& file, int error) {
     std::string unused;
     nodeFiles_.Close(ctx_, net_.LandUseData, unused);
     linkFiles_.Close(ctx_, unused);
     file_.Close();
-    ShowFatalError(ctx_, kProblemReading, FileDetail(file, 0, "not written, IO error"), error);
+    NotWritten(ctx_, file, error);
 }
 
 bool NetworkReader::Check() {
@@ -130,7 +138,7 @@ bool NetworkReader::Check() {
         return false;
     }
     if (f_.Eof()) {
-        Fail(kProblemReading, "IO error", 0);
+        Fail(kProblemReading, kEndsEarly, 0);
         return false;
     }
     return true;
@@ -288,9 +296,13 @@ bool NetworkReader::ReadRecordAttributes(bool codeFirst, bool zoneWidths, int va
             Value(i) = String8ToDouble(code);
         } else {
             double x = 0;
-            if (!ConvertValueLine(f_.ReadLine(), x)) {
+            const std::int64_t at = f_.Line();
+            const std::string_view text = f_.ReadLine();
+            if (!ConvertValueLine(text, x)) {
                 x = 0;
-                AddHistoryLine(ctx_, "Bad numerical data in network file.");
+                // The line is read as 0; the History names where and what.
+                AddHistoryLine(ctx_, "Bad numerical data in network file. " +
+                                         FileDetail(file_.FileName(), at, "\"" + std::string(Trim(text)) + "\" read as 0"));
             }
             Value(i) = x;
         }
@@ -318,7 +330,7 @@ bool NetworkReader::ReadNodeSection() {
     for (;;) {
         // A section ends with its FALSE record, never with the end of the file.
         if (f_.Eof()) {
-            Fail(kProblemReading, "IO error", 0);
+            Fail(kProblemReading, kEndsEarly, 0);
             return false;
         }
         ReadNodeRecordLine(f_, net_, r);
@@ -565,7 +577,7 @@ bool NetworkReader::ReadLinkSection() {
     for (;;) {
         // A section ends with its FALSE record, never with the end of the file.
         if (f_.Eof()) {
-            Fail(kProblemReading, "IO error", 0);
+            Fail(kProblemReading, kEndsEarly, 0);
             return false;
         }
         ReadLinkRecordLine(f_, net_, r);
@@ -577,7 +589,7 @@ bool NetworkReader::ReadLinkSection() {
             if (r.flag == RecordFlag::Other) continue;
             // From version 1.06 the zone polygons follow: the file goes on.
             if (net_.NetworkAtLeast106 && f_.Eof()) {
-                Fail(kProblemReading, "IO error", 0);
+                Fail(kProblemReading, kEndsEarly, 0);
                 return false;
             }
             break;
@@ -699,7 +711,7 @@ bool NetworkReader::ReadPolygonSection() {
         vertexarray longLat;
         for (int i = 0; i < count; ++i) {
             if (f_.Eof()) {
-                Fail(kProblemReading, "IO error", 0);
+                Fail(kProblemReading, kEndsEarly, 0);
                 return false;
             }
             const int ref = f_.ReadInt();
@@ -771,20 +783,23 @@ void NetworkReader::FinishRead() {
     net_.LandUseData = net_.LandUseData && ctx_.params.DoLandUse == 'Y';
     AddHistoryLine(ctx_, LoadMessage(ctx_, net_.LandUseData ? 422 : 423));
     if (!WriteControlFile(ctx_, areaSizeValue_, zonesUseIncome_)) {
-        ShowFatalError(ctx_, kProblemReading, FileDetail(ProjectFilePath(ctx_, "KezContl.txt"), 0, "not written, IO error"), errno);
+        const int error = errno;
+        NotWritten(ctx_, ProjectFilePath(ctx_, "KezContl.txt"), error);
         return;
     }
     const std::string temp = TempFolder(ctx_);
     if (ctx_.files.Exists(temp + "GrdCount1.tmp")) ctx_.files.Remove(temp + "GrdCount1.tmp");
     if (!ctx_.files.Rename(temp + "GrdCountO1.tmp", temp + "GrdCount1.tmp")) {
-        ShowFatalError(ctx_, kProblemReading, FileDetail(temp + "GrdCount1.tmp", 0, "not written, IO error"), errno);
+        const int error = errno;
+        NotWritten(ctx_, temp + "GrdCount1.tmp", error);
         return;
     }
     // "NodeLabl.txt": the centroids in reading order, then the external stations.
     WorkFile labels;
     const std::string reports = ReportsFolder(ctx_);
     if (!labels.Create(ctx_.files.Resolve(reports, "NodeLabl.txt"))) {
-        ShowFatalError(ctx_, kProblemReading, FileDetail(labels.Path(), 0, "not written, IO error"), errno);
+        const int error = errno;
+        NotWritten(ctx_, labels.Path(), error);
         return;
     }
     for (const bool externals : {false, true}) {
@@ -798,7 +813,8 @@ void NetworkReader::FinishRead() {
         }
     }
     if (!labels.Close()) {
-        ShowFatalError(ctx_, kProblemReading, FileDetail(labels.Path(), 0, "not written, IO error"), errno);
+        const int error = errno;
+        NotWritten(ctx_, labels.Path(), error);
         return;
     }
     ctx_.files.Invalidate(reports);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/messages/messages.h"
+#include "run/project/parameter_file.h"
 
 namespace kez {
 namespace {
@@ -20,8 +21,10 @@ bool LeadsOutOfFolder(std::string_view name) {
 bool CheckNames(Context& ctx, const char* key, const std::array<std::string, 9>& names) {
     for (std::size_t i = 1; i <= 8; ++i) {
         if (!LeadsOutOfFolder(names[i])) continue;
-        ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues),
-                       std::string(key) + "[" + std::to_string(i) + "] = " + names[i], 0);
+        // The name as "Param.txt" wrote it, where the load cut it to what the key holds.
+        const std::string element = std::string(key) + "[" + std::to_string(i) + "]";
+        const std::string written = CutParameterText(ctx, element);
+        ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues), element + " = " + (written.empty() ? names[i] : written), 0);
         return false;
     }
     return true;

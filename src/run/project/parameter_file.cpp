@@ -5,6 +5,8 @@
 // only once the new text is completely on disk.
 #include "run/project/parameter_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -57,6 +59,11 @@ std::string Quoted(std::string_view text) {
 void Note(const ParameterLine& line, const std::string& afterNumber) {
     if (line.findings) line.findings->Add("Param.txt line " + std::to_string(line.number) + afterNumber);
 }
+
+// The finding of a text cut to what its key holds: "Param.txt line 7: PurpName[3]
+// cut to 4 characters: ../very/long", the text as written at its end.
+constexpr const char* kCutTo = " cut to ";
+constexpr const char* kCharacters = " characters: ";
 
 // The element an index names, as the writer writes it: "EquilibriumIter[1]", "Beta[3,2]".
 std::string ElementName(const ParameterKey& key, const ParameterIndex& index) {
@@ -165,6 +172,11 @@ void StoreValue(ParameterLine& line, const ParameterKey& key, const ParameterInd
             std::string_view field = line.NextField();
             const std::size_t limit =
                 key.kind == ParameterKind::Text12 ? 12 : key.kind == ParameterKind::Text4 ? 4 : field.size();
+            // A name longer than its key holds is cut; the finding keeps it whole for
+            // the messages about it (CutParameterText).
+            if (slot && field.size() > limit) {
+                Note(line, ": " + ElementName(key, index) + kCutTo + std::to_string(limit) + kCharacters + Quoted(field));
+            }
             field = field.substr(0, limit);
             if (slot) std::get<std::string*>(*slot)->assign(field);
             break;
@@ -499,31 +511,54 @@ std::string FormatParameterFile(const ParameterStore& store) {
 
 std::string ParameterFilePath(Context& ctx) { return ctx.files.Resolve(ctx.run.ProjectFolder, "Param.TXT"); }
 
-bool WriteParameterFile(Context& ctx) {
+bool WriteParameterFile(Context& ctx, std::string* why) {
     const std::string text = FormatParameterFile(ctx.params);
     const std::string target = ParameterFilePath(ctx);
     const std::string temp = NormaliseFolder(ctx.run.ProjectFolder) + "Param.TXT.tmp";
     bool created = false;
     bool written = false;
+    int error = 0;
     {
+        errno = 0;
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         created = static_cast<bool>(out);
+        error = errno;
         if (created) {
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
             out.flush();
             written = static_cast<bool>(out);
             out.close();
             written = written && !out.fail();
+            error = errno;
         }
     }
     ctx.files.Invalidate(temp);
-    if (!written || !ctx.files.Rename(temp, target)) {
+    if (!written) {
         if (created) ctx.files.Remove(temp);
+        if (why) *why = FileDetail(temp, 0, WriteProblem(temp, error));
+        return false;
+    }
+    errno = 0;
+    if (!ctx.files.Rename(temp, target)) {
+        error = errno;
+        ctx.files.Remove(temp);
+        if (why) *why = FileDetail(target, 0, "not replaced: " + std::string(std::strerror(error != 0 ? error : EIO)));
         return false;
     }
     ctx.files.Invalidate(target);
     ctx.run.ParameterFileFindings.clear();  // the lines they name are gone
     return true;
+}
+
+std::string CutParameterText(const Context& ctx, std::string_view element) {
+    const std::string head = ": " + std::string(element) + std::string(kCutTo);
+    for (const std::string& finding : ctx.run.ParameterFileFindings) {
+        const std::size_t at = finding.find(head);
+        if (at == std::string::npos) continue;
+        const std::size_t text = finding.find(kCharacters, at + head.size());
+        if (text != std::string::npos) return finding.substr(text + std::string_view(kCharacters).size());
+    }
+    return {};
 }
 
 }  // namespace kez

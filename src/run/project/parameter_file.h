@@ -78,8 +78,11 @@ std::string FormatParameterFile(const ParameterStore& store);
 // over the old one, so that a failure never leaves a truncated file in its
 // place. False when the file could not be written; the old file is then unchanged.
 // A written file holds none of the lines the last load found fault with: their
-// findings are dropped.
-bool WriteParameterFile(Context& ctx);
+// findings are dropped. `why`, when given, says which file could not be written and why.
+bool WriteParameterFile(Context& ctx, std::string* why = nullptr);
+// The text "Param.txt" gave `element` ("PurpName[3]") before the load cut it to
+// what the key holds, as the load's finding names it; "" when it was not cut.
+std::string CutParameterText(const Context& ctx, std::string_view element);
 // The path WriteParameterFile writes (for the caller's message).
 std::string ParameterFilePath(Context& ctx);
 

@@ -191,9 +191,10 @@ void MovePassFiles(Context& ctx, bool intervals) {
 void StartFreshRun(Context& ctx) {
     CheckRunFolders(ctx);
     if (ctx.Stopped()) return;
-    if (!WriteParameterFile(ctx)) {
+    std::string why;
+    if (!WriteParameterFile(ctx, &why)) {
         ClosePassNetwork(ctx);
-        ShowFatalError(ctx, "Cannot write parameter file!", ParameterFilePath(ctx), 0);
+        ShowFatalError(ctx, "Cannot write parameter file!", why, 0);
         return;
     }
     DeleteStaleReports(ctx);

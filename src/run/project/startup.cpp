@@ -119,8 +119,9 @@ void RunControl::RunCommand() {
 void RunControl::Stop() { ctx_.StopRun(); }
 
 void RunControl::SaveParameters() {
-    if (WriteParameterFile(ctx_)) return;
-    ShowMessageBox(ctx_, "Cannot write parameter file! " + ParameterFilePath(ctx_), LoadMessage(ctx_, 506));  // "Kez II"
+    std::string why;
+    if (WriteParameterFile(ctx_, &why)) return;
+    ShowMessageBox(ctx_, "Cannot write parameter file! " + why, LoadMessage(ctx_, 506));  // "Kez II"
 }
 
 void RunControl::ChangeProjectFolder(const std::string& folderText) {
