@@ -269,8 +269,8 @@ TEST(Growth, SeedErrors) {
     std::remove((missing.p.project() + "AddFTrips.txt").c_str());
     missing.Run(1);
     EXPECT_TRUE(missing.p.ctx.Stopped());
-    EXPECT_NE(missing.p.Read(missing.p.folder.Folder(), "History.txt").find("Cannot find " + missing.p.project() + "AddFTrips.txt"),
-              std::string::npos);
+    // The stop is a fatal error naming the file (its box is the History's reason).
+    EXPECT_EQ(missing.p.LastError(), "Cannot find AddFTrips.txt\n\r" + missing.p.project() + "AddFTrips.txt: not found");
 }
 
 }  // namespace

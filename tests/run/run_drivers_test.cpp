@@ -536,14 +536,15 @@ std::vector<Scenario> Scenarios() {
         s.equilibriumIter = 3;
         s.failFreshRun = true;
         s.trace = "PreRun PreparePass SizeNodeApproaches FreeLefts " + kSinglePeriodEnd + kStoppedRunEnd + "PostRun(0)";
-        s.history = RunLog("<home>", 2, "[Terminating] Cannot find highway file!");
+        // No clock line after the stop: the reason is the line before "Terminated".
+        s.history = RunLog("<home>", 1, "[Terminating] Cannot find highway file!");
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
         s.box = "Cannot find highway file!";
         list.push_back(s);
     }
     {
-        // The same with two intervals: the second is prepared and stamped as in any stopped run.
+        // The same with two intervals: the second is prepared as in any stopped run, without a clock line.
         Scenario s;
         s.name = "HaltAtTimesAfterAFatalErrorWithIntervals";
         s.haltAtTimes = 'Y';
@@ -553,7 +554,7 @@ std::vector<Scenario> Scenarios() {
         s.failFreshRun = true;
         s.trace = "PreRun CreateQueueLengthList PrepareIntervalPass SizeNodeApproaches PrepareIntervalPass FreeLefts " +
                   kIntervalEnd + kStoppedRunEnd + "PostRun(0)";
-        s.history = RunLog("<home>", 3, "[Terminating] Cannot find highway file!");
+        s.history = RunLog("<home>", 1, "[Terminating] Cannot find highway file!");
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
         s.box = "Cannot find highway file!";
@@ -597,7 +598,7 @@ std::vector<Scenario> Scenarios() {
         list.push_back(s);
     }
     {
-        // Stop during interval 2 of 3: interval 3 is still prepared and stamped, nothing else of it runs.
+        // Stop during interval 2 of 3: interval 3 is still prepared, without a clock line; nothing else of it runs.
         Scenario s;
         s.name = "StopDuringSecondInterval";
         s.doDynamics = 'Y';
@@ -607,7 +608,7 @@ std::vector<Scenario> Scenarios() {
         s.trace = "PreRun CreateQueueLengthList PrepareIntervalPass SizeNodeApproaches RunModelPass "
                   "PrepareIntervalPass RunModelPass PrepareIntervalPass FreeLefts " +
                   kIntervalEnd + kStoppedRunEnd + "PostRun(0)";
-        s.history = RunLog("<home>", 4, "Terminated   <clock>");  // a Stop gives no reason line
+        s.history = RunLog("<home>", 3, "Terminated   <clock>");  // a Stop gives no reason line
         s.terminated = true;
         list.push_back(s);
         s.name = "StopDuringSecondIntervalAutomatic";
@@ -647,7 +648,10 @@ std::vector<Scenario> Scenarios() {
         s.maximumCascades = 5;
         s.cascades = {{"Gone", "", false}};
         s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Gone) LoadParameters(Home)";
+        // The failed load ends the command as a run ends: its reason, then "Terminated".
         s.history = RunLog("<home>", 2, "Done  <clock>");
+        s.history.push_back("[Terminating] Unable to find cascade folder!");
+        s.history.push_back("Terminated   <clock>");
         s.terminated = true;
         s.box = "Unable to find cascade folder!";
         list.push_back(s);

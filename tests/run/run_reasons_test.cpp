@@ -31,21 +31,30 @@ std::vector<std::string> Lines(const std::string& text) {
 
 bool StartsWith(const std::string& line, const std::string& head) { return line.rfind(head, 0) == 0; }
 
-// A copy of the Town whose "Param.txt" has `extra` lines after the sample's, run
-// by the Run command in automatic mode.
+// A copy of the Town (or of a variant of it: its "Param.txt" over the Town's)
+// whose "Param.txt" has `extra` lines after its own, run by the Run command,
+// automatically as kez runs it or by hand as the window does.
 struct TownRun {
     fixture::ScratchFolder scratch;
     std::string folder = scratch.SubFolder("town");
     RecordingHost host;
     Context ctx{host};
 
-    explicit TownRun(const std::string& extra, const char* blockedFile = nullptr) {
+    explicit TownRun(const std::string& extra, const char* blockedFile = nullptr, bool automatic = true,
+                     const char* variant = nullptr, const char* removedFile = nullptr) {
         std::filesystem::copy(fixture::SampleFolder(), folder, std::filesystem::copy_options::recursive);
+        if (variant) {
+            fixture::WriteFile(folder + "Param.txt",
+                               ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/" + variant + "/Param.txt"));
+        }
         if (blockedFile) std::filesystem::create_directories(folder + blockedFile);
+        if (removedFile) std::filesystem::remove(folder + removedFile);
         fixture::WriteFile(folder + "Param.txt", ReadFile(folder + "Param.txt") + extra);
         ctx.run.ProcessorCountOverride = 2;
         RunControl control(ctx);
-        control.Start({folder, "auto"}, folder);
+        std::vector<std::string> args = {folder};
+        if (automatic) args.push_back("auto");
+        control.Start(args, folder);
         EXPECT_FALSE(ctx.run.ParametersMissing);
         control.RunCommand();
     }
@@ -53,32 +62,61 @@ struct TownRun {
     std::vector<std::string> History() const { return Lines(ReadFile(folder + "Reports/History.txt")); }
 };
 
-// Whatever the step, its message and detail are the line before "Terminated", once
-// (the automatic run's line of the box is that line).
+// Whatever the step, its message and detail are the line before "Terminated", once,
+// in an automatic run and in a run by hand (where the line is written as the box
+// shows): nothing of the run comes between the reason and its end line.
 TEST(TownHistory, AFatalErrorIsWrittenOnceRightBeforeTerminated) {
     const struct Case {
         const char* name;
-        const char* extra;      // lines after the Town's
+        const char* extra;        // lines after the Town's
         const char* blockedTemp;  // a folder where the run start's save writes its temporary file
-        std::string line;       // the reason; "<town>" is the project folder
+        const char* variant;      // the variant of the Town, if any
+        const char* removed;      // a file of the Town taken away, if any
+        std::vector<std::string> reasons;  // each reason in turn; "<town>" is the project folder
     } cases[] = {
-        {"missing highway file", "HighwayName[1]\tMissing.dta\r\n", nullptr, "[Terminating] Cannot find highway file! <town>Missing.dta"},
-        {"parameters that cannot be saved", "", "Param.TXT.tmp",
-         "[Terminating] Cannot write parameter file! <town>Param.txt"},
+        {"missing highway file", "HighwayName[1]\tMissing.dta\r\n", nullptr, nullptr, nullptr,
+         {"[Terminating] Cannot find highway file! <town>Missing.dta"}},
+        {"parameters that cannot be saved", "", "Param.TXT.tmp", nullptr, nullptr,
+         {"[Terminating] Cannot write parameter file! <town>Param.TXT.tmp: not written: Is a directory"}},
+        // A stop in interval 1 of an interval run: no clock line of a later interval follows.
+        {"interval run without its network", "HighwayName[1]\tMissing.dta\r\n", nullptr, "intervals", nullptr,
+         {"[Terminating] Cannot find highway file! <town>Missing.dta"}},
+        {"interval run without its Fratar table", "", nullptr, "intervals", "AddFTrips.txt",
+         {"[Terminating] Cannot find AddFTrips.txt <town>AddFTrips.txt: not found"}},
+        // The run start refuses a cascade folder that is missing; the stopped run still
+        // goes on to its cascade (no hook says otherwise), whose load ends it with its
+        // own reason and end line.
+        {"cascade to a missing folder", "CascadeDirectory[1]\tNoSuchFolder/\r\n", nullptr, nullptr, nullptr,
+         {"[Terminating] Cannot find cascade folder! <town>NoSuchFolder/",
+          "[Terminating] Unable to find cascade folder! <town>NoSuchFolder/: project folder does not exist"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TownRun run(c.extra, c.blockedTemp);
-        std::string expected = c.line;
-        if (const std::size_t at = expected.find("<town>"); at != std::string::npos)
-            expected.replace(at, 6, run.folder);
-        const std::vector<std::string> history = run.History();
-        ASSERT_GE(history.size(), 2u);
-        EXPECT_TRUE(StartsWith(history.back(), "Terminated   ")) << history.back();
-        EXPECT_EQ(history[history.size() - 2], expected);
-        EXPECT_EQ(std::count_if(history.begin(), history.end(),
-                                [](const std::string& line) { return StartsWith(line, "[Terminating]"); }),
-                  1);
+        for (const bool automatic : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (automatic ? " (automatic)" : " (by hand)"));
+            TownRun run(c.extra, c.blockedTemp, automatic, c.variant, c.removed);
+            std::vector<std::string> reasons;
+            for (std::string expected : c.reasons) {
+                for (std::size_t at; (at = expected.find("<town>")) != std::string::npos;) expected.replace(at, 6, run.folder);
+                reasons.push_back(expected);
+            }
+            const std::vector<std::string> history = run.History();
+            ASSERT_GE(history.size(), 2u);
+            EXPECT_TRUE(StartsWith(history.back(), "Terminated   ")) << history.back();
+            // Every reason, in order, each right before a "Terminated" line and nowhere else.
+            std::vector<std::string> written;
+            for (std::size_t k = 0; k < history.size(); ++k) {
+                if (!StartsWith(history[k], "[Terminating]")) continue;
+                written.push_back(history[k]);
+                ASSERT_LT(k + 1, history.size());
+                EXPECT_TRUE(StartsWith(history[k + 1], "Terminated   ")) << "after " << history[k] << ": " << history[k + 1];
+            }
+            EXPECT_EQ(written, reasons);
+            for (std::size_t k = 0; k < history.size(); ++k) {
+                if (StartsWith(history[k], "Terminated   ")) {
+                    EXPECT_TRUE(k > 0 && StartsWith(history[k - 1], "[Terminating]")) << "line " << k;
+                }
+            }
+        }
     }
 }
 

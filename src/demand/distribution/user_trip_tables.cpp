@@ -9,6 +9,7 @@
 #include "demand/distribution/work_file_reader.h"
 #include "model/context.h"
 #include "model/messages/history.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/project_paths.h"
@@ -239,9 +240,10 @@ void AddFratarTrips(Context& ctx, int TableClass, int Interval, TripTableArray& 
     const std::string path = ProjectFilePath(ctx, "AddFTrips.txt");
     TextReader in;
     if (!ctx.files.Exists(path) || !in.Open(ctx.files.Resolve(path))) {
-        // The run stops here; the History line gives the reason.
-        AddHistoryLine(ctx, LoadMessage(ctx, 3) + path);  // "Cannot find "
-        ctx.StopRun();
+        // "Cannot find ", the file; the detail names it where it was looked for.
+        const std::string resolved = ctx.files.Resolve(path);
+        ShowFatalError(ctx, LoadMessage(ctx, 3) + "AddFTrips.txt",
+                       FileDetail(resolved, 0, ctx.files.Exists(resolved) ? "cannot be read" : "not found"), 0);
         return;
     }
     TripTableArray seed(static_cast<std::size_t>(zones) + 1, std::vector<float>(static_cast<std::size_t>(zones) + 1, 0.0f));

@@ -112,7 +112,9 @@ void RunIntervals(Context& ctx) {
             // Called also when the run is stopped: it then returns after its first steps.
             Call(ctx, steps.PrepareIntervalPass);
             if (k == 1) Call(ctx, steps.SizeNodeApproaches);
-            AddHistoryLine(ctx, TimeLine());
+            // A stopped run passes its remaining intervals without a clock line:
+            // the reason for the stop stays the last line before "Terminated".
+            if (Clear(ctx)) AddHistoryLine(ctx, TimeLine());
             if (p.HaltAtTimes == 'Y' && Clear(ctx)) {
                 // The run ends here, not stopped: no model step and no end-of-run line.
                 // A stopped run goes on to its end as any stopped run does: "Terminated".
@@ -188,7 +190,7 @@ void RunSinglePeriod(Context& ctx) {
         run.CurrentInterval = 1;
         Call(ctx, steps.PreparePass);
         Call(ctx, steps.SizeNodeApproaches);
-        AddHistoryLine(ctx, TimeLine());
+        if (Clear(ctx)) AddHistoryLine(ctx, TimeLine());
         // Not stopped: no model step, no end-of-run line. A stopped run goes on to
         // its end as any stopped run does: "Terminated".
         if (p.HaltAtTimes == 'Y' && Clear(ctx)) return;

@@ -116,7 +116,12 @@ void RunWithCascades(Context& ctx) {
         run.ProjectFolder = ProjectFolderPath(ctx, p.CascadeDirectory);
         ShowProjectFolderBox(ctx, true);
         if (!LoadProjectParameters(ctx)) {
+            // The cascade ends here as a run ends: its reason, then "Terminated".
+            OpenFatalRecord(ctx);
             ShowFatalError(ctx, LoadMessage(ctx, 588), ctx.run.ParametersProblem, 0);  // "Unable to find cascade folder!"
+            run.RunCommandTerminated = true;
+            WriteFatalRecord(ctx);
+            AddHistoryLine(ctx, TerminatedLine());
             break;
         }
         RunProject(ctx);
