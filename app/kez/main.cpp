@@ -2,6 +2,7 @@
 // included) on a project folder, as the desktop window's automatic mode does,
 // printing History lines and, on a terminal, a progress bar with the status
 // text (otherwise the final status text). Errors go to the error output.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,10 +24,13 @@ constexpr int kExitTerminated = 1;
 constexpr int kExitNoParameters = 2;
 constexpr int kExitHookLibraryRefused = 3;
 
+constexpr const char* kUsage =
+    "Usage: kez [FOLDER] [auto]\n"
+    "       kez --version | --help\n";
+
 void PrintHelp() {
     std::printf(
-        "Usage: kez [FOLDER] [auto]\n"
-        "       kez --version | --help\n"
+        "%s"
         "\n"
         "Runs the Kez II project in FOLDER (default: the current folder) once, cascades\n"
         "included, as the desktop program's automatic mode does. \"auto\" may stand in\n"
@@ -43,22 +47,30 @@ void PrintHelp() {
         "  0  the run ended \"Done\" (not stopped)\n"
         "  1  the run ended \"Terminated\" (stopped by an error, a hook or the user)\n"
         "  2  the parameters could not be loaded (\"No parameters loaded!\")\n"
+        "  2  the arguments were refused (the usage is printed on the error output)\n"
         "  3  the hook library was refused (it cannot be loaded or lacks an entry)\n",
-        kez::kHookLibraryName);
+        kUsage, kez::kHookLibraryName);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    const auto given = [&args](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
+    if (given("--help") || given("-h")) {
         PrintHelp();
         return kExitDone;
     }
-    if (!args.empty() && args[0] == "--version") {
+    if (given("--version")) {
         // The text of the run's History line.
         std::printf("Kez II Version: %s\n", kez::GetProgramVersion().c_str());
         return kExitDone;
+    }
+
+    const std::string refusal = kez::CommandLineRefusal(args);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "kez: %s\n%sTry \"kez --help\" for more.\n", refusal.c_str(), kUsage);
+        return kExitNoParameters;
     }
 
     kez::ConsoleHost host;

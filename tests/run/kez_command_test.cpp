@@ -357,11 +357,43 @@ TEST_F(KezCommandTest, ErrorsGoToTheErrorOutputOnly) {
     }
 }
 
+// Arguments kez does not take are refused before anything is read or run: the
+// reason and the usage on the error output, status 2. A "Param.txt" given in
+// place of its folder is named as a file.
+TEST_F(KezCommandTest, ArgumentsItDoesNotTakeAreRefusedWithTheUsage) {
+    const struct Case {
+        std::string args;
+        const char* reason;
+    } cases[] = {
+        {"-v", "unknown option -v"},
+        {"--verbose", "unknown option --verbose"},
+        {"auto " + Folder("project"), "nothing may follow \"auto\""},
+        {Folder("project") + " auto -q", "unknown option -q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome out = Kez(c.args);
+        EXPECT_EQ(out.status, 2) << out.output;
+        EXPECT_NE(out.err.find(c.reason), std::string::npos) << out.err;
+        EXPECT_NE(out.err.find("Usage: kez [FOLDER] [auto]"), std::string::npos) << out.err;
+        EXPECT_EQ(out.out, "");
+        EXPECT_FALSE(fs::exists(root_ / "project" / "Reports" / "History.txt"));
+    }
+
+    const Outcome file = Kez(Folder("project") + "/Param.txt auto");
+    EXPECT_EQ(file.status, 2) << file.output;
+    EXPECT_NE(file.err.find((root_ / "project" / "Param.txt").string() + ": is a file; the project folder that holds it"),
+              std::string::npos)
+        << file.err;
+    EXPECT_EQ(file.err.find("does not exist"), std::string::npos) << file.err;
+}
+
 TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
     const Outcome out = Kez("--help");
     EXPECT_EQ(out.status, 0);
     for (const char* text : {"Usage: kez [FOLDER] [auto]", "0  the run ended \"Done\"", "1  the run ended \"Terminated\"",
-                             "2  the parameters could not be loaded", "libkezlib64.so"}) {
+                             "2  the parameters could not be loaded", "2  the arguments were refused",
+                             "libkezlib64.so"}) {
         EXPECT_NE(out.output.find(text), std::string::npos) << text;
     }
 }
