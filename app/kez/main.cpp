@@ -11,11 +11,13 @@
 #include "model/context.h"
 #include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
+#include "model/messages/outside_stop.h"
 #include "platform/console_host.h"
 #include "platform/files.h"
 #include "run/passes/convergence.h"
 #include "run/project/startup.h"
 #include "run/project/user_hooks.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -39,6 +41,11 @@ void PrintHelp() {
         "pipe, the status text is printed once, as it stands at the end. Message boxes\n"
         "and errors go to the error output. The run's log is \"History.txt\" in the\n"
         "project's reports folder.\n"
+        "\n"
+        "Ctrl-C (SIGINT) or SIGTERM stops the run as the window's Stop button does: it\n"
+        "ends \"Terminated\" with a History line naming the signal, and kez then ends by\n"
+        "that signal (a shell shows the status 130 for SIGINT, 143 for SIGTERM). A\n"
+        "second Ctrl-C ends kez at once.\n"
         "\n"
         "User hooks: a library %s in the folder of this program (never the project\n"
         "folder or the current folder) is loaded and called at its hook points.\n"
@@ -75,6 +82,8 @@ int main(int argc, char** argv) {
 
     kez::ConsoleHost host;
     kez::Context ctx(host);
+    // Before any other thread starts: the signals are blocked in all of them.
+    kez::StopSignals signals([&ctx](int signal) { kez::StopRunFor(ctx, kez::StopSignals::Reason(signal)); });
 
     std::string error;
     if (kez::LoadUserHooks(kez::ProgramFolder(), *ctx.hooks, error) == kez::HookLibraryState::Refused) {
@@ -95,9 +104,12 @@ int main(int argc, char** argv) {
         // error output, not with the status texts.
         host.Finish(false);
         std::fprintf(stderr, "%s\n", kez::LoadMessage(ctx, 528).c_str());
+        signals.Finish();
         return kExitNoParameters;
     }
-    control.RunCommand();
+    // A signal before the run starts: nothing runs.
+    if (signals.Received() == 0) control.RunCommand();
     host.Finish();
+    signals.Finish();  // ends by the signal, if one came
     return ctx.run.RunCommandTerminated ? kExitTerminated : kExitDone;
 }
