@@ -220,6 +220,12 @@ void MainWindow::ApplyRunState() {
 void MainWindow::Start(const std::vector<std::string>& args, const std::string& currentFolder) {
     model_.Start(args, currentFolder);
     ApplyRunState();
+    if (model_.AutoRunRefused()) {
+        // The box that named the file or folder at fault was printed (ShowMessageBox).
+        std::fprintf(stderr, "%s\n", LoadMessage(ctx_, 528).c_str());  // "No parameters loaded!"
+        std::fflush(stderr);
+        return;
+    }
     if (model_.control().AutoRunDue()) {
         autoRun_ = true;
         QTimer::singleShot(0, this, &MainWindow::RunCommand);
@@ -419,9 +425,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::SetStatusText(std::string_view text) { bar_->SetPosTextPrefix(FromBytes(text)); }
 
 void MainWindow::ShowMessageBox(std::string_view caption, std::string_view text) {
-    if (autoRun_) {
-        // Nobody is there to close a box: the automatic run prints it (the core has
-        // put it into "History.txt") and goes on, so that the window closes at the end.
+    if (autoRun_ || ctx_.run.AutoRun) {
+        // Nobody is there to close a box in automatic mode: the run prints it (the
+        // core has put it into "History.txt") and goes on, so that the window closes
+        // at the end; a box before the run is printed likewise.
         std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(caption.size()), caption.data(), OneLine(text).c_str());
         std::fflush(stderr);
         return;

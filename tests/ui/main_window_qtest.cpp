@@ -19,8 +19,11 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
+#include <sys/wait.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -271,12 +274,38 @@ TEST_F(MainWindowTest, AutomaticModeRecordsABoxInTheHistoryAndCloses) {
     EXPECT_NE(history.rfind("Done"), std::string::npos);
 }
 
-TEST_F(MainWindowTest, AutomaticModeWithoutParametersStaysOpen) {
-    Start({scratch_.Path("Missing"), "auto"});
-    EXPECT_EQ(window_.Bar()->PosTextPrefix(), "No parameters loaded!");
-    QTest::qWait(100);
-    EXPECT_TRUE(window_.isVisible());
+// In automatic mode nobody can choose another folder: the window is not shown
+// and no box waits (the program prints why and ends with status 2). Without
+// "auto" the window stays open on the box.
+TEST_F(MainWindowTest, AutomaticModeWithoutParametersEndsWithoutTheWindow) {
+    window_.Start({scratch_.Path("Missing"), "auto"}, scratch_.Folder());
+    EXPECT_TRUE(window_.Refused());
     EXPECT_EQ(window_.ExitStatus(), kExitNoParameters);
+    EXPECT_TRUE(boxes_.empty());  // printed, not shown
+
+    MainWindow attended;
+    std::vector<Box> shown;
+    attended.SetBoxPresenter([&](const QString& caption, const QString&) { shown.push_back({caption.toStdString(), ""}); });
+    attended.Start({scratch_.Path("Missing")}, scratch_.Folder());
+    EXPECT_FALSE(attended.Refused());
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(attended.ExitStatus(), kExitDone);
+}
+
+// The program itself, as a script runs it: the reason naming the folder and
+// "No parameters loaded!" on the error output, status 2, at once ("timeout"
+// only guards the suite against a window left waiting).
+TEST(DesktopProgram, AutomaticModeWithoutParametersPrintsWhyAndEndsWithTwo) {
+    fixture::ScratchFolder scratch;
+    const std::string missing = scratch.Path("Missing");
+    const std::string errFile = scratch.Path("stderr.txt");
+    const int raw = std::system(("QT_QPA_PLATFORM=offscreen timeout 120 '" KEZ_GUI_PROGRAM "' '" + missing +
+                                 "' auto >/dev/null 2>'" + errFile + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), kExitNoParameters);
+    const std::string err = fixture::ReadFile(errFile);
+    EXPECT_NE(err.find(missing), std::string::npos) << err;
+    EXPECT_TRUE(err.ends_with("No parameters loaded!\n")) << err;
 }
 
 TEST_F(MainWindowTest, ProjectPickerCancelReloadsNothingEvenAfterAChange) {
