@@ -473,7 +473,8 @@ void MainWindow::SetProgressTextBold(bool bold) { bar_->SetTextBold(bold); }
 void MainWindow::ShowTransitUse(bool used) {
     // Without transit the name takes the box's background colour, whether the box is
     // on or off; with transit the name has the style's text colours (grey while off).
-    QPalette palette = QApplication::palette(transitBox_);
+    // The colours are the highway box's, so that both boxes are greyed alike in a run.
+    QPalette palette = highwayBox_->palette();
     if (!used) {
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             palette.setColor(group, QPalette::Text, palette.color(group, QPalette::Base));

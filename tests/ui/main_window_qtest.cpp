@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -333,6 +335,49 @@ TEST_F(MainWindowTest, ProjectPickerCancelReloadsNothingEvenAfterAChange) {
     pick("", false);
     EXPECT_EQ(loads_, 2);
     EXPECT_EQ(window_.ctx().params.StepSize, 0.125);
+}
+
+// The boxes' background where no text is, as drawn.
+QRgb BoxBackground(QLineEdit* box) {
+    const QImage image = box->grab().toImage();
+    return image.pixel(image.width() - 6, image.height() / 2);
+}
+
+// On or off, the transit box looks as the highway box does, whether the
+// project models transit or not (without it the name is not shown).
+TEST_F(MainWindowTest, TheNetworkBoxesAreGreyedAlikeInARun) {
+    Start({town_});
+    HoldRunAtItsFirstStep();
+    // The Town's nests take transit; without them, no purpose does.
+    const auto nests = window_.ctx().params.NestLevel1;
+    for (const bool transitUsed : {false, true}) {
+        SCOPED_TRACE(transitUsed ? "with transit" : "without transit");
+        held_ = false;
+        window_.ctx().params.NestLevel1 = nests;
+        for (auto& purpose : window_.ctx().params.NestLevel1)
+            for (auto& nest : purpose)
+                for (char& code : nest)
+                    if (!transitUsed && code == 'T') code = 'N';
+        window_.model().DialogClosed(*FindMenuItem("Nests1"));
+        ASSERT_EQ(window_.TransitMarker()->isVisibleTo(&window_), transitUsed);
+        const QRgb on = BoxBackground(window_.HighwayBox());
+        EXPECT_EQ(BoxBackground(window_.TransitBox()), on);
+        QSignalSpy finished(&window_, &MainWindow::runFinished);
+        bool seen = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (!held_ || seen) return;
+            seen = true;
+            EXPECT_NE(BoxBackground(window_.HighwayBox()), on);  // greyed
+            EXPECT_EQ(BoxBackground(window_.TransitBox()), BoxBackground(window_.HighwayBox()));
+            EXPECT_EQ(BoxBackground(window_.ParamBox()), BoxBackground(window_.HighwayBox()));
+            QTest::mouseClick(window_.StopButton(), Qt::LeftButton);
+        });
+        tick.start(20);
+        QTest::mouseClick(window_.RunButton(), Qt::LeftButton);
+        ASSERT_TRUE(finished.wait(60000));
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST_F(MainWindowTest, HistoryBoxDropsItsOldestLinesPast4000Characters) {
