@@ -33,6 +33,7 @@ int RunDesktop(int argc, char** argv) {
     std::error_code ec;
     const std::string current = std::filesystem::current_path(ec).string();
     window.Start(args, current);
+    if (window.Refused()) return window.ExitStatus();
     window.show();
     QApplication::exec();
     return window.ExitStatus();

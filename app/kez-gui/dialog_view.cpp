@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -34,7 +36,14 @@ DialogView::DialogView(DialogModel& model, Context& ctx, QWidget* parent, Folder
     : QDialog(parent), model_(model), ctx_(ctx), pickFolder_(std::move(pickFolder)), openDialog_(std::move(openDialog)) {
     const DialogTable& table = model.table();
     setObjectName(Q(table.form));
-    auto* layout = new QVBoxLayout(this);
+    // The rows in a scroll area that grows to hold them, up to the room the
+    // screen leaves; OK and Cancel below it stay in view.
+    auto* outer = new QVBoxLayout(this);
+    scroll_ = new FittingScrollArea(this);
+    auto* content = new QWidget(scroll_);
+    content->setObjectName("Rows");
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     if (table.sets.variant != SetVariant::None) {
         auto* row = new QHBoxLayout;
@@ -136,8 +145,60 @@ DialogView::DialogView(DialogModel& model, Context& ctx, QWidget* parent, Folder
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("Cancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &DialogView::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &DialogView::reject);
-    layout->addWidget(buttons);
+    scroll_->setWidget(content);
+    outer->addWidget(scroll_);
+    outer->addWidget(buttons);
     Refresh();
+}
+
+void DialogView::showEvent(QShowEvent* event) {
+    // The rows' sizes are known once they are shown with their texts.
+    if (!fitted_) {
+        fitted_ = true;
+        FitToScreen();
+    }
+    QDialog::showEvent(event);
+}
+
+QSize FittingScrollArea::sizeHint() const {
+    const QWidget* content = widget();
+    if (content == nullptr) return QScrollArea::sizeHint();
+    const int frame = 2 * frameWidth();
+    QSize wanted = content->sizeHint() + QSize(frame, frame);
+    // A scroll bar takes room beside (or below) what it scrolls.
+    if (wanted.height() > room_.height()) wanted.rwidth() += verticalScrollBar()->sizeHint().width();
+    if (wanted.width() > room_.width()) wanted.rheight() += horizontalScrollBar()->sizeHint().height();
+    return wanted.boundedTo(room_);
+}
+
+bool FittingScrollArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void FittingScrollArea::SetRoom(QSize room) {
+    room_ = room;
+    updateGeometry();
+}
+
+QSize DialogRoom(const QWidget* widget) {
+    QSize room = kDialogRoom;
+    if (const QScreen* screen = widget->screen()) {
+        // The window frame's title bar lies outside the dialog.
+        room = room.boundedTo(screen->availableGeometry().size() - QSize(0, kTitleBarRoom));
+    }
+    return room;
+}
+
+void DialogView::FitToScreen() {
+    // What the dialog needs besides the scrolled rows: margins, OK and Cancel.
+    scroll_->updateGeometry();
+    const QSize rest = layout()->sizeHint() - scroll_->sizeHint();
+    scroll_->SetRoom(DialogRoom(this) - rest);
+    layout()->invalidate();
+    // Shown at its size hint: a window left to size itself takes at most two
+    // thirds of the screen, and would scroll rows that fit.
+    resize(sizeHint());
 }
 
 DialogView::~DialogView() {

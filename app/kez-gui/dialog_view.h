@@ -7,6 +7,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QScrollArea>
+#include <QSize>
 #include <functional>
 #include <map>
 #include <string>
@@ -25,6 +27,32 @@ class DialogModel;
 }  // namespace kez
 
 namespace kez::gui {
+
+// The most a dialog takes: a 1280x800 screen less a panel and the title bar.
+inline constexpr QSize kDialogRoom{1280, 740};
+inline constexpr int kTitleBarRoom = 30;
+// kDialogRoom, or less where the widget's screen is smaller.
+QSize DialogRoom(const QWidget* widget);
+
+// A scroll area whose size hint is its content's, up to a given room; past it,
+// the content scrolls.
+class FittingScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit FittingScrollArea(QWidget* parent = nullptr) : QScrollArea(parent) {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+    }
+    QSize sizeHint() const override;
+    void SetRoom(QSize room);
+
+protected:
+    // Rows that change their size (texts shown, rows hidden) change this hint.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QSize room_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+};
 
 class DialogView : public QDialog {
     Q_OBJECT
@@ -52,10 +80,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* Build(int row, QWidget* parent);
     void AfterButton();
+    void FitToScreen();
     void Changed();
 
     DialogModel& model_;
@@ -65,10 +95,12 @@ private:
     std::vector<QWidget*> widgets_;  // per row
     std::vector<QWidget*> labels_;   // per row (null when the widget carries its label)
     std::vector<QWidget*> pages_;
+    FittingScrollArea* scroll_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QSpinBox* setSpin_ = nullptr;
     QComboBox* purposeList_ = nullptr;
     bool refreshing_ = false;
+    bool fitted_ = false;
 };
 
 }  // namespace kez::gui

@@ -1,6 +1,7 @@
 // kez-gui: the desktop window. "kez-gui [FOLDER] [auto]" opens the project in
 // FOLDER (default: the current folder); with "auto" the project runs once,
-// cascades included, and the program ends with the run.
+// cascades included, and the program ends with the run; when the parameters
+// cannot be loaded, it prints why and ends at once (status 2).
 #include "application.h"
 
 int main(int argc, char** argv) { return kez::gui::RunDesktop(argc, argv); }

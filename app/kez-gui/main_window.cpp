@@ -220,6 +220,12 @@ void MainWindow::ApplyRunState() {
 void MainWindow::Start(const std::vector<std::string>& args, const std::string& currentFolder) {
     model_.Start(args, currentFolder);
     ApplyRunState();
+    if (model_.AutoRunRefused()) {
+        // The box that named the file or folder at fault was printed (ShowMessageBox).
+        std::fprintf(stderr, "%s\n", LoadMessage(ctx_, 528).c_str());  // "No parameters loaded!"
+        std::fflush(stderr);
+        return;
+    }
     if (model_.control().AutoRunDue()) {
         autoRun_ = true;
         QTimer::singleShot(0, this, &MainWindow::RunCommand);
@@ -419,9 +425,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::SetStatusText(std::string_view text) { bar_->SetPosTextPrefix(FromBytes(text)); }
 
 void MainWindow::ShowMessageBox(std::string_view caption, std::string_view text) {
-    if (autoRun_) {
-        // Nobody is there to close a box: the automatic run prints it (the core has
-        // put it into "History.txt") and goes on, so that the window closes at the end.
+    if (autoRun_ || ctx_.run.AutoRun) {
+        // Nobody is there to close a box in automatic mode: the run prints it (the
+        // core has put it into "History.txt") and goes on, so that the window closes
+        // at the end; a box before the run is printed likewise.
         std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(caption.size()), caption.data(), OneLine(text).c_str());
         std::fflush(stderr);
         return;
@@ -466,7 +473,8 @@ void MainWindow::SetProgressTextBold(bool bold) { bar_->SetTextBold(bold); }
 void MainWindow::ShowTransitUse(bool used) {
     // Without transit the name takes the box's background colour, whether the box is
     // on or off; with transit the name has the style's text colours (grey while off).
-    QPalette palette = QApplication::palette(transitBox_);
+    // The colours are the highway box's, so that both boxes are greyed alike in a run.
+    QPalette palette = highwayBox_->palette();
     if (!used) {
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             palette.setColor(group, QPalette::Text, palette.color(group, QPalette::Base));

@@ -52,8 +52,11 @@ public:
 
     // The window's creation: command line, project and parameters; in automatic
     // mode with parameters loaded, the Run command is posted and the window
-    // closes when it has ended.
+    // closes when it has ended. In automatic mode without them, the reason and
+    // "No parameters loaded!" go to the error output and the window is not to be
+    // shown (Refused).
     void Start(const std::vector<std::string>& args, const std::string& currentFolder);
+    bool Refused() const { return model_.AutoRunRefused(); }
     // The program's exit status once the window has closed.
     int ExitStatus() const;
 

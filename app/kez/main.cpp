@@ -2,6 +2,7 @@
 // included) on a project folder, as the desktop window's automatic mode does,
 // printing History lines and, on a terminal, a progress bar with the status
 // text (otherwise the final status text). Errors go to the error output.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,11 +11,13 @@
 #include "model/context.h"
 #include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
+#include "model/messages/outside_stop.h"
 #include "platform/console_host.h"
 #include "platform/files.h"
 #include "run/passes/convergence.h"
 #include "run/project/startup.h"
 #include "run/project/user_hooks.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -23,10 +26,13 @@ constexpr int kExitTerminated = 1;
 constexpr int kExitNoParameters = 2;
 constexpr int kExitHookLibraryRefused = 3;
 
+constexpr const char* kUsage =
+    "Usage: kez [FOLDER] [auto]\n"
+    "       kez --version | --help\n";
+
 void PrintHelp() {
     std::printf(
-        "Usage: kez [FOLDER] [auto]\n"
-        "       kez --version | --help\n"
+        "%s"
         "\n"
         "Runs the Kez II project in FOLDER (default: the current folder) once, cascades\n"
         "included, as the desktop program's automatic mode does. \"auto\" may stand in\n"
@@ -36,6 +42,11 @@ void PrintHelp() {
         "and errors go to the error output. The run's log is \"History.txt\" in the\n"
         "project's reports folder.\n"
         "\n"
+        "Ctrl-C (SIGINT) or SIGTERM stops the run as the window's Stop button does: it\n"
+        "ends \"Terminated\" with a History line naming the signal, and kez then ends by\n"
+        "that signal (a shell shows the status 130 for SIGINT, 143 for SIGTERM). A\n"
+        "second Ctrl-C ends kez at once.\n"
+        "\n"
         "User hooks: a library %s in the folder of this program (never the project\n"
         "folder or the current folder) is loaded and called at its hook points.\n"
         "\n"
@@ -43,26 +54,36 @@ void PrintHelp() {
         "  0  the run ended \"Done\" (not stopped)\n"
         "  1  the run ended \"Terminated\" (stopped by an error, a hook or the user)\n"
         "  2  the parameters could not be loaded (\"No parameters loaded!\")\n"
+        "  2  the arguments were refused (the usage is printed on the error output)\n"
         "  3  the hook library was refused (it cannot be loaded or lacks an entry)\n",
-        kez::kHookLibraryName);
+        kUsage, kez::kHookLibraryName);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    const auto given = [&args](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
+    if (given("--help") || given("-h")) {
         PrintHelp();
         return kExitDone;
     }
-    if (!args.empty() && args[0] == "--version") {
+    if (given("--version")) {
         // The text of the run's History line.
         std::printf("Kez II Version: %s\n", kez::GetProgramVersion().c_str());
         return kExitDone;
     }
 
+    const std::string refusal = kez::CommandLineRefusal(args);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "kez: %s\n%sTry \"kez --help\" for more.\n", refusal.c_str(), kUsage);
+        return kExitNoParameters;
+    }
+
     kez::ConsoleHost host;
     kez::Context ctx(host);
+    // Before any other thread starts: the signals are blocked in all of them.
+    kez::StopSignals signals([&ctx](int signal) { kez::StopRunFor(ctx, kez::StopSignals::Reason(signal)); });
 
     std::string error;
     if (kez::LoadUserHooks(kez::ProgramFolder(), *ctx.hooks, error) == kez::HookLibraryState::Refused) {
@@ -83,9 +104,12 @@ int main(int argc, char** argv) {
         // error output, not with the status texts.
         host.Finish(false);
         std::fprintf(stderr, "%s\n", kez::LoadMessage(ctx, 528).c_str());
+        signals.Finish();
         return kExitNoParameters;
     }
-    control.RunCommand();
+    // A signal before the run starts: nothing runs.
+    if (signals.Received() == 0) control.RunCommand();
     host.Finish();
+    signals.Finish();  // ends by the signal, if one came
     return ctx.run.RunCommandTerminated ? kExitTerminated : kExitDone;
 }

@@ -17,6 +17,8 @@ void MainWindowModel::Start(const std::vector<std::string>& args, const std::str
     }
 }
 
+bool MainWindowModel::AutoRunRefused() const { return ctx_.run.AutoRun && ctx_.run.ParametersMissing; }
+
 bool MainWindowModel::BeginRun() {
     if (running_ || ctx_.run.ParametersMissing) return false;
     running_ = true;

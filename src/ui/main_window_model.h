@@ -48,6 +48,10 @@ public:
     bool BeginRun();
     void EndRun() { running_ = false; }
     bool Running() const { return running_; }
+    // Automatic mode whose parameters could not be loaded: nobody is there to
+    // choose another folder, so the program says why and ends (status 2)
+    // without opening the window. Without automatic mode the window opens.
+    bool AutoRunRefused() const;
 
     // What is live: Run (button and File > Run) between runs, Stop during one;
     // the boxes' double clicks and dropped names between runs; a menu item when

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -357,11 +359,100 @@ TEST_F(KezCommandTest, ErrorsGoToTheErrorOutputOnly) {
     }
 }
 
+// Arguments kez does not take are refused before anything is read or run: the
+// reason and the usage on the error output, status 2. A "Param.txt" given in
+// place of its folder is named as a file.
+TEST_F(KezCommandTest, ArgumentsItDoesNotTakeAreRefusedWithTheUsage) {
+    const struct Case {
+        std::string args;
+        const char* reason;
+    } cases[] = {
+        {"-v", "unknown option -v"},
+        {"--verbose", "unknown option --verbose"},
+        {"auto " + Folder("project"), "nothing may follow \"auto\""},
+        {Folder("project") + " auto -q", "unknown option -q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome out = Kez(c.args);
+        EXPECT_EQ(out.status, 2) << out.output;
+        EXPECT_NE(out.err.find(c.reason), std::string::npos) << out.err;
+        EXPECT_NE(out.err.find("Usage: kez [FOLDER] [auto]"), std::string::npos) << out.err;
+        EXPECT_EQ(out.out, "");
+        EXPECT_FALSE(fs::exists(root_ / "project" / "Reports" / "History.txt"));
+    }
+
+    const Outcome file = Kez(Folder("project") + "/Param.txt auto");
+    EXPECT_EQ(file.status, 2) << file.output;
+    EXPECT_NE(file.err.find((root_ / "project" / "Param.txt").string() + ": is a file; the project folder that holds it"),
+              std::string::npos)
+        << file.err;
+    EXPECT_EQ(file.err.find("does not exist"), std::string::npos) << file.err;
+}
+
+// kez started in the project folder with its standard output on a pipe; `signal`
+// is sent once the run has printed its first History line. The status as
+// waitpid gives it, and all of the standard output.
+Outcome SignalledKez(const fs::path& program, const fs::path& project, int signal) {
+    Outcome out;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return out;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        if (chdir(project.c_str()) != 0) _exit(127);
+        execl(program.c_str(), "kez", "auto", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    bool sent = false;
+    char chunk[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
+        out.out.append(chunk, static_cast<std::size_t>(n));
+        if (!sent && out.out.find("Parameters from: ") != std::string::npos) {
+            kill(child, signal);
+            sent = true;
+        }
+    }
+    close(pipeEnds[0]);
+    waitpid(child, &out.status, 0);
+    return out;
+}
+
+// Ctrl-C or SIGTERM during a run stops it as the Stop button does: the History
+// ends with the signal and "Terminated", and kez ends by that signal (a shell's 130
+// or 143). The run has passes enough to be under way when the signal comes.
+TEST_F(KezCommandTest, SignalStopsTheRunAndEndsTheProgramByIt) {
+    SetKey(root_ / "project", "EquilibriumIter", "60");
+    const struct Case {
+        int signal;
+        const char* line;
+    } cases[] = {{SIGINT, "Stopped by SIGINT (Ctrl-C)."}, {SIGTERM, "Stopped by SIGTERM."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove(root_ / "project" / "Reports" / "History.txt");
+        const Outcome out = SignalledKez(root_ / "program" / "kez", root_ / "project", c.signal);
+        ASSERT_TRUE(WIFSIGNALED(out.status)) << out.status << "\n" << out.out;
+        EXPECT_EQ(WTERMSIG(out.status), c.signal);
+        const std::string log = LinesOf(ReadFile(root_ / "project" / "Reports" / "History.txt"));
+        const std::size_t end = log.rfind("\nTerminated   ");
+        ASSERT_NE(end, std::string::npos) << log;
+        EXPECT_EQ(log.find('\n', end + 1), log.size() - 1) << log;  // the last line
+        EXPECT_TRUE(log.substr(0, end + 1).ends_with(std::string("\n") + c.line + "\n")) << log;
+        EXPECT_EQ(log.find("\nDone  "), std::string::npos) << log;
+        // The printed lines are the History's.
+        EXPECT_NE(out.out.find(std::string("\n") + c.line + "\nTerminated   "), std::string::npos) << out.out;
+    }
+}
+
 TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
     const Outcome out = Kez("--help");
     EXPECT_EQ(out.status, 0);
     for (const char* text : {"Usage: kez [FOLDER] [auto]", "0  the run ended \"Done\"", "1  the run ended \"Terminated\"",
-                             "2  the parameters could not be loaded", "libkezlib64.so"}) {
+                             "2  the parameters could not be loaded", "2  the arguments were refused",
+                             "130 for SIGINT, 143 for SIGTERM", "libkezlib64.so"}) {
         EXPECT_NE(out.output.find(text), std::string::npos) << text;
     }
 }

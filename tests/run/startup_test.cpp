@@ -64,6 +64,37 @@ TEST(CommandLine, AutoModeAndProjectFolder) {
     }
 }
 
+// The command-line program takes a folder and "auto", in that order, or "auto" alone.
+TEST(CommandLine, RefusedArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* refusal;  // what the refusal holds; empty: taken
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"auto"}, ""},
+        {{"/work/Base"}, ""},
+        {{"/work/Base", "AUTO"}, ""},
+        {{"-v"}, "unknown option -v"},
+        {{"--verbose"}, "unknown option --verbose"},
+        {{"/work/Base", "-q"}, "unknown option -q"},
+        {{"-"}, "unknown option -"},
+        {{"auto", "/work/Base"}, "nothing may follow \"auto\""},
+        {{"auto", "auto"}, "nothing may follow \"auto\""},
+        {{"/work/Base", "now"}, "unexpected argument now"},
+        {{"/work/Base", "auto", "x"}, "too many arguments"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const std::string refusal = CommandLineRefusal(c.args);
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+        }
+    }
+}
+
 TEST(WindowTitleRule, NameOfTheProjectFolder) {
     const std::pair<const char*, const char*> cases[] = {
         {"/work/Base/", "Kez II: Base"},

@@ -13,6 +13,11 @@ if(TARGET kezgui)
       DISCOVERY_TIMEOUT 60)
   endforeach()
 
+  if(TARGET ui_main_window_qtest)
+    add_dependencies(ui_main_window_qtest kez-gui)
+    target_compile_definitions(ui_main_window_qtest PRIVATE KEZ_GUI_PROGRAM="$<TARGET_FILE:kez-gui>")
+  endif()
+
   # The start-up under a comma-decimal locale: the locale is compiled into the
   # build tree (no root needed) and the test points LOCPATH at it.
   set(KEZ_TEST_LOCALES ${CMAKE_BINARY_DIR}/locale)

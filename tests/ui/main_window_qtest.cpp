@@ -13,14 +13,19 @@
 #include <QTest>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
+#include <sys/wait.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -271,12 +276,38 @@ TEST_F(MainWindowTest, AutomaticModeRecordsABoxInTheHistoryAndCloses) {
     EXPECT_NE(history.rfind("Done"), std::string::npos);
 }
 
-TEST_F(MainWindowTest, AutomaticModeWithoutParametersStaysOpen) {
-    Start({scratch_.Path("Missing"), "auto"});
-    EXPECT_EQ(window_.Bar()->PosTextPrefix(), "No parameters loaded!");
-    QTest::qWait(100);
-    EXPECT_TRUE(window_.isVisible());
+// In automatic mode nobody can choose another folder: the window is not shown
+// and no box waits (the program prints why and ends with status 2). Without
+// "auto" the window stays open on the box.
+TEST_F(MainWindowTest, AutomaticModeWithoutParametersEndsWithoutTheWindow) {
+    window_.Start({scratch_.Path("Missing"), "auto"}, scratch_.Folder());
+    EXPECT_TRUE(window_.Refused());
     EXPECT_EQ(window_.ExitStatus(), kExitNoParameters);
+    EXPECT_TRUE(boxes_.empty());  // printed, not shown
+
+    MainWindow attended;
+    std::vector<Box> shown;
+    attended.SetBoxPresenter([&](const QString& caption, const QString&) { shown.push_back({caption.toStdString(), ""}); });
+    attended.Start({scratch_.Path("Missing")}, scratch_.Folder());
+    EXPECT_FALSE(attended.Refused());
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(attended.ExitStatus(), kExitDone);
+}
+
+// The program itself, as a script runs it: the reason naming the folder and
+// "No parameters loaded!" on the error output, status 2, at once ("timeout"
+// only guards the suite against a window left waiting).
+TEST(DesktopProgram, AutomaticModeWithoutParametersPrintsWhyAndEndsWithTwo) {
+    fixture::ScratchFolder scratch;
+    const std::string missing = scratch.Path("Missing");
+    const std::string errFile = scratch.Path("stderr.txt");
+    const int raw = std::system(("QT_QPA_PLATFORM=offscreen timeout 120 '" KEZ_GUI_PROGRAM "' '" + missing +
+                                 "' auto >/dev/null 2>'" + errFile + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), kExitNoParameters);
+    const std::string err = fixture::ReadFile(errFile);
+    EXPECT_NE(err.find(missing), std::string::npos) << err;
+    EXPECT_TRUE(err.ends_with("No parameters loaded!\n")) << err;
 }
 
 TEST_F(MainWindowTest, ProjectPickerCancelReloadsNothingEvenAfterAChange) {
@@ -304,6 +335,49 @@ TEST_F(MainWindowTest, ProjectPickerCancelReloadsNothingEvenAfterAChange) {
     pick("", false);
     EXPECT_EQ(loads_, 2);
     EXPECT_EQ(window_.ctx().params.StepSize, 0.125);
+}
+
+// The boxes' background where no text is, as drawn.
+QRgb BoxBackground(QLineEdit* box) {
+    const QImage image = box->grab().toImage();
+    return image.pixel(image.width() - 6, image.height() / 2);
+}
+
+// On or off, the transit box looks as the highway box does, whether the
+// project models transit or not (without it the name is not shown).
+TEST_F(MainWindowTest, TheNetworkBoxesAreGreyedAlikeInARun) {
+    Start({town_});
+    HoldRunAtItsFirstStep();
+    // The Town's nests take transit; without them, no purpose does.
+    const auto nests = window_.ctx().params.NestLevel1;
+    for (const bool transitUsed : {false, true}) {
+        SCOPED_TRACE(transitUsed ? "with transit" : "without transit");
+        held_ = false;
+        window_.ctx().params.NestLevel1 = nests;
+        for (auto& purpose : window_.ctx().params.NestLevel1)
+            for (auto& nest : purpose)
+                for (char& code : nest)
+                    if (!transitUsed && code == 'T') code = 'N';
+        window_.model().DialogClosed(*FindMenuItem("Nests1"));
+        ASSERT_EQ(window_.TransitMarker()->isVisibleTo(&window_), transitUsed);
+        const QRgb on = BoxBackground(window_.HighwayBox());
+        EXPECT_EQ(BoxBackground(window_.TransitBox()), on);
+        QSignalSpy finished(&window_, &MainWindow::runFinished);
+        bool seen = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (!held_ || seen) return;
+            seen = true;
+            EXPECT_NE(BoxBackground(window_.HighwayBox()), on);  // greyed
+            EXPECT_EQ(BoxBackground(window_.TransitBox()), BoxBackground(window_.HighwayBox()));
+            EXPECT_EQ(BoxBackground(window_.ParamBox()), BoxBackground(window_.HighwayBox()));
+            QTest::mouseClick(window_.StopButton(), Qt::LeftButton);
+        });
+        tick.start(20);
+        QTest::mouseClick(window_.RunButton(), Qt::LeftButton);
+        ASSERT_TRUE(finished.wait(60000));
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST_F(MainWindowTest, HistoryBoxDropsItsOldestLinesPast4000Characters) {

@@ -404,7 +404,11 @@ bool ReadParameterFile(Context& ctx) {
     if (!reader.Open(path)) {
         std::error_code ec;
         const std::string& folder = ctx.run.ProjectFolder;
-        if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec)) {
+        // The folder without its separator: "Base/Param.txt/" names the file "Base/Param.txt".
+        const std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+        if (!folder.empty() && std::filesystem::is_regular_file(named, ec)) {
+            ctx.run.ParametersProblem = FileDetail(named, 0, "is a file; the project folder that holds it is expected");
+        } else if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec)) {
             ctx.run.ParametersProblem = FileDetail(folder, 0, "project folder does not exist");
         } else {
             ctx.run.ParametersProblem = FileDetail(path, 0, ctx.files.Exists(path) ? "cannot be read" : "not found");

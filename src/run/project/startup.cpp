@@ -37,6 +37,18 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
+std::string CommandLineRefusal(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (!arg.empty() && arg[0] == '-') return "unknown option " + arg;
+    }
+    if (args.size() > 2) return "too many arguments";
+    if (args.size() == 2) {
+        if (BeginsWithAuto(args[0])) return "nothing may follow \"" + args[0] + "\" (the folder comes first)";
+        if (!BeginsWithAuto(args[1])) return "unexpected argument " + args[1] + " after the folder";
+    }
+    return {};
+}
+
 std::string WindowTitle(const std::string& projectFolder) {
     const std::string title = "Kez II";
     if (projectFolder.size() <= 1) return title;

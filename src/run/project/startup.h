@@ -22,6 +22,12 @@ struct CommandLine {
 // with "auto" selects it. `args` excludes the program's own name.
 CommandLine ReadCommandLine(const std::vector<std::string>& args);
 
+// Why the command-line front end refuses its arguments (its own options taken
+// out first); empty when it takes them. It takes at most a folder and "auto", in
+// that order, or "auto" alone: an argument beginning with '-' is an option it
+// does not know, not a folder, and nothing may follow "auto".
+std::string CommandLineRefusal(const std::vector<std::string>& args);
+
 // "Kez II", followed by ": " and the project's own folder name when one can be
 // found ("/work/Base/" gives "Kez II: Base", "Base/" gives "Kez II").
 std::string WindowTitle(const std::string& projectFolder);
