@@ -115,5 +115,34 @@ TEST(HeavyVehicles, BlendUsesTheApproachDirectionsHourlyClassVolume) {
     }
 }
 
+// The approach of link 6 at node 7 in a town run with the truck class on after
+// averaging passes: the trucks' averaged volume on the approach (0.333) is above its
+// averaged movement volume (0.132), and the trucks carry no heavy vehicles (share 0).
+// The blend takes at most the group's own volume, so the proportion becomes the
+// trucks' share, 0; taking the whole class volume would give 0.05 x (0.132 - 0.333)
+// / 0.132 = -0.0761, a negative proportion that raises the saturation flow by 8 %.
+TEST(HeavyVehicles, BlendNeverLeavesTheProportionOutsideTheTwoShares) {
+    Fixture f;
+    f.ctx.run.pass.IntervalHourFactors[1] = 1;
+    f.ctx.model.LinkClassVolume[1].assign(7, 0.0);
+    f.ctx.model.LinkHVShare[1].assign(7, 0.0);
+    f.ctx.model.LinkClassVolume[1][6] = 0.333;
+    auto& records = f.ctx.model.Intersections;
+    records.resize(8);
+    records[7] = std::make_unique<IntersectionRecord>();
+    records[7]->NumberApproaches = 1;
+    records[7]->App.resize(2);
+    LaneGroupRecord& g = records[7]->App[1];
+    g.Approach = 6;
+    g.abdirect = 1;
+    g.Left = 0.032;
+    g.Through = 0.1;
+    g.HVProportion = 0.05;
+    BlendLaneGroupHVShares(f.ctx, 1);
+    EXPECT_GE(g.HVProportion, 0.0);
+    EXPECT_LE(g.HVProportion, 0.05);
+    EXPECT_DOUBLE_EQ(g.HVProportion, 0.0);
+}
+
 }  // namespace
 }  // namespace kez

@@ -842,7 +842,10 @@ void NestSomeModes(ParameterStore& p) {
 TEST_F(ParameterDialogsTest, ModeCoefficientsShowNestedModesAndMarkUnreadableValuesWithoutABox) {
     ParameterStore& p = ctx_.params;
     NestSomeModes(p);
-    p.ModeMultipliers[1][4][1] = 0.5;  // a mode purpose 1 does not nest
+    // Held as "Param.txt" holds them and the mode split reads them: [set][purpose][mode].
+    p.ModeMultipliers[1][1][4] = 0.5;  // a mode purpose 1 does not nest
+    p.ModeMultipliers[1][2][4] = 0.07;  // the fourth mode of purpose 2
+    p.ModeConstants[1][2][1] = 1.25;    // Auto's constant of purpose 2
     model_ = std::make_unique<DialogModel>(d::ModeCoefficients());
     model_->Show(ctx_);
     EXPECT_TRUE(Field("trealedit1").visible);   // Auto, purpose 1
@@ -850,6 +853,10 @@ TEST_F(ParameterDialogsTest, ModeCoefficientsShowNestedModesAndMarkUnreadableVal
     EXPECT_FALSE(Field("trealedit4").visible);  // the fourth mode, purpose 1
     EXPECT_TRUE(Field("trealedit23").visible);  // the fourth mode's multiplier, purpose 2 (16 + 2 * 4 - 1)
     EXPECT_TRUE(Field("trealedit33").visible);  // Auto on page 3 shows
+    // Each page shows its own purpose's values.
+    EXPECT_EQ(std::stod(Field("trealedit23").text), 0.07);
+    EXPECT_EQ(std::stod(Field("trealedit18").text), 1.25);  // page 2, Auto's constant (16 + 2)
+    EXPECT_EQ(std::stod(Field("trealedit4").text), 0.5);
 
     Type("trealedit34", "abc");  // Auto's constant on page 3, not on show
     model_->ChangeSet(ctx_, 2);
@@ -861,9 +868,11 @@ TEST_F(ParameterDialogsTest, ModeCoefficientsShowNestedModesAndMarkUnreadableVal
     Type("trealedit34", "-1.5");  // negative values pass
     Type("trealedit1", "0.03");
     ASSERT_TRUE(Ok());
-    EXPECT_EQ(p.ModeConstants[1][1][3], -1.5);
+    EXPECT_EQ(p.ModeConstants[1][3][1], -1.5);
+    EXPECT_EQ(p.ModeConstants[1][1][3], 0.0);  // purpose 1's third mode untouched
     EXPECT_EQ(p.ModeMultipliers[1][1][1], 0.03);
-    EXPECT_EQ(p.ModeMultipliers[1][4][1], 0.5);  // hidden, kept
+    EXPECT_EQ(p.ModeMultipliers[1][1][4], 0.5);  // hidden, kept
+    EXPECT_EQ(p.ModeMultipliers[1][2][4], 0.07);
 }
 
 TEST_F(ParameterDialogsTest, ModeSplitOptionsHideUnnestedModesAndKeepOccupancySetsInRange) {

@@ -107,8 +107,8 @@ const DialogTable& ModeCoefficients() {
         for (int p = 1; p <= 8; ++p) {
             d.pages.emplace_back(kPurposeTags[p - 1]);
             for (int m = 1; m <= 8; ++m) {
-                // [set][mode][purpose]: the set in the first place.
-                const ParameterIndex index{0, m, p, 0};
+                // [set][purpose][mode], as "Param.txt" holds them and the mode split reads them.
+                const ParameterIndex index{0, p, m, 0};
                 d.rows.push_back(OnPage(Real(MultiplierEdit(p, m), "", Key(Id::ModeMultipliers, index, 0), false), p - 1));
                 d.rows.push_back(OnPage(Real(ConstantEdit(p, m), "", Key(Id::ModeConstants, index, 0), false), p - 1));
             }
