@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ struct RunState {
     std::string HistoryFile;
     std::deque<std::string> HistoryMemo;
     std::size_t HistoryMemoLength = 0;  // text length of the memo, line breaks included
+    // The lines AddHistoryLineOnce wrote in the project run in hand (emptied when one starts).
+    std::set<std::string, std::less<>> HistoryLinesOnce;
     // The first fatal error of the project run in hand (model/messages/messages.h).
     FatalRecord FirstFatal;
     // What the last load of "Param.txt" passed over or misread ("Param.txt line 12

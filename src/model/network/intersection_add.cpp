@@ -123,14 +123,15 @@ public:
             const int n = static_cast<int>(record.size());
             for (int i = 1; i <= n; ++i) {
                 std::string row;
-                noNumber_.Row(in);
+                findings_.Row(in);
                 for (int j = 1; j <= n; ++j) {
                     if (in.Eof()) return Fail(m_.endAmongNumbers);
                     double value = 0;
                     int code = 0;
-                    bool noNumber = false;
-                    ReadNumber(in, value, code, noNumber);
-                    noNumber_.Field(in, noNumber);
+                    NumberFieldMarks marks;
+                    const std::size_t start = in.Position();
+                    ReadNumber(in, value, code, marks);
+                    findings_.Field(in, start, marks, value);
                     if (code != 0) return Fail(m_.illegalValue, LoadMessage(ctx_, kLineInTable), i);
                     if (value >= kLargestValue) return Fail(m_.tooLarge, LoadMessage(ctx_, kLineInTable), i);
                     if (value < 0) return Fail(m_.negative, LoadMessage(ctx_, kLineInTable), i);
@@ -173,12 +174,12 @@ private:
     }
 
 public:
-    // The History line of a field read as 0 for want of a number, once per file.
-    void NoteFieldsWithoutNumber(const TextReader& in) const { noNumber_.Report(ctx_, in); }
+    // The History lines of fields read without a number or with characters passed over.
+    void NoteFieldFindings(const TextReader& in) const { findings_.Report(ctx_, in); }
 
 private:
     Context& ctx_;
-    FieldsWithoutNumber noNumber_;
+    FieldFindings findings_;
     const IntersectionMessages& m_;
     std::vector<ApproachLink> links_;            // by link number
     std::unordered_map<std::string, int> byLabel_;  // padded label -> lowest link met with it
@@ -212,7 +213,7 @@ void ProcessIntersectionAddFile(Context& ctx, int interval, bool isBase) {
     }
     TextOutput out;
     reader.ConvertRecords(in, out);
-    reader.NoteFieldsWithoutNumber(in);
+    reader.NoteFieldFindings(in);
     // The records converted before an error stay in the work file, as each was written.
     out.WriteTo(ctx.files, temp + stem + suffix + ".tmp");
 }

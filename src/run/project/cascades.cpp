@@ -150,6 +150,7 @@ void RunProject(Context& ctx) {
     }
     EnableRunMenus(ctx, false);
     ctx.host.SetWindowIcon(WindowIcon::FlyingArrow);
+    run.HistoryLinesOnce.clear();
     AddHistoryLine(ctx, LoadMessage(ctx, 590) + run.ProjectFolder);  // "Parameters from: "
     // What the load of "Param.txt" passed over, before the run start's save drops those lines.
     for (const std::string& finding : run.ParameterFileFindings) AddHistoryLine(ctx, finding);
