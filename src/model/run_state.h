@@ -89,6 +89,10 @@ struct RunState {
     // ignored: unknown key EquilibrumIter"): History lines of the next run, after
     // "Parameters from: ". Dropped when "Param.txt" is written anew.
     std::vector<std::string> ParameterFileFindings;
+    // What the last load of the intersection and emission tables read leniently
+    // ("HCM9-13.txt line 4: ..."): History lines of every run until the next
+    // load, after the lines of "Param.txt".
+    std::vector<std::string> TableFileFindings;
 
     // Run control (start-up, cascades, passes).
     bool AutoRun = false;            // automatic mode from the command line

@@ -154,6 +154,7 @@ void RunProject(Context& ctx) {
     AddHistoryLine(ctx, LoadMessage(ctx, 590) + run.ProjectFolder);  // "Parameters from: "
     // What the load of "Param.txt" passed over, before the run start's save drops those lines.
     for (const std::string& finding : run.ParameterFileFindings) AddHistoryLine(ctx, finding);
+    for (const std::string& finding : run.TableFileFindings) AddHistoryLine(ctx, finding);
     OpenFatalRecord(ctx);
     // Empty and relative folder names stay as the user wrote them: every path is
     // resolved from the project folder when it is used (ReportsFolder, TempFolder),
