@@ -120,6 +120,10 @@ private:
         const auto it = table.find(letter);
         return it == table.end() || !it->second ? nullptr : &it->second;
     }
+    // The method of `letter`; none when the table has no entry for it, which the
+    // History names once in a run (the key, its value and the letters there are).
+    const IntersectionMethods::Method* MethodOf(const std::map<char, IntersectionMethods::Method>& table,
+                                                const char* key, char letter, const char* what);
     // Room for `count` work records at a node with a block.
     void GrowWorkBlock(int node, int count);
 
@@ -157,6 +161,22 @@ bool DelayDriver::PrepareNodes() {
         }
     }
     return true;
+}
+
+const IntersectionMethods::Method* DelayDriver::MethodOf(const std::map<char, IntersectionMethods::Method>& table,
+                                                         const char* key, char letter, const char* what) {
+    const IntersectionMethods::Method* method = Find(table, letter);
+    if (method != nullptr) return method;
+    std::string letters;
+    for (const auto& [l, m] : table) {
+        if (!m) continue;
+        if (!letters.empty()) letters += ", ";
+        letters += l;
+    }
+    const bool printable = letter > ' ' && letter <= '~';
+    AddHistoryLineOnce(ctx_, std::string(key) + " = \"" + (printable ? std::string(1, letter) : std::string()) +
+                                 "\": no method has this letter (" + letters + "); " + what + " get no delay");
+    return nullptr;
 }
 
 void DelayDriver::GrowWorkBlock(int node, int count) {
@@ -200,7 +220,8 @@ bool DelayDriver::SignalAndAllWayPass(int hour) {
         bool ok = true;
         if (r.CycleLength > 0) {
             GrowWorkBlock(node, GroupSlots(r));
-            ok = RunMethod(Find(methods_.Signalized, p_.Signalized94), hour);
+            ok = RunMethod(MethodOf(methods_.Signalized, "Signalized94", p_.Signalized94, "signalized intersections"),
+                           hour);
         } else if (allWay) {
             ok = RunMethod(methods_.AllWay ? &methods_.AllWay : nullptr, hour);
         }
@@ -223,13 +244,18 @@ bool DelayDriver::SignalAndAllWayPass(int hour) {
 bool DelayDriver::SomeWayPass(int hour) {
     if (call_.AnalysedHourCount == 1) ShowStatusText(ctx_, "Calculating someway delay.");
     IntersectionRecord& s = call_.Scratch();
-    const IntersectionMethods::Method* method = Find(methods_.SomeWay, p_.Someway94);
+    const IntersectionMethods::Method* method = nullptr;
+    bool looked = false;
     for (const int node : nodes_) {
         IntersectionRecord& r = Record(node);
         if (r.CycleLength != 0 || r.NumberApproaches < 2) continue;
         call_.CurrentNode = node;
         if (!Pending()) return false;
         if (r.SignTotal <= 0 || r.SignTotal >= r.NumberApproaches) continue;
+        if (!looked) {
+            method = MethodOf(methods_.SomeWay, "Someway94", p_.Someway94, "intersections with some approaches signed");
+            looked = true;
+        }
         call_.SizeScratchArrays(GroupSlots(r));
         s.MinimumCapacity = r.MinimumCapacity;
         s.NumberApproaches = r.NumberApproaches;

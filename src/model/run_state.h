@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,18 @@ struct RunState {
     std::string HistoryFile;
     std::deque<std::string> HistoryMemo;
     std::size_t HistoryMemoLength = 0;  // text length of the memo, line breaks included
+    // The lines AddHistoryLineOnce wrote in the project run in hand (emptied when one starts).
+    std::set<std::string, std::less<>> HistoryLinesOnce;
     // The first fatal error of the project run in hand (model/messages/messages.h).
     FatalRecord FirstFatal;
     // What the last load of "Param.txt" passed over or misread ("Param.txt line 12
     // ignored: unknown key EquilibrumIter"): History lines of the next run, after
     // "Parameters from: ". Dropped when "Param.txt" is written anew.
     std::vector<std::string> ParameterFileFindings;
+    // What the last load of the intersection and emission tables read leniently
+    // ("HCM9-13.txt line 4: ..."): History lines of every run until the next
+    // load, after the lines of "Param.txt".
+    std::vector<std::string> TableFileFindings;
 
     // Run control (start-up, cascades, passes).
     bool AutoRun = false;            // automatic mode from the command line

@@ -56,7 +56,11 @@ void RefineIntervalTables(Context& ctx) {
     Bracket(ctx, "Begin refinement ");
     ctx.run.ThreadCount = std::max(1, std::min(ctx.run.ThreadCount, ctx.params.MaxThreads));
     const char method = ctx.params.TableRefine;
-    if (!RefinesPerInterval(method)) return;
+    if (!RefinesPerInterval(method)) {
+        AddHistoryLineOnce(ctx, "TableRefine = \"" + std::string(1, method) +
+                                    "\": a time-interval run is refined by L, S or W only; the interval tables are not refined");
+        return;
+    }
     ShowStatus(ctx, 619);
     RefinementData data;
     PrepareRefinementData(ctx, data, true);

@@ -18,7 +18,8 @@ void DisaggregateDistrictTrips(Context& ctx, int TableClass, int Interval, TripT
 bool RefinesPerInterval(char method);
 // OD-table refinement from ground counts for a time-interval run; failures through
 // RunStopped. A method with a per-interval form writes the factor file "ODFactors"
-// + t + ".txt" of every departure interval t = 1..ReportIntervalEnd.
+// + t + ".txt" of every departure interval t = 1..ReportIntervalEnd; any other
+// method refines nothing, which the History says once in a run.
 void RefineIntervalTables(Context& ctx);
 // The same for a single-period run.
 void RefineTripTable(Context& ctx);

@@ -31,7 +31,21 @@ bool HasLetter(const Context& ctx, int c) {
     return l >= 'A' && l <= 'Z';
 }
 
-// One table file into the rates of (facility, class); false when it cannot be read.
+// A value as the History shows it: at most 20 characters, bytes that are not
+// printable as '?'.
+std::string Printable(std::string_view token) {
+    std::string s(token.substr(0, 20));
+    for (char& ch : s) {
+        if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126) ch = '?';
+    }
+    return s;
+}
+
+std::string ShortestReal(double x);
+
+// One table file into the rates of (facility, class); false when it cannot be
+// read. A value that is not a number is named in TableFileFindings of the run
+// state (the first of the file, with the count of the others).
 bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, int c) {
     TextReader in;
     if (!in.Open(path)) {
@@ -40,6 +54,8 @@ bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, i
     }
     std::string line;
     int speed = -1;
+    std::string finding;  // the first value that is not a number
+    int moreFindings = 0;
     while (in.ReadLine(line)) {
         // The table holds speeds 0..150; further lines are not read.
         if (speed == kHighestTableSpeed) break;
@@ -51,7 +67,15 @@ bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, i
             double v = previous;
             if (!ParseReal(token, v)) {
                 std::int64_t i = 0;
-                v = ParseInteger(token, i) ? static_cast<double>(i) : previous;
+                const bool integer = ParseInteger(token, i);
+                v = integer ? static_cast<double>(i) : previous;
+                if (!integer && finding.empty()) {
+                    finding = " line " + std::to_string(speed + 1) + " value " + std::to_string(p) +
+                              ": \"" + Printable(token) + "\" is not a number, read as " + ShortestReal(v) +
+                              (p == 1 ? "" : ", the value before it");
+                } else if (!integer) {
+                    ++moreFindings;
+                }
             }
             e.Rate(static_cast<int>(p), speed, f, c) = v;
             previous = v;
@@ -59,6 +83,11 @@ bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, i
         }
     }
     e.HighestSpeed[static_cast<std::size_t>(f)][static_cast<std::size_t>(c)] = speed;
+    if (!finding.empty()) {
+        const std::string name = path.substr(path.find_last_of("/\\") + 1);
+        ctx.run.TableFileFindings.push_back(
+            name + finding + (moreFindings > 0 ? " (and " + std::to_string(moreFindings) + " more values of the file)" : ""));
+    }
     return true;
 }
 

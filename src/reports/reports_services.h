@@ -29,7 +29,8 @@ void LabelTripEndReports(Context& ctx, int Interval);
 // Rewrites the interval's volume, select and turning-movement files with link labels.
 void LabelVolumeReports(Context& ctx, int interval);
 // Reads the optional emission-factor tables of the project folder; false when an
-// existing file cannot be opened or one of its lines cannot be read.
+// existing file cannot be opened or one of its lines cannot be read. A value that
+// is not a number takes the one before it and is named in TableFileFindings.
 bool LoadEmissionFactors(Context& ctx);
 // Joins the per-worker distance files of one class ('-' names class 1) into one table.
 void MergeDistanceFiles(Context& ctx, char ClassLetter);

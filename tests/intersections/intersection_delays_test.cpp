@@ -76,6 +76,50 @@ TEST(DelayDriver, EachControlTypeGoesToTheMethodOfItsSelector) {
     }
 }
 
+// A letter with no method calls none (those intersections keep no delay); the
+// History names the key and its value once in a run, however many calls and
+// hours meet it, and only for a kind of intersection the network has.
+TEST(DelayDriver, ALetterWithoutAMethodIsNamedOnceInTheHistory) {
+    struct Case {
+        const char* name;
+        char signalized, someWay;
+        bool signals;  // node 1 (signalized) in the network
+        std::vector<std::string> history;
+    };
+    const std::string sig = "Signalized94 = \"";
+    const std::string sw = "Someway94 = \"";
+    const std::string sigTail = "\": no method has this letter (7, N, Y); signalized intersections get no delay";
+    const std::string swTail =
+        "\": no method has this letter (0, 7, N, Y); intersections with some approaches signed get no delay";
+    const Case cases[] = {
+        {"letters in their sets", 'Y', 'N', true, {}},
+        {"both outside", 'X', 'Q', true, {sig + "X" + sigTail, sw + "Q" + swTail}},
+        {"a digit outside", '5', 'Y', true, {sig + "5" + sigTail}},
+        {"empty (the line deleted)", '\0', 'Y', true, {sig + sigTail}},
+        {"blank", ' ', 'Y', true, {sig + sigTail}},
+        {"no signalized intersection", 'X', 'Y', false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DelayScene scene;
+        Controls(scene);
+        if (!c.signals) scene.ctx.model.Intersections[1].reset();
+        Recorder recorder;
+        recorder.Install(*scene.ctx.delayMethods);
+        scene.ctx.params.Signalized94 = c.signalized;
+        scene.ctx.params.Someway94 = c.someWay;
+        scene.ctx.model.HourFractions[8] = 1;
+        ComputeIntersectionDelays(scene.ctx, 1, false, 0);
+        ComputeIntersectionDelays(scene.ctx, 1, false, 0);
+        std::vector<std::string> named;
+        for (const std::string& line : scene.project.host.historyLines) {
+            if (line.find("94 = ") != std::string::npos) named.push_back(line);
+        }
+        EXPECT_EQ(named, c.history);
+        EXPECT_FALSE(scene.ctx.Stopped());
+    }
+}
+
 TEST(DelayDriver, EveryNodeStartsTheCallWithItsCountsAndNoDelay) {
     DelayScene scene;
     Controls(scene);

@@ -58,36 +58,47 @@ TEST(ReadNumber, FieldsOfOneLine) {
 
 // Which fields read 0 for want of a number: letters alone, or a row that ends
 // before the field; an empty field between two separators is a deliberate 0.
-TEST(ReadNumber, FieldsWithoutANumberAreMarked) {
+// Characters passed over inside a field that still gives a number are marked
+// apart ("6O" reads 6); quotes around a number are not.
+TEST(ReadNumber, FieldsWithoutANumberOrWithCharactersPassedOverAreMarked) {
+    struct Mark {
+        bool noNumber;
+        bool passedOver;
+    };
     struct Case {
         const char* name;
         std::string line;
-        std::vector<bool> marked;  // successive calls on the same line
+        std::vector<Mark> marks;  // successive calls on the same line
     };
     const Case cases[] = {
-        {"letters after a number", "820 abc", {false, true}},
-        {"a value missing at the end of the row", "820", {false, true}},
-        {"a separator, then the end of the row", "820\t", {false, true}},
-        {"blanks to the end of the row", "820   ", {false, true}},
-        {"empty field between TABs", "12\t\t34", {false, false, false}},
-        {"empty field between commas", "1,,3", {false, false, false}},
-        {"letters inside a number", "1x5", {false}},
-        {"quoted number", "\"7\",8", {false, false}},
-        {"quote alone", "\"\",8", {true, false}},
-        {"nan", "nan", {true}},
+        {"letters after a number", "820 abc", {{false, false}, {true, false}}},
+        {"a value missing at the end of the row", "820", {{false, false}, {true, false}}},
+        {"a separator, then the end of the row", "820\t", {{false, false}, {true, false}}},
+        {"blanks to the end of the row", "820   ", {{false, false}, {true, false}}},
+        {"empty field between TABs", "12\t\t34", {{false, false}, {false, false}, {false, false}}},
+        {"empty field between commas", "1,,3", {{false, false}, {false, false}, {false, false}}},
+        {"letters inside a number", "1x5", {{false, true}}},
+        {"letter O for a zero", "0 40 6O 30", {{false, false}, {false, false}, {false, true}, {false, false}}},
+        {"letter O inside", "1O0", {{false, true}}},
+        {"letters before a number", "ab12", {{false, true}}},
+        {"quoted number", "\"7\",8", {{false, false}, {false, false}}},
+        {"single quotes", "'7'", {{false, false}}},
+        {"quote alone", "\"\",8", {{true, false}, {false, false}}},
+        {"nan", "nan", {{true, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextReader f = TextReader::FromString(c.line);
-        for (std::size_t i = 0; i < c.marked.size(); ++i) {
+        for (std::size_t i = 0; i < c.marks.size(); ++i) {
             SCOPED_TRACE(i);
             double value = -1;
             int code = -1;
-            bool noNumber = !c.marked[i];
-            ReadNumber(f, value, code, noNumber);
+            NumberFieldMarks marks{!c.marks[i].noNumber, !c.marks[i].passedOver};
+            ReadNumber(f, value, code, marks);
             EXPECT_EQ(code, 0);
-            EXPECT_EQ(noNumber, c.marked[i]);
-            if (noNumber) EXPECT_EQ(value, 0);
+            EXPECT_EQ(marks.noNumber, c.marks[i].noNumber);
+            EXPECT_EQ(marks.passedOver, c.marks[i].passedOver);
+            if (marks.noNumber) EXPECT_EQ(value, 0);
         }
     }
 }

@@ -229,43 +229,58 @@ TEST(CountFiles, ValuesOutsideWhatTheTableMeansAreRefused) {
     }
 }
 
-// A field that holds no number reads as 0 as it always did, and the History
-// names the file and the first line where that happened, once per file.
-TEST(CountFiles, FieldsWithoutANumberAreNamedInTheHistory) {
+// A field that holds no number reads as 0 as it always did, and a field with
+// characters passed over reads the number left; the History names the file and
+// the first line (and field) where that happened, once per file.
+TEST(CountFiles, FieldsReadLenientlyAreNamedInTheHistory) {
     struct Case {
         const char* name;
-        std::vector<std::string> values;  // rows Oak Ave, Main St (lines 7, 8)
-        std::string history;              // empty: no such line
+        std::vector<std::string> values;   // rows Oak Ave, Main St (lines 7, 8)
+        std::vector<std::string> history;  // the History lines naming AddCount.txt
     };
     const std::vector<Case> cases = {
-        {"letters", {"4 9", "820 abc"},
-         "AddCount.txt line 8: a field without a number was read as 0: 820 abc"},
-        {"a value missing, then letters", {"4", "x 2"},
-         "AddCount.txt line 7: a field without a number was read as 0: 4"},
-        {"every field a number", {"4 9", "820\t0"}, ""},
-        {"an empty field between TABs", {"4\t\t", "1,2"}, ""},
+        {"letters", {"4 9", "820 abc"}, {"AddCount.txt line 8: a field without a number was read as 0: 820 abc"}},
+        {"a value missing, then letters before a number",
+         {"4", "x 2"},
+         {"AddCount.txt line 7: a field without a number was read as 0: 4",
+          "AddCount.txt line 8 field 1: \"x 2\" read as 2, characters that are not part of a number passed over"}},
+        {"letter O for a zero",
+         {"4 9", "820\t6O"},
+         {"AddCount.txt line 8 field 2: \"6O\" read as 6, characters that are not part of a number passed over"}},
+        {"several fields with letters, named once",
+         {"1O0 9", "8x2O 1"},
+         {"AddCount.txt line 7 field 1: \"1O0\" read as 10, characters that are not part of a number passed over "
+          "(and in 1 more fields of the file)"}},
+        {"every field a number", {"4 9", "820\t0"}, {}},
+        {"quoted numbers", {"\"4\" \"9\"", "820\t0"}, {}},
+        {"an empty field between TABs", {"4\t\t", "1,2"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CountProject p;
         p.Table("AddCount.txt", {"A==>B", "B==>A"}, {"Oak Ave", "Main St"}, c.values);
-        ConvertCountFile(p.ctx, true);
-        ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+        // The loading converts the file for every class it loads: the findings
+        // of the same file are written once in a run.
+        for (int read = 0; read < 2; ++read) {
+            ConvertCountFile(p.ctx, true);
+            ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+        }
         std::vector<std::string> named;
         for (const std::string& line : p.host.historyLines) {
-            if (line.find("without a number") != std::string::npos) named.push_back(line);
+            if (line.starts_with("AddCount.txt")) named.push_back(line);
         }
-        if (c.history.empty()) {
-            EXPECT_TRUE(named.empty());
-        } else {
-            EXPECT_EQ(named, std::vector<std::string>{c.history});
-        }
+        EXPECT_EQ(named, c.history);
     }
-    // The value the reader gives is kept: "820 abc" is a count of 820 A to B and 0 B to A.
+    // The value the reader gives is kept: "820 abc" is a count of 820 A to B and
+    // 0 B to A, "6O" a count of 6.
     CountProject p;
     p.Table("AddCount.txt", {"A==>B", "B==>A"}, {"Main St"}, {"820 abc"});
     ConvertCountFile(p.ctx, true);
     EXPECT_EQ(p.Read(p.temp(), "GrdCount1.tmp"), Line(3, 0, 100) + Line(12, 0, 820) + Line(12, 1, 0));
+    CountProject q;
+    q.Table("AddCount.txt", {"A==>B", "B==>A"}, {"Main St"}, {"6O 1O0"});
+    ConvertCountFile(q.ctx, true);
+    EXPECT_EQ(q.Read(q.temp(), "GrdCount1.tmp"), Line(3, 0, 100) + Line(12, 0, 6) + Line(12, 1, 10));
 }
 
 TEST(CountFiles, MoreThan506ColumnsAreRefused) {

@@ -125,13 +125,24 @@ TEST(IntervalSingleFactor, UnweightedCountsStopWithTheirMessage) {
     EXPECT_EQ(p.host.messageBoxes.back().text, "No links with ground counts or links not weighted!");
 }
 
-TEST(IntervalSingleFactor, OtherMethodsOnlyOpenTheRefinement) {
+// A method without an interval form refines nothing; the History says so once
+// in a run, however many passes open the refinement, and no table is written.
+TEST(IntervalSingleFactor, OtherMethodsRefineNothingAndSaySoOnce) {
     for (const char method : {'E', 'U', 'B', 'M'}) {
+        SCOPED_TRACE(method);
         TenIntervals p(2);
         p.ctx.params.TableRefine = method;
         RefineIntervalTables(p.ctx);
-        ASSERT_EQ(p.host.historyLines.size(), 1u) << method;
-        EXPECT_EQ(p.host.historyLines[0].rfind("Begin refinement   ", 0), 0u);
+        RefineIntervalTables(p.ctx);
+        EXPECT_FALSE(p.ctx.Stopped());
+        const std::vector<std::string>& h = p.host.historyLines;
+        ASSERT_EQ(h.size(), 3u);
+        EXPECT_EQ(h[0].rfind("Begin refinement   ", 0), 0u);
+        EXPECT_EQ(h[1], std::string("TableRefine = \"") + method +
+                            "\": a time-interval run is refined by L, S or W only; the interval tables are not refined");
+        EXPECT_EQ(h[2].rfind("Begin refinement   ", 0), 0u);
+        EXPECT_FALSE(p.Exists(p.project(), "AddRTrips1.txt"));
+        EXPECT_FALSE(p.Exists(p.reports(), "ODFactors1.txt"));
     }
 }
 

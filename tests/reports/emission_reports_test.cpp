@@ -50,6 +50,7 @@ TEST(EmissionFactors, SpeedLinesRoundHalfEvenAndAreCappedByTheTable) {
         t.Table("emfacf.txt", 151);
         t.Table("EMFACE.TXT", 40);
         ASSERT_TRUE(LoadEmissionFactors(t.ctx));
+        EXPECT_TRUE(t.ctx.run.TableFileFindings.empty());
         ClearEmissions(t.ctx);
         AddLinkEmissions(t.ctx, c.length, c.minutes, 10, c.facility, 1);
         EXPECT_DOUBLE_EQ(t.E(1, 1), c.expected) << c.length << " " << c.facility;
@@ -75,6 +76,15 @@ TEST(EmissionFactors, LinesBeyondTheTableAndValuesThatAreNoNumbers) {
     EXPECT_FALSE(e.PollutantInUse[4][3]);
     EXPECT_FALSE(e.PollutantInUse[1][1]);
     EXPECT_TRUE(t.ctx.params.EmissionClassTables);
+    // The first value that is not a number is named, with the count of the others.
+    EXPECT_EQ(t.ctx.run.TableFileFindings,
+              std::vector<std::string>{"emfacmjT.txt line 1 value 1: \"x\" is not a number, read as 0 "
+                                       "(and 1 more values of the file)"});
+    Emissions later;
+    later.p.Write(later.p.project(), "emfacl.txt", "1 2\r\n3 4 5\r\n6 \x01\x02q\r\n");
+    ASSERT_TRUE(LoadEmissionFactors(later.ctx));
+    EXPECT_EQ(later.ctx.run.TableFileFindings,
+              std::vector<std::string>{"emfacl.txt line 3 value 2: \"??q\" is not a number, read as 6, the value before it"});
 }
 
 TEST(MOEReport, ClassesConnectorsVehicleClassesAndPollutants) {

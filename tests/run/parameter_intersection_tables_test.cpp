@@ -32,6 +32,7 @@ protected:
 
 TEST_F(IntersectionTablesTest, SampleFilesFillEveryTable) {
     ASSERT_TRUE(ReadIntersectionTables(ctx));
+    EXPECT_TRUE(ctx.run.TableFileFindings.empty());
     const ParameterStore& p = ctx.params;
     EXPECT_EQ(p.KMinUnitExtensions[3], 2.5);
     EXPECT_EQ(p.KMinValues[3], 0.08);
@@ -66,6 +67,11 @@ TEST_F(IntersectionTablesTest, ShortRowsContinueExtraNumbersAreIgnoredMissingNum
     EXPECT_EQ(p.KMinValues[8], 0.0);
     EXPECT_EQ(p.DispersionFactors[1][3], 0.6);
     EXPECT_EQ(p.DispersionFactors[2][1], 0.0);
+    // The first row each file left short is named, for the History of the runs.
+    EXPECT_EQ(ctx.run.TableFileFindings,
+              (std::vector<std::string>{
+                  "HCM9-14.txt line 5: the file ends before row 4 is complete; its missing numbers were read as 0",
+                  "HCM10-4.txt line 3: the file ends before row 3 is complete; its missing numbers were read as 0"}));
 }
 
 TEST_F(IntersectionTablesTest, EmptyFileReadsZeros) {
@@ -73,6 +79,9 @@ TEST_F(IntersectionTablesTest, EmptyFileReadsZeros) {
     ctx.params.ArrivalTypeRow3[4] = 7.0;
     ASSERT_TRUE(ReadIntersectionTables(ctx));
     EXPECT_EQ(ctx.params.ArrivalTypeRow3[4], 0.0);
+    EXPECT_EQ(ctx.run.TableFileFindings,
+              std::vector<std::string>{
+                  "HCM9-13.txt line 1: the file ends before row 1 is complete; its missing numbers were read as 0"});
     EXPECT_EQ(ctx.params.OpposingFlowPoints[6], 1200.0);
 }
 

@@ -66,6 +66,8 @@ struct Scenario {
     int failModelPass = 0;
     bool automatic = false;     // the command line says "auto"
     bool preRun = true;
+    bool postRun = true;        // the answer of PostRun
+    bool postIteration = true;  // the answer of PostIteration
     std::map<int, std::string> postRunWrites;  // PostRun(index) writes this folder ("<root>/" = the test folder)
     std::vector<Folder> cascades;             // folders besides the home folder
     bool unwritableHistory = false;
@@ -234,7 +236,7 @@ protected:
 
         UserHooks& h = *ctx.hooks;
         h.PreRun = [this, &s] { Record("PreRun"); return s.preRun; };
-        h.PostIteration = [this] { Record("PostIteration"); return true; };
+        h.PostIteration = [this, &s] { Record("PostIteration"); return s.postIteration; };
         h.PostRun = [this, &s](std::int32_t index, char* buffer) {
             Record("PostRun(" + std::to_string(index) + ")");
             const auto write = s.postRunWrites.find(index);
@@ -243,7 +245,7 @@ protected:
                 if (folder.rfind("<root>/", 0) == 0) folder = (root_ / folder.substr(7)).string();
                 std::snprintf(buffer, kCascadeBufferSize, "%s", folder.c_str());
             }
-            return true;
+            return s.postRun;
         };
     }
 
@@ -625,7 +627,35 @@ std::vector<Scenario> Scenarios() {
         s.cascades = {{"Next", "", true}};
         s.postRunWrites = {{0, "<root>/Next"}};
         s.trace = "PreRun PostRun(0) LoadParameters(Next) " + kOnePass + " PostRun(1) LoadParameters(Home)";
-        s.history = RunLog("<Next>", 2, "Done  <clock>");
+        s.history = {"PreRun termination."};
+        const std::vector<std::string> next = RunLog("<Next>", 2, "Done  <clock>");
+        s.history.insert(s.history.end(), next.begin(), next.end());
+        list.push_back(s);
+    }
+    {
+        // PostRun False after a run that ended "Done": the History names the hook after the end line.
+        Scenario s;
+        s.name = "PostRunFalse";
+        s.postRun = false;
+        s.trace = "PreRun " + kOnePass + " PostRun(0)";
+        s.history = RunLog("<home>", 2, "Done  <clock>");
+        s.history.push_back("PostRun termination.");
+        s.terminated = true;
+        list.push_back(s);
+    }
+    {
+        // PostIteration False after the first averaging: the hook is the reason, right before "Terminated".
+        Scenario s;
+        s.name = "PostIterationFalse";
+        s.equilibriumIter = 3;
+        s.rms = {5};
+        s.postIteration = false;
+        const std::string pass = "PreparePass SizeNodeApproaches RunModelPass FreeLefts";
+        s.trace = "PreRun " + pass + " " + pass + " AverageVolumes(0) PostIteration " + kSinglePeriodEnd +
+                  kStoppedRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 3, "PostIteration termination.");
+        s.history.push_back("Terminated   <clock>");
+        s.terminated = true;
         list.push_back(s);
     }
     {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ struct TownRun {
     Context ctx{host};
 
     explicit TownRun(const std::string& extra, const char* blockedFile = nullptr, bool automatic = true,
-                     const char* variant = nullptr, const char* removedFile = nullptr) {
+                     const char* variant = nullptr, const char* removedFile = nullptr,
+                     const std::function<void(const std::string&)>& edit = {}) {
         std::filesystem::copy(fixture::SampleFolder(), folder, std::filesystem::copy_options::recursive);
         if (variant) {
             fixture::WriteFile(folder + "Param.txt",
@@ -49,6 +51,7 @@ struct TownRun {
         }
         if (blockedFile) std::filesystem::create_directories(folder + blockedFile);
         if (removedFile) std::filesystem::remove(folder + removedFile);
+        if (edit) edit(folder);
         fixture::WriteFile(folder + "Param.txt", ReadFile(folder + "Param.txt") + extra);
         ctx.run.ProcessorCountOverride = 2;
         RunControl control(ctx);
@@ -142,6 +145,41 @@ TEST(TownHistory, LinesTheLoadPassedOverAreNamedBeforeTheSaveDropsThem) {
     EXPECT_TRUE(run.ctx.run.ParameterFileFindings.empty());
     ASSERT_TRUE(ReadParameterFile(run.ctx));
     EXPECT_TRUE(run.ctx.run.ParameterFileFindings.empty());
+}
+
+// The intersection and emission tables are read with the parameters, before the
+// run opens its History: what they held that is not a number, or lacked, is
+// named when it does, after the lines of "Param.txt", in every run until the
+// next load. The values stay those the readers give.
+TEST(TownHistory, TablesReadWithTheParametersNameTheirFindingsInTheHistory) {
+    const auto damage = [](const std::string& folder) {
+        std::string emissions = ReadFile(folder + "emfacf.txt");
+        emissions.replace(0, emissions.find("\r\n"), "#@!x 9q");
+        fixture::WriteFile(folder + "emfacf.txt", emissions);
+        const std::string arrivals = ReadFile(folder + "HCM9-13.txt");
+        const std::vector<std::string> rows = Lines(arrivals);
+        fixture::WriteFile(folder + "HCM9-13.txt", rows[0] + "\r\n" + rows[1] + "\r\n" + rows[2] + "\r\n");
+    };
+    TownRun run("HaltAtTimes[1]\tY\r\n", nullptr, true, nullptr, nullptr, damage);
+    const std::vector<std::string> findings = {
+        "HCM9-13.txt line 4: the file ends before row 4 is complete; its missing numbers were read as 0",
+        "emfacf.txt line 1 value 1: \"#@!x\" is not a number, read as 0 (and 1 more values of the file)",
+    };
+    const std::vector<std::string> history = run.History();
+    ASSERT_GE(history.size(), 4u);
+    EXPECT_TRUE(StartsWith(history[0], "Parameters from: ")) << history[0];
+    EXPECT_EQ(std::vector<std::string>(history.begin() + 1, history.begin() + 3), findings);
+    EXPECT_TRUE(StartsWith(history[3], "Kez II Version: ")) << history[3];
+    EXPECT_EQ(run.ctx.params.ArrivalTypeRow4[1], 0.0);
+    EXPECT_EQ(run.ctx.model.emissions.Rate(1, 0, 0, 1), 0.0);
+    EXPECT_EQ(run.ctx.model.emissions.Rate(1, 1, 0, 1), 3.45);
+    // The run's save of "Param.txt" leaves them: the tables still hold what they named.
+    EXPECT_EQ(run.ctx.run.TableFileFindings, findings);
+
+    // The Town's own tables name nothing.
+    TownRun town("HaltAtTimes[1]\tY\r\n");
+    EXPECT_TRUE(town.ctx.run.TableFileFindings.empty());
+    EXPECT_TRUE(StartsWith(town.History()[1], "Kez II Version: "));
 }
 
 }  // namespace

@@ -46,6 +46,11 @@ void AddHistoryLine(Context& ctx, std::string_view line) {
     AddHistoryFileLine(ctx, line);
 }
 
+void AddHistoryLineOnce(Context& ctx, std::string_view line) {
+    if (!ctx.run.HistoryLinesOnce.emplace(line).second) return;
+    AddHistoryLine(ctx, line);
+}
+
 void AddHistoryFileLine(Context& ctx, std::string_view line) {
     RunState& run = ctx.run;
     if (run.HistoryFile.empty()) return;

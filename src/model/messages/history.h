@@ -18,6 +18,10 @@ inline constexpr std::size_t kStatusTextMax = 80;
 // Append one line to the History box and to "History.txt" (opened and closed per
 // line, so the file is complete at any moment of the run).
 void AddHistoryLine(Context& ctx, std::string_view line);
+// AddHistoryLine for a finding that the steps of every pass would repeat (a
+// table read once per pass, a key looked at per node): the line is written the
+// first time in a project run and passed over after that.
+void AddHistoryLineOnce(Context& ctx, std::string_view line);
 // Append one line to "History.txt" only (no History box line): the record of a
 // message that the host shows itself, as automatic runs do with their boxes.
 void AddHistoryFileLine(Context& ctx, std::string_view line);

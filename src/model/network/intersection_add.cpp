@@ -126,16 +126,17 @@ public:
             const int n = static_cast<int>(record.size());
             for (int i = 1; i <= n; ++i) {
                 std::string row;
-                noNumber_.Row(in);
+                findings_.Row(in);
                 for (int j = 1; j <= n; ++j) {
                     line_ = in.LineNumber();
                     if (in.Eof()) return Fail(m_.endAmongNumbers);
                     double value = 0;
                     int code = 0;
-                    bool noNumber = false;
-                    ReadNumber(in, value, code, noNumber);
+                    NumberFieldMarks marks;
+                    const std::size_t start = in.Position();
+                    ReadNumber(in, value, code, marks);
                     line_ = in.LineNumber();
-                    noNumber_.Field(in, noNumber);
+                    findings_.Field(in, start, marks, value);
                     if (code != 0) return Fail(m_.illegalValue, LoadMessage(ctx_, kLineInTable), i);
                     if (value >= kLargestValue) return Fail(m_.tooLarge, LoadMessage(ctx_, kLineInTable), i);
                     if (value < 0) return Fail(m_.negative, LoadMessage(ctx_, kLineInTable), i);
@@ -183,12 +184,12 @@ private:
     }
 
 public:
-    // The History line of a field read as 0 for want of a number, once per file.
-    void NoteFieldsWithoutNumber(const TextReader& in) const { noNumber_.Report(ctx_, in); }
+    // The History lines of fields read without a number or with characters passed over.
+    void NoteFieldFindings(const TextReader& in) const { findings_.Report(ctx_, in); }
 
 private:
     Context& ctx_;
-    FieldsWithoutNumber noNumber_;
+    FieldFindings findings_;
     const IntersectionMessages& m_;
     const TextReader* in_ = nullptr;  // the file being converted, for the detail of a failure
     std::int64_t line_ = 0;           // the line read last
@@ -224,7 +225,7 @@ void ProcessIntersectionAddFile(Context& ctx, int interval, bool isBase) {
     }
     TextOutput out;
     reader.ConvertRecords(in, out);
-    reader.NoteFieldsWithoutNumber(in);
+    reader.NoteFieldFindings(in);
     // The records converted before an error stay in the work file, as each was written.
     out.WriteTo(ctx.files, temp + stem + suffix + ".tmp");
 }

@@ -89,19 +89,40 @@ std::string ShortFileName(const TextReader& in) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void FieldsWithoutNumber::Field(const TextReader& in, bool noNumber) {
-    if (!noNumber || firstLine_ != 0) return;
-    firstLine_ = rowLine_;
+void FieldFindings::Field(const TextReader& in, std::size_t start, const NumberFieldMarks& marks, double value) {
+    ++field_;
     const std::string_view data = in.Data();
-    const std::size_t start = std::min(rowStart_, data.size());
-    const std::size_t end = std::min(data.find_first_of("\r\n", start), data.size());
-    firstText_ = std::string(data.substr(start, std::min<std::size_t>(end - start, 40)));
+    if (marks.noNumber && firstLine_ == 0) {
+        firstLine_ = rowLine_;
+        const std::size_t from = std::min(rowStart_, data.size());
+        const std::size_t end = std::min(data.find_first_of("\r\n", from), data.size());
+        firstText_ = std::string(data.substr(from, std::min<std::size_t>(end - from, 40)));
+    }
+    if (!marks.passedOver) return;
+    if (!passedOver_.empty()) {
+        ++morePassedOver_;
+        return;
+    }
+    std::string_view text = data.substr(std::min(start, data.size()), in.Position() - std::min(start, in.Position()));
+    const auto first = text.find_first_not_of(" \t,\r\n");
+    text = first == std::string_view::npos ? std::string_view() : text.substr(first);
+    text = text.substr(0, std::min(text.find_first_of("\t,\r\n"), text.size()));
+    text = text.substr(0, text.find_last_not_of(' ') + 1);
+    passedOver_ = ShortFileName(in) + " line " + std::to_string(rowLine_) + " field " + std::to_string(field_) +
+                  ": \"" + std::string(text.substr(0, 40)) + "\" read as " + ShortReal(value) +
+                  ", characters that are not part of a number passed over";
 }
 
-void FieldsWithoutNumber::Report(Context& ctx, const TextReader& in) const {
-    if (firstLine_ == 0) return;
-    AddHistoryLine(ctx, ShortFileName(in) + " line " + std::to_string(firstLine_) +
-                            ": a field without a number was read as 0: " + firstText_);
+void FieldFindings::Report(Context& ctx, const TextReader& in) const {
+    if (firstLine_ != 0) {
+        AddHistoryLineOnce(ctx, ShortFileName(in) + " line " + std::to_string(firstLine_) +
+                                    ": a field without a number was read as 0: " + firstText_);
+    }
+    if (!passedOver_.empty()) {
+        AddHistoryLineOnce(ctx, passedOver_ + (morePassedOver_ > 0 ? " (and in " + std::to_string(morePassedOver_) +
+                                                                         " more fields of the file)"
+                                                                   : ""));
+    }
 }
 
 namespace {
@@ -165,12 +186,13 @@ private:
 
     bool ReadNumbers() {
         for (std::size_t r = 0; r < rows_.size(); ++r) {
-            noNumber_.Row(in_);
+            findings_.Row(in_);
             for (const int column : columns_) {
                 double value = 0;
                 int code = 0;
-                bool noNumber = false;
-                ReadNumber(in_, value, code, noNumber);
+                NumberFieldMarks marks;
+                const std::size_t start = in_.Position();
+                ReadNumber(in_, value, code, marks);
                 line_ = in_.LineNumber();
                 if (code != 0 || !sink_.Accepts(value)) {
                     return Fail(g_.messages.unreadableNumber, LoadMessage(ctx_, g_.messages.rowIs),
@@ -179,7 +201,7 @@ private:
                 if (const std::string why = sink_.Refusal(value); !why.empty()) {
                     return Fail(g_.messages.unreadableNumber, why);
                 }
-                noNumber_.Field(in_, noNumber);
+                findings_.Field(in_, start, marks, value);
                 sink_.Value(rows_[r], column, value);
             }
             in_.ReadLn();
@@ -188,7 +210,7 @@ private:
     }
 
 public:
-    void NoteFieldsWithoutNumber() { noNumber_.Report(ctx_, in_); }
+    void NoteFieldFindings() { findings_.Report(ctx_, in_); }
 
 private:
     // The detail names the file and the line first ("AddVTrips.txt line 4: Delta"),
@@ -216,7 +238,7 @@ private:
     LabelledTableSink& sink_;
     std::vector<int> rows_;
     std::vector<int> columns_;
-    FieldsWithoutNumber noNumber_;
+    FieldFindings findings_;
 };
 
 }  // namespace
@@ -224,7 +246,7 @@ private:
 bool ReadLabelledTables(Context& ctx, TextReader& in, const LabelledTableGrammar& grammar, LabelledTableSink& sink) {
     TableParser parser(ctx, in, grammar, sink);
     const bool ok = parser.Run();
-    parser.NoteFieldsWithoutNumber();
+    parser.NoteFieldFindings();
     return ok;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/text/number_reader.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -41,26 +42,35 @@ void ReadNumberedLabels(const std::string& path, const std::function<void(std::s
 // letter (a class in use, 'A'..'Z') stands in characters 12..30, else class 1.
 int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& classList);
 
-// The first row of a table file in which a field held no number and was read
-// as 0 (letters, a value missing from the row); History names it once per file.
-class FieldsWithoutNumber {
+// What the History says of a table file's fields that the number reader read
+// leniently, once per file: the first row in which a field held no number and
+// was read as 0 (letters, a value missing from the row), and the first field in
+// which characters that are not part of a number were passed over ("6O" read as 6).
+class FieldFindings {
 public:
     // At the start of a row of numbers.
     void Row(const TextReader& in) {
         rowStart_ = in.Position();
         rowLine_ = in.LineNumber();
+        field_ = 0;
     }
-    // After each field of the row: `noNumber` as ReadNumber gave it.
-    void Field(const TextReader& in, bool noNumber);
-    // The History line, when such a field was met: "<file> line <n>: a field
-    // without a number was read as 0: <the line's first 40 characters>".
+    // After each field of the row: `start` is the reader's position before the
+    // field, `marks` and `value` as ReadNumber gave them.
+    void Field(const TextReader& in, std::size_t start, const NumberFieldMarks& marks, double value);
+    // The History lines, each written once in a run: "<file> line <n>: a field
+    // without a number was read as 0: <the line's first 40 characters>" and
+    // "<file> line <n> field <k>: "<field>" read as <value>, characters that are
+    // not part of a number passed over" (with the count of further such fields).
     void Report(Context& ctx, const TextReader& in) const;
 
 private:
     std::size_t rowStart_ = 0;
     std::int64_t rowLine_ = 0;
+    int field_ = 0;
     std::int64_t firstLine_ = 0;  // 0: every field so far held a number
     std::string firstText_;
+    std::string passedOver_;      // the History line of the first field with characters passed over
+    std::int64_t morePassedOver_ = 0;
 };
 
 // A file's name without its folder.

@@ -70,12 +70,12 @@ void ConvertNumberToken(std::string_view token, double& value, int& code) {
     }
 }
 
-void ReadNumber(TextReader& f, double& value, int& code, bool& noNumber) {
+void ReadNumber(TextReader& f, double& value, int& code, NumberFieldMarks& marks) {
     value = 0;
     code = 0;
-    noNumber = false;
+    marks = {};
     std::string token;
-    bool kept = false, other = false, separated = false;
+    bool kept = false, other = false, separated = false, letters = false;
     int count = 0;
     do {
         if (++count > 255) {
@@ -89,6 +89,7 @@ void ReadNumber(TextReader& f, double& value, int& code, bool& noNumber) {
             kept = true;
         } else if (c != ' ' && c != '\t' && c != ',') {
             other = true;
+            if (c != '"' && c != '\'') letters = true;
         }
         if (c == '\t' || c == ',' || (c == ' ' && kept)) {
             separated = true;
@@ -96,16 +97,17 @@ void ReadNumber(TextReader& f, double& value, int& code, bool& noNumber) {
         }
     } while (!f.Eoln());
     if (token.empty()) {
-        noNumber = other || !separated;
+        marks.noNumber = other || !separated;
         return;
     }
+    marks.passedOver = letters;
     if (token.back() == '.') token += "0";
     ConvertNumberToken(token, value, code);
 }
 
 void ReadNumber(TextReader& f, double& value, int& code) {
-    bool noNumber = false;
-    ReadNumber(f, value, code, noNumber);
+    NumberFieldMarks marks;
+    ReadNumber(f, value, code, marks);
 }
 
 namespace {

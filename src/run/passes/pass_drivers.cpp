@@ -80,6 +80,8 @@ void AskPostIteration(Context& ctx) {
     const bool stopped = ctx.Stopped();
     const bool answer = ctx.hooks->PostIteration();
     ApplyHookAnswer(ctx, answer && !stopped);
+    // The hook's own stop is named before the run's end line, as the hooks of the pass are.
+    if (!answer && !stopped) AddHistoryLine(ctx, "PostIteration termination.");
 }
 
 // The run's first fatal error, if any, says why it stopped, right before its end line.

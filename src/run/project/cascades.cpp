@@ -70,7 +70,10 @@ void CallPostRun(Context& ctx, int cascadeIndex) {
     }
     char buffer[kCascadeBufferSize] = {};
     std::memcpy(buffer, cascade.data(), cascade.size());
-    ApplyHookAnswer(ctx, ctx.hooks->PostRun(static_cast<std::int32_t>(cascadeIndex), buffer));
+    // A False answer leaves the run's end line in place and names the hook after it.
+    if (!ApplyHookAnswer(ctx, ctx.hooks->PostRun(static_cast<std::int32_t>(cascadeIndex), buffer))) {
+        AddHistoryLine(ctx, "PostRun termination.");
+    }
     const std::size_t length = strnlen(buffer, kCascadeBufferSize);
     if (length == kCascadeBufferSize) {
         // No NUL in the buffer: the answer does not fit the hook's contract.
@@ -103,7 +106,8 @@ void RunWithCascades(Context& ctx) {
     int cascadeIndex = 0;
     const int cascadeLimit = p.MaximumCascades;  // the cascade folders' parameters do not change it
 
-    ApplyHookAnswer(ctx, ctx.hooks->PreRun());
+    // A False answer: the project does not run, and the History says which hook stopped it.
+    if (!ApplyHookAnswer(ctx, ctx.hooks->PreRun())) AddHistoryLine(ctx, "PreRun termination.");
     if (!ctx.Stopped()) RunProject(ctx);
     // Also after a stopped run: a True answer clears the stop.
     CallPostRun(ctx, 0);
@@ -155,9 +159,11 @@ void RunProject(Context& ctx) {
     }
     EnableRunMenus(ctx, false);
     ctx.host.SetWindowIcon(WindowIcon::FlyingArrow);
+    run.HistoryLinesOnce.clear();
     AddHistoryLine(ctx, LoadMessage(ctx, 590) + run.ProjectFolder);  // "Parameters from: "
     // What the load of "Param.txt" passed over, before the run start's save drops those lines.
     for (const std::string& finding : run.ParameterFileFindings) AddHistoryLine(ctx, finding);
+    for (const std::string& finding : run.TableFileFindings) AddHistoryLine(ctx, finding);
     OpenFatalRecord(ctx);
     // Empty and relative folder names stay as the user wrote them: every path is
     // resolved from the project folder when it is used (ReportsFolder, TempFolder),

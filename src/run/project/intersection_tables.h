@@ -11,7 +11,8 @@ namespace kez {
 // next; stores every value as soon as it is read. False at the first file that
 // cannot be opened or holds something that is not a number (the later files
 // are then not opened; the values read before stay). A number missing at the
-// end of a file reads as 0.
+// end of a file reads as 0, and the first row of a file left short is named in
+// TableFileFindings of the run state.
 bool ReadIntersectionTables(Context& ctx);
 
 }  // namespace kez

@@ -427,6 +427,7 @@ bool ReadParameterFile(Context& ctx) {
 
 bool LoadParameters(Context& ctx) {
     ctx.run.ParametersProblem.clear();
+    ctx.run.TableFileFindings.clear();
     if (!ReadParameterFile(ctx)) return false;
     if (!ReadIntersectionTables(ctx)) return false;
     ctx.params.EmissionClassTables = false;
