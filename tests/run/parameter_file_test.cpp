@@ -512,6 +512,15 @@ TEST_F(ParameterFileTest, TheSamplesLoadWithoutFindings) {
     }
 }
 
+// A "Param.txt" saved by an editor that writes a byte-order mark keeps its first key.
+TEST_F(ParameterFileTest, AByteOrderMarkKeepsTheFirstKey) {
+    folder.Write("Param.txt", "\xEF\xBB\xBFModel[1]\tP\r\nEquilibriumIter[1]\t3\r\n");
+    ASSERT_TRUE(ReadParameterFile(ctx));
+    EXPECT_EQ(ctx.params.Model, 'P');
+    EXPECT_EQ(ctx.params.EquilibriumIter, 3);
+    EXPECT_EQ(ctx.run.ParameterFileFindings, std::vector<std::string>{});
+}
+
 // A load's findings stay with the run state until "Param.txt" is written anew; a
 // load that cannot open the file changes nothing, findings included.
 TEST_F(ParameterFileTest, FindingsLastUntilTheFileIsWrittenAnew) {
