@@ -42,6 +42,33 @@ bool RefinementLacksItsTable(const ParameterStore& p) {
     return laterPassRefines || !firstPassKeepsTable;
 }
 
+constexpr int kMostIntervalMinutes = 60;
+constexpr int kMostIterations = 100;
+
+// Whether a distributed purpose is balanced (BalanceCode other than 'N'), so that
+// the distribution reads Iterations.
+bool BalancesAPurpose(const ParameterStore& p) {
+    for (std::size_t purpose = 1; purpose <= 8; ++purpose) {
+        if (p.DoPurpose[purpose] == 'Y' && p.BalanceCode[purpose] != 'N') return true;
+    }
+    return false;
+}
+
+// The keys of a time-interval run: the interval length within an hour, the
+// reported intervals among the run's (Begin above End is an empty range, which
+// is legal), and the 24-hour factors, which are defined for a period run only.
+bool CheckIntervalKeys(Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    if (p.IntervalMinutes > kMostIntervalMinutes) return RefuseParameter(ctx, "IntervalMinutes", p.IntervalMinutes);
+    const int n = p.NumberOfIntervals;
+    if (p.ReportIntervalBegin < 1 || p.ReportIntervalBegin > n)
+        return Refuse(ctx, "ReportIntervalBegin", std::to_string(p.ReportIntervalBegin) + ", NumberOfIntervals = " + std::to_string(n));
+    if (p.ReportIntervalEnd < 1 || p.ReportIntervalEnd > n)
+        return Refuse(ctx, "ReportIntervalEnd", std::to_string(p.ReportIntervalEnd) + ", NumberOfIntervals = " + std::to_string(n));
+    if (p.Full24 == 'Y') return Refuse(ctx, "Full24", "Y, DoDynamics = Y");
+    return true;
+}
+
 bool SameFolder(const std::string& a, const std::string& b) {
     std::error_code ec;
     const bool same = std::filesystem::equivalent(a, b, ec);
@@ -88,9 +115,15 @@ bool CheckRunParameters(Context& ctx) {
     if (p.EquilibriumIter < 0) return RefuseParameter(ctx, "EquilibriumIter", p.EquilibriumIter);
     // Interval times divide by the interval length.
     if (p.IntervalMinutes < 1) return RefuseParameter(ctx, "IntervalMinutes", p.IntervalMinutes);
+    if (p.DoDynamics == 'Y' && !CheckIntervalKeys(ctx)) return false;
     // Every computed link time divides by the link's speed times this multiplier;
     // the key has no default, so a "Param.txt" without it holds 0.
     if (!(p.ActualSpeedMultiplier > 0)) return RefuseParameter(ctx, "ActualSpeedMultiplier", p.ActualSpeedMultiplier);
+    // The distribution's model letter: any other would distribute with no model.
+    if (p.Model != 'E' && p.Model != 'P' && p.Model != 'C' && p.Model != 'F') return Refuse(ctx, "Model", FlagText(p.Model));
+    // A balanced purpose is distributed in Iterations passes: none would distribute nothing.
+    if (BalancesAPurpose(p) && (p.Iterations < 1 || p.Iterations > kMostIterations))
+        return RefuseParameter(ctx, "Iterations", p.Iterations);
     return CheckRunSwitches(ctx);
 }
 

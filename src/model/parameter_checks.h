@@ -10,7 +10,11 @@ namespace kez {
 // False after the fatal error "Illegal values." naming the first key that a run
 // cannot use (RunStopped raised): MaxThreads outside 1..64, NumberOfIntervals outside
 // 1..255, IntervalMinutes below 1, ActualSpeedMultiplier not above 0 (also when
-// "Param.txt" does not give it). The store is not changed.
+// "Param.txt" does not give it), a Model letter other than E, P, C and F, and
+// Iterations outside 1..100 when a distributed purpose is balanced. In a
+// time-interval run also IntervalMinutes above 60, ReportIntervalBegin or
+// ReportIntervalEnd outside 1..NumberOfIntervals, and Full24 'Y'. The store is
+// not changed.
 // Then the switches a run cannot carry out together:
 // ClassDynamicPaths[1] 'F' (class 1 has no free-flow paths), a refinement whose
 // trip table the run does not keep (TableRefine with AverageTable other than 'Y'),

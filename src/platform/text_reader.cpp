@@ -26,6 +26,7 @@ bool TextReader::Open(const std::string& path) {
     const bool failed = std::ferror(in) != 0;
     std::fclose(in);
     if (failed) return false;
+    DropByteOrderMark(data);
     data_ = std::move(data);
     open_ = true;
     return true;
@@ -34,9 +35,14 @@ bool TextReader::Open(const std::string& path) {
 TextReader TextReader::FromString(std::string text, std::string name) {
     TextReader r;
     r.data_ = std::move(text);
+    DropByteOrderMark(r.data_);
     r.name_ = std::move(name);
     r.open_ = true;
     return r;
+}
+
+void DropByteOrderMark(std::string& text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
 }
 
 void TextReader::Close() {

@@ -15,7 +15,8 @@ public:
     enum class Status { Ok, End, Bad };
 
     TextReader() = default;
-    // Reads the whole file; false when it cannot be opened or read.
+    // Reads the whole file, without a leading byte-order mark; false when it
+    // cannot be opened or read.
     bool Open(const std::string& path);
     static TextReader FromString(std::string text, std::string name = {});
 
@@ -58,6 +59,10 @@ private:
     std::int64_t line_ = 1;
     bool open_ = false;
 };
+
+// Removes the UTF-8 byte-order mark that some editors put at the start of a text
+// file: it is no part of the first line.
+void DropByteOrderMark(std::string& text);
 
 // Strict conversion of a whole token as a real number with '.' as the decimal
 // point (optional sign, digits, point, exponent). False when any character is left.

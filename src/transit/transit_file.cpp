@@ -54,6 +54,7 @@ bool TransitLines::Open(const std::string& path) {
     if (!in) return false;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return false;
+    DropByteOrderMark(text);
     *this = FromText(std::move(text));
     return true;
 }

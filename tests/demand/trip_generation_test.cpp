@@ -452,6 +452,7 @@ TEST_P(ConsumedWorkFiles, OutliveTheStepsAfterGenerationAndGoAtTheRunsEndUnlessK
     GenerationProject g;
     g.ctx.params.Intermediate = c.intermediate;
     g.ctx.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
+    g.ctx.params.Model = 'E';               // likewise
     g.ctx.run.ProjectFolder = g.p.project();
     int runs = 0;
     fixture::UseNetworklessSteps(*g.ctx.steps, runs);

@@ -45,10 +45,76 @@ TEST(ParameterChecks, RunCriticalValuesAreRefusedNamingTheKey) {
         ctx.params.NumberOfIntervals = c.intervals;
         ctx.params.IntervalMinutes = c.minutes;
         ctx.params.ActualSpeedMultiplier = c.speedMultiplier;
+        ctx.params.Model = 'E';
         const bool accepted = CheckRunParameters(ctx);
         fixture::ExpectRefusal(host, ctx, accepted, c.refusal);
         // The store keeps what was loaded.
         EXPECT_EQ(ctx.params.MaxThreads, c.maxThreads);
+    }
+}
+
+// Values outside what the dialogs allow, which a run would carry through to the
+// end with no trip distributed, a whole day in every interval or a report range
+// naming intervals the run never has. An empty range of valid intervals is legal.
+TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
+    struct Case {
+        const char* name;
+        std::function<void(ParameterStore&)> set;
+        const char* refusal;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"defaults", [](ParameterStore&) {}, nullptr},
+        {"Model X", [](ParameterStore& p) { p.Model = 'X'; }, "Model = X"},
+        {"Model absent", [](ParameterStore& p) { p.Model = '\0'; }, "Model = "},
+        {"Model F", [](ParameterStore& p) { p.Model = 'F'; }, nullptr},
+        {"Iterations 0", [](ParameterStore& p) { p.Iterations = 0; }, "Iterations = 0"},
+        {"Iterations -2", [](ParameterStore& p) { p.Iterations = -2; }, "Iterations = -2"},
+        {"Iterations 101", [](ParameterStore& p) { p.Iterations = 101; }, "Iterations = 101"},
+        {"Iterations 100", [](ParameterStore& p) { p.Iterations = 100; }, nullptr},
+        // Iterations is read for balanced purposes that are distributed only.
+        {"Iterations 0, nothing balanced",
+         [](ParameterStore& p) { p.Iterations = 0, p.BalanceCode.fill('N'); }, nullptr},
+        {"Iterations 0, balanced purpose not run",
+         [](ParameterStore& p) { p.Iterations = 0, p.DoPurpose.fill('N'); }, nullptr},
+        // The interval keys are checked in a time-interval run.
+        {"intervals, defaults", [](ParameterStore& p) { p.DoDynamics = 'Y'; }, nullptr},
+        {"intervals, 60 minutes", [](ParameterStore& p) { p.DoDynamics = 'Y', p.IntervalMinutes = 60; }, nullptr},
+        {"intervals, 90 minutes", [](ParameterStore& p) { p.DoDynamics = 'Y', p.IntervalMinutes = 90; },
+         "IntervalMinutes = 90"},
+        {"period, 90 minutes", [](ParameterStore& p) { p.IntervalMinutes = 90; }, nullptr},
+        {"intervals, begin 0", [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalBegin = 0; },
+         "ReportIntervalBegin = 0, NumberOfIntervals = 4"},
+        {"intervals, begin -1", [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalBegin = -1; },
+         "ReportIntervalBegin = -1, NumberOfIntervals = 4"},
+        {"intervals, begin 5", [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalBegin = 5; },
+         "ReportIntervalBegin = 5, NumberOfIntervals = 4"},
+        {"intervals, end 0", [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalEnd = 0; },
+         "ReportIntervalEnd = 0, NumberOfIntervals = 4"},
+        {"intervals, end 9", [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalEnd = 9; },
+         "ReportIntervalEnd = 9, NumberOfIntervals = 4"},
+        {"intervals, empty range 3..2",
+         [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalBegin = 3, p.ReportIntervalEnd = 2; }, nullptr},
+        {"intervals, empty range 4..2",
+         [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalBegin = 4, p.ReportIntervalEnd = 2; }, nullptr},
+        {"period, begin 0", [](ParameterStore& p) { p.ReportIntervalBegin = 0; }, nullptr},
+        {"intervals, Full24", [](ParameterStore& p) { p.DoDynamics = 'Y', p.Full24 = 'Y'; },
+         "Full24 = Y, DoDynamics = Y"},
+        {"period, Full24", [](ParameterStore& p) { p.Full24 = 'Y'; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        Context ctx(host);
+        ParameterStore& p = ctx.params;
+        SetParameterDefaults(p);
+        p.MaxThreads = 8, p.ActualSpeedMultiplier = 1, p.Model = 'E', p.Iterations = 1;
+        p.NumberOfIntervals = 4, p.IntervalMinutes = 15, p.ReportIntervalBegin = 2, p.ReportIntervalEnd = 4;
+        p.DoPurpose.fill('Y'), p.BalanceCode.fill('P'), p.Full24 = 'N', p.DoDynamics = 'N';
+        p.TableRefine = 'N', p.AddSplits = 'N';
+        c.set(p);
+        const bool accepted = CheckRunParameters(ctx);
+        const std::string refusal = c.refusal ? std::string("Illegal values.\n\r") + c.refusal : std::string();
+        fixture::ExpectRefusal(host, ctx, accepted, c.refusal ? refusal.c_str() : nullptr);
     }
 }
 
@@ -122,6 +188,7 @@ TEST(ParameterChecks, SwitchesARunCannotCarryOutAreRefusedNamingTheKeys) {
         ParameterStore& p = ctx.params;
         SetParameterDefaults(p);
         p.MaxThreads = 8, p.NumberOfIntervals = 1, p.IntervalMinutes = 60, p.ActualSpeedMultiplier = 1;
+        p.Model = 'E', p.Iterations = 10;
         p.TableRefine = 'N', p.AverageTable = 'N', p.RefineClass = 1, p.EquilibriumIter = 2, p.Intermediate = 'N';
         p.DoDynamics = 'N', p.AddSplits = 'N', p.CascadeTable = 'N';
         c.set(p, folder.Folder());

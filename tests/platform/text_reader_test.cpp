@@ -75,6 +75,29 @@ TEST(TextReader, LinesWithEitherLineEnd) {
     EXPECT_TRUE(f.Eof());
 }
 
+// The byte-order mark some editors write first is no part of the first line,
+// whether the text comes from a file or from memory; one later in the text is kept.
+TEST(TextReader, ALeadingByteOrderMarkIsPassedOver) {
+    fixture::ScratchFolder folder;
+    const std::string text = "\xEF\xBB\xBF" "12 x\r\n\xEF\xBB\xBF\r\n";
+    TextReader readers[2];
+    ASSERT_TRUE(readers[0].Open(folder.Write("Table.txt", text)));
+    readers[1] = TextReader::FromString(text);
+    for (TextReader& f : readers) {
+        int v = 0;
+        EXPECT_EQ(f.ReadInteger(v), TextReader::Status::Ok);
+        EXPECT_EQ(v, 12);
+        std::string line;
+        ASSERT_TRUE(f.ReadLine(line));
+        EXPECT_EQ(line, " x");
+        ASSERT_TRUE(f.ReadLine(line));
+        EXPECT_EQ(line, "\xEF\xBB\xBF");
+    }
+    std::string bare = "\xEF\xBB\xBF";
+    DropByteOrderMark(bare);
+    EXPECT_EQ(bare, "");
+}
+
 TEST(TextReader, CharactersStopAtTheLineEnd) {
     TextReader f = TextReader::FromString("ab\r\nc");
     char ch = 0;

@@ -3,6 +3,7 @@
 // KEZ_UPDATE_GOLDEN=1 rewrites the sample's "Param.txt" from the sample settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -467,7 +468,8 @@ TEST_F(ParameterFileTest, LoadSetsDefaultsButKeepsKeysWithoutDefault) {
 
 // The samples as make demo lays them out load without a line passed over or
 // misread: the Town, the intervals variant (its own file) and the refinement
-// variant (its lines after the Town's).
+// variant (its lines after the Town's). The refinement's lines give keys the
+// Town's file gave: each is named once, as the line that is read.
 TEST_F(ParameterFileTest, TheSamplesLoadWithoutFindings) {
     const std::string source = std::string(KEZ_SOURCE_DIR) + "/examples/";
     const std::string town = ReadFile(SampleFolder() + "Param.txt");
@@ -483,8 +485,40 @@ TEST_F(ParameterFileTest, TheSamplesLoadWithoutFindings) {
         folder.Write("Param.txt", sample.text);
         ctx.run.ParameterFileFindings = {"left from an earlier load"};
         ASSERT_TRUE(ReadParameterFile(ctx));
-        EXPECT_EQ(ctx.run.ParameterFileFindings, std::vector<std::string>{});
+        if (std::string(sample.name) != "refine") {
+            EXPECT_EQ(ctx.run.ParameterFileFindings, std::vector<std::string>{});
+            continue;
+        }
+        const auto linesOf = [](const std::string& text) {
+            std::vector<std::string> lines;
+            for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+                end = std::min(text.find('\n', at), text.size());
+                lines.push_back(text.substr(at, end - at - (end > at && text[end - 1] == '\r' ? 1 : 0)));
+            }
+            return lines;
+        };
+        const std::vector<std::string> appended = linesOf(ReadFile(source + "refine/Param.txt"));
+        const std::vector<std::string> townLines = linesOf(town);
+        ASSERT_EQ(ctx.run.ParameterFileFindings.size(), appended.size());
+        for (std::size_t i = 0; i < appended.size(); ++i) {
+            const std::string key = appended[i].substr(0, appended[i].find('\t'));
+            const std::size_t earlier =
+                std::find_if(townLines.begin(), townLines.end(),
+                             [&](const std::string& l) { return l.rfind(key + "\t", 0) == 0; }) - townLines.begin() + 1;
+            const std::string n = std::to_string(townLines.size() + i + 1);
+            EXPECT_EQ(ctx.run.ParameterFileFindings[i], "Param.txt lines " + std::to_string(earlier) + " and " + n +
+                                                            " both give " + key + ": line " + n + " is read");
+        }
     }
+}
+
+// A "Param.txt" saved by an editor that writes a byte-order mark keeps its first key.
+TEST_F(ParameterFileTest, AByteOrderMarkKeepsTheFirstKey) {
+    folder.Write("Param.txt", "\xEF\xBB\xBFModel[1]\tP\r\nEquilibriumIter[1]\t3\r\n");
+    ASSERT_TRUE(ReadParameterFile(ctx));
+    EXPECT_EQ(ctx.params.Model, 'P');
+    EXPECT_EQ(ctx.params.EquilibriumIter, 3);
+    EXPECT_EQ(ctx.run.ParameterFileFindings, std::vector<std::string>{});
 }
 
 // A load's findings stay with the run state until "Param.txt" is written anew; a

@@ -214,6 +214,22 @@ TEST(ParameterGrammar, LinesPassedOverOrMisreadAreNamed) {
           "Param.txt line 5: value x of StepSize[1] not a number, read as 0"}},
         {"long texts cut to 60 characters", "ThisKeyNameIsFarLongerThanThirtyCharactersAndMoreStillToComeHere[1]\t1",
          {"Param.txt line 1 ignored: unknown key ThisKeyNameIsFarLongerThanThirtyCharactersAndMoreStillToCome..."}},
+        // Two TABs before the value: the values come one field late, the last is left over.
+        {"two TABs before a flag", "Model[1]\t\tE",
+         {"Param.txt line 1: two TABs before the value in \"Model[1]  E\", values read one field late"}},
+        {"two TABs before a number", "Iterations[1]\t\t10",
+         {"Param.txt line 1: two TABs before the value in \"Iterations[1]  10\", values read one field late"}},
+        {"two TABs before a range", "BalanceCode[1-2]\t\tP\tN",
+         {"Param.txt line 1: two TABs before the value in \"BalanceCode[1-2]  P N\", values read one field late"}},
+        // An element given again: the last line's value is read.
+        {"key given twice", "Model[1]\tE\r\nEquilibriumIter[1]\t3\r\nModel[1]\tP",
+         {"Param.txt lines 1 and 3 both give Model[1]: line 3 is read"}},
+        {"range given again in part",
+         "BalanceCode[1-8]\tP\tP\tP\tP\tP\tP\tP\tP\nBalanceCode[3-4]\tN\tN\nBalanceCode[4-6]\tA\tA\tA",
+         {"Param.txt lines 1 and 2 both give BalanceCode[3] and 1 more element: line 2 is read",
+          "Param.txt lines 2 and 3 both give BalanceCode[4]: line 3 is read",
+          "Param.txt lines 1 and 3 both give BalanceCode[5] and 1 more element: line 3 is read"}},
+        {"elements of one key on two lines", "BalanceCode[1-4]\tP\tP\tP\tP\nBalanceCode[5-8]\tN\tN\tN\tN", {}},
         {"clean lines", "Model[1]\tE\nMask[1]\t\nStepSize[1]\t 1.00000000000000E-0002\nBeta[1,1-2]\t-0.5\t+3\n"
                         "BalanceCode[1-2]\t\tY\nEquilibriumIter[7]\t4\nFixedLamda[1]\tY\nMinAssignTime[1]\tsoon\n"
                         "ThirdModeString[1,2-3]\tX1\tX2",

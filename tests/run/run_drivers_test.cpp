@@ -117,6 +117,7 @@ protected:
     void SetParameters(ParameterStore& p, const Scenario& s, const std::string& folderName, const std::string& cascadeTo) {
         SetParameterDefaults(p);
         p.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
+        p.Model = 'E';               // likewise
         p.DoDynamics = s.doDynamics;
         p.NumberOfIntervals = s.intervals;
         p.EquilibriumIter = s.equilibriumIter;
@@ -427,20 +428,23 @@ std::vector<Scenario> Scenarios() {
         list.push_back(s);
     }
     {
-        // An empty report-interval range tests 0 from pass 3 on: any positive criterion ends it there.
+        // An empty report-interval range (both ends among the run's intervals)
+        // tests 0 from pass 3 on: any positive criterion ends it there.
         Scenario s;
         s.name = "EmptyReportIntervalRange";
         s.doDynamics = 'Y';
+        s.intervals = 2;
         s.equilibriumIter = 3;
         s.criterion = 1;
         s.reportBegin = 2;
         s.reportEnd = 1;
-        s.rms = {500, 500};
-        const std::string pass = "PrepareIntervalPass SizeNodeApproaches RunModelPass FreeLefts";
+        s.rms = {500, 500, 500, 500};
+        const std::string pass =
+            "PrepareIntervalPass SizeNodeApproaches RunModelPass PrepareIntervalPass RunModelPass FreeLefts";
         s.trace = "PreRun CreateQueueLengthList " + pass + " " +
-                  Passes(pass + " AverageVolumes(1) ComputeQueueLengths PostIteration", 2) + kIntervalEnd + kRunEnd +
-                  "PostRun(0)";
-        s.history = RunLog("<home>", 4, "Done   <clock>");
+                  Passes(pass + " AverageVolumes(1) AverageVolumes(2) ComputeQueueLengths PostIteration", 2) +
+                  kIntervalEnd + kRunEnd + "PostRun(0)";
+        s.history = RunLog("<home>", 7, "Done   <clock>");
         list.push_back(s);
     }
     {

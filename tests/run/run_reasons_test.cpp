@@ -129,14 +129,21 @@ TEST(TownHistory, LinesTheLoadPassedOverAreNamedBeforeTheSaveDropsThem) {
     // HaltAtTimes: the run ends after its start, which saves "Param.txt".
     TownRun run("EquilibrumIter[1]\t3\r\nEquilibriumIter = 3\r\nEquilibriumIter[1]\tten\r\nHaltAtTimes[1]\tY\r\n");
     const std::vector<std::string> history = run.History();
-    ASSERT_GE(history.size(), 5u);
+    ASSERT_GE(history.size(), 7u);
     const std::string line = "Param.txt line ";
     EXPECT_TRUE(StartsWith(history[0], "Parameters from: ")) << history[0];
     EXPECT_EQ(history[1], line + std::to_string(last + 1) + " ignored: unknown key EquilibrumIter");
     EXPECT_EQ(history[2],
               line + std::to_string(last + 2) + " ignored: \"EquilibriumIter = 3\" is not key[index] TAB value");
     EXPECT_EQ(history[3], line + std::to_string(last + 3) + ": value ten of EquilibriumIter[1] not a number, read as 0");
-    EXPECT_TRUE(StartsWith(history[4], "Kez II Version: ")) << history[4];
+    // The sample's own lines of the keys come first: the last lines are read.
+    const std::string third = std::to_string(last + 3), fourth = std::to_string(last + 4);
+    EXPECT_TRUE(StartsWith(history[4], "Param.txt lines ")) << history[4];
+    EXPECT_TRUE(history[4].ends_with(" and " + third + " both give EquilibriumIter[1]: line " + third + " is read"))
+        << history[4];
+    EXPECT_TRUE(history[5].ends_with(" and " + fourth + " both give HaltAtTimes[1]: line " + fourth + " is read"))
+        << history[5];
+    EXPECT_TRUE(StartsWith(history[6], "Kez II Version: ")) << history[6];
     EXPECT_FALSE(run.ctx.Stopped());
 
     // The run's save wrote the file anew: the lines are gone, and so are their findings.

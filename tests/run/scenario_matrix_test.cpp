@@ -6,12 +6,14 @@
 // numbers: the run ends as the row says; every promised output exists and reads
 // back; each zone's trips reach the network; a time-interval run's period table
 // and trips-by-zone reports are the sums of its report intervals'; "Movement.txt"
-// shows the final averaged movements; the hour shares cover the period; and both
-// thread counts write the same bytes.
+// shows the final averaged movements; the hour shares cover the period; no file
+// outside the reports and temporary folders changes but those a run keeps in the
+// project folder; and both thread counts write the same bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "model/network/network_written.h"
+#include "model/project_paths.h"
 #include "model/tables/fixed_volume.h"
 #include "model/tables/labelled_table.h"
 #include "model/tables/od_rows.h"
@@ -182,6 +185,7 @@ Scenario Letter(const std::string& key, char letter) {
 
 std::vector<Scenario> Rows() {
     const std::pair<std::string, std::string> personTrips = {"AddPTrips.txt", OneCellPersonTrips()};
+    const std::string town = fixture::ReadFile(fixture::SampleFolder() + "Town.dta");
     std::vector<Scenario> rows = {
         // ---- Periods ----
         Row("SingleHour", "", {kOnePass}, kTownOutputs),
@@ -258,6 +262,16 @@ std::vector<Scenario> Rows() {
              "IntervalMinutes = 0"),
         // A later pass reads the loaded network of the pass before it.
         Stop("RefusedPassesWithoutOutput", "", {kTwoPasses, "Output[1]\tN"}, "Cannot find OUTPUT.DTA!", ""),
+
+        // ---- A loaded network taken as the next scenario's input ----
+        // Saved under the name the loading writes, the reports folder the project
+        // folder: refused before anything is written or deleted.
+        With(Stop("RefusedLoadedNetworkAsInput", "", {kOnePass, "Mask[1]\t", "HighwayName[1]\tOutput.dta"},
+                  "Illegal values.", "HighwayName = Output.dta"),
+             &Scenario::files, {{"Output.dta", town}}),
+        // Saved under a name of its own: read and left as it was.
+        With(Row("LoadedNetworkAsInput", "", {kOnePass, "HighwayName[1]\tScenario2.dta"}, kTownOutputs),
+             &Scenario::files, {{"Scenario2.dta", town}}),
     };
     for (char c : {'N', 'Y', '7'}) rows.push_back(Letter("Signalized94", c));
     for (char c : {'N', 'Y', '7', '0'}) rows.push_back(Letter("Someway94", c));
@@ -596,6 +610,48 @@ void CheckRun(const Scenario& row, ScenarioRun& run) {
     }
 }
 
+// Every file of the project by its path under the project folder, with its bytes.
+std::map<std::string, std::string> ProjectFiles(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_regular_file()) files[fs::relative(e.path(), folder).generic_string()] = fixture::ReadFile(e.path().string());
+    }
+    return files;
+}
+
+// The run writes, changes or deletes no file outside its reports and temporary
+// folders but the ones a run keeps in the project folder: the saved parameters,
+// the hour factors, the network reader's control file (kept with Intermediate
+// 'Y') and the refinement's change tables for the next run.
+void ExpectProjectFilesKept(ScenarioRun& run, const std::map<std::string, std::string>& before) {
+    namespace fs = std::filesystem;
+    const fs::path project = fs::weakly_canonical(run.folder);
+    const auto inside = [&](const std::string& folder, const std::string& name) {
+        const std::string under = fs::weakly_canonical(folder).lexically_relative(project).generic_string();
+        if (under == ".") return true;  // the folder is the project folder itself
+        return under.rfind("..", 0) != 0 && name.rfind(under + "/", 0) == 0;
+    };
+    static const std::regex kProjectFiles(
+        "param\\.txt|volhour\\.txt|kezcontl\\.txt|addrtrips[0-9]*\\.txt", std::regex::icase);
+    const std::map<std::string, std::string> after = ProjectFiles(run.folder);
+    const auto changed = [&](const std::string& name) {
+        if (inside(ReportsFolder(run.ctx), name) || inside(TempFolder(run.ctx), name)) return false;
+        if (std::regex_match(name, kProjectFiles)) return false;
+        const auto a = before.find(name), b = after.find(name);
+        return a == before.end() || b == after.end() || a->second != b->second;
+    };
+    std::vector<std::string> names;
+    for (const auto& [name, text] : before) {
+        if (changed(name)) names.push_back(name);
+    }
+    for (const auto& [name, text] : after) {
+        if (!before.count(name) && changed(name)) names.push_back(name);
+    }
+    EXPECT_TRUE(names.empty()) << "changed outside the reports and temporary folders: "
+                               << testing::PrintToString(names);
+}
+
 TEST_P(ScenarioMatrix, RunsToItsEndWithItsInvariants) {
     const Scenario& row = GetParam();
     std::map<std::string, std::string> files[2];
@@ -603,7 +659,9 @@ TEST_P(ScenarioMatrix, RunsToItsEndWithItsInvariants) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE("MaxThreads " + std::to_string(threads[i]));
         ScenarioRun run(row, threads[i]);
+        const std::map<std::string, std::string> before = ProjectFiles(run.folder);
         run.Run();
+        ExpectProjectFilesKept(run, before);
         CheckRun(row, run);  // a fatal failure ends only the checks of this run
         files[i] = run.ComparableFiles();
     }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "model/messages/messages.h"
+#include "platform/text_reader.h"
 
 namespace kez {
 
@@ -16,7 +17,9 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
     in.seekg(0, std::ios::beg);
     text.resize(static_cast<std::size_t>(size));
     in.read(text.data(), size);
-    return static_cast<std::streamoff>(in.gcount()) == size;
+    if (static_cast<std::streamoff>(in.gcount()) != size) return false;
+    DropByteOrderMark(text);
+    return true;
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view text) {

@@ -9,7 +9,7 @@ namespace kez {
 
 struct Context;
 
-// The whole file into `text`; false when it cannot be read.
+// The whole file into `text`, without a leading byte-order mark; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& text);
 // Write `text` as the whole file; false when it cannot be written completely.
 bool WriteWholeFile(const std::string& path, std::string_view text);

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 #include <limits>
+#include <system_error>
+#include <unordered_map>
+#include <variant>
 
 #include "model/messages/file_detail.h"
 #include "model/text/text_format.h"
@@ -127,6 +129,24 @@ int ReadInteger(ParameterLine& line, const ParameterKey& key, const ParameterInd
     return static_cast<int>(v);
 }
 
+// The element is given by this line: an element an earlier line gave is a repeat
+// of that line (the last line's value is the one kept).
+void NoteGiven(ParameterLine& line, const ParameterKey& key, const ParameterIndex& index, const ParameterSlot& slot) {
+    if (!line.givenAt) return;
+    const void* address = std::visit([](auto* p) { return static_cast<const void*>(p); }, slot);
+    int& at = (*line.givenAt)[address];
+    const int earlier = at;
+    at = line.number;
+    if (earlier == 0 || earlier == line.number) return;
+    for (ParameterLine::Repeat& r : line.repeats) {
+        if (r.earlierLine == earlier) {
+            ++r.elements;
+            return;
+        }
+    }
+    line.repeats.push_back({earlier, ElementName(key, index), 1});
+}
+
 // Store the next value into `slot`, or read and drop it when there is none. Only
 // a stored number that reads as 0 for want of one is a finding.
 void StoreValue(ParameterLine& line, const ParameterKey& key, const ParameterIndex& index, const ParameterSlot* slot) {
@@ -218,6 +238,7 @@ void FillRange(ParameterStore& store, ParameterLine& line, const ParameterKey& k
         index[static_cast<std::size_t>(last)] = e;
         if (leadingValid && dim.Contains(e)) {
             const ParameterSlot slot = key.slot(store, index);
+            NoteGiven(line, key, index, slot);
             StoreValue(line, key, index, &slot);
         } else {
             StoreValue(line, key, index, nullptr);  // the value of an element outside the key
@@ -229,6 +250,7 @@ void FillRange(ParameterStore& store, ParameterLine& line, const ParameterKey& k
 void AssignElements(ParameterStore& store, ParameterLine& line, const ParameterKey& key, ParameterIndex index) {
     if (key.rank == 0) {
         const ParameterSlot slot = key.slot(store, index);
+        NoteGiven(line, key, index, slot);
         StoreValue(line, key, index, &slot);
         if (IdOf(key) == ParameterKeyId::CascadeTimes) {
             // Older files held 'N' and 'Y'.
@@ -360,8 +382,22 @@ void AssignParameter(ParameterStore& store, ParameterLine& line) {
         Note(line, ": no TAB before the value in \"" + Quoted(Trim(line.text)) + "\", read as " + read);
         line.findings = nullptr;
     }
+    // Two TABs before the value: every value is read one field late and the last
+    // is left over at the end of the line. One finding for the line, in place of
+    // those of its shifted values. (An empty first value of a line whose fields
+    // are all read is a value of its own.)
+    const bool emptyFirst = line.pos < line.text.size() && line.text[line.pos] == '\t';
+    ParameterFindings shifted;
+    if (emptyFirst && line.findings) line.findings = &shifted;
     AssignElements(store, line, key, index);
     line.findings = findings;
+    if (!emptyFirst || !findings || line.pos > line.text.size()) return;
+    if (!Trim(std::string_view(line.text).substr(line.pos)).empty()) {
+        Note(line, ": two TABs before the value in \"" + Quoted(Trim(line.text)) + "\", values read one field late");
+        return;
+    }
+    for (std::string& text : shifted.listed) findings->Add(std::move(text));
+    findings->more += shifted.more;
 }
 
 void ParameterFindings::Add(std::string text) {
@@ -380,14 +416,32 @@ std::vector<std::string> ParameterFindings::Lines() const {
 
 namespace {
 
+// One finding for each earlier line whose elements the line gives again.
+void NoteRepeats(const ParameterLine& line) {
+    if (!line.findings) return;
+    for (const ParameterLine::Repeat& r : line.repeats) {
+        const int others = r.elements - 1;
+        const std::string more = others == 0   ? std::string()
+                                 : others == 1 ? std::string(" and 1 more element")
+                                               : " and " + std::to_string(others) + " more elements";
+        line.findings->Add("Param.txt lines " + std::to_string(r.earlierLine) + " and " + std::to_string(line.number) +
+                           " both give " + r.element + more + ": line " + std::to_string(line.number) +
+                           " is read");
+    }
+}
+
 void ApplyLines(ParameterStore& store, TextReader& reader, ParameterFindings* findings) {
     ParameterLine line;
     line.findings = findings;
+    std::unordered_map<const void*, int> givenAt;
+    if (findings) line.givenAt = &givenAt;
     std::string lineText;
     while (reader.ReadLine(lineText)) {
         ++line.number;
+        line.repeats.clear();
         ParseParameterKey(line, lineText);
         AssignParameter(store, line);
+        NoteRepeats(line);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/context.h"
@@ -40,6 +41,16 @@ struct ParameterLine {
     // The line's number in its file and where its findings go (null: not kept).
     int number = 0;
     ParameterFindings* findings = nullptr;
+    // The line that last gave each element, by the element's slot (null: not
+    // tracked), and the earlier lines whose elements this line gives again: the
+    // first such element and how many in all.
+    struct Repeat {
+        int earlierLine = 0;
+        std::string element;
+        int elements = 0;
+    };
+    std::unordered_map<const void*, int>* givenAt = nullptr;
+    std::vector<Repeat> repeats;
 
     // The text up to the next TAB, which is passed; empty when no TAB is left.
     std::string_view NextField();

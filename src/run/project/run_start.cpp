@@ -11,13 +11,13 @@
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/pass_count.h"
+#include "run/project/input_clashes.h"
 #include "run/project/parameter_file.h"
+#include "run/project/run_file_names.h"
 
 namespace kez {
 
 namespace {
-
-constexpr int kMostIntervals = 255;
 
 // stem + letter + (number when above 0) + extension.
 std::string Numbered(std::string_view stem, const std::string& letter, int number, std::string_view ext) {
@@ -191,6 +191,11 @@ void MovePassFiles(Context& ctx, bool intervals) {
 void StartFreshRun(Context& ctx) {
     CheckRunFolders(ctx);
     if (ctx.Stopped()) return;
+    // Nothing is written or deleted before every input is known to be no output.
+    if (!CheckInputClashes(ctx)) {
+        ClosePassNetwork(ctx);
+        return;
+    }
     std::string why;
     if (!WriteParameterFile(ctx, &why)) {
         ClosePassNetwork(ctx);
@@ -264,65 +269,8 @@ void CheckRunFolders(Context& ctx) {
 }
 
 void DeleteStaleReports(Context& ctx) {
-    const ParameterStore& p = ctx.params;
     ReportsFolderListing reports(ReportsFolder(ctx));
-    // Classes whose entry is not '-', with their entries as letters.
-    std::string letters;
-    for (int c = 1; c <= 10; ++c) {
-        const char entry = p.ClassList[static_cast<std::size_t>(c)];
-        if (entry != '-') letters.push_back(entry);
-    }
-
-    for (int n = 1; n <= kMostIntervals; ++n) reports.Delete(Numbered("linkvols", "", n, ".txt"));
-    for (int n = 1; n <= kMostIntervals; ++n) {
-        for (const char* stem : {"SelZones", "SelVols", "select", "selMatrix", "MOE"}) {
-            reports.Delete(Numbered(stem, "", n, ".txt"));
-        }
-        reports.Delete(Numbered("Table", "", n, ".bin"));
-        for (const char* stem : {"AllWay", "Someway", "Signal"}) reports.Delete(Numbered(stem, "", n, ".txt"));
-        reports.Delete(Numbered("KFactors", "", n, ".bin"));
-        reports.Delete(Numbered("ODFactors", "", n, ".txt"));
-        reports.Delete(Numbered("AddATrips", "", n, ".txt"));
-        if (n < ctx.run.IntervalCount) {
-            for (int k = 1; k <= ctx.run.ProcessorCount; ++k) {
-                const std::string worker = "HighDis" + std::to_string(k);
-                for (const char L : letters) reports.Delete(Numbered(worker, std::string(1, L), n, ".bin"));
-                reports.Delete(Numbered(worker, "-", n, ".bin"));
-            }
-        }
-        for (const char* stem : {"LengthDs", "Movement", "District", "TRatios", "VehTrips", "LeftPenalty"}) {
-            reports.Delete(Numbered(stem, "", n, ".txt"));
-        }
-        reports.Delete(Numbered("TrdMdTrp", "", n, ".bin"));
-        reports.Delete(Numbered("RightPenalty", "", n, ".txt"));
-        reports.Delete(Numbered("ThirdTrip", "", n, ".bin"));
-        for (const char c : letters) {
-            const std::string L(1, c);
-            for (const char* stem : {"ClassVols", "SelVols", "SelZones"}) reports.Delete(Numbered(stem, L, n, ".txt"));
-            for (const char* stem : {"ClassVols", "SelVols", "SelZones"}) reports.Delete(Numbered(stem, L, n, ".dta"));
-            reports.Delete(Numbered("WorkMove", L, n, ".txt"));
-            for (const char* stem : {"WorkSelZones", "WorkVols"}) reports.Delete(Numbered(stem, L, n, ".TXT"));
-            for (const char* stem : {"WorkSelect", "WorkSelZones", "WorkClass"}) {
-                reports.Delete(Numbered(stem, L, n, ".DTA"));
-            }
-        }
-    }
-    for (const char c : letters) reports.Delete("WorkClass" + std::string(1, c) + ".DTA");
-    static constexpr const char* kFixedNames[] = {
-        "select.txt",    "table.bin",      "workmove.txt", "workselect.dta", "workselzones.dta", "sprdvols.txt",
-        "WorkSprd.txt",  "SelMatrix.txt",  "routlabl.txt", "SelZones.txt",   "SelVols.txt",      "lengthds.txt",
-        "vehtrips.txt",  "result.dta",     "tresult.dta",  "psandas.txt",    "district.txt",     "distlabl.txt",
-        "tranlabl.txt",  "tranload.txt",   "tranvols.txt", "Systemst.txt",   "revenue.txt",      "statload.txt",
-        "trantrip.txt",  "disttran.txt",   "lengthlu.txt", "hresult.txt",    "summary.txt",      "outputq.txt",
-        "ThirdTrip.txt", "TrdMdTrp.bin",   "Greedy.txt",   "MOE.txt",        "TRatios.txt",      "Distance.txt",
-        "attract.txt",   "landuse.txt",    "signal.txt",   "allway.txt",     "movement.txt",     "someway.txt",
-        "ODFactors.txt", "KFactors.bin",   "LeftPenalty.txt", "RightPenalty.txt",
-    };
-    static_assert(std::size(kFixedNames) == 46);
-    for (const char* name : kFixedNames) reports.Delete(name);
-    // The queue file holds the raw queues between passes and the labelled report
-    // after the run: an earlier run's report must not be read as this run's queues.
-    reports.Delete("QueueLengths.txt");
+    ForEachStaleReportName(ctx, [&](const std::string& name) { reports.Delete(name); });
     ctx.files.Invalidate(ReportsFolder(ctx));
 }
 

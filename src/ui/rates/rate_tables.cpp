@@ -11,6 +11,7 @@
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "params/parameter_questions.h"
+#include "platform/text_reader.h"
 
 namespace kez {
 
@@ -178,6 +179,7 @@ bool LoadRateFile(Context& ctx, RateKind kind, int set, RateRows& rows) {
         ShowMessageBox(ctx, "Cannot read " + path, Caption(kind));
         return false;
     }
+    DropByteOrderMark(text);
     for (const std::vector<double>& values : ReadRateText(kind, text)) {
         std::vector<std::string> cells;
         for (std::size_t c = 0; c < values.size(); ++c) cells.push_back(RateCellText(kind, static_cast<int>(c), values[c]));
