@@ -271,37 +271,48 @@ private:
 
     // ---- Tree records ----
 
-    // The tree's "Skims", "Slices" and "Smears" records; the root of a zone-spread
-    // tree (spreadRoot) is written as not reached.
+    // The tree's "Skims", "Slices" and "Smears" records, formatted in place at the
+    // end of the files' buffers; the root of a zone-spread tree (spreadRoot) is
+    // written as not reached.
     void WriteTreeRecords(int spreadRoot) {
         const int links = net_.LinksRead;
         const bool intervals = ctx_.run.DynamicRun;
         const int ci = ctx_.run.CurrentInterval;
         const int intervalCount = ctx_.run.IntervalCount;
+        const std::size_t labels = At(2 * links);
         std::string& skims = skims_.Buffer();
         std::string& slices = slices_.Buffer();
-        std::string& smears = smears_.Buffer();
-        skims.reserve(skims.size() + At(2 * links + net_.NodesRead) * 3);
-        for (int label = 2; label < 2 * links + 2; ++label) {
-            const int previous = search_.PreviousLink(label);
-            AppendRecord3(skims, previous == 0 ? kNoPredecessor : static_cast<std::uint32_t>(previous));
-            int slice;
-            if (!intervals) {
-                slice = search_.TravelTimeNoExtra(label) <= kUnreachableSkim ? 1 : 0;
-            } else {
-                slice = ci + search_.FirstInterval(label);
-                if (slice > intervalCount) slice = 0;
-            }
-            slices.push_back(static_cast<char>(slice));
-            if (smearsFilled_) {
-                // How far into its interval, in percent, the link is entered.
-                const double x = p_.IntervalMinutes > 0 ? search_.FirstIntervalTime(label) / p_.IntervalMinutes : 0.0;
-                smears.push_back(static_cast<char>(RoundHalfEven((x - std::trunc(x)) * 100)));
+        const std::size_t skimsAt = skims.size();
+        skims.resize(skimsAt + (labels + At(net_.NodesRead)) * 3);
+        char* skim = skims.data() + skimsAt;
+        const std::size_t slicesAt = slices.size();
+        slices.resize(slicesAt + labels);
+        char* slice = slices.data() + slicesAt;
+        if (!intervals) {
+            search_.PlainLabelRecords(links, skim, slice, kNoPredecessor, kUnreachableSkim);
+            skim += labels * 3;
+        } else {
+            std::string& smears = smears_.Buffer();
+            const std::size_t smearsAt = smears.size();
+            if (smearsFilled_) smears.resize(smearsAt + labels);
+            char* smear = smearsFilled_ ? smears.data() + smearsAt : nullptr;
+            for (int label = 2; label < 2 * links + 2; ++label) {
+                const int previous = search_.PreviousLink(label);
+                skim = PutRecord3(skim, previous == 0 ? kNoPredecessor : static_cast<std::uint32_t>(previous));
+                int s = ci + search_.FirstInterval(label);
+                if (s > intervalCount) s = 0;
+                *slice++ = static_cast<char>(s);
+                if (smear != nullptr) {
+                    // How far into its interval, in percent, the link is entered.
+                    const double x =
+                        p_.IntervalMinutes > 0 ? search_.FirstIntervalTime(label) / p_.IntervalMinutes : 0.0;
+                    *smear++ = static_cast<char>(RoundHalfEven((x - std::trunc(x)) * 100));
+                }
             }
         }
         for (int node = 1; node <= net_.NodesRead; ++node) {
             const int arrival = node == spreadRoot ? 0 : search_.NodeArrivalLink(node);
-            AppendRecord3(skims, static_cast<std::uint32_t>(arrival));
+            skim = PutRecord3(skim, static_cast<std::uint32_t>(arrival));
         }
     }
 
