@@ -70,6 +70,8 @@ void AppendDecimal(std::string& out, std::int64_t v);
 // The whole-minute skim time of "HTimes" and "CTimes": Round(min(t + 1e-9, 7200))
 // in centroid mode, Round(min(t, 7200)) in zone-spread mode, halves to even.
 std::int64_t SkimMinutes(double t, bool centroidMode);
+// The width of a "Distance" field.
+inline constexpr std::size_t kDistanceFieldWidth = 10;
 // One "Distance" line's field: the distance capped at 9999.99, right-aligned in
 // 10 characters with 3 (centroid mode) or 2 decimals.
 void AppendDistanceField(std::string& out, double distance, bool centroidMode);

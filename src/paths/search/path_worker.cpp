@@ -2,8 +2,11 @@
 #include "paths/search/path_worker.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 #include "model/context.h"
 #include "model/messages/history.h"
@@ -17,6 +20,7 @@
 #include "paths/search/path_files.h"
 #include "paths/search/path_search.h"
 #include "paths/search/result_network.h"
+#include "platform/text_reader.h"
 
 namespace kez {
 
@@ -243,16 +247,25 @@ private:
     // ---- The origin's lines ----
 
     // One "HTimes" or "CTimes" line; a negative time is a fatal error (the line is still written).
-    void TimeLine(PathOutput& file, int o, const std::vector<double>& values, bool centroidMode) {
+    // With `kept`, the minutes also go to kept[1..zones].
+    void TimeLine(PathOutput& file, int o, const std::vector<double>& values, bool centroidMode,
+                  std::int16_t* kept = nullptr) {
         std::string& out = file.Buffer();
         AppendDecimal(out, o);
         bool negative = false;
+        bool fit = true;
         for (int d = 1; d <= net_.CentroidCount; ++d) {
             const std::int64_t minutes = SkimMinutes(values[At(d)], centroidMode);
             negative = negative || minutes < 0;
             out += ' ';
             AppendDecimal(out, minutes);
+            if (kept != nullptr) {
+                fit = fit && minutes >= std::numeric_limits<std::int16_t>::min() &&
+                      minutes <= std::numeric_limits<std::int16_t>::max();
+                kept[d] = static_cast<std::int16_t>(minutes);
+            }
         }
+        if (!fit) job_.timesFit.store(false, std::memory_order_relaxed);
         out += "\r\n";
         if (negative) ShowFatalErrorById(ctx_, 247, 248, o);  // "Negative Travel Time Detected", "Origin zone is"
     }
@@ -260,12 +273,31 @@ private:
     void WriteZoneLines(int o, bool centroidMode) {
         const int zones = net_.CentroidCount;
         if (highDis_.IsOpen()) AppendDisutilityRow(highDis_.Buffer(), times_, zones);
-        TimeLine(hTimes_, o, times_, centroidMode);
+        TimeLine(hTimes_, o, times_, centroidMode, job_.times != nullptr ? job_.times->Row(o) : nullptr);
         TimeLine(cTimes_, o, clocks_, centroidMode);
         if (distance_.IsOpen()) {
             std::string& out = distance_.Buffer();
+            const std::size_t start = out.size();
             for (int d = 1; d <= zones; ++d) AppendDistanceField(out, distances_[At(d)], centroidMode);
+            const std::string_view row(out.data() + start, out.size() - start);
+            if (!job_.distanceRows.empty()) job_.distanceRows[At(o)].assign(row);
+            if (job_.distances != nullptr) KeepDistances(row, job_.distances->Row(o));
             out += "\r\n";
+        }
+    }
+
+    // The values of the row's 10-character fields, each read as the table's reader reads it.
+    void KeepDistances(std::string_view row, float* kept) {
+        const int zones = net_.CentroidCount;
+        for (int d = 1; d <= zones; ++d) {
+            std::string_view field = row.substr(At(d - 1) * kDistanceFieldWidth, kDistanceFieldWidth);
+            while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+            double value = 0;
+            if (!ParseReal(field, value)) {
+                job_.distancesParsed.store(false, std::memory_order_relaxed);
+                return;
+            }
+            kept[d] = static_cast<float>(value);
         }
     }
 
