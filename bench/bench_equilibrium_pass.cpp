@@ -1,25 +1,39 @@
-// A whole later pass of an equilibrium run on Austin (austin_closure_net, 1,462
-// zones), timed by phase against the plain baseline of the same run (a heap
-// Dijkstra tree per origin and all-or-nothing loading in memory, one thread).
-// The project folder holds the network converted to a network file; every pair
-// carries 1 + (o + d) mod 3 trips. A run of two passes goes through the run
-// driver with timers around the steps of its second pass: network read, path
-// building, loading, the loaded-network writer and the averaging, each on one
-// thread and on eight. The last entry prints the ratios and checks that both
-// runs wrote the same averaged network. Without the data folder every entry is
-// skipped.
+// A whole later pass of an equilibrium run, timed by phase against the plain
+// baselines of the same run: a heap Dijkstra tree per origin and all-or-nothing
+// loading in memory, on one thread and on eight, and the trees alone on one.
+// Three networks: Austin (austin_closure_net, 1,462 zones; every pair carries
+// 1 + (o + d) mod 3 trips), Berlin-Center (its trips file) and chicago-regional
+// (no trips file: the same dense trips). The project folder holds the network
+// converted to a network file. A run of two passes goes through the run driver
+// with timers around the steps of its second pass: network read, path building
+// (the trees and their files), skim tables (on Berlin-Center and
+// chicago-regional, with trip distances: the fixed demand loads the highway
+// times and the distances as generation and distribution do), loading, the
+// loaded-network writer and the averaging, on one thread and on all the cores
+// (MaxThreads 8 on Austin, 9 on the others: eight path workers and the calling
+// thread). Each run is repeated (3 times by default, KEZ_BENCH_RUNS) and the
+// medians are kept, which on a busy machine are the steadier figures. The
+// ratios entry of each network prints the figures of the pass against the
+// baselines and checks that both thread counts wrote the same averaged network
+// and distance table. Without the data folder every entry is skipped.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "baseline_entry.h"
+#include "demand/distribution/distribution.h"
 #include "model/context.h"
+#include "model/project_paths.h"
+#include "model/tables/skim_tables.h"
 #include "no_network_data.h"
 #include "platform/recording_host.h"
 #include "run/model_steps.h"
@@ -34,10 +48,31 @@ namespace {
 using namespace kez;
 using Clock = std::chrono::steady_clock;
 
-const bench::TntpNetwork* Austin() { return bench::CachedTntpNetwork("Austin-tapb/austin_closure_net.txt"); }
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-enum Phase { kRead, kPaths, kLoading, kWriter, kAveraging, kPass, kPhases };
-constexpr const char* kPhaseNames[kPhases] = {"read", "paths", "loading", "writer", "averaging", "pass"};
+struct PassCase {
+    const char* name;
+    const char* network;
+    const char* trips;    // trips file; null: the dense trips
+    int wideThreads;      // MaxThreads of the run on all the cores
+    bool skimTables;      // the pass loads the skim tables and trip distances
+};
+
+const PassCase kCases[] = {
+    {"Austin", "Austin-tapb/austin_closure_net.txt", nullptr, 8, false},
+    {"Berlin-Center", "Berlin-Center/berlin-center_net.tntp", "Berlin-Center/berlin-center_trips.tntp", 9, true},
+    {"chicago-regional", "chicago-regional/ChicagoRegional_net.tntp", nullptr, 9, true},
+};
+constexpr int kAustin = 0;
+
+int Runs() {
+    const char* runs = std::getenv("KEZ_BENCH_RUNS");
+    const int n = runs != nullptr ? std::atoi(runs) : 3;
+    return std::max(n, 1);
+}
+
+enum Phase { kRead, kPaths, kSkims, kLoading, kWriter, kAveraging, kPass, kPhases };
+constexpr const char* kPhaseNames[kPhases] = {"read", "paths", "skims", "loading", "writer", "averaging", "pass"};
 
 // Wall-clock and process CPU seconds (on a loaded machine the CPU seconds of one
 // thread are the better estimate of its idle wall-clock time).
@@ -49,6 +84,22 @@ double ProcessCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The median of each of the two figures.
+Seconds Median(std::vector<Seconds> runs) {
+    if (runs.empty()) return {};
+    auto middle = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    std::vector<double> wall, cpu;
+    for (const Seconds& s : runs) {
+        wall.push_back(s.wall);
+        cpu.push_back(s.cpu);
+    }
+    return {middle(wall), middle(cpu)};
 }
 
 // Measures the span of its life into `into` when `on`.
@@ -71,29 +122,98 @@ private:
 };
 
 struct PassTiming {
-    std::array<Seconds, kPhases> seconds{};
-    std::string output;  // the averaged network the pass leaves
+    std::array<Seconds, kPhases> seconds{};  // medians of the runs
+    std::string output;                      // the averaged network the pass leaves
+    std::string distances;                   // its "Distance.txt" (when written)
 };
 
-std::map<int, PassTiming>& Timings() {
-    static std::map<int, PassTiming> t;  // by MaxThreads
-    return t;
-}
-Seconds& BaselineSeconds() {
-    static Seconds s;
-    return s;
+// Figures of the entries, by case.
+struct CaseFigures {
+    std::map<int, PassTiming> passes;  // by MaxThreads
+    std::map<int, Seconds> baseline;   // trees and loading, by threads
+    Seconds trees;                     // the trees alone, one thread
+};
+CaseFigures& Figures(int c) {
+    static CaseFigures figures[std::size(kCases)];
+    return figures[c];
 }
 
-void BM_BaselineTreesAndLoading(benchmark::State& state) {
-    Seconds seconds;
-    const bool ran = bench::RunDenseBaseline(state, Austin(), [&seconds](auto run) {
-        Stopwatch watch(seconds, true);
-        run();
-    });
-    if (!ran) return;
-    const auto n = static_cast<double>(state.iterations());
-    BaselineSeconds() = {seconds.wall / n, seconds.cpu / n};
-    state.counters["cpu_s"] = BaselineSeconds().cpu;
+const bench::TntpNetwork* CaseNetwork(int c) { return bench::CachedTntpNetwork(kCases[c].network); }
+
+// The case's trips [o][d]; empty when its trips file cannot be read.
+const bench::TripMatrix& CaseTrips(int c) {
+    static std::map<int, bench::TripMatrix> cache;
+    const auto [at, added] = cache.try_emplace(c);
+    const bench::TntpNetwork* net = CaseNetwork(c);
+    if (!added || net == nullptr) return at->second;
+    const std::size_t n = At(net->zones + 1);
+    if (kCases[c].trips != nullptr) {
+        try {
+            at->second = bench::ReadTntpTrips(bench::TntpFolder() + kCases[c].trips, net->zones);
+        } catch (const std::exception&) {
+            at->second.clear();
+        }
+        return at->second;
+    }
+    at->second.assign(n, std::vector<double>(n, 0.0));
+    for (int o = 1; o <= net->zones; ++o) {
+        for (int d = 1; d <= net->zones; ++d) at->second[At(o)][At(d)] = bench::DensePairTrips(o, d);
+    }
+    return at->second;
+}
+
+// Trees and loading on state.range(1) threads (the trips of the case).
+void BM_Baseline(benchmark::State& state) {
+    const int c = static_cast<int>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    const bench::TntpNetwork* net = CaseNetwork(c);
+    const bench::TripMatrix& trips = CaseTrips(c);
+    if (net == nullptr || trips.empty()) {
+        bench::SkipForNoNetworkData(state);
+        return;
+    }
+    const bench::ForwardStar graph = bench::BuildForwardStar(*net);
+    auto tripsOf = [&trips](int o, int d) { return static_cast<float>(trips[At(o)][At(d)]); };
+    std::vector<double> volume;
+    std::vector<Seconds> runs;
+    for (auto _ : state) {
+        Seconds s;
+        {
+            Stopwatch watch(s, true);
+            bench::BaselineTreesAndLoadingOn(*net, graph, tripsOf, volume, threads);
+        }
+        benchmark::DoNotOptimize(volume.data());
+        runs.push_back(s);
+    }
+    const Seconds median = Median(runs);
+    Figures(c).baseline[threads] = median;
+    state.counters["median_s"] = median.wall;
+    state.counters["median_cpu_s"] = median.cpu;
+    state.SetLabel(kCases[c].name);
+}
+
+// The trees alone on one thread.
+void BM_BaselineTrees(benchmark::State& state) {
+    const int c = static_cast<int>(state.range(0));
+    const bench::TntpNetwork* net = CaseNetwork(c);
+    if (net == nullptr) {
+        bench::SkipForNoNetworkData(state);
+        return;
+    }
+    const bench::ForwardStar graph = bench::BuildForwardStar(*net);
+    std::vector<Seconds> runs;
+    for (auto _ : state) {
+        Seconds s;
+        {
+            Stopwatch watch(s, true);
+            benchmark::DoNotOptimize(bench::BaselineTrees(*net, graph));
+        }
+        runs.push_back(s);
+    }
+    const Seconds median = Median(runs);
+    Figures(c).trees = median;
+    state.counters["median_s"] = median.wall;
+    state.SetLabel(kCases[c].name);
 }
 
 // Wraps `step` so that its time on the second pass adds to `seconds`.
@@ -105,113 +225,168 @@ Step Timed(Step step, Seconds& seconds, const Context& ctx) {
     };
 }
 
+// One run of two passes; the seconds of the second by phase. Returns the message
+// that stopped the run, "" when none.
+std::string RunTwoPasses(const PassCase& c, const std::string& text, const bench::TripMatrix& trips, int maxThreads,
+                         std::array<Seconds, kPhases>& s, PassTiming& outputs) {
+    fixture::ScratchFolder scratch;
+    const std::string folder = scratch.SubFolder("project");
+    fixture::WriteFile(folder + "Net.dta", text);
+    RecordingHost host;
+    Context ctx{host};
+    bench::SetEquilibriumParameters(ctx.params, "Net.dta", 2, 1);
+    ctx.params.MaxThreads = maxThreads;
+    if (c.skimTables) ctx.params.TripDistance = 'Y';
+    ctx.run.ProcessorCountOverride = 8;
+    ctx.run.ProjectFolder = folder;
+    bench::UseFixedDemand(*ctx.steps, trips, [&](PassSteps& pass) {
+        if (c.skimTables) {
+            // What generation and distribution read of the paths' skims.
+            pass.GenerateTrips = Timed(PassSteps::Step([](Context& run) {
+                                           LoadSkimTables(run, run.model.network.ZoneCount, true);
+                                       }),
+                                       s[kSkims], ctx);
+            const PassSteps::Step distribute = pass.DistributeTrips;
+            pass.DistributeTrips = [distribute, &s, &ctx](Context& run) {
+                {
+                    Stopwatch watch(s[kSkims], ctx.run.RemainingPasses == 0);
+                    if (!ReadTripDistances(run)) return;
+                }
+                distribute(run);
+            };
+        }
+        pass.AssignClass = Timed(pass.AssignClass, s[kLoading], ctx);
+        pass.CreateLoadedNetwork = Timed(pass.CreateLoadedNetwork, s[kWriter], ctx);
+    });
+    ctx.steps->PreparePass = [&](Context& run) {
+        PassSteps pass;
+        pass.IsModeInNest = run.steps->IsModeInNest;
+        pass.ReadNetworkFile = Timed(pass.ReadNetworkFile, s[kRead], ctx);
+        pass.BuildAllPaths = Timed(pass.BuildAllPaths, s[kPaths], ctx);
+        // The pass counter moves in the preparation: time the whole of the later one.
+        Stopwatch watch(s[kPass], run.run.RemainingPasses == 1);
+        PreparePassWith(run, pass);
+    };
+    ctx.steps->RunModelPass = Timed(ctx.steps->RunModelPass, s[kPass], ctx);
+    ctx.steps->AverageVolumes = Timed(ctx.steps->AverageVolumes, s[kAveraging], ctx);
+    RunProject(ctx);
+    s[kPass].wall += s[kAveraging].wall;
+    s[kPass].cpu += s[kAveraging].cpu;
+    if (ctx.Stopped()) return host.messageBoxes.empty() ? "run stopped" : host.messageBoxes.back().text;
+    outputs.output = fixture::ReadFile(folder + "Output.dta");
+    if (c.skimTables) outputs.distances = fixture::ReadFile(ReportsPath(ctx, "Distance.txt"));
+    return {};
+}
+
 void BM_LaterPass(benchmark::State& state) {
-    const bench::TntpNetwork* net = Austin();
-    if (net == nullptr) {
+    const int c = static_cast<int>(state.range(0));
+    const int maxThreads = static_cast<int>(state.range(1));
+    const bench::TntpNetwork* net = CaseNetwork(c);
+    const bench::TripMatrix& trips = CaseTrips(c);
+    if (net == nullptr || trips.empty()) {
         bench::SkipForNoNetworkData(state);
         return;
     }
-    const int maxThreads = static_cast<int>(state.range(0));
-    bench::TripMatrix trips(static_cast<std::size_t>(net->zones + 1),
-                            std::vector<double>(static_cast<std::size_t>(net->zones + 1), 0.0));
-    for (int o = 1; o <= net->zones; ++o) {
-        for (int d = 1; d <= net->zones; ++d) trips[static_cast<std::size_t>(o)][static_cast<std::size_t>(d)] = bench::DensePairTrips(o, d);
-    }
     const std::string text = bench::TntpNetworkFileText(*net);
     PassTiming timing;
+    std::vector<std::array<Seconds, kPhases>> runs;
     std::string error;
     for (auto _ : state) {
-        fixture::ScratchFolder scratch;
-        const std::string folder = scratch.SubFolder("project");
-        fixture::WriteFile(folder + "Net.dta", text);
-        RecordingHost host;
-        Context ctx{host};
-        bench::SetEquilibriumParameters(ctx.params, "Net.dta", 2, 1);
-        ctx.params.MaxThreads = maxThreads;
-        ctx.run.ProcessorCountOverride = 8;
-        ctx.run.ProjectFolder = folder;
-        timing = PassTiming{};
-        auto& s = timing.seconds;
-        bench::UseFixedDemand(*ctx.steps, trips, [&](PassSteps& pass) {
-            pass.AssignClass = Timed(pass.AssignClass, s[kLoading], ctx);
-            pass.CreateLoadedNetwork = Timed(pass.CreateLoadedNetwork, s[kWriter], ctx);
-        });
-        ctx.steps->PreparePass = [&](Context& c) {
-            PassSteps pass;
-            pass.IsModeInNest = c.steps->IsModeInNest;
-            pass.ReadNetworkFile = Timed(pass.ReadNetworkFile, s[kRead], ctx);
-            pass.BuildAllPaths = Timed(pass.BuildAllPaths, s[kPaths], ctx);
-            // The pass counter moves in the preparation: time the whole of the later one.
-            Stopwatch watch(s[kPass], c.run.RemainingPasses == 1);
-            PreparePassWith(c, pass);
-        };
-        ctx.steps->RunModelPass = Timed(ctx.steps->RunModelPass, s[kPass], ctx);
-        ctx.steps->AverageVolumes = Timed(ctx.steps->AverageVolumes, s[kAveraging], ctx);
-        RunProject(ctx);
-        s[kPass].wall += s[kAveraging].wall;
-        s[kPass].cpu += s[kAveraging].cpu;
-        if (ctx.Stopped()) {
-            error = host.messageBoxes.empty() ? "run stopped" : host.messageBoxes.back().text;
-        } else {
-            timing.output = fixture::ReadFile(folder + "Output.dta");
-        }
+        std::array<Seconds, kPhases> s{};
+        error = RunTwoPasses(kCases[c], text, trips, maxThreads, s, timing);
+        if (!error.empty()) break;
+        runs.push_back(s);
     }
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
     for (int k = 0; k < kPhases; ++k) {
-        state.counters[std::string(kPhaseNames[k]) + "_s"] = timing.seconds[static_cast<std::size_t>(k)].wall;
-        state.counters[std::string(kPhaseNames[k]) + "_cpu_s"] = timing.seconds[static_cast<std::size_t>(k)].cpu;
+        std::vector<Seconds> phase;
+        for (const auto& run : runs) phase.push_back(run[At(k)]);
+        timing.seconds[At(k)] = Median(phase);
+        state.counters[std::string(kPhaseNames[k]) + "_s"] = timing.seconds[At(k)].wall;
+        state.counters[std::string(kPhaseNames[k]) + "_cpu_s"] = timing.seconds[At(k)].cpu;
     }
-    Timings()[maxThreads] = timing;
+    Figures(c).passes[maxThreads] = timing;
+    state.SetLabel(kCases[c].name);
 }
 
 void BM_Ratios(benchmark::State& state) {
     for (auto _ : state) {
     }
-    if (Austin() == nullptr) {
+    const int c = static_cast<int>(state.range(0));
+    const PassCase& pc = kCases[c];
+    if (CaseNetwork(c) == nullptr || CaseTrips(c).empty()) {
         bench::SkipForNoNetworkData(state);
         return;
     }
-    const auto& t = Timings();
-    if (BaselineSeconds().wall == 0 || t.count(1) == 0 || t.count(8) == 0) {
+    const CaseFigures& f = Figures(c);
+    const int wide = pc.wideThreads;
+    if (f.baseline.count(1) == 0 || f.baseline.count(8) == 0 || f.trees.wall == 0 || f.passes.count(1) == 0 ||
+        f.passes.count(wide) == 0) {
         state.SkipWithError("earlier entries missing");
         return;
     }
-    const auto& one = t.at(1).seconds;
-    const auto& eight = t.at(8).seconds;
-    const Seconds baseline = BaselineSeconds();
-    std::printf("\nLater pass on Austin by phase; baseline trees + all-or-nothing %.3f s wall, %.3f s CPU\n",
-                baseline.wall, baseline.cpu);
-    std::printf("%-10s %12s %12s %12s %12s %12s %12s\n", "phase", "1 thr wall", "1 thr CPU", "8 thr wall", "8 thr CPU",
-                "1 CPU/base", "8 speed-up");
+    const auto& one = f.passes.at(1).seconds;
+    const auto& many = f.passes.at(wide).seconds;
+    const Seconds base1 = f.baseline.at(1);
+    const Seconds base8 = f.baseline.at(8);
+    std::printf("\nLater pass on %s by phase (medians of %d runs); baseline trees + all-or-nothing %.3f s wall "
+                "(%.3f s CPU) on 1 thread, %.3f s wall on 8; trees alone %.3f s\n",
+                pc.name, Runs(), base1.wall, base1.cpu, base8.wall, f.trees.wall);
+    std::printf("%-10s %12s %12s %12s %12s %12s %12s\n", "phase", "1 thr wall", "1 thr CPU", "many wall", "many CPU",
+                "1 CPU/base", "speed-up");
     for (int k = 0; k < kPhases; ++k) {
-        const auto i = static_cast<std::size_t>(k);
+        const auto i = At(k);
         std::printf("%-10s %12.3f %12.3f %12.3f %12.3f %12.2f %12.2f\n", kPhaseNames[k], one[i].wall, one[i].cpu,
-                    eight[i].wall, eight[i].cpu, one[i].cpu / baseline.cpu,
-                    eight[i].wall > 0 ? one[i].wall / eight[i].wall : 0.0);
+                    many[i].wall, many[i].cpu, one[i].cpu / base1.cpu,
+                    many[i].wall > 0 ? one[i].wall / many[i].wall : 0.0);
     }
-    // On one thread the CPU seconds stand for the idle wall-clock time; the
-    // speed-up can only be had from wall-clock time.
-    const double ratio = one[kPass].cpu / baseline.cpu;
-    const double wallRatio = one[kPass].wall / baseline.wall;
-    const double speedup = one[kPass].wall / eight[kPass].wall;
-    const bool same = !t.at(1).output.empty() && t.at(1).output == t.at(8).output;
-    std::printf("targets: pass on 1 thread %.2f x baseline (CPU; %.2f x wall) <= 3: %s; 8 threads %.2f x faster (wall) >= 4: %s; "
-                "averaged networks of 1 and 8 threads %s\n",
-                ratio, wallRatio, ratio <= 3 ? "met" : "MISSED", speedup, speedup >= 4 ? "met" : "MISSED",
+    const double ratio1 = one[kPass].wall / base1.wall;
+    const double ratioMany = many[kPass].wall / base8.wall;
+    const double speedup = one[kPass].wall / many[kPass].wall;
+    const double trees = one[kPaths].wall / f.trees.wall;
+    const double rest = one[kPass].wall - one[kPaths].wall;
+    const bool same = !f.passes.at(1).output.empty() && f.passes.at(1).output == f.passes.at(wide).output &&
+                      f.passes.at(1).distances == f.passes.at(wide).distances;
+    std::printf("figures (wall, medians): pass on 1 worker %.0f ms = %.2f x the plain loading; MaxThreads %d %.0f ms = "
+                "%.2f x the plain 8-thread loading, %.2f x faster than 1 worker; tree part %.2f x a plain Dijkstra "
+                "(1 thread); everything but the trees %.2f s (1 thread); outputs of MaxThreads 1 and %d %s\n",
+                1000 * one[kPass].wall, ratio1, wide, 1000 * many[kPass].wall, ratioMany, speedup, trees, rest, wide,
                 same ? "byte-identical" : "DIFFER");
-    state.counters["baseline_s"] = baseline.wall;
-    state.counters["baseline_cpu_s"] = baseline.cpu;
-    state.counters["pass1_over_baseline_cpu"] = ratio;
-    state.counters["pass1_over_baseline_wall"] = wallRatio;
-    state.counters["speedup_8_over_1"] = speedup;
+    if (c == kAustin) {
+        const double cpuRatio = one[kPass].cpu / base1.cpu;
+        std::printf("targets: pass on 1 thread %.2f x baseline (CPU) <= 3: %s; %d threads %.2f x faster >= 4: %s\n",
+                    cpuRatio, cpuRatio <= 3 ? "met" : "MISSED", wide, speedup, speedup >= 4 ? "met" : "MISSED");
+    } else {
+        std::printf("targets: 1 worker %.2f <= 1.5: %s; MaxThreads %d %.2f <= 2: %s; speed-up %.2f >= 5: %s; "
+                    "trees %.2f <= 1.3: %s; rest %.2f s <= 0.5: %s\n",
+                    ratio1, ratio1 <= 1.5 ? "met" : "MISSED", wide, ratioMany, ratioMany <= 2 ? "met" : "MISSED",
+                    speedup, speedup >= 5 ? "met" : "MISSED", trees, trees <= 1.3 ? "met" : "MISSED", rest,
+                    rest <= 0.5 ? "met" : "MISSED");
+    }
+    state.counters["baseline_s"] = base1.wall;
+    state.counters["baseline8_s"] = base8.wall;
+    state.counters["trees_s"] = f.trees.wall;
+    state.counters["pass1_over_baseline"] = ratio1;
+    state.counters["passN_over_baseline8"] = ratioMany;
+    state.counters["speedup"] = speedup;
+    state.counters["trees_over_dijkstra"] = trees;
+    state.counters["rest_s"] = rest;
     state.counters["outputs_identical"] = same ? 1 : 0;
+    state.SetLabel(pc.name);
 }
 
-BENCHMARK(BM_BaselineTreesAndLoading)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_LaterPass)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_Ratios)->Iterations(1);
+void CaseArgs(benchmark::internal::Benchmark* b, bool passes) {
+    for (int c = 0; c < static_cast<int>(std::size(kCases)); ++c) {
+        for (const int threads : {1, passes ? kCases[c].wideThreads : 8}) b->Args({c, threads});
+    }
+}
+
+BENCHMARK(BM_Baseline)->Apply([](auto* b) { CaseArgs(b, false); })->Unit(benchmark::kMillisecond)->Iterations(Runs());
+BENCHMARK(BM_BaselineTrees)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(Runs());
+BENCHMARK(BM_LaterPass)->Apply([](auto* b) { CaseArgs(b, true); })->Unit(benchmark::kSecond)->Iterations(Runs());
+BENCHMARK(BM_Ratios)->DenseRange(0, 2)->Iterations(1);
 
 }  // namespace

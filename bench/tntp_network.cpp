@@ -1,16 +1,19 @@
 // TNTP networks into the model's network tables.
 #include "tntp_network.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <queue>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include "model/context.h"
@@ -266,12 +269,16 @@ std::int64_t HeapDijkstra(const ForwardStar& g, int origin, std::vector<double>&
     return settled;
 }
 
-void BaselineTreesAndLoading(const TntpNetwork& net, const ForwardStar& graph,
-                             const std::function<float(int o, int d)>& trips, std::vector<double>& volume) {
+namespace {
+
+// Trees and loading of the origins claimed from `next` into `volume`.
+void LoadClaimedOrigins(const TntpNetwork& net, const ForwardStar& graph,
+                        const std::function<float(int o, int d)>& trips, std::vector<double>& volume,
+                        std::atomic<int>& next) {
     std::vector<double> dist(At(net.nodes + 1));
     std::vector<int> arcIn(At(net.nodes + 1));
     volume.assign(graph.head.size(), 0.0);
-    for (int origin = 1; origin <= net.zones; ++origin) {
+    for (int origin = next++; origin <= net.zones; origin = next++) {
         HeapDijkstra(graph, origin, dist, &arcIn);
         for (int d = 1; d <= net.zones; ++d) {
             if (d == origin) continue;
@@ -281,6 +288,39 @@ void BaselineTreesAndLoading(const TntpNetwork& net, const ForwardStar& graph,
             }
         }
     }
+}
+
+}  // namespace
+
+void BaselineTreesAndLoading(const TntpNetwork& net, const ForwardStar& graph,
+                             const std::function<float(int o, int d)>& trips, std::vector<double>& volume) {
+    std::atomic<int> next{1};
+    LoadClaimedOrigins(net, graph, trips, volume, next);
+}
+
+void BaselineTreesAndLoadingOn(const TntpNetwork& net, const ForwardStar& graph,
+                               const std::function<float(int o, int d)>& trips, std::vector<double>& volume,
+                               int threads) {
+    std::atomic<int> next{1};
+    std::vector<std::vector<double>> volumes(At(std::max(threads, 1)));
+    std::vector<std::thread> pool;
+    for (std::size_t k = 1; k < volumes.size(); ++k) {
+        pool.emplace_back([&, k] { LoadClaimedOrigins(net, graph, trips, volumes[k], next); });
+    }
+    LoadClaimedOrigins(net, graph, trips, volumes[0], next);
+    for (std::thread& t : pool) t.join();
+    volume = std::move(volumes[0]);
+    for (std::size_t k = 1; k < volumes.size(); ++k) {
+        for (std::size_t a = 0; a < volume.size(); ++a) volume[a] += volumes[k][a];
+    }
+}
+
+std::int64_t BaselineTrees(const TntpNetwork& net, const ForwardStar& graph) {
+    std::vector<double> dist(At(net.nodes + 1));
+    std::vector<int> arcIn(At(net.nodes + 1));
+    std::int64_t settled = 0;
+    for (int origin = 1; origin <= net.zones; ++origin) settled += HeapDijkstra(graph, origin, dist, &arcIn);
+    return settled;
 }
 
 void PreparePathNetwork(Context& ctx, const TntpNetwork& net, const std::function<void(Context&)>& adjust) {

@@ -81,6 +81,14 @@ inline float DensePairTrips(int o, int d) { return static_cast<float>(1 + (o + d
 // forward-star arc) in memory on one thread.
 void BaselineTreesAndLoading(const TntpNetwork& net, const ForwardStar& graph,
                              const std::function<float(int o, int d)>& trips, std::vector<double>& volume);
+// The same on `threads` threads: origins claimed one at a time, each thread
+// loading into volumes of its own, added in thread order at the end.
+void BaselineTreesAndLoadingOn(const TntpNetwork& net, const ForwardStar& graph,
+                               const std::function<float(int o, int d)>& trips, std::vector<double>& volume,
+                               int threads);
+// The trees alone: a HeapDijkstra tree with its arcs per origin, one thread.
+// Returns the nodes settled.
+std::int64_t BaselineTrees(const TntpNetwork& net, const ForwardStar& graph);
 
 // Adds coordinates from a node file ("node X Y" lines after a heading line).
 void ReadTntpNodes(TntpNetwork& net, const std::string& path);

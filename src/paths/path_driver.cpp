@@ -215,6 +215,69 @@ void BuildClassPaths(Context& ctx, int vehicleClass) {
     ClearTurnPenalties(ctx);
 }
 
+namespace {
+
+bool DistanceTableWritten(const Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    return p.TripDistance == 'Y' && (!ctx.run.DynamicRun || ctx.run.CurrentInterval <= p.TransitInterval);
+}
+
+// What the workers keep besides their files: the "Distance" rows of the class
+// for its table, and for class 1 the times and distances that the skim tables
+// and trip distances take in place of reading "HTimes" and "Distance.txt" back.
+// Nothing is handed over when a hook library is loaded: a hook between the
+// steps may rewrite the files.
+void KeepLinesForTables(Context& ctx, PathClassJob& job) {
+    const NetworkState& net = ctx.model.network;
+    HandedSkims& handed = ctx.model.skims.handed;
+    const bool classOne = job.vehicleClass == 1;
+    const bool distances = DistanceTableWritten(ctx);
+    // The files these stood for are written again now.
+    if (classOne) {
+        handed.times.Release();
+        handed.timesHeld = false;
+    }
+    if (classOne && distances) {
+        handed.distances.Release();
+        handed.distancesHeld = false;
+    }
+    if (distances) job.distanceRows.assign(At(net.CentroidCount + 1), std::string());
+    if (!classOne || ctx.run.HookLibraryLoaded) return;
+    handed.times.Resize(net.CentroidCount, kUnreachableTime);
+    job.times = &handed.times;
+    if (distances && net.NetworkZoneCount == net.CentroidCount) {
+        handed.distances.Resize(net.CentroidCount, 0.0f);
+        job.distances = &handed.distances;
+    }
+}
+
+// The times are held once every origin's row is in (a stopped building leaves
+// some out) and every time fits the table.
+void HandTimesOver(Context& ctx, PathClassJob& job) {
+    if (job.times == nullptr) return;
+    HandedSkims& handed = ctx.model.skims.handed;
+    if (!ctx.Stopped() && job.timesFit.load()) {
+        handed.timesHeld = true;
+        handed.timesFiles = ctx.run.ThreadCount;
+    } else {
+        handed.times.Release();
+    }
+}
+
+void HandDistancesOver(Context& ctx, PathClassJob& job) {
+    job.distanceRows.clear();
+    job.distanceRows.shrink_to_fit();
+    if (job.distances == nullptr) return;
+    HandedSkims& handed = ctx.model.skims.handed;
+    if (!ctx.Stopped() && job.distancesParsed.load()) {
+        handed.distancesHeld = true;
+    } else {
+        handed.distances.Release();
+    }
+}
+
+}  // namespace
+
 void RunPathThreads(Context& ctx, int vehicleClass) {
     const ParameterStore& p = ctx.params;
     RunState& run = ctx.run;
@@ -238,6 +301,7 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
     }
 
     if (net.SingleSeedTree) {
+        if (job.vehicleClass == 1) ctx.model.skims.handed.Drop();
         if (p.Resultt == 'Y') {
             ShowStatus(ctx, 252);  // "Building one skim tree from seed."
             if (!ctx.Stopped()) {
@@ -249,9 +313,11 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
         ReportWorkerFailure(ctx, job);
         StopRun(ctx);  // one tree from the seed ends the run
     } else {
+        KeepLinesForTables(ctx, job);
         std::fill(s.OriginToDo.begin() + 1, s.OriginToDo.end(), 1);
         RunWorkers(ctx, workers, [&job](int i) { PathWorker(job, i); });
         ReportWorkerFailure(ctx, job);
+        HandTimesOver(ctx, job);
     }
 
     // Per-worker sums, added in a fixed order.
@@ -269,8 +335,10 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
         for (int o = 1; o <= net.CentroidCount; ++o) s.PathErrorTotal += job.originErrors[At(o)];
         AddHistoryLine(ctx, "Path Error:  " + FormatFixed(s.PathErrorTotal, 0, 4));
     }
-    if (p.TripDistance == 'Y' && (!run.DynamicRun || run.CurrentInterval <= p.TransitInterval)) {
-        MergeDistanceFiles(ctx, vehicleClass == 1 ? '-' : p.ClassList[At(vehicleClass)]);
+    if (DistanceTableWritten(ctx)) {
+        MergeDistanceFiles(ctx, vehicleClass == 1 ? '-' : p.ClassList[At(vehicleClass)],
+                           job.distanceRows.empty() ? nullptr : &job.distanceRows);
+        HandDistancesOver(ctx, job);
     }
 }
 

@@ -1,5 +1,6 @@
 // The zone-to-zone distance table of a vehicle class, joined from the
 // per-worker distance files of path building.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,16 +34,21 @@ std::string_view NextLine(std::string_view data, std::size_t& pos) {
 
 }  // namespace
 
-void MergeDistanceFiles(Context& ctx, char ClassLetter) {
+void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::string>* held) {
     // A stopped path building leaves its files unfinished (or not files at all).
     if (ctx.Stopped()) return;
     GuardStep(ctx, [&] {
         const int n = ctx.model.network.NetworkZoneCount;
         const std::string letter = ClassLetter == '-' ? std::string() : std::string(1, ClassLetter);
         const std::size_t width = static_cast<std::size_t>(n) * kDistanceField;
+        // Rows in memory serve when there is one of the table's width for every zone;
+        // otherwise the files say what is wrong.
+        const bool fromMemory =
+            held != nullptr && held->size() == static_cast<std::size_t>(n) + 1 &&
+            std::all_of(held->begin() + 1, held->end(), [&](const std::string& row) { return row.size() >= width; });
         // The rows as the workers wrote them, by origin; an origin no worker handled stays empty.
-        std::vector<std::string> rows(static_cast<std::size_t>(n) + 1);
-        for (int t = 0; t <= ctx.run.ThreadCount; ++t) {
+        std::vector<std::string> rows(fromMemory ? 0 : static_cast<std::size_t>(n) + 1);
+        for (int t = 0; !fromMemory && t <= ctx.run.ThreadCount; ++t) {
             const std::string number = std::to_string(t);
             const std::string timesPath = ctx.files.Resolve(TemporaryPath(ctx, "HTimes" + number + letter + ".tmp"));
             TextReader times;
@@ -69,6 +75,10 @@ void MergeDistanceFiles(Context& ctx, char ClassLetter) {
         const std::string path = ctx.files.Resolve(ReportsPath(ctx, "Distance" + letter + ".txt"));
         if (!out.Create(path)) throw FileError(path, "Cannot write file!");
         for (int i = 1; i <= n; ++i) {
+            if (fromMemory) {
+                out.WriteLine(std::string_view((*held)[static_cast<std::size_t>(i)]).substr(0, width));
+                continue;
+            }
             const std::string& row = rows[static_cast<std::size_t>(i)];
             if (row.empty()) {
                 for (int j = 1; j <= n; ++j) out.Write(zero);

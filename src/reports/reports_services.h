@@ -32,8 +32,11 @@ void LabelVolumeReports(Context& ctx, int interval);
 // existing file cannot be opened or one of its lines cannot be read. A value that
 // is not a number takes the one before it and is named in TableFileFindings.
 bool LoadEmissionFactors(Context& ctx);
-// Joins the per-worker distance files of one class ('-' names class 1) into one table.
-void MergeDistanceFiles(Context& ctx, char ClassLetter);
+// Joins the per-worker distance files of one class ('-' names class 1) into one
+// table. With `rows` ([origin]: the workers' rows as their files hold them, one
+// for every zone), the rows are taken from there instead of reading the files
+// back; the table is the same.
+void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::string>* rows = nullptr);
 // Writes the labelled table "AddDistance.txt" (class letter '-') or "AddDistance" +
 // letter + ".txt" from the class's distance table; false when that table does not exist.
 bool WriteAddDistance(Context& ctx, char ClassLetter);

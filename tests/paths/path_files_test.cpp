@@ -1,9 +1,11 @@
 // The number and record forms of the path files, byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "paths/search/path_files.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
@@ -13,6 +15,42 @@ TEST(PathFiles, ThreeByteRecordsAreLittleEndian) {
     AppendRecord3(out, kNoPredecessor);
     AppendRecord3(out, 70000);  // 0x011170
     EXPECT_EQ(out, std::string("\x00\x24\xF4\x70\x11\x01", 6));
+    std::string put(6, '?');
+    EXPECT_EQ(PutRecord3(PutRecord3(put.data(), kNoPredecessor), 70000), put.data() + 6);
+    EXPECT_EQ(put, out);
+}
+
+// An output file holds exactly what was written to it, whatever stood there
+// before: longer, shorter or no file; closed, or destroyed open (what was
+// flushed stays, the pending bytes go).
+TEST(PathFiles, OutputFileHoldsExactlyWhatWasWritten) {
+    struct Case {
+        const char* name;
+        bool before;     // a file is there already
+        std::string old;
+        bool close;      // closed, else destroyed open
+    } cases[] = {
+        {"longer file", true, std::string(5000, 'x'), true},
+        {"shorter file", true, "ab", true},
+        {"no file", false, "", true},
+        {"longer file, destroyed open", true, std::string(5000, 'x'), false},
+    };
+    fixture::ScratchFolder scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch.Path("out.tmp");
+        std::remove(path.c_str());
+        if (c.before) fixture::WriteFile(path, c.old);
+        {
+            PathOutput file;
+            file.Open(path);
+            file.Buffer() = "first block\r\n";
+            file.Flush();
+            file.Buffer() += "pending";
+            if (c.close) file.Close();
+        }
+        EXPECT_EQ(fixture::ReadFile(path), c.close ? "first block\r\npending" : "first block\r\n");
+    }
 }
 
 TEST(PathFiles, SkimMinutesRoundHalvesToEvenAndCapAt7200) {

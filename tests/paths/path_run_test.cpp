@@ -8,6 +8,10 @@
 #include <map>
 #include <sstream>
 
+#include "demand/distribution/distribution.h"
+#include "model/context.h"
+#include "model/tables/skim_tables.h"
+#include "run/model_steps.h"
 #include "run/run_drivers.h"
 #include "support/sample_run.h"
 
@@ -95,6 +99,48 @@ TEST(PathRun, SampleFilesByOriginAndPathErrorsDoNotDependOnTheThreads) {
         }
         EXPECT_TRUE(byOrigin == first);
         EXPECT_EQ(errors, firstErrors);
+    }
+}
+
+// Before every pass's generation, the highway times and trip distances that path
+// building handed over are the tables its files give when read back.
+TEST(PathRun, TablesHandedOverEqualTheTablesOfTheirFiles) {
+    for (const int maxThreads : {1, 8}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+        SampleRun run(maxThreads);
+        run.ctx.params.TripDistance = 'Y';
+        int compared = 0;
+        const auto pass = run.ctx.steps->RunModelPass;
+        run.ctx.steps->RunModelPass = [&](Context& ctx) {
+            SkimTableState& s = ctx.model.skims;
+            const HandedSkims kept = s.handed;
+            const int zones = ctx.model.network.ZoneCount;
+            if (kept.timesHeld && kept.distancesHeld) {
+                s.handed.timesHeld = s.handed.distancesHeld = false;
+                LoadSkimTables(ctx, zones, true);
+                ASSERT_TRUE(ReadTripDistances(ctx));
+                const SkimTableState fromFiles = s;
+                FreeSkimTables(ctx, zones);
+                s.handed = kept;
+                LoadSkimTables(ctx, zones, true);
+                ASSERT_TRUE(ReadTripDistances(ctx));
+                EXPECT_FALSE(s.handed.timesHeld || s.handed.distancesHeld);  // taken
+                EXPECT_EQ(s.MaxTripTime, fromFiles.MaxTripTime);
+                for (int i = 1; i <= zones; ++i) {
+                    for (int j = 1; j <= zones; ++j) {
+                        ASSERT_EQ(s.HighwayTimes(i, j), fromFiles.HighwayTimes(i, j)) << i << " " << j;
+                        ASSERT_EQ(s.TripDistances(i, j), fromFiles.TripDistances(i, j)) << i << " " << j;
+                    }
+                }
+                FreeSkimTables(ctx, zones);
+                s.handed = kept;
+                ++compared;
+            }
+            pass(ctx);
+        };
+        RunWithCascades(run.ctx);
+        ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done");
+        EXPECT_GE(compared, 1);  // the tables were held at least once
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demand/demand_services.h"
@@ -396,6 +397,17 @@ bool ReadTripDistances(Context& ctx) {
     GuardStep(ctx, [&] {
         const int zones = ctx.model.network.ZoneCount;
         ZoneTable<float>& table = ctx.model.skims.TripDistances;
+        HandedSkims& handed = ctx.model.skims.handed;
+        if (handed.distancesHeld && handed.distances.Zones() == zones) {
+            // The values of the file's fields, handed over by path building.
+            std::swap(table, handed.distances);
+            handed.distances.Release();
+            handed.distancesHeld = false;
+            ok = true;
+            return;
+        }
+        handed.distances.Release();
+        handed.distancesHeld = false;
         if (table.Zones() != zones) table.Resize(zones, 0.0f);
         const std::string path = ctx.files.Resolve(ReportsPath(ctx, "Distance.txt"));
         TextReader in;

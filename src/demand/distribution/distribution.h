@@ -14,7 +14,8 @@ void WriteLengthDistributions(Context& ctx);
 
 // "Distance.txt" of the reports folder into TripDistances: ZoneCount lines of
 // ZoneCount fields of 10 characters. A missing or short file is a fatal error
-// naming it; false then.
+// naming it; false then. The values handed over by path building, when held for
+// ZoneCount zones, take the place of the file.
 bool ReadTripDistances(Context& ctx);
 
 }  // namespace kez

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "model/context.h"
 #include "model/messages/messages.h"
@@ -107,9 +108,23 @@ void LoadSkimTables(Context& ctx, int zones, bool load) {
     if (!load) return;
 
     const std::string folder = TempFolder(ctx);
-    for (int k = 0; k <= ctx.run.ThreadCount; ++k) {
-        const std::string path = ctx.files.Resolve(folder, "HTimes" + std::to_string(k) + ".tmp");
-        if (!LoadHighwayFile(ctx, path, zones)) return;
+    HandedSkims& handed = s.handed;
+    if (handed.timesHeld && handed.times.Zones() == zones && handed.timesFiles == ctx.run.ThreadCount) {
+        // The values the files hold, every origin's row among them.
+        std::swap(s.HighwayTimes, handed.times);
+        handed.times.Release();
+        handed.timesHeld = false;
+        for (int i = 1; i <= zones; ++i) {
+            const std::int16_t* row = s.HighwayTimes.Row(i);
+            for (int j = 1; j <= zones; ++j) s.MaxTripTime = std::max<int>(s.MaxTripTime, row[j]);
+        }
+    } else {
+        handed.times.Release();
+        handed.timesHeld = false;
+        for (int k = 0; k <= ctx.run.ThreadCount; ++k) {
+            const std::string path = ctx.files.Resolve(folder, "HTimes" + std::to_string(k) + ".tmp");
+            if (!LoadHighwayFile(ctx, path, zones)) return;
+        }
     }
     for (int m = kFirstModeSlot; m <= kLastModeSlot; ++m) {
         if (!s.ModeTableAllocated[m]) continue;

@@ -41,6 +41,27 @@ private:
     std::vector<T> cells_;
 };
 
+// The highway times and trip distances of the last path building of class 1,
+// exactly as its "HTimes" files and "Distance.txt" hold them (whole minutes; each
+// distance the value of its 10-character field), kept for the next
+// LoadSkimTables and ReadTripDistances in place of reading the files back. Held
+// only when every origin's row is there and no hook library could rewrite the
+// files in between; taken (moved out) by the first reader, so a second one reads
+// the files as before.
+struct HandedSkims {
+    ZoneTable<std::int16_t> times;
+    bool timesHeld = false;
+    int timesFiles = -1;  // the ThreadCount whose "HTimes" files hold the times
+    ZoneTable<float> distances;
+    bool distancesHeld = false;
+    void Drop() {
+        times.Release();
+        distances.Release();
+        timesHeld = distancesHeld = false;
+        timesFiles = -1;
+    }
+};
+
 struct SkimTableState {
     ZoneTable<std::int16_t> HighwayTimes;  // minutes from origin i to zone j
     ZoneTable<std::int16_t> TransitTimes;  // set up only while TransitModelled
@@ -50,10 +71,13 @@ struct SkimTableState {
     ZoneTable<float> TripDistances;  // set up when TripDistance is 'Y' (filled elsewhere)
     bool SkimTablesReady = false;
     int MaxTripTime = 0;  // largest highway time loaded
+    HandedSkims handed;
 };
 
 // Set the tables up for `zones` zones, every time starting unreachable (7200);
-// with `load`, fill the highway times from "HTimes" k ".tmp" (k = 0..ThreadCount)
+// with `load`, fill the highway times from "HTimes" k ".tmp" (k = 0..ThreadCount),
+// or from the times handed over by path building when they are held for the same
+// zones and files,
 // and, when TransitModelled, the transit times from "TTimes.TMP" of the
 // temporary folder. A file that cannot be read, or an origin outside 1..zones,
 // is a fatal error naming the file.

@@ -20,7 +20,10 @@
 namespace kez {
 
 PathOutput::~PathOutput() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    // What was written stays; the rest of an older, longer file goes.
+    [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(written_));
+    ::close(fd_);
 }
 
 void PathOutput::Open(const std::string& path) {
@@ -28,7 +31,8 @@ void PathOutput::Open(const std::string& path) {
     path_ = path;
     buffer_.clear();
     buffer_.reserve(kBlock + (kBlock >> 2));
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    written_ = 0;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) throw FileError(path, "Cannot write file!");
 }
 
@@ -44,6 +48,7 @@ void PathOutput::Flush() {
         }
         p += n;
         left -= static_cast<std::size_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
     }
     buffer_.clear();
 }
@@ -53,13 +58,17 @@ void PathOutput::Close() {
     try {
         Flush();
     } catch (...) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(written_));
         ::close(fd_);
         fd_ = -1;
         throw;
     }
-    const int rc = ::close(fd_);
+    int rc = 0;
+    while ((rc = ::ftruncate(fd_, static_cast<off_t>(written_))) != 0 && errno == EINTR) {
+    }
+    const int closed = ::close(fd_);
     fd_ = -1;
-    if (rc != 0) throw FileError(path_, "Cannot write file!");
+    if (rc != 0 || closed != 0) throw FileError(path_, "Cannot write file!");
 }
 
 void AppendDecimal(std::string& out, std::int64_t v) {

@@ -18,9 +18,12 @@ struct Context;
 // Times at or beyond this are "not reachable" in the skims.
 inline constexpr double kUnreachableSkim = 7200.0;
 
-// One output file of a path worker: created (emptied) when opened and written in
-// blocks. Every create, write and close is checked; a failure throws FileError
-// naming the file. A file that is destroyed open is closed without a check.
+// One output file of a path worker, written in blocks from its start. A file that
+// is there already is overwritten in place and cut to the length written when it
+// is closed (or destroyed open), so that refilling the same files pass after pass
+// does not give their pages back and take them again. Every open, write, cut and
+// close is checked; a failure throws FileError naming the file. A file that is
+// destroyed open is cut and closed without a check.
 class PathOutput {
 public:
     PathOutput() = default;
@@ -43,11 +46,19 @@ public:
 private:
     static constexpr std::size_t kBlock = 1 << 20;
     int fd_ = -1;
+    std::uint64_t written_ = 0;  // bytes written since the file was opened
     std::string path_;
     std::string buffer_;
 };
 
-// A 24-bit little-endian unsigned record.
+// A 24-bit little-endian unsigned record at `p`; returns the byte after it.
+inline char* PutRecord3(char* p, std::uint32_t v) {
+    p[0] = static_cast<char>(v & 0xFF);
+    p[1] = static_cast<char>((v >> 8) & 0xFF);
+    p[2] = static_cast<char>((v >> 16) & 0xFF);
+    return p + 3;
+}
+// The same appended to `out`.
 inline void AppendRecord3(std::string& out, std::uint32_t v) {
     out.push_back(static_cast<char>(v & 0xFF));
     out.push_back(static_cast<char>((v >> 8) & 0xFF));
@@ -59,6 +70,8 @@ void AppendDecimal(std::string& out, std::int64_t v);
 // The whole-minute skim time of "HTimes" and "CTimes": Round(min(t + 1e-9, 7200))
 // in centroid mode, Round(min(t, 7200)) in zone-spread mode, halves to even.
 std::int64_t SkimMinutes(double t, bool centroidMode);
+// The width of a "Distance" field.
+inline constexpr std::size_t kDistanceFieldWidth = 10;
 // One "Distance" line's field: the distance capped at 9999.99, right-aligned in
 // 10 characters with 3 (centroid mode) or 2 decimals.
 void AppendDistanceField(std::string& out, double distance, bool centroidMode);

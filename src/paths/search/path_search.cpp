@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "paths/search/path_files.h"
+
 namespace kez {
 
 namespace {
@@ -117,6 +119,18 @@ double PathSearch::FirstIntervalTime(int label) const {
 int PathSearch::FirstInterval(int label) const {
     const std::size_t l = Inside(label);
     return network_.TimeIntervals && l >= 2 && Current(static_cast<int>(l)) ? firstInterval_[l] : 0;
+}
+
+void PathSearch::PlainLabelRecords(int links, char* skims, char* slices, std::uint32_t none, double reachLimit) const {
+    const int* inside = network_.InternalLabel.data();
+    for (int label = 2; label < 2 * links + 2; ++label) {
+        const std::size_t l = At(inside[label]);
+        // As PreviousLink and TravelTimeNoExtra.
+        const bool current = l < 2 || (state_[l] >> kFlagBits) == generation_;
+        const int previous = current ? previous_[l] : 0;
+        skims = PutRecord3(skims, previous == 0 ? none : static_cast<std::uint32_t>(previous));
+        *slices++ = static_cast<char>((current ? noExtra_[l] : 0.0) <= reachLimit ? 1 : 0);
+    }
 }
 
 void PathSearch::TouchNode(int node) {

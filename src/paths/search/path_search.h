@@ -53,6 +53,11 @@ public:
     double TravelTimeNoExtra(int label) const;
     double FirstIntervalTime(int label) const;
     int FirstInterval(int label) const;
+    // The records of labels 2 .. 2 links + 1 of a tree without time intervals, in
+    // one sweep of the label arrays: at `skims` the 3-byte previous link of each
+    // (`none` when reached from the root or not reached), at `slices` a byte, 1
+    // when its time without extra times is at most `reachLimit`, else 0.
+    void PlainLabelRecords(int links, char* skims, char* slices, std::uint32_t none, double reachLimit) const;
     // The link of the first settled label that reached the node (0: not reached).
     int NodeArrivalLink(int node) const { return arrivalLink_[At(node)]; }
     // Impedance, clock time and distance of the first settled arrival: at a zone's

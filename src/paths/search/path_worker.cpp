@@ -2,8 +2,11 @@
 #include "paths/search/path_worker.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 #include "model/context.h"
 #include "model/messages/history.h"
@@ -17,6 +20,7 @@
 #include "paths/search/path_files.h"
 #include "paths/search/path_search.h"
 #include "paths/search/result_network.h"
+#include "platform/text_reader.h"
 
 namespace kez {
 
@@ -243,16 +247,25 @@ private:
     // ---- The origin's lines ----
 
     // One "HTimes" or "CTimes" line; a negative time is a fatal error (the line is still written).
-    void TimeLine(PathOutput& file, int o, const std::vector<double>& values, bool centroidMode) {
+    // With `kept`, the minutes also go to kept[1..zones].
+    void TimeLine(PathOutput& file, int o, const std::vector<double>& values, bool centroidMode,
+                  std::int16_t* kept = nullptr) {
         std::string& out = file.Buffer();
         AppendDecimal(out, o);
         bool negative = false;
+        bool fit = true;
         for (int d = 1; d <= net_.CentroidCount; ++d) {
             const std::int64_t minutes = SkimMinutes(values[At(d)], centroidMode);
             negative = negative || minutes < 0;
             out += ' ';
             AppendDecimal(out, minutes);
+            if (kept != nullptr) {
+                fit = fit && minutes >= std::numeric_limits<std::int16_t>::min() &&
+                      minutes <= std::numeric_limits<std::int16_t>::max();
+                kept[d] = static_cast<std::int16_t>(minutes);
+            }
         }
+        if (!fit) job_.timesFit.store(false, std::memory_order_relaxed);
         out += "\r\n";
         if (negative) ShowFatalErrorById(ctx_, 247, 248, o);  // "Negative Travel Time Detected", "Origin zone is"
     }
@@ -260,48 +273,78 @@ private:
     void WriteZoneLines(int o, bool centroidMode) {
         const int zones = net_.CentroidCount;
         if (highDis_.IsOpen()) AppendDisutilityRow(highDis_.Buffer(), times_, zones);
-        TimeLine(hTimes_, o, times_, centroidMode);
+        TimeLine(hTimes_, o, times_, centroidMode, job_.times != nullptr ? job_.times->Row(o) : nullptr);
         TimeLine(cTimes_, o, clocks_, centroidMode);
         if (distance_.IsOpen()) {
             std::string& out = distance_.Buffer();
+            const std::size_t start = out.size();
             for (int d = 1; d <= zones; ++d) AppendDistanceField(out, distances_[At(d)], centroidMode);
+            const std::string_view row(out.data() + start, out.size() - start);
+            if (!job_.distanceRows.empty()) job_.distanceRows[At(o)].assign(row);
+            if (job_.distances != nullptr) KeepDistances(row, job_.distances->Row(o));
             out += "\r\n";
+        }
+    }
+
+    // The values of the row's 10-character fields, each read as the table's reader reads it.
+    void KeepDistances(std::string_view row, float* kept) {
+        const int zones = net_.CentroidCount;
+        for (int d = 1; d <= zones; ++d) {
+            std::string_view field = row.substr(At(d - 1) * kDistanceFieldWidth, kDistanceFieldWidth);
+            while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+            double value = 0;
+            if (!ParseReal(field, value)) {
+                job_.distancesParsed.store(false, std::memory_order_relaxed);
+                return;
+            }
+            kept[d] = static_cast<float>(value);
         }
     }
 
     // ---- Tree records ----
 
-    // The tree's "Skims", "Slices" and "Smears" records; the root of a zone-spread
-    // tree (spreadRoot) is written as not reached.
+    // The tree's "Skims", "Slices" and "Smears" records, formatted in place at the
+    // end of the files' buffers; the root of a zone-spread tree (spreadRoot) is
+    // written as not reached.
     void WriteTreeRecords(int spreadRoot) {
         const int links = net_.LinksRead;
         const bool intervals = ctx_.run.DynamicRun;
         const int ci = ctx_.run.CurrentInterval;
         const int intervalCount = ctx_.run.IntervalCount;
+        const std::size_t labels = At(2 * links);
         std::string& skims = skims_.Buffer();
         std::string& slices = slices_.Buffer();
-        std::string& smears = smears_.Buffer();
-        skims.reserve(skims.size() + At(2 * links + net_.NodesRead) * 3);
-        for (int label = 2; label < 2 * links + 2; ++label) {
-            const int previous = search_.PreviousLink(label);
-            AppendRecord3(skims, previous == 0 ? kNoPredecessor : static_cast<std::uint32_t>(previous));
-            int slice;
-            if (!intervals) {
-                slice = search_.TravelTimeNoExtra(label) <= kUnreachableSkim ? 1 : 0;
-            } else {
-                slice = ci + search_.FirstInterval(label);
-                if (slice > intervalCount) slice = 0;
-            }
-            slices.push_back(static_cast<char>(slice));
-            if (smearsFilled_) {
-                // How far into its interval, in percent, the link is entered.
-                const double x = p_.IntervalMinutes > 0 ? search_.FirstIntervalTime(label) / p_.IntervalMinutes : 0.0;
-                smears.push_back(static_cast<char>(RoundHalfEven((x - std::trunc(x)) * 100)));
+        const std::size_t skimsAt = skims.size();
+        skims.resize(skimsAt + (labels + At(net_.NodesRead)) * 3);
+        char* skim = skims.data() + skimsAt;
+        const std::size_t slicesAt = slices.size();
+        slices.resize(slicesAt + labels);
+        char* slice = slices.data() + slicesAt;
+        if (!intervals) {
+            search_.PlainLabelRecords(links, skim, slice, kNoPredecessor, kUnreachableSkim);
+            skim += labels * 3;
+        } else {
+            std::string& smears = smears_.Buffer();
+            const std::size_t smearsAt = smears.size();
+            if (smearsFilled_) smears.resize(smearsAt + labels);
+            char* smear = smearsFilled_ ? smears.data() + smearsAt : nullptr;
+            for (int label = 2; label < 2 * links + 2; ++label) {
+                const int previous = search_.PreviousLink(label);
+                skim = PutRecord3(skim, previous == 0 ? kNoPredecessor : static_cast<std::uint32_t>(previous));
+                int s = ci + search_.FirstInterval(label);
+                if (s > intervalCount) s = 0;
+                *slice++ = static_cast<char>(s);
+                if (smear != nullptr) {
+                    // How far into its interval, in percent, the link is entered.
+                    const double x =
+                        p_.IntervalMinutes > 0 ? search_.FirstIntervalTime(label) / p_.IntervalMinutes : 0.0;
+                    *smear++ = static_cast<char>(RoundHalfEven((x - std::trunc(x)) * 100));
+                }
             }
         }
         for (int node = 1; node <= net_.NodesRead; ++node) {
             const int arrival = node == spreadRoot ? 0 : search_.NodeArrivalLink(node);
-            AppendRecord3(skims, static_cast<std::uint32_t>(arrival));
+            skim = PutRecord3(skim, static_cast<std::uint32_t>(arrival));
         }
     }
 

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "model/tables/skim_tables.h"
 #include "paths/search/path_network.h"
 
 namespace kez {
@@ -33,6 +36,18 @@ struct PathClassJob {
     std::vector<std::array<std::vector<int>, 4>> spreadCounts;
     // [worker]: labels settled and links relaxed.
     std::vector<std::int64_t> settled, relaxations;
+
+    // What the workers keep of their lines besides writing them, each worker only
+    // the rows of its own origins: the text of every origin's "Distance" row
+    // ([origin]; empty when not kept), and, when not null, the "HTimes" minutes
+    // and the values of the "Distance" fields by origin (timesFit and
+    // distancesParsed turn false when a value does not fit the table or a field
+    // does not read back as a number).
+    std::vector<std::string> distanceRows;
+    ZoneTable<std::int16_t>* times = nullptr;
+    ZoneTable<float>* distances = nullptr;
+    std::atomic<bool> timesFit{true};
+    std::atomic<bool> distancesParsed{true};
 
     // The first failure of any worker (a file that could not be written).
     std::mutex failureLock;
