@@ -6,10 +6,11 @@
 // numbers: the run ends as the row says; every promised output exists and reads
 // back; each zone's trips reach the network; a time-interval run's period table
 // and trips-by-zone reports are the sums of its report intervals'; "Movement.txt"
-// shows the final averaged movements; the hour shares cover the period; and both
-// thread counts write the same bytes.
+// shows the final averaged movements; the hour shares cover the period; the
+// files a row adds stay as it gave them; and both thread counts write the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -212,11 +213,8 @@ std::vector<Scenario> Rows() {
         With(Row("ExtraModesAddedPersonTrips", "", {kOnePass, "GetPersonTrips[1]\tY"}, kTownOutputs), &Scenario::files,
              {personTrips}),
         // Spread loading writes no select-link pair matrix: the sample's two
-        // conversions of it are taken off the list.
-        Row("ZoneSpread", "",
-            {kOnePass, "ZoneSpread[1]\tY",
-             "FileConversionStrings[1-5]\tHighDis-.txt\tSelectL.txt[NoZeros,1,0.0000]\t\t\tAddDistance.txt"},
-            kTownOutputs),
+        // conversions of it are passed over, with a History line.
+        Row("ZoneSpread", "", {kOnePass, "ZoneSpread[1]\tY"}, kTownOutputs),
 
         // ---- Time intervals ----
         Row("IntervalsTransit", "intervals", Join({kOnePass}, kTwoIntervals), IntervalOutputs(2, false)),
@@ -258,6 +256,20 @@ std::vector<Scenario> Rows() {
              "IntervalMinutes = 0"),
         // A later pass reads the loaded network of the pass before it.
         Stop("RefusedPassesWithoutOutput", "", {kTwoPasses, "Output[1]\tN"}, "Cannot find OUTPUT.DTA!", ""),
+
+        // ---- A failed export and an empty report range ----
+        // The Town has no fifth mode: its trip table is never written, and the
+        // next project's own "AddVTrips.txt" stays as it was.
+        With(Stop("CascadeExportFails", "", {kOnePass, "CascadeDirectory[1]\tNext/", "CascadeTable[1]\t5"},
+                  "Cannot cascade table!", "FifthMdTrp.bin"),
+             &Scenario::files,
+             {{"Next/AddVTrips.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")}}),
+        // Report intervals 3..2: each period file is the file of interval 3.
+        Row("IntervalsEmptyReportRange", "intervals",
+            {kTwoPasses, "NumberOfIntervals[1]\t3", "IntervalMinutes[1]\t20", "ReportIntervalBegin[1]\t3",
+             "ReportIntervalEnd[1]\t2"},
+            {"History.txt", "Output.dta", "MOE.txt", "Movement.txt", "Signal.txt", "VehTrips.txt", "WalkTrip.txt",
+             "Shared rideTrip.txt", "Table.bin", "Table3.bin", "MOE3.txt", "Output1.dta", "Output2.dta"}),
     };
     for (char c : {'N', 'Y', '7'}) rows.push_back(Letter("Signalized94", c));
     for (char c : {'N', 'Y', '7', '0'}) rows.push_back(Letter("Someway94", c));
@@ -432,8 +444,15 @@ void ExpectMovementsShown(ScenarioRun& run, const std::string& stem, const std::
 
 class ScenarioMatrix : public testing::TestWithParam<Scenario> {};
 
+// The files a row adds are inputs: whatever the run does, and however it ends,
+// they stay as the row gave them.
+void ExpectRowFilesKept(const Scenario& row, const ScenarioRun& run) {
+    for (const auto& [name, text] : row.files) EXPECT_EQ(fixture::ReadFile(run.folder + name), text) << name;
+}
+
 // Everything a row checks of one run.
 void CheckRun(const Scenario& row, ScenarioRun& run) {
+    ExpectRowFilesKept(row, run);
     // How the run ends.
     const std::vector<std::string> stops = run.StopMessages();
     if (row.end == "Done") {
@@ -492,8 +511,10 @@ void CheckRun(const Scenario& row, ScenarioRun& run) {
     }
 
     const bool intervals = p.DoDynamics == 'Y';
+    // An empty report range (a begin after the end) reports its first interval.
     std::vector<int> reported;
-    for (int k = p.ReportIntervalBegin; intervals && k <= p.ReportIntervalEnd; ++k) reported.push_back(k);
+    const int lastReported = std::max(p.ReportIntervalBegin, p.ReportIntervalEnd);
+    for (int k = p.ReportIntervalBegin; intervals && k <= lastReported; ++k) reported.push_back(k);
 
     // The period table of an interval run is the sum of its report intervals' tables.
     const std::string period = run.OutputPath("Table.bin");
