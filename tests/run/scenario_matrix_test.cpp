@@ -213,8 +213,12 @@ std::vector<Scenario> Rows() {
         With(Row("ExtraModesAddedPersonTrips", "", {kOnePass, "GetPersonTrips[1]\tY"}, kTownOutputs), &Scenario::files,
              {personTrips}),
         // Spread loading writes no select-link pair matrix: the sample's two
-        // conversions of it are passed over, with a History line.
-        Row("ZoneSpread", "", {kOnePass, "ZoneSpread[1]\tY"}, kTownOutputs),
+        // conversions of it are taken off the list (the list would pass over them
+        // with a History line after the end line, which the matrix reads last).
+        Row("ZoneSpread", "",
+            {kOnePass, "ZoneSpread[1]\tY",
+             "FileConversionStrings[1-5]\tHighDis-.txt\tSelectL.txt[NoZeros,1,0.0000]\t\t\tAddDistance.txt"},
+            kTownOutputs),
 
         // ---- Time intervals ----
         Row("IntervalsTransit", "intervals", Join({kOnePass}, kTwoIntervals), IntervalOutputs(2, false)),
