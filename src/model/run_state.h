@@ -106,6 +106,7 @@ struct RunState {
     bool ClassesDefined = false;     // some ClassList entry 1..10 is not '-' (set at every run start)
     std::array<bool, 256> AddATripsExists{};  // [1..255], cleared at every run start
     bool ClassVolumesAllocated = false;  // the main sequence took the class link volumes this pass
+    bool TripsLoaded = false;            // some link carried a vehicle in this run (cleared at every run start)
     bool SelectZonesPresent = false;
     bool MovementsWritten = false;
     bool FreeFlowPathClass = false;      // some defined class 2..10 builds paths on free-flow times

@@ -12,6 +12,7 @@
 #include "model/messages/step_guard.h"
 #include "model/network/network_text.h"
 #include "model/project_paths.h"
+#include "reports/period_totals.h"
 #include "reports/queue_lengths.h"
 #include "reports/report_files.h"
 #include "reports/reports_services.h"
@@ -86,7 +87,7 @@ std::string Block(const DelayTable& t, const std::string& line, bool labels, con
 void WriteTable(Context& ctx, const DelayTable& t) {
     const ParameterStore& p = ctx.params;
     const bool labels = p.LabelFiles == 'Y';
-    const int b = p.ReportIntervalBegin, e = p.ReportIntervalEnd;
+    const int b = p.ReportIntervalBegin, e = LastReportInterval(p);
     const std::size_t headings = labels ? 4 : 0;
     const int width = labels ? t.widthLabelled : t.widthPlain;
     const std::string f1(static_cast<std::size_t>(width - 1), '\t');

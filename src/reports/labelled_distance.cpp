@@ -3,6 +3,7 @@
 #include "model/messages/step_guard.h"
 #include "model/project_paths.h"
 #include "model/text/text_format.h"
+#include "platform/file_replacement.h"
 #include "reports/report_files.h"
 #include "reports/reports_services.h"
 
@@ -18,7 +19,9 @@ void WriteAddDistanceTable(Context& ctx, char ClassLetter) {
         if (labelLines.size() < n) throw FileError(labelPath, "Unexpected end of " + labelPath);
         const std::vector<std::string> lines = ReadReportLines(ctx, source);
         if (lines.size() < n) throw FileError(source, "Unexpected end of " + source);
-        ReportWriter out(ctx, ctx.files.Resolve(ReportsPath(ctx, "AddDistance" + suffix + ".txt")));
+        // Written beside the target: a table that fails half-way leaves the target as it was.
+        FileReplacement target(ctx.files, ReportsPath(ctx, "AddDistance" + suffix + ".txt"));
+        ReportWriter out(ctx, target.WorkPath());
         for (const char* end : {"END OF ROWS", "END OF COLUMNS"}) {
             // The label is the whole line after the node kind, blanks kept.
             for (std::size_t z = 0; z < n; ++z) out.Line(labelLines[z].size() > 2 ? labelLines[z].substr(2) : "");
@@ -40,6 +43,7 @@ void WriteAddDistanceTable(Context& ctx, char ClassLetter) {
         }
         out.Line("END OF TABLES");
         out.Close();
+        if (!target.Commit()) throw FileError(target.TargetPath(), "Cannot write " + target.TargetPath());
     }
 }
 

@@ -73,7 +73,7 @@ void MergeLabelledRows(Context& ctx, const std::string& stem, std::size_t values
     QuietMerge([&] {
         const ParameterStore& p = ctx.params;
         std::vector<std::vector<double>> sums;
-        for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {
+        for (int k = p.ReportIntervalBegin; k <= LastReportInterval(p); ++k) {
             const std::string name = Numbered(stem, k, ".txt");
             const std::vector<std::string> lines = LinesOf(ctx, name);
             for (std::size_t i = 4; i < lines.size(); ++i) {
@@ -152,6 +152,8 @@ void RenameSingle(Context& ctx, const std::string& from, const std::string& to) 
 
 }  // namespace
 
+int LastReportInterval(const ParameterStore& p) { return std::max(p.ReportIntervalBegin, p.ReportIntervalEnd); }
+
 void MergeLinkVolumeTables(Context& ctx, const std::string& stem) { MergeLabelledRows(ctx, stem, 2); }
 
 void MergeTripTables(Context& ctx, const std::string& stem) { MergeLabelledRows(ctx, stem, 3); }
@@ -160,7 +162,7 @@ void MergeTimeRatioTables(Context& ctx) {
     QuietMerge([&] {
         const ParameterStore& p = ctx.params;
         std::vector<std::array<double, kRatioValues>> sums(kRatioRows);
-        for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {
+        for (int k = p.ReportIntervalBegin; k <= LastReportInterval(p); ++k) {
             const std::string name = Numbered("TRatios", k, ".txt");
             const std::vector<std::string> lines = LinesOf(ctx, name);
             for (std::size_t r = 0; r < kRatioRows; ++r) {
@@ -201,7 +203,7 @@ void MergeMOEReports(Context& ctx) {
     QuietMerge([&] {
         std::array<double, kMOERows + 1> vdt{}, vht{};  // row kMOERows: the connectors
         std::vector<double> emitted(emissions.size(), 0.0);
-        for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {
+        for (int k = p.ReportIntervalBegin; k <= LastReportInterval(p); ++k) {
             const std::string name = Numbered("MOE", k, ".txt");
             const std::vector<std::string> lines = LinesOf(ctx, name);
             std::size_t i = 4;
@@ -265,7 +267,7 @@ void MergeTableFiles(Context& ctx) {
     const int perRow = RecordsPerRowFor(zones);
     std::vector<double> total(static_cast<std::size_t>(zones) + 1), row(static_cast<std::size_t>(zones) + 1);
     std::vector<ODRowFile> inputs;
-    for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {
+    for (int k = p.ReportIntervalBegin; k <= LastReportInterval(p); ++k) {
         inputs.emplace_back();
         inputs.back().OpenReadOnly(ctx.files.Resolve(Reports(ctx, Numbered("table", k, ".bin"))));
     }
@@ -303,7 +305,7 @@ void MergeDistrictTables(Context& ctx) {
     if (d < 1) return;
     // No district table in any report interval: the run distributed no trips.
     bool any = false;
-    for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {
+    for (int k = p.ReportIntervalBegin; k <= LastReportInterval(p); ++k) {
         any = any || ctx.files.Exists(ctx.files.Resolve(Reports(ctx, Numbered("District", k, ".txt"))));
     }
     if (!any) {
@@ -314,7 +316,7 @@ void MergeDistrictTables(Context& ctx) {
     const int lastWidth = d % 7 == 0 ? 7 : d % 7;
     const auto heading = static_cast<std::size_t>(9 * blocks + lastWidth - 6);
     std::vector<std::string> total;
-    for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {
+    for (int k = p.ReportIntervalBegin; k <= LastReportInterval(p); ++k) {
         const bool first = k == p.ReportIntervalBegin;
         const std::string name = Numbered("District", k, ".txt");
         const std::vector<std::string> in = LinesOf(ctx, name);

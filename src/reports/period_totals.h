@@ -15,6 +15,12 @@
 namespace kez {
 
 struct Context;
+struct ParameterStore;
+
+// The last report interval the period files sum. A begin after the end (an
+// empty range of valid intervals) gives each period file the file of interval
+// ReportIntervalBegin alone, as a single report interval does.
+int LastReportInterval(const ParameterStore& p);
 
 // "MOE" + k + ".txt" into "MOE.txt"; ClassStreetVDT and ClassConnectorVDT hold the
 // period sums of the lettered classes afterwards.

@@ -67,6 +67,10 @@ bool ReadReal(std::string_view text, double& value) {
 
 std::span<const ConversionItem> ConversionItems() { return kItems; }
 
+bool ReadsPairMatrix(int item) {
+    return item >= 0 && item < kConversionItemCount && kItems[static_cast<std::size_t>(item)].source == "SelMatrix.txt";
+}
+
 std::string SelectOptionsText(const SelectOptions& options) {
     // Rounded to 8 significant digits first, then written with four decimals.
     char buf[64];

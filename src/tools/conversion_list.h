@@ -51,6 +51,9 @@ struct SelectOptions {
 // rounded to 8 significant digits.
 std::string SelectOptionsText(const SelectOptions& options);
 
+// The item (0..15) converts the select-link pair matrix "SelMatrix.txt".
+bool ReadsPairMatrix(int item);
+
 // The list entry "Add >>" builds for `item` with class character `classChar`
 // ('-' for class 1) and interval `interval` in a time-interval run (`dynamic`);
 // items 4..7 carry the options.

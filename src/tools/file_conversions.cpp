@@ -77,6 +77,23 @@ bool ConvertItem(Context& ctx, const FileConverters& converters, int item, char 
 
 void RunAutoConversions(Context& ctx, const FileConverters& converters) {
     const bool dynamic = Dynamic(ctx);
+    // Zone spreading loads each origin's trips at several nodes and keeps no path
+    // of a trip, so it writes no select-link pair matrix: its conversions are
+    // passed over, named in one History line.
+    const bool spread = ctx.params.ZoneSpread == 'Y';
+    if (spread) {
+        std::string passed;
+        for (int i = 1; i <= kConversionListLength; ++i) {
+            const std::string& entry = ctx.params.FileConversionStrings[static_cast<std::size_t>(i)];
+            const ParsedEntry parsed = ParseConversionEntry(entry);
+            if (entry.empty() || parsed.item < 0 || !ReadsPairMatrix(parsed.item)) continue;
+            passed += (passed.empty() ? "" : ", ") + entry;
+        }
+        if (!passed.empty()) {
+            AddHistoryLine(ctx, "Automatic conversions passed over " + passed +
+                                    ": a zone-spreading run writes no select-link matrix.");
+        }
+    }
     for (int i = 1; i <= kConversionListLength; ++i) {
         const std::string& entry = ctx.params.FileConversionStrings[static_cast<std::size_t>(i)];
         if (entry.empty()) continue;
@@ -86,6 +103,7 @@ void RunAutoConversions(Context& ctx, const FileConverters& converters) {
         }
         const ParsedEntry parsed = ParseConversionEntry(entry);
         if (parsed.item < 0) continue;  // no conversion has its prefix
+        if (spread && ReadsPairMatrix(parsed.item)) continue;
         const ConversionItem& it = ConversionItems()[static_cast<std::size_t>(parsed.item)];
         if (dynamic && it.takesInterval && it.kind != ConversionKind::Select && parsed.interval == 0) {
             // A period entry: a time-interval run has no such file to convert.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "model/text/text_format.h"
+#include "platform/file_replacement.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -154,12 +156,20 @@ private:
         return zones_[static_cast<std::size_t>(zone) - 1];
     }
 
-    // Output of the reports folder (or the source's, for the period records).
+    // Output of the reports folder (or the source's, for the period records),
+    // written beside its target until Finish gives it the target's name: a
+    // conversion that fails leaves the target as it was.
     std::ofstream Create(const std::string& folder, const std::string& name, const std::string& failure) {
-        std::ofstream out(ctx_.files.Resolve(folder, name), std::ios::binary | std::ios::trunc);
+        output_.emplace(ctx_.files, ctx_.files.Resolve(folder, name));
+        std::ofstream out(output_->WorkPath(), std::ios::binary | std::ios::trunc);
         ctx_.files.Invalidate(folder);
         if (!out) Fail(failure);
         return out;
+    }
+
+    void Finish(std::ofstream& out, const std::string& failure) {
+        out.close();
+        if (!out || !output_->Commit()) Fail(failure);
     }
 
     void Put(std::ofstream& out, const std::string& text, const std::string& failure) {
@@ -205,8 +215,7 @@ private:
             Put(out, "          " + padded + Fixed(trips, 12, c_.options.decimals), writeFailure);
         }
         if (records_.bad()) Fail("Cannot read " + base_ + extension_);
-        out.close();
-        if (!out) Fail(writeFailure);
+        Finish(out, writeFailure);
     }
 
     std::ifstream OpenMatrix() {
@@ -289,8 +298,7 @@ private:
             Put(out, line, failure);
         }
         Put(out, "END OF TABLES", failure);
-        out.close();
-        if (!out) Fail(failure);
+        Finish(out, failure);
     }
 
     void WriteSelMatrixL() {
@@ -319,8 +327,7 @@ private:
                     Put(out, "     " + name(j) + Fixed(row[j], 12, c_.options.decimals), failure);
             }
         }
-        out.close();
-        if (!out) Fail(failure);
+        Finish(out, failure);
     }
 
     // A line without its end (CR LF or LF).
@@ -336,6 +343,7 @@ private:
     std::unordered_map<std::int64_t, std::string> links_;
     std::vector<std::int64_t> select_;
     std::ifstream records_;
+    std::optional<FileReplacement> output_;
     bool matrix_ = false;
     std::string base_, folder_, extension_, kText_;
     int k_ = 0;

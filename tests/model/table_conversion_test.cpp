@@ -68,11 +68,6 @@ std::string ExpectedText(int zones, const std::string& rowsLine, const Cell& cel
     return text + "END OF TABLES\r\n";
 }
 
-std::string HeaderOnly(int zones) {
-    const std::string full = ExpectedText(zones, "END OF ROWS", Whole);
-    return full.substr(0, full.find("END OF COLUMNS\r\n") + 16);
-}
-
 struct Project : fixture::ScratchProject {
     Project() {
         ctx.params.CascadeClass = '-';
@@ -275,58 +270,54 @@ TEST(TableConversion, TransitTableIsTransposedWithBothZonesFactors) {
     EXPECT_EQ(p.Output(p.reports()), ExpectedText(3, "END OF ROWS", transposed));
 }
 
-TEST(TableConversion, FailuresShowMessage589AndStop) {
-    enum class Left { Nothing, Header };
+// Every failure stops the run with message 589 naming the file at fault, and
+// leaves the target as it was: a table the next project reads (a cascade's
+// "AddVTrips.txt") is never replaced by labels without values, and no work
+// file is left beside it.
+TEST(TableConversion, FailuresShowMessage589StopAndLeaveTheTargetAsItWas) {
     struct Case {
         const char* what;
         std::function<void(Project&)> arrange;
         std::string source;  // in the temporary folder
         bool perWorker;
-        Left output;
         std::string fault;  // the file the message names
         int destination = kReportsDestination;
     } cases[] = {
-        {"no labels", [](Project& p) { std::filesystem::remove(p.reports() + "NodeLabl.txt"); }, "T.bin", false,
-         Left::Nothing, "NodeLabl.txt"},
-        {"empty labels", [](Project& p) { WriteFile(p.reports() + "NodeLabl.txt", ""); }, "T.bin", false,
-         Left::Nothing, "NodeLabl.txt"},
-        {"no zone factors", [](Project& p) { p.WriteTable(p.temp() + "TranTrip.tmp", 120); }, "TranTrip.tmp", false,
-         Left::Nothing, "splits.tmp"},
+        {"no labels", [](Project& p) { std::filesystem::remove(p.reports() + "NodeLabl.txt"); }, "T.bin", false, "NodeLabl.txt"},
+        {"empty labels", [](Project& p) { WriteFile(p.reports() + "NodeLabl.txt", ""); }, "T.bin", false, "NodeLabl.txt"},
+        {"no zone factors", [](Project& p) { p.WriteTable(p.temp() + "TranTrip.tmp", 120); }, "TranTrip.tmp", false, "splits.tmp"},
         {"too few zone factors",
          [](Project& p) {
              p.WriteTable(p.temp() + "TranTrip.tmp", 120);
              WriteFile(p.temp() + "splits.tmp", "    1.0000\r\n");
          },
-         "TranTrip.tmp", false, Left::Nothing, "splits.tmp"},
+         "TranTrip.tmp", false, "splits.tmp"},
         {"output folder missing", [](Project& p) { p.ctx.params.CascadeDirectory = p.folder.Path("gone/"); },
-         "T.bin", false, Left::Nothing, "gone/Out.txt", kCascadeDestination},
-        {"table missing", [](Project& p) { std::filesystem::remove(p.temp() + "T.bin"); }, "T.bin", false,
-         Left::Header, "T.bin"},
+         "T.bin", false, "gone/Out.txt", kCascadeDestination},
+        {"table missing", [](Project& p) { std::filesystem::remove(p.temp() + "T.bin"); }, "T.bin", false, "T.bin"},
         {"241 records for 120 zones",
          [](Project& p) { WriteFile(p.temp() + "T.bin", ReadFile(p.temp() + "T.bin") + std::string(240, '\0')); },
-         "T.bin", false, Left::Header, "T.bin"},
-        {"table of 60 zones", [](Project& p) { p.WriteTable(p.temp() + "T.bin", 60); }, "T.bin", false, Left::Header, "T.bin"},
+         "T.bin", false, "T.bin"},
+        {"table of 60 zones", [](Project& p) { p.WriteTable(p.temp() + "T.bin", 60); }, "T.bin", false, "T.bin"},
         {"size not whole records",
-         [](Project& p) { WriteFile(p.temp() + "T.bin", ReadFile(p.temp() + "T.bin") + "x"); }, "T.bin", false,
-         Left::Header, "T.bin"},
+         [](Project& p) { WriteFile(p.temp() + "T.bin", ReadFile(p.temp() + "T.bin") + "x"); }, "T.bin", false, "T.bin"},
         {"origin list of worker 1 missing",
-         [](Project& p) { WriteFile(p.temp() + "paththread0A.tmp", "1\r\n2\r\n"); }, "HighDisA.bin", true,
-         Left::Nothing, "paththread1A.tmp"},
+         [](Project& p) { WriteFile(p.temp() + "paththread0A.tmp", "1\r\n2\r\n"); }, "HighDisA.bin", true, "paththread1A.tmp"},
         {"origin outside the zones", [](Project& p) { WriteFile(p.temp() + "paththread0A.tmp", "121\r\n"); },
-         "HighDisA.bin", true, Left::Nothing, "paththread0A.tmp"},
+         "HighDisA.bin", true, "paththread0A.tmp"},
         {"origin listed twice",
          [](Project& p) {
              WriteFile(p.temp() + "paththread0A.tmp", "1\r\n");
              WriteFile(p.temp() + "paththread1A.tmp", "1\r\n");
          },
-         "HighDisA.bin", true, Left::Nothing, "paththread1A.tmp"},
+         "HighDisA.bin", true, "paththread1A.tmp"},
         {"piece missing",
          [](Project& p) {
              std::string all;
              for (int z = 1; z <= 120; ++z) all += std::to_string(z) + "\r\n";
              WriteFile(p.temp() + "paththread0A.tmp", all);
          },
-         "HighDisA.bin", true, Left::Header, "HighDis0A.bin"},
+         "HighDisA.bin", true, "HighDis0A.bin"},
         {"piece shorter than its rows",
          [](Project& p) {
              std::string all;
@@ -334,25 +325,31 @@ TEST(TableConversion, FailuresShowMessage589AndStop) {
              WriteFile(p.temp() + "paththread0A.tmp", all);
              WriteFile(p.temp() + "HighDis0A.bin", TableBytes(ZonesFromTo(1, 119), 120, Whole));
          },
-         "HighDisA.bin", true, Left::Header, "HighDis0A.bin"},
+         "HighDisA.bin", true, "HighDis0A.bin"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Project p;
-        p.WriteLabels(120);
-        p.WriteTable(p.temp() + "T.bin", 120);
-        c.arrange(p);
-        const std::string tableBefore = ReadFile(p.temp() + c.source);
-        const std::string output =
-            (c.destination == kCascadeDestination ? p.ctx.params.CascadeDirectory : p.ctx.params.Mask) + "Out.txt";
-        ConvertBinaryTable(p.ctx, p.temp() + c.source, "Out.txt", c.destination, c.perWorker, 0);
-        EXPECT_TRUE(p.Failed589(c.fault)) << (p.host.messageBoxes.empty() ? "" : p.host.messageBoxes[0].text);
-        if (c.output == Left::Nothing) {
-            EXPECT_FALSE(std::filesystem::exists(output));
-        } else {
-            EXPECT_EQ(ReadFile(output), HeaderOnly(120));
+        for (const bool targetExists : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (targetExists ? ", over an existing target" : ", no target"));
+            Project p;
+            p.WriteLabels(120);
+            p.WriteTable(p.temp() + "T.bin", 120);
+            c.arrange(p);
+            const std::string folder =
+                c.destination == kCascadeDestination ? p.ctx.params.CascadeDirectory : p.ctx.params.Mask;
+            const std::string previous = "Z1\r\nEND OF ROWS\r\nZ1\r\nEND OF COLUMNS\r\n 5\r\nEND OF TABLES\r\n";
+            if (targetExists && std::filesystem::is_directory(folder)) WriteFile(folder + "Out.txt", previous);
+            const std::vector<std::string> before = fixture::FileNames(folder);
+            const std::string tableBefore = ReadFile(p.temp() + c.source);
+            ConvertBinaryTable(p.ctx, p.temp() + c.source, "Out.txt", c.destination, c.perWorker, 0);
+            EXPECT_TRUE(p.Failed589(c.fault)) << (p.host.messageBoxes.empty() ? "" : p.host.messageBoxes[0].text);
+            if (targetExists && std::filesystem::is_directory(folder)) {
+                EXPECT_EQ(ReadFile(folder + "Out.txt"), previous);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(folder + "Out.txt"));
+            }
+            EXPECT_EQ(fixture::FileNames(folder), before);              // no work file left behind
+            EXPECT_EQ(ReadFile(p.temp() + c.source), tableBefore);  // the input is never changed
         }
-        EXPECT_EQ(ReadFile(p.temp() + c.source), tableBefore);  // the input is never changed
     }
 }
 
@@ -386,13 +383,19 @@ TEST(TableConversion, TheToolFormNeitherWaitsOnNorRaisesTheStopFlag) {
     Project p;
     p.WriteLabels(3);
     p.WriteTable(p.temp() + "Good.bin", 3);
+    // An earlier conversion's files: one is replaced, the other kept by the failure below.
+    WriteFile(p.reports() + "second.TXT", "an earlier table\r\n");
+    WriteFile(p.reports() + "First.txt", "the table before\r\n");
+    const std::vector<std::string> names = fixture::FileNames(p.reports());
     p.ctx.StopRun();
     EXPECT_TRUE(ConvertTableFile(p.ctx, p.temp() + "Good.bin", "Second.txt", kReportsDestination, false, 0));
-    EXPECT_EQ(p.Output(p.reports(), "Second.txt"), ExpectedText(3, "END OF ROWS", Whole));
+    EXPECT_EQ(p.Output(p.reports(), "second.TXT"), ExpectedText(3, "END OF ROWS", Whole));
     EXPECT_TRUE(p.ctx.Stopped());  // the user's Stop stays
 
     p.ctx.run.RunStopped = false;
     EXPECT_FALSE(ConvertTableFile(p.ctx, p.temp() + "Missing.bin", "First.txt", kReportsDestination, false, 0));
+    EXPECT_EQ(p.Output(p.reports(), "First.txt"), "the table before\r\n");
+    EXPECT_EQ(fixture::FileNames(p.reports()), names);  // the names the folder had, no work file
     EXPECT_FALSE(p.ctx.Stopped());
     ASSERT_EQ(p.host.messageBoxes.size(), 1u);
     EXPECT_EQ(p.host.messageBoxes[0].caption, "File Convert");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "assign/network/loaded_network_state.h"
 #include "model/context.h"
@@ -677,6 +678,87 @@ TEST(PeriodDelayTables, WithoutLabelsNoHeadingsAndSevenCellsASignalBlock) {
     t.ctx.files.Invalidate(t.p.reports());
     WriteDelayTables(t.ctx);
     EXPECT_TRUE(t.ctx.Stopped());
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// The files of intervals 1 and 3..5 of every kind the period merges read, with
+// the switches of every merge on.
+void LayOutEveryKind(Period& t, int begin, int end) {
+    ParameterStore& p = t.ctx.params;
+    p.ReportIntervalBegin = begin;
+    p.ReportIntervalEnd = end;
+    p.IntervalMinutes = 15;
+    for (char* flag : {&p.LinkVols, &p.VehTrips, &p.District, &p.TurnMove, &p.Output, &p.AverageTable}) *flag = 'Y';
+    p.EquilibriumIter = 2;
+    t.ctx.run.RemainingPasses = 0;
+    t.ctx.run.MovementsWritten = true;
+    t.ctx.model.DelayDetailsWritten = true;
+    t.ctx.model.network.NetworkDistrictCount = 8;
+    t.ctx.model.odRows.AveragedZoneCount = 3;
+    WriteLinkTables(t, "LinkVols");
+    t.Write("VehTrips1.txt", {"T", "", "c", "", Label("Zone 1") + " 0 0 0"});
+    t.Write("TurnMove1.txt", MoveFile({}));
+    for (int k : {1, 3, 4, 5}) {
+        ClassTotals distance{}, minutes{};
+        distance[0] = 100 * k, minutes[0] = 60 * k;
+        WriteMOEReport(t.ctx, distance, minutes, k, k, k);
+    }
+    for (int k = 3; k <= 5; ++k) {
+        const std::string n = std::to_string(k);
+        t.Write("VehTrips" + n + ".txt", {"", "", "", "", Label("") + " " + n + " 2 3.04"});
+        t.Write("District" + n + ".txt", DistrictReport(k));
+        t.Write("Movement" + n + ".txt", {"CONTROLLED INTERSECTION TURN MOVEMENTS", "", "Node: 5  Link: Main",
+                                          "Lefts/Us:          " + n + ".0  Throughs/Others:          2.0  Rights:"
+                                          "          3.0"});
+        t.Write("TurnMove" + n + ".txt", MoveFile({Move("Main", "1st", 10 * k)}));
+        t.Write("Signal" + n + ".txt", SignalFile(k, 0));
+        t.Write("Someway" + n + ".txt", {"SOMEWAY", "", "c", ""});
+        t.Write("Allway" + n + ".txt", {"ALLWAY", "", "c", ""});
+        WriteTable(t, "table" + n + ".bin", 3, k / 10.0);
+    }
+    WriteNetworks(t, "Output", "Vux 1.09");
+}
+
+// Every file of the reports folder by name.
+std::map<std::string, std::string> ReportsFiles(const Period& t) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : fixture::FileNames(t.p.reports())) files[name] = t.Read(name);
+    return files;
+}
+
+// A begin after the end is an empty range of valid intervals: each period file is
+// the file of interval ReportIntervalBegin, as a single report interval gives it
+// (the networks and movement reports renamed, "Table.bin" a copy of that
+// interval's table), and no merge stops the run.
+TEST(PeriodFiles, AnEmptyReportRangeGivesEachPeriodFileTheFileOfItsFirstInterval) {
+    for (const auto& [begin, end] : {std::pair{3, 2}, std::pair{4, 2}, std::pair{5, 3}}) {
+        SCOPED_TRACE("ReportIntervalBegin " + std::to_string(begin) + ", ReportIntervalEnd " + std::to_string(end));
+        Period empty, single;
+        LayOutEveryKind(empty, begin, end);
+        LayOutEveryKind(single, begin, begin);
+        const std::string table = empty.Read("table" + std::to_string(begin) + ".bin");
+        for (Period* t : {&empty, &single}) {
+            MergeIntervalOutputs(t->ctx);
+            WriteDelayTables(t->ctx);
+            ASSERT_FALSE(t->ctx.Stopped()) << t->p.LastError();
+        }
+        const std::map<std::string, std::string> files = ReportsFiles(empty);
+        std::map<std::string, std::string> expected = ReportsFiles(single);
+        // The turning movements of the interval take the period's name, as their merge
+        // does for an empty range; a single report interval sums them into a new file.
+        expected.erase("TurnMove" + std::to_string(begin) + ".txt");
+        EXPECT_EQ(files, expected);
+        for (const char* period : {"MOE.txt", "Table.bin", "LinkVols.txt", "VehTrips.txt", "District.txt",
+                                   "Movement.txt", "TurnMove.txt", "Output.DTA", "Signal.txt"}) {
+            EXPECT_TRUE(files.count(period)) << period;
+        }
+        EXPECT_EQ(empty.Read("Table.bin"), table);
+    }
 }
 
 }  // namespace

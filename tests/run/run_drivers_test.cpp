@@ -187,6 +187,7 @@ protected:
         st.RunModelPass = [this, &s](Context& c) {
             Record("RunModelPass");
             c.run.ClassVolumesAllocated = true;
+            c.run.TripsLoaded = true;  // the pass loads vehicles, as a real one does
             c.model.DelayDetailsWritten = s.delays;
             if (s.stopAtInterval == c.run.CurrentInterval) c.StopRun();
             const auto fail = [&c] { ShowFatalError(c, "Cannot find highway file!", "/projects/Town/Town.dta", 0); };

@@ -8,9 +8,11 @@
 // and trips-by-zone reports are the sums of its report intervals'; "Movement.txt"
 // shows the final averaged movements; the hour shares cover the period; no file
 // outside the reports and temporary folders changes but those a run keeps in the
-// project folder; and both thread counts write the same bytes.
+// project folder; the files a row adds stay as it gave them; and both thread
+// counts write the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -216,7 +218,8 @@ std::vector<Scenario> Rows() {
         With(Row("ExtraModesAddedPersonTrips", "", {kOnePass, "GetPersonTrips[1]\tY"}, kTownOutputs), &Scenario::files,
              {personTrips}),
         // Spread loading writes no select-link pair matrix: the sample's two
-        // conversions of it are taken off the list.
+        // conversions of it are taken off the list (the list would pass over them
+        // with a History line after the end line, which the matrix reads last).
         Row("ZoneSpread", "",
             {kOnePass, "ZoneSpread[1]\tY",
              "FileConversionStrings[1-5]\tHighDis-.txt\tSelectL.txt[NoZeros,1,0.0000]\t\t\tAddDistance.txt"},
@@ -272,6 +275,20 @@ std::vector<Scenario> Rows() {
         // Saved under a name of its own: read and left as it was.
         With(Row("LoadedNetworkAsInput", "", {kOnePass, "HighwayName[1]\tScenario2.dta"}, kTownOutputs),
              &Scenario::files, {{"Scenario2.dta", town}}),
+
+        // ---- A failed export and an empty report range ----
+        // The Town has no fifth mode: its trip table is never written, and the
+        // next project's own "AddVTrips.txt" stays as it was.
+        With(Stop("CascadeExportFails", "", {kOnePass, "CascadeDirectory[1]\tNext/", "CascadeTable[1]\t5"},
+                  "Cannot cascade table!", "FifthMdTrp.bin"),
+             &Scenario::files,
+             {{"Next/AddVTrips.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")}}),
+        // Report intervals 3..2: each period file is the file of interval 3.
+        Row("IntervalsEmptyReportRange", "intervals",
+            {kTwoPasses, "NumberOfIntervals[1]\t3", "IntervalMinutes[1]\t20", "ReportIntervalBegin[1]\t3",
+             "ReportIntervalEnd[1]\t2"},
+            {"History.txt", "Output.dta", "MOE.txt", "Movement.txt", "Signal.txt", "VehTrips.txt", "WalkTrip.txt",
+             "Shared rideTrip.txt", "Table.bin", "Table3.bin", "MOE3.txt", "Output1.dta", "Output2.dta"}),
     };
     for (char c : {'N', 'Y', '7'}) rows.push_back(Letter("Signalized94", c));
     for (char c : {'N', 'Y', '7', '0'}) rows.push_back(Letter("Someway94", c));
@@ -446,8 +463,15 @@ void ExpectMovementsShown(ScenarioRun& run, const std::string& stem, const std::
 
 class ScenarioMatrix : public testing::TestWithParam<Scenario> {};
 
+// The files a row adds are inputs: whatever the run does, and however it ends,
+// they stay as the row gave them.
+void ExpectRowFilesKept(const Scenario& row, const ScenarioRun& run) {
+    for (const auto& [name, text] : row.files) EXPECT_EQ(fixture::ReadFile(run.folder + name), text) << name;
+}
+
 // Everything a row checks of one run.
 void CheckRun(const Scenario& row, ScenarioRun& run) {
+    ExpectRowFilesKept(row, run);
     // How the run ends.
     const std::vector<std::string> stops = run.StopMessages();
     if (row.end == "Done") {
@@ -506,8 +530,10 @@ void CheckRun(const Scenario& row, ScenarioRun& run) {
     }
 
     const bool intervals = p.DoDynamics == 'Y';
+    // An empty report range (a begin after the end) reports its first interval.
     std::vector<int> reported;
-    for (int k = p.ReportIntervalBegin; intervals && k <= p.ReportIntervalEnd; ++k) reported.push_back(k);
+    const int lastReported = std::max(p.ReportIntervalBegin, p.ReportIntervalEnd);
+    for (int k = p.ReportIntervalBegin; intervals && k <= lastReported; ++k) reported.push_back(k);
 
     // The period table of an interval run is the sum of its report intervals' tables.
     const std::string period = run.OutputPath("Table.bin");

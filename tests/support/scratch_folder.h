@@ -16,6 +16,8 @@ void WriteFile(const std::string& path, const std::string& text);
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+// The names of the entries of `folder`, hidden ones included, in order (none when it is missing).
+std::vector<std::string> FileNames(const std::string& folder);
 // The lines joined with CR LF, each line ended.
 std::string CrLfLines(const std::vector<std::string>& lines);
 // The sample project of the source tree, ending with '/'.

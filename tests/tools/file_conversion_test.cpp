@@ -237,6 +237,38 @@ TEST(AutomaticConversions, AListEndsAtAPeriodEntryOfAnIntervalRunOrAtAStop) {
     }
 }
 
+// A zone-spreading run writes no select-link pair matrix: its conversions (the
+// sample's list has two) are passed over with one History line saying why, and
+// no failure line or box; the other entries convert as in any run.
+TEST(AutomaticConversions, AZoneSpreadingRunPassesOverThePairMatrixEntries) {
+    const std::vector<std::string> list = {"HighDis-.txt", "SelectL.txt[NoZeros,1,0.0000]",
+                                           "SelMatrixL.txt[Zeros,2,0.0000]", "AddSelMatrix.txt[Zeros,2,0.0000]",
+                                           "AddDistance.txt"};
+    for (const char spread : {'N', 'Y'}) {
+        SCOPED_TRACE(std::string("ZoneSpread ") + spread);
+        fixture::ScratchProject p;
+        p.ctx.params.DoDynamics = 'N';
+        p.ctx.params.ZoneSpread = spread;
+        Recorder r;
+        SetList(p.ctx, list);
+        RunAutoConversions(p.ctx, r.Converters(p));
+        std::vector<std::string> expected = {"table reports/HighDis-.bin > HighDis.txt skim k0",
+                                             "select reports/Select.txt nozeros d1 min0.00 k0"};
+        if (spread == 'N') {
+            expected.push_back("select reports/SelMatrix.txt d2 min0.00 k0");
+            expected.push_back("select reports/SelMatrix.txt add d2 min0.00 k0");
+        }
+        expected.push_back("distance -");
+        EXPECT_EQ(r.calls, expected);
+        const std::vector<std::string> lines =
+            spread == 'Y' ? std::vector<std::string>{"Automatic conversions passed over SelMatrixL.txt[Zeros,2,0.0000], "
+                                                     "AddSelMatrix.txt[Zeros,2,0.0000]: a zone-spreading run writes "
+                                                     "no select-link matrix."}
+                          : std::vector<std::string>{};
+        EXPECT_EQ(p.host.historyLines, lines);
+    }
+}
+
 // The program's converters name a missing interval record file or distance table.
 TEST(AutomaticConversions, AMissingSourceIsNamedInTheConvertersBox) {
     fixture::ScratchProject p;

@@ -2,12 +2,11 @@
 // workers, transit zone factors, and the rows streamed out in zone order.
 #include "model/tables/table_conversion.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "model/messages/step_guard.h"
 #include "model/project_paths.h"
 #include "model/tables/od_rows.h"
+#include "platform/file_replacement.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -95,10 +95,15 @@ private:
         if (!Put("END OF TABLES\r\n")) return Fail();
         const bool closed = std::fclose(out_) == 0;
         out_ = nullptr;
-        if (!closed) Fail();
+        // Only a whole table takes the target's name.
+        if (!closed || !output_->Commit()) {
+            Refuse("Cannot write", outPath_);
+            Fail();
+        }
     }
 
-    // The message names the file at fault and what is wrong with it.
+    // The message names the file at fault and what is wrong with it. The target
+    // keeps what it held: the text written so far goes with the work file.
     void Fail() {
         failed_ = true;
         if (forTool_) {
@@ -110,6 +115,7 @@ private:
         }
         if (out_ != nullptr) std::fclose(out_);
         out_ = nullptr;
+        if (output_) output_->Abandon();
     }
 
     // The character in front of the 4-character extension when it is a capital letter, else '-'.
@@ -189,7 +195,8 @@ private:
         std::string folder;
         if (!DestinationFolder(ctx_, destination, folder)) return Refuse("No destination folder for", target);
         outPath_ = ctx_.files.Resolve(folder, target);
-        out_ = std::fopen(outPath_.c_str(), "wb");
+        output_.emplace(ctx_.files, outPath_);
+        out_ = std::fopen(output_->WorkPath().c_str(), "wb");
         ctx_.files.Invalidate(folder);
         if (out_ == nullptr) return Refuse("Cannot write", outPath_);
         outBuffer_.resize(1 << 20);
@@ -213,7 +220,6 @@ private:
         header += "\r\n";
         for (const std::string& label : labels_) header += label + "\r\n";
         header += "END OF COLUMNS\r\n";
-        headerLength_ = static_cast<long>(header.size());
         return Put(header) && (std::fflush(out_) == 0 || Refuse("Cannot write", outPath_));
     }
 
@@ -257,15 +263,12 @@ private:
         }
     }
 
-    // A stop in the middle leaves the output as it was before the values.
+    // A stop in the middle leaves the target as it was.
     void AbandonValues() {
         failed_ = true;
-        std::fflush(out_);
-        if (::ftruncate(::fileno(out_), headerLength_) != 0) {
-            // The output stays incomplete; the run is stopped anyway.
-        }
         std::fclose(out_);
         out_ = nullptr;
+        output_->Abandon();
     }
 
     bool WriteValues() {
@@ -343,9 +346,9 @@ private:
     std::vector<int> pieceRows_;
     std::vector<ODRowFile> pieces_;
     ODRowFile table_;
+    std::optional<FileReplacement> output_;  // the work file of the target, until the whole table is written
     std::vector<char> outBuffer_;  // declared before out_: outlives the stream
     std::FILE* out_ = nullptr;
-    long headerLength_ = 0;
     std::string line_;
     std::string outPath_;
     std::string detail_;  // what the failure message names

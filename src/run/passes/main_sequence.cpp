@@ -331,6 +331,11 @@ void PassSequence::SumClassVolumes() {
         add(pass_.SelectLinkVolumesAB, c);
         add(pass_.SelectLinkVolumesBA, c);
     }
+    // Class 1 now holds every class's vehicles: the end of the run tells a run that loaded none.
+    for (const ClassVolumeBlocks* table : {&pass_.ClassVolumesAB, &pass_.ClassVolumesBA}) {
+        const double* total = (*table)[1][in];
+        for (int k = 1; total != nullptr && k <= links && !run_.TripsLoaded; ++k) run_.TripsLoaded = total[k] > 0;
+    }
 }
 
 void PassSequence::LoadedNetworks() {

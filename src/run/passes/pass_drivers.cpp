@@ -1,6 +1,9 @@
 // The two pass drivers: what runs on which pass and interval, in which order,
 // the convergence test, the History time stamps and the end of a run.
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/context.h"
 #include "model/messages/history.h"
@@ -84,8 +87,32 @@ void AskPostIteration(Context& ctx) {
     if (!answer && !stopped) AddHistoryLine(ctx, "PostIteration termination.");
 }
 
+// A run that loaded no vehicle on any link names the trip sources its switches
+// turned on, each of which gave none (or says that none was turned on).
+std::string NoTripsLine(const ParameterStore& p) {
+    std::vector<std::string> sources;
+    bool purposes = false;
+    for (std::size_t i = 1; i <= 8; ++i) purposes = purposes || p.DoPurpose[i] == 'Y';
+    if (purposes) sources.emplace_back("the model's trips (DoPurpose)");
+    const std::pair<char, const char*> tables[] = {
+        {p.GetVehicleTrips, "AddVTrips (GetVehicleTrips)"}, {p.GetPersonTrips, "AddPTrips (GetPersonTrips)"},
+        {p.AddODKFactors, "AddKTrips (AddODKFactors)"},     {p.AddDTrips, "AddDTrips (AddDTrips)"},
+        {p.AddFTrips, "AddFTrips (AddFTrips)"},             {p.AddMTrips, "AddMTrips (AddMTrips)"},
+    };
+    for (const auto& [flag, source] : tables) {
+        if (flag == 'Y') sources.emplace_back(source);
+    }
+    std::string line = "No trips were loaded: ";
+    if (sources.empty()) return line + "no trip source is turned on (DoPurpose, GetVehicleTrips, GetPersonTrips).";
+    for (std::size_t i = 0; i < sources.size(); ++i) line += (i == 0 ? "" : "; ") + sources[i] + " gave none";
+    return line + ".";
+}
+
 // The run's first fatal error, if any, says why it stopped, right before its end line.
 void WriteEndLine(Context& ctx, int doneBlanks) {
+    if (!ctx.Stopped() && ctx.params.LoadTraffic == 'Y' && !ctx.run.TripsLoaded) {
+        AddHistoryLine(ctx, NoTripsLine(ctx.params));
+    }
     if (ctx.Stopped()) ctx.run.RunCommandTerminated = true;
     // A run that converged before its last pass is done all the same: the bar goes full.
     if (!ctx.Stopped()) CompleteProgress(ctx);
@@ -105,6 +132,7 @@ void RunIntervals(Context& ctx) {
     run.IntervalCount = std::clamp(p.NumberOfIntervals, 1, 255);
     Call(ctx, steps.CreateQueueLengthList);
     ResetClassFlags(ctx);
+    run.TripsLoaded = false;
     run.AddATripsExists.fill(false);
 
     for (int pass = 1;; ++pass) {
@@ -183,6 +211,7 @@ void RunSinglePeriod(Context& ctx) {
 
     WriteStartLines(ctx);
     ResetClassFlags(ctx);
+    run.TripsLoaded = false;
     run.AddATripsExists[1] = false;
 
     // The value the next pass tests: the RMS change of this pass's averaging.

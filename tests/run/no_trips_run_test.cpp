@@ -1,0 +1,77 @@
+// A run that loads no trip says so before its end line, naming the trip sources
+// its switches turned on, each of which gave none; a run that loads trips does
+// not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/scenario_run.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using fixture::Scenario;
+using fixture::ScenarioRun;
+
+// Every trip source of the Town off.
+const std::vector<std::string> kNoSources = {
+    "EquilibriumIter[1]\t0",  "DoPurpose[1-8]\tN\tN\tN\tN\tN\tN\tN\tN", "GetVehicleTrips[1]\tN",
+    "GetPersonTrips[1]\tN",   "AddMTrips[1]\tN",  "AddFTrips[1]\tN",  "AddDTrips[1]\tN",  "AddODKFactors[1]\tN"};
+
+// The sample's vehicle trip tables with every trip 0.
+std::string NoVehicleTrips() {
+    const std::string text = fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt");
+    static const std::regex kValueLine("^[0-9 .]+$");
+    std::string out;
+    for (const std::string& line : fixture::LinesOf(text)) {
+        out += std::regex_match(line, kValueLine) ? std::regex_replace(line, std::regex("[0-9.]+"), "0") : line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+TEST(NoTripsRun, TheHistorySaysWhichSourcesGaveNoTrips) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> params;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string line;  // "" : no such line
+    } cases[] = {
+        {"the Town", {"EquilibriumIter[1]\t0"}, {}, ""},
+        {"no source turned on", kNoSources, {},
+         "No trips were loaded: no trip source is turned on (DoPurpose, GetVehicleTrips, GetPersonTrips)."},
+        {"vehicle tables of zeros", kNoSources, {{"AddVTrips.txt", NoVehicleTrips()}},
+         "No trips were loaded: AddVTrips (GetVehicleTrips) gave none."},
+    };
+    cases[2].params.push_back("GetVehicleTrips[1]\tY");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scenario row;
+        row.name = "NoTrips";
+        row.params = c.params;
+        row.files = c.files;
+        ScenarioRun run(row, 2);
+        run.Run();
+        const std::vector<std::string>& h = run.host.historyLines;
+        const auto startsWith = [](const char* head) {
+            return [head](const std::string& l) { return l.rfind(head, 0) == 0; };
+        };
+        const auto done = std::find_if(h.begin(), h.end(), startsWith("Done"));
+        ASSERT_NE(done, h.end()) << "the run did not end \"Done\"";
+        const auto said = std::find_if(h.begin(), h.end(), startsWith("No trips"));
+        if (c.line.empty()) {
+            EXPECT_EQ(said, h.end()) << *said;
+        } else {
+            ASSERT_NE(said, h.end());
+            EXPECT_EQ(*said, c.line);
+            EXPECT_EQ(said + 1, done) << "not the line before the end line";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kez
