@@ -317,7 +317,9 @@ TEST_P(AddFileErrors, StopTheRunWithTheFilesMessage) {
     const fixture::FileLocation shown = fixture::SplitFileLocation(g.p.LastError());
     EXPECT_EQ(shown.box, fixture::SplitFileLocation(c.box).box) << g.p.LastError();
     // A row that names the place itself is shown as it stands.
-    if (!fixture::SplitFileLocation(c.box).file.empty()) EXPECT_EQ(g.p.LastError(), c.box);
+    if (!fixture::SplitFileLocation(c.box).file.empty()) {
+        EXPECT_EQ(g.p.LastError(), c.box);
+    }
     EXPECT_EQ(g.p.host.messageBoxes.size(), 1u);
 }
 

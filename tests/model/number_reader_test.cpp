@@ -87,7 +87,9 @@ TEST(ReadNumber, FieldsWithoutANumberAreMarked) {
             ReadNumber(f, value, code, noNumber);
             EXPECT_EQ(code, 0);
             EXPECT_EQ(noNumber, c.marked[i]);
-            if (noNumber) EXPECT_EQ(value, 0);
+            if (noNumber) {
+                EXPECT_EQ(value, 0);
+            }
         }
     }
 }
