@@ -152,7 +152,7 @@ TEST_P(FatalFileNames, TheDetailNamesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CorruptedProjects, FatalFileNames, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Case>& c) { return c.param.name; });
 
 }  // namespace
 }  // namespace kez
