@@ -1,6 +1,12 @@
 # Kez II — top-level commands. The code itself is built by CMake.
-#   make demo   install what is missing, build kez alone, run copies of the sample projects
-#   make test   install what is missing, build everything, run the whole test suite
+#   make demo   install what is missing (compiler, CMake, Ninja), build kez alone,
+#               run copies of the sample projects
+#   make test   install what is missing (also GoogleTest, Qt 6, ALGLIB), build
+#               everything, run the whole test suite; WARNINGS_AS_ERRORS=ON fails
+#               the build on any compiler warning (.ci/run sets it)
+#   make install PREFIX=DIR  build the programs of the build folder's configuration
+#               (kez; kez-gui after make test) and install them, stripped, with the
+#               documents and the sample project (default PREFIX /usr/local)
 #   make fuzz   install clang and its sanitizer runtime when missing, build the fuzz
 #               targets and run each FUZZ_SECONDS
 #   make bench  install Google Benchmark when missing, build and run the benchmarks
@@ -10,17 +16,31 @@
 BUILD_DIR   ?= build
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 600
+PREFIX      ?= /usr/local
+WARNINGS_AS_ERRORS ?= OFF
 SAMPLE      ?= examples/sample
 INTERVALS   ?= examples/intervals
-# What every build needs (the build configures the tests and the desktop window too).
-DEB_PACKAGES = cmake g++ make ninja-build libgtest-dev libgmock-dev \
-               qt6-base-dev libalglib-dev locales
+# What kez alone needs (make demo, make install on a fresh build folder).
+DEMO_PACKAGES = cmake g++ make ninja-build
+# What the tests and the desktop window need besides: GoogleTest, Qt 6, ALGLIB
+# (the reference solver of one test, nothing else uses it) and the locale tools
+# of a test.
+TEST_PACKAGES = libgtest-dev libgmock-dev qt6-base-dev libalglib-dev locales
 # Only for the targets of their name.
 FUZZ_PACKAGES = clang libclang-rt-dev
 BENCH_PACKAGES = libbenchmark-dev
 SCREENSHOT_PACKAGES = xvfb xauth
 
-.PHONY: setup configure build test demo fuzz bench screenshot clean
+# Every configuration of the build folder says which parts it holds, so that one
+# folder serves make demo and make test in either order.
+# CMAKE_ARGS: further options for CMake (a compiler launcher, say).
+CMAKE_ARGS ?=
+CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DKEZ_WARNINGS_AS_ERRORS=$(WARNINGS_AS_ERRORS) $(CMAKE_ARGS)
+ALL_PARTS  = -DKEZ_BUILD_TESTS=ON -DKEZ_BUILD_GUI=ON -DKEZ_BUILD_BENCH=ON
+KEZ_ALONE  = -DKEZ_BUILD_TESTS=OFF -DKEZ_BUILD_GUI=OFF -DKEZ_BUILD_BENCH=OFF
+
+.PHONY: setup setup-demo configure configure-demo build test demo install fuzz bench screenshot clean
 
 # Install the Debian packages of $(1) that are missing.
 define install_missing
@@ -52,10 +72,17 @@ define demo_variant
 endef
 
 setup:
-	$(call install_missing,$(DEB_PACKAGES))
+	$(call install_missing,$(DEMO_PACKAGES) $(TEST_PACKAGES))
+
+setup-demo:
+	$(call install_missing,$(DEMO_PACKAGES))
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@$(CONFIGURE) $(ALL_PARTS) > /dev/null
+
+# kez alone: no test, window or benchmark, none of their packages looked for.
+configure-demo: setup-demo
+	@$(CONFIGURE) $(KEZ_ALONE) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -64,7 +91,7 @@ test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # Only what the demo runs: kez.
-demo: configure
+demo: configure-demo
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target kez
 	@rm -rf $(BUILD_DIR)/demo && mkdir -p $(BUILD_DIR)/demo && cp -r $(SAMPLE) $(BUILD_DIR)/demo/
 	@cd $(BUILD_DIR)/demo/$(notdir $(SAMPLE)) && ../../kez . auto; status=$$?; \
@@ -81,10 +108,17 @@ demo: configure
 	  echo "History: $(BUILD_DIR)/demo/$(notdir $(INTERVALS))/$(REPORTS)History.txt"; exit $$status
 	$(call demo_variant,examples/refine)
 
+# The programs of the build folder as configured (a fresh folder is configured as
+# make demo does), stripped: -gsplit-dwarf leaves their debug information in the
+# build folder, which an install does not take along.
+install: $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,configure-demo)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
+
 # Configured again once Google Benchmark is there: without it the build has no benchmarks.
 bench: setup
 	$(call install_missing,$(BENCH_PACKAGES))
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@$(CONFIGURE) $(ALL_PARTS) > /dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 

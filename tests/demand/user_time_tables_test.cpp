@@ -115,7 +115,9 @@ TEST(UserTimeTables, EachKindHasItsMessages) {
             // A table error's detail begins with the file and line of the fault.
             const fixture::FileLocation shown = fixture::SplitFileLocation(f.p.LastError());
             EXPECT_EQ(shown.box.substr(0, box.size()), box) << f.p.LastError();
-            if (!c.lines.empty()) EXPECT_FALSE(shown.line.empty()) << f.p.LastError();
+            if (!c.lines.empty()) {
+                EXPECT_FALSE(shown.line.empty()) << f.p.LastError();
+            }
             EXPECT_EQ(f.Times(kind)(1, 2), 500);
         }
     }

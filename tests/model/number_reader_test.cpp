@@ -98,7 +98,9 @@ TEST(ReadNumber, FieldsWithoutANumberOrWithCharactersPassedOverAreMarked) {
             EXPECT_EQ(code, 0);
             EXPECT_EQ(marks.noNumber, c.marks[i].noNumber);
             EXPECT_EQ(marks.passedOver, c.marks[i].passedOver);
-            if (marks.noNumber) EXPECT_EQ(value, 0);
+            if (marks.noNumber) {
+                EXPECT_EQ(value, 0);
+            }
         }
     }
 }

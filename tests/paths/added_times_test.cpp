@@ -105,7 +105,9 @@ TEST(AddedTimes, FormatErrorsStopWithTheirMessages) {
             // A table error's detail begins with the file and line of the fault.
             const fixture::FileLocation shown = fixture::SplitFileLocation(m.LastError());
             EXPECT_EQ(shown.box, c.box) << m.LastError();
-            if (!c.lines.empty()) EXPECT_FALSE(shown.line.empty()) << m.LastError();
+            if (!c.lines.empty()) {
+                EXPECT_FALSE(shown.line.empty()) << m.LastError();
+            }
         }
     }
 }

@@ -225,7 +225,9 @@ TEST(CountFiles, ValuesOutsideWhatTheTableMeansAreRefused) {
         }
         EXPECT_TRUE(p.ctx.Stopped());
         EXPECT_EQ(p.LastError(), "Unable to read numbers in AddCount.txt!\n\r" + c.detail);
-        if (!c.counts) EXPECT_FALSE(p.Exists(p.temp(), "GrdSplits1.tmp"));
+        if (!c.counts) {
+            EXPECT_FALSE(p.Exists(p.temp(), "GrdSplits1.tmp"));
+        }
     }
 }
 

@@ -307,7 +307,9 @@ TEST(TransitNetworkLimits, OnePastEachSizeLimitStopsTheStepCleanly) {
         const fixture::FileLocation shown = fixture::SplitFileLocation(t.p.LastError());
         EXPECT_EQ(shown.box, ComposeFatalText(MessageText(c.message), MessageText(c.detail), c.number)) << c.name;
         // (The added route is refused while "AddRoute.txt" is applied, the rebuild's limits after the read.)
-        if (!c.inRebuild && c.number != 1) EXPECT_EQ(shown.file, t.p.project() + "Transit.dta") << c.name;
+        if (!c.inRebuild && c.number != 1) {
+            EXPECT_EQ(shown.file, t.p.project() + "Transit.dta") << c.name;
+        }
         const auto& status = t.p.host.statusTexts;
         EXPECT_EQ(std::find(status.begin(), status.end(), MessageText(342)) != status.end(), c.inRebuild) << c.name;
         const TransitTables& tables = t.ctx.model.transit;

@@ -72,7 +72,6 @@ void ReadZoneKinds(Context& ctx) {
 }
 
 void ReadZonalValues(Context& ctx, ZoneInputs& inputs) {
-    const DemandState& d = *ctx.demand;
     const auto& widths = ctx.model.network.ZoneAttributeWidths;
     inputs.Values.assign(static_cast<std::size_t>(ctx.model.InternalZoneCount) + 1, ZoneValues{});
     WorkFileReader file(ctx, TempFolder(ctx), "Zonal.tmp");
