@@ -893,6 +893,7 @@ void ReadNetworkFile(Context& ctx) { ReadNetworkFile(ctx, ctx.model.network.Netw
 void ReadNetworkFile(Context& ctx, const std::string& path) {
     TextReader& file = ctx.model.network.NetworkFile;
     const std::string resolved = ctx.files.Resolve(path);
+    ctx.model.network.NetworkFileTurn = ctx.run.LibraryHookTurns;
     if (!file.Open(resolved)) {
         file.Close();
         ShowFatalError(ctx, kProblemReading, resolved, 0);

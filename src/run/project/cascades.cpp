@@ -103,7 +103,7 @@ void RunWithCascades(Context& ctx) {
     int cascadeIndex = 0;
     const int cascadeLimit = p.MaximumCascades;  // the cascade folders' parameters do not change it
 
-    ApplyHookAnswer(ctx, ctx.hooks->PreRun());
+    ApplyHookAnswer(ctx, AskHook(ctx, ctx.hooks->PreRun));
     if (!ctx.Stopped()) RunProject(ctx);
     // Also after a stopped run: a True answer clears the stop.
     CallPostRun(ctx, 0);
