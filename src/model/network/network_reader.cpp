@@ -761,7 +761,8 @@ bool NetworkReader::ReadPolygonSection() {
 }
 
 void NetworkReader::FinishRead() {
-    file_.Close();
+    // The pass's network stays in memory for the pass's copies of it (PassNetworkText).
+    if (&file_ != &ctx_.model.network.NetworkFile) file_.Close();
     std::vector<VertexPoint>().swap(shapePositions_);
     std::vector<std::size_t>().swap(shapeStart_);
     if (net_.LinksRead == 0) {
