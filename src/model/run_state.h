@@ -38,6 +38,10 @@ struct RunState {
     // every fatal error and StopRun. Every step tests it before it starts and
     // between work items.
     std::atomic<bool> RunStopped{false};
+    // Turns a user hook library has had so far: a file a step wrote or read before
+    // the last of them may have been rewritten by the hook, so text of it held in
+    // memory from before then is not used.
+    std::uint64_t LibraryHookTurns = 0;
 
     int RemainingPasses = -1;
     bool DynamicRun = false;

@@ -128,7 +128,31 @@ void FileSystem::Invalidate(const std::string& folderOrFile) {
     std::string folder, name;
     SplitPath(NormalisePath(folderOrFile), folder, name);
     std::lock_guard<std::mutex> lock(mutex_);
-    cache_.erase(folder);
+    auto it = cache_.find(folder);
+    if (it == cache_.end()) return;
+    std::error_code ec;
+    const auto stamp = fs::last_write_time(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    if (name.empty() || ec) {
+        cache_.erase(it);
+        return;
+    }
+    // One named file: the listing takes it in (or lets it go) and the folder's
+    // present time stamp, instead of listing the whole folder again. A listing so
+    // kept is younger than the stamp, so a name it misses (a file another writer
+    // made meanwhile) still has the folder listed again before "no such file".
+    Listing& listing = it->second;
+    const std::string lower = LowerAscii(name);
+    auto known = listing.byLowerName.find(lower);
+    if (fs::exists(fs::symlink_status(folder + name, ec))) {
+        if (known == listing.byLowerName.end()) {
+            listing.byLowerName.emplace(lower, name);
+        } else if (name < known->second) {
+            known->second = name;
+        }
+    } else if (known != listing.byLowerName.end() && known->second == name) {
+        listing.byLowerName.erase(known);
+    }
+    listing.stamp = stamp;
 }
 
 bool FileSystem::Remove(const std::string& path) {

@@ -2,10 +2,12 @@
 
 #include "platform/line_scan.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -14,18 +16,29 @@ namespace kez {
 bool TextReader::Open(const std::string& path) {
     Close();
     name_ = path;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // The file goes straight into its buffer: one read for a regular file of the
+    // size its status gives, more only when it grows or shrinks meanwhile.
     std::string data;
     struct stat info {};
-    if (fstat(fileno(in), &info) == 0 && info.st_size > 0) data.reserve(static_cast<std::size_t>(info.st_size));
-    char chunk[1 << 16];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) data.append(chunk, n);
-    // A read that fails (a folder of the file's name, a device error) is no file
-    // to read, never an empty or shortened one.
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
+    const bool sized = ::fstat(fd, &info) == 0 && info.st_size > 0;
+    data.resize(sized ? static_cast<std::size_t>(info.st_size) + 1 : std::size_t{1} << 16);
+    std::size_t used = 0;
+    bool failed = false;
+    for (;;) {
+        if (used == data.size()) data.resize(data.size() * 2);
+        const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        // A read that fails (a folder of the file's name, a device error) is no file
+        // to read, never an empty or shortened one.
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     if (failed) return false;
+    data.resize(used);
     DropByteOrderMark(data);
     data_ = std::move(data);
     open_ = true;

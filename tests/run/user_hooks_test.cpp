@@ -119,6 +119,23 @@ TEST_F(HookFolderTest, IncompleteLibraryInProgramFolderIsRefused) {
     EXPECT_NE(error.find("PreRun"), std::string::npos);
 }
 
+// A library's entry may rewrite any file: each of its answers counts a turn, after
+// which the pass reads from disk what it holds in memory. Without a library nothing counts.
+TEST(UserHooks, OnlyALibraryEntryCountsATurn) {
+    for (const bool library : {false, true}) {
+        SCOPED_TRACE(library ? "library" : "no library");
+        RecordingHost host;
+        Context ctx(host);
+        std::string error;
+        if (library) {
+            ASSERT_TRUE(ctx.hooks->Bind(KEZ_HOOK_LIBRARY, error)) << error;
+        }
+        EXPECT_TRUE(AskHook(ctx, ctx.hooks->PostPaths));
+        EXPECT_TRUE(AskHook(ctx, ctx.hooks->PostIteration));
+        EXPECT_EQ(ctx.run.LibraryHookTurns, library ? 2u : 0u);
+    }
+}
+
 TEST(UserHooks, AnswerSetsTheStopFlag) {
     RecordingHost host;
     Context ctx(host);

@@ -8,9 +8,12 @@
 
 #include "assign/averaging/averaging.h"
 #include "assign/averaging/hour_factors.h"
+#include "assign/network/loaded_network_state.h"
 #include "assign/network/loaded_network_writer.h"
+#include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/network/network_copy.h"
 #include "model/network/network_format.h"
 #include "model/network/network_text.h"
 #include "model/network/network_written.h"
@@ -35,6 +38,17 @@ int ZoneValueAttribute(const NetworkState& net, int type) {
 double ValueOf(std::string_view line) {
     double x = 0;
     return ConvertValueLine(line, x) ? x : 0.0;
+}
+
+// The loaded network of this pass as its writer left it, when `path` is that file
+// and no hook library had its turn since; "" otherwise. The writer's copy is
+// released either way.
+std::string TakeHeldOutput(Context& ctx, const std::string& path) {
+    HeldNetworkText& held = ctx.loadedNetwork->heldOutput;
+    std::string text;
+    if (held.path == path && held.turn == ctx.run.LibraryHookTurns) text = std::move(held.text);
+    held = HeldNetworkText{};
+    return text;
 }
 
 }  // namespace
@@ -80,9 +94,14 @@ void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which) {
     ShowStatusText(ctx, LoadMessage(ctx, kLoading) + name);
     TextReader file;
     const std::string path = ctx.files.Resolve(name);
-    if (!file.Open(path)) {
-        ShowFatalError(ctx, LoadMessage(ctx, kCannotFind) + name, "", 0);
-        return;
+    const std::string written = net == 1 ? TakeHeldOutput(ctx, path) : std::string();
+    std::string_view text = written;
+    if (text.empty() && !PassNetworkText(ctx, path, text)) {
+        if (!file.Open(path)) {
+            ShowFatalError(ctx, LoadMessage(ctx, kCannotFind) + name, "", 0);
+            return;
+        }
+        text = file.Data();
     }
     NetworkState& state = ctx.model.network;
     const double bm = ctx.params.BaseMultiplier;
@@ -119,7 +138,7 @@ void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which) {
             }
         }
     };
-    NetworkCursor f(file.Data(), file.Position());
+    NetworkCursor f(text, 0);
     f.ReadLn();  // the version line
     bool ok = SkipToEndOfApplication(f) && readNodes(f);
     int l = 0;

@@ -253,7 +253,21 @@ void LoadedNetworkWriter::Run() {
     // 12-13. The networks, and the header.
     const std::string target = LoadedNetworkFileName(ctx_, interval_, freeFlow_, perturbation_);
     const std::string& source = averaging_ != nullptr ? averaging_->files[0] : ctx_.model.network.NetworkFileName;
-    if (!copy_.Open(ctx_.files.Resolve(source), ctx_.files.Resolve(target))) {
+    const std::string sourcePath = ctx_.files.Resolve(source);
+    std::string_view held;
+    const bool opened = PassNetworkText(ctx_, sourcePath, held)
+                            ? copy_.OpenShared(held, sourcePath, ctx_.files.Resolve(target))
+                            : copy_.Open(sourcePath, ctx_.files.Resolve(target));
+    // The averaging of a later pass reads the network this call writes: it gets the
+    // text in memory as well.
+    HeldNetworkText& output = state.heldOutput;
+    output = HeldNetworkText{};
+    const bool keep = opened && !held.empty() && Ordinary() && averaging_ == nullptr && !FirstPass(ctx_);
+    if (keep) {
+        output.text.reserve(held.size() + held.size() / 8);
+        copy_.KeepTarget(&output.text);
+    }
+    if (!opened) {
         Finish();
         return;
     }
@@ -275,6 +289,13 @@ void LoadedNetworkWriter::Run() {
     // 17. Close; the ordinary call reports. A copy that a stop cut short is not left behind.
     if (ctx_.Stopped()) copy_.Abandon();
     const bool copied = copy_.Close() && !ctx_.Stopped();
+    copy_.KeepTarget(nullptr);
+    if (keep && copied) {
+        output.path = copy_.TargetPath();
+        output.turn = ctx_.run.LibraryHookTurns;
+    } else {
+        output = HeldNetworkText{};
+    }
     const bool counted = groundVolumes_.Close() && bidirectVolumes_.Close();
     if (copied && !counted) ShowFatalError(ctx_, "Cannot write file!", groundVolumes_.Path(), 0);
     if (copied && counted && linkVolumes_.IsOpen() && !linkVolumes_.Close()) {

@@ -51,6 +51,7 @@ bool BufferedOutput::Create(const std::string& path) {
 }
 
 void BufferedOutput::Flush() {
+    if (keep_ != nullptr) keep_->append(buffer_);
     if (file_ == nullptr) {
         failed_ = true;
     } else if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
@@ -105,6 +106,16 @@ double PolylineLength(int ax, int ay, const std::vector<ShapePointLine>& points,
 
 // ---- The copy ----
 
+bool PassNetworkText(const Context& ctx, const std::string& path, std::string_view& text) {
+    const NetworkState& net = ctx.model.network;
+    if (!net.NetworkFile.IsOpen() || net.NetworkFileTurn != ctx.run.LibraryHookTurns ||
+        net.NetworkFile.FileName() != path) {
+        return false;
+    }
+    text = net.NetworkFile.Data();
+    return true;
+}
+
 NetworkCopy::~NetworkCopy() {
     if (!closed_) Close();
 }
@@ -146,6 +157,12 @@ bool NetworkCopy::Open(const std::string& source, const std::string& target, con
 bool NetworkCopy::OpenText(std::string text, const std::string& name, const std::string& target) {
     in_.file = TextReader::FromString(std::move(text), name);
     in_.data = in_.file.Data();
+    return OpenTarget(target);
+}
+
+bool NetworkCopy::OpenShared(std::string_view text, const std::string& name, const std::string& target) {
+    in_.file = TextReader::FromString({}, name);
+    in_.data = text;
     return OpenTarget(target);
 }
 

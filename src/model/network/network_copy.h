@@ -61,6 +61,8 @@ public:
     void Written() {
         if (buffer_.size() >= kFlushSize) Flush();
     }
+    // Every byte written from now on is also appended to `text` (null: no longer).
+    void Keep(std::string* text) { keep_ = text; }
     // Write the rest and close; false when the file could not be created or a write failed.
     bool Close();
     // Close and delete the file this object created (after a failure).
@@ -75,6 +77,7 @@ private:
     std::FILE* file_ = nullptr;
     std::string path_;
     std::string buffer_;
+    std::string* keep_ = nullptr;
     bool failed_ = false;
     bool created_ = false;
 };
@@ -104,6 +107,11 @@ struct ShapePointLine {
 // in network units.
 double PolylineLength(int ax, int ay, const std::vector<ShapePointLine>& points, int bx, int by);
 
+// The text of the pass's network file into `text`, when `path` (resolved) names
+// it and the file still holds what the pass read (no hook library had its turn
+// since); false otherwise, and the caller reads the file.
+bool PassNetworkText(const Context& ctx, const std::string& path, std::string_view& text);
+
 class NetworkCopy {
 public:
     explicit NetworkCopy(Context& ctx) : ctx_(ctx) {}
@@ -117,6 +125,8 @@ public:
     bool Open(const std::string& source, const std::string& target, const std::string& paired = {});
     // The same from a source in memory (`name` names it in messages).
     bool OpenText(std::string text, const std::string& name, const std::string& target);
+    // The same from text the caller holds until Close (the file `name`, already read).
+    bool OpenShared(std::string_view text, const std::string& name, const std::string& target);
     // Nothing has failed so far.
     bool Ok() const { return !failed_; }
     // The version tag line, the header and the application section up to and
@@ -162,6 +172,8 @@ public:
     // Close the files and delete the unfinished target (a run stopped on the way).
     void Abandon();
     const std::string& TargetPath() const { return out_.Path(); }
+    // The target's text is also appended to `text` as it is written.
+    void KeepTarget(std::string* text) { out_.Keep(text); }
 
 private:
     struct Input {

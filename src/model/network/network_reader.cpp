@@ -773,7 +773,8 @@ bool NetworkReader::ReadPolygonSection() {
 }
 
 void NetworkReader::FinishRead() {
-    file_.Close();
+    // The pass's network stays in memory for the pass's copies of it (PassNetworkText).
+    if (&file_ != &ctx_.model.network.NetworkFile) file_.Close();
     std::vector<VertexPoint>().swap(shapePositions_);
     std::vector<std::size_t>().swap(shapeStart_);
     if (net_.LinksRead == 0) {
@@ -909,6 +910,7 @@ void ReadNetworkFile(Context& ctx) { ReadNetworkFile(ctx, ctx.model.network.Netw
 void ReadNetworkFile(Context& ctx, const std::string& path) {
     TextReader& file = ctx.model.network.NetworkFile;
     const std::string resolved = ctx.files.Resolve(path);
+    ctx.model.network.NetworkFileTurn = ctx.run.LibraryHookTurns;
     if (!file.Open(resolved)) {
         file.Close();
         ShowFatalError(ctx, kProblemReading, resolved, 0);

@@ -174,8 +174,12 @@ struct NetworkState {
     bool NetworkIs108 = false;
     bool NetworkIs109 = false;
     std::string NetworkFileName;
-    // The network-format file being read, opened by the run start.
+    // The network-format file being read, opened by the run start. Its text stays
+    // in memory for the pass: the pass's copies of the network take it from there
+    // (PassNetworkText) instead of reading the file again.
     TextReader NetworkFile;
+    // LibraryHookTurns (run state) when the file was read.
+    std::uint64_t NetworkFileTurn = 0;
 
     // Header values.
     double Scale = 0;

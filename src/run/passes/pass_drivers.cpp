@@ -81,7 +81,7 @@ bool AnotherPass(const Context& ctx, int passNumber) {
 // ends the run "Terminated", never "Done". A False answer stops the run.
 void AskPostIteration(Context& ctx) {
     const bool stopped = ctx.Stopped();
-    const bool answer = ctx.hooks->PostIteration();
+    const bool answer = AskHook(ctx, ctx.hooks->PostIteration);
     ApplyHookAnswer(ctx, answer && !stopped);
     // The hook's own stop is named before the run's end line, as the hooks of the pass are.
     if (!answer && !stopped) AddHistoryLine(ctx, "PostIteration termination.");

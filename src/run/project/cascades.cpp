@@ -107,7 +107,7 @@ void RunWithCascades(Context& ctx) {
     const int cascadeLimit = p.MaximumCascades;  // the cascade folders' parameters do not change it
 
     // A False answer: the project does not run, and the History says which hook stopped it.
-    if (!ApplyHookAnswer(ctx, ctx.hooks->PreRun())) AddHistoryLine(ctx, "PreRun termination.");
+    if (!ApplyHookAnswer(ctx, AskHook(ctx, ctx.hooks->PreRun))) AddHistoryLine(ctx, "PreRun termination.");
     if (!ctx.Stopped()) RunProject(ctx);
     // Also after a stopped run: a True answer clears the stop.
     CallPostRun(ctx, 0);

@@ -33,6 +33,7 @@ bool OpenPassNetwork(Context& ctx, const std::string& path) {
     NetworkState& net = ctx.model.network;
     net.NetworkFile.Close();
     net.NetworkFileName = path;
+    net.NetworkFileTurn = ctx.run.LibraryHookTurns;
     return net.NetworkFile.Open(ctx.files.Resolve(path));
 }
 

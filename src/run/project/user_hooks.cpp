@@ -83,6 +83,11 @@ HookLibraryState LoadUserHooks(const std::string& programFolder, UserHooks& hook
     return HookLibraryState::Loaded;
 }
 
+bool AskHook(Context& ctx, const UserHooks::Entry& entry) {
+    if (ctx.hooks->FromLibrary()) ++ctx.run.LibraryHookTurns;
+    return entry();
+}
+
 bool ApplyHookAnswer(Context& ctx, bool answer) {
     ctx.run.RunStopped.store(!answer, std::memory_order_release);
     return answer;

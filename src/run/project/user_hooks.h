@@ -56,6 +56,11 @@ enum class HookLibraryState { Absent, Loaded, Refused };
 // into `hooks`. Refused: the library is there but unusable; `error` says why.
 HookLibraryState LoadUserHooks(const std::string& programFolder, UserHooks& hooks, std::string& error);
 
+// The answer of one entry of ctx.hooks. An entry of a library may rewrite any
+// file: it counts a turn (LibraryHookTurns), after which the steps read from disk
+// again what they would otherwise take from memory.
+bool AskHook(Context& ctx, const UserHooks::Entry& entry);
+
 // RunStopped := not answer; returns the answer.
 bool ApplyHookAnswer(Context& ctx, bool answer);
 
