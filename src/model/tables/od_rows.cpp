@@ -46,43 +46,26 @@ off_t RowOffset(int row, int recordsPerRow) {
 
 }  // namespace
 
-ODRowFile::~ODRowFile() {
-    // A table nobody closed: its rows still go out; a failed write is ignored here
-    // as a failed close is.
-    try {
-        Close();
-    } catch (const FileError&) {
-    }
-}
+ODRowFile::~ODRowFile() { Close(); }
 
 ODRowFile::ODRowFile(ODRowFile&& other) noexcept
-    : fd_(other.fd_),
-      path_(std::move(other.path_)),
-      buffer_(std::move(other.buffer_)),
-      held_(std::move(other.held_)),
-      heldOffset_(other.heldOffset_) {
+    : fd_(other.fd_), path_(std::move(other.path_)), buffer_(std::move(other.buffer_)) {
     other.fd_ = -1;
-    other.held_.clear();
 }
 
 ODRowFile& ODRowFile::operator=(ODRowFile&& other) noexcept {
     if (this != &other) {
-        held_.clear();
         Close();
         fd_ = other.fd_;
         path_ = std::move(other.path_);
         buffer_ = std::move(other.buffer_);
-        held_ = std::move(other.held_);
-        heldOffset_ = other.heldOffset_;
         other.fd_ = -1;
-        other.held_.clear();
     }
     return *this;
 }
 
 void ODRowFile::OpenWith(const std::string& path, int flags) {
     Close();
-    held_.clear();
     path_ = path;
     fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     if (fd_ < 0) throw FileError(path, "Cannot open a binary table!");
@@ -93,41 +76,11 @@ void ODRowFile::OpenReadOnly(const std::string& path) { OpenWith(path, O_RDONLY)
 void ODRowFile::Create(const std::string& path) { OpenWith(path, O_RDWR | O_CREAT | O_TRUNC); }
 
 void ODRowFile::Close() {
-    if (fd_ >= 0) {
-        // The descriptor is closed even when the last rows cannot be written.
-        struct Closer {
-            int& fd;
-            ~Closer() {
-                ::close(fd);
-                fd = -1;
-            }
-        } closer{fd_};
-        Flush();
-    }
-    held_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
-void ODRowFile::WriteAt(const char* bytes, std::size_t total, off_t offset) {
-    std::size_t done = 0;
-    while (done < total) {
-        const ssize_t n = ::pwrite(fd_, bytes + done, total - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw FileError(path_, "Cannot write a binary table!");
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-void ODRowFile::Flush() {
-    if (held_.empty() || fd_ < 0) return;
-    std::vector<char> rows;
-    rows.swap(held_);  // written or not, they are no longer held
-    WriteAt(rows.data(), rows.size(), heldOffset_);
-    rows.clear();
-    held_.swap(rows);  // the block's memory serves the next rows
-}
-
-std::int64_t ODRowFile::SizeInBytes() {
-    Flush();
+std::int64_t ODRowFile::SizeInBytes() const {
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) throw FileError(path_, "Cannot read a binary table!");
     return st.st_size;
@@ -147,8 +100,6 @@ void ODRowFile::ReadRow(std::span<double> values, int row, int recordsPerRow, in
     const std::size_t total = buffer.size() * sizeof(float);
     std::size_t done = 0;
     const off_t offset = RowOffset(row, recordsPerRow);
-    const auto heldEnd = heldOffset_ + static_cast<off_t>(held_.size());
-    if (!held_.empty() && offset < heldEnd && offset + static_cast<off_t>(total) > heldOffset_) Flush();
     while (done < total) {
         const ssize_t n = ::pread(fd_, bytes + done, total - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
@@ -169,14 +120,14 @@ void ODRowFile::WriteRow(std::span<const double> values, int row, int recordsPer
     std::fill(buffer.begin() + count, buffer.end(), 0.0f);
     const auto* bytes = reinterpret_cast<const char*>(buffer.data());
     const std::size_t total = buffer.size() * sizeof(float);
+    std::size_t done = 0;
     const off_t offset = RowOffset(row, recordsPerRow);
-    if (!held_.empty() && offset != heldOffset_ + static_cast<off_t>(held_.size())) Flush();
-    if (held_.empty()) {
-        heldOffset_ = offset;
-        held_.reserve(std::max(kBlockBytes, total));
+    while (done < total) {
+        const ssize_t n = ::pwrite(fd_, bytes + done, total - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw FileError(path_, "Cannot write a binary table!");
+        done += static_cast<std::size_t>(n);
     }
-    held_.insert(held_.end(), bytes, bytes + total);
-    if (held_.size() + total > kBlockBytes) Flush();
 }
 
 namespace {

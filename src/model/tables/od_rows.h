@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include <sys/types.h>
-
 #include "model/network/network_state.h"
 
 namespace kez {
@@ -45,39 +43,28 @@ public:
     void OpenReadOnly(const std::string& path);
     // Create a new, empty table (an existing file is emptied).
     void Create(const std::string& path);
-    // Write the rows still held (see WriteRow), then close; a failed write throws
-    // FileError, errors of the close itself are ignored.
+    // Close; errors of the close are ignored.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
     // Size of the file in bytes.
-    std::int64_t SizeInBytes();
+    std::int64_t SizeInBytes() const;
 
     // Row `row` (1-based) of a table of `recordsPerRow` records a row into
     // values[1..count], count = (recordsPerRow - 1) * 60 + (zones mod 60, or 60
     // when that is 0); values beyond count are not touched.
     void ReadRow(std::span<double> values, int row, int recordsPerRow, int zones);
     // values[1..count] rounded to single precision as row `row`; the filler
-    // slots behind the last value are written as zeros. Rows that follow one
-    // another in the file are held and written together: when a block is full,
-    // when a row goes elsewhere, before one of them is read and at Close or Flush.
-    // A failed write throws FileError there.
+    // slots behind the last value are written as zeros.
     void WriteRow(std::span<const double> values, int row, int recordsPerRow, int zones);
-    // Write the rows still held.
-    void Flush();
 
 private:
-    static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
     void OpenWith(const std::string& path, int flags);
     std::vector<float>& Buffer(int recordsPerRow);
-    void WriteAt(const char* bytes, std::size_t total, off_t offset);
 
     int fd_ = -1;
     std::string path_;
     std::vector<float> buffer_;
-    // The rows held: their bytes and the offset of the first.
-    std::vector<char> held_;
-    off_t heldOffset_ = 0;
 };
 
 // The open tables of the run and their geometry.
