@@ -148,11 +148,12 @@ TEST_P(ZoneSpreadRun, EveryZoneLoadsAtItsNodesAndEachIntervalAveragesItsOwnVolum
     }
 
     EXPECT_FALSE(ctx->Stopped());
-    // Zone spreading writes no select-link pair matrix, so the sample's automatic
-    // conversions of it (after "Done") find none; nothing else may complain.
-    for (const auto& box : host->messageBoxes) EXPECT_NE(box.text.find("SelMatrix"), std::string::npos) << box.text;
+    // Zone spreading writes no select-link pair matrix: the sample's automatic
+    // conversions of it (after "Done") are passed over with one History line, and
+    // nothing complains.
+    EXPECT_TRUE(host->messageBoxes.empty());
     std::size_t last = host->historyLines.size();
-    while (last > 0 && host->historyLines[last - 1].rfind("Automatic conversion failed: ", 0) == 0 &&
+    while (last > 0 && host->historyLines[last - 1].rfind("Automatic conversions passed over ", 0) == 0 &&
            host->historyLines[last - 1].find("SelMatrix") != std::string::npos) {
         --last;
     }

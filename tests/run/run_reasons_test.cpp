@@ -167,7 +167,7 @@ TEST(TownHistory, TablesReadWithTheParametersNameTheirFindingsInTheHistory) {
         const std::vector<std::string> rows = Lines(arrivals);
         fixture::WriteFile(folder + "HCM9-13.txt", rows[0] + "\r\n" + rows[1] + "\r\n" + rows[2] + "\r\n");
     };
-    TownRun run("HaltAtTimes[1]\tY\r\n", nullptr, true, nullptr, nullptr, damage);
+    TownRun run("", nullptr, true, nullptr, nullptr, damage);
     const std::vector<std::string> findings = {
         "HCM9-13.txt line 4: the file ends before row 4 is complete; its missing numbers were read as 0",
         "emfacf.txt line 1 value 1: \"#@!x\" is not a number, read as 0 (and 1 more values of the file)",
@@ -184,7 +184,7 @@ TEST(TownHistory, TablesReadWithTheParametersNameTheirFindingsInTheHistory) {
     EXPECT_EQ(run.ctx.run.TableFileFindings, findings);
 
     // The Town's own tables name nothing.
-    TownRun town("HaltAtTimes[1]\tY\r\n");
+    TownRun town("");
     EXPECT_TRUE(town.ctx.run.TableFileFindings.empty());
     EXPECT_TRUE(StartsWith(town.History()[1], "Kez II Version: "));
 }
