@@ -109,6 +109,7 @@ std::string TntpNetworkFileText(const TntpNetwork& t, double hour) {
 void SetEquilibriumParameters(ParameterStore& p, const std::string& networkFile, int passes, double incrementalExponent) {
     SetParameterDefaults(p);
     p.HighwayName = networkFile;
+    p.Model = 'E';  // a run refuses a parameter file without a distribution model, whatever the demand
     p.ActualSpeedMultiplier = 1;
     p.FreeSpeedMultiplier = 1;
     p.DoDynamics = 'N';

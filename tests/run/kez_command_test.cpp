@@ -399,6 +399,15 @@ Outcome SignalledKez(const fs::path& program, const fs::path& project, int signa
     if (pipe(pipeEnds) != 0) return out;
     const pid_t child = fork();
     if (child == 0) {
+        // As from a terminal: whatever the test runner ignores or blocks, kez
+        // starts with both signals at their default.
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        sigset_t both;
+        sigemptyset(&both);
+        sigaddset(&both, SIGINT);
+        sigaddset(&both, SIGTERM);
+        sigprocmask(SIG_UNBLOCK, &both, nullptr);
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
