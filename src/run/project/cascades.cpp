@@ -162,11 +162,13 @@ void RunProject(Context& ctx) {
     EnableRunMenus(ctx, false);
     ctx.host.SetWindowIcon(WindowIcon::FlyingArrow);
     run.HistoryLinesOnce.clear();
+    // Open before the History's first line: a stop asked from outside once that
+    // line is out keeps its reason.
+    OpenFatalRecord(ctx);
     AddHistoryLine(ctx, LoadMessage(ctx, 590) + run.ProjectFolder);  // "Parameters from: "
     // What the load of "Param.txt" passed over, before the run start's save drops those lines.
     for (const std::string& finding : run.ParameterFileFindings) AddHistoryLine(ctx, finding);
     for (const std::string& finding : run.TableFileFindings) AddHistoryLine(ctx, finding);
-    OpenFatalRecord(ctx);
     // Empty and relative folder names stay as the user wrote them: every path is
     // resolved from the project folder when it is used (ReportsFolder, TempFolder),
     // so the parameters this run saves name no absolute folder the user did not
