@@ -8,6 +8,23 @@
 
 namespace kez {
 
+namespace {
+
+// End the program by `signal` as if it had never been caught: its default action,
+// unblocked in this thread, raised.
+void EndBySignal(int signal) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::signal(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(signal);
+}
+
+}  // namespace
+
 StopSignals::StopSignals(Stop stop) : stop_(std::move(stop)) {
     sigemptyset(&set_);
     for (const int signal : {SIGINT, SIGTERM}) {
@@ -40,13 +57,7 @@ void StopSignals::Watch() {
                 if (isatty(STDOUT_FILENO)) std::fputs("\n", stdout);
             } else {
                 // A second signal: the run is not waited for.
-                std::fflush(stdout);
-                std::signal(signal, SIG_DFL);
-                sigset_t one;
-                sigemptyset(&one);
-                sigaddset(&one, signal);
-                pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-                raise(signal);
+                EndBySignal(signal);
             }
         }
         if (received_ != 0) stop_(received_);
@@ -58,14 +69,7 @@ void StopSignals::Finish() {
     if (thread_.joinable()) thread_.join();
     const int signal = received_.load();
     if (signal == 0) return;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::signal(signal, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, signal);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    raise(signal);
+    EndBySignal(signal);
     // Not reached: the signal's default action ends the program.
 }
 

@@ -11,15 +11,6 @@ namespace {
 
 constexpr int kMostIntervals = 255;
 
-// stem + letter + (number when above 0) + extension.
-std::string Numbered(std::string_view stem, const std::string& letter, int number, std::string_view ext) {
-    std::string name(stem);
-    name += letter;
-    if (number > 0) name += std::to_string(number);
-    name += ext;
-    return name;
-}
-
 // The letters of the classes whose ClassList entry is not '-'.
 std::string ClassLetters(const Context& ctx) {
     std::string letters;
@@ -47,6 +38,15 @@ bool IsNumberedName(std::string_view name, std::string_view stem, const std::str
 }
 
 }  // namespace
+
+std::string Numbered(std::string_view stem, const std::string& letter, int number, std::string_view ext) {
+    std::string name(stem);
+    name += letter;
+    if (number > 0) name += std::to_string(number);
+    name += ext;
+    return name;
+}
+
 
 void ForEachStaleReportName(const Context& ctx, const std::function<void(const std::string&)>& each) {
     const std::string letters = ClassLetters(ctx);

@@ -6,10 +6,15 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace kez {
 
 struct Context;
+
+// stem + letter + (number when above 0) + extension: the name of a pass file of
+// a class and interval.
+std::string Numbered(std::string_view stem, const std::string& letter, int number, std::string_view ext);
 
 // Every name a fresh run deletes from the reports folder when a file of that name
 // (any case) is there: the stale results of earlier runs.

@@ -19,15 +19,6 @@ namespace kez {
 
 namespace {
 
-// stem + letter + (number when above 0) + extension.
-std::string Numbered(std::string_view stem, const std::string& letter, int number, std::string_view ext) {
-    std::string name(stem);
-    name += letter;
-    if (number > 0) name += std::to_string(number);
-    name += ext;
-    return name;
-}
-
 // The network file of the pass: its name is kept, and the file is opened for reading.
 bool OpenPassNetwork(Context& ctx, const std::string& path) {
     NetworkState& net = ctx.model.network;
