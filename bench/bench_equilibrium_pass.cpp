@@ -11,7 +11,7 @@
 // times and the distances as generation and distribution do), loading, the
 // loaded-network writer and the averaging, on one thread and on all the cores
 // (MaxThreads 8 on Austin, 9 on the others: eight path workers and the calling
-// thread). Each run is repeated (3 times by default, KEZ_BENCH_RUNS) and the
+// thread). Vines are closed, as in the sample project. Each run is repeated (3 times by default, KEZ_BENCH_RUNS) and the
 // medians are kept, which on a busy machine are the steadier figures. The
 // ratios entry of each network prints the figures of the pass against the
 // baselines and checks that both thread counts wrote the same averaged network
@@ -235,6 +235,9 @@ std::string RunTwoPasses(const PassCase& c, const std::string& text, const bench
     RecordingHost host;
     Context ctx{host};
     bench::SetEquilibriumParameters(ctx.params, "Net.dta", 2, 1);
+    // Vines closed, as in the sample project: at a node without turn penalties
+    // the first arrival is the only one (forced vines search every link direction).
+    ctx.params.ForceVines = 'N';
     ctx.params.MaxThreads = maxThreads;
     if (c.skimTables) ctx.params.TripDistance = 'Y';
     ctx.run.ProcessorCountOverride = 8;
