@@ -3,7 +3,8 @@
 // loading in memory, on one thread and on eight, and the trees alone on one.
 // Three networks: Austin (austin_closure_net, 1,462 zones; every pair carries
 // 1 + (o + d) mod 3 trips), Berlin-Center (its trips file) and chicago-regional
-// (no trips file: the same dense trips). The project folder holds the network
+// (no trips file: the same dense trips). The plain trees run on free-flow times
+// and again on the link times the later pass read. The project folder holds the network
 // converted to a network file. A run of two passes goes through the run driver
 // with timers around the steps of its second pass: network read, path building
 // (the trees and their files), skim tables (on Berlin-Center and
@@ -125,6 +126,7 @@ struct PassTiming {
     std::array<Seconds, kPhases> seconds{};  // medians of the runs
     std::string output;                      // the averaged network the pass leaves
     std::string distances;                   // its "Distance.txt" (when written)
+    std::string working;                     // the network the pass read ("Working.dta")
 };
 
 // Figures of the entries, by case.
@@ -132,6 +134,7 @@ struct CaseFigures {
     std::map<int, PassTiming> passes;  // by MaxThreads
     std::map<int, Seconds> baseline;   // trees and loading, by threads
     Seconds trees;                     // the trees alone, one thread
+    Seconds passTimeTrees;             // the same on the link times the later pass read
 };
 CaseFigures& Figures(int c) {
     static CaseFigures figures[std::size(kCases)];
@@ -264,7 +267,10 @@ std::string RunTwoPasses(const PassCase& c, const std::string& text, const bench
     ctx.steps->PreparePass = [&](Context& run) {
         PassSteps pass;
         pass.IsModeInNest = run.steps->IsModeInNest;
-        pass.ReadNetworkFile = Timed(pass.ReadNetworkFile, s[kRead], ctx);
+        pass.ReadNetworkFile = [read = Timed(pass.ReadNetworkFile, s[kRead], ctx), &outputs](Context& c) {
+            if (c.run.RemainingPasses == 0) outputs.working = fixture::ReadFile(ReportsPath(c, "Working.dta"));
+            read(c);
+        };
         pass.BuildAllPaths = Timed(pass.BuildAllPaths, s[kPaths], ctx);
         // The pass counter moves in the preparation: time the whole of the later one.
         Stopwatch watch(s[kPass], run.run.RemainingPasses == 1);
@@ -315,6 +321,43 @@ void BM_LaterPass(benchmark::State& state) {
     state.SetLabel(kCases[c].name);
 }
 
+// The trees alone on one thread, on the link times of the network the later pass
+// read (a later pass's trees cross congested links: their frontier is larger
+// than on free-flow times).
+void BM_BaselineTreesOnPassTimes(benchmark::State& state) {
+    const int c = static_cast<int>(state.range(0));
+    const bench::TntpNetwork* net = CaseNetwork(c);
+    const CaseFigures& f = Figures(c);
+    if (net == nullptr || f.passes.count(1) == 0 || f.passes.at(1).working.empty()) {
+        bench::SkipForNoNetworkData(state);
+        return;
+    }
+    fixture::ScratchFolder scratch;
+    const std::string path = scratch.SubFolder("working") + "Working.dta";
+    fixture::WriteFile(path, f.passes.at(1).working);
+    bench::ArcLoads loads;
+    if (!bench::ReadArcLoads(path, *net, loads)) {
+        state.SkipWithError("the later pass's network cannot be read");
+        return;
+    }
+    bench::TntpNetwork timed = *net;
+    for (std::size_t a = 0; a < timed.arcs.size(); ++a) timed.arcs[a].freeFlowTime = loads.time[a];
+    const bench::ForwardStar graph = bench::BuildForwardStar(timed);
+    std::vector<Seconds> runs;
+    for (auto _ : state) {
+        Seconds s;
+        {
+            Stopwatch watch(s, true);
+            benchmark::DoNotOptimize(bench::BaselineTrees(timed, graph));
+        }
+        runs.push_back(s);
+    }
+    const Seconds median = Median(runs);
+    Figures(c).passTimeTrees = median;
+    state.counters["median_s"] = median.wall;
+    state.SetLabel(kCases[c].name);
+}
+
 void BM_Ratios(benchmark::State& state) {
     for (auto _ : state) {
     }
@@ -350,14 +393,16 @@ void BM_Ratios(benchmark::State& state) {
     const double ratioMany = many[kPass].wall / base8.wall;
     const double speedup = one[kPass].wall / many[kPass].wall;
     const double trees = one[kPaths].wall / f.trees.wall;
+    const double treesOnPassTimes = f.passTimeTrees.wall > 0 ? one[kPaths].wall / f.passTimeTrees.wall : 0.0;
     const double rest = one[kPass].wall - one[kPaths].wall;
     const bool same = !f.passes.at(1).output.empty() && f.passes.at(1).output == f.passes.at(wide).output &&
                       f.passes.at(1).distances == f.passes.at(wide).distances;
     std::printf("figures (wall, medians): pass on 1 worker %.0f ms = %.2f x the plain loading; MaxThreads %d %.0f ms = "
                 "%.2f x the plain 8-thread loading, %.2f x faster than 1 worker; tree part %.2f x a plain Dijkstra "
-                "(1 thread); everything but the trees %.2f s (1 thread); outputs of MaxThreads 1 and %d %s\n",
-                1000 * one[kPass].wall, ratio1, wide, 1000 * many[kPass].wall, ratioMany, speedup, trees, rest, wide,
-                same ? "byte-identical" : "DIFFER");
+                "(1 thread; %.2f x one on the pass's own link times, %.3f s); everything but the trees %.2f s "
+                "(1 thread); outputs of MaxThreads 1 and %d %s\n",
+                1000 * one[kPass].wall, ratio1, wide, 1000 * many[kPass].wall, ratioMany, speedup, trees,
+                treesOnPassTimes, f.passTimeTrees.wall, rest, wide, same ? "byte-identical" : "DIFFER");
     if (c == kAustin) {
         const double cpuRatio = one[kPass].cpu / base1.cpu;
         std::printf("targets: pass on 1 thread %.2f x baseline (CPU) <= 3: %s; %d threads %.2f x faster >= 4: %s\n",
@@ -376,6 +421,7 @@ void BM_Ratios(benchmark::State& state) {
     state.counters["passN_over_baseline8"] = ratioMany;
     state.counters["speedup"] = speedup;
     state.counters["trees_over_dijkstra"] = trees;
+    state.counters["trees_over_dijkstra_pass_times"] = treesOnPassTimes;
     state.counters["rest_s"] = rest;
     state.counters["outputs_identical"] = same ? 1 : 0;
     state.SetLabel(pc.name);
@@ -390,6 +436,7 @@ void CaseArgs(benchmark::internal::Benchmark* b, bool passes) {
 BENCHMARK(BM_Baseline)->Apply([](auto* b) { CaseArgs(b, false); })->Unit(benchmark::kMillisecond)->Iterations(Runs());
 BENCHMARK(BM_BaselineTrees)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(Runs());
 BENCHMARK(BM_LaterPass)->Apply([](auto* b) { CaseArgs(b, true); })->Unit(benchmark::kSecond)->Iterations(Runs());
+BENCHMARK(BM_BaselineTreesOnPassTimes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(Runs());
 BENCHMARK(BM_Ratios)->DenseRange(0, 2)->Iterations(1);
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr std::size_t kArity = 4;
 
 // The child of least impedance of slot i, or 0 when slot i has none.
 template <class Entry>
-std::size_t LeastChild(const Entry* h, std::size_t i, std::size_t size) {
+[[gnu::always_inline]] inline std::size_t LeastChild(const Entry* h, std::size_t i, std::size_t size) {
     const std::size_t first = kArity * i + 1;
     if (first >= size) return 0;
     std::size_t best = first;
@@ -53,14 +53,9 @@ void Prefetch(const T* p) {
 
 PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
     const auto labels = At(network.LabelCount());
-    travelTime_.assign(labels, kInfiniteImpedance);
-    noExtra_.assign(labels, 0.0);
-    clock_.assign(labels, 0.0);
-    previous_.assign(labels, 0);
-    state_.assign(labels, 0);
-    position_.assign(labels, 0);
+    labels_.assign(labels, LabelState{});
+    for (std::size_t l = 0; l < labels && l < network.Labels.size(); ++l) labels_[l].info = network.Labels[l];
     list_.assign(labels + 1, 0);
-    if (network.TripDistance) distance_.assign(labels, 0.0);
     if (network.TimeIntervals) {
         firstIntervalTime_.assign(labels, 0.0);
         firstInterval_.assign(labels, 0);
@@ -73,15 +68,10 @@ PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
         original_.assign(labels, 0.0);
     }
     // The root link: both labels settled at impedance 0, in every tree.
-    travelTime_[0] = travelTime_[1] = 0;
-    previous_[0] = previous_[1] = 16000000;
+    labels_[0].travelTime = labels_[1].travelTime = 0;
+    labels_[0].previous = labels_[1].previous = 16000000;
 
-    const auto nodes = At(network.NodeCount + 1);
-    arrivalLink_.assign(nodes, 0);
-    pendingAt_.assign(nodes, 0);
-    nodeTime_.assign(nodes, kInfiniteImpedance);
-    nodeClock_.assign(nodes, kInfiniteImpedance);
-    nodeDistance_.assign(nodes, kInfiniteImpedance);
+    nodes_.assign(At(network.NodeCount + 1), NodeState{});
     const auto zones = At(network.ZoneCount + 1);
     zoneTime_.assign(zones, kInfiniteImpedance);
     zoneClock_.assign(zones, kInfiniteImpedance);
@@ -92,25 +82,25 @@ PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
 
 // A label whose state carries another generation has not been reached in this
 // tree: its values are those of an empty tree.
-bool PathSearch::Current(int label) const { return (state_[At(label)] >> kFlagBits) == generation_; }
+bool PathSearch::Current(int label) const { return (labels_[At(label)].state >> kFlagBits) == generation_; }
 
 std::uint32_t PathSearch::Flags(int label) const {
-    const std::uint32_t s = state_[At(label)];
+    const std::uint32_t s = labels_[At(label)].state;
     if ((s >> kFlagBits) == generation_) return s & ((1u << kFlagBits) - 1);
-    return network_.Labels[At(label)].InitiallyClosed != 0 ? kLabeled : 0;
+    return labels_[At(label)].info.InitiallyClosed != 0 ? kLabeled : 0;
 }
 
 int PathSearch::PreviousLink(int label) const {
     const std::size_t l = Inside(label);
-    return l < 2 || Current(static_cast<int>(l)) ? previous_[l] : 0;
+    return l < 2 || Current(static_cast<int>(l)) ? labels_[l].previous : 0;
 }
 double PathSearch::TravelTime(int label) const {
     const std::size_t l = Inside(label);
-    return l < 2 || Current(static_cast<int>(l)) ? travelTime_[l] : kInfiniteImpedance;
+    return l < 2 || Current(static_cast<int>(l)) ? labels_[l].travelTime : kInfiniteImpedance;
 }
 double PathSearch::TravelTimeNoExtra(int label) const {
     const std::size_t l = Inside(label);
-    return l < 2 || Current(static_cast<int>(l)) ? noExtra_[l] : 0.0;
+    return l < 2 || Current(static_cast<int>(l)) ? labels_[l].noExtra : 0.0;
 }
 double PathSearch::FirstIntervalTime(int label) const {
     const std::size_t l = Inside(label);
@@ -126,28 +116,28 @@ void PathSearch::PlainLabelRecords(int links, char* skims, char* slices, std::ui
     for (int label = 2; label < 2 * links + 2; ++label) {
         const std::size_t l = At(inside[label]);
         // As PreviousLink and TravelTimeNoExtra.
-        const bool current = l < 2 || (state_[l] >> kFlagBits) == generation_;
-        const int previous = current ? previous_[l] : 0;
+        const bool current = l < 2 || (labels_[l].state >> kFlagBits) == generation_;
+        const int previous = current ? labels_[l].previous : 0;
         skims = PutRecord3(skims, previous == 0 ? none : static_cast<std::uint32_t>(previous));
-        *slices++ = static_cast<char>((current ? noExtra_[l] : 0.0) <= reachLimit ? 1 : 0);
+        *slices++ = static_cast<char>((current ? labels_[l].noExtra : 0.0) <= reachLimit ? 1 : 0);
     }
 }
 
 void PathSearch::TouchNode(int node) {
-    if (arrivalLink_[At(node)] == 0 && nodeTime_[At(node)] >= kInfiniteImpedance) touchedNodes_.push_back(node);
+    if (nodes_[At(node)].arrivalLink == 0 && nodes_[At(node)].time >= kInfiniteImpedance) touchedNodes_.push_back(node);
 }
 
 // An empty tree: a new generation for the labels; nodes and zones reset where
 // the last tree wrote.
 void PathSearch::Reset() {
     if (++generation_ > kLastGeneration) {
-        std::fill(state_.begin(), state_.end(), 0u);
+        for (LabelState& l : labels_) l.state = 0;
         generation_ = 1;
     }
     for (const int node : touchedNodes_) {
         const std::size_t n = At(node);
-        arrivalLink_[n] = 0;
-        nodeTime_[n] = nodeClock_[n] = nodeDistance_[n] = kInfiniteImpedance;
+        nodes_[n].arrivalLink = 0;
+        nodes_[n].time = nodes_[n].clock = nodes_[n].distance = kInfiniteImpedance;
     }
     touchedNodes_.clear();
     for (const int zone : touchedZones_) {
@@ -158,7 +148,9 @@ void PathSearch::Reset() {
     touchedZones_.clear();
     count_ = 0;
     holes_.clear();
-    if (!heap_.empty()) std::fill(pendingAt_.begin(), pendingAt_.end(), 0);
+    if (!heap_.empty()) {
+        for (NodeState& v : nodes_) v.pending = 0;
+    }
     heap_.clear();
 }
 
@@ -171,7 +163,7 @@ void PathSearch::Reset() {
 // lowest list position is taken (Select), so positions need no heap order.
 
 // `entry` rises from the free slot i to its place.
-void PathSearch::HeapRise(std::size_t i, const HeapEntry& entry) {
+[[gnu::always_inline]] inline void PathSearch::HeapRise(std::size_t i, const HeapEntry& entry) {
     HeapEntry* h = heap_.data();
     while (i > 0) {
         const std::size_t parent = (i - 1) / kArity;
@@ -182,14 +174,14 @@ void PathSearch::HeapRise(std::size_t i, const HeapEntry& entry) {
     h[i] = entry;
 }
 
-void PathSearch::HeapPush(const HeapEntry& entry) {
+[[gnu::always_inline]] inline void PathSearch::HeapPush(const HeapEntry& entry) {
     heap_.push_back(entry);
     HeapRise(heap_.size() - 1, entry);
 }
 
 // The hole left at the top sinks along the least children to the bottom, and
 // the last entry rises from there (it most often belongs near the bottom).
-void PathSearch::HeapPop() {
+[[gnu::always_inline]] inline void PathSearch::HeapPop() {
     const HeapEntry moving = heap_.back();
     heap_.pop_back();
     const std::size_t size = heap_.size();
@@ -200,9 +192,9 @@ void PathSearch::HeapPop() {
     HeapRise(i, moving);
 }
 
-bool PathSearch::Present(const HeapEntry& e) const {
-    const std::uint32_t s = state_[At(e.label)];
-    return (s & kInCandidates) != 0 && (s >> kFlagBits) == generation_ && travelTime_[At(e.label)] == e.time;
+[[gnu::always_inline]] inline bool PathSearch::Present(const HeapEntry& e) const {
+    const std::uint32_t s = labels_[At(e.label)].state;
+    return (s & kInCandidates) != 0 && (s >> kFlagBits) == generation_ && labels_[At(e.label)].travelTime == e.time;
 }
 
 // Removes the entry at slot i: the last entry takes its place and rises or sinks from there.
@@ -239,7 +231,7 @@ bool PathSearch::TakeBest(HeapEntry& best) {
     bool tie = false;
     for (std::size_t c = 1; c < children; ++c) tie = tie || h[c].time == least;
     if (tie) {
-        int position = position_[At(h[0].label)];
+        int position = labels_[At(h[0].label)].position;
         scan_.clear();
         for (std::size_t c = 1; c < children; ++c) {
             if (h[c].time == least) scan_.push_back(c);
@@ -247,8 +239,8 @@ bool PathSearch::TakeBest(HeapEntry& best) {
         while (!scan_.empty()) {
             const std::size_t i = scan_.back();
             scan_.pop_back();
-            if (Present(h[i]) && position_[At(h[i].label)] < position) {
-                position = position_[At(h[i].label)];
+            if (Present(h[i]) && labels_[At(h[i].label)].position < position) {
+                position = labels_[At(h[i].label)].position;
                 taken = i;
             }
             const std::size_t first = kArity * i + 1;
@@ -265,25 +257,25 @@ bool PathSearch::TakeBest(HeapEntry& best) {
 
 // ---- Candidate list ----
 
-void PathSearch::Append(int label, int head, int headBegin) {
+[[gnu::always_inline]] inline void PathSearch::Append(int label, int head, int headBegin) {
     ++count_;
     list_[At(count_)] = label;
-    position_[At(label)] = count_;
-    state_[At(label)] |= kInCandidates;
-    ++pendingAt_[At(head)];
-    HeapPush({travelTime_[At(label)], label, headBegin});
+    labels_[At(label)].position = count_;
+    labels_[At(label)].state |= kInCandidates;
+    ++nodes_[At(head)].pending;
+    HeapPush({labels_[At(label)].travelTime, label, headBegin});
 }
 
 // A candidate arriving at the current node leaves the list here, at its
 // position, and stays there as a hole until the next selection fills it
 // (FillHoles). A label that is not a candidate is closed where it would be
 // relaxed (Closed).
-void PathSearch::Close(int label) {
+[[gnu::always_inline]] inline void PathSearch::Close(int label) {
     if ((Flags(label) & kInCandidates) == 0) return;
-    std::uint32_t& s = state_[At(label)];
+    std::uint32_t& s = labels_[At(label)].state;
     s = (s & ~kInCandidates) | kLabeled;
-    holes_.push_back(position_[At(label)]);
-    --pendingAt_[At(currentNode_)];
+    holes_.push_back(labels_[At(label)].position);
+    --nodes_[At(currentNode_)].pending;
 }
 
 // The holes in ascending position, each taking the entry then last; holes at
@@ -297,9 +289,9 @@ void PathSearch::FillHoles() {
             const int last = list_[At(count_)];
             --count_;
             if (hole > count_) break;  // the hole was the last entry
-            if ((state_[At(last)] & kInCandidates) == 0) continue;  // a hole at the end drops off
+            if ((labels_[At(last)].state & kInCandidates) == 0) continue;  // a hole at the end drops off
             list_[At(hole)] = last;
-            position_[At(last)] = hole;
+            labels_[At(last)].position = hole;
             break;
         }
     }
@@ -310,11 +302,11 @@ void PathSearch::FillHoles() {
 
 // The label leaving by the entry is settled, or closed because its head was
 // settled with vines closed from another link.
-bool PathSearch::Closed(const AdjacencyEntry& entry) const {
-    const std::uint32_t s = state_[At(entry.Label)];
+[[gnu::always_inline]] inline bool PathSearch::Closed(const AdjacencyEntry& entry) const {
+    const std::uint32_t s = labels_[At(entry.Label)].state;
     if ((s >> kFlagBits) == generation_ ? (s & kLabeled) != 0 : entry.InitiallyClosed != 0) return true;
     if (!entry.ClosesAtHead) return false;
-    const int arrival = arrivalLink_[At(entry.Head)];
+    const int arrival = nodes_[At(entry.Head)].arrivalLink;
     return arrival != 0 && arrival != entry.Link;
 }
 
@@ -342,7 +334,7 @@ template <bool kReliable, bool kIntervals, bool kDistance>
 void PathSearch::Expand() {
     const PathNetwork& n = network_;
     const int node = currentNode_;
-    const LabelInfo& arriving = n.Labels[At(currentLabel_)];
+    const LabelInfo& arriving = labels_[At(currentLabel_)].info;
     const int c = arriving.Link;
     const NodeInfo& nodeInfo = n.Nodes[At(node)];
     const int begin = nodeInfo.Begin;
@@ -478,14 +470,14 @@ void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double 
     // Relaxation.
     ++relaxations_;
     const int cur = currentLabel_;
-    double noExtra = noExtra_[At(cur)] + time;
+    double noExtra = labels_[At(cur)].noExtra + time;
     if (n.Pauses && time < 999998) {
         const double after = n.PauseAfter;
         const double pause = n.PauseTime;
         for (int i = 0; i < 20; ++i) {
             const double g = (i + 1) * after + i * pause;
             if (noExtra <= g) break;
-            if (noExtra_[At(cur)] <= g) {
+            if (labels_[At(cur)].noExtra <= g) {
                 noExtra += pause;
                 break;
             }
@@ -510,15 +502,15 @@ void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double 
     } else {
         (void)through;
     }
-    const double t = travelTime_[At(cur)] + impedance;
+    const double t = labels_[At(cur)].travelTime + impedance;
     const bool current = Current(label);
-    if (!(t < (current ? travelTime_[At(label)] : kInfiniteImpedance))) return;
-    if (!current) state_[At(label)] = generation_ << kFlagBits;
-    travelTime_[At(label)] = t;
-    noExtra_[At(label)] = noExtra;
-    clock_[At(label)] = clock_[At(cur)] + time;
-    if constexpr (kDistance) distance_[At(label)] = distance_[At(cur)] + distance;
-    previous_[At(label)] = currentLink_;
+    if (!(t < (current ? labels_[At(label)].travelTime : kInfiniteImpedance))) return;
+    if (!current) labels_[At(label)].state = generation_ << kFlagBits;
+    labels_[At(label)].travelTime = t;
+    labels_[At(label)].noExtra = noExtra;
+    labels_[At(label)].clock = labels_[At(cur)].clock + time;
+    if constexpr (kDistance) labels_[At(label)].distance = labels_[At(cur)].distance + distance;
+    labels_[At(label)].previous = currentLink_;
     if constexpr (kIntervals) {
         firstInterval_[At(label)] = entryInterval;
         firstIntervalTime_[At(label)] = entryTime;
@@ -529,7 +521,7 @@ void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double 
         fresh_[At(label)] =
             std::max(0.0, std::sqrt(reliabilityCorrect_[At(label)]) - std::sqrt(reliabilityCorrect_[At(cur)]));
     }
-    if ((state_[At(label)] & kInCandidates) == 0) {
+    if ((labels_[At(label)].state & kInCandidates) == 0) {
         Append(label, entry.Head, entry.HeadBegin);
     } else {
         HeapPush({t, label, entry.HeadBegin});
@@ -546,9 +538,9 @@ void PathSearch::Record(int label, int node) {
     const bool centroid = (info.Flags & kNodeCentroid) != 0;
     const int zone = centroid ? info.Zone : 0;
     const bool first = centroid ? zone > 0 && zoneTime_[At(zone)] >= kInfiniteImpedance
-                                : nodeTime_[At(node)] >= kInfiniteImpedance;
+                                : nodes_[At(node)].time >= kInfiniteImpedance;
     if (!first) return;
-    double best = travelTime_[At(label)];
+    double best = labels_[At(label)].travelTime;
     if constexpr (kReliable) {
         // The charged terms give way to the path's true spread.
         const double total = reliabilityTotal_[At(label)];
@@ -556,17 +548,17 @@ void PathSearch::Record(int label, int node) {
         best = best - total + spread;
         pathError_ += std::fabs(total - spread);
     }
-    const double bestClock = clock_[At(label)];
+    const double bestClock = labels_[At(label)].clock;
     if (centroid) {
         touchedZones_.push_back(zone);
         zoneTime_[At(zone)] = best;
         zoneClock_[At(zone)] = bestClock;
-        if constexpr (kDistance) zoneDistance_[At(zone)] = distance_[At(label)];
+        if constexpr (kDistance) zoneDistance_[At(zone)] = labels_[At(label)].distance;
     } else {
         TouchNode(node);
-        nodeTime_[At(node)] = best;
-        nodeClock_[At(node)] = bestClock;
-        if constexpr (kDistance) nodeDistance_[At(node)] = distance_[At(label)];
+        nodes_[At(node)].time = best;
+        nodes_[At(node)].clock = bestClock;
+        if constexpr (kDistance) nodes_[At(node)].distance = labels_[At(label)].distance;
     }
 }
 
@@ -584,43 +576,39 @@ void PathSearch::Select() {
             // The next label to settle is most often the one now on top: fetch
             // what its settlement and expansion read while this one is handled.
             const HeapEntry& next = heap_.front();
-            Prefetch(&n.Labels[At(next.label)]);
-            Prefetch(&noExtra_[At(next.label)]);
-            Prefetch(&state_[At(next.label)]);
-            Prefetch(&travelTime_[At(next.label)]);
-            Prefetch(&position_[At(next.label)]);
+            Prefetch(&labels_[At(next.label)]);
             Prefetch(n.Entries.data() + next.headBegin);
-            Prefetch(state_.data() + next.headBegin + 2);
-            Prefetch(travelTime_.data() + next.headBegin + 2);
+            Prefetch(labels_.data() + next.headBegin + 2);
         }
         const int label = best.label;
-        const LabelInfo& info = n.Labels[At(label)];
+        const LabelInfo& info = labels_[At(label)].info;
         currentLabel_ = label;
         currentLink_ = info.Link;
-        arrivalTime_ = noExtra_[At(label)];
+        arrivalTime_ = labels_[At(label)].noExtra;
         if constexpr (kIntervals) {
             penaltyOffset_ = IntervalOffset(arrivalTime_, n.IntervalMinutes);
             if (penaltyOffset_ >= n.ExtraTimeSlots) penaltyOffset_ = n.ExtraTimeSlots - 1;
         }
         ++settled_;
-        std::uint32_t& s = state_[At(label)];
+        std::uint32_t& s = labels_[At(label)].state;
         s = (s | kLabeled) & ~kInCandidates;
-        holes_.push_back(position_[At(label)]);
+        holes_.push_back(labels_[At(label)].position);
         const int node = info.Head;
-        --pendingAt_[At(node)];
+        --nodes_[At(node)].pending;
         currentNode_ = node;
-        if (arrivalLink_[At(node)] == 0) {
+        if (nodes_[At(node)].arrivalLink == 0) {
             TouchNode(node);
-            arrivalLink_[At(node)] = currentLink_;
+            nodes_[At(node)].arrivalLink = currentLink_;
         }
         const NodeInfo& nodeInfo = n.Nodes[At(node)];
         atCentroid_ = (nodeInfo.Flags & kNodeCentroid) != 0;
         Record<kReliable, kIntervals, kDistance>(label, node);
-        if (!n.ForceVines && (nodeInfo.Flags & kNodeTurnPriced) == 0 && pendingAt_[At(node)] > 0) {
+        if (!n.ForceVines && (nodeInfo.Flags & kNodeTurnPriced) == 0 && nodes_[At(node)].pending > 0) {
             // Vines closed: the first arrival at the node is its only one. The
             // other arrivals on the list leave it now; the rest are closed where
             // they would be relaxed (Closed).
-            for (int p = nodeInfo.Begin; p < nodeInfo.End; ++p) {
+            // (Once none is left on the list, the rest are not candidates.)
+            for (int p = nodeInfo.Begin; p < nodeInfo.End && nodes_[At(node)].pending > 0; ++p) {
                 const AdjacencyEntry& entry = n.Entries[At(p)];
                 if (entry.Link != currentLink_) Close(entry.Arriving);
             }

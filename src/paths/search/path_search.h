@@ -59,16 +59,16 @@ public:
     // when its time without extra times is at most `reachLimit`, else 0.
     void PlainLabelRecords(int links, char* skims, char* slices, std::uint32_t none, double reachLimit) const;
     // The link of the first settled label that reached the node (0: not reached).
-    int NodeArrivalLink(int node) const { return arrivalLink_[At(node)]; }
+    int NodeArrivalLink(int node) const { return nodes_[At(node)].arrivalLink; }
     // Impedance, clock time and distance of the first settled arrival: at a zone's
     // centroid node by zone, at any other node by node (999999 or, for zone
     // distances, 7200 when not reached).
     double ZoneTime(int zone) const { return zoneTime_[At(zone)]; }
     double ZoneClock(int zone) const { return zoneClock_[At(zone)]; }
     double ZoneDistance(int zone) const { return zoneDistance_[At(zone)]; }
-    double NodeTime(int node) const { return nodeTime_[At(node)]; }
-    double NodeClock(int node) const { return nodeClock_[At(node)]; }
-    double NodeDistance(int node) const { return nodeDistance_[At(node)]; }
+    double NodeTime(int node) const { return nodes_[At(node)].time; }
+    double NodeClock(int node) const { return nodes_[At(node)].clock; }
+    double NodeDistance(int node) const { return nodes_[At(node)].distance; }
 
     // Work of the trees built so far: labels settled and links relaxed.
     std::int64_t SettledLabels() const { return settled_; }
@@ -108,13 +108,26 @@ private:
 
     const PathNetwork& network_;
 
-    // Labels (structure of arrays).
-    std::vector<double> travelTime_, noExtra_, clock_, distance_, firstIntervalTime_;
-    std::vector<int> previous_, firstInterval_;
-    std::vector<double> reliabilityTotal_, reliabilityCorrect_;
-    // Flags in the low bits, the tree they belong to above (see Current).
-    std::vector<std::uint32_t> state_;
+    // What a settlement or a relaxation reads and writes of a label, in one
+    // cache line: its values in the tree, its state, its list position and the
+    // network's facts about it.
+    struct alignas(64) LabelState {
+        double travelTime = kInfiniteImpedance;
+        double noExtra = 0;
+        double clock = 0;
+        double distance = 0;
+        int previous = 0;
+        // Flags in the low bits, the tree they belong to above (see Current).
+        std::uint32_t state = 0;
+        int position = 0;
+        LabelInfo info;
+    };
+    std::vector<LabelState> labels_;
     std::uint32_t generation_ = 0;
+    // Labels with time intervals or the reliability iteration.
+    std::vector<double> firstIntervalTime_;
+    std::vector<int> firstInterval_;
+    std::vector<double> reliabilityTotal_, reliabilityCorrect_;
 
     // Reliability fields of the links (charged term, new term, own term of the first iteration).
     std::vector<double> charged_, fresh_, original_;
@@ -122,15 +135,19 @@ private:
     double pathError_ = 0;
 
     // Nodes and zones.
-    std::vector<int> arrivalLink_;
-    std::vector<int> pendingAt_;  // candidates on the list by the node they reach
-    std::vector<double> nodeTime_, nodeClock_, nodeDistance_;
+    struct NodeState {
+        double time = kInfiniteImpedance;
+        double clock = kInfiniteImpedance;
+        double distance = kInfiniteImpedance;
+        int arrivalLink = 0;
+        int pending = 0;  // candidates on the list that reach the node
+    };
+    std::vector<NodeState> nodes_;
     std::vector<double> zoneTime_, zoneClock_, zoneDistance_;
     std::vector<int> touchedNodes_, touchedZones_;
 
     // Candidate list: positions 1..count_, and each candidate's position.
     std::vector<int> list_;
-    std::vector<int> position_;
     int count_ = 0;
     std::vector<int> holes_;
     std::vector<HeapEntry> heap_;
