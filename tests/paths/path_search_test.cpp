@@ -9,6 +9,7 @@
 
 #include "paths/path_driver.h"
 #include "paths/preparation/network_prep_state.h"
+#include "paths/search/path_files.h"
 #include "paths/search/path_network.h"
 #include "paths/search/path_search.h"
 #include "support/memory_network.h"
@@ -390,6 +391,49 @@ TEST(PathSearch, ReliabilityTrees) {
         EXPECT_NEAR(r.zoneY, c.zoneY, 1e-12);
         EXPECT_NEAR(r.nodeB, c.nodeB, 1e-12);
         EXPECT_NEAR(r.nodeC, c.nodeC, 1e-12);
+    }
+}
+
+// The records of a tree hold, for every label, what PreviousLink and
+// TravelTimeNoExtra give, also for labels an earlier tree of the same search
+// reached and this one does not (roots on opposite sides of a one-way link).
+TEST(PathSearch, TreeRecordsMatchTheLabelsTreeAfterTree) {
+    // Centroids Z1(1), Z2(6), Z3(7); a chain A(2)-B(3)-C(4)-D(5) with a one-way
+    // B to C (link 3) and a closing leg D-A; Z3 on a branch off C. Links: 1 Z1-A,
+    // 2 A-B, 3 B-C one-way, 4 C-D, 5 D-A 4, 6 Z2-D, 7 C-Z3.
+    const std::vector<PathNode> nodes = {Centroid(), Intersection(), Intersection(), Intersection(),
+                                         Intersection(), Centroid(), Centroid()};
+    const std::vector<PathLink> links = {Connector(1, 2), Street(2, 3, 1), Street(3, 4, 1, 0, 1), Street(4, 5, 2),
+                                         Street(5, 2, 4), Connector(6, 5), Connector(4, 7)};
+    for (const char vines : {'N', 'Y'}) {
+        SCOPED_TRACE(std::string("ForceVines ") + vines);
+        PathProject p;
+        fixture::BuildNetwork(p.ctx, nodes, links);
+        p.ctx.params.ForceVines = vines;
+        MarkTurnPenaltyNodes(p.ctx);
+        const PathNetwork network = BuildPathNetwork(p.ctx, 1);
+        PathSearch search(network);
+        const int count = static_cast<int>(links.size());
+        const std::uint32_t none = 16000001;
+        const double reachLimit = 3.5;  // cuts the far labels of every root
+        for (const int root : {1, 6, 7, 1, 7}) {
+            SCOPED_TRACE("root " + std::to_string(root));
+            search.BuildTree(root);
+            std::string skims(3 * 2 * static_cast<std::size_t>(count), '\x55');
+            std::string slices(2 * static_cast<std::size_t>(count), '\x55');
+            search.PlainLabelRecords(count, skims.data(), slices.data(), none, reachLimit);
+            int reached = 0;
+            for (int label = 2; label < 2 * count + 2; ++label) {
+                const auto at = static_cast<std::size_t>(label - 2);
+                const int previous = search.PreviousLink(label);
+                std::string expected(3, '\0');
+                PutRecord3(expected.data(), previous == 0 ? none : static_cast<std::uint32_t>(previous));
+                EXPECT_EQ(skims.substr(3 * at, 3), expected) << "label " << label;
+                EXPECT_EQ(slices[at], search.TravelTimeNoExtra(label) <= reachLimit ? 1 : 0) << "label " << label;
+                reached += search.TravelTime(label) < kInf ? 1 : 0;
+            }
+            EXPECT_GT(reached, 0);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "paths/search/path_files.h"
@@ -55,6 +56,11 @@ PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
     const auto labels = At(network.LabelCount());
     labels_.assign(labels, LabelState{});
     for (std::size_t l = 0; l < labels && l < network.Labels.size(); ++l) labels_[l].info = network.Labels[l];
+    externalLabel_.assign(labels, 0);
+    for (std::size_t external = 0; external < labels && external < network.InternalLabel.size(); ++external) {
+        const int internal = network.InternalLabel[external];
+        if (internal >= 0 && At(internal) < labels) externalLabel_[At(internal)] = static_cast<int>(external);
+    }
     list_.assign(labels + 1, 0);
     if (network.TimeIntervals) {
         firstIntervalTime_.assign(labels, 0.0);
@@ -112,14 +118,20 @@ int PathSearch::FirstInterval(int label) const {
 }
 
 void PathSearch::PlainLabelRecords(int links, char* skims, char* slices, std::uint32_t none, double reachLimit) const {
-    const int* inside = network_.InternalLabel.data();
-    for (int label = 2; label < 2 * links + 2; ++label) {
-        const std::size_t l = At(inside[label]);
-        // As PreviousLink and TravelTimeNoExtra.
-        const bool current = l < 2 || (labels_[l].state >> kFlagBits) == generation_;
-        const int previous = current ? labels_[l].previous : 0;
-        skims = PutRecord3(skims, previous == 0 ? none : static_cast<std::uint32_t>(previous));
-        *slices++ = static_cast<char>((current ? labels_[l].noExtra : 0.0) <= reachLimit ? 1 : 0);
+    // Every label as an unreached one (as PreviousLink and TravelTimeNoExtra give
+    // it: no previous link, time 0), then the labels this tree reached.
+    const std::size_t count = At(2 * links);
+    char unreached[3];
+    PutRecord3(unreached, none);
+    for (std::size_t i = 0; i < count; ++i) std::memcpy(skims + 3 * i, unreached, 3);
+    std::memset(slices, 0.0 <= reachLimit ? 1 : 0, count);
+    for (const int l : reached_) {
+        const int external = externalLabel_[At(l)];
+        if (external < 2 || external >= 2 * links + 2) continue;
+        const std::size_t i = At(external - 2);
+        const LabelState& label = labels_[At(l)];
+        PutRecord3(skims + 3 * i, label.previous == 0 ? none : static_cast<std::uint32_t>(label.previous));
+        slices[i] = static_cast<char>(label.noExtra <= reachLimit ? 1 : 0);
     }
 }
 
@@ -140,6 +152,7 @@ void PathSearch::Reset() {
         nodes_[n].time = nodes_[n].clock = nodes_[n].distance = kInfiniteImpedance;
     }
     touchedNodes_.clear();
+    reached_.clear();
     for (const int zone : touchedZones_) {
         const std::size_t z = At(zone);
         zoneTime_[z] = zoneClock_[z] = kInfiniteImpedance;
@@ -505,7 +518,10 @@ void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double 
     const double t = labels_[At(cur)].travelTime + impedance;
     const bool current = Current(label);
     if (!(t < (current ? labels_[At(label)].travelTime : kInfiniteImpedance))) return;
-    if (!current) labels_[At(label)].state = generation_ << kFlagBits;
+    if (!current) {
+        labels_[At(label)].state = generation_ << kFlagBits;
+        reached_.push_back(label);
+    }
     labels_[At(label)].travelTime = t;
     labels_[At(label)].noExtra = noExtra;
     labels_[At(label)].clock = labels_[At(cur)].clock + time;

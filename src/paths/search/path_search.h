@@ -1,9 +1,9 @@
 // The shortest-path tree of one root over link directions (labels), with turn
 // penalties, vines, class pauses, time-interval slots and the reliability
-// iteration. A PathSearch is one worker's arrays (structure of arrays, by
-// internal label): allocated once for the class's network and reused for every
-// tree; a new tree starts a new generation of the label states, and node and
-// zone values are reset only where the last tree wrote.
+// iteration. A PathSearch is one worker's arrays (a cache line per internal
+// label, a smaller record per node): allocated once for the class's network and
+// reused for every tree; a new tree starts a new generation of the label
+// states, and node and zone values are reset only where the last tree wrote.
 //
 // Which of equal paths wins is part of the result (every tree byte depends on
 // it), so the search keeps the candidate order of a plain candidate list scanned
@@ -53,8 +53,9 @@ public:
     double TravelTimeNoExtra(int label) const;
     double FirstIntervalTime(int label) const;
     int FirstInterval(int label) const;
-    // The records of labels 2 .. 2 links + 1 of a tree without time intervals, in
-    // one sweep of the label arrays: at `skims` the 3-byte previous link of each
+    // The records of labels 2 .. 2 links + 1 of a tree without time intervals,
+    // written for the labels the tree reached over those of an unreached label:
+    // at `skims` the 3-byte previous link of each
     // (`none` when reached from the root or not reached), at `slices` a byte, 1
     // when its time without extra times is at most `reachLimit`, else 0.
     void PlainLabelRecords(int links, char* skims, char* slices, std::uint32_t none, double reachLimit) const;
@@ -124,6 +125,9 @@ private:
     };
     std::vector<LabelState> labels_;
     std::uint32_t generation_ = 0;
+    // The labels the present tree has reached, and the outside number of each label.
+    std::vector<int> reached_;
+    std::vector<int> externalLabel_;
     // Labels with time intervals or the reliability iteration.
     std::vector<double> firstIntervalTime_;
     std::vector<int> firstInterval_;
