@@ -48,9 +48,6 @@ struct RunState {
     int IntervalCount = 1;
     int CurrentInterval = 0;
     int ProcessorCount = 1;
-    // A user hook library is loaded: a hook may rewrite any file between two
-    // steps, so a step reads from disk what an earlier one wrote.
-    bool HookLibraryLoaded = false;
     // Tests: the processor count RunProject takes instead of the machine's (0: the machine's).
     int ProcessorCountOverride = 0;
     int ThreadCount = 0;

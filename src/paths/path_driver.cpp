@@ -225,8 +225,8 @@ bool DistanceTableWritten(const Context& ctx) {
 // What the workers keep besides their files: the "Distance" rows of the class
 // for its table, and for class 1 the times and distances that the skim tables
 // and trip distances take in place of reading "HTimes" and "Distance.txt" back.
-// Nothing is handed over when a hook library is loaded: a hook between the
-// steps may rewrite the files.
+// They are used only while no hook library has had a turn since: a hook between
+// the steps may rewrite the files.
 void KeepLinesForTables(Context& ctx, PathClassJob& job) {
     const NetworkState& net = ctx.model.network;
     HandedSkims& handed = ctx.model.skims.handed;
@@ -242,7 +242,7 @@ void KeepLinesForTables(Context& ctx, PathClassJob& job) {
         handed.distancesHeld = false;
     }
     if (distances) job.distanceRows.assign(At(net.CentroidCount + 1), std::string());
-    if (!classOne || ctx.run.HookLibraryLoaded) return;
+    if (!classOne) return;
     handed.times.Resize(net.CentroidCount, kUnreachableTime);
     job.times = &handed.times;
     if (distances && net.NetworkZoneCount == net.CentroidCount) {
@@ -259,6 +259,7 @@ void HandTimesOver(Context& ctx, PathClassJob& job) {
     if (!ctx.Stopped() && job.timesFit.load()) {
         handed.timesHeld = true;
         handed.timesFiles = ctx.run.ThreadCount;
+        handed.turn = ctx.run.LibraryHookTurns;
     } else {
         handed.times.Release();
     }
@@ -271,6 +272,7 @@ void HandDistancesOver(Context& ctx, PathClassJob& job) {
     HandedSkims& handed = ctx.model.skims.handed;
     if (!ctx.Stopped() && job.distancesParsed.load()) {
         handed.distancesHeld = true;
+        handed.turn = ctx.run.LibraryHookTurns;
     } else {
         handed.distances.Release();
     }

@@ -398,7 +398,7 @@ bool ReadTripDistances(Context& ctx) {
         const int zones = ctx.model.network.ZoneCount;
         ZoneTable<float>& table = ctx.model.skims.TripDistances;
         HandedSkims& handed = ctx.model.skims.handed;
-        if (handed.distancesHeld && handed.distances.Zones() == zones) {
+        if (handed.distancesHeld && handed.distances.Zones() == zones && handed.turn == ctx.run.LibraryHookTurns) {
             // The values of the file's fields, handed over by path building.
             std::swap(table, handed.distances);
             handed.distances.Release();

@@ -109,7 +109,8 @@ void LoadSkimTables(Context& ctx, int zones, bool load) {
 
     const std::string folder = TempFolder(ctx);
     HandedSkims& handed = s.handed;
-    if (handed.timesHeld && handed.times.Zones() == zones && handed.timesFiles == ctx.run.ThreadCount) {
+    if (handed.timesHeld && handed.times.Zones() == zones && handed.timesFiles == ctx.run.ThreadCount &&
+        handed.turn == ctx.run.LibraryHookTurns) {
         // The values the files hold, every origin's row among them.
         std::swap(s.HighwayTimes, handed.times);
         handed.times.Release();

@@ -45,15 +45,16 @@ private:
 // exactly as its "HTimes" files and "Distance.txt" hold them (whole minutes; each
 // distance the value of its 10-character field), kept for the next
 // LoadSkimTables and ReadTripDistances in place of reading the files back. Held
-// only when every origin's row is there and no hook library could rewrite the
-// files in between; taken (moved out) by the first reader, so a second one reads
-// the files as before.
+// only when every origin's row is there, and used only while no hook library has
+// had a turn since (a hook may rewrite the files); taken (moved out) by the first
+// reader, so a second one reads the files as before.
 struct HandedSkims {
     ZoneTable<std::int16_t> times;
     bool timesHeld = false;
     int timesFiles = -1;  // the ThreadCount whose "HTimes" files hold the times
     ZoneTable<float> distances;
     bool distancesHeld = false;
+    std::uint64_t turn = 0;  // RunState::LibraryHookTurns when they were handed over
     void Drop() {
         times.Release();
         distances.Release();

@@ -151,7 +151,6 @@ void RunProject(Context& ctx) {
     WindowOf(ctx).SetProgressTextBold(true);
     ShowStatusText(ctx, "Kez II is active.");
     run.ProcessorCount = run.ProcessorCountOverride > 0 ? run.ProcessorCountOverride : ProcessorCount();
-    run.HookLibraryLoaded = ctx.hooks->FromLibrary();
     ctx.model.skims.handed.Drop();
     run.RunEndDeletions.clear();
     run.MovementsWritten = false;
