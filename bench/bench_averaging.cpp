@@ -53,6 +53,8 @@ struct GridProject {
         p.DecelRate = 7;
         p.HVAccelRate = 3;
         p.HVDecelRate = 5;
+        p.Select = 'N';
+        p.TableRefine = 'N';
         ctx.run.pass.IntervalHourFactors.fill(1.0);
         // The grid has no intersections to time: the delay steps are left out of all three.
         ctx.loadedNetwork->services.ComputeIntersectionDelays = [](kez::Context&, int, bool, int) {};

@@ -1,6 +1,7 @@
 // The loaded-network writer against a plain line-by-line copy of the same file, in
 // the same run: the generated network of 100,000 links, read once, then written with
-// a volume on every link (times by the volume-delay function, volumes, count files).
+// a volume on every link (times by the volume-delay function, volumes, count files;
+// intersections and ramps untimed).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "assign/assign_services.h"
 #include "assign/averaging/hour_factors.h"
+#include "assign/network/loaded_network_state.h"
 #include "model/network/network_reader.h"
 #include "support/grid_network.h"
 #include "support/network_fixture.h"
@@ -41,6 +43,11 @@ struct GridProject {
         p.ClassHVAction = 'F';
         p.UniformLinkWeights = 'Y';
         p.CountRange.fill(400000);
+        // As in the averaging benchmark: the grid has no intersections to time, and its
+        // metered ramps are left untimed (their delays need the ramp keys of a real project).
+        ctx.loadedNetwork->services.ComputeIntersectionDelays = [](kez::Context&, int, bool, int) {};
+        ctx.loadedNetwork->services.AverageRampDelay = [](kez::Context&, double, double, double, double, double,
+                                                             double, bool, double, double) { return 0.0; };
         ctx.run.pass.IntervalHourFactors.fill(1.0);
         const auto links = static_cast<std::size_t>(ctx.model.network.LinkCount + 1);
         double* ab = ctx.run.pass.ClassVolumesAB.Take(1, 1, links).data();
