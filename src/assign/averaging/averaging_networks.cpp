@@ -15,6 +15,7 @@
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
 #include "model/network/network_format.h"
+#include "model/network/network_lines.h"
 #include "model/network/network_text.h"
 #include "model/network/network_written.h"
 #include "model/project_paths.h"
@@ -141,29 +142,38 @@ void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which) {
     NetworkCursor f(text, 0);
     f.ReadLn();  // the version line
     bool ok = SkipToEndOfApplication(f) && readNodes(f);
+    // The link section by the lines the workers found and read as values; a record
+    // line is read with a cursor, which may run on over a line end as the node
+    // section's does.
+    std::shared_ptr<const NetworkLines> found = ok ? NetworkLinesOf(ctx, text) : std::make_shared<NetworkLines>();
+    const NetworkLines& lines = *found;
+    const std::size_t count = lines.Count();
+    std::size_t at = ok ? lines.LineAt(f.Position()) : count;
     int l = 0;
     double values[kMaxRecordValues + 1];
     LinkRecordLine r;
     while (ok) {
-        if (f.Eof()) {
+        if (at >= count) {
             ok = incompatible();
             break;
         }
-        ReadLinkRecordLine(f, state, r);
-        if (f.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > kMaxRecordValues ||
+        NetworkCursor g(text, lines.Start(at));
+        ReadLinkRecordLine(g, state, r);
+        if (g.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > kMaxRecordValues ||
                                                                   r.shapeCount < 0))) {
             ok = incompatible();
             break;
         }
-        f.ReadLn();
+        g.ReadLn();
+        at = at + 1 < count && lines.Start(at + 1) == g.Position() ? at + 1 : lines.LineAt(g.Position());
         if (r.flag == RecordFlag::False) break;
         if (r.flag == RecordFlag::Other) continue;
-        f.ReadLn();  // label
-        for (int k = 1; k <= r.valueCount; ++k) {
-            const std::string_view line = f.ReadLine();
-            values[k] = k == 1 ? 0.0 : ValueOf(line);
+        at = std::min(at + 1, count);  // label
+        for (int a = 1; a <= r.valueCount; ++a) {
+            values[a] = a == 1 || at >= count ? 0.0 : lines.Value(at);
+            at = std::min(at + 1, count);
         }
-        for (int k = 0; k < r.shapeCount; ++k) f.ReadLn();
+        at = std::min(at + static_cast<std::size_t>(r.shapeCount), count);
         if (r.ANode < 1) continue;
         if (static_cast<std::size_t>(++l) >= links) {
             ok = incompatible();
