@@ -22,9 +22,8 @@ constexpr std::string_view kProblemReading = "Problem reading network file.";
 constexpr std::string_view kCannotWrite = "Cannot write file!";
 constexpr std::string_view kOwnCopy = "A network file cannot be written over itself!";
 
-// Lines held before the workers format them, and the least a worker takes.
+// The most lines held before the workers format them.
 constexpr std::size_t kHeldLines = std::size_t{1} << 20;
-constexpr std::size_t kLeastHeldLines = 256;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -64,6 +63,16 @@ void BufferedOutput::Flush() {
         failed_ = true;
     }
     buffer_.clear();
+}
+
+void BufferedOutput::WriteThrough(std::string_view text) {
+    Flush();
+    if (keep_ != nullptr) keep_->append(text);
+    if (file_ == nullptr) {
+        failed_ = true;
+    } else if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+        failed_ = true;
+    }
 }
 
 bool BufferedOutput::Close() {
@@ -313,7 +322,7 @@ void NetworkCopy::HoldLine(std::string_view line) {
 
 void NetworkCopy::WriteHeld() {
     if (held_.empty() || failed_) return;
-    const WorkRanges ranges(held_.size(), NetworkWorkerCount(ctx_), kLeastHeldLines);
+    const WorkRanges ranges(held_.size(), NetworkWorkerCount(ctx_), kLeastFormattedLines);
     const auto count = static_cast<std::size_t>(ranges.Count());
     std::vector<std::string> parts(count);
     std::vector<char> done(count, 0);

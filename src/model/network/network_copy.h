@@ -49,6 +49,10 @@ public:
     bool Create(const std::string& path);
     bool IsOpen() const { return file_ != nullptr; }
     void Write(std::string_view text) {
+        if (text.size() >= kFlushSize) {
+            WriteThrough(text);
+            return;
+        }
         buffer_.append(text);
         if (buffer_.size() >= kFlushSize) Flush();
     }
@@ -74,6 +78,8 @@ public:
 private:
     static constexpr std::size_t kFlushSize = 1 << 18;
     void Flush();
+    // What the buffer holds, then `text` straight from where it is.
+    void WriteThrough(std::string_view text);
 
     std::FILE* file_ = nullptr;
     std::string path_;

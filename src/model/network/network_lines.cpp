@@ -12,9 +12,6 @@ namespace kez {
 
 namespace {
 
-// The least bytes of text a worker scans.
-constexpr std::size_t kLeastBytes = 4096;
-
 // A line begins at `pos`: the text's start, or right after a line end (CR LF
 // counts as one line end).
 bool LineStartsAt(std::string_view text, std::size_t pos) {
@@ -45,7 +42,7 @@ WorkRanges::WorkRanges(std::size_t count, int workers, std::size_t least) : coun
 }
 
 void NetworkLines::Build(Context& ctx, std::string_view text) {
-    const WorkRanges ranges(text.size(), NetworkWorkerCount(ctx), kLeastBytes);
+    const WorkRanges ranges(text.size(), NetworkWorkerCount(ctx), kLeastLineBytes);
     const auto count = static_cast<std::size_t>(ranges.Count());
     // Worker k takes the lines that begin in its stretch of bytes: it counts them,
     // and once every worker's first line is known, enters them.

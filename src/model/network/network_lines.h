@@ -14,6 +14,11 @@ namespace kez {
 
 struct Context;
 
+// The least a worker takes: bytes of a text whose lines are found, and lines of a
+// copy that are formatted.
+inline constexpr std::size_t kLeastLineBytes = 2048;
+inline constexpr std::size_t kLeastFormattedLines = 256;
+
 // The threads a step of the pass's network work may start beside the calling one:
 // MaxThreads - 1, at most the processors, 0 to 63.
 int NetworkWorkerCount(const Context& ctx);
