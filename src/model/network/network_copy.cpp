@@ -149,6 +149,8 @@ bool NetworkCopy::OpenTarget(const std::string& target) {
     ctx_.files.Invalidate(target);
     IndexSource();
     holding_ = workers_;
+    // About a line of the copy for every line of the source.
+    if (holding_ && indexed_) held_.reserve(std::min(lines_->Count() + 16, kHeldLines));
     return true;
 }
 
