@@ -142,38 +142,50 @@ void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which) {
     NetworkCursor f(text, 0);
     f.ReadLn();  // the version line
     bool ok = SkipToEndOfApplication(f) && readNodes(f);
-    // The link section by the lines the workers found and read as values; a record
-    // line is read with a cursor, which may run on over a line end as the node
-    // section's does.
-    std::shared_ptr<const NetworkLines> found = ok ? NetworkLinesOf(ctx, text) : std::make_shared<NetworkLines>();
-    const NetworkLines& lines = *found;
-    const std::size_t count = lines.Count();
-    std::size_t at = ok ? lines.LineAt(f.Position()) : count;
+    // The link section: with workers, by the lines they found and read as values (a
+    // record line is read with a cursor, which may run on over a line end as the
+    // node section's does); else line by line.
+    std::shared_ptr<const NetworkLines> found;
+    if (ok && NetworkWorkerCount(ctx) > 0) found = NetworkLinesOf(ctx, text);
+    const std::size_t count = found ? found->Count() : 0;
+    std::size_t at = found ? found->LineAt(f.Position()) : 0;
     int l = 0;
     double values[kMaxRecordValues + 1];
     LinkRecordLine r;
     while (ok) {
-        if (at >= count) {
+        if (found ? at >= count : f.Eof()) {
             ok = incompatible();
             break;
         }
-        NetworkCursor g(text, lines.Start(at));
-        ReadLinkRecordLine(g, state, r);
-        if (g.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > kMaxRecordValues ||
+        NetworkCursor g = found ? NetworkCursor(text, found->Start(at)) : NetworkCursor();
+        NetworkCursor& cursor = found ? g : f;
+        ReadLinkRecordLine(cursor, state, r);
+        if (cursor.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > kMaxRecordValues ||
                                                                   r.shapeCount < 0))) {
             ok = incompatible();
             break;
         }
-        g.ReadLn();
-        at = at + 1 < count && lines.Start(at + 1) == g.Position() ? at + 1 : lines.LineAt(g.Position());
+        cursor.ReadLn();
+        if (found) {
+            at = at + 1 < count && found->Start(at + 1) == g.Position() ? at + 1 : found->LineAt(g.Position());
+        }
         if (r.flag == RecordFlag::False) break;
         if (r.flag == RecordFlag::Other) continue;
-        at = std::min(at + 1, count);  // label
-        for (int a = 1; a <= r.valueCount; ++a) {
-            values[a] = a == 1 || at >= count ? 0.0 : lines.Value(at);
-            at = std::min(at + 1, count);
+        if (found) {
+            at = std::min(at + 1, count);  // label
+            for (int k = 1; k <= r.valueCount; ++k) {
+                values[k] = k == 1 || at >= count ? 0.0 : found->Value(at);
+                at = std::min(at + 1, count);
+            }
+            at = std::min(at + static_cast<std::size_t>(r.shapeCount), count);
+        } else {
+            f.ReadLn();  // label
+            for (int k = 1; k <= r.valueCount; ++k) {
+                const std::string_view line = f.ReadLine();
+                values[k] = k == 1 ? 0.0 : ValueOf(line);
+            }
+            for (int k = 0; k < r.shapeCount; ++k) f.ReadLn();
         }
-        at = std::min(at + static_cast<std::size_t>(r.shapeCount), count);
         if (r.ANode < 1) continue;
         if (static_cast<std::size_t>(++l) >= links) {
             ok = incompatible();

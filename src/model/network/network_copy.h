@@ -132,7 +132,8 @@ public:
     // order; the target's bytes are those of a copy without them. The written lines
     // are held, a million at most, until the copy closes, so a failed write is
     // found there.
-    void UseWorkers() { workers_ = true; }
+    // With MaxThreads 1 the copy is made as without workers.
+    void UseWorkers() { workers_ = NetworkWorkerCount(ctx_) > 0; }
     // Read `source` (and `paired`, when given) and create `target`. False, with the
     // run stopped, when a file cannot be read or created, or when the target is the
     // source itself.
