@@ -23,7 +23,7 @@ constexpr std::string_view kCannotWrite = "Cannot write file!";
 constexpr std::string_view kOwnCopy = "A network file cannot be written over itself!";
 
 // The most lines held before the workers format them.
-constexpr std::size_t kHeldLines = std::size_t{1} << 20;
+constexpr std::size_t kHeldLines = std::size_t{1} << 18;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -326,11 +326,14 @@ void NetworkCopy::WriteHeld() {
     if (held_.empty() || failed_) return;
     const WorkRanges ranges(held_.size(), NetworkWorkerCount(ctx_), kLeastFormattedLines);
     const auto count = static_cast<std::size_t>(ranges.Count());
-    std::vector<std::string> parts(count);
+    // The stretches keep their room from one call to the next.
+    std::vector<std::string>& parts = heldParts_;
+    if (parts.size() < count) parts.resize(count);
     std::vector<char> done(count, 0);
     RunRanges(ctx_, ranges.Count(), [&](int k) {
         const std::size_t first = ranges.First(k), last = ranges.First(k + 1);
         std::string& out = parts[static_cast<std::size_t>(k)];
+        out.clear();
         out.reserve((last - first) * 26);
         for (std::size_t i = first; i < last; ++i) {
             const HeldLine& h = held_[i];
@@ -351,7 +354,7 @@ void NetworkCopy::WriteHeld() {
         failed_ = true;
         return;
     }
-    for (const std::string& part : parts) out_.Write(part);
+    for (std::size_t k = 0; k < count; ++k) out_.Write(parts[k]);
     if (out_.Failed()) WriteFailure();
 }
 

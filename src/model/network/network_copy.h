@@ -130,8 +130,8 @@ public:
     // source's lines and read them as values (once for the pass's network text,
     // which keeps them), and format the target's lines in stretches joined in
     // order; the target's bytes are those of a copy without them. The written lines
-    // are held, a million at most, until the copy closes, so a failed write is
-    // found there.
+    // are held, a quarter of a million at most, before they are formatted and
+    // written, so a failed write is found there.
     // With MaxThreads 1 the copy is made as without workers.
     void UseWorkers() { workers_ = NetworkWorkerCount(ctx_) > 0; }
     // Read `source` (and `paired`, when given) and create `target`. False, with the
@@ -244,6 +244,7 @@ private:
     std::vector<HeldLine> held_;
     std::string heldText_;
     std::size_t heldLineStart_ = 0;
+    std::vector<std::string> heldParts_;
 };
 
 }  // namespace kez
