@@ -20,6 +20,17 @@ bool LineStartsAt(std::string_view text, std::size_t pos) {
     return before == '\n' || (before == '\r' && (pos >= text.size() || text[pos] != '\n'));
 }
 
+// How many lines begin in [from, to) (to at most the text's size): a plain sweep
+// the compiler can widen.
+std::size_t CountLineStarts(std::string_view text, std::size_t from, std::size_t to) {
+    const char* c = text.data();
+    std::size_t n = from == 0 && to > 0 ? 1 : 0;
+    for (std::size_t p = std::max<std::size_t>(from, 1); p < to; ++p) {
+        n += static_cast<std::size_t>((c[p - 1] == '\n') | ((c[p - 1] == '\r') & (c[p] != '\n')));
+    }
+    return n;
+}
+
 }  // namespace
 
 void RunRanges(Context& ctx, int ranges, const std::function<void(int)>& fn) {
@@ -58,9 +69,8 @@ void NetworkLines::Build(Context& ctx, std::string_view text) {
         }
     };
     RunRanges(ctx, ranges.Count(), [&](int k) {
-        std::size_t n = 0;
-        each(k, [&](std::size_t, std::string_view) { ++n; });
-        found[static_cast<std::size_t>(k) + 1] = n;
+        found[static_cast<std::size_t>(k) + 1] =
+            CountLineStarts(text, ranges.First(k), std::min(ranges.First(k + 1), text.size()));
     });
     for (std::size_t k = 0; k < count; ++k) found[k + 1] += found[k];
     count_ = found[count];
