@@ -59,6 +59,7 @@ void DropByteOrderMark(std::string& text) {
 }
 
 void TextReader::Close() {
+    derived_.reset();
     data_.clear();
     data_.shrink_to_fit();
     pos_ = 0;

@@ -2,10 +2,12 @@
 // on the number of threads, and the movement report shows the final averaged movements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "model/network/network_lines.h"
 #include "run/run_drivers.h"
 #include "support/movement_files.h"
 #include "support/sample_run.h"
@@ -19,7 +21,13 @@ const char* const kAveraged[] = {"Output.dta",  "Select.txt",  "SelMatrix.txt", 
                                  "Move1.tmp",   "Ground.tmp"};
 const char* const kRequired[] = {"Output.dta", "Select.txt", "SelMatrix.txt", "TurnMove.txt", "Table.bin"};
 
+// Two passes with averaging on 1, 2 and 8 threads: the loaded networks, their
+// copies and what the averaging reads of them are split among the workers by lines
+// (the sample's texts give each of eight workers a stretch, not an even one), and
+// every file is the same.
 TEST(AveragingRun, AveragedOutputsDoNotDependOnTheThreads) {
+    const std::string network = fixture::ReadFile(fixture::SampleFolder() + "Town.dta");
+    ASSERT_GE(network.size(), 8 * kLeastLineBytes);
     std::map<std::string, std::string> first;
     std::vector<std::string> firstChanges;
     for (const int maxThreads : {1, 2, 8}) {
@@ -42,6 +50,10 @@ TEST(AveragingRun, AveragedOutputsDoNotDependOnTheThreads) {
         }
         EXPECT_EQ(changes.size(), 2u);
         if (first.empty()) {
+            const std::string& output = files["Output.dta"];
+            const auto lines = static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n'));
+            EXPECT_GE(lines, 8 * kLeastFormattedLines);
+            EXPECT_NE(lines % 8, 0u);
             first = files;
             firstChanges = changes;
             continue;

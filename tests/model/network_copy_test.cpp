@@ -1,15 +1,19 @@
 // The network copy kit: a copy with nothing replaced differs from its source only by
 // the documented reformatting and reads back as the same network; the number forms;
-// an old-format record written out in full; the paired input; and the failures that
-// stop the run naming the file.
+// an old-format record written out in full; the paired input; the failures that
+// stop the run naming the file; and the copy by the run's workers, which finds the
+// lines a reading from the start finds and writes the bytes of a copy without them.
 #include "model/network/network_copy.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
+#include "model/network/network_lines.h"
 #include "model/network/network_reader.h"
 #include "model/network/network_text.h"
+#include "platform/line_scan.h"
 #include "support/network_fixture.h"
 
 namespace kez {
@@ -35,9 +39,12 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // A walk through the whole file that replaces nothing: every link value after the
 // code and every shape point is taken and written back.
-bool CopyReplacingNothing(Context& ctx, const std::string& source, const std::string& target) {
+bool CopyReplacingNothing(Context& ctx, const std::string& source, const std::string& target, bool workers = false,
+                          std::string* kept = nullptr) {
     NetworkCopy copy(ctx);
+    if (workers) copy.UseWorkers();
     if (!copy.Open(source, target)) return false;
+    copy.KeepTarget(kept);
     NetworkHeader header;
     copy.CopyHeader(header);
     NodeRecordLine node;
@@ -54,7 +61,15 @@ bool CopyReplacingNothing(Context& ctx, const std::string& source, const std::st
         copy.WriteShapePoints(shapes);
     }
     copy.CopyRest();
-    return copy.Close();
+    const bool closed = copy.Close();
+    copy.KeepTarget(nullptr);
+    return closed;
+}
+
+// MaxThreads of a run on eight processors.
+void UseThreads(Context& ctx, int maxThreads) {
+    ctx.params.MaxThreads = maxThreads;
+    ctx.run.ProcessorCount = 8;
 }
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
@@ -155,6 +170,78 @@ TEST(NetworkCopy, CopiesReplacingNothingDifferOnlyByTheDocumentedReformatting) {
     }
 }
 
+// The lines the workers find are those of a reading from the start, whatever the
+// line ends and wherever the workers' stretches of text begin.
+TEST(NetworkCopy, TheWorkersFindTheLinesOfAReadingFromTheStart) {
+    std::string mixed;
+    const char* const ends[] = {"\r\n", "\n", "\r", "\r\n", "\n\r", "\r\r\n"};
+    for (int k = 0; k < 9000; ++k) {
+        mixed += k % 7 == 0 ? std::string("  ") + std::to_string(k) + ".5 " : std::to_string(k * 37);
+        if (k % 11 == 0) mixed += " label";
+        mixed += ends[k % 6];
+    }
+    const std::string longLine = "1\r\n" + std::string(40000, 'x') + "\r\n2.5";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {{"mixed line ends", mixed},
+                          {"no end on the last line", mixed + "12"},
+                          {"a line longer than a stretch", longLine},
+                          {"line ends only", std::string(20000, '\r') + std::string(20000, '\n')},
+                          {"empty", ""}};
+    for (const Case& c : cases) {
+        // What a reading from the start finds.
+        std::vector<std::string_view> expected;
+        std::vector<double> values;
+        std::int64_t count = 0;
+        for (std::size_t pos = 0; pos < c.text.size();) {
+            expected.push_back(TakeLine(c.text, pos, count));
+            double x = 0;
+            values.push_back(ConvertValueLine(expected.back(), x) ? x : 0.0);
+        }
+        for (const int maxThreads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(std::string(c.name) + ", MaxThreads " + std::to_string(maxThreads));
+            fixture::Project p;
+            UseThreads(p.ctx, maxThreads);
+            NetworkLines lines;
+            lines.Build(p.ctx, c.text);
+            ASSERT_EQ(lines.Count(), expected.size());
+            for (std::size_t k = 0; k < expected.size(); ++k) {
+                ASSERT_EQ(lines.Line(c.text, k).data(), expected[k].data()) << k;
+                ASSERT_EQ(lines.Line(c.text, k), expected[k]) << k;
+                ASSERT_EQ(lines.Value(k), values[k]) << k;
+            }
+        }
+    }
+}
+
+// A copy whose lines the workers read and write has the bytes of a copy without
+// them, in the file and in the text kept beside it, for any number of workers.
+TEST(NetworkCopy, ACopyByTheWorkersHasTheBytesOfACopyWithoutThem) {
+    std::string old = fixture::SmallNetwork("Vux 1.05").Text();
+    Replace(old, " TRUE 0 0 0 1 2 6", " TRUE   0     0 0  1 2 6  ");
+    Replace(old, "\r\n2.5\r\n", "\r\n  2.50 \r\n");
+    const std::pair<const char*, std::string> sources[] = {
+        {"sample", ReadFile(fixture::SampleFolder() + "Town.dta")}, {"version 1.05", old}};
+    for (const auto& [name, text] : sources) {
+        ScratchFolder folder;
+        const std::string source = folder.Write("Source.dta", text);
+        fixture::Project alone;
+        ASSERT_TRUE(CopyReplacingNothing(alone.ctx, source, folder.Path("Alone.dta")));
+        const std::string expected = ReadFile(folder.Path("Alone.dta"));
+        for (const int maxThreads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(std::string(name) + ", MaxThreads " + std::to_string(maxThreads));
+            fixture::Project p;
+            UseThreads(p.ctx, maxThreads);
+            std::string kept;
+            ASSERT_TRUE(CopyReplacingNothing(p.ctx, source, folder.Path("Copy.dta"), true, &kept)) << p.LastBox();
+            EXPECT_TRUE(ReadFile(folder.Path("Copy.dta")) == expected);
+            EXPECT_TRUE(kept == expected);
+        }
+    }
+}
+
 TEST(NetworkCopy, OldFormatLinesAsTheCopyWritesThem) {
     ScratchFolder folder;
     std::string text = fixture::SmallNetwork("Vux 1.05").Text();
@@ -243,17 +330,24 @@ TEST(NetworkCopy, FailuresStopTheRunNamingTheFile) {
         {"shape point of one integer", replaced("300 0 100 200", "300"), ""},
         {"header value not a number", replaced(PadRight("Scale", 40) + "100", PadRight("Scale", 40) + "x00"), " 6"},
     };
+    // The same message, line number included, whether workers read the source or not.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        std::string alone;
         ScratchFolder folder;
-        fixture::Project p;
         const std::string source = folder.Write("Bad.dta", c.text);
-        EXPECT_FALSE(CopyReplacingNothing(p.ctx, source, folder.Path("Out.dta")));
-        EXPECT_TRUE(p.ctx.Stopped());
-        ASSERT_EQ(p.host.messageBoxes.size(), 1u);
-        const std::string expected = "Problem reading network file.\n\r" + source + c.expected;
-        EXPECT_EQ(p.LastBox().substr(0, expected.size()), expected);
-        EXPECT_FALSE(fixture::FileExists(folder.Path("Out.dta")));  // no half-written copy is left
+        for (const int workers : {0, 2, 8}) {
+            SCOPED_TRACE(std::string(c.name) + ", MaxThreads " + std::to_string(workers));
+            fixture::Project p;
+            if (workers > 0) UseThreads(p.ctx, workers);
+            EXPECT_FALSE(CopyReplacingNothing(p.ctx, source, folder.Path("Out.dta"), workers > 0));
+            EXPECT_TRUE(p.ctx.Stopped());
+            ASSERT_EQ(p.host.messageBoxes.size(), 1u);
+            const std::string expected = "Problem reading network file.\n\r" + source + c.expected;
+            EXPECT_EQ(p.LastBox().substr(0, expected.size()), expected);
+            if (workers == 0) alone = p.LastBox();
+            EXPECT_EQ(p.LastBox(), alone);
+            EXPECT_FALSE(fixture::FileExists(folder.Path("Out.dta")));  // no half-written copy is left
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
 #include "model/network/network_format.h"
+#include "model/network/network_lines.h"
 #include "model/network/network_text.h"
 #include "model/network/network_written.h"
 #include "model/project_paths.h"
@@ -141,29 +142,50 @@ void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which) {
     NetworkCursor f(text, 0);
     f.ReadLn();  // the version line
     bool ok = SkipToEndOfApplication(f) && readNodes(f);
+    // The link section: with workers, by the lines they found and read as values (a
+    // record line is read with a cursor, which may run on over a line end as the
+    // node section's does); else line by line.
+    std::shared_ptr<const NetworkLines> found;
+    if (ok && NetworkWorkerCount(ctx) > 0) found = NetworkLinesOf(ctx, text);
+    const std::size_t count = found ? found->Count() : 0;
+    std::size_t at = found ? found->LineAt(f.Position()) : 0;
     int l = 0;
     double values[kMaxRecordValues + 1];
     LinkRecordLine r;
     while (ok) {
-        if (f.Eof()) {
+        if (found ? at >= count : f.Eof()) {
             ok = incompatible();
             break;
         }
-        ReadLinkRecordLine(f, state, r);
-        if (f.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > kMaxRecordValues ||
+        NetworkCursor g = found ? NetworkCursor(text, found->Start(at)) : NetworkCursor();
+        NetworkCursor& cursor = found ? g : f;
+        ReadLinkRecordLine(cursor, state, r);
+        if (cursor.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > kMaxRecordValues ||
                                                                   r.shapeCount < 0))) {
             ok = incompatible();
             break;
         }
-        f.ReadLn();
+        cursor.ReadLn();
+        if (found) {
+            at = at + 1 < count && found->Start(at + 1) == g.Position() ? at + 1 : found->LineAt(g.Position());
+        }
         if (r.flag == RecordFlag::False) break;
         if (r.flag == RecordFlag::Other) continue;
-        f.ReadLn();  // label
-        for (int k = 1; k <= r.valueCount; ++k) {
-            const std::string_view line = f.ReadLine();
-            values[k] = k == 1 ? 0.0 : ValueOf(line);
+        if (found) {
+            at = std::min(at + 1, count);  // label
+            for (int k = 1; k <= r.valueCount; ++k) {
+                values[k] = k == 1 || at >= count ? 0.0 : found->Value(at);
+                at = std::min(at + 1, count);
+            }
+            at = std::min(at + static_cast<std::size_t>(r.shapeCount), count);
+        } else {
+            f.ReadLn();  // label
+            for (int k = 1; k <= r.valueCount; ++k) {
+                const std::string_view line = f.ReadLine();
+                values[k] = k == 1 ? 0.0 : ValueOf(line);
+            }
+            for (int k = 0; k < r.shapeCount; ++k) f.ReadLn();
         }
-        for (int k = 0; k < r.shapeCount; ++k) f.ReadLn();
         if (r.ANode < 1) continue;
         if (static_cast<std::size_t>(++l) >= links) {
             ok = incompatible();

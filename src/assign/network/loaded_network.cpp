@@ -46,7 +46,9 @@ LoadedNetworkWriter::LoadedNetworkWriter(Context& ctx, int interval, bool freeFl
       perturbation_(perturbation),
       averaging_(averaging),
       links_(std::max(ctx.model.network.LinkCount, 0)),
-      copy_(ctx) {}
+      copy_(ctx) {
+    copy_.UseWorkers();
+}
 
 bool LoadedNetworkWriter::Clear() const { return !ctx_.Stopped() && copy_.Ok(); }
 double& LoadedNetworkWriter::Value(int k) { return ctx_.model.network.AttributeValues[static_cast<std::size_t>(k)]; }

@@ -2,6 +2,7 @@
 // sections of a network-format source while its copy is written.
 #include "model/network/network_copy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/network/network_text.h"
+#include "model/run_workers.h"
 #include "model/text/text_format.h"
 #include "platform/line_scan.h"
 
@@ -19,6 +21,9 @@ namespace {
 constexpr std::string_view kProblemReading = "Problem reading network file.";
 constexpr std::string_view kCannotWrite = "Cannot write file!";
 constexpr std::string_view kOwnCopy = "A network file cannot be written over itself!";
+
+// The most lines held before the workers format them.
+constexpr std::size_t kHeldLines = std::size_t{1} << 18;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -58,6 +63,16 @@ void BufferedOutput::Flush() {
         failed_ = true;
     }
     buffer_.clear();
+}
+
+void BufferedOutput::WriteThrough(std::string_view text) {
+    Flush();
+    if (keep_ != nullptr) keep_->append(text);
+    if (file_ == nullptr) {
+        failed_ = true;
+    } else if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+        failed_ = true;
+    }
 }
 
 bool BufferedOutput::Close() {
@@ -132,7 +147,18 @@ bool NetworkCopy::OpenTarget(const std::string& target) {
         return false;
     }
     ctx_.files.Invalidate(target);
+    IndexSource();
+    holding_ = workers_;
+    // About a line of the copy for every line of the source.
+    if (holding_ && indexed_) held_.reserve(std::min(lines_->Count() + 16, kHeldLines));
     return true;
+}
+
+void NetworkCopy::IndexSource() {
+    if (!workers_ || paired_) return;
+    lines_ = NetworkLinesOf(ctx_, in_.data);
+    indexed_ = true;
+    next_ = 0;
 }
 
 bool NetworkCopy::Open(const std::string& source, const std::string& target, const std::string& paired) {
@@ -180,6 +206,16 @@ void NetworkCopy::WriteFailure() {
 
 std::string_view NetworkCopy::TakeLine() {
     if (failed_) return {};
+    if (indexed_) {
+        in_.line += 1;
+        if (next_ >= lines_->Count()) {
+            ReadFailure(in_);
+            return {};
+        }
+        const std::string_view line = lines_->Line(in_.data, next_);
+        ++next_;
+        return line;
+    }
     if (in_.pos >= in_.data.size()) {
         in_.line += 1;
         ReadFailure(in_);
@@ -202,6 +238,10 @@ std::string_view NetworkCopy::TakeLine() {
 
 void NetworkCopy::WriteLine(std::string_view line) {
     if (failed_) return;
+    if (holding_) {
+        HoldLine(line);
+        return;
+    }
     out_.WriteLine(line);
     if (out_.Failed()) WriteFailure();
 }
@@ -211,6 +251,10 @@ void NetworkCopy::CopyLines(long long count) {
 }
 
 void NetworkCopy::CopyRest() {
+    if (indexed_) {
+        while (!failed_ && next_ < lines_->Count()) WriteLine(TakeLine());
+        return;
+    }
     while (!failed_ && in_.pos < in_.data.size()) {
         std::int64_t ignored = 0;
         WriteLine(kez::TakeLine(in_.data, in_.pos, ignored));
@@ -219,6 +263,12 @@ void NetworkCopy::CopyRest() {
 }
 
 double NetworkCopy::TakeValue(double* pair) {
+    if (indexed_ && pair == nullptr) {
+        const std::size_t k = next_;
+        const bool ok = !failed_ && k < lines_->Count();
+        (void)TakeLine();
+        return ok ? lines_->Value(k) : 0.0;
+    }
     const std::string_view line = TakeLine();
     double x = 0;
     if (!ConvertValueLine(line, x)) x = 0;
@@ -236,22 +286,76 @@ void NetworkCopy::TakeValues(int first, int last, double* values, double* pair) 
     }
 }
 
-void NetworkCopy::WriteValue(double x) {
+void NetworkCopy::WriteValue(double x) { WriteNumber(HeldKind::Attribute, x); }
+void NetworkCopy::WriteLongReal(double x) { WriteNumber(HeldKind::Long, x); }
+void NetworkCopy::WriteShortReal(double x) { WriteNumber(HeldKind::Short, x); }
+
+void NetworkCopy::AppendNumber(std::string& out, HeldKind kind, double x) {
+    switch (kind) {
+        case HeldKind::Attribute: AppendAttributeValue(out, x); break;
+        case HeldKind::Long: AppendLongReal(out, x); break;
+        default: AppendShortReal(out, x); break;
+    }
+}
+
+void NetworkCopy::WriteNumber(HeldKind kind, double x) {
     if (failed_) return;
-    AppendAttributeValue(out_.Buffer(), x);
+    if (holding_ && heldText_.size() == heldLineStart_) {
+        held_.push_back(HeldLine{0, 0, x, kind});
+        if (held_.size() >= kHeldLines) WriteHeld();
+        return;
+    }
+    AppendNumber(Pending(), kind, x);
     WriteLine({});
 }
 
-void NetworkCopy::WriteLongReal(double x) {
-    if (failed_) return;
-    AppendLongReal(out_.Buffer(), x);
-    WriteLine({});
+void NetworkCopy::HoldLine(std::string_view line) {
+    const char* begin = in_.data.data();
+    const bool inSource = !line.empty() && line.data() >= begin && line.data() + line.size() <= begin + in_.data.size();
+    if (heldText_.size() == heldLineStart_ && inSource) {
+        held_.push_back(HeldLine{static_cast<std::size_t>(line.data() - begin), line.size(), 0, HeldKind::Source});
+    } else {
+        heldText_.append(line);
+        held_.push_back(HeldLine{heldLineStart_, heldText_.size() - heldLineStart_, 0, HeldKind::Text});
+        heldLineStart_ = heldText_.size();
+    }
+    if (held_.size() >= kHeldLines) WriteHeld();
 }
 
-void NetworkCopy::WriteShortReal(double x) {
-    if (failed_) return;
-    AppendShortReal(out_.Buffer(), x);
-    WriteLine({});
+void NetworkCopy::WriteHeld() {
+    if (held_.empty() || failed_) return;
+    const WorkRanges ranges(held_.size(), NetworkWorkerCount(ctx_), kLeastFormattedLines);
+    const auto count = static_cast<std::size_t>(ranges.Count());
+    // The stretches keep their room from one call to the next.
+    std::vector<std::string>& parts = heldParts_;
+    if (parts.size() < count) parts.resize(count);
+    std::vector<char> done(count, 0);
+    RunRanges(ctx_, ranges.Count(), [&](int k) {
+        const std::size_t first = ranges.First(k), last = ranges.First(k + 1);
+        std::string& out = parts[static_cast<std::size_t>(k)];
+        out.clear();
+        out.reserve((last - first) * 26);
+        for (std::size_t i = first; i < last; ++i) {
+            const HeldLine& h = held_[i];
+            switch (h.kind) {
+                case HeldKind::Source: out.append(in_.data.substr(h.offset, h.length)); break;
+                case HeldKind::Text: out.append(std::string_view(heldText_).substr(h.offset, h.length)); break;
+                default: AppendNumber(out, h.kind, h.x); break;
+            }
+            out.append("\r\n");
+        }
+        done[static_cast<std::size_t>(k)] = 1;
+    });
+    held_.clear();
+    heldText_.clear();
+    heldLineStart_ = 0;
+    // A worker that failed has stopped the run with its message.
+    if (std::find(done.begin(), done.end(), 0) != done.end()) {
+        failed_ = true;
+        return;
+    }
+    for (std::size_t k = 0; k < count; ++k) out_.Write(parts[k]);
+    if (out_.Failed()) WriteFailure();
 }
 
 void NetworkCopy::TakeShapePoints(int count, std::vector<ShapePointLine>& points,
@@ -286,7 +390,7 @@ void NetworkCopy::TakeShapePoints(int count, std::vector<ShapePointLine>& points
 void NetworkCopy::WriteShapePoints(const std::vector<ShapePointLine>& points) {
     for (const ShapePointLine& p : points) {
         if (failed_) return;
-        std::string& out = out_.Buffer();
+        std::string& out = Pending();
         for (int k = 0; k < p.count; ++k) {
             if (k > 0) out += ' ';
             out += std::to_string(p.values[static_cast<std::size_t>(k)]);
@@ -322,7 +426,7 @@ bool NetworkCopy::RewriteHeaderEntry(std::size_t captionWidth, bool unit, double
         }
         count = n;
     }
-    std::string& out = out_.Buffer();
+    std::string& out = Pending();
     out.append(line.substr(0, captionWidth));
     out += "  ";
     AppendLongReal(out, value);
@@ -367,7 +471,7 @@ bool NetworkCopy::CopyHeader(NetworkHeader& header) {
 }
 
 RecordFlag NetworkCopy::RecordLineStart(std::string_view line, std::string_view& rest) {
-    std::string& out = out_.Buffer();
+    std::string& out = Pending();
     if (version_ < 6) {
         const std::string_view flag = line.substr(0, 5);
         rest = line.substr(flag.size());
@@ -389,7 +493,7 @@ RecordFlag NetworkCopy::RecordLineStart(std::string_view line, std::string_view&
 }
 
 bool NetworkCopy::RewriteRecordFields(std::string_view rest, int required, int* fields) {
-    std::string& out = out_.Buffer();
+    std::string& out = Pending();
     std::size_t pos = 0;
     int n = 0;
     for (std::string_view token = NextToken(rest, pos); !token.empty(); token = NextToken(rest, pos)) {
@@ -413,12 +517,12 @@ bool NetworkCopy::NextRecordLine(RecordFlag& flag, int required, int* fields) {
         const std::string_view line = TakeLine();
         if (failed_) return false;
         std::string_view rest;
-        const std::size_t mark = out_.Buffer().size();
+        const std::size_t mark = Pending().size();
         flag = RecordLineStart(line, rest);
         if (failed_) return false;
         if (flag == RecordFlag::Other) {
             // Before version 1.06 a line whose flag is neither TRUE nor FALSE is passed over alone.
-            out_.Buffer().resize(mark);
+            Pending().resize(mark);
             WriteLine(line);
             continue;
         }
@@ -470,6 +574,9 @@ bool NetworkCopy::NextLink(LinkRecordLine& r) {
 void NetworkCopy::Abandon() {
     if (closed_) return;
     closed_ = true;
+    holding_ = false;
+    held_.clear();
+    heldText_.clear();
     out_.Discard();
     if (!out_.Path().empty()) ctx_.files.Invalidate(out_.Path());
     in_.file.Close();
@@ -479,6 +586,8 @@ void NetworkCopy::Abandon() {
 bool NetworkCopy::Close() {
     if (closed_) return !failed_;
     closed_ = true;
+    WriteHeld();
+    holding_ = false;
     if (!failed_ && out_.IsOpen() && !out_.Close()) WriteFailure();
     if (failed_) out_.Discard();
     if (!out_.Path().empty()) ctx_.files.Invalidate(out_.Path());

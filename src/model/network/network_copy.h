@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "model/network/network_format.h"
+#include "model/network/network_lines.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -48,6 +49,10 @@ public:
     bool Create(const std::string& path);
     bool IsOpen() const { return file_ != nullptr; }
     void Write(std::string_view text) {
+        if (text.size() >= kFlushSize) {
+            WriteThrough(text);
+            return;
+        }
         buffer_.append(text);
         if (buffer_.size() >= kFlushSize) Flush();
     }
@@ -73,6 +78,8 @@ public:
 private:
     static constexpr std::size_t kFlushSize = 1 << 18;
     void Flush();
+    // What the buffer holds, then `text` straight from where it is.
+    void WriteThrough(std::string_view text);
 
     std::FILE* file_ = nullptr;
     std::string path_;
@@ -119,6 +126,14 @@ public:
     NetworkCopy& operator=(const NetworkCopy&) = delete;
     ~NetworkCopy();
 
+    // Before Open: the copy takes the run's workers (MaxThreads). They find the
+    // source's lines and read them as values (once for the pass's network text,
+    // which keeps them), and format the target's lines in stretches joined in
+    // order; the target's bytes are those of a copy without them. The written lines
+    // are held, a quarter of a million at most, before they are formatted and
+    // written, so a failed write is found there.
+    // With MaxThreads 1 the copy is made as without workers.
+    void UseWorkers() { workers_ = NetworkWorkerCount(ctx_) > 0; }
     // Read `source` (and `paired`, when given) and create `target`. False, with the
     // run stopped, when a file cannot be read or created, or when the target is the
     // source itself.
@@ -182,7 +197,24 @@ private:
         std::size_t pos = 0;
         std::int64_t line = 0;  // lines taken so far
     };
+    // A line held for the workers: a line of the source, text of the held lines,
+    // or a number in one of the three forms.
+    enum class HeldKind : unsigned char { Source, Text, Attribute, Long, Short };
+    struct HeldLine {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        double x = 0;
+        HeldKind kind = HeldKind::Source;
+    };
     bool OpenTarget(const std::string& target);
+    void IndexSource();
+    // Where the text of the line being written goes.
+    std::string& Pending() { return holding_ ? heldText_ : out_.Buffer(); }
+    void HoldLine(std::string_view line);
+    void WriteNumber(HeldKind kind, double x);
+    static void AppendNumber(std::string& out, HeldKind kind, double x);
+    // The held lines formatted by the workers and written in order.
+    void WriteHeld();
     // A failure of the source (or its pair) at its current line; of the target.
     void ReadFailure(const Input& in);
     void WriteFailure();
@@ -203,6 +235,16 @@ private:
     int version_ = 0;
     bool failed_ = false;
     bool closed_ = false;
+    // With workers: the source's lines (and the next one to take), and the lines held.
+    bool workers_ = false;
+    bool indexed_ = false;
+    std::shared_ptr<const NetworkLines> lines_;
+    std::size_t next_ = 0;
+    bool holding_ = false;
+    std::vector<HeldLine> held_;
+    std::string heldText_;
+    std::size_t heldLineStart_ = 0;
+    std::vector<std::string> heldParts_;
 };
 
 }  // namespace kez
