@@ -267,9 +267,11 @@ std::string RunTwoPasses(const PassCase& c, const std::string& text, const bench
     ctx.steps->PreparePass = [&](Context& run) {
         PassSteps pass;
         pass.IsModeInNest = run.steps->IsModeInNest;
-        pass.ReadNetworkFile = [read = Timed(pass.ReadNetworkFile, s[kRead], ctx), &outputs](Context& c) {
-            if (c.run.RemainingPasses == 0) outputs.working = fixture::ReadFile(ReportsPath(c, "Working.dta"));
-            read(c);
+        pass.ReadNetworkFile = [read = Timed(pass.ReadNetworkFile, s[kRead], ctx), &outputs](Context& reading) {
+            if (reading.run.RemainingPasses == 0) {
+                outputs.working = fixture::ReadFile(ReportsPath(reading, "Working.dta"));
+            }
+            read(reading);
         };
         pass.BuildAllPaths = Timed(pass.BuildAllPaths, s[kPaths], ctx);
         // The pass counter moves in the preparation: time the whole of the later one.
