@@ -1,5 +1,6 @@
 #include "model/run_workers.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <thread>
@@ -9,6 +10,10 @@
 #include "model/messages/messages.h"
 
 namespace kez {
+
+int WorkerThreadCount(int processorCount, int maxThreads) {
+    return std::clamp(std::min(processorCount, maxThreads - 1), 0, 63);
+}
 
 namespace {
 

@@ -19,6 +19,10 @@ struct Context;
 // workers posted to the host is shown.
 void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn);
 
+// The threads a step may start beside the calling one: MaxThreads - 1, at most the
+// processor count, 0 to 63.
+int WorkerThreadCount(int processorCount, int maxThreads);
+
 // The fatal error of a worker that let something other than a std::exception escape.
 inline constexpr const char* kUnknownWorkerError = "Unknown error on a worker thread!";
 

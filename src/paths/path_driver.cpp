@@ -30,9 +30,6 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-// At most this many workers run besides the calling thread.
-constexpr int kMostPathWorkers = 63;
-
 // "NotReachable.tmp": the loading nodes that more than half of their pairs left
 // or reached beyond 7200.
 void WriteNotReachable(Context& ctx) {
@@ -195,10 +192,7 @@ void MarkTurnPenaltyNodes(Context& ctx) {
 }
 
 int PathWorkerCount(int processorCount, int maxThreads, int centroidCount) {
-    int count = processorCount;
-    if (count > maxThreads - 1) count = maxThreads - 1;
-    if (count > centroidCount) count = centroidCount;
-    return std::clamp(count, 0, kMostPathWorkers);
+    return std::max(0, std::min(WorkerThreadCount(processorCount, maxThreads), centroidCount));
 }
 
 void BuildClassPaths(Context& ctx, int vehicleClass) {

@@ -41,11 +41,7 @@ void RunRanges(Context& ctx, int ranges, const std::function<void(int)>& fn) {
     }
 }
 
-int NetworkWorkerCount(const Context& ctx) {
-    int count = ctx.run.ProcessorCount;
-    if (count > ctx.params.MaxThreads - 1) count = ctx.params.MaxThreads - 1;
-    return std::clamp(count, 0, 63);
-}
+int NetworkWorkerCount(const Context& ctx) { return WorkerThreadCount(ctx.run.ProcessorCount, ctx.params.MaxThreads); }
 
 WorkRanges::WorkRanges(std::size_t count, int workers, std::size_t least) : count_(count) {
     const std::size_t most = std::max<std::size_t>(count / std::max<std::size_t>(least, 1), 1);

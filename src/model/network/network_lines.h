@@ -19,8 +19,8 @@ struct Context;
 inline constexpr std::size_t kLeastLineBytes = 2048;
 inline constexpr std::size_t kLeastFormattedLines = 256;
 
-// The threads a step of the pass's network work may start beside the calling one:
-// MaxThreads - 1, at most the processors, 0 to 63.
+// The threads a step of the pass's network work may start beside the calling one
+// (WorkerThreadCount of the run).
 int NetworkWorkerCount(const Context& ctx);
 
 // The ranges of `count` items that `workers` + 1 workers take: range k is
