@@ -121,9 +121,13 @@ void PathSearch::PlainLabelRecords(int links, char* skims, char* slices, std::ui
     // Every label as an unreached one (as PreviousLink and TravelTimeNoExtra give
     // it: no previous link, time 0), then the labels this tree reached.
     const std::size_t count = At(2 * links);
-    char unreached[3];
-    PutRecord3(unreached, none);
-    for (std::size_t i = 0; i < count; ++i) std::memcpy(skims + 3 * i, unreached, 3);
+    if (unreachedRecords_.size() != 3 * count || unreachedRecord_ != none) {
+        // Made once for the search: the records of `count` unreached labels.
+        unreachedRecords_.resize(3 * count);
+        for (std::size_t i = 0; i < count; ++i) PutRecord3(unreachedRecords_.data() + 3 * i, none);
+        unreachedRecord_ = none;
+    }
+    std::memcpy(skims, unreachedRecords_.data(), 3 * count);
     std::memset(slices, 0.0 <= reachLimit ? 1 : 0, count);
     for (const int l : reached_) {
         const int external = externalLabel_[At(l)];

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "paths/search/path_network.h"
@@ -128,6 +129,9 @@ private:
     // The labels the present tree has reached, and the outside number of each label.
     std::vector<int> reached_;
     std::vector<int> externalLabel_;
+    // The records of every label unreached (PlainLabelRecords), and the record of one.
+    mutable std::string unreachedRecords_;
+    mutable std::uint32_t unreachedRecord_ = 0;
     // Labels with time intervals or the reliability iteration.
     std::vector<double> firstIntervalTime_;
     std::vector<int> firstInterval_;
