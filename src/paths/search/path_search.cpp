@@ -274,13 +274,32 @@ bool PathSearch::TakeBest(HeapEntry& best) {
 
 // ---- Candidate list ----
 
-[[gnu::always_inline]] inline void PathSearch::Append(int label, int head, int headBegin) {
+[[gnu::always_inline]] inline void PathSearch::Append(const AdjacencyEntry& entry, int label) {
     ++count_;
     list_[At(count_)] = label;
     labels_[At(label)].position = count_;
     labels_[At(label)].state |= kInCandidates;
-    ++nodes_[At(head)].pending;
-    HeapPush({labels_[At(label)].travelTime, label, headBegin});
+    NodeState& head = nodes_[At(entry.Head)];
+    if (head.pending++ == 0) head.leastEntered = kInfiniteImpedance;
+    Enter(entry, label, labels_[At(label)].travelTime);
+}
+
+// A candidate's new impedance enters the heap, unless the label will be closed
+// before it could be taken: with vines closed, the first label settled at a
+// node closes every other candidate reaching it (from another link), and a
+// candidate reaching the node at a lower impedance is settled before this one.
+// Such a label stays on the list (its position and values count) and enters
+// the heap if it improves far enough. A label of a link whose ends are one node
+// is not closed by its other direction, so it always enters.
+[[gnu::always_inline]] inline void PathSearch::Enter(const AdjacencyEntry& entry, int label, double time) {
+    NodeState& head = nodes_[At(entry.Head)];
+    if (entry.ClosesAtHead && entry.Head != currentNode_) {
+        if (time > head.leastEntered) return;
+        head.leastEntered = time;
+    } else if (time < head.leastEntered) {
+        head.leastEntered = time;
+    }
+    HeapPush({time, label, entry.HeadBegin});
 }
 
 // A candidate arriving at the current node leaves the list here, at its
@@ -542,9 +561,9 @@ void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double 
             std::max(0.0, std::sqrt(reliabilityCorrect_[At(label)]) - std::sqrt(reliabilityCorrect_[At(cur)]));
     }
     if ((labels_[At(label)].state & kInCandidates) == 0) {
-        Append(label, entry.Head, entry.HeadBegin);
+        Append(entry, label);
     } else {
-        HeapPush({t, label, entry.HeadBegin});
+        Enter(entry, label, t);
     }
 }
 

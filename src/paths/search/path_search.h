@@ -99,7 +99,8 @@ private:
     void AddTurnPenalty(const LabelInfo& in, int outLink, double& impedance, double& time) const;
 
     // Candidate list and heap.
-    void Append(int label, int head, int headBegin);
+    void Append(const AdjacencyEntry& entry, int label);
+    void Enter(const AdjacencyEntry& entry, int label, double time);
     void FillHoles();
     void HeapRise(std::size_t i, const HeapEntry& entry);
     void HeapPush(const HeapEntry& entry);
@@ -147,6 +148,9 @@ private:
         double time = kInfiniteImpedance;
         double clock = kInfiniteImpedance;
         double distance = kInfiniteImpedance;
+        // The least impedance entered in the heap for a candidate reaching
+        // the node since its first candidate of the tree.
+        double leastEntered = kInfiniteImpedance;
         int arrivalLink = 0;
         int pending = 0;  // candidates on the list that reach the node
     };
