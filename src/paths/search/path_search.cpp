@@ -274,6 +274,19 @@ bool PathSearch::TakeBest(HeapEntry& best) {
 
 // ---- Candidate list ----
 
+// A candidate's new impedance enters the heap, unless the label will be closed
+// before it could be taken: with vines closed, the first label settled at a
+// node closes every other candidate reaching it (from another link), and a
+// candidate reaching the node at a lower impedance is settled before this one.
+// Such a label stays on the list (its position and values count) and enters
+// the heap if it improves far enough.
+[[gnu::always_inline]] inline void PathSearch::Enter(const AdjacencyEntry& entry, int label, double time) {
+    NodeState& head = nodes_[At(entry.Head)];
+    if (entry.ClosesAtHead && time > head.leastEntered) return;
+    if (time < head.leastEntered) head.leastEntered = time;
+    HeapPush({time, label, entry.HeadBegin});
+}
+
 [[gnu::always_inline]] inline void PathSearch::Append(const AdjacencyEntry& entry, int label) {
     ++count_;
     list_[At(count_)] = label;
@@ -282,24 +295,6 @@ bool PathSearch::TakeBest(HeapEntry& best) {
     NodeState& head = nodes_[At(entry.Head)];
     if (head.pending++ == 0) head.leastEntered = kInfiniteImpedance;
     Enter(entry, label, labels_[At(label)].travelTime);
-}
-
-// A candidate's new impedance enters the heap, unless the label will be closed
-// before it could be taken: with vines closed, the first label settled at a
-// node closes every other candidate reaching it (from another link), and a
-// candidate reaching the node at a lower impedance is settled before this one.
-// Such a label stays on the list (its position and values count) and enters
-// the heap if it improves far enough. A label of a link whose ends are one node
-// is not closed by its other direction, so it always enters.
-[[gnu::always_inline]] inline void PathSearch::Enter(const AdjacencyEntry& entry, int label, double time) {
-    NodeState& head = nodes_[At(entry.Head)];
-    if (entry.ClosesAtHead && entry.Head != currentNode_) {
-        if (time > head.leastEntered) return;
-        head.leastEntered = time;
-    } else if (time < head.leastEntered) {
-        head.leastEntered = time;
-    }
-    HeapPush({time, label, entry.HeadBegin});
 }
 
 // A candidate arriving at the current node leaves the list here, at its

@@ -14,8 +14,9 @@
 // the lowest position. The list itself is kept (positions only matter among
 // equal impedances); the least impedance comes from a 4-ary heap keyed by
 // impedance that holds an entry per impedance a candidate has had (outdated
-// entries are passed over), and the candidates of equal least impedance are
-// compared by position.
+// entries are passed over; with vines closed, none for a candidate that a
+// cheaper one reaching the same node will close), and the candidates of equal
+// least impedance are compared by position.
 #pragma once
 
 #include <cstdint>
