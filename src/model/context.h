@@ -34,6 +34,8 @@ struct ModelSteps;
 class UserHooks;
 // ui/file_convert/file_convert_tool.h
 struct ConversionToolControls;
+// model/run_workers.h
+class WorkerPool;
 
 struct Context {
     explicit Context(Host& h) : host(h) {}
@@ -65,6 +67,8 @@ struct Context {
     Owned<UserHooks> hooks;
     // The file conversion tool's controls between showings.
     Owned<ConversionToolControls> conversionTool;
+    // The worker threads of RunWorkers, kept between its calls (last: joined first).
+    Owned<WorkerPool> workers;
 
     bool Stopped() const { return run.RunStopped.load(std::memory_order_acquire); }
     void StopRun() { run.RunStopped.store(true, std::memory_order_release); }

@@ -1,7 +1,11 @@
 #include "model/run_workers.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -43,9 +47,8 @@ void RunOne(Context& ctx, const std::function<void(int)>& fn, int k) noexcept {
     }
 }
 
-}  // namespace
-
-void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn) {
+// Threads of their own, for a call made while the pool is busy.
+void RunOnNewThreads(Context& ctx, int n, const std::function<void(int)>& fn) {
     std::vector<std::thread> threads;
     try {
         threads.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
@@ -55,6 +58,92 @@ void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn) {
     }
     RunOne(ctx, fn, 0);
     for (std::thread& t : threads) t.join();
+}
+
+}  // namespace
+
+// A call is a round: the caller publishes fn and the workers it needs, and
+// every pool thread wakes; threads 1 .. active run fn, the last to finish wakes
+// the caller. A round starts only when the one before has finished.
+struct WorkerPool::Shared {
+    std::mutex lock;
+    std::condition_variable start, done;
+    std::vector<std::thread> threads;  // thread k - 1 runs worker k
+    std::uint64_t round = 0;
+    const std::function<void(int)>* fn = nullptr;
+    Context* ctx = nullptr;
+    int active = 0;
+    int pending = 0;
+    bool quit = false;
+    std::atomic<bool> busy{false};
+};
+
+WorkerPool::WorkerPool() : shared_(std::make_unique<Shared>()) {}
+
+WorkerPool::~WorkerPool() {
+    {
+        const std::lock_guard<std::mutex> guard(shared_->lock);
+        shared_->quit = true;
+    }
+    shared_->start.notify_all();
+    for (std::thread& t : shared_->threads) t.join();
+}
+
+void WorkerPool::Loop(int k) {
+    Shared& s = *shared_;
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(s.lock);
+    for (;;) {
+        s.start.wait(lock, [&] { return s.quit || s.round != seen; });
+        if (s.quit) return;
+        seen = s.round;
+        if (k > s.active) continue;
+        const std::function<void(int)>& fn = *s.fn;
+        Context& ctx = *s.ctx;
+        lock.unlock();
+        RunOne(ctx, fn, k);
+        lock.lock();
+        if (--s.pending == 0) s.done.notify_one();
+    }
+}
+
+bool WorkerPool::Run(Context& ctx, int n, const std::function<void(int)>& fn) {
+    Shared& s = *shared_;
+    if (s.busy.exchange(true, std::memory_order_acq_rel)) return false;
+    // Threads the pool does not have yet start now; one that cannot be started
+    // stops the run, and the call goes on with those it has.
+    const auto wanted = static_cast<std::size_t>(n > 0 ? n : 0);
+    try {
+        while (s.threads.size() < wanted) {
+            const int k = static_cast<int>(s.threads.size()) + 1;
+            s.threads.emplace_back([this, k] { Loop(k); });
+        }
+    } catch (...) {
+        StopOnCurrentException(ctx);
+    }
+    const int active = static_cast<int>(std::min(wanted, s.threads.size()));
+    {
+        const std::lock_guard<std::mutex> guard(s.lock);
+        s.fn = &fn;
+        s.ctx = &ctx;
+        s.active = active;
+        s.pending = active;
+        ++s.round;
+    }
+    if (active > 0) s.start.notify_all();
+    RunOne(ctx, fn, 0);
+    {
+        std::unique_lock<std::mutex> lock(s.lock);
+        s.done.wait(lock, [&] { return s.pending == 0; });
+        s.fn = nullptr;
+        s.ctx = nullptr;
+    }
+    s.busy.store(false, std::memory_order_release);
+    return true;
+}
+
+void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn) {
+    if (n <= 0 || !ctx.workers->Run(ctx, n, fn)) RunOnNewThreads(ctx, n, fn);
     ctx.host.Flush();  // what the workers posted (status texts, boxes)
 }
 

@@ -4,13 +4,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace kez {
 
 struct Context;
 
 // Runs fn(0) on the calling thread and fn(1) .. fn(n) on n threads, and waits for
-// all of them. An exception that escapes fn on any worker becomes the system's
+// all of them. The threads are the context's worker pool: started on the first
+// call that needs them and kept, idle, for the calls after it (a step runs many
+// short worker calls a pass). A call made while the pool is busy (from inside a
+// worker) starts threads of its own. An exception that escapes fn on any worker becomes the system's
 // fatal error, which stops the run (the other workers end at their next stop
 // check): std::bad_alloc "Insufficient memory to proceed!", another
 // std::exception its text, anything else kUnknownWorkerError. A thread that
@@ -18,6 +22,24 @@ struct Context;
 // workers started so far still run and are waited for. Before returning, what the
 // workers posted to the host is shown.
 void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn);
+
+// The context's worker threads, kept between calls of RunWorkers; joined when the
+// context goes.
+class WorkerPool {
+public:
+    WorkerPool();
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // False, doing nothing, when a call is in progress.
+    bool Run(Context& ctx, int n, const std::function<void(int)>& fn);
+
+private:
+    struct Shared;
+    void Loop(int k);
+    std::unique_ptr<Shared> shared_;
+};
 
 // The threads a step may start beside the calling one: MaxThreads - 1, at most the
 // processor count, 0 to 63.

@@ -1,5 +1,7 @@
 // The worker runner: every worker runs once, worker 0 on the calling thread, and
-// whatever escapes a worker becomes the system's fatal error that stops the run.
+// whatever escapes a worker becomes the system's fatal error that stops the run;
+// the threads are kept for the next call, and a call from inside a worker gets
+// threads of its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -80,6 +82,52 @@ TEST(RunWorkers, WhatEscapesAWorkerIsAFatalErrorThatStopsTheOthers) {
         EXPECT_EQ(f.host.messageBoxes[0].text, c.shown);
         EXPECT_EQ(f.host.messageBoxes[0].thread, std::this_thread::get_id());
     }
+}
+
+// Calls one after another with different counts: every worker once a call, on
+// the thread that ran it the call before (a thread's own count of the workers it
+// ran goes up call after call).
+TEST(RunWorkers, LaterCallsRunOnTheThreadsOfTheFirst) {
+    Fixture f;
+    thread_local int ranHere = 0;
+    const int counts[] = {3, 1, 5, 0, 2, 5};
+    std::vector<int> expected(6, 0);  // calls that needed worker k so far
+    for (const int n : counts) {
+        SCOPED_TRACE(n);
+        std::mutex lock;
+        std::vector<int> runs(static_cast<std::size_t>(n) + 1, 0);
+        std::vector<int> seen(static_cast<std::size_t>(n) + 1, 0);
+        RunWorkers(f.ctx, n, [&](int k) {
+            const int here = ++ranHere;
+            const std::lock_guard<std::mutex> guard(lock);
+            ++runs.at(static_cast<std::size_t>(k));
+            seen.at(static_cast<std::size_t>(k)) = here;
+        });
+        EXPECT_EQ(runs, std::vector<int>(static_cast<std::size_t>(n) + 1, 1));
+        for (int k = 1; k <= n; ++k) {
+            ++expected[static_cast<std::size_t>(k)];
+            EXPECT_EQ(seen[static_cast<std::size_t>(k)], expected[static_cast<std::size_t>(k)]) << "worker " << k;
+        }
+    }
+    EXPECT_FALSE(f.ctx.Stopped());
+}
+
+// A worker that calls the runner itself: the inner call runs every one of its
+// workers and returns, and the outer call goes on; the pool serves the next call.
+TEST(RunWorkers, ACallFromInsideAWorkerRunsOnThreadsOfItsOwn) {
+    Fixture f;
+    std::atomic<int> inner{0};
+    std::atomic<int> outer{0};
+    RunWorkers(f.ctx, 3, [&](int k) {
+        ++outer;
+        if (k == 2) RunWorkers(f.ctx, 4, [&](int) { ++inner; });
+    });
+    EXPECT_EQ(outer.load(), 4);
+    EXPECT_EQ(inner.load(), 5);
+    std::atomic<int> after{0};
+    RunWorkers(f.ctx, 3, [&](int) { ++after; });
+    EXPECT_EQ(after.load(), 4);
+    EXPECT_FALSE(f.ctx.Stopped());
 }
 
 }  // namespace
