@@ -149,9 +149,10 @@ struct SlabOverflow {
 
 // Adds the workers' slabs into the class tables (class, select-zone and
 // select-link volumes): each range of links adds the slabs of its links worker
-// by worker into the first worker's slab, then the slices before the first
-// overflow (in the order of SlabOverflow) go into the tables, as if the sums
-// were taken slice by slice on one thread and the first overflow had ended them.
+// by worker into the first worker's slab on a worker, then the slices before the
+// first overflow (in the order of SlabOverflow) go into the tables, as if the
+// sums were taken slice by slice on one thread and the first overflow had ended
+// them.
 void SumSlabs(Context& ctx, LoadJob& job, std::vector<WorkerResult>& results) {
     PassState& pass = ctx.run.pass;
     struct Table {
@@ -190,24 +191,22 @@ void SumSlabs(Context& ctx, LoadJob& job, std::vector<WorkerResult>& results) {
     });
     const SlabOverflow overflow = *std::min_element(overflows.begin(), overflows.end(),
                                                     [](const SlabOverflow& a, const SlabOverflow& b) { return a.Order() < b.Order(); });
+    // The sums go into the tables on this thread: a conversion and an add a link direction.
     const int c = job.vehicleClass;
-    RunRanges(ctx, ranges.Count(), [&](int k) {
-        const std::size_t first = std::max<std::size_t>(ranges.First(k), 1), last = ranges.First(k + 1);
-        for (int t = 0; t < tableCount; ++t) {
-            for (int s = 1; s <= job.intervals; ++s) {
-                if (std::tie(t, s) >= std::tie(overflow.table, overflow.slice)) return;
-                const std::vector<FixedVolume*> slabs = slabsOf(t, s);
-                if (slabs.empty()) continue;
-                const FixedVolume* total = slabs[0];
-                double* volumesAB = (*tables[At(t)].ab)[At(c)][At(s)];
-                double* volumesBA = (*tables[At(t)].ba)[At(c)][At(s)];
-                for (std::size_t l = first; l < last; ++l) {
-                    if (volumesAB != nullptr) volumesAB[l] += total[2 * l].Vehicles();
-                    if (volumesBA != nullptr) volumesBA[l] += total[2 * l + 1].Vehicles();
-                }
+    for (int t = 0; t < tableCount; ++t) {
+        for (int s = 1; s <= job.intervals; ++s) {
+            if (std::tie(t, s) >= std::tie(overflow.table, overflow.slice)) break;
+            const std::vector<FixedVolume*> slabs = slabsOf(t, s);
+            if (slabs.empty()) continue;
+            const FixedVolume* total = slabs[0];
+            double* volumesAB = (*tables[At(t)].ab)[At(c)][At(s)];
+            double* volumesBA = (*tables[At(t)].ba)[At(c)][At(s)];
+            for (int l = 1; l <= job.links; ++l) {
+                if (volumesAB != nullptr) volumesAB[l] += total[2 * At(l)].Vehicles();
+                if (volumesBA != nullptr) volumesBA[l] += total[2 * At(l) + 1].Vehicles();
             }
         }
-    });
+    }
     if (overflow.table != std::numeric_limits<int>::max()) throw VolumeOverflow{static_cast<int>(overflow.index / 2)};
 }
 
