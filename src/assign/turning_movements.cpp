@@ -1,13 +1,17 @@
 // Intersection approaches, base volumes and the movement files of the loading.
 #include "assign/turning_movements.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "assign/loading/loading_state.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
+#include "model/network/network_lines.h"
 #include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/tables/add_files_text.h"
@@ -207,48 +211,75 @@ void AddBaseVolumes(Context& ctx) {
     }
 }
 
+namespace {
+
+// The movement lines of nodes [first, last) for interval i; true when there is one.
+bool AppendMovementLines(std::string& out, const LeftsArray& nodes, std::size_t first, std::size_t last, int i) {
+    bool written = false;
+    for (std::size_t n = std::max<std::size_t>(first, 1); n < last; ++n) {
+        const LeftRecord* r = nodes[n].get();
+        if (r == nullptr || r->ApproachCount <= 2) continue;
+        for (int a = 1; a <= r->ApproachCount; ++a) {
+            const ApproachRecord& app = r->App[At(a)];
+            // Links X, Y and Z: the first approach into which the approach has a code of the column.
+            int x = 0, y = 0, z = 0;
+            bool any = false;
+            for (int b = 1; b <= kMostApproaches; ++b) {
+                const int code = app.ApproachCross[At(b)];
+                if (code == 0) continue;
+                any = true;
+                if (b > r->ApproachCount) continue;
+                const int link = r->App[At(b)].ApproachList;
+                if (x == 0 && (code == 1 || code == 6)) x = link;
+                if (y == 0 && (code == 4 || code == 7)) y = link;
+                if (z == 0 && (code == 2 || code == 3)) z = link;
+            }
+            if (!any) continue;
+            for (const long long v : {static_cast<long long>(n), static_cast<long long>(app.ApproachList),
+                                      static_cast<long long>(app.ThroughCode), static_cast<long long>(x),
+                                      static_cast<long long>(y), static_cast<long long>(z)}) {
+                AppendInt(out, v);
+                out += ' ';
+            }
+            for (const double v : {app.Left[At(i - 1)], app.RightTurn[At(i - 1)], app.Through[At(i - 1)], app.TotalBase}) {
+                AppendReal16(out, v);
+                out += ' ';
+            }
+            AppendInt(out, app.AtoB);
+            out += "\r\n";
+            written = true;
+        }
+    }
+    return written;
+}
+
+// Nodes a worker formats at least.
+constexpr std::size_t kLeastMovementNodes = 64;
+
+}  // namespace
+
 void WriteMovementFiles(Context& ctx) {
     if (ctx.Stopped()) return;
     const bool first = FirstPass(ctx);
     const LeftsArray& nodes = ctx.model.NodeApproaches;
+    // The workers format the lines of node ranges, joined in node order.
+    const WorkRanges ranges(nodes.size(), NetworkWorkerCount(ctx), kLeastMovementNodes);
+    const auto count = static_cast<std::size_t>(ranges.Count());
+    std::vector<std::string> parts(count);
     for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
-        std::string out;
-        for (std::size_t n = 1; n < nodes.size(); ++n) {
-            const LeftRecord* r = nodes[n].get();
-            if (r == nullptr || r->ApproachCount <= 2) continue;
-            for (int a = 1; a <= r->ApproachCount; ++a) {
-                const ApproachRecord& app = r->App[At(a)];
-                // Links X, Y and Z: the first approach into which the approach has a code of the column.
-                int x = 0, y = 0, z = 0;
-                bool any = false;
-                for (int b = 1; b <= kMostApproaches; ++b) {
-                    const int code = app.ApproachCross[At(b)];
-                    if (code == 0) continue;
-                    any = true;
-                    if (b > r->ApproachCount) continue;
-                    const int link = r->App[At(b)].ApproachList;
-                    if (x == 0 && (code == 1 || code == 6)) x = link;
-                    if (y == 0 && (code == 4 || code == 7)) y = link;
-                    if (z == 0 && (code == 2 || code == 3)) z = link;
-                }
-                if (!any) continue;
-                for (const long long v : {static_cast<long long>(n), static_cast<long long>(app.ApproachList),
-                                          static_cast<long long>(app.ThroughCode), static_cast<long long>(x),
-                                          static_cast<long long>(y), static_cast<long long>(z)}) {
-                    AppendInt(out, v);
-                    out += ' ';
-                }
-                for (const double v : {app.Left[At(i - 1)], app.RightTurn[At(i - 1)], app.Through[At(i - 1)],
-                                       app.TotalBase}) {
-                    AppendReal16(out, v);
-                    out += ' ';
-                }
-                AppendInt(out, app.AtoB);
-                out += "\r\n";
-                ctx.run.MovementsWritten = true;
-            }
-        }
-        TextOutput().Text(out).WriteTo(ctx.files, TempFolder(ctx) + Numbered(ctx, first ? "Move1" : "Move2", i, ".tmp"));
+        std::vector<char> done(count, 0), written(count, 0);
+        RunRanges(ctx, ranges.Count(), [&](int k) {
+            std::string& out = parts[At(k)];
+            out.clear();
+            written[At(k)] = AppendMovementLines(out, nodes, ranges.First(k), ranges.First(k + 1), i) ? 1 : 0;
+            done[At(k)] = 1;
+        });
+        // A worker that failed has stopped the run with its message.
+        if (std::find(done.begin(), done.end(), 0) != done.end()) return;
+        if (std::find(written.begin(), written.end(), 1) != written.end()) ctx.run.MovementsWritten = true;
+        TextOutput text;
+        for (const std::string& part : parts) text.Text(part);
+        text.WriteTo(ctx.files, TempFolder(ctx) + Numbered(ctx, first ? "Move1" : "Move2", i, ".tmp"));
     }
 }
 

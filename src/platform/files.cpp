@@ -113,6 +113,13 @@ std::string FileSystem::Resolve(const std::string& folder, const std::string& na
     return Resolve(NormaliseFolder(folder) + name);
 }
 
+std::unordered_map<std::string, std::string> FileSystem::NamesIn(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Listing* listing = ListingOf(NormaliseFolder(folder), true);
+    if (listing == nullptr) return {};
+    return listing->byLowerName;
+}
+
 bool FileSystem::Exists(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(Resolve(path), ec);

@@ -40,6 +40,10 @@ public:
     bool Rename(const std::string& from, const std::string& to);
     // Tell the cache that the program created or changed files in this folder.
     void Invalidate(const std::string& folderOrFile);
+    // What the folder holds now (files and folders), as Resolve would find each
+    // name: lower-case name -> real name. Listed once, so that testing many names
+    // costs one listing; empty when the folder cannot be listed.
+    std::unordered_map<std::string, std::string> NamesIn(const std::string& folder);
 
 private:
     struct Listing {

@@ -5,7 +5,11 @@
 // spread over two loading nodes (micro trips too).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 #include <map>
 
 #include "assign/assign_services.h"
@@ -132,6 +136,82 @@ INSTANTIATE_TEST_SUITE_P(, ClassLoadingThreads, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& param) {
                              return param.param ? "ZoneSpread" : "Centroids";
                          });
+
+// Worker 0's origins (trees from one path worker) dealt round to `workers`
+// loading workers, each origin with its tree and slices.
+void DealOrigins(fixture::LoadProject& p, int workers) {
+    const NetworkState& net = p.ctx.model.network;
+    const std::size_t tree = 3 * (2 * static_cast<std::size_t>(net.LinkCount) + static_cast<std::size_t>(net.NodeCount));
+    const std::size_t slices = 2 * static_cast<std::size_t>(net.LinkCount);
+    const std::string list = p.Read(p.temp(), "PathThread0-.tmp");
+    const std::string trees = p.Read(p.temp(), "Skims0.tmp");
+    const std::string slicesText = p.Read(p.temp(), "Slices0.tmp");
+    std::vector<std::string> lists(static_cast<std::size_t>(workers)), treeParts(lists), sliceParts(lists);
+    std::size_t i = 0, at = 0;
+    while (at < list.size()) {
+        const std::size_t end = list.find("\r\n", at);
+        const std::size_t w = i % lists.size();
+        lists[w] += list.substr(at, end - at + 2);
+        treeParts[w] += trees.substr(i * tree, tree);
+        sliceParts[w] += slicesText.substr(i * slices, slices);
+        at = end + 2;
+        ++i;
+    }
+    ASSERT_GE(i, lists.size());
+    ASSERT_EQ(trees.size(), i * tree);
+    for (std::size_t w = 0; w < lists.size(); ++w) {
+        const std::string k = std::to_string(w);
+        p.Write(p.temp(), "PathThread" + k + "-.tmp", lists[w]);
+        p.Write(p.temp(), "Skims" + k + ".tmp", treeParts[w]);
+        p.Write(p.temp(), "Slices" + k + ".tmp", sliceParts[w]);
+    }
+    p.ctx.run.ThreadCount = workers - 1;
+}
+
+// The workers' tables are summed by link range. Four loading workers' first
+// origins send 7 x 10^7 vehicles each to one zone: each worker's volumes are in
+// the fixed-point range, the sums on the links their paths share are not. The
+// run stops with the same message naming the same link, and with the same
+// volumes, however many ranges (1, 2, 5, 8 on 8 processors) take the sums.
+TEST(ClassLoadingSums, AnOverflowOfTheSumsIsTheSameForAnyRanges) {
+    fixture::LoadProject p;
+    p.ctx.run.ProcessorCount = 8;
+    p.ctx.params.MaxThreads = 1;
+    fixture::BuildGrid(p.ctx, {.cols = 12, .rows = 10, .maxTime = 3, .zoneEvery = 2, .seed = 3});
+    BuildAllPaths(p.ctx);
+    WriteTurns(p.ctx);
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+    const NetworkState& net = p.ctx.model.network;
+    ASSERT_NE((net.LinkCount + 1) % 8, 0);
+    p.Labels({});
+    DealOrigins(p, 4);
+    const std::vector<int> origins = {1, 2, 3, 4};  // the first origin of each worker
+    const int destination = 30;
+    const auto load = [&](int maxThreads) {
+        p.ctx.params.MaxThreads = maxThreads;
+        p.ctx.run.RunStopped = false;
+        p.AllocateTables();
+        for (const int o : origins) {
+            p.ctx.model.TripTable[static_cast<std::size_t>(o)][static_cast<std::size_t>(destination)] = 7e7f;
+        }
+        AssignClass(p.ctx, 1);
+        EXPECT_TRUE(p.ctx.Stopped());
+        std::vector<double> volumes;
+        for (int l = 1; l <= net.LinkCount; ++l) {
+            for (int j = 0; j <= 1; ++j) volumes.push_back(p.Volume(1, 1, l, j));
+        }
+        return std::make_pair(p.LastError(), volumes);
+    };
+    const auto first = load(1);
+    EXPECT_NE(first.first.find("Link volume out of range!"), std::string::npos) << first.first;
+    EXPECT_NE(first.first.find("Link is"), std::string::npos) << first.first;
+    for (const int maxThreads : {2, 5, 9}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+        const auto other = load(maxThreads);
+        EXPECT_EQ(other.first, first.first);
+        EXPECT_TRUE(other.second == first.second);
+    }
+}
 
 }  // namespace
 }  // namespace kez

@@ -145,6 +145,24 @@ TEST(Files, OfNamesThatDifferOnlyInCaseTheChoiceIsStable) {
     EXPECT_EQ(files.Resolve(folder.Path("History.Txt")), folder.Path("HISTORY.TXT"));
 }
 
+TEST(Files, NamesInListsWhatResolveFindsIncludingFilesMadeBehindTheCache) {
+    ScratchFolder folder;
+    folder.Write("Param.TXT", "a");
+    FileSystem files;
+    EXPECT_EQ(files.Resolve(folder.Path("param.txt")), folder.Path("Param.TXT"));  // the listing is cached
+    folder.Write("history.txt", "b");
+    folder.Write("HISTORY.TXT", "c");
+    fs::create_directory(folder.Path("Sub"));
+    const auto names = files.NamesIn(folder.Folder());
+    ASSERT_EQ(names.size(), 3u);
+    for (const auto& [lower, real] : names) {
+        EXPECT_EQ(lower, LowerAscii(real));
+        EXPECT_EQ(files.Resolve(folder.Path(lower)), folder.Path(real));
+    }
+    EXPECT_EQ(names.at("history.txt"), "HISTORY.TXT");
+    EXPECT_TRUE(files.NamesIn(folder.Path("Missing")).empty());
+}
+
 // The workers of a step are sized from this count: it is never 0, even where
 // the platform cannot tell. (The version's form is tested with the History line.)
 TEST(Platform, ProcessorCountIsAtLeastOne) { EXPECT_GE(ProcessorCount(), 1); }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/file_location.h"
 
 #include "model/context.h"
@@ -137,6 +139,28 @@ TEST(CountFiles, SwitchesOffRemoveWhatEarlierConversionsLeft) {
     ConvertUserCountFiles(p.ctx);
     EXPECT_FALSE(p.Exists(p.temp(), "GrdCount2.tmp"));
     EXPECT_FALSE(p.Exists(p.temp(), "GrdSplits1.tmp"));
+    EXPECT_EQ(p.Read(p.temp(), "GrdCount1.tmp"), Line(3, 0, 100));
+}
+
+// Only the names a conversion writes go, in whatever case they are found; the
+// network's "GrdCount1.tmp", other names and a folder of a converted name stay.
+TEST(CountFiles, SwitchesOffRemoveTheConvertedNamesOfAnyCaseOnly) {
+    CountProject p;
+    p.ctx.params.AddCounts = 'N';
+    p.ctx.params.AddSplits = 'N';
+    const std::vector<std::string> gone = {"GrdCount2.tmp", "grdcount7.tmp", "GRDCOUNT255.TMP", "GrdSplits1.tmp",
+                                           "grdsplits255.tmp"};
+    const std::vector<std::string> kept = {"GrdCount256.tmp", "GrdCount02.tmp", "GrdCount0.tmp", "GrdSplits0.tmp",
+                                           "GrdCount3.tmp.bak"};
+    for (const auto* names : {&gone, &kept}) {
+        for (const std::string& name : *names) p.Write(p.temp(), name, "x");
+    }
+    std::filesystem::create_directory(p.temp() + "GrdCount4.tmp");
+    ConvertUserCountFiles(p.ctx);
+    ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+    for (const std::string& name : gone) EXPECT_FALSE(p.Exists(p.temp(), name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(p.Exists(p.temp(), name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(p.temp() + "GrdCount4.tmp"));
     EXPECT_EQ(p.Read(p.temp(), "GrdCount1.tmp"), Line(3, 0, 100));
 }
 

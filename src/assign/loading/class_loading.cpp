@@ -5,6 +5,8 @@
 // point, so that the class volumes do not depend on which worker loaded which
 // origin; the record lines are written by origin in ascending order.
 #include <algorithm>
+#include <limits>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
+#include "model/network/network_lines.h"
 #include "model/pass_count.h"
 #include "model/progress.h"
 #include "model/project_paths.h"
@@ -133,37 +136,84 @@ void WriteRecords(Context& ctx, std::vector<WorkerResult>& results) {
     }
 }
 
-// Adds the workers' tables into the class tables, the turn table and the approaches.
-void SumWorkers(Context& ctx, LoadJob& job, std::vector<WorkerResult>& results) {
+// Links a worker sums (or looks up) at least.
+constexpr std::size_t kLeastSummedLinks = 32;
+
+// Where a sum of the workers' slabs first leaves the range, in the order the
+// sums are taken: table, slice, worker, index (table INT_MAX: nowhere).
+struct SlabOverflow {
+    int table = std::numeric_limits<int>::max(), slice = 0, worker = 0;
+    std::size_t index = 0;
+    auto Order() const { return std::tie(table, slice, worker, index); }
+};
+
+// Adds the workers' slabs into the class tables (class, select-zone and
+// select-link volumes): each range of links adds the slabs of its links worker
+// by worker into the first worker's slab on a worker, then the slices before the
+// first overflow (in the order of SlabOverflow) go into the tables, as if the
+// sums were taken slice by slice on one thread and the first overflow had ended
+// them.
+void SumSlabs(Context& ctx, LoadJob& job, std::vector<WorkerResult>& results) {
     PassState& pass = ctx.run.pass;
-    const int c = job.vehicleClass;
-    auto sumTable = [&](SliceTable WorkerResult::*member, ClassVolumeBlocks& ab, ClassVolumeBlocks& ba) {
-        for (int s = 1; s <= job.intervals; ++s) {
-            double* volumesAB = ab[At(c)][At(s)];
-            double* volumesBA = ba[At(c)][At(s)];
-            std::vector<FixedVolume> total;
-            for (WorkerResult& r : results) {
-                const std::vector<FixedVolume>& slab = (r.*member).Slab(s);
-                if (slab.empty()) continue;
-                if (total.empty()) {
-                    total = slab;
-                    continue;
-                }
-                for (std::size_t i = 0; i < slab.size(); ++i) {
-                    if (!total[i].Add(slab[i])) throw VolumeOverflow{static_cast<int>(i / 2)};
+    struct Table {
+        SliceTable WorkerResult::*member;
+        ClassVolumeBlocks* ab;
+        ClassVolumeBlocks* ba;
+    };
+    std::vector<Table> tables = {{&WorkerResult::volumes, &pass.ClassVolumesAB, &pass.ClassVolumesBA}};
+    if (job.selectZones) tables.push_back({&WorkerResult::selectZone, &pass.SelectZoneVolumesAB, &pass.SelectZoneVolumesBA});
+    if (job.selectLinks) tables.push_back({&WorkerResult::selectLink, &pass.SelectLinkVolumesAB, &pass.SelectLinkVolumesBA});
+    const int tableCount = static_cast<int>(tables.size());
+    const auto slabsOf = [&](int t, int s) {
+        std::vector<FixedVolume*> slabs;
+        for (WorkerResult& r : results) {
+            if (FixedVolume* slab = (r.*(tables[At(t)].member)).Slab(s)) slabs.push_back(slab);
+        }
+        return slabs;
+    };
+    const WorkRanges ranges(At(job.links + 1), NetworkWorkerCount(ctx), kLeastSummedLinks);
+    std::vector<SlabOverflow> overflows(At(ranges.Count()));
+    RunRanges(ctx, ranges.Count(), [&](int k) {
+        const std::size_t first = 2 * ranges.First(k), last = 2 * ranges.First(k + 1);
+        for (int t = 0; t < tableCount; ++t) {
+            for (int s = 1; s <= job.intervals; ++s) {
+                const std::vector<FixedVolume*> slabs = slabsOf(t, s);
+                for (std::size_t w = 1; w < slabs.size(); ++w) {
+                    for (std::size_t i = first; i < last; ++i) {
+                        if (!slabs[0][i].Add(slabs[w][i])) {
+                            overflows[At(k)] = {t, s, static_cast<int>(w), i};
+                            return;
+                        }
+                    }
                 }
             }
-            if (total.empty()) continue;
+        }
+    });
+    const SlabOverflow overflow = *std::min_element(overflows.begin(), overflows.end(),
+                                                    [](const SlabOverflow& a, const SlabOverflow& b) { return a.Order() < b.Order(); });
+    // The sums go into the tables on this thread: a conversion and an add a link direction.
+    const int c = job.vehicleClass;
+    for (int t = 0; t < tableCount; ++t) {
+        for (int s = 1; s <= job.intervals; ++s) {
+            if (std::tie(t, s) >= std::tie(overflow.table, overflow.slice)) break;
+            const std::vector<FixedVolume*> slabs = slabsOf(t, s);
+            if (slabs.empty()) continue;
+            const FixedVolume* total = slabs[0];
+            double* volumesAB = (*tables[At(t)].ab)[At(c)][At(s)];
+            double* volumesBA = (*tables[At(t)].ba)[At(c)][At(s)];
             for (int l = 1; l <= job.links; ++l) {
                 if (volumesAB != nullptr) volumesAB[l] += total[2 * At(l)].Vehicles();
                 if (volumesBA != nullptr) volumesBA[l] += total[2 * At(l) + 1].Vehicles();
             }
         }
-    };
-    sumTable(&WorkerResult::volumes, pass.ClassVolumesAB, pass.ClassVolumesBA);
-    if (job.selectZones) sumTable(&WorkerResult::selectZone, pass.SelectZoneVolumesAB, pass.SelectZoneVolumesBA);
-    if (job.selectLinks) sumTable(&WorkerResult::selectLink, pass.SelectLinkVolumesAB, pass.SelectLinkVolumesBA);
+    }
+    if (overflow.table != std::numeric_limits<int>::max()) throw VolumeOverflow{static_cast<int>(overflow.index / 2)};
+}
 
+// Adds the workers' tables into the class tables, the turn table and the approaches.
+void SumWorkers(Context& ctx, LoadJob& job, std::vector<WorkerResult>& results) {
+    SumSlabs(ctx, job, results);
+    const int c = job.vehicleClass;
     LoadingState& loading = *ctx.loading;
     for (int s = 1; s <= job.intervals && At(s) < loading.TurnVolumes.size(); ++s) {
         for (WorkerResult& r : results) {
@@ -269,10 +319,13 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
     job.approachAtB.assign(At(job.links + 1), 0);
     job.crossingKinds.assign(At(std::max(loading.ApproachSlots, 0)) * LoadJob::kCrossStride, -1);
     if (!loading.ApproachSlot.empty()) {
-        for (int l = 1; l <= job.links; ++l) {
-            job.approachAtA[At(l)] = FindApproach(ctx, l, job.endA[At(l)]);
-            job.approachAtB[At(l)] = FindApproach(ctx, l, job.endB[At(l)]);
-        }
+        const WorkRanges ranges(At(job.links + 1), NetworkWorkerCount(ctx), kLeastSummedLinks);
+        RunRanges(ctx, ranges.Count(), [&](int k) {
+            for (std::size_t l = std::max<std::size_t>(ranges.First(k), 1); l < ranges.First(k + 1); ++l) {
+                job.approachAtA[l] = FindApproach(ctx, static_cast<int>(l), job.endA[l]);
+                job.approachAtB[l] = FindApproach(ctx, static_cast<int>(l), job.endB[l]);
+            }
+        });
         const LeftsArray& approaches = ctx.model.NodeApproaches;
         for (std::size_t n = 1; n < approaches.size() && n < loading.ApproachSlot.size(); ++n) {
             const int slot = loading.ApproachSlot[n];
@@ -293,8 +346,9 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
     const int workers = std::clamp(run.ThreadCount, 0, 64);
     std::vector<WorkerResult> results(At(workers + 1));
     for (int k = 0; k <= workers; ++k) {
-        results[At(k)].records =
-            std::make_unique<RecordSpill>(ctx.files.Resolve(TempFolder(ctx), "LoadRecords" + std::to_string(k) + ".tmp"));
+        results[At(k)].records = std::make_unique<RecordSpill>([&ctx, k] {
+            return ctx.files.Resolve(TempFolder(ctx), "LoadRecords" + std::to_string(k) + ".tmp");
+        });
     }
     // ProgressDone runs on from the trees and the classes before: the bar shows the whole run.
     RunWorkers(ctx, workers, [&job, &results](int k) { RunWorker(job, results[At(k)], k); });

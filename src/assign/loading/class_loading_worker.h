@@ -44,11 +44,8 @@ public:
         if (slab.empty()) slab.assign(width_, FixedVolume());
         return slab[index];
     }
-    // Empty for a slice never touched (or a table never sized: a worker that failed at once).
-    const std::vector<FixedVolume>& Slab(int s) const {
-        static const std::vector<FixedVolume> kNone;
-        return At(s) < slabs_.size() ? slabs_[At(s)] : kNone;
-    }
+    // Null for a slice never touched (or a table never sized: a worker that failed at once).
+    FixedVolume* Slab(int s) { return At(s) < slabs_.size() && !slabs_[At(s)].empty() ? slabs_[At(s)].data() : nullptr; }
 
 private:
     std::size_t width_ = 0;

@@ -50,6 +50,7 @@ void RecordSpill::EndOrigin(int origin) {
 
 void RecordSpill::Spill() {
     if (file_ == nullptr) {
+        spillPath_ = spillPathOf_();
         file_ = std::fopen(spillPath_.c_str(), "w+b");
         if (file_ == nullptr) throw FileError(spillPath_, "Cannot write file!");
         spilled_ = true;

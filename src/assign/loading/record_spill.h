@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ void AppendRecordLine(std::string& out, const RecordLine& r, bool longForm);
 
 class RecordSpill {
 public:
-    explicit RecordSpill(std::string spillPath, std::size_t memoryLimit = std::size_t{8} << 20)
-        : spillPath_(std::move(spillPath)), limit_(memoryLimit) {}
+    // `spillPath` names the spill file when the first lines go to it: a worker that
+    // spills nothing never looks for the file.
+    explicit RecordSpill(std::function<std::string()> spillPath, std::size_t memoryLimit = std::size_t{8} << 20)
+        : spillPathOf_(std::move(spillPath)), limit_(memoryLimit) {}
     ~RecordSpill();
     RecordSpill(const RecordSpill&) = delete;
     RecordSpill& operator=(const RecordSpill&) = delete;
@@ -55,6 +58,7 @@ private:
     void Spill();
     void Read(std::string& out, std::size_t n);
 
+    std::function<std::string()> spillPathOf_;
     std::string spillPath_;
     std::size_t limit_;
     std::string select_, ground_, data_;

@@ -25,6 +25,20 @@ std::string CountFileName(bool counts, int interval) {
     return std::string(counts ? "GrdCount" : "GrdSplits") + std::to_string(interval) + ".tmp";
 }
 
+// Removes the converted files of the user's counts (intervals 2 on: "GrdCount1.tmp"
+// holds the network's own) or of the splits (all). The temporary folder is listed
+// once for all the names instead of being looked at for each.
+void RemoveConverted(Context& ctx, bool counts) {
+    const std::string temp = NormaliseFolder(TempFolder(ctx));
+    const auto names = ctx.files.NamesIn(temp);
+    for (int k = counts ? 2 : 1; k <= kLastCountInterval; ++k) {
+        const auto found = names.find(LowerAscii(CountFileName(counts, k)));
+        if (found == names.end()) continue;
+        const std::string path = temp + found->second;
+        if (ctx.files.Exists(path)) ctx.files.Remove(path);
+    }
+}
+
 void AppendCountLine(std::string& out, int link, int direction, double value) {
     out += std::to_string(link);
     out += direction == 0 ? " 0 " : " 1 ";
@@ -115,10 +129,7 @@ private:
 void ConvertCountFile(Context& ctx, bool counts) {
     const std::string temp = TempFolder(ctx);
     // Every converted file is rebuilt; interval 1 of the counts starts from the network's own counts.
-    for (int k = counts ? 2 : 1; k <= kLastCountInterval; ++k) {
-        const std::string path = ctx.files.Resolve(temp, CountFileName(counts, k));
-        if (ctx.files.Exists(path)) ctx.files.Remove(path);
-    }
+    RemoveConverted(ctx, counts);
     std::map<int, std::string> files;
     const std::string countOne = ctx.files.Resolve(temp, CountFileName(true, 1));
     if (counts) files[1] = NetworkCountPart(ctx, countOne);
@@ -256,16 +267,10 @@ void ReadSplitLinks(Context& ctx, std::vector<bool>& Flags, int Interval) {
 
 void ConvertUserCountFiles(Context& ctx) {
     const std::string temp = TempFolder(ctx);
-    const auto drop = [&](bool counts) {
-        for (int k = counts ? 2 : 1; k <= kLastCountInterval; ++k) {
-            const std::string path = ctx.files.Resolve(temp, CountFileName(counts, k));
-            if (ctx.files.Exists(path)) ctx.files.Remove(path);
-        }
-    };
     if (ctx.params.AddCounts == 'Y') {
         ConvertCountFile(ctx, true);
     } else {
-        drop(true);
+        RemoveConverted(ctx, true);
         // Counts an earlier conversion added to the network's go again.
         const std::string one = ctx.files.Resolve(temp, CountFileName(true, 1));
         std::string now;
@@ -282,7 +287,7 @@ void ConvertUserCountFiles(Context& ctx) {
         ConvertCountFile(ctx, false);
         if (!ctx.Stopped()) ApplyCountSplits(ctx);
     } else {
-        drop(false);
+        RemoveConverted(ctx, false);
     }
 }
 
