@@ -3,11 +3,13 @@
 // KEZ_UPDATE_GOLDEN=1 rewrites the golden copies (review the difference before committing).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "model/network/network_files.h"
 #include "support/network_fixture.h"
 
 namespace kez {
@@ -169,6 +171,51 @@ TEST(NetworkFiles, EachFileInItsFolder) {
                 EXPECT_FALSE(p.Has(other + name)) << other;
             }
         }
+    }
+}
+
+// A file written as it fills holds the same bytes as one written whole at its close,
+// whatever the size of the pieces, and pieces that end inside a line.
+TEST(NetworkFiles, FileWrittenAsItFillsHoldsEveryLineInOrder) {
+    fixture::ScratchFolder scratch;
+    std::string expected;
+    std::vector<std::string> lines;
+    for (int k = 0; k < 40000; ++k) {
+        std::string line = std::to_string(k);
+        line.append(static_cast<std::size_t>(k % 37), k % 2 ? 'x' : ' ');
+        lines.push_back(line);
+        expected += line + "\r\n";
+    }
+    for (const std::size_t spill : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 18}) {
+        SCOPED_TRACE(spill);
+        const std::string path = scratch.Folder() + "piece.tmp";
+        WorkFile file;
+        ASSERT_TRUE(file.Create(path));
+        file.SpillAt(spill);
+        for (const std::string& line : lines) file.WriteLine(line);
+        // What is appended to the buffer itself follows the lines written before it.
+        file.Buffer() += "end";
+        ASSERT_TRUE(file.Close());
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream written;
+        written << in.rdbuf();
+        EXPECT_EQ(written.str(), expected + "end");
+    }
+}
+
+// A write that fails on the way is reported by the close, with its error.
+TEST(NetworkFiles, WriteFailingOnTheWayShowsAtTheClose) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const std::size_t spill : {std::size_t{0}, std::size_t{64}}) {
+        SCOPED_TRACE(spill);
+        WorkFile file;
+        ASSERT_TRUE(file.Create("/dev/full"));
+        file.SpillAt(spill);
+        for (int k = 0; k < 10000; ++k) file.WriteLine("a line of the file");
+        errno = 0;
+        EXPECT_FALSE(file.Close());
+        EXPECT_EQ(errno, ENOSPC);
+        EXPECT_FALSE(file.IsOpen());
     }
 }
 

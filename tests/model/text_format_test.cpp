@@ -30,6 +30,9 @@ TEST(DefaultReal, ScientificFormInTheFieldWidth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FormatDefaultReal(c.x, c.width), c.text);
+        std::string appended = "x";
+        AppendDefaultReal(appended, c.x, c.width);
+        EXPECT_EQ(appended, std::string("x") + c.text);
     }
     EXPECT_EQ(FormatDefaultReal(1800), " 1.80000000000000E+0003");
 }

@@ -16,32 +16,55 @@ bool WorkFile::Create(const std::string& path) {
     Close();
     path_ = path;
     buffer_.clear();
+    spillAt_ = 0;
+    error_ = 0;
     file_ = std::fopen(path.c_str(), "wb");
     return file_ != nullptr;
 }
 
+void WorkFile::Spill() {
+    if (file_ != nullptr && error_ == 0 && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+        error_ = errno != 0 ? errno : EIO;
+    }
+    buffer_.clear();
+}
+
 bool WorkFile::Close() {
     if (file_ == nullptr) return true;
-    bool ok = buffer_.empty() || std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
-    ok = std::fclose(file_) == 0 && ok;
+    if (error_ == 0 && !buffer_.empty()) Spill();
+    const int error = error_;
+    const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     buffer_.clear();
-    return ok;
+    spillAt_ = 0;
+    error_ = 0;
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    return closed;
 }
 
 namespace {
 
+// The bytes a file of the read holds before they go to disk: a large network's
+// link files are written as they fill, from memory that stays in the cache.
+constexpr std::size_t kSpillBytes = std::size_t{1} << 18;
+
 bool CreateIn(Context& ctx, WorkFile& file, const std::string& folder, const char* name, std::string& failed) {
     const std::string path = ctx.files.Resolve(folder, name);
-    if (file.Create(path)) return true;
+    if (file.Create(path)) {
+        file.SpillAt(kSpillBytes);
+        return true;
+    }
     failed = path;
     return false;
 }
 
 }  // namespace
 
-void AppendReal(std::string& out, double x) { out += FormatDefaultReal(x); }
-void AppendReal16(std::string& out, double x) { out += FormatDefaultReal(x, 16); }
+void AppendReal(std::string& out, double x) { AppendDefaultReal(out, x); }
+void AppendReal16(std::string& out, double x) { AppendDefaultReal(out, x, 16); }
 
 void AppendInt(std::string& out, long long n) {
     char buf[24];

@@ -15,7 +15,8 @@ namespace kez {
 struct Context;
 
 // One output file: created (empty) when opened, filled in memory, written in one
-// piece when closed.
+// piece when closed, or, once SpillAt is set, in pieces of about that many bytes as
+// the lines come (the file's bytes are the same either way).
 class WorkFile {
 public:
     WorkFile() = default;
@@ -31,16 +32,26 @@ public:
     void WriteLine(std::string_view line) {
         buffer_.append(line);
         buffer_.append("\r\n");
+        if (spillAt_ != 0 && buffer_.size() >= spillAt_) Spill();
     }
+    // Lines written after this call go to the file whenever `bytes` are held (0:
+    // everything at Close). A large file then never holds more than about that much
+    // memory, and the memory is reused; a failed write shows at Close.
+    void SpillAt(std::size_t bytes) { spillAt_ = bytes; }
     std::string& Buffer() { return buffer_; }
     // Write what was appended and close; false when writing failed. Nothing when not open.
     bool Close();
     const std::string& Path() const { return path_; }
 
 private:
+    void Spill();
+
     std::FILE* file_ = nullptr;
     std::string path_;
     std::string buffer_;
+    std::size_t spillAt_ = 0;
+    // The error of the first write that failed, 0 when none.
+    int error_ = 0;
 };
 
 // Number forms of the written lines.

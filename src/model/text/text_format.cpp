@@ -10,12 +10,23 @@
 namespace kez {
 
 std::string FormatDefaultReal(double x, int width) {
+    std::string out;
+    AppendDefaultReal(out, x, width);
+    return out;
+}
+
+void AppendDefaultReal(std::string& out, double x, int width) {
     if (width < 10) width = 10;
     const int decimals = width - 9;
-    if (std::isnan(x)) return std::string(static_cast<std::size_t>(width - 3), ' ') + "NAN";
+    if (std::isnan(x)) {
+        out.append(static_cast<std::size_t>(width - 3), ' ');
+        out += "NAN";
+        return;
+    }
     if (std::isinf(x)) {
-        const std::string s = x > 0 ? "+INF" : "-INF";
-        return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
+        out.append(static_cast<std::size_t>(width - 4), ' ');
+        out += x > 0 ? "+INF" : "-INF";
+        return;
     }
     // Correctly rounded digits, as printf's %.*E gives them, without its cost:
     // the network reader writes several of these for every link.
@@ -24,20 +35,17 @@ std::string FormatDefaultReal(double x, int width) {
     const char* e = std::find(buf, result.ptr, 'e');
     int exponent = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
-    std::string out;
-    out.reserve(static_cast<std::size_t>(width) + 2);
+    const int magnitude = std::abs(exponent);
+    char tail[6];
+    tail[0] = 'E';
+    tail[1] = exponent < 0 ? '-' : '+';
+    tail[2] = static_cast<char>('0' + magnitude / 1000 % 10);
+    tail[3] = static_cast<char>('0' + magnitude / 100 % 10);
+    tail[4] = static_cast<char>('0' + magnitude / 10 % 10);
+    tail[5] = static_cast<char>('0' + magnitude % 10);
     out.push_back(std::signbit(x) && x != 0.0 ? '-' : ' ');
     out.append(buf, static_cast<std::size_t>(e - buf));
-    out.push_back('E');
-    out.push_back(exponent < 0 ? '-' : '+');
-    const int magnitude = std::abs(exponent);
-    char digits[8];
-    digits[0] = static_cast<char>('0' + magnitude / 1000 % 10);
-    digits[1] = static_cast<char>('0' + magnitude / 100 % 10);
-    digits[2] = static_cast<char>('0' + magnitude / 10 % 10);
-    digits[3] = static_cast<char>('0' + magnitude % 10);
-    out.append(digits, 4);
-    return out;
+    out.append(tail, sizeof tail);
 }
 
 namespace {

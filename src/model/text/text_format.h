@@ -13,6 +13,8 @@ namespace kez {
 // blank or '-', one digit, '.', width - 9 digits, 'E', the exponent's sign and
 // four exponent digits.
 std::string FormatDefaultReal(double x, int width = 23);
+// The same appended to `out`.
+void AppendDefaultReal(std::string& out, double x, int width = 23);
 // Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2).
 std::int64_t RoundHalfEven(double x);
 // A number read from a file as an integer: its fraction dropped, held to the
