@@ -1,12 +1,14 @@
 // The labelled intersection reports: the delay files of the signalized, some-way and
 // all-way stops, the cycle lengths of the signals and the turning movements of the
 // controlled approaches.
+#include <exception>
 #include <functional>
 #include <unordered_map>
 
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_lines.h"
 #include "model/project_paths.h"
 #include "model/tables/labelled_table.h"
 #include "model/text/text_format.h"
@@ -132,18 +134,45 @@ void WriteMovementReport(Context& ctx, int interval) {
         out.Line("CONTROLLED INTERSECTION TURN MOVEMENTS");
         out.Line();
         const bool leftHand = ctx.params.LeftHand == 'Y';
-        for (const std::string& line : lines) {
-            if (Tokens(line).empty()) continue;
-            const std::vector<double> v = NumbersOf(line, 10, path);
-            const auto node = TruncateToInteger(v[0]);
-            const auto link = TruncateToInteger(v[1]);
-            const auto n = nodes.find(node);
-            const auto l = links.find(link);
-            out.Line((n != nodes.end() ? "Node: " + TrimLabel(n->second) : "Unnamed Node: " + std::to_string(node)) +
-                     (l != links.end() ? "  Link: " + TrimLabel(l->second) : "  Unnamed Link: " + std::to_string(link)));
-            out.Line(std::string(leftHand ? "Rights/Us: " : "Lefts/Us: ") + FormatFixed(v[6], 12, 1) +
-                     "  Throughs/Others: " + FormatFixed(v[8], 12, 1) + (leftHand ? "  Lefts: " : "  Rights: ") +
-                     FormatFixed(v[7], 12, 1));
+        // The workers format ranges of the movement lines; the ranges are joined in
+        // line order, and the first line that cannot be read stops the report with
+        // the error a reading from the start meets.
+        const WorkRanges ranges(lines.size(), NetworkWorkerCount(ctx), kLeastFormattedLines);
+        const auto count = static_cast<std::size_t>(ranges.Count());
+        std::vector<std::string> texts(count);
+        std::vector<std::exception_ptr> errors(count);
+        RunRanges(ctx, ranges.Count(), [&](int k) {
+            const auto r = static_cast<std::size_t>(k);
+            try {
+                std::string& text = texts[r];
+                for (std::size_t i = ranges.First(k); i < ranges.First(k + 1); ++i) {
+                    const std::string& line = lines[i];
+                    if (Tokens(line).empty()) continue;
+                    const std::vector<double> v = NumbersOf(line, 10, path);
+                    const auto node = TruncateToInteger(v[0]);
+                    const auto link = TruncateToInteger(v[1]);
+                    const auto n = nodes.find(node);
+                    const auto l = links.find(link);
+                    text += n != nodes.end() ? "Node: " + TrimLabel(n->second) : "Unnamed Node: " + std::to_string(node);
+                    text += l != links.end() ? "  Link: " + TrimLabel(l->second) : "  Unnamed Link: " + std::to_string(link);
+                    text += "\r\n";
+                    text += leftHand ? "Rights/Us: " : "Lefts/Us: ";
+                    text += FormatFixed(v[6], 12, 1);
+                    text += "  Throughs/Others: ";
+                    text += FormatFixed(v[8], 12, 1);
+                    text += leftHand ? "  Lefts: " : "  Rights: ";
+                    text += FormatFixed(v[7], 12, 1);
+                    text += "\r\n";
+                }
+            } catch (...) {
+                errors[r] = std::current_exception();
+            }
+        });
+        if (ctx.Stopped()) return;
+        for (std::size_t r = 0; r < count; ++r) {
+            if (errors[r]) std::rethrow_exception(errors[r]);
+            out.Text(texts[r]);
+            std::string().swap(texts[r]);
         }
         out.Close();
     });

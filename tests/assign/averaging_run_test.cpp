@@ -16,10 +16,12 @@ namespace kez {
 namespace {
 
 // The files the averaging rewrites, and the ones it must have written.
-const char* const kAveraged[] = {"Output.dta",  "Select.txt",  "SelMatrix.txt", "SelVols.txt", "SelZones.txt",
-                                 "Select.dta",  "SelZones.dta", "TurnMove.txt", "LinkVols.txt", "Table.bin",
-                                 "Move1.tmp",   "Ground.tmp"};
-const char* const kRequired[] = {"Output.dta", "Select.txt", "SelMatrix.txt", "TurnMove.txt", "Table.bin"};
+const char* const kAveraged[] = {"Output.dta",   "Select.txt",    "SelMatrix.txt", "SelVols.txt",    "SelZones.txt",
+                                 "Select.dta",   "SelZones.dta",  "SelectT.dta",   "SelZonesT.dta",  "ClassVolsT.dta",
+                                 "TurnMove.txt", "LinkVols.txt",  "Table.bin",     "Move1.tmp",      "Ground.tmp",
+                                 "Movement.txt"};
+const char* const kRequired[] = {"Output.dta", "Select.txt",     "SelMatrix.txt", "TurnMove.txt", "Table.bin",
+                                 "Move1.tmp",  "Select.dta",     "ClassVolsT.dta", "Movement.txt"};
 
 // Two passes with averaging on 1, 2 and 8 threads: the loaded networks, their
 // copies and what the averaging reads of them are split among the workers by lines

@@ -5,7 +5,9 @@
 // the run naming it and leaves the inputs as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "assign/averaging/averaging.h"
 #include "model/text/text_format.h"
@@ -94,6 +96,95 @@ TEST_F(SideNetworkAveragingTest, AMissingOrShortWorkCopyStopsTheRunNamingIt) {
         EXPECT_EQ(q.Read(q.reports(), "ClassVolsC.dta"), newText);
         EXPECT_EQ(q.Exists(q.reports(), "WorkClassC.dta"), c.writeWork);
         EXPECT_FALSE(q.Exists(q.reports(), "Workfile.dta"));
+    }
+}
+
+// The small network's links repeated until the file has lines for many stretches
+// of eight workers (a count no thread count divides): link k's volumes grow with k.
+fixture::Network Repeated(int copies, double pass) {
+    const fixture::Network base = fixture::SmallNetwork("Vux 1.09");
+    fixture::Network net = base;
+    net.links.clear();
+    for (int k = 0; k < copies; ++k) {
+        for (fixture::Link link : base.links) {
+            if (link.values.size() >= 2) {
+                link.values.back() = fixture::Num(pass * (k + 1) / 3);
+                link.values[link.values.size() - 2] = fixture::Num(pass * k + 0.5);
+            }
+            net.links.push_back(link);
+        }
+    }
+    return net;
+}
+
+// With workers the averaged file's lines are formatted in stretches joined in order:
+// the file, the class volumes and the totals it fills, and the stops on a shorter
+// work copy or on more links than the pass's network holds, are those of one thread.
+TEST(SideNetworkAveraging, LargeFilesAverageAndStopAlikeOnAnyNumberOfThreads) {
+    struct Case {
+        const char* name;
+        int workLinks;  // links of the work copy (its end omitted when fewer)
+        int networkLinks;
+        std::string stop;  // the text the box shows; "" when it goes through
+    };
+    const int copies = 171;
+    const fixture::Network fresh = Repeated(copies, 2);
+    const int links = static_cast<int>(fresh.links.size());
+    const Case cases[] = {
+        {"whole", links, links, ""},
+        {"a shorter work copy", links - 7, links, "WorkClassB.dta"},
+        {"more links than the network", links, links - 100, "Supplied networks are incompatible!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Outcome {
+            std::string averaged, message;
+            std::vector<double> ab, ba;
+            double vdt = 0;
+        };
+        std::vector<Outcome> outcomes;
+        for (const int maxThreads : {1, 2, 8}) {
+            SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+            ScratchProject q;
+            q.ctx.params.MaxThreads = maxThreads;
+            q.ctx.run.ProcessorCount = 8;
+            q.ctx.model.network.LinkCount = c.networkLinks;
+            fixture::Network work = Repeated(copies, 1);
+            work.links.resize(static_cast<std::size_t>(c.workLinks));
+            work.omitLinkEnd = c.workLinks < links;
+            q.Write(q.reports(), "ClassVolsB.dta", fresh.Text());
+            q.Write(q.reports(), "WorkClassB.dta", work.Text());
+            DirectedLinkVolumes volumes;
+            for (LinkVolumes& direction : volumes) direction.assign(static_cast<std::size_t>(c.networkLinks) + 1, 0.0);
+            AverageNetworkFile(q.ctx, "ClassVolsB", "WorkClassB", 2, 0, 0.25, &volumes);
+            EXPECT_EQ(q.ctx.Stopped(), !c.stop.empty());
+            Outcome o;
+            o.averaged = q.Read(q.reports(), "ClassVolsB.dta");
+            o.message = q.LastError();
+            const std::size_t folder = o.message.find('/'), name = o.message.rfind('/');
+            if (folder != std::string::npos) o.message.erase(folder, name + 1 - folder);
+            o.ab = volumes[0];
+            o.ba = volumes[1];
+            o.vdt = q.ctx.model.emissions.ClassStreetVDT[2] + q.ctx.model.emissions.ClassConnectorVDT[2];
+            EXPECT_NE(o.message.find(c.stop), std::string::npos) << o.message;
+            EXPECT_FALSE(q.Exists(q.reports(), "Workfile.dta"));
+            if (c.stop.empty()) {
+                EXPECT_GE(std::count(o.averaged.begin(), o.averaged.end(), '\n'), 8 * 2 * 256);
+                EXPECT_FALSE(q.Exists(q.reports(), "WorkClassB.dta"));
+            } else {
+                // Both inputs as they were.
+                EXPECT_EQ(o.averaged, fresh.Text());
+                EXPECT_EQ(q.Read(q.reports(), "WorkClassB.dta"), work.Text());
+            }
+            if (!outcomes.empty()) {
+                EXPECT_TRUE(o.averaged == outcomes.front().averaged);
+                EXPECT_EQ(o.message, outcomes.front().message);
+                EXPECT_EQ(o.ab, outcomes.front().ab);
+                EXPECT_EQ(o.ba, outcomes.front().ba);
+                EXPECT_EQ(o.vdt, outcomes.front().vdt);
+            }
+            outcomes.push_back(o);
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 // The labelled intersection reports: delays, cycle lengths and turning movements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/context.h"
+#include "model/network/network_lines.h"
 #include "params/parameter_keys.h"
 #include "reports/reports_services.h"
 #include "support/scratch_folder.h"
@@ -106,6 +109,57 @@ TEST(DelayReports, AMissingDelayFileIsAFileErrorAndLeavesTheOthers) {
     EXPECT_TRUE(t.ctx.Stopped());
     EXPECT_NE(t.p.LastError().find("AllWay.txt"), std::string::npos);
     EXPECT_FALSE(t.p.Exists(t.p.reports(), "WorkFile.txt"));
+}
+
+// The workers format ranges of the movement lines (three ranges of eight workers,
+// a count no thread count divides): the report, and the first line that cannot be
+// read, are the same for any number of threads.
+TEST(MovementReport, ItsLinesAndItsFirstBadLineDoNotDependOnTheThreads) {
+    constexpr std::size_t kLines = 1003;
+    static_assert(kLines > 3 * kLeastFormattedLines);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < kLines; ++i) {
+        lines.push_back(std::to_string(10 + i % 3) + " " + std::to_string(i % 500) + " 0 0 0 0 " + std::to_string(i) +
+                        ".25 " + std::to_string(i % 7) + " " + std::to_string(3 * i) + ".5 0");
+    }
+    lines[20] = "  ";
+    std::vector<std::string> broken = lines;
+    broken[400] = "10 1 0 0 0 0 15";              // too few numbers: "Unexpected end of"
+    broken[900] = "10 1 0 0 0 0 15 x 300 0";      // not a number: "Problem reading"
+    struct Case {
+        const char* name;
+        const std::vector<std::string>& lines;
+        std::string message;  // the start of the box; "" when the report is written
+    };
+    const Case cases[] = {{"whole file", lines, ""}, {"two bad lines", broken, "Unexpected end of"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string first, firstMessage;
+        for (const int maxThreads : {1, 2, 8}) {
+            SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+            Intersections t;
+            t.ctx.params.MaxThreads = maxThreads;
+            t.ctx.run.ProcessorCount = 8;
+            t.p.Write(t.p.temp(), "move1.tmp", ScratchProject::Lines(c.lines));
+            WriteMovementReport(t.ctx, 0);
+            const bool written = t.p.Exists(t.p.reports(), "Movement.txt");
+            EXPECT_EQ(written, c.message.empty());
+            const std::string text = written ? t.p.Read(t.p.reports(), "Movement.txt") : std::string();
+            // The box without the scratch folder.
+            std::string message = t.p.LastError();
+            const std::size_t folder = message.find('/'), name = message.rfind('/');
+            if (folder != std::string::npos) message.erase(folder, name + 1 - folder);
+            EXPECT_EQ(message.substr(0, c.message.size()), c.message);
+            if (maxThreads == 1) {
+                EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), written ? 2 + 2 * (kLines - 1) : 0);
+                first = text;
+                firstMessage = message;
+                continue;
+            }
+            EXPECT_TRUE(text == first);
+            EXPECT_EQ(message, firstMessage);
+        }
+    }
 }
 
 }  // namespace

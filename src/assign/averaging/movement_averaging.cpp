@@ -4,7 +4,9 @@
 // update are built from the result.
 #include "assign/averaging/movement_averaging.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "assign/averaging/averaging.h"
 #include "assign/intersection_records.h"
@@ -12,6 +14,7 @@
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
 #include "model/network/network_files.h"
+#include "model/network/network_lines.h"
 #include "model/project_paths.h"
 #include "model/tables/work_file_fields.h"
 
@@ -43,6 +46,50 @@ std::string MovementFile(const Context& ctx, const char* stem, int interval) {
     return TempFolder(ctx) + (ctx.run.DynamicRun ? stem + std::to_string(interval) : std::string(stem)) + ".tmp";
 }
 
+// The lines of a work file with something on them.
+std::vector<FieldLine> TakeLines(WorkFileLines& file) {
+    std::vector<FieldLine> lines;
+    FieldLine line;
+    while (file.Next(line)) lines.push_back(line);
+    return lines;
+}
+
+// Stops the run naming the line of `path` that Next takes as the (k + 1)-th: the file
+// read again from its start, as a reading that stops there would leave it.
+bool FailAtLine(Context& ctx, const std::string& path, std::size_t k) {
+    WorkFileLines file(ctx);
+    if (!file.Open(path, true)) return false;
+    FieldLine line;
+    for (std::size_t taken = 0; taken <= k; ++taken) {
+        if (!file.Next(line)) break;
+    }
+    return file.Fail();
+}
+
+// The averaged line of a movement: its integers, the blended turns, this pass's
+// base and A-to-B flag.
+void AppendAveragedMovement(std::string& out, const MovementLine& x1, const MovementLine& x2, double w) {
+    for (const long long v : x1.integers) {
+        AppendInt(out, v);
+        out += ' ';
+    }
+    for (const double v : {Blend(x1.left, x2.left, w), Blend(x1.right, x2.right, w), Blend(x1.through, x2.through, w),
+                           x2.base}) {
+        AppendReal16(out, v);
+        out += ' ';
+    }
+    AppendInt(out, x2.aToB);
+    out += "\r\n";
+}
+
+// The averaged lines of one range of movements, or where the range met the first
+// line that cannot be read.
+struct AveragedRange {
+    std::string text;
+    std::size_t bad = 0;
+    int badFile = 0;  // 1 the averaged movements, 2 this pass's; 0 none
+};
+
 }  // namespace
 
 bool AverageMovementFiles(Context& ctx, int interval, double w) {
@@ -54,33 +101,42 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
     if (!ctx.files.Exists(ctx.files.Resolve(averaged))) return true;
     WorkFileLines oldLines(ctx), newLines(ctx);
     if (!oldLines.Open(averaged, true) || !newLines.Open(fresh, true)) return false;
-    std::string out;
-    FieldLine a, b;
-    MovementLine x1, x2;
-    for (;;) {
-        const bool more1 = oldLines.Next(a);
-        const bool more2 = newLines.Next(b);
-        if (!more1 && !more2) break;
-        // The two files list the same movements in the same order.
-        if (!more1) return oldLines.Fail();
-        if (!more2) return newLines.Fail();
-        if (!ReadMovementLine(a, x1)) return oldLines.Fail();
-        if (!ReadMovementLine(b, x2)) return newLines.Fail();
-        for (const long long v : x1.integers) {
-            AppendInt(out, v);
-            out += ' ';
+    // The two files list the same movements in the same order: the k-th lines of
+    // the two are blended, by the workers in ranges joined in order. The first line
+    // that cannot be read, the averaged file's before this pass's, stops the run.
+    const std::vector<FieldLine> olds = TakeLines(oldLines);
+    const std::vector<FieldLine> news = TakeLines(newLines);
+    const std::size_t pairs = std::min(olds.size(), news.size());
+    const WorkRanges ranges(pairs, NetworkWorkerCount(ctx), kLeastFormattedLines);
+    std::vector<AveragedRange> parts(static_cast<std::size_t>(ranges.Count()));
+    RunRanges(ctx, ranges.Count(), [&](int k) {
+        AveragedRange& part = parts[static_cast<std::size_t>(k)];
+        MovementLine x1, x2;
+        for (std::size_t i = ranges.First(k); i < ranges.First(k + 1); ++i) {
+            FieldLine a = olds[i];
+            FieldLine b = news[i];
+            part.badFile = !ReadMovementLine(a, x1) ? 1 : (!ReadMovementLine(b, x2) ? 2 : 0);
+            if (part.badFile != 0) {
+                part.bad = i;
+                return;
+            }
+            AppendAveragedMovement(part.text, x1, x2, w);
         }
-        for (const double v : {Blend(x1.left, x2.left, w), Blend(x1.right, x2.right, w),
-                               Blend(x1.through, x2.through, w), x2.base}) {
-            AppendReal16(out, v);
-            out += ' ';
-        }
-        AppendInt(out, x2.aToB);
-        out += "\r\n";
+    });
+    if (ctx.Stopped()) return false;
+    for (const AveragedRange& part : parts) {
+        if (part.badFile != 0) return FailAtLine(ctx, part.badFile == 1 ? averaged : fresh, part.bad);
     }
+    // One file ends before the other: it is named at its end.
+    if (olds.size() < news.size()) return oldLines.Fail();
+    if (news.size() < olds.size()) return newLines.Fail();
     const std::string work = TempFolder(ctx) + "Move3.tmp";
     BufferedOutput file;
-    const bool written = file.Create(ctx.files.Resolve(work)) && (file.Write(out), file.Close());
+    bool written = file.Create(ctx.files.Resolve(work));
+    if (written) {
+        for (const AveragedRange& part : parts) file.Write(part.text);
+        written = file.Close();
+    }
     ctx.files.Invalidate(TempFolder(ctx));
     if (!written) {
         file.Discard();

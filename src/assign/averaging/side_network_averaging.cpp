@@ -127,6 +127,8 @@ void AverageNetworkFile(Context& ctx, const std::string& stem, const std::string
     const std::string paired = ctx.files.Resolve(SideFileName(ctx, workStem, interval));
     const std::string target = ctx.files.Resolve(SideFileName(ctx, "Workfile", interval));
     NetworkCopy copy(ctx);
+    // The workers format the averaged file's lines in stretches joined in order.
+    copy.UseWorkers();
     if (!copy.Open(source, target, paired)) return;
     NetworkHeader header;
     if (copy.CopyHeader(header)) {
