@@ -9,6 +9,7 @@
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/tables/work_file_fields.h"
+#include "model/tables/work_file_rows.h"
 
 namespace kez {
 
@@ -82,6 +83,18 @@ bool ReadTagLinks(Context& ctx, std::vector<bool>& tagLinks) {
     return true;
 }
 
+// One line of the movement file.
+struct MovementLine {
+    int node = 0, approach = 0, throughCode = 0, x = 0, y = 0, z = 0, aToB = 0;
+    double left = 0, right = 0, through = 0, base = 0;
+};
+
+bool ParseMovementLine(FieldLine& line, MovementLine& m) {
+    return line.Int(m.node) && line.Int(m.approach) && line.Int(m.throughCode) && line.Int(m.x) && line.Int(m.y) &&
+           line.Int(m.z) && line.Real(m.left) && line.Real(m.right) && line.Real(m.through) && line.Real(m.base) &&
+           line.Int(m.aToB);
+}
+
 bool ReadMovements(Context& ctx, int interval, const std::vector<bool>& tagLinks, bool& movementData) {
     const int nodes = ctx.model.network.NodeCount;
     const int links = ctx.model.network.LinkCount;
@@ -89,54 +102,42 @@ bool ReadMovements(Context& ctx, int interval, const std::vector<bool>& tagLinks
     IntersectionRecord& scratch = *ctx.model.Intersections[0];
     WorkFileLines file(ctx);
     if (!file.Open(MovementFileName(ctx, interval), true)) return false;
-    FieldLine line;
     int previous = 0;
     int g = 0;
-    while (file.Next(line)) {
-        int node = 0;
-        int approach = 0;
-        int throughCode = 0;
-        int x = 0;
-        int y = 0;
-        int z = 0;
-        double left = 0;
-        double right = 0;
-        double through = 0;
-        double base = 0;
-        int aToB = 0;
-        if (!line.Int(node) || !line.Int(approach) || !line.Int(throughCode) || !line.Int(x) || !line.Int(y) ||
-            !line.Int(z) || !line.Real(left) || !line.Real(right) || !line.Real(through) || !line.Real(base) ||
-            !line.Int(aToB)) {
-            return file.Fail();
-        }
-        if (node < 1 || node > nodes || std::abs(static_cast<long long>(approach)) > links) return file.Fail();
-        movementData = true;
-        if (node != previous) {
-            if (previous != 0) StoreIntersectionRecord(ctx, previous, tagLinks);
-            if (ctx.Stopped()) return false;
-            g = 1;
-        } else {
-            ++g;
-        }
-        previous = node;
-        if (g > kMaxLaneGroups) {
-            ShowFatalErrorById(ctx, 206, 10, node);  // "Too many lane groups!", "Node is"
-            return false;
-        }
-        LaneGroupRecord& group = scratch.App[static_cast<std::size_t>(g)];
-        group = LaneGroupRecord{};
-        group.Approach = std::abs(approach);
-        group.AToB = aToB;
-        group.Opposing = {std::abs(x), 0};
-        group.ThroughCode = throughCode;
-        group.Left = left * hourFactor;
-        group.Through = through * hourFactor;
-        group.Right = right * hourFactor;
-        group.ImmRight = y;
-        group.ALeft = z;
-        group.TotalBase = base;
-        scratch.NumberApproaches = g;
-    }
+    const bool read = ReadWorkFileRows<MovementLine>(
+        ctx, file, ParseMovementLine, [&](const MovementLine& m, std::int64_t number) {
+            if (m.node < 1 || m.node > nodes || std::abs(static_cast<long long>(m.approach)) > links) {
+                return file.FailAt(number);
+            }
+            movementData = true;
+            if (m.node != previous) {
+                if (previous != 0) StoreIntersectionRecord(ctx, previous, tagLinks);
+                if (ctx.Stopped()) return false;
+                g = 1;
+            } else {
+                ++g;
+            }
+            previous = m.node;
+            if (g > kMaxLaneGroups) {
+                ShowFatalErrorById(ctx, 206, 10, m.node);  // "Too many lane groups!", "Node is"
+                return false;
+            }
+            LaneGroupRecord& group = scratch.App[static_cast<std::size_t>(g)];
+            group = LaneGroupRecord{};
+            group.Approach = std::abs(m.approach);
+            group.AToB = m.aToB;
+            group.Opposing = {std::abs(m.x), 0};
+            group.ThroughCode = m.throughCode;
+            group.Left = m.left * hourFactor;
+            group.Through = m.through * hourFactor;
+            group.Right = m.right * hourFactor;
+            group.ImmRight = m.y;
+            group.ALeft = m.z;
+            group.TotalBase = m.base;
+            scratch.NumberApproaches = g;
+            return true;
+        });
+    if (!read) return false;
     if (previous != 0) StoreIntersectionRecord(ctx, previous, tagLinks);
     return !ctx.Stopped();
 }
@@ -218,24 +219,24 @@ bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& chan
     const int links = ctx.model.network.LinkCount;
     WorkFileLines file(ctx);
     if (!file.Open(TempFolder(ctx) + "Saturate.tmp", true)) return false;
-    FieldLine line;
-    while (file.Next(line)) {
-        SaturationLine s;
-        if (!ParseSaturationLine(line, s) || s.link < 1 || s.link > links || s.a < 1 || s.a > nodes || s.b < 1 ||
-            s.b > nodes) {
-            return file.Fail();
-        }
-        // B to A (the end at the A node) first, then A to B.
-        for (const int d : {1, 0}) {
-            if (!ValidGeometryCode(s.geometry[d])) return StopOnLinkCodeError(ctx, 207, s.geometry[1], s.geometry[0], s.link);
-            if (!ValidProgressionCode(s.progression[d])) {
-                return StopOnLinkCodeError(ctx, 209, s.progression[1], s.progression[0], s.link);
+    return ReadWorkFileRows<SaturationLine>(
+        ctx, file, ParseSaturationLine, [&](const SaturationLine& s, std::int64_t number) {
+            if (s.link < 1 || s.link > links || s.a < 1 || s.a > nodes || s.b < 1 || s.b > nodes) {
+                return file.FailAt(number);
             }
-        }
-        ApplySaturation(ctx, s, 1, interval, changes);
-        ApplySaturation(ctx, s, 0, interval, changes);
-    }
-    return true;
+            // B to A (the end at the A node) first, then A to B.
+            for (const int d : {1, 0}) {
+                if (!ValidGeometryCode(s.geometry[d])) {
+                    return StopOnLinkCodeError(ctx, 207, s.geometry[1], s.geometry[0], s.link);
+                }
+                if (!ValidProgressionCode(s.progression[d])) {
+                    return StopOnLinkCodeError(ctx, 209, s.progression[1], s.progression[0], s.link);
+                }
+            }
+            ApplySaturation(ctx, s, 1, interval, changes);
+            ApplySaturation(ctx, s, 0, interval, changes);
+            return true;
+        });
 }
 
 }  // namespace
@@ -259,28 +260,35 @@ bool BuildIntersectionRecords(Context& ctx, int interval, const IntervalLinkChan
     return ExtendUpstreamChains(ctx);
 }
 
+// One line of the cycle file: the node and its six timing values.
+struct CycleLine {
+    int node = 0;
+    double v[6] = {};
+};
+
 bool ReadCycleFile(Context& ctx) {
     const int nodes = ctx.model.network.NodeCount;
     WorkFileLines file(ctx);
     if (!file.Open(TempFolder(ctx) + "Cycle.tmp", true)) return false;
-    FieldLine line;
-    while (file.Next(line)) {
-        int node = 0;
-        double v[6] = {};
-        if (!line.Int(node) || node < 1 || node > nodes) return file.Fail();
-        for (double& x : v) {
-            if (!line.Real(x)) return file.Fail();
+    auto parse = [](FieldLine& line, CycleLine& c) {
+        if (!line.Int(c.node)) return false;
+        for (double& x : c.v) {
+            if (!line.Real(x)) return false;
         }
-        IntersectionRecord* record = ctx.model.Intersections[static_cast<std::size_t>(node)].get();
-        if (record == nullptr) continue;
-        record->CycleLength = v[0];
-        record->MinimumCapacity = v[1];
-        record->UnitExtension = v[2];
-        record->UnitExtensionL = v[3];
-        record->YellowTot = v[4];
-        record->RedTot = v[5];
-    }
-    return true;
+        return true;
+    };
+    return ReadWorkFileRows<CycleLine>(ctx, file, parse, [&](const CycleLine& c, std::int64_t number) {
+        if (c.node < 1 || c.node > nodes) return file.FailAt(number);
+        IntersectionRecord* record = ctx.model.Intersections[static_cast<std::size_t>(c.node)].get();
+        if (record == nullptr) return true;
+        record->CycleLength = c.v[0];
+        record->MinimumCapacity = c.v[1];
+        record->UnitExtension = c.v[2];
+        record->UnitExtensionL = c.v[3];
+        record->YellowTot = c.v[4];
+        record->RedTot = c.v[5];
+        return true;
+    });
 }
 
 void DisposeIntersections(Context& ctx) { std::vector<IntersectionPointer>().swap(ctx.model.Intersections); }

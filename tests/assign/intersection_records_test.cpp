@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "assign/loading/upstream_chains.h"
 #include "support/scratch_folder.h"
@@ -206,6 +207,98 @@ TEST_F(IntersectionRecords, StopsNameTheNodeLinkOrFile) {
         std::filesystem::remove(p.temp() + file);
         EXPECT_FALSE(BuildIntersectionRecords(ctx, 1, changes, movements));
         EXPECT_EQ(p.LastError(), "Cannot find \n\r" + p.temp() + file);
+    }
+}
+
+// A network of more nodes than a block of work-file lines holds: the records, and
+// the line a stop names, are the same whatever the number of workers that parse.
+TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWorkers) {
+    constexpr int kNodes = 17001;
+    ctx.model.network.NodeCount = kNodes;
+    ctx.model.network.LinkCount = kNodes + 2;
+    std::string moves, saturate, cycle;
+    std::vector<std::string> saturateLines;
+    for (int n = 1; n <= kNodes; ++n) {
+        moves += std::to_string(n) + " " + std::to_string(n) + " 1 0 0 0" + R(n % 97) + R(1) + R(n % 13) + R(0) + " 0\r\n";
+        if (n % 3 == 0) moves += std::to_string(n) + " -" + std::to_string(n + 1) + " 2 0 0 0" + R(2) + R(0) + R(0) + R(0) + " 1\r\n";
+        const std::string l = std::to_string(n);
+        saturateLines.push_back(l + " " + std::to_string(n % kNodes + 1) + " " + l + " " + std::to_string(1000 + n) +
+                                " 30 " + std::to_string(500 + n % 7) + " " + std::to_string(n) +
+                                ".5 0.1 0.2 20 21 10 11 1 2 0 0 40 41 15 16 E4S3M2");
+        // A blank line now and then: the lines a stop names count them.
+        if (n % 5000 == 0) cycle += "\r\n";
+        cycle += l + " " + std::to_string(60 + n % 90) + " 1 2 3 4 5\r\n";
+    }
+    auto join = [](const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        return text;
+    };
+    saturate = join(saturateLines);
+    // Every lane group and timing value, in node order.
+    auto records = [&] {
+        std::ostringstream out;
+        out.precision(17);
+        for (std::size_t node = 1; node < ctx.model.Intersections.size(); ++node) {
+            const IntersectionRecord* r = ctx.model.Intersections[node].get();
+            if (r == nullptr) continue;
+            out << node << ' ' << r->CycleLength << ' ' << r->RedTot << ' ' << r->NumberApproaches << '\n';
+            for (int g = 1; g <= r->NumberApproaches; ++g) {
+                const LaneGroupRecord& a = r->App[static_cast<std::size_t>(g)];
+                out << a.Approach << ' ' << a.AToB << ' ' << a.Left << ' ' << a.Through << ' ' << a.Right << ' '
+                    << a.Saturation << ' ' << a.GreenTR << ' ' << a.LLength << ' ' << a.Exclusive << a.Progression
+                    << ' ' << a.UpStreamNode << ' ' << int{a.abdirect} << '\n';
+            }
+        }
+        return out.str();
+    };
+    std::vector<std::string> badParse = saturateLines, badLink = saturateLines;
+    badParse[16999] = "17000 x";
+    badLink[8999] = "17004 1 2 1 30 1 0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 E4S3M ";
+    badLink[11999] = "12000 x";
+    const std::string badCycle = cycle + "17002 1 1 1 1 1 1\r\n";
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;
+        std::string box;  // "" for none
+    };
+    const std::string problem = "Problem reading work file.\n\r" + p.temp();
+    const Case cases[] = {
+        {"all lines good", "", "", ""},
+        {"a word for a number in the second block", "Saturate.tmp", join(badParse), problem + "Saturate.tmp 17000"},
+        // A worker finds the word of line 12000 before the link of line 9000 is used.
+        {"a link outside the network before a word", "Saturate.tmp", join(badLink), problem + "Saturate.tmp 9000"},
+        {"a node outside the network after blank lines", "Cycle.tmp", badCycle, problem + "Cycle.tmp 17005"},
+    };
+    for (const Case& c : cases) {
+        std::string first;
+        for (const int maxThreads : {1, 3, 8}) {
+            SCOPED_TRACE(std::string(c.name) + ", MaxThreads " + std::to_string(maxThreads));
+            ctx.params.MaxThreads = maxThreads;
+            ctx.run.ProcessorCount = 8;
+            ctx.run.RunStopped = false;
+            p.host.messageBoxes.clear();
+            p.Write(p.temp(), "Move1.tmp", moves);
+            p.Write(p.temp(), "Saturate.tmp", saturate);
+            p.Write(p.temp(), "Cycle.tmp", cycle);
+            if (*c.file != 0) p.Write(p.temp(), c.file, c.text);
+            const bool built = BuildIntersectionRecords(ctx, 1, changes, movements) && ReadCycleFile(ctx);
+            EXPECT_EQ(built, c.box.empty());
+            EXPECT_EQ(p.host.messageBoxes.empty() ? std::string() : p.LastError(), c.box);
+            if (!built) continue;
+            // The last node, in the second block of every file, has its values.
+            const IntersectionRecord* last = At(kNodes);
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(last->App[1].Saturation, 1000 + kNodes);
+            EXPECT_EQ(last->CycleLength, 60 + kNodes % 90);
+            const std::string text = records();
+            if (first.empty()) {
+                first = text;
+            } else {
+                EXPECT_EQ(text, first);
+            }
+        }
     }
 }
 

@@ -102,19 +102,27 @@ bool WorkFileLines::Open(const std::string& path, bool required) {
 }
 
 bool WorkFileLines::Next(FieldLine& line) {
+    std::string_view text;
+    if (!NextText(text)) return false;
+    line = FieldLine(text);
+    return true;
+}
+
+bool WorkFileLines::NextText(std::string_view& text) {
     const std::string_view data = file_.Data();
     while (pos_ < data.size()) {
         std::int64_t ignored = 0;
-        const std::string_view text = TakeLine(data, pos_, ignored);
+        text = TakeLine(data, pos_, ignored);
         ++line_;
-        line = FieldLine(text);
-        if (!line.AtEnd()) return true;
+        if (!FieldLine(text).AtEnd()) return true;
     }
     return false;
 }
 
-bool WorkFileLines::Fail() {
-    ShowFatalError(ctx_, "Problem reading work file.", path_, static_cast<int>(line_));
+bool WorkFileLines::Fail() { return FailAt(line_); }
+
+bool WorkFileLines::FailAt(std::int64_t number) {
+    ShowFatalError(ctx_, "Problem reading work file.", path_, static_cast<int>(number));
     return false;
 }
 

@@ -50,9 +50,14 @@ public:
     bool Open(const std::string& path, bool required);
     // The next line with something on it; false at the end of the file.
     bool Next(FieldLine& line);
+    // The same as text, its number in LineNumber().
+    bool NextText(std::string_view& text);
+    std::int64_t LineNumber() const { return line_; }
     // Stop the run: "Problem reading work file." with the file and the line number.
     // Returns false for the caller to return.
     bool Fail();
+    // The same naming line `number`.
+    bool FailAt(std::int64_t number);
     const std::string& Path() const { return path_; }
 
 private:
