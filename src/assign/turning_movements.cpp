@@ -267,15 +267,14 @@ void WriteMovementFiles(Context& ctx) {
     const auto count = static_cast<std::size_t>(ranges.Count());
     std::vector<std::string> parts(count);
     for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
-        std::vector<char> done(count, 0), written(count, 0);
-        RunRanges(ctx, ranges.Count(), [&](int k) {
+        std::vector<char> written(count, 0);
+        const bool finished = RunRanges(ctx, ranges.Count(), [&](int k) {
             std::string& out = parts[At(k)];
             out.clear();
             written[At(k)] = AppendMovementLines(out, nodes, ranges.First(k), ranges.First(k + 1), i) ? 1 : 0;
-            done[At(k)] = 1;
         });
         // A worker that failed has stopped the run with its message.
-        if (std::find(done.begin(), done.end(), 0) != done.end()) return;
+        if (!finished) return;
         if (std::find(written.begin(), written.end(), 1) != written.end()) ctx.run.MovementsWritten = true;
         TextOutput text;
         for (const std::string& part : parts) text.Text(part);

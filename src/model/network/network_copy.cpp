@@ -329,8 +329,7 @@ void NetworkCopy::WriteHeld() {
     // The stretches keep their room from one call to the next.
     std::vector<std::string>& parts = heldParts_;
     if (parts.size() < count) parts.resize(count);
-    std::vector<char> done(count, 0);
-    RunRanges(ctx_, ranges.Count(), [&](int k) {
+    const bool finished = RunRanges(ctx_, ranges.Count(), [&](int k) {
         const std::size_t first = ranges.First(k), last = ranges.First(k + 1);
         std::string& out = parts[static_cast<std::size_t>(k)];
         out.clear();
@@ -344,13 +343,12 @@ void NetworkCopy::WriteHeld() {
             }
             out.append("\r\n");
         }
-        done[static_cast<std::size_t>(k)] = 1;
     });
     held_.clear();
     heldText_.clear();
     heldLineStart_ = 0;
     // A worker that failed has stopped the run with its message.
-    if (std::find(done.begin(), done.end(), 0) != done.end()) {
+    if (!finished) {
         failed_ = true;
         return;
     }

@@ -33,12 +33,17 @@ std::size_t CountLineStarts(std::string_view text, std::size_t from, std::size_t
 
 }  // namespace
 
-void RunRanges(Context& ctx, int ranges, const std::function<void(int)>& fn) {
+bool RunRanges(Context& ctx, int ranges, const std::function<void(int)>& fn) {
     if (ranges <= 1) {
         fn(0);
-    } else {
-        RunWorkers(ctx, ranges - 1, fn);
+        return true;
     }
+    std::vector<char> done(static_cast<std::size_t>(ranges), 0);
+    RunWorkers(ctx, ranges - 1, [&](int k) {
+        fn(k);
+        done[static_cast<std::size_t>(k)] = 1;
+    });
+    return std::find(done.begin(), done.end(), 0) == done.end();
 }
 
 int NetworkWorkerCount(const Context& ctx) { return WorkerThreadCount(ctx.run.ProcessorCount, ctx.params.MaxThreads); }

@@ -37,8 +37,9 @@ private:
 };
 
 // fn(0) .. fn(ranges - 1): on the calling thread alone for one range, else on
-// workers (RunWorkers).
-void RunRanges(Context& ctx, int ranges, const std::function<void(int)>& fn);
+// workers (RunWorkers). False when something escaped a worker's fn: the run is
+// stopped with its message and that range is unfinished.
+bool RunRanges(Context& ctx, int ranges, const std::function<void(int)>& fn);
 
 class NetworkLines {
 public:

@@ -46,18 +46,14 @@ bool ReadWorkFileRows(Context& ctx, WorkFileLines& file, Parse parse, Use use) {
         rows.assign(texts.size(), Row{});
         parsed.assign(texts.size(), 0);
         const WorkRanges ranges(texts.size(), workers, kLeastParsedLines);
-        std::vector<char> done(static_cast<std::size_t>(ranges.Count()), 0);
-        RunRanges(ctx, ranges.Count(), [&](int k) {
+        const bool finished = RunRanges(ctx, ranges.Count(), [&](int k) {
             for (std::size_t i = ranges.First(k); i < ranges.First(k + 1); ++i) {
                 FieldLine line(texts[i]);
                 parsed[i] = parse(line, rows[i]) ? 1 : 0;
             }
-            done[static_cast<std::size_t>(k)] = 1;
         });
         // A worker that failed has stopped the run with its message.
-        for (const char d : done) {
-            if (d == 0) return false;
-        }
+        if (!finished) return false;
         for (std::size_t i = 0; i < texts.size(); ++i) {
             if (parsed[i] == 0) return file.FailAt(numbers[i]);
             if (!use(rows[i], numbers[i])) return false;
