@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -35,6 +37,27 @@ TEST(DefaultReal, ScientificFormInTheFieldWidth) {
         EXPECT_EQ(appended, std::string("x") + c.text);
     }
     EXPECT_EQ(FormatDefaultReal(1800), " 1.80000000000000E+0003");
+}
+
+// Whole numbers take a shorter way to their digits; every field width gives what
+// printf's correctly rounded %.*E gives, with the four-digit exponent (numbers with
+// more digits than the field holds are rounded, half to even).
+TEST(DefaultReal, WholeNumbersAsPrintfRoundsThem) {
+    const double numbers[] = {0, -0.0, 1, -1, 7, 10, 1800, -98765, 12345, 12355, 999999, 1e14, 123456789012345,
+                              999999999999999, -999999999999999, 1e15, 1234567890123456, 4503599627370497, 1e20};
+    for (const int width : {10, 12, 16, 23, 30}) {
+        for (const double x : numbers) {
+            char printed[128];
+            std::snprintf(printed, sizeof printed, "%.*E", width - 9, std::fabs(x));
+            const char* e = std::strchr(printed, 'E');
+            char exponent[16];
+            std::snprintf(exponent, sizeof exponent, "E%c%04d", e[1], std::atoi(e + 2));
+            const std::string expected =
+                (std::signbit(x) && x != 0 ? "-" : " ") + std::string(printed, static_cast<std::size_t>(e - printed)) + exponent;
+            SCOPED_TRACE(expected);
+            EXPECT_EQ(FormatDefaultReal(x, width), expected);
+        }
+    }
 }
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
 
 namespace kez {
 
@@ -28,13 +29,32 @@ void AppendDefaultReal(std::string& out, double x, int width) {
         out += x > 0 ? "+INF" : "-INF";
         return;
     }
-    // Correctly rounded digits, as printf's %.*E gives them, without its cost:
-    // the network reader writes several of these for every link.
-    char buf[400];
-    const auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, decimals);
-    const char* e = std::find(buf, result.ptr, 'e');
+    out.push_back(std::signbit(x) && x != 0.0 ? '-' : ' ');
+    const double magnitudeOfX = std::fabs(x);
     int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
+    // A whole number of at most decimals + 1 digits is its own digits (the work
+    // files are mostly such values: 0, capacities, flags), which spares the
+    // general conversion; correctly rounded digits otherwise, as printf's %.*E
+    // gives them, without its cost: the network reader writes several of these
+    // for every link.
+    char buf[400];
+    const auto digitsOf = [&]() -> int {
+        if (!(magnitudeOfX < 1e15) || magnitudeOfX != std::trunc(magnitudeOfX)) return 0;
+        const auto r = std::to_chars(buf, buf + 20, static_cast<std::uint64_t>(magnitudeOfX));
+        return static_cast<int>(r.ptr - buf);
+    };
+    if (const int count = digitsOf(); count > 0 && count <= decimals + 1) {
+        out.push_back(buf[0]);
+        out.push_back('.');
+        out.append(buf + 1, static_cast<std::size_t>(count - 1));
+        out.append(static_cast<std::size_t>(decimals - (count - 1)), '0');
+        exponent = count - 1;
+    } else {
+        const auto result = std::to_chars(buf, buf + sizeof buf, magnitudeOfX, std::chars_format::scientific, decimals);
+        const char* e = std::find(buf, result.ptr, 'e');
+        std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
+        out.append(buf, static_cast<std::size_t>(e - buf));
+    }
     const int magnitude = std::abs(exponent);
     char tail[6];
     tail[0] = 'E';
@@ -43,8 +63,6 @@ void AppendDefaultReal(std::string& out, double x, int width) {
     tail[3] = static_cast<char>('0' + magnitude / 100 % 10);
     tail[4] = static_cast<char>('0' + magnitude / 10 % 10);
     tail[5] = static_cast<char>('0' + magnitude % 10);
-    out.push_back(std::signbit(x) && x != 0.0 ? '-' : ' ');
-    out.append(buf, static_cast<std::size_t>(e - buf));
     out.append(tail, sizeof tail);
 }
 
