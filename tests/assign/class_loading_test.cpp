@@ -422,16 +422,17 @@ TEST(ClassLoading, StopBetweenOriginsClosesTheRecordFiles) {
     EXPECT_EQ(f.Reports("Select.txt").substr(0, 23), "       2\r\n   32001000\r\n");
 }
 
-TEST(ClassLoading, TheStatusTextShowsTheLargestOriginBegunOnAnyWorker) {
-    // Worker 0 loads origins 1 and 2, worker 1 origin 3. Worker 0 waits, before its
-    // first origin, until worker 1 has loaded origin 3: its text before origin 2
-    // then names origin 3.
+TEST(ClassLoading, TheWorkersShareTheOriginsInTurnWhicheverPathWorkerBuiltThem) {
+    // Path worker 0's files hold origin 3, path worker 1's origins 1 and 2. The
+    // loading workers share them in turn: worker 0 loads origins 1 and 3, worker 1
+    // origin 2. Worker 0 waits, after beginning origin 1, until worker 1 has loaded
+    // origin 2; its texts name origin 1, then 3.
     Fixture f;
     Context& ctx = f.p.ctx;
     LoadTree three;
     three.origin = 3;
-    fixture::WriteLoadWorker(ctx, 0, {f.one, f.two});
-    fixture::WriteLoadWorker(ctx, 1, {three});
+    fixture::WriteLoadWorker(ctx, 0, {three});
+    fixture::WriteLoadWorker(ctx, 1, {f.one, f.two});
     const std::string loading = "Loading trips for Centroid ";
     bool waited = false;
     f.p.host.onProcessMessages = [&] {
@@ -453,7 +454,11 @@ TEST(ClassLoading, TheStatusTextShowsTheLargestOriginBegunOnAnyWorker) {
         if (text.rfind(loading, 0) == 0) texts.push_back(text);
     }
     ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], loading + "1, Class 1, Interval 1");
     EXPECT_EQ(texts[1], loading + "3, Class 1, Interval 1");
+    // Both origins with trips were loaded, each once.
+    EXPECT_EQ(f.p.Volume(1, 1, 1, AB), 15);
+    EXPECT_EQ(f.p.Volume(1, 1, 1, BA), 7);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
-// The loading worker of a class: the origins of one path worker's files, each
-// origin's trips loaded on its tree (label by label where it can, else pair by
+// The loading worker of a class: its share of the origins of the path workers'
+// files, each origin's trips loaded on its tree (label by label where it can, else pair by
 // pair) into the worker's own fixed-point tables and record lines.
 #include "assign/loading/class_loading_worker.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <tuple>
 
@@ -29,20 +33,16 @@ public:
     LoadWorker(LoadJob& job, WorkerResult& result, int k) : job_(job), ctx_(job.ctx), out_(result), k_(k) {}
 
     void Run() {
-        const WorkerFiles names = FilesOf(ctx_, k_, job_.vehicleClass);
-        TextReader originList;
-        if (!originList.Open(ctx_.files.Resolve(names.origins))) throw FileError(names.origins, "Cannot find " + names.origins);
-        trees_.Open(ctx_.files, names.trees);
-        slicesFile_.Open(ctx_.files, names.slices);
-        if (job_.smear) smearsFile_.Open(ctx_.files, names.smears);
         Allocate();
-        std::string line;
-        while (originList.ReadLine(line)) {
-            if (ctx_.Stopped()) break;
-            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            FieldLine field(line);
-            int o = 0;
-            if (!field.Int(o) || o < 1 || o > job_.zones) throw FileError(names.origins, "Problem reading " + names.origins);
+        const std::size_t step = At(std::max(job_.loadingWorkers, 1));
+        for (std::size_t i = At(k_); i < job_.origins.size(); i += step) {
+            const LoadJob::OriginTrees& entry = job_.origins[i];
+            const int o = entry.origin;
+            // The origins come in ascending order: those after a skipped one are skipped too.
+            if (job_.Skips(o)) break;
+            o_ = o;
+            files_ = &job_.treeFiles[At(entry.file)];
+            nextTree_ = entry.firstTree;
             {
                 std::lock_guard<std::mutex> lock(ctx_.run.ThreadLock);
                 job_.largestOrigin = std::max(job_.largestOrigin, o);
@@ -67,6 +67,9 @@ public:
             kez::ShowProgress(ctx_);
         }
     }
+
+    // The origin in hand (0: none yet).
+    int Origin() const { return o_; }
 
 private:
     // Under ThreadLock: the status text with the largest origin begun, and the bar.
@@ -101,10 +104,14 @@ private:
         }
     }
 
+    // The next tree of the origin in hand, with its slices and smears.
     void ReadTree() {
-        trees_.Read(tree_, At(3) * (At(2 * job_.links) + At(job_.nodes)));
-        slicesFile_.Read(slices_, At(2 * job_.links));
-        if (job_.smear) smearsFile_.Read(smears_, At(2 * job_.links));
+        const std::size_t treeBytes = At(3) * (At(2 * job_.links) + At(job_.nodes));
+        const std::size_t labels = At(2 * job_.links);
+        const std::uint64_t t = nextTree_++;
+        files_->trees.ReadAt(tree_, treeBytes, t * treeBytes);
+        files_->slices.ReadAt(slices_, labels, t * labels);
+        if (job_.smear) files_->smears.ReadAt(smears_, labels, t * labels);
     }
 
     int LastLinkTo(int node) {
@@ -112,7 +119,7 @@ private:
         if (v > static_cast<std::uint32_t>(job_.links)) BadTree();
         return static_cast<int>(v);
     }
-    [[noreturn]] void BadTree() { throw FileError(trees_.Path(), "Problem reading " + trees_.Path()); }
+    [[noreturn]] void BadTree() { throw FileError(files_->trees.Path(), "Problem reading " + files_->trees.Path()); }
 
     // The path to node v, from its last link back to the origin; its length.
     int WalkBack(int v, int last) {
@@ -588,7 +595,8 @@ private:
     Context& ctx_;
     WorkerResult& out_;
     const int k_;
-    BlockFile trees_, slicesFile_, smearsFile_;
+    const PathWorkerTrees* files_ = nullptr;
+    std::uint64_t nextTree_ = 0;  // the origin's next tree in its files
     std::vector<unsigned char> tree_, slices_, smears_;
     std::vector<int> pathLink_, pathEnter_;
     std::vector<std::uint8_t> pathSlice_, pathSmear_, marks_;
@@ -631,16 +639,39 @@ WorkerFiles FilesOf(const Context& ctx, int k, int vehicleClass) {
 }
 
 void RunWorker(LoadJob& job, WorkerResult& result, int k) {
+    LoadWorker worker(job, result, k);
     try {
-        LoadWorker(job, result, k).Run();
+        worker.Run();
     } catch (const VolumeOverflow& e) {
-        job.Fail("Link volume out of range!", LoadMessage(job.ctx, 7), e.link);  // "Link is"
+        job.Fail("Link volume out of range!", LoadMessage(job.ctx, 7), e.link, worker.Origin());  // "Link is"
     } catch (const FileError& e) {
-        job.Fail(e.what(), e.file(), 0);
+        job.Fail(e.what(), e.file(), 0, worker.Origin());
     } catch (const std::bad_alloc&) {
-        job.Fail(LoadMessage(job.ctx, 354), "", 0);  // "Insufficient memory to proceed!"
+        job.Fail(LoadMessage(job.ctx, 354), "", 0, worker.Origin());  // "Insufficient memory to proceed!"
     } catch (const std::exception& e) {
-        job.Fail(e.what(), "", 0);
+        job.Fail(e.what(), "", 0, worker.Origin());
+    }
+}
+
+SharedBlockFile::~SharedBlockFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void SharedBlockFile::Open(FileSystem& files, const std::string& path) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = path;
+    fd_ = ::open(files.Resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw FileError(path, "Cannot find " + path);
+}
+
+void SharedBlockFile::ReadAt(std::vector<unsigned char>& out, std::size_t n, std::uint64_t at) const {
+    out.resize(n);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, out.data() + done, n - done, static_cast<off_t>(at + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) throw FileError(path_, "Problem reading " + path_);
+        done += static_cast<std::size_t>(got);
     }
 }
 
