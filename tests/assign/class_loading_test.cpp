@@ -9,6 +9,7 @@
 // (4 and 5 used B to A); origin 2 (worker 1) reaches zone 1 over 3, 2, 1 used B to A.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -411,15 +412,16 @@ TEST(ClassLoading, StopBetweenOriginsClosesTheRecordFiles) {
     f.p.ctx.params.Select = 'Y';
     f.p.Labels({{2, "<S>"}});
     f.p.ctx.run.ThreadCount = 0;
-    LoadTree three;
-    three.origin = 3;
     f.p.host.onProcessMessages = [&] { f.p.ctx.StopRun(); };
-    fixture::WriteLoadWorker(f.p.ctx, 0, {f.one, three});
+    fixture::WriteLoadWorker(f.p.ctx, 0, {f.one, f.two});
     AssignClass(f.p.ctx, 1);
     EXPECT_TRUE(f.p.ctx.Stopped());
     EXPECT_FALSE(f.p.ctx.loading->SelectFile.IsOpen());
-    // The head is there, and nothing past the origin in hand.
-    EXPECT_EQ(f.Reports("Select.txt").substr(0, 23), "       2\r\n   32001000\r\n");
+    // The head is there, then the records of origin 1 (in hand when Stop came:
+    // its pairs to zones 2 and 3 cross link 2), and none of origin 2.
+    const std::string select = f.Reports("Select.txt");
+    EXPECT_EQ(select.substr(0, 23), "       2\r\n   32001000\r\n");
+    EXPECT_EQ(std::count(select.begin(), select.end(), '\n'), 4) << select;
 }
 
 TEST(ClassLoading, TheWorkersShareTheOriginsInTurnWhicheverPathWorkerBuiltThem) {

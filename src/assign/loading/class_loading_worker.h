@@ -122,9 +122,10 @@ struct LoadJob {
     // ThreadLock): worker 0's status text shows it.
     int largestOrigin = 0;
 
-    // The failure kept is that of the smallest origin (0: none in hand), as on one
-    // worker: after a failure the workers still load the origins before it, and
-    // only their records are written.
+    // The failure kept is that of the smallest origin (0 for a failure before a
+    // worker's first origin; INT_MAX: no failure), as on one worker: after a
+    // failure the workers still load the origins before it, and only their records
+    // are written.
     std::mutex failureLock;
     bool failed = false;
     std::string failureText, failureDetail;
@@ -146,7 +147,11 @@ struct LoadJob {
     }
     // Whether origin o is left unloaded: the run was stopped, and not by the
     // failure of a later origin.
-    bool Skips(int o) const { return ctx.Stopped() && o >= failureOrigin.load(); }
+    bool Skips(int o) const {
+        if (!ctx.Stopped()) return false;
+        const int f = failureOrigin.load();
+        return f == INT_MAX || o >= f;
+    }
     bool Counted(int link, int s, int direction) const {
         return counted[(At(s) * At(links + 1) + At(link)) * 2 + At(direction)] != 0;
     }
