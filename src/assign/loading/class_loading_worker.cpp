@@ -219,18 +219,15 @@ private:
 
     void AllocateTree() {
         const std::size_t labels = At(2 * job_.links);
-        labelStamp_.assign(labels, 0);
-        labelOnWalk_.assign(labels, 0);
-        labelParent_.assign(labels, -1);
-        labelFlow_.assign(labels, 0);
-        labelPrevious_.assign(labels, 0);
+        labels_.assign(labels, TreeLabel());
+        for (int l = 1; l <= job_.links; ++l) {
+            // 2(l - 1) runs from B to A, 2(l - 1) + 1 from A to B.
+            TreeLabel& back = labels_[2 * At(l - 1)];
+            TreeLabel& ahead = labels_[2 * At(l - 1) + 1];
+            back.enter = ahead.exit = job_.endB[At(l)];
+            back.exit = ahead.enter = job_.endA[At(l)];
+        }
         treeStamp_ = 0;
-    }
-
-    // Node a label's link is entered from: B for 2(l - 1) (B to A), A for 2(l - 1) + 1.
-    int EnterNode(int label) const {
-        const int link = label / 2 + 1;
-        return (label & 1) == 0 ? job_.endB[At(link)] : job_.endA[At(link)];
     }
 
     // Marks the labels from `label` back to the origin (or to a label marked
@@ -239,33 +236,34 @@ private:
     bool Climb(int label) {
         walk_.clear();
         int cur = label;
-        while (labelStamp_[At(cur)] != treeStamp_) {
-            if (labelOnWalk_[At(cur)] == treeStamp_) return false;  // a cycle
-            labelOnWalk_[At(cur)] = treeStamp_;
+        while (labels_[At(cur)].stamp != treeStamp_) {
+            TreeLabel& c = labels_[At(cur)];
+            if (c.onWalk == treeStamp_) return false;  // a cycle
+            c.onWalk = treeStamp_;
             walk_.push_back(cur);
             const std::uint32_t pred = Record3(&tree_[3 * At(cur)]);
             if (pred == kNoPredecessor) {
-                labelParent_[At(cur)] = -1;
+                c.parent = -1;
                 break;
             }
             if (pred < 1 || pred > static_cast<std::uint32_t>(job_.links)) return false;
-            const int link = static_cast<int>(pred);
-            const int enter = EnterNode(cur);
+            // The parent leaves its link at the node this label's link is entered from.
+            const int ahead = 2 * static_cast<int>(pred) - 1;
             int parent;
-            if (job_.endB[At(link)] == enter) {
-                parent = 2 * (link - 1) + 1;
-            } else if (job_.endA[At(link)] == enter) {
-                parent = 2 * (link - 1);
+            if (labels_[At(ahead)].exit == c.enter) {
+                parent = ahead;
+            } else if (labels_[At(ahead - 1)].exit == c.enter) {
+                parent = ahead - 1;
             } else {
                 return false;
             }
-            labelParent_[At(cur)] = parent;
+            c.parent = parent;
             cur = parent;
         }
         for (std::size_t i = walk_.size(); i-- > 0;) {
             const int x = walk_[i];
-            labelStamp_[At(x)] = treeStamp_;
-            labelFlow_[At(x)] = 0;
+            labels_[At(x)].stamp = treeStamp_;
+            labels_[At(x)].flow = 0;
             visited_.push_back(x);
         }
         return true;
@@ -281,8 +279,7 @@ private:
     template <class Row>
     bool LoadOriginOnTree(int o, const Row* row) {
         if (++treeStamp_ == 0) {
-            std::fill(labelStamp_.begin(), labelStamp_.end(), 0u);
-            std::fill(labelOnWalk_.begin(), labelOnWalk_.end(), 0u);
+            for (TreeLabel& x : labels_) x.stamp = x.onWalk = 0;
             treeStamp_ = 1;
         }
         visited_.clear();
@@ -311,12 +308,13 @@ private:
             ends_.emplace_back(label, term.Units());
         }
         for (const auto& [label, units] : ends_) {
-            if (__builtin_add_overflow(labelFlow_[At(label)], units, &labelFlow_[At(label)])) return false;
+            std::int64_t& flow = labels_[At(label)].flow;
+            if (__builtin_add_overflow(flow, units, &flow)) return false;
         }
         for (std::size_t i = visited_.size(); i-- > 0;) {
             const int x = visited_[i];
-            const int parent = labelParent_[At(x)];
-            if (parent >= 0 && __builtin_add_overflow(labelFlow_[At(parent)], labelFlow_[At(x)], &labelFlow_[At(parent)])) {
+            const int parent = labels_[At(x)].parent;
+            if (parent >= 0 && __builtin_add_overflow(labels_[At(parent)].flow, labels_[At(x)].flow, &labels_[At(parent)].flow)) {
                 return false;
             }
         }
@@ -325,16 +323,17 @@ private:
         newTurns_.clear();
         treeAdds_ = true;
         for (const int x : visited_) {
-            const int parent = labelParent_[At(x)];
+            TreeLabel& label = labels_[At(x)];
+            const int parent = label.parent;
             // The link of the nearest loaded label before this one on the path.
-            const int previous = parent < 0 ? 0 : Loaded(parent) ? parent / 2 + 1 : labelPrevious_[At(parent)];
-            labelPrevious_[At(x)] = previous;
+            const int previous = parent < 0 ? 0 : Loaded(parent) ? parent / 2 + 1 : labels_[At(parent)].previous;
+            label.previous = previous;
             if (!Loaded(x)) continue;
             const int s = slices_[At(x)];
             const int l = x / 2 + 1;
-            const FixedVolume term = FixedVolume::FromUnits(labelFlow_[At(x)]);
+            const FixedVolume term = FixedVolume::FromUnits(label.flow);
             if (!Add(out_.volumes.At2(s, 2 * At(l) + At(1 - (x & 1))), term, l) || !AddTurn(l, s, term, previous) ||
-                !AddApproach(l, s, term, previous, EnterNode(x))) {
+                !AddApproach(l, s, term, previous, label.enter)) {
                 break;
             }
         }
@@ -611,12 +610,17 @@ private:
     bool crossed_ = false, zoneSelected_ = false, wholeValid_ = false;
     // Loading on the tree, by label 2(l - 1) + j (j = 0 from B to A): the tree
     // (stamp) that marked it, its parent label (-1: leaves the origin), its
-    // summed trips and the link of the nearest loaded label before it.
+    // summed trips, the link of the nearest loaded label before it, and the nodes
+    // its link is entered from and left at. A walk up the tree reads one label's
+    // line a step.
+    struct TreeLabel {
+        std::int64_t flow = 0;
+        std::uint32_t stamp = 0, onWalk = 0;
+        int parent = -1, previous = 0, enter = 0, exit = 0;
+    };
     bool treeLoading_ = false;
     std::uint32_t treeStamp_ = 0;
-    std::vector<std::uint32_t> labelStamp_, labelOnWalk_;
-    std::vector<int> labelParent_, labelPrevious_;
-    std::vector<std::int64_t> labelFlow_;
+    std::vector<TreeLabel> labels_;
     std::vector<int> visited_, walk_;
     std::vector<std::pair<int, std::int64_t>> ends_;
     // The tree's adds in hand: the sums before them and the turns they created.
