@@ -9,6 +9,7 @@
 // (4 and 5 used B to A); origin 2 (worker 1) reaches zone 1 over 3, 2, 1 used B to A.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -411,27 +412,29 @@ TEST(ClassLoading, StopBetweenOriginsClosesTheRecordFiles) {
     f.p.ctx.params.Select = 'Y';
     f.p.Labels({{2, "<S>"}});
     f.p.ctx.run.ThreadCount = 0;
-    LoadTree three;
-    three.origin = 3;
     f.p.host.onProcessMessages = [&] { f.p.ctx.StopRun(); };
-    fixture::WriteLoadWorker(f.p.ctx, 0, {f.one, three});
+    fixture::WriteLoadWorker(f.p.ctx, 0, {f.one, f.two});
     AssignClass(f.p.ctx, 1);
     EXPECT_TRUE(f.p.ctx.Stopped());
     EXPECT_FALSE(f.p.ctx.loading->SelectFile.IsOpen());
-    // The head is there, and nothing past the origin in hand.
-    EXPECT_EQ(f.Reports("Select.txt").substr(0, 23), "       2\r\n   32001000\r\n");
+    // The head is there, then the records of origin 1 (in hand when Stop came:
+    // its pairs to zones 2 and 3 cross link 2), and none of origin 2.
+    const std::string select = f.Reports("Select.txt");
+    EXPECT_EQ(select.substr(0, 23), "       2\r\n   32001000\r\n");
+    EXPECT_EQ(std::count(select.begin(), select.end(), '\n'), 4) << select;
 }
 
-TEST(ClassLoading, TheStatusTextShowsTheLargestOriginBegunOnAnyWorker) {
-    // Worker 0 loads origins 1 and 2, worker 1 origin 3. Worker 0 waits, before its
-    // first origin, until worker 1 has loaded origin 3: its text before origin 2
-    // then names origin 3.
+TEST(ClassLoading, TheWorkersShareTheOriginsInTurnWhicheverPathWorkerBuiltThem) {
+    // Path worker 0's files hold origin 3, path worker 1's origins 1 and 2. The
+    // loading workers share them in turn: worker 0 loads origins 1 and 3, worker 1
+    // origin 2. Worker 0 waits, after beginning origin 1, until worker 1 has loaded
+    // origin 2; its texts name origin 1, then 3.
     Fixture f;
     Context& ctx = f.p.ctx;
     LoadTree three;
     three.origin = 3;
-    fixture::WriteLoadWorker(ctx, 0, {f.one, f.two});
-    fixture::WriteLoadWorker(ctx, 1, {three});
+    fixture::WriteLoadWorker(ctx, 0, {three});
+    fixture::WriteLoadWorker(ctx, 1, {f.one, f.two});
     const std::string loading = "Loading trips for Centroid ";
     bool waited = false;
     f.p.host.onProcessMessages = [&] {
@@ -453,7 +456,11 @@ TEST(ClassLoading, TheStatusTextShowsTheLargestOriginBegunOnAnyWorker) {
         if (text.rfind(loading, 0) == 0) texts.push_back(text);
     }
     ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], loading + "1, Class 1, Interval 1");
     EXPECT_EQ(texts[1], loading + "3, Class 1, Interval 1");
+    // Both origins with trips were loaded, each once.
+    EXPECT_EQ(f.p.Volume(1, 1, 1, AB), 15);
+    EXPECT_EQ(f.p.Volume(1, 1, 1, BA), 7);
 }
 
 }  // namespace

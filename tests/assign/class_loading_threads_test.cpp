@@ -1,8 +1,10 @@
-// A loading of 60 origins on a generated grid, with trees from path building:
+// A loading of 55 origins on a generated grid, with trees from path building:
 // the class, select-link and turning volumes are bit-identical and the record,
-// turning-movement and movement files byte-identical for MaxThreads 1, 2 and 8
-// (eight processors), with each zone loaded at its centroid and with each zone
-// spread over two loading nodes (micro trips too).
+// turning-movement and movement files byte-identical for MaxThreads 1, 2, 3 and
+// 8 (eight processors; 55 origins share evenly among none of those worker
+// counts), with each zone loaded at its centroid and with each zone spread over
+// two loading nodes (micro trips too). Where two origins' trips leave the
+// fixed-point range, the run stops with the same message and the same records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 #include <map>
+#include <ostream>
 
 #include "assign/assign_services.h"
 #include "paths/paths_services.h"
@@ -24,7 +27,16 @@ namespace {
 struct Outcome {
     std::vector<double> volumes;
     std::map<std::string, std::string> files;
+    std::string error;
 };
+
+// A loading of the test table: zones at centroids or spread, and whether two
+// origins (28 and 41, loaded by different workers) have trips beyond the range.
+struct LoadCase {
+    const char* name;
+    bool spread, overflow;
+};
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 // Zone spreading: zone k loads at the intersection of its connector (share 0.75)
 // and the one before it (0.25); "ZoneSplit.tmp" lists them in that order. Every
@@ -63,14 +75,15 @@ void SpreadMicroTrips(fixture::LoadProject& p) {
     LoadMicroTripsSpread(p.ctx);
 }
 
-Outcome LoadGrid(int maxThreads, bool spread) {
+Outcome LoadGrid(int maxThreads, const LoadCase& c) {
+    const bool spread = c.spread;
     fixture::LoadProject p;
     p.ctx.run.ProcessorCount = 8;
     p.ctx.params.MaxThreads = maxThreads;
     p.ctx.params.Select = 'Y';
     p.ctx.params.TurnMove = 'Y';
     p.ctx.params.TableRefine = 'Y';
-    fixture::BuildGrid(p.ctx, {.cols = 12, .rows = 10, .maxTime = 3, .zoneEvery = 2, .seed = 3});
+    fixture::BuildGrid(p.ctx, {.cols = 11, .rows = 10, .maxTime = 3, .zoneEvery = 2, .seed = 3});
     if (spread) SpreadZones(p);
     BuildAllPaths(p.ctx);
     WriteTurns(p.ctx);
@@ -97,9 +110,20 @@ Outcome LoadGrid(int maxThreads, bool spread) {
     p.Write(p.temp(), "grdcount1.tmp", counts);
     p.ctx.model.network.SelectLinksPresent = true;
     if (spread) SpreadMicroTrips(p);
+    if (c.overflow) {
+        p.ctx.model.TripTable[41][3] = 2e8f;
+        p.ctx.model.TripTable[28][7] = 2e8f;
+    }
     AssignClass(p.ctx, 1);
-    EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
     Outcome out;
+    if (c.overflow) {
+        EXPECT_TRUE(p.ctx.Stopped());
+        out.error = p.LastError();
+        out.files["Select.txt"] = p.Read(p.reports(), "Select.txt");
+        out.files["Ground.tmp"] = p.Read(p.temp(), "Ground.tmp");
+        return out;
+    }
+    EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
     for (int l = 1; l <= net.LinkCount; ++l) {
         for (int j = 0; j <= 1; ++j) {
             out.volumes.push_back(p.Volume(1, 1, l, j));
@@ -114,15 +138,20 @@ Outcome LoadGrid(int maxThreads, bool spread) {
     return out;
 }
 
-class ClassLoadingThreads : public testing::TestWithParam<bool> {};
+class ClassLoadingThreads : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(ClassLoadingThreads, VolumesAndFilesDoNotDependOnTheThreads) {
-    const bool spread = GetParam();
-    const Outcome first = LoadGrid(1, spread);
+    const LoadCase& c = GetParam();
+    const Outcome first = LoadGrid(1, c);
     for (const auto& [name, text] : first.files) EXPECT_GT(text.size(), 100u) << name;
-    for (const int maxThreads : {2, 8}) {
+    if (c.overflow) {
+        EXPECT_NE(first.error.find("Link volume out of range!"), std::string::npos) << first.error;
+        EXPECT_NE(first.error.find("Link is"), std::string::npos) << first.error;
+    }
+    for (const int maxThreads : {2, 3, 8}) {
         SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
-        const Outcome other = LoadGrid(maxThreads, spread);
+        const Outcome other = LoadGrid(maxThreads, c);
+        EXPECT_EQ(other.error, first.error);
         ASSERT_EQ(other.volumes.size(), first.volumes.size());
         for (std::size_t i = 0; i < first.volumes.size(); ++i) {
             // Bit for bit, not within a tolerance.
@@ -132,10 +161,10 @@ TEST_P(ClassLoadingThreads, VolumesAndFilesDoNotDependOnTheThreads) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, ClassLoadingThreads, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& param) {
-                             return param.param ? "ZoneSpread" : "Centroids";
-                         });
+INSTANTIATE_TEST_SUITE_P(, ClassLoadingThreads,
+                         testing::Values(LoadCase{"Centroids", false, false}, LoadCase{"ZoneSpread", true, false},
+                                         LoadCase{"TwoOriginsOutOfRange", false, true}),
+                         [](const testing::TestParamInfo<LoadCase>& param) { return param.param.name; });
 
 // Worker 0's origins (trees from one path worker) dealt round to `workers`
 // loading workers, each origin with its tree and slices.
@@ -177,7 +206,7 @@ TEST(ClassLoadingSums, AnOverflowOfTheSumsIsTheSameForAnyRanges) {
     fixture::LoadProject p;
     p.ctx.run.ProcessorCount = 8;
     p.ctx.params.MaxThreads = 1;
-    fixture::BuildGrid(p.ctx, {.cols = 12, .rows = 10, .maxTime = 3, .zoneEvery = 2, .seed = 3});
+    fixture::BuildGrid(p.ctx, {.cols = 11, .rows = 10, .maxTime = 3, .zoneEvery = 2, .seed = 3});
     BuildAllPaths(p.ctx);
     WriteTurns(p.ctx);
     ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();

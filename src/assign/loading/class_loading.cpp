@@ -116,8 +116,9 @@ void CloseRecordFiles(Context& ctx) {
     ctx.loading->GroundFile.Close();
 }
 
-// The workers' record lines, origin by origin in ascending order.
-void WriteRecords(Context& ctx, std::vector<WorkerResult>& results) {
+// The workers' record lines of the origins before `end`, origin by origin in
+// ascending order.
+void WriteRecords(Context& ctx, std::vector<WorkerResult>& results, int end) {
     LoadingState& loading = *ctx.loading;
     std::string select, ground;
     for (;;) {
@@ -129,7 +130,7 @@ void WriteRecords(Context& ctx, std::vector<WorkerResult>& results) {
                 bestOrigin = origin;
             }
         }
-        if (best < 0) return;
+        if (best < 0 || bestOrigin >= end) return;
         results[At(best)].records->TakeBlock(select, ground);
         if (!select.empty() && loading.SelectFile.IsOpen()) loading.SelectFile.Write(select);
         if (!ground.empty() && loading.GroundFile.IsOpen()) loading.GroundFile.Write(ground);
@@ -342,8 +343,10 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
         }
     }
 
-    // The workers: path worker k's origins and trees go to loading worker k.
+    // The workers share the path workers' origins in turn, in ascending order.
     const int workers = std::clamp(run.ThreadCount, 0, 64);
+    ReadOriginLists(ctx, job, workers);
+    job.loadingWorkers = workers + 1;
     std::vector<WorkerResult> results(At(workers + 1));
     for (int k = 0; k <= workers; ++k) {
         results[At(k)].records = std::make_unique<RecordSpill>([&ctx, k] {
@@ -357,7 +360,7 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
     // Sums and records of what was loaded, also when a worker failed or the run was stopped.
     try {
         SumWorkers(ctx, job, results);
-        WriteRecords(ctx, results);
+        WriteRecords(ctx, results, job.failed ? job.failureOrigin.load() : std::numeric_limits<int>::max());
     } catch (const VolumeOverflow& e) {
         ShowFatalError(ctx, "Link volume out of range!", LoadMessage(ctx, 7), e.link);
     }

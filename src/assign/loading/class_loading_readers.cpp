@@ -9,6 +9,7 @@
 #include "model/tables/label_tag.h"
 #include "model/tables/labelled_table.h"
 #include "model/tables/work_file_fields.h"
+#include "platform/text_reader.h"
 
 namespace kez::class_loading {
 
@@ -117,6 +118,33 @@ void ReadZoneLoadingNodes(Context& ctx, LoadJob& job) {
     }
     // Every class and interval of the run reads it: it goes at the run's end.
     if (ctx.params.Intermediate == 'N') DeleteAtRunEnd(ctx, ctx.files.Resolve(path));
+}
+
+void ReadOriginLists(Context& ctx, LoadJob& job, int lastWorker) {
+    job.origins.clear();
+    job.treeFiles.clear();
+    job.treeFiles.reserve(At(lastWorker + 1));
+    std::string line;
+    for (int k = 0; k <= lastWorker; ++k) {
+        const WorkerFiles names = FilesOf(ctx, k, job.vehicleClass);
+        TextReader list;
+        if (!list.Open(ctx.files.Resolve(names.origins))) throw FileError(names.origins, "Cannot find " + names.origins);
+        PathWorkerTrees& files = job.treeFiles.emplace_back();
+        files.trees.Open(ctx.files, names.trees);
+        files.slices.Open(ctx.files, names.slices);
+        if (job.smear) files.smears.Open(ctx.files, names.smears);
+        std::uint64_t tree = 0;
+        while (list.ReadLine(line)) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            FieldLine field(line);
+            int o = 0;
+            if (!field.Int(o) || o < 1 || o > job.zones) throw FileError(names.origins, "Problem reading " + names.origins);
+            job.origins.push_back({o, k, tree});
+            tree += job.spread ? job.loadingNodes[At(o)].size() : 1;
+        }
+    }
+    std::stable_sort(job.origins.begin(), job.origins.end(),
+                     [](const LoadJob::OriginTrees& a, const LoadJob::OriginTrees& b) { return a.origin < b.origin; });
 }
 
 }  // namespace kez::class_loading

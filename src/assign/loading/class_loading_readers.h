@@ -1,5 +1,6 @@
 // The files the class loading reads before its workers start: the tree header,
-// the link tags, the counted link directions and the zones' loading nodes.
+// the link tags, the counted link directions, the zones' loading nodes and the
+// path workers' origin lists.
 // Internal to the class loading.
 #pragma once
 
@@ -20,5 +21,13 @@ void ReadGroundFlags(Context& ctx, LoadJob& job);
 // "ZoneSplit.tmp": the loading nodes of each zone and their shares, in file order.
 // A number out of range stops the run naming the file and the line.
 void ReadZoneLoadingNodes(Context& ctx, LoadJob& job);
+
+// The origin lists of path workers 0 .. lastWorker ("PathThread" k), each
+// worker's tree files opened: job.origins in ascending origin order (a file's own
+// order among equal origins), each origin with the place of its first tree in its
+// worker's files (an origin has one tree, or with zone spreading one a loading
+// node). A missing file or a line that is not an origin stops the run naming the
+// file, before any origin is loaded.
+void ReadOriginLists(Context& ctx, LoadJob& job, int lastWorker);
 
 }  // namespace kez::class_loading

@@ -1,9 +1,13 @@
-// The loading worker of a class: the origins of one path worker's files, each
-// origin's trips loaded on its tree (label by label where it can, else pair by
+// The loading worker of a class: its share of the origins of the path workers'
+// files, each origin's trips loaded on its tree (label by label where it can, else pair by
 // pair) into the worker's own fixed-point tables and record lines.
 #include "assign/loading/class_loading_worker.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <tuple>
 
@@ -29,20 +33,16 @@ public:
     LoadWorker(LoadJob& job, WorkerResult& result, int k) : job_(job), ctx_(job.ctx), out_(result), k_(k) {}
 
     void Run() {
-        const WorkerFiles names = FilesOf(ctx_, k_, job_.vehicleClass);
-        TextReader originList;
-        if (!originList.Open(ctx_.files.Resolve(names.origins))) throw FileError(names.origins, "Cannot find " + names.origins);
-        trees_.Open(ctx_.files, names.trees);
-        slicesFile_.Open(ctx_.files, names.slices);
-        if (job_.smear) smearsFile_.Open(ctx_.files, names.smears);
         Allocate();
-        std::string line;
-        while (originList.ReadLine(line)) {
-            if (ctx_.Stopped()) break;
-            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            FieldLine field(line);
-            int o = 0;
-            if (!field.Int(o) || o < 1 || o > job_.zones) throw FileError(names.origins, "Problem reading " + names.origins);
+        const std::size_t step = At(std::max(job_.loadingWorkers, 1));
+        for (std::size_t i = At(k_); i < job_.origins.size(); i += step) {
+            const LoadJob::OriginTrees& entry = job_.origins[i];
+            const int o = entry.origin;
+            // The origins come in ascending order: those after a skipped one are skipped too.
+            if (job_.Skips(o)) break;
+            o_ = o;
+            files_ = &job_.treeFiles[At(entry.file)];
+            nextTree_ = entry.firstTree;
             {
                 std::lock_guard<std::mutex> lock(ctx_.run.ThreadLock);
                 job_.largestOrigin = std::max(job_.largestOrigin, o);
@@ -67,6 +67,9 @@ public:
             kez::ShowProgress(ctx_);
         }
     }
+
+    // The origin in hand (0: none yet).
+    int Origin() const { return o_; }
 
 private:
     // Under ThreadLock: the status text with the largest origin begun, and the bar.
@@ -101,10 +104,14 @@ private:
         }
     }
 
+    // The next tree of the origin in hand, with its slices and smears.
     void ReadTree() {
-        trees_.Read(tree_, At(3) * (At(2 * job_.links) + At(job_.nodes)));
-        slicesFile_.Read(slices_, At(2 * job_.links));
-        if (job_.smear) smearsFile_.Read(smears_, At(2 * job_.links));
+        const std::size_t treeBytes = At(3) * (At(2 * job_.links) + At(job_.nodes));
+        const std::size_t labels = At(2 * job_.links);
+        const std::uint64_t t = nextTree_++;
+        files_->trees.ReadAt(tree_, treeBytes, t * treeBytes);
+        files_->slices.ReadAt(slices_, labels, t * labels);
+        if (job_.smear) files_->smears.ReadAt(smears_, labels, t * labels);
     }
 
     int LastLinkTo(int node) {
@@ -112,7 +119,7 @@ private:
         if (v > static_cast<std::uint32_t>(job_.links)) BadTree();
         return static_cast<int>(v);
     }
-    [[noreturn]] void BadTree() { throw FileError(trees_.Path(), "Problem reading " + trees_.Path()); }
+    [[noreturn]] void BadTree() { throw FileError(files_->trees.Path(), "Problem reading " + files_->trees.Path()); }
 
     // The path to node v, from its last link back to the origin; its length.
     int WalkBack(int v, int last) {
@@ -212,18 +219,15 @@ private:
 
     void AllocateTree() {
         const std::size_t labels = At(2 * job_.links);
-        labelStamp_.assign(labels, 0);
-        labelOnWalk_.assign(labels, 0);
-        labelParent_.assign(labels, -1);
-        labelFlow_.assign(labels, 0);
-        labelPrevious_.assign(labels, 0);
+        labels_.assign(labels, TreeLabel());
+        for (int l = 1; l <= job_.links; ++l) {
+            // 2(l - 1) runs from B to A, 2(l - 1) + 1 from A to B.
+            TreeLabel& back = labels_[2 * At(l - 1)];
+            TreeLabel& ahead = labels_[2 * At(l - 1) + 1];
+            back.enter = ahead.exit = job_.endB[At(l)];
+            back.exit = ahead.enter = job_.endA[At(l)];
+        }
         treeStamp_ = 0;
-    }
-
-    // Node a label's link is entered from: B for 2(l - 1) (B to A), A for 2(l - 1) + 1.
-    int EnterNode(int label) const {
-        const int link = label / 2 + 1;
-        return (label & 1) == 0 ? job_.endB[At(link)] : job_.endA[At(link)];
     }
 
     // Marks the labels from `label` back to the origin (or to a label marked
@@ -232,33 +236,34 @@ private:
     bool Climb(int label) {
         walk_.clear();
         int cur = label;
-        while (labelStamp_[At(cur)] != treeStamp_) {
-            if (labelOnWalk_[At(cur)] == treeStamp_) return false;  // a cycle
-            labelOnWalk_[At(cur)] = treeStamp_;
+        while (labels_[At(cur)].stamp != treeStamp_) {
+            TreeLabel& c = labels_[At(cur)];
+            if (c.onWalk == treeStamp_) return false;  // a cycle
+            c.onWalk = treeStamp_;
             walk_.push_back(cur);
             const std::uint32_t pred = Record3(&tree_[3 * At(cur)]);
             if (pred == kNoPredecessor) {
-                labelParent_[At(cur)] = -1;
+                c.parent = -1;
                 break;
             }
             if (pred < 1 || pred > static_cast<std::uint32_t>(job_.links)) return false;
-            const int link = static_cast<int>(pred);
-            const int enter = EnterNode(cur);
+            // The parent leaves its link at the node this label's link is entered from.
+            const int ahead = 2 * static_cast<int>(pred) - 1;
             int parent;
-            if (job_.endB[At(link)] == enter) {
-                parent = 2 * (link - 1) + 1;
-            } else if (job_.endA[At(link)] == enter) {
-                parent = 2 * (link - 1);
+            if (labels_[At(ahead)].exit == c.enter) {
+                parent = ahead;
+            } else if (labels_[At(ahead - 1)].exit == c.enter) {
+                parent = ahead - 1;
             } else {
                 return false;
             }
-            labelParent_[At(cur)] = parent;
+            c.parent = parent;
             cur = parent;
         }
         for (std::size_t i = walk_.size(); i-- > 0;) {
             const int x = walk_[i];
-            labelStamp_[At(x)] = treeStamp_;
-            labelFlow_[At(x)] = 0;
+            labels_[At(x)].stamp = treeStamp_;
+            labels_[At(x)].flow = 0;
             visited_.push_back(x);
         }
         return true;
@@ -274,8 +279,7 @@ private:
     template <class Row>
     bool LoadOriginOnTree(int o, const Row* row) {
         if (++treeStamp_ == 0) {
-            std::fill(labelStamp_.begin(), labelStamp_.end(), 0u);
-            std::fill(labelOnWalk_.begin(), labelOnWalk_.end(), 0u);
+            for (TreeLabel& x : labels_) x.stamp = x.onWalk = 0;
             treeStamp_ = 1;
         }
         visited_.clear();
@@ -304,12 +308,13 @@ private:
             ends_.emplace_back(label, term.Units());
         }
         for (const auto& [label, units] : ends_) {
-            if (__builtin_add_overflow(labelFlow_[At(label)], units, &labelFlow_[At(label)])) return false;
+            std::int64_t& flow = labels_[At(label)].flow;
+            if (__builtin_add_overflow(flow, units, &flow)) return false;
         }
         for (std::size_t i = visited_.size(); i-- > 0;) {
             const int x = visited_[i];
-            const int parent = labelParent_[At(x)];
-            if (parent >= 0 && __builtin_add_overflow(labelFlow_[At(parent)], labelFlow_[At(x)], &labelFlow_[At(parent)])) {
+            const int parent = labels_[At(x)].parent;
+            if (parent >= 0 && __builtin_add_overflow(labels_[At(parent)].flow, labels_[At(x)].flow, &labels_[At(parent)].flow)) {
                 return false;
             }
         }
@@ -318,16 +323,17 @@ private:
         newTurns_.clear();
         treeAdds_ = true;
         for (const int x : visited_) {
-            const int parent = labelParent_[At(x)];
+            TreeLabel& label = labels_[At(x)];
+            const int parent = label.parent;
             // The link of the nearest loaded label before this one on the path.
-            const int previous = parent < 0 ? 0 : Loaded(parent) ? parent / 2 + 1 : labelPrevious_[At(parent)];
-            labelPrevious_[At(x)] = previous;
+            const int previous = parent < 0 ? 0 : Loaded(parent) ? parent / 2 + 1 : labels_[At(parent)].previous;
+            label.previous = previous;
             if (!Loaded(x)) continue;
             const int s = slices_[At(x)];
             const int l = x / 2 + 1;
-            const FixedVolume term = FixedVolume::FromUnits(labelFlow_[At(x)]);
+            const FixedVolume term = FixedVolume::FromUnits(label.flow);
             if (!Add(out_.volumes.At2(s, 2 * At(l) + At(1 - (x & 1))), term, l) || !AddTurn(l, s, term, previous) ||
-                !AddApproach(l, s, term, previous, EnterNode(x))) {
+                !AddApproach(l, s, term, previous, label.enter)) {
                 break;
             }
         }
@@ -588,7 +594,8 @@ private:
     Context& ctx_;
     WorkerResult& out_;
     const int k_;
-    BlockFile trees_, slicesFile_, smearsFile_;
+    const PathWorkerTrees* files_ = nullptr;
+    std::uint64_t nextTree_ = 0;  // the origin's next tree in its files
     std::vector<unsigned char> tree_, slices_, smears_;
     std::vector<int> pathLink_, pathEnter_;
     std::vector<std::uint8_t> pathSlice_, pathSmear_, marks_;
@@ -603,12 +610,17 @@ private:
     bool crossed_ = false, zoneSelected_ = false, wholeValid_ = false;
     // Loading on the tree, by label 2(l - 1) + j (j = 0 from B to A): the tree
     // (stamp) that marked it, its parent label (-1: leaves the origin), its
-    // summed trips and the link of the nearest loaded label before it.
+    // summed trips, the link of the nearest loaded label before it, and the nodes
+    // its link is entered from and left at. A walk up the tree reads one label's
+    // line a step.
+    struct TreeLabel {
+        std::int64_t flow = 0;
+        std::uint32_t stamp = 0, onWalk = 0;
+        int parent = -1, previous = 0, enter = 0, exit = 0;
+    };
     bool treeLoading_ = false;
     std::uint32_t treeStamp_ = 0;
-    std::vector<std::uint32_t> labelStamp_, labelOnWalk_;
-    std::vector<int> labelParent_, labelPrevious_;
-    std::vector<std::int64_t> labelFlow_;
+    std::vector<TreeLabel> labels_;
     std::vector<int> visited_, walk_;
     std::vector<std::pair<int, std::int64_t>> ends_;
     // The tree's adds in hand: the sums before them and the turns they created.
@@ -631,16 +643,39 @@ WorkerFiles FilesOf(const Context& ctx, int k, int vehicleClass) {
 }
 
 void RunWorker(LoadJob& job, WorkerResult& result, int k) {
+    LoadWorker worker(job, result, k);
     try {
-        LoadWorker(job, result, k).Run();
+        worker.Run();
     } catch (const VolumeOverflow& e) {
-        job.Fail("Link volume out of range!", LoadMessage(job.ctx, 7), e.link);  // "Link is"
+        job.Fail("Link volume out of range!", LoadMessage(job.ctx, 7), e.link, worker.Origin());  // "Link is"
     } catch (const FileError& e) {
-        job.Fail(e.what(), e.file(), 0);
+        job.Fail(e.what(), e.file(), 0, worker.Origin());
     } catch (const std::bad_alloc&) {
-        job.Fail(LoadMessage(job.ctx, 354), "", 0);  // "Insufficient memory to proceed!"
+        job.Fail(LoadMessage(job.ctx, 354), "", 0, worker.Origin());  // "Insufficient memory to proceed!"
     } catch (const std::exception& e) {
-        job.Fail(e.what(), "", 0);
+        job.Fail(e.what(), "", 0, worker.Origin());
+    }
+}
+
+SharedBlockFile::~SharedBlockFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void SharedBlockFile::Open(FileSystem& files, const std::string& path) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = path;
+    fd_ = ::open(files.Resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw FileError(path, "Cannot find " + path);
+}
+
+void SharedBlockFile::ReadAt(std::vector<unsigned char>& out, std::size_t n, std::uint64_t at) const {
+    out.resize(n);
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, out.data() + done, n - done, static_cast<off_t>(at + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) throw FileError(path_, "Problem reading " + path_);
+        done += static_cast<std::size_t>(got);
     }
 }
 

@@ -3,6 +3,8 @@
 // the fixed files that hold the trees. Internal to the class loading.
 #pragma once
 
+#include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -52,6 +54,30 @@ private:
     std::vector<std::vector<FixedVolume>> slabs_;
 };
 
+// A fixed file read at given places, by several workers at once; a short read
+// throws FileError naming it.
+class SharedBlockFile {
+public:
+    SharedBlockFile() = default;
+    SharedBlockFile(SharedBlockFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+    SharedBlockFile& operator=(SharedBlockFile&&) = delete;
+    ~SharedBlockFile();
+    // A missing file throws FileError "Cannot find".
+    void Open(FileSystem& files, const std::string& path);
+    // n bytes from byte `at` into out.
+    void ReadAt(std::vector<unsigned char>& out, std::size_t n, std::uint64_t at) const;
+    const std::string& Path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// A path worker's trees, slices and smears (smears with smearing only).
+struct PathWorkerTrees {
+    SharedBlockFile trees, slices, smears;
+};
+
 // What the workers of one call read and share.
 struct LoadJob {
     explicit LoadJob(Context& c) : ctx(c) {}
@@ -78,29 +104,53 @@ struct LoadJob {
     std::vector<int> zoneTreeNodes;       // [zone]
     const std::uint8_t* tags = nullptr;   // [link]
     std::vector<std::uint8_t> counted;    // [(interval x (links + 1) + link) x 2 + direction]
-    std::string treeStem, originStem;     // worker file names before the worker number's part
-    std::string classPart, originPart;
+
+    // The origins of the path workers' files in ascending order, each with its
+    // file and the place of its first tree there. Loading worker k of n loads
+    // entries k, k + n, k + 2n, ..., whichever path worker built their trees:
+    // neighbouring origins cost about the same, so the workers' shares do too, and
+    // which worker loads an origin depends on the worker count only.
+    struct OriginTrees {
+        int origin = 0, file = 0;
+        std::uint64_t firstTree = 0;
+    };
+    std::vector<OriginTrees> origins;
+    int loadingWorkers = 1;
+    std::vector<PathWorkerTrees> treeFiles;  // [path worker]
 
     // The largest origin whose loading has begun in this call, on any worker (under
     // ThreadLock): worker 0's status text shows it.
     int largestOrigin = 0;
 
+    // The failure kept is that of the smallest origin (0 for a failure before a
+    // worker's first origin; INT_MAX: no failure), as on one worker: after a
+    // failure the workers still load the origins before it, and only their records
+    // are written.
     std::mutex failureLock;
     bool failed = false;
     std::string failureText, failureDetail;
     int failureNumber = 0;
+    std::atomic<int> failureOrigin{INT_MAX};
 
-    void Fail(const std::string& text, const std::string& detail, int number) {
+    void Fail(const std::string& text, const std::string& detail, int number, int origin) {
         {
             std::lock_guard<std::mutex> lock(failureLock);
-            if (!failed) {
+            if (!failed || origin < failureOrigin.load()) {
                 failed = true;
                 failureText = text;
                 failureDetail = detail;
                 failureNumber = number;
+                failureOrigin.store(origin);
             }
         }
         ctx.StopRun();
+    }
+    // Whether origin o is left unloaded: the run was stopped, and not by the
+    // failure of a later origin.
+    bool Skips(int o) const {
+        if (!ctx.Stopped()) return false;
+        const int f = failureOrigin.load();
+        return f == INT_MAX || o >= f;
     }
     bool Counted(int link, int s, int direction) const {
         return counted[(At(s) * At(links + 1) + At(link)) * 2 + At(direction)] != 0;
@@ -152,8 +202,8 @@ struct VolumeOverflow {
     int link;
 };
 
-// Loading worker k: the origins and trees that path worker k wrote, loaded into
-// `result`. A failure is kept in the job (the first one) and stops the run.
+// Loading worker k: its share of the job's origins (see LoadJob::origins), loaded into
+// `result`. A failure is kept in the job (see LoadJob::Fail) and stops the run.
 void RunWorker(LoadJob& job, WorkerResult& result, int k);
 
 }  // namespace kez::class_loading
