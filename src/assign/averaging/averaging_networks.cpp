@@ -129,9 +129,9 @@ bool OpenAveragingNetwork(Context& ctx, AveragingFrame& frame, std::size_t net, 
 // Reads network `net` into the frame: the zones' intrazonal trips, and every link's
 // volumes by direction; of the Working network also the capacities and timed types.
 // It touches only its own network's part of the frame and `source`, so the two
-// networks may be read at once. `calling`: on the calling thread, which lets the
-// host's messages through now and then.
-void ReadAveragingNetwork(Context& ctx, AveragingFrame& frame, std::size_t net, AveragingSource& source, bool calling) {
+// networks may be read at once. `alone`: no other thread runs, so the host's
+// messages are let through now and then.
+void ReadAveragingNetwork(Context& ctx, AveragingFrame& frame, std::size_t net, AveragingSource& source, bool alone) {
     const NetworkState& state = ctx.model.network;
     const double bm = ctx.params.BaseMultiplier;
     const std::size_t links = frame.workingCapacity.size();
@@ -248,7 +248,7 @@ void ReadAveragingNetwork(Context& ctx, AveragingFrame& frame, std::size_t net, 
             source.capacity[i] = capacity;
             source.type[i] = type;
         }
-        if (calling && (l & 4095) == 0) ctx.host.ProcessPendingMessages();
+        if (alone && (l & 4095) == 0) ctx.host.ProcessPendingMessages();
     }
     frame.linkCount[net] = l;
     frame.zoneCount[net] = zone;
@@ -269,7 +269,7 @@ void LoadAveragingNetworks(Context& ctx, AveragingFrame& frame) {
     }
     const bool finished = RunRanges(ctx, workers ? 2 : 1, [&](int k) {
         const auto net = static_cast<std::size_t>(k);
-        ReadAveragingNetwork(ctx, frame, net, sources[net], k == 0);
+        ReadAveragingNetwork(ctx, frame, net, sources[net], !workers);
         if (!workers) ReadAveragingNetwork(ctx, frame, 1, sources[1], true);
     });
     if (!finished) return;
