@@ -13,6 +13,13 @@ namespace kez {
 inline bool AtLineEnd(std::string_view text, std::size_t pos) {
     return pos >= text.size() || text[pos] == '\r' || text[pos] == '\n';
 }
+// A line begins at `pos`: the text's start, or right after a line end (CR LF
+// counts as one line end).
+inline bool LineStartsAt(std::string_view text, std::size_t pos) {
+    if (pos == 0) return true;
+    const char before = text[pos - 1];
+    return before == '\n' || (before == '\r' && (pos >= text.size() || text[pos] != '\n'));
+}
 // Past the line end at `pos`, counting the line; nothing when `pos` is not at one.
 void SkipLineEnd(std::string_view text, std::size_t& pos, std::int64_t& line);
 // The rest of the current line; `pos` moves past its line end.

@@ -88,6 +88,12 @@ TEST(MovementAveraging, TheAveragedFileItsReportAndItsStopsDoNotDependOnTheThrea
         lines.resize(count);
         return lines;
     };
+    // Every fifth line ends with a lone CR, then an empty line: the workers' stretches
+    // begin and end at line ends of every kind, and the lines are counted past them.
+    auto lone = [](std::vector<std::string> lines) {
+        for (std::size_t i = 0; i < lines.size(); i += 5) lines[i] += "\r";
+        return lines;
+    };
     const Case cases[] = {
         {"whole files", spaced, news, ""},
         // Both bad, in different ranges: the earlier line stops the run, whichever file holds it.
@@ -96,6 +102,9 @@ TEST(MovementAveraging, TheAveragedFileItsReportAndItsStopsDoNotDependOnTheThrea
         {"both at one movement", broken(spaced, 701, "bad"), broken(news, 700, "bad"), "Move1.tmp 702"},
         {"this pass's file ends early", spaced, shortened(news, kMovements - 2), "Move2.tmp 1001"},
         {"the averaged file ends early", shortened(spaced, 600), news, "Move1.tmp 600"},
+        {"lone CR line ends", lone(spaced), news, ""},
+        {"a bad line after lone CR line ends", broken(lone(spaced), 401, "bad"), news, "Move1.tmp 483"},
+        {"lone CR line ends, the averaged file ending early", shortened(lone(spaced), 600), news, "Move1.tmp 720"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

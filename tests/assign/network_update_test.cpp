@@ -612,6 +612,20 @@ TEST_F(NetworkUpdate, StopsWithTheMessageOfEachFault) {
              u.Files(UpdateNetwork({}), output);
          },
          "Supplied networks are incompatible!"},
+        {"the Working network ends in its link section",
+         [](UpdateProject& u) {
+             u.Files(UpdateNetwork({}), UpdateNetwork({}));
+             const std::string text = u.t.Text("Working.dta");
+             u.t.Write("Working.dta", text.substr(0, text.rfind("\n0 ")));  // without the record that ends it
+         },
+         "Supplied networks are incompatible!"},
+        {"the Output network ends in its node section",
+         [](UpdateProject& u) {
+             u.Files(UpdateNetwork({}), UpdateNetwork({}));
+             const std::string text = u.t.Text("Output.dta");
+             u.t.Write("Output.dta", text.substr(0, text.find("END OF APPLICATION") + 60));
+         },
+         "Supplied networks are incompatible!"},
         {"more links in the Output network",
          [](UpdateProject& u) {
              Network output = UpdateNetwork({});
@@ -651,14 +665,41 @@ TEST_F(NetworkUpdate, StopsWithTheMessageOfEachFault) {
          },
          "LinkVols.txt"},
     };
+    // With workers the two networks are read at once: the same box, status lines and
+    // History as on one thread.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UpdateProject u;
-        c.setUp(u);
-        AverageVolumes(u.ctx, 0);
-        EXPECT_TRUE(u.ctx.Stopped());
-        EXPECT_NE(u.t.p.LastBox().find(c.message), std::string::npos) << u.t.p.LastBox();
-        for (const std::string& line : u.History()) EXPECT_EQ(line.find("Weight"), std::string::npos);
+        std::string box;
+        std::vector<std::string> statuses, history;
+        for (const int maxThreads : {1, 3}) {
+            SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+            UpdateProject u;
+            u.ctx.params.MaxThreads = maxThreads;
+            u.ctx.run.ProcessorCount = 8;
+            c.setUp(u);
+            AverageVolumes(u.ctx, 0);
+            EXPECT_TRUE(u.ctx.Stopped());
+            EXPECT_NE(u.t.p.LastBox().find(c.message), std::string::npos) << u.t.p.LastBox();
+            for (const std::string& line : u.History()) EXPECT_EQ(line.find("Weight"), std::string::npos);
+            // Without the scratch folder, which differs from project to project.
+            auto local = [&u](std::string text) {
+                for (std::size_t at; (at = text.find(u.t.p.folder)) != std::string::npos;) {
+                    text.erase(at, u.t.p.folder.size());
+                }
+                return text;
+            };
+            std::vector<std::string> shown;
+            for (const std::string& line : u.t.p.host.statusTexts) shown.push_back(local(line));
+            if (maxThreads == 1) {
+                box = local(u.t.p.LastBox());
+                statuses = shown;
+                history = u.History();
+                continue;
+            }
+            EXPECT_EQ(local(u.t.p.LastBox()), box);
+            EXPECT_EQ(shown, statuses);
+            EXPECT_EQ(u.History(), history);
+        }
     }
 }
 

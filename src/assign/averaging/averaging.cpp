@@ -63,9 +63,7 @@ void AverageVolumes(Context& ctx, int interval) {
     if (ctx.Stopped()) return;
     // The averaged network of the earlier passes and this pass's loading.
     frame.compatible = true;
-    LoadAveragingNetwork(ctx, frame, 1);
-    if (ctx.Stopped()) return;
-    LoadAveragingNetwork(ctx, frame, 2);
+    LoadAveragingNetworks(ctx, frame);
     if (ctx.Stopped()) return;
     if (frame.linkCount[0] != frame.linkCount[1] || !frame.compatible) {
         ShowFatalErrorById(ctx, kIncompatible, 0, 0);

@@ -4,7 +4,9 @@
 #include "assign/averaging/averaging_networks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 #include "assign/averaging/averaging.h"
 #include "assign/averaging/hour_factors.h"
@@ -88,30 +90,60 @@ void ReleaseAveragingArrays(AveragingFrame& frame) {
     for (auto& z : frame.zoneValues) std::vector<double>().swap(z);
 }
 
-void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which) {
-    const auto net = static_cast<std::size_t>(which == 1 ? 0 : 1);
-    const std::string name = ReportsPath(ctx, IntervalFileName(which == 1 ? "Working" : "Output", frame.interval));
+namespace {
+
+// One network of the averaging: its text (a file read, or the loaded network the
+// writer left), the lines the workers found in it, and what its reading found
+// beside the frame's arrays: whether it fits the pass's network and, of the
+// Output network, the capacity and the timed type (0 for the others) of each link,
+// compared with the Working network's once both are read.
+struct AveragingSource {
+    TextReader file;
+    std::string written;
+    std::string_view text;
+    std::shared_ptr<const NetworkLines> found;
+    bool compatible = true;
+    std::vector<double> capacity;
+    std::vector<unsigned char> type;
+};
+
+// Finds the Working (net 0) or Output (net 1) network of the frame's interval; a
+// file that cannot be read stops the run with message 3 and its name.
+bool OpenAveragingNetwork(Context& ctx, AveragingFrame& frame, std::size_t net, AveragingSource& source) {
+    const std::string name = ReportsPath(ctx, IntervalFileName(net == 0 ? "Working" : "Output", frame.interval));
     frame.files[net] = name;
     ShowStatusText(ctx, LoadMessage(ctx, kLoading) + name);
-    TextReader file;
     const std::string path = ctx.files.Resolve(name);
-    const std::string written = net == 1 ? TakeHeldOutput(ctx, path) : std::string();
-    std::string_view text = written;
-    if (text.empty() && !PassNetworkText(ctx, path, text)) {
-        if (!file.Open(path)) {
+    if (net == 1) source.written = TakeHeldOutput(ctx, path);
+    source.text = source.written;
+    if (source.text.empty() && !PassNetworkText(ctx, path, source.text)) {
+        if (!source.file.Open(path)) {
             ShowFatalError(ctx, LoadMessage(ctx, kCannotFind) + name, "", 0);
-            return;
+            return false;
         }
-        text = file.Data();
+        source.text = source.file.Data();
     }
-    NetworkState& state = ctx.model.network;
+    return true;
+}
+
+// Reads network `net` into the frame: the zones' intrazonal trips, and every link's
+// volumes by direction; of the Working network also the capacities and timed types.
+// It touches only its own network's part of the frame and `source`, so the two
+// networks may be read at once. `alone`: no other thread runs, so the host's
+// messages are let through now and then.
+void ReadAveragingNetwork(Context& ctx, AveragingFrame& frame, std::size_t net, AveragingSource& source, bool alone) {
+    const NetworkState& state = ctx.model.network;
     const double bm = ctx.params.BaseMultiplier;
     const std::size_t links = frame.workingCapacity.size();
     const std::size_t zones = frame.zoneValues[net].size();
     auto incompatible = [&] {
-        frame.compatible = false;
+        source.compatible = false;
         return false;
     };
+    if (net == 1) {
+        source.capacity.assign(links, 0.0);
+        source.type.assign(links, 0);
+    }
     int nodes = 0, zone = 0;
     // Nodes: the zones' intrazonal trips. A record that does not parse, or more zones
     // than the network of the pass holds, makes the pair incompatible.
@@ -139,26 +171,26 @@ void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which) {
             }
         }
     };
+    const std::string_view text = source.text;
     NetworkCursor f(text, 0);
     f.ReadLn();  // the version line
     bool ok = SkipToEndOfApplication(f) && readNodes(f);
     // The link section: with workers, by the lines they found and read as values (a
     // record line is read with a cursor, which may run on over a line end as the
     // node section's does); else line by line.
-    std::shared_ptr<const NetworkLines> found;
-    if (ok && NetworkWorkerCount(ctx) > 0) found = NetworkLinesOf(ctx, text);
-    const std::size_t count = found ? found->Count() : 0;
-    std::size_t at = found ? found->LineAt(f.Position()) : 0;
+    const NetworkLines* found = source.found.get();
+    const std::size_t count = found != nullptr ? found->Count() : 0;
+    std::size_t at = found != nullptr && ok ? found->LineAt(f.Position()) : 0;
     int l = 0;
     double values[kMaxRecordValues + 1];
     LinkRecordLine r;
     while (ok) {
-        if (found ? at >= count : f.Eof()) {
+        if (found != nullptr ? at >= count : f.Eof()) {
             ok = incompatible();
             break;
         }
-        NetworkCursor g = found ? NetworkCursor(text, found->Start(at)) : NetworkCursor();
-        NetworkCursor& cursor = found ? g : f;
+        NetworkCursor g = found != nullptr ? NetworkCursor(text, found->Start(at)) : NetworkCursor();
+        NetworkCursor& cursor = found != nullptr ? g : f;
         ReadLinkRecordLine(cursor, state, r);
         if (cursor.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > kMaxRecordValues ||
                                                                   r.shapeCount < 0))) {
@@ -166,12 +198,12 @@ void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which) {
             break;
         }
         cursor.ReadLn();
-        if (found) {
+        if (found != nullptr) {
             at = at + 1 < count && found->Start(at + 1) == g.Position() ? at + 1 : found->LineAt(g.Position());
         }
         if (r.flag == RecordFlag::False) break;
         if (r.flag == RecordFlag::Other) continue;
-        if (found) {
+        if (found != nullptr) {
             at = std::min(at + 1, count);  // label
             for (int k = 1; k <= r.valueCount; ++k) {
                 values[k] = k == 1 || at >= count ? 0.0 : found->Value(at);
@@ -208,20 +240,50 @@ void LoadAveragingNetwork(Context& ctx, AveragingFrame& frame, int which) {
         }
         frame.volumes[net][0][i] = ab;
         frame.volumes[net][1][i] = ba;
+        const unsigned char type = timed ? static_cast<unsigned char>(r.type) : 0;
         if (net == 0) {
             frame.workingCapacity[i] = capacity;
-            frame.workingType[i] = timed ? static_cast<unsigned char>(r.type) : 0;
-        } else if (timed && (capacity != frame.workingCapacity[i] || frame.workingType[i] != r.type)) {
-            // Another capacity, or another timed type (the same capacity as a one-way
-            // link's, or a connector's 0): the networks do not describe the same link.
-            frame.compatible = false;
+            frame.workingType[i] = type;
+        } else {
+            source.capacity[i] = capacity;
+            source.type[i] = type;
         }
-        if ((l & 4095) == 0) ctx.host.ProcessPendingMessages();
+        if (alone && (l & 4095) == 0) ctx.host.ProcessPendingMessages();
     }
-    file.Close();
     frame.linkCount[net] = l;
     frame.zoneCount[net] = zone;
     frame.nodeCount[net] = nodes;
+}
+
+}  // namespace
+
+void LoadAveragingNetworks(Context& ctx, AveragingFrame& frame) {
+    std::array<AveragingSource, 2> sources;
+    if (!OpenAveragingNetwork(ctx, frame, 0, sources[0]) || !OpenAveragingNetwork(ctx, frame, 1, sources[1])) return;
+    // With workers the two networks are read at once, each by the lines the workers
+    // found in it.
+    const bool workers = NetworkWorkerCount(ctx) > 0;
+    if (workers) {
+        for (AveragingSource& source : sources) source.found = NetworkLinesOf(ctx, source.text);
+        if (ctx.Stopped()) return;
+    }
+    const bool finished = RunRanges(ctx, workers ? 2 : 1, [&](int k) {
+        const auto net = static_cast<std::size_t>(k);
+        ReadAveragingNetwork(ctx, frame, net, sources[net], !workers);
+        if (!workers) ReadAveragingNetwork(ctx, frame, 1, sources[1], true);
+    });
+    if (!finished) return;
+    // A timed link of the Output network with another capacity, or another timed
+    // type (the same capacity as a one-way link's, or a connector's 0): the networks
+    // do not describe the same link.
+    bool compatible = sources[0].compatible && sources[1].compatible;
+    const AveragingSource& output = sources[1];
+    for (std::size_t i = 0; compatible && i < output.type.size(); ++i) {
+        if (output.type[i] != 0 && (output.capacity[i] != frame.workingCapacity[i] || frame.workingType[i] != output.type[i])) {
+            compatible = false;
+        }
+    }
+    if (!compatible) frame.compatible = false;
 }
 
 void ReadAveragingVolHour(Context& ctx) {

@@ -5,7 +5,9 @@
 #include "assign/averaging/movement_averaging.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assign/averaging/averaging.h"
@@ -17,6 +19,7 @@
 #include "model/network/network_lines.h"
 #include "model/project_paths.h"
 #include "model/tables/work_file_fields.h"
+#include "platform/line_scan.h"
 
 namespace kez {
 
@@ -46,12 +49,38 @@ std::string MovementFile(const Context& ctx, const char* stem, int interval) {
     return TempFolder(ctx) + (ctx.run.DynamicRun ? stem + std::to_string(interval) : std::string(stem)) + ".tmp";
 }
 
-// The lines of a work file with something on them.
-std::vector<FieldLine> TakeLines(WorkFileLines& file) {
+// The lines of a work file's text with something on them, and how many lines it
+// holds in all.
+struct TakenLines {
     std::vector<FieldLine> lines;
-    FieldLine line;
-    while (file.Next(line)) lines.push_back(line);
-    return lines;
+    std::int64_t count = 0;
+};
+
+// With workers, each takes the lines that begin in its own stretch of the text, and
+// the stretches are joined in order: the lines a reading from the start takes.
+// False when a worker failed (the run is stopped).
+bool TakeLines(Context& ctx, std::string_view text, TakenLines& taken) {
+    const WorkRanges ranges(text.size(), NetworkWorkerCount(ctx), kLeastLineBytes);
+    std::vector<TakenLines> parts(static_cast<std::size_t>(ranges.Count()));
+    const bool finished = RunRanges(ctx, ranges.Count(), [&](int k) {
+        TakenLines& part = parts[static_cast<std::size_t>(k)];
+        std::size_t pos = ranges.First(k);
+        const std::size_t end = ranges.First(k + 1);
+        while (pos < end && !LineStartsAt(text, pos)) ++pos;
+        std::int64_t ignored = 0;
+        while (pos < end) {
+            const std::string_view line = TakeLine(text, pos, ignored);
+            ++part.count;
+            if (!FieldLine(line).AtEnd()) part.lines.emplace_back(line);
+        }
+    });
+    if (!finished) return false;
+    taken = std::move(parts[0]);
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+        taken.lines.insert(taken.lines.end(), parts[k].lines.begin(), parts[k].lines.end());
+        taken.count += parts[k].count;
+    }
+    return true;
 }
 
 // Stops the run naming the line of `path` that Next takes as the (k + 1)-th: the file
@@ -104,8 +133,10 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
     // The two files list the same movements in the same order: the k-th lines of
     // the two are blended, by the workers in ranges joined in order. The first line
     // that cannot be read, the averaged file's before this pass's, stops the run.
-    const std::vector<FieldLine> olds = TakeLines(oldLines);
-    const std::vector<FieldLine> news = TakeLines(newLines);
+    TakenLines oldTaken, newTaken;
+    if (!TakeLines(ctx, oldLines.Text(), oldTaken) || !TakeLines(ctx, newLines.Text(), newTaken)) return false;
+    const std::vector<FieldLine>& olds = oldTaken.lines;
+    const std::vector<FieldLine>& news = newTaken.lines;
     const std::size_t pairs = std::min(olds.size(), news.size());
     const WorkRanges ranges(pairs, NetworkWorkerCount(ctx), kLeastFormattedLines);
     std::vector<AveragedRange> parts(static_cast<std::size_t>(ranges.Count()));
@@ -128,8 +159,8 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
         if (part.badFile != 0) return FailAtLine(ctx, part.badFile == 1 ? averaged : fresh, part.bad);
     }
     // One file ends before the other: it is named at its end.
-    if (olds.size() < news.size()) return oldLines.Fail();
-    if (news.size() < olds.size()) return newLines.Fail();
+    if (olds.size() < news.size()) return oldLines.FailAt(oldTaken.count);
+    if (news.size() < olds.size()) return newLines.FailAt(newTaken.count);
     const std::string work = TempFolder(ctx) + "Move3.tmp";
     BufferedOutput file;
     bool written = file.Create(ctx.files.Resolve(work));

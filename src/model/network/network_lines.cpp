@@ -12,14 +12,6 @@ namespace kez {
 
 namespace {
 
-// A line begins at `pos`: the text's start, or right after a line end (CR LF
-// counts as one line end).
-bool LineStartsAt(std::string_view text, std::size_t pos) {
-    if (pos == 0) return true;
-    const char before = text[pos - 1];
-    return before == '\n' || (before == '\r' && (pos >= text.size() || text[pos] != '\n'));
-}
-
 // How many lines begin in [from, to) (to at most the text's size): a plain sweep
 // the compiler can widen.
 std::size_t CountLineStarts(std::string_view text, std::size_t from, std::size_t to) {
