@@ -144,9 +144,9 @@ void PathSearch::PlainLabelRecords(int links, char* skims, char* slices, std::ui
     }
 }
 
-
-// An empty tree: a new generation for the labels; nodes and zones reset where
-// the last tree wrote.
+// An empty tree: a new generation for the labels and the nodes' records (a
+// record of another generation reads as empty); zones reset where the last tree
+// wrote.
 void PathSearch::Reset() {
     if (++generation_ > kLastGeneration) {
         std::fill(states_.begin(), states_.end(), 0u);
@@ -494,8 +494,8 @@ void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double 
     const double linkTime = timeSlot == 0 ? entry.BaseTime : n.SlotTime(timeSlot, label);
     time += linkTime;
     const double w = n.TimeWeight;
-    const double own =
-        timeSlot == 0 ? entry.BaseCost : w * (n.ExtraTime[At(label)] + linkTime) + n.DistanceWeight * n.Length[At(entry.Link)];
+    const double own = timeSlot == 0 ? entry.BaseCost
+                                     : w * (n.ExtraTime[At(label)] + linkTime) + n.DistanceWeight * n.Length[At(entry.Link)];
     if constexpr (!kReliable) impedance += own;
     if (n.ExtraSlotCount > 0) impedance += n.Added(n.AddedExtra, extraSlot, label);
     if (n.ClockSlotCount > 0) time += n.Added(n.AddedClock, clockSlot, label);

@@ -1,9 +1,10 @@
 // The shortest-path tree of one root over link directions (labels), with turn
 // penalties, vines, class pauses, time-interval slots and the reliability
 // iteration. A PathSearch is one worker's arrays (a cache line per internal
-// label, a smaller record per node): allocated once for the class's network and
-// reused for every tree; a new tree starts a new generation of the label
-// states, and node and zone values are reset only where the last tree wrote.
+// label, small records per label and node): allocated once for the class's
+// network and reused for every tree; a new tree starts a new generation of the
+// label and node records, and zone values are reset only where the last tree
+// wrote.
 //
 // Which of equal paths wins is part of the result (every tree byte depends on
 // it), so the search keeps the candidate order of a plain candidate list scanned
