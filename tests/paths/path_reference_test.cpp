@@ -1,7 +1,8 @@
 // The path search against the reference tree (a plain candidate list scanned for
 // its least impedance) on generated grids with zones and integer times, so that
 // equal paths abound: every predecessor, arrival, zone time and clock, and node
-// time agree, vines on and off, with and without priced turns.
+// time agree, vines on and off, with and without priced turns, on a network of
+// separate parts.
 #include <gtest/gtest.h>
 
 #include "paths/path_driver.h"
@@ -69,6 +70,10 @@ TEST(PathReference, FastSearchBuildsTheReferenceTreesOnGrids) {
         {"all times equal, vines forced", 'Y', {.cols = 6, .rows = 9, .maxTime = 1, .seed = 4}, 'N'},
         {"priced turns, vines closed", 'N', {.cols = 8, .rows = 6, .maxTime = 2, .penaltyEvery = 2, .seed = 5}, 'Y'},
         {"priced turns everywhere, vines forced", 'Y', {.cols = 7, .rows = 7, .maxTime = 2, .penaltyEvery = 1, .seed = 6}, 'N'},
+        // The search stores the nodes part by part, in its own order.
+        {"two parts and a zone without links, vines closed", 'N',
+         {.cols = 7, .rows = 8, .maxTime = 2, .penaltyEvery = 3, .seed = 7, .cutBeforeRow = 4, .zoneWithoutLink = true},
+         'Y'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -244,6 +244,7 @@ void BuildGrid(Context& ctx, const GridSpec& spec) {
         for (int c = 0; c < spec.cols; ++c) {
             for (const auto& [dc, dr] : {std::pair{1, 0}, std::pair{0, 1}}) {
                 if (c + dc >= spec.cols || r + dr >= spec.rows) continue;
+                if (dr == 1 && spec.cutBeforeRow > 0 && r + dr == spec.cutBeforeRow) continue;
                 ++street;
                 PathLink l;
                 l.a = id(c, r);
@@ -274,6 +275,7 @@ void BuildGrid(Context& ctx, const GridSpec& spec) {
         c.length = 0.5;
         links.push_back(c);
     }
+    if (spec.zoneWithoutLink) nodes.push_back({.type = 2, .x = -100, .y = -100, .intrazonal = 1.5});
     BuildNetwork(ctx, nodes, links);
 }
 

@@ -111,7 +111,9 @@ void PrepareAdjacency(Context& ctx);
 // two-way streets of integer times 1..maxTime (seeded; so many ties), and a zone
 // centroid joined by a connector of time 0 or 1 to every `zoneEvery`-th
 // intersection. Every `oneWayEvery`-th street is one-way; every
-// `penaltyEvery`-th intersection has movement penalties (0: none).
+// `penaltyEvery`-th intersection has movement penalties (0: none). With
+// `cutBeforeRow` > 0 no street joins that row to the one before it (two separate
+// parts); with `zoneWithoutLink` a last zone has no connector.
 struct GridSpec {
     int cols = 8;
     int rows = 8;
@@ -120,6 +122,8 @@ struct GridSpec {
     int oneWayEvery = 7;
     int penaltyEvery = 0;
     unsigned seed = 1;
+    int cutBeforeRow = 0;
+    bool zoneWithoutLink = false;
 };
 void BuildGrid(Context& ctx, const GridSpec& spec);
 

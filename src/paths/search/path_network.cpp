@@ -32,6 +32,51 @@ void FillAdded(const LinkTimeSlotTable& table, PathNetwork& n, int slots, double
     }
 }
 
+// The order in which the nodes are stored: breadth first over the adjacency
+// blocks, from a node at the edge of each connected part (the last node reached
+// from the part's lowest-numbered node), so that nodes near each other in the
+// network lie near each other in memory. order[i] is the node stored at i.
+std::vector<int> StorageOrder(const NetworkState& net, const PassState& pass, int nodes) {
+    std::vector<int> order(At(nodes + 1), 0);
+    if (pass.AdjacentLinks == nullptr) {
+        for (int v = 0; v <= nodes; ++v) order[At(v)] = v;
+        return order;
+    }
+    auto neighbour = [&](int v, int k) {
+        const LinkRecord& link = net.NetworkLinks[At(pass.AdjacentLinks[AdjacencyIndex(net.NetworkNodes[At(v)].Ll + k)])];
+        return link.ANode == v ? link.BNode : link.ANode;
+    };
+    std::vector<int> mark(At(nodes + 1), 0);  // the last search that reached the node
+    std::vector<int> queue;
+    queue.reserve(At(nodes));
+    // Breadth first from `start` over the nodes not yet stored, marking them with
+    // `search`; the nodes reached are queue[from..].
+    auto search = [&](int start, int tag, std::size_t from) {
+        queue.resize(from);
+        queue.push_back(start);
+        mark[At(start)] = tag;
+        for (std::size_t i = from; i < queue.size(); ++i) {
+            const int v = queue[i];
+            for (int k = 0; k <= net.NetworkNodes[At(v)].Nl; ++k) {
+                const int w = neighbour(v, k);
+                if (w < 1 || w > nodes || mark[At(w)] < 0 || mark[At(w)] == tag) continue;
+                mark[At(w)] = tag;
+                queue.push_back(w);
+            }
+        }
+    };
+    int tag = 0;
+    for (int v = 1; v <= nodes; ++v) {
+        if (mark[At(v)] < 0) continue;
+        const std::size_t from = queue.size();
+        search(v, ++tag, from);
+        search(queue.back(), ++tag, from);
+        for (std::size_t i = from; i < queue.size(); ++i) mark[At(queue[i])] = -1;  // stored
+    }
+    for (std::size_t i = 0; i < queue.size(); ++i) order[i + 1] = queue[i];
+    return order;
+}
+
 }  // namespace
 
 double PathNetwork::ReliabilityTerm(int label, double time) const {
@@ -95,13 +140,18 @@ PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass) {
     n.NodePenalties.assign(nodes, {0, 0, 0, 0});
     const std::vector<std::uint8_t>& priced = ctx.paths->TurnPenaltyNodes;
     const PassState& pass = run.pass;
-    for (int v = 1; v <= n.NodeCount; ++v) {
+    const std::vector<int> order = StorageOrder(net, pass, n.NodeCount);
+    n.InternalNode.assign(nodes, 0);
+    for (int i = 0; i <= n.NodeCount; ++i) n.InternalNode[At(order[At(i)])] = i;
+    auto inside = [&](int v) { return v >= 0 && v <= n.NodeCount ? n.InternalNode[At(v)] : v; };
+    for (int i = 1; i <= n.NodeCount; ++i) {
+        const int v = order[At(i)];
         const NodeRecord& node = net.NetworkNodes[At(v)];
-        NodeInfo& info = n.Nodes[At(v)];
+        NodeInfo& info = n.Nodes[At(i)];
         if (node.NodeType == 1) {
             info.Flags |= kNodeIntersection;
             if (node.Penalties.UTurnPermit) info.Flags |= kNodeUTurnPermit;
-            n.NodePenalties[At(v)] = {node.Penalties.ThroughPenalty, node.Penalties.LeftPenalty,
+            n.NodePenalties[At(i)] = {node.Penalties.ThroughPenalty, node.Penalties.LeftPenalty,
                                       node.Penalties.RightOKRedPenalty, node.Penalties.RightNoRedPenalty};
         }
         if (node.NodeType == 2 || node.NodeType == 5) {
@@ -116,11 +166,11 @@ PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass) {
             e.Link = pass.AdjacentLinks[position];
             const LinkRecord& link = net.NetworkLinks[At(e.Link)];
             e.Leaving = link.ANode == v ? 1 : 0;
-            e.Head = e.Leaving == 1 ? link.BNode : link.ANode;
+            e.Head = inside(e.Leaving == 1 ? link.BNode : link.ANode);
             // Label numbers in the outside numbering for now.
             e.Label = 2 * e.Link + e.Leaving;
             e.Arriving = 2 * e.Link + (link.ANode == v ? 0 : 1);
-            e.Rank = node.Nl > 1 ? pass.AdjacentRanks[position] : 0;
+            e.Rank = static_cast<std::uint8_t>(node.Nl > 1 ? pass.AdjacentRanks[position] : 0);
             if (e.Rank > 250) ++info.Connectors;
             n.Entries.push_back(e);
         }
@@ -148,7 +198,6 @@ PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass) {
     }
     for (AdjacencyEntry& e : n.Entries) {
         const NodeInfo& head = n.Nodes[At(e.Head)];
-        e.HeadBegin = head.Begin;
         e.ClosesAtHead = !n.ForceVines && (head.Flags & kNodeTurnPriced) == 0 && arrivingSomewhere[At(e.Label)] != 0;
     }
 
@@ -176,7 +225,7 @@ PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass) {
             const auto label = At(n.InternalLabel[At(2 * l + e)]);
             const std::vector<double>& times = e == 1 ? link.TimeAB : link.TimeBA;
             LabelInfo& info = n.Labels[label];
-            info.Head = e == 1 ? link.BNode : link.ANode;
+            info.Head = inside(e == 1 ? link.BNode : link.ANode);
             info.Link = l;
             info.LinkType = link.LinkType;
             info.ThroughCode = link.ThroughCode;
@@ -195,7 +244,6 @@ PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass) {
     for (AdjacencyEntry& e : n.Entries) {
         e.BaseTime = n.BaseTime[At(e.Label)];
         e.BaseCost = n.BaseCost[At(e.Label)];
-        e.Length = n.Length[At(e.Link)];
         e.LinkType = n.LinkType[At(e.Link)];
         e.ThroughCode = n.Labels[At(e.Label)].ThroughCode;
         e.InitiallyClosed = n.Labels[At(e.Label)].InitiallyClosed;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/huge_pages.h"
+
 namespace kez {
 
 struct Context;
@@ -36,17 +38,13 @@ struct NodeInfo {
 };
 
 // One adjacency entry of a node: a link leaving it, with what a relaxation of
-// that link reads.
+// that link reads (kept to 40 bytes: an expansion reads every entry of its node).
 struct AdjacencyEntry {
     int Label = 0;     // internal label leaving the node on the link
     int Arriving = 0;  // internal label arriving at the node on the link
     int Link = 0;
-    int Head = 0;       // the node the leaving label reaches
-    int HeadBegin = 0;  // the first adjacency entry of Head
-    int Rank = 0;       // turn rank (nodes of three or more links)
-    double BaseTime = 0;  // PathNetwork::BaseTime of the leaving label
-    double BaseCost = 0;  // PathNetwork::BaseCost of the leaving label
-    double Length = 0;
+    int Head = 0;         // the (internal) node the leaving label reaches
+    std::uint8_t Rank = 0;  // turn rank (nodes of three or more links): 1 .. 250, 251 a connector
     std::uint8_t LinkType = 0;
     std::uint8_t ThroughCode = 0;
     std::uint8_t Leaving = 0;  // direction of the leaving label: 1 when the node is the link's A node
@@ -55,11 +53,13 @@ struct AdjacencyEntry {
     // another link: Head's turns are not priced and the label arrives there by
     // one of Head's entries.
     bool ClosesAtHead = false;
+    double BaseTime = 0;  // PathNetwork::BaseTime of the leaving label
+    double BaseCost = 0;  // PathNetwork::BaseCost of the leaving label
 };
 
 // What the search reads of the label it has settled (by internal label).
 struct LabelInfo {
-    int Head = 0;  // the node the label reaches
+    int Head = 0;  // the (internal) node the label reaches
     int Link = 0;
     int PenaltyBegin = 0;  // the link's turn penalties as in-link: [PenaltyBegin, PenaltyEnd)
     int PenaltyEnd = 0;
@@ -104,12 +104,16 @@ struct PathNetwork {
     bool DynamicExtraSlots = false;  // added extra times by the entry interval
     bool DynamicClockSlots = false;
 
-    // ---- Nodes [0..NodeCount] ----
+    // ---- Nodes, by internal node [0..NodeCount] ----
+    // Inside, the nodes are stored in an order that keeps neighbours near each
+    // other in memory (node 0 stays 0); InternalNode maps a node to its place.
+    // No result depends on it: within a node the entries keep their order.
+    std::vector<int> InternalNode;  // [node]: the internal node
     std::vector<NodeInfo> Nodes;
     std::vector<std::array<double, 4>> NodePenalties;  // Through, Left, RightOKRed, RightNoRed (type-1 nodes)
 
     // ---- Adjacency entries, by node ----
-    std::vector<AdjacencyEntry> Entries;
+    std::vector<AdjacencyEntry, HugePageAllocator<AdjacencyEntry>> Entries;
 
     // ---- Links [0..LinkCount] ----
     std::vector<std::uint8_t> LinkType;

@@ -55,6 +55,7 @@ void Prefetch(const T* p) {
 PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
     const auto labels = At(network.LabelCount());
     labels_.assign(labels, LabelState{});
+    states_.assign(labels, 0);
     for (std::size_t l = 0; l < labels && l < network.Labels.size(); ++l) labels_[l].info = network.Labels[l];
     externalLabel_.assign(labels, 0);
     for (std::size_t external = 0; external < labels && external < network.InternalLabel.size(); ++external) {
@@ -78,6 +79,10 @@ PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
     labels_[0].previous = labels_[1].previous = 16000000;
 
     nodes_.assign(At(network.NodeCount + 1), NodeState{});
+    for (std::size_t v = 0; v < nodes_.size() && v < network.Nodes.size(); ++v) {
+        nodes_[v].entriesBegin = network.Nodes[v].Begin;
+    }
+    nodeValues_.assign(At(network.NodeCount + 1), NodeValues{});
     const auto zones = At(network.ZoneCount + 1);
     zoneTime_.assign(zones, kInfiniteImpedance);
     zoneClock_.assign(zones, kInfiniteImpedance);
@@ -88,10 +93,10 @@ PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
 
 // A label whose state carries another generation has not been reached in this
 // tree: its values are those of an empty tree.
-bool PathSearch::Current(int label) const { return (labels_[At(label)].state >> kFlagBits) == generation_; }
+bool PathSearch::Current(int label) const { return (states_[At(label)] >> kFlagBits) == generation_; }
 
 std::uint32_t PathSearch::Flags(int label) const {
-    const std::uint32_t s = labels_[At(label)].state;
+    const std::uint32_t s = states_[At(label)];
     if ((s >> kFlagBits) == generation_) return s & ((1u << kFlagBits) - 1);
     return labels_[At(label)].info.InitiallyClosed != 0 ? kLabeled : 0;
 }
@@ -139,23 +144,16 @@ void PathSearch::PlainLabelRecords(int links, char* skims, char* slices, std::ui
     }
 }
 
-void PathSearch::TouchNode(int node) {
-    if (nodes_[At(node)].arrivalLink == 0 && nodes_[At(node)].time >= kInfiniteImpedance) touchedNodes_.push_back(node);
-}
-
-// An empty tree: a new generation for the labels; nodes and zones reset where
-// the last tree wrote.
+// An empty tree: a new generation for the labels and the nodes' records (a
+// record of another generation reads as empty); zones reset where the last tree
+// wrote.
 void PathSearch::Reset() {
     if (++generation_ > kLastGeneration) {
-        for (LabelState& l : labels_) l.state = 0;
+        std::fill(states_.begin(), states_.end(), 0u);
+        for (NodeState& v : nodes_) v.generation = 0;
+        for (NodeValues& v : nodeValues_) v.generation = 0;
         generation_ = 1;
     }
-    for (const int node : touchedNodes_) {
-        const std::size_t n = At(node);
-        nodes_[n].arrivalLink = 0;
-        nodes_[n].time = nodes_[n].clock = nodes_[n].distance = kInfiniteImpedance;
-    }
-    touchedNodes_.clear();
     reached_.clear();
     for (const int zone : touchedZones_) {
         const std::size_t z = At(zone);
@@ -165,9 +163,6 @@ void PathSearch::Reset() {
     touchedZones_.clear();
     count_ = 0;
     holes_.clear();
-    if (!heap_.empty()) {
-        for (NodeState& v : nodes_) v.pending = 0;
-    }
     heap_.clear();
 }
 
@@ -210,7 +205,7 @@ void PathSearch::Reset() {
 }
 
 [[gnu::always_inline]] inline bool PathSearch::Present(const HeapEntry& e) const {
-    const std::uint32_t s = labels_[At(e.label)].state;
+    const std::uint32_t s = states_[At(e.label)];
     return (s & kInCandidates) != 0 && (s >> kFlagBits) == generation_ && labels_[At(e.label)].travelTime == e.time;
 }
 
@@ -284,15 +279,21 @@ bool PathSearch::TakeBest(HeapEntry& best) {
     NodeState& head = nodes_[At(entry.Head)];
     if (entry.ClosesAtHead && time > head.leastEntered) return;
     if (time < head.leastEntered) head.leastEntered = time;
-    HeapPush({time, label, entry.HeadBegin});
+    HeapPush({time, label, head.entriesBegin});
 }
 
 [[gnu::always_inline]] inline void PathSearch::Append(const AdjacencyEntry& entry, int label) {
     ++count_;
     list_[At(count_)] = label;
     labels_[At(label)].position = count_;
-    labels_[At(label)].state |= kInCandidates;
+    states_[At(label)] |= kInCandidates;
     NodeState& head = nodes_[At(entry.Head)];
+    if (head.generation != generation_) {
+        // The node's first candidate of the tree.
+        head.generation = generation_;
+        head.arrivalLink = 0;
+        head.pending = 0;
+    }
     if (head.pending++ == 0) head.leastEntered = kInfiniteImpedance;
     Enter(entry, label, labels_[At(label)].travelTime);
 }
@@ -303,7 +304,7 @@ bool PathSearch::TakeBest(HeapEntry& best) {
 // relaxed (Closed).
 [[gnu::always_inline]] inline void PathSearch::Close(int label) {
     if ((Flags(label) & kInCandidates) == 0) return;
-    std::uint32_t& s = labels_[At(label)].state;
+    std::uint32_t& s = states_[At(label)];
     s = (s & ~kInCandidates) | kLabeled;
     holes_.push_back(labels_[At(label)].position);
     --nodes_[At(currentNode_)].pending;
@@ -320,7 +321,7 @@ void PathSearch::FillHoles() {
             const int last = list_[At(count_)];
             --count_;
             if (hole > count_) break;  // the hole was the last entry
-            if ((labels_[At(last)].state & kInCandidates) == 0) continue;  // a hole at the end drops off
+            if ((states_[At(last)] & kInCandidates) == 0) continue;  // a hole at the end drops off
             list_[At(hole)] = last;
             labels_[At(last)].position = hole;
             break;
@@ -333,12 +334,15 @@ void PathSearch::FillHoles() {
 
 // The label leaving by the entry is settled, or closed because its head was
 // settled with vines closed from another link.
+// (The head's small record is looked at first: most labels leaving a node reach
+// one settled before it, and so need no load of their own line.)
 [[gnu::always_inline]] inline bool PathSearch::Closed(const AdjacencyEntry& entry) const {
-    const std::uint32_t s = labels_[At(entry.Label)].state;
-    if ((s >> kFlagBits) == generation_ ? (s & kLabeled) != 0 : entry.InitiallyClosed != 0) return true;
-    if (!entry.ClosesAtHead) return false;
-    const int arrival = nodes_[At(entry.Head)].arrivalLink;
-    return arrival != 0 && arrival != entry.Link;
+    if (entry.ClosesAtHead) {
+        const int arrival = ArrivalLink(entry.Head);
+        if (arrival != 0 && arrival != entry.Link) return true;
+    }
+    const std::uint32_t s = states_[At(entry.Label)];
+    return (s >> kFlagBits) == generation_ ? (s & kLabeled) != 0 : entry.InitiallyClosed != 0;
 }
 
 // The per-turn penalty of the turn from the arriving label onto `outLink`: the
@@ -471,7 +475,7 @@ template <bool kReliable, bool kIntervals, bool kDistance>
 void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double time, bool through) {
     const PathNetwork& n = network_;
     const int label = entry.Label;
-    const double distance = entry.Length;
+    const double distance = kDistance ? n.Length[At(entry.Link)] : 0.0;
     double entryTime = 0;
     int entryInterval = 0;
     int timeSlot = 0;
@@ -490,8 +494,8 @@ void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double 
     const double linkTime = timeSlot == 0 ? entry.BaseTime : n.SlotTime(timeSlot, label);
     time += linkTime;
     const double w = n.TimeWeight;
-    const double own =
-        timeSlot == 0 ? entry.BaseCost : w * (n.ExtraTime[At(label)] + linkTime) + n.DistanceWeight * entry.Length;
+    const double own = timeSlot == 0 ? entry.BaseCost
+                                     : w * (n.ExtraTime[At(label)] + linkTime) + n.DistanceWeight * n.Length[At(entry.Link)];
     if constexpr (!kReliable) impedance += own;
     if (n.ExtraSlotCount > 0) impedance += n.Added(n.AddedExtra, extraSlot, label);
     if (n.ClockSlotCount > 0) time += n.Added(n.AddedClock, clockSlot, label);
@@ -537,7 +541,7 @@ void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double 
     const bool current = Current(label);
     if (!(t < (current ? labels_[At(label)].travelTime : kInfiniteImpedance))) return;
     if (!current) {
-        labels_[At(label)].state = generation_ << kFlagBits;
+        states_[At(label)] = generation_ << kFlagBits;
         reached_.push_back(label);
     }
     labels_[At(label)].travelTime = t;
@@ -555,7 +559,7 @@ void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double 
         fresh_[At(label)] =
             std::max(0.0, std::sqrt(reliabilityCorrect_[At(label)]) - std::sqrt(reliabilityCorrect_[At(cur)]));
     }
-    if ((labels_[At(label)].state & kInCandidates) == 0) {
+    if ((states_[At(label)] & kInCandidates) == 0) {
         Append(entry, label);
     } else {
         Enter(entry, label, t);
@@ -572,7 +576,7 @@ void PathSearch::Record(int label, int node) {
     const bool centroid = (info.Flags & kNodeCentroid) != 0;
     const int zone = centroid ? info.Zone : 0;
     const bool first = centroid ? zone > 0 && zoneTime_[At(zone)] >= kInfiniteImpedance
-                                : nodes_[At(node)].time >= kInfiniteImpedance;
+                                : NodeValuesOf(node).time >= kInfiniteImpedance;
     if (!first) return;
     double best = labels_[At(label)].travelTime;
     if constexpr (kReliable) {
@@ -589,10 +593,11 @@ void PathSearch::Record(int label, int node) {
         zoneClock_[At(zone)] = bestClock;
         if constexpr (kDistance) zoneDistance_[At(zone)] = labels_[At(label)].distance;
     } else {
-        TouchNode(node);
-        nodes_[At(node)].time = best;
-        nodes_[At(node)].clock = bestClock;
-        if constexpr (kDistance) nodes_[At(node)].distance = labels_[At(label)].distance;
+        NodeValues& values = nodeValues_[At(node)];
+        values.generation = generation_;
+        values.time = best;
+        values.clock = bestClock;
+        values.distance = kDistance ? labels_[At(label)].distance : kInfiniteImpedance;
     }
 }
 
@@ -624,16 +629,14 @@ void PathSearch::Select() {
             if (penaltyOffset_ >= n.ExtraTimeSlots) penaltyOffset_ = n.ExtraTimeSlots - 1;
         }
         ++settled_;
-        std::uint32_t& s = labels_[At(label)].state;
+        std::uint32_t& s = states_[At(label)];
         s = (s | kLabeled) & ~kInCandidates;
         holes_.push_back(labels_[At(label)].position);
         const int node = info.Head;
         --nodes_[At(node)].pending;
         currentNode_ = node;
-        if (nodes_[At(node)].arrivalLink == 0) {
-            TouchNode(node);
-            nodes_[At(node)].arrivalLink = currentLink_;
-        }
+        // (The node is fresh in this tree: the label was appended as a candidate reaching it.)
+        if (nodes_[At(node)].arrivalLink == 0) nodes_[At(node)].arrivalLink = currentLink_;
         const NodeInfo& nodeInfo = n.Nodes[At(node)];
         atCentroid_ = (nodeInfo.Flags & kNodeCentroid) != 0;
         Record<kReliable, kIntervals, kDistance>(label, node);
@@ -658,12 +661,14 @@ double PathSearch::Run(int root) {
     pathError_ = 0;
     currentLabel_ = 1;
     currentLink_ = 0;
-    currentNode_ = root;
+    currentNode_ = 0;
     arrivalTime_ = 0;
     penaltyOffset_ = 0;
     treeDone_ = false;
     const PathNetwork& n = network_;
-    if (root < 1 || root > n.NodeCount || n.Nodes[At(root)].End <= n.Nodes[At(root)].Begin) return 0;
+    if (root < 1 || root > n.NodeCount) return 0;
+    currentNode_ = n.InternalNode[At(root)];
+    if (n.Nodes[At(currentNode_)].End <= n.Nodes[At(currentNode_)].Begin) return 0;
     do {
         Expand<kReliable, kIntervals, kDistance>();
         Select<kReliable, kIntervals, kDistance>();

@@ -1,9 +1,10 @@
 // The shortest-path tree of one root over link directions (labels), with turn
 // penalties, vines, class pauses, time-interval slots and the reliability
 // iteration. A PathSearch is one worker's arrays (a cache line per internal
-// label, a smaller record per node): allocated once for the class's network and
-// reused for every tree; a new tree starts a new generation of the label
-// states, and node and zone values are reset only where the last tree wrote.
+// label, small records per label and node): allocated once for the class's
+// network and reused for every tree; a new tree starts a new generation of the
+// label and node records, and zone values are reset only where the last tree
+// wrote.
 //
 // Which of equal paths wins is part of the result (every tree byte depends on
 // it), so the search keeps the candidate order of a plain candidate list scanned
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "paths/search/path_network.h"
+#include "platform/huge_pages.h"
 
 namespace kez {
 
@@ -62,16 +64,16 @@ public:
     // when its time without extra times is at most `reachLimit`, else 0.
     void PlainLabelRecords(int links, char* skims, char* slices, std::uint32_t none, double reachLimit) const;
     // The link of the first settled label that reached the node (0: not reached).
-    int NodeArrivalLink(int node) const { return nodes_[At(node)].arrivalLink; }
+    int NodeArrivalLink(int node) const { return ArrivalLink(static_cast<int>(Place(node))); }
     // Impedance, clock time and distance of the first settled arrival: at a zone's
     // centroid node by zone, at any other node by node (999999 or, for zone
     // distances, 7200 when not reached).
     double ZoneTime(int zone) const { return zoneTime_[At(zone)]; }
     double ZoneClock(int zone) const { return zoneClock_[At(zone)]; }
     double ZoneDistance(int zone) const { return zoneDistance_[At(zone)]; }
-    double NodeTime(int node) const { return nodes_[At(node)].time; }
-    double NodeClock(int node) const { return nodes_[At(node)].clock; }
-    double NodeDistance(int node) const { return nodes_[At(node)].distance; }
+    double NodeTime(int node) const { return NodeValuesOf(static_cast<int>(Place(node))).time; }
+    double NodeClock(int node) const { return NodeValuesOf(static_cast<int>(Place(node))).clock; }
+    double NodeDistance(int node) const { return NodeValuesOf(static_cast<int>(Place(node))).distance; }
 
     // Work of the trees built so far: labels settled and links relaxed.
     std::int64_t SettledLabels() const { return settled_; }
@@ -80,6 +82,7 @@ public:
 private:
     static std::size_t At(int i) { return static_cast<std::size_t>(i); }
     std::size_t Inside(int label) const { return At(network_.InternalLabel[At(label)]); }
+    std::size_t Place(int node) const { return At(network_.InternalNode[At(node)]); }
 
     template <bool kReliable, bool kIntervals, bool kDistance>
     double Run(int root);
@@ -95,7 +98,6 @@ private:
     bool Current(int label) const;
     std::uint32_t Flags(int label) const;
     bool Closed(const AdjacencyEntry& entry) const;
-    void TouchNode(int node);
     void Close(int label);
     void AddTurnPenalty(const LabelInfo& in, int outLink, double& impedance, double& time) const;
 
@@ -113,20 +115,22 @@ private:
     const PathNetwork& network_;
 
     // What a settlement or a relaxation reads and writes of a label, in one
-    // cache line: its values in the tree, its state, its list position and the
-    // network's facts about it.
+    // cache line: its values in the tree, its list position and the network's
+    // facts about it.
     struct alignas(64) LabelState {
         double travelTime = kInfiniteImpedance;
         double noExtra = 0;
         double clock = 0;
         double distance = 0;
         int previous = 0;
-        // Flags in the low bits, the tree they belong to above (see Current).
-        std::uint32_t state = 0;
         int position = 0;
         LabelInfo info;
     };
-    std::vector<LabelState> labels_;
+    std::vector<LabelState, HugePageAllocator<LabelState>> labels_;
+    // The state of each label, apart from its line, so that a label found closed
+    // or not on the list costs no load of the line: flags in the low bits, the
+    // tree they belong to above (see Current).
+    std::vector<std::uint32_t> states_;
     std::uint32_t generation_ = 0;
     // The labels the present tree has reached, and the outside number of each label.
     std::vector<int> reached_;
@@ -145,19 +149,38 @@ private:
     double pathError_ = 0;
 
     // Nodes and zones.
+    // What a relaxation reads of the node it reaches, kept apart from the values
+    // of the first arrival, which only its settlement writes. Each holds the tree
+    // (generation) it was written in: a record of another tree is an empty one,
+    // so nothing is reset between trees.
     struct NodeState {
-        double time = kInfiniteImpedance;
-        double clock = kInfiniteImpedance;
-        double distance = kInfiniteImpedance;
         // The least impedance entered in the heap for a candidate reaching
         // the node since its first candidate of the tree.
         double leastEntered = kInfiniteImpedance;
         int arrivalLink = 0;
         int pending = 0;  // candidates on the list that reach the node
+        int entriesBegin = 0;  // the node's first adjacency entry (PathNetwork::Nodes)
+        std::uint32_t generation = 0;
+    };
+    struct NodeValues {
+        double time = kInfiniteImpedance;
+        double clock = kInfiniteImpedance;
+        double distance = kInfiniteImpedance;
+        std::uint32_t generation = 0;
     };
     std::vector<NodeState> nodes_;
+    std::vector<NodeValues> nodeValues_;
+    int ArrivalLink(int node) const {
+        const NodeState& v = nodes_[At(node)];
+        return v.generation == generation_ ? v.arrivalLink : 0;
+    }
+    const NodeValues& NodeValuesOf(int node) const {
+        static constexpr NodeValues kUnreached{};
+        const NodeValues& v = nodeValues_[At(node)];
+        return v.generation == generation_ ? v : kUnreached;
+    }
     std::vector<double> zoneTime_, zoneClock_, zoneDistance_;
-    std::vector<int> touchedNodes_, touchedZones_;
+    std::vector<int> touchedZones_;
 
     // Candidate list: positions 1..count_, and each candidate's position.
     std::vector<int> list_;
