@@ -279,7 +279,8 @@ void WriteMovementFiles(Context& ctx) {
         if (std::find(written.begin(), written.end(), 1) != written.end()) ctx.run.MovementsWritten = true;
         TextOutput text;
         for (const std::string& part : parts) text.Text(part);
-        const std::string path = ctx.files.Resolve(TempFolder(ctx) + Numbered(ctx, first ? "Move1" : "Move2", i, ".tmp"));
+        const std::string name = Numbered(ctx, first ? "Move1" : "Move2", i, ".tmp");
+        const std::string path = ctx.files.Resolve(TempFolder(ctx) + name);
         DropWorkText(ctx, path);
         text.WriteTo(ctx.files, path);
         // The loaded-network writers and the averaging of a single period read it in memory.

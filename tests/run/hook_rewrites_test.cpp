@@ -187,8 +187,8 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
             };
             run.ctx.steps->RunModelPass = [&](Context& ctx) {
                 PassSteps steps;
-                steps.CreateLoadedNetwork = [&check, write = steps.CreateLoadedNetwork](Context& c, int interval,
-                                                                                        bool freeFlow, int perturbation) {
+                steps.CreateLoadedNetwork = [&check, write = steps.CreateLoadedNetwork](
+                                                Context& c, int interval, bool freeFlow, int perturbation) {
                     check(c);
                     write(c, interval, freeFlow, perturbation);
                 };
