@@ -15,6 +15,7 @@
 #include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/tables/add_files_text.h"
+#include "model/tables/held_work_texts.h"
 #include "model/tables/work_file_fields.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
@@ -278,7 +279,12 @@ void WriteMovementFiles(Context& ctx) {
         if (std::find(written.begin(), written.end(), 1) != written.end()) ctx.run.MovementsWritten = true;
         TextOutput text;
         for (const std::string& part : parts) text.Text(part);
-        text.WriteTo(ctx.files, TempFolder(ctx) + Numbered(ctx, first ? "Move1" : "Move2", i, ".tmp"));
+        const std::string name = Numbered(ctx, first ? "Move1" : "Move2", i, ".tmp");
+        const std::string path = ctx.files.Resolve(TempFolder(ctx) + name);
+        DropWorkText(ctx, path);
+        text.WriteTo(ctx.files, path);
+        // The loaded-network writers and the averaging of a single period read it in memory.
+        if (!ctx.run.DynamicRun) HoldWorkText(ctx, path, text.TakeData());
     }
 }
 

@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 #include "assign/loading/upstream_chains.h"
+#include "model/context.h"
+#include "model/tables/held_work_texts.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -273,8 +276,11 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
     };
     for (const Case& c : cases) {
         std::string first;
-        for (const int maxThreads : {1, 3, 8}) {
-            SCOPED_TRACE(std::string(c.name) + ", MaxThreads " + std::to_string(maxThreads));
+        // The files on disk, or their texts kept in memory as their writers keep them
+        // (the files then gone, so that only the kept texts can give the records).
+        const std::pair<bool, int> runs[] = {{false, 1}, {false, 3}, {false, 8}, {true, 1}, {true, 3}, {true, 8}};
+        for (const auto& [kept, maxThreads] : runs) {
+            SCOPED_TRACE(std::string(c.name) + ", MaxThreads " + std::to_string(maxThreads) + (kept ? ", kept" : ""));
             ctx.params.MaxThreads = maxThreads;
             ctx.run.ProcessorCount = 8;
             ctx.run.RunStopped = false;
@@ -283,6 +289,14 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
             p.Write(p.temp(), "Saturate.tmp", saturate);
             p.Write(p.temp(), "Cycle.tmp", cycle);
             if (*c.file != 0) p.Write(p.temp(), c.file, c.text);
+            DropWorkTexts(ctx);
+            if (kept) {
+                for (const char* file : {"Move1.tmp", "Saturate.tmp", "Cycle.tmp"}) {
+                    const std::string path = p.temp() + file;
+                    HoldWorkText(ctx, path, fixture::ReadFile(path));
+                    std::filesystem::remove(path);
+                }
+            }
             const bool built = BuildIntersectionRecords(ctx, 1, changes, movements) && ReadCycleFile(ctx);
             EXPECT_EQ(built, c.box.empty());
             EXPECT_EQ(p.host.messageBoxes.empty() ? std::string() : p.LastError(), c.box);
@@ -300,6 +314,21 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
             }
         }
     }
+}
+
+// A text kept before a hook library's turn is not used after it: the file is read
+// as the hook left it.
+TEST_F(IntersectionRecords, AKeptTextGivesWayToTheFileAfterALibraryTurn) {
+    const std::string path = p.temp() + "Cycle.tmp";
+    HoldWorkText(ctx, path, "5 11 1 1 1 1 1\r\n");
+    ASSERT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements));
+    ASSERT_TRUE(ReadCycleFile(ctx));
+    EXPECT_EQ(At(5)->CycleLength, 11);
+    HoldWorkText(ctx, path, "5 11 1 1 1 1 1\r\n");
+    ++ctx.run.LibraryHookTurns;
+    ASSERT_TRUE(ReadCycleFile(ctx));
+    EXPECT_EQ(At(5)->CycleLength, 90);
+    EXPECT_EQ(HeldText(ctx, path), nullptr);
 }
 
 // Node 5's lane group approaching from node 4 walks back through pass-through nodes.

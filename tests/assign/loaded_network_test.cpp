@@ -401,7 +401,13 @@ TEST_F(LoadedNetwork, BadWorkFilesAndACopyThatIsNotTheNetworkReadStopTheRun) {
              s.Write("TimeChange1.tmp", "1 0 30\r\n1 4 5\r\n");
          },
          "TimeChange1.tmp 2"},
-        {"a cycle line cut short", [](LoadedProject& s) { s.Write("Cycle.tmp", "5 90 60 0 0\r\n"); }, "Cycle.tmp 1"},
+        // The read keeps the timing file for the writer: a hook library's turn rewrites it.
+        {"a cycle line cut short",
+         [](LoadedProject& s) {
+             ++s.ctx.run.LibraryHookTurns;
+             s.Write("Cycle.tmp", "5 90 60 0 0\r\n");
+         },
+         "Cycle.tmp 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

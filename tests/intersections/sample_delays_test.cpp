@@ -12,6 +12,7 @@
 #include "assign/network/loaded_network_state.h"
 #include "intersections/intersections_services.h"
 #include "model/context.h"
+#include "model/tables/held_work_texts.h"
 #include "run/model_steps.h"
 #include "run/passes/main_sequence.h"
 #include "run/passes/pass_steps.h"
@@ -65,6 +66,8 @@ void LoadTurnMovements(Context& ctx, const std::string& folder) {
             AssignClass(cc, vehicleClass);
             fixture::WriteFile(folder + "Move1.tmp", MovementsFromTurns(fixture::ReadFile(folder + "Turns.tmp")));
             cc.files.Invalidate(folder);
+            // The loading's movement text, kept for the writer, is replaced by the file.
+            DropWorkText(cc, cc.files.Resolve(folder + "Move1.tmp"));
         };
         RunModelPassWith(c, steps);
     };

@@ -175,7 +175,8 @@ TEST(NetworkFiles, EachFileInItsFolder) {
 }
 
 // A file written as it fills holds the same bytes as one written whole at its close,
-// whatever the size of the pieces, and pieces that end inside a line.
+// whatever the size of the pieces, and pieces that end inside a line; a file that
+// keeps its text gives those bytes after its close.
 TEST(NetworkFiles, FileWrittenAsItFillsHoldsEveryLineInOrder) {
     fixture::ScratchFolder scratch;
     std::string expected;
@@ -186,20 +187,24 @@ TEST(NetworkFiles, FileWrittenAsItFillsHoldsEveryLineInOrder) {
         lines.push_back(line);
         expected += line + "\r\n";
     }
-    for (const std::size_t spill : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 18}) {
-        SCOPED_TRACE(spill);
-        const std::string path = scratch.Folder() + "piece.tmp";
-        WorkFile file;
-        ASSERT_TRUE(file.Create(path));
-        file.SpillAt(spill);
-        for (const std::string& line : lines) file.WriteLine(line);
-        // What is appended to the buffer itself follows the lines written before it.
-        file.Buffer() += "end";
-        ASSERT_TRUE(file.Close());
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream written;
-        written << in.rdbuf();
-        EXPECT_EQ(written.str(), expected + "end");
+    for (const bool keep : {false, true}) {
+        for (const std::size_t spill : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 18}) {
+            SCOPED_TRACE(std::to_string(spill) + (keep ? ", text kept" : ""));
+            const std::string path = scratch.Folder() + "piece.tmp";
+            WorkFile file;
+            ASSERT_TRUE(file.Create(path));
+            file.SpillAt(spill);
+            if (keep) file.KeepText();
+            for (const std::string& line : lines) file.WriteLine(line);
+            // What is appended to the buffer itself follows the lines written before it.
+            file.Buffer() += "end";
+            ASSERT_TRUE(file.Close());
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream written;
+            written << in.rdbuf();
+            EXPECT_EQ(written.str(), expected + "end");
+            EXPECT_EQ(file.TakeKeptText(), keep ? expected + "end" : "");
+        }
     }
 }
 
@@ -211,11 +216,13 @@ TEST(NetworkFiles, WriteFailingOnTheWayShowsAtTheClose) {
         WorkFile file;
         ASSERT_TRUE(file.Create("/dev/full"));
         file.SpillAt(spill);
+        file.KeepText();
         for (int k = 0; k < 10000; ++k) file.WriteLine("a line of the file");
         errno = 0;
         EXPECT_FALSE(file.Close());
         EXPECT_EQ(errno, ENOSPC);
         EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.TakeKeptText(), "");  // no text of a file not written
     }
 }
 

@@ -1,17 +1,22 @@
-// A pass keeps the network it read, the loaded network it wrote and the highway
-// times of its paths in memory for its later steps. A hook library's turn may
-// rewrite any of these files: the steps after it use what the files then hold.
+// A pass keeps the network it read, the loaded network it wrote, the highway
+// times of its paths and the intersection work files in memory for its later
+// steps. A hook library's turn may rewrite any of these files: the steps after it
+// use what the files then hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/context.h"
 #include "model/pass_count.h"
+#include "model/tables/held_work_texts.h"
 #include "run/model_steps.h"
 #include "run/passes/main_sequence.h"
 #include "run/passes/pass_steps.h"
@@ -59,7 +64,19 @@ struct HookCase {
     std::function<void(PassSteps&, const std::function<bool(Context&)>&)> place;
     std::function<void(fixture::SampleProjectRun&)> rewrite;
     std::function<void(fixture::SampleProjectRun&)> check;
+    const char* end = "Done";  // how the run's History ends
 };
+
+// The first line of the temporary folder's `file`, its end from the last `from` on replaced by `to`.
+void RewriteFirstLine(fixture::SampleProjectRun& run, const std::string& file, const std::string& from,
+                      const std::string& to) {
+    std::string text = run.Work(file);
+    const std::size_t end = text.find('\r');
+    const std::size_t at = text.rfind(from, end);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, end - at, to);
+    fixture::WriteFile(run.temp + file, text);
+}
 
 TEST(HookRewrites, StepsAfterALibraryTurnReadTheFilesAsTheHookLeftThem) {
     std::vector<int> distributed;  // the highway times distribution found in the second pass
@@ -88,6 +105,24 @@ TEST(HookRewrites, StepsAfterALibraryTurnReadTheFilesAsTheHookLeftThem) {
              ASSERT_GT(distributed.size(), 1u);
              EXPECT_EQ(std::count(distributed.begin(), distributed.end(), 77), std::ssize(distributed));
          }},
+        {"PostPaths gives link 1 a wrong geometry code: the loaded network's writer stops on it",
+         [](PassSteps& s, const std::function<bool(Context&)>& h) { s.PostPaths = h; },
+         [](fixture::SampleProjectRun& run) { RewriteFirstLine(run, "Saturate.tmp", "1313c", "A313c "); },
+         [](fixture::SampleProjectRun& run) {
+             ASSERT_FALSE(run.host.messageBoxes.empty());
+             EXPECT_EQ(run.host.messageBoxes.back().text,
+                       "Invalid geometry/sign code for a link (1A)!\n\rLink is 1");
+         },
+         "Terminated"},
+        {"PostAssignment cuts the pass's first movement line: the averaging stops on it",
+         [](PassSteps& s, const std::function<bool(Context&)>& h) { s.PostAssignment = h; },
+         [](fixture::SampleProjectRun& run) { RewriteFirstLine(run, "Move2.tmp", " ", " x"); },
+         [](fixture::SampleProjectRun& run) {
+             ASSERT_FALSE(run.host.messageBoxes.empty());
+             EXPECT_EQ(run.host.messageBoxes.back().text,
+                       "Problem reading work file.\n\r" + run.temp + "Move2.tmp 1");
+         },
+         "Terminated"},
     };
     for (const HookCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,9 +144,71 @@ TEST(HookRewrites, StepsAfterALibraryTurnReadTheFilesAsTheHookLeftThem) {
             RunModelPassWith(ctx, steps);
         };
         RunWithCascades(run.ctx);
-        ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done");
+        EXPECT_EQ(run.host.historyLines.back().rfind(c.end, 0), 0u) << run.host.historyLines.back();
         ASSERT_GE(rewrites, 1);
         c.check(run);
+    }
+}
+
+// The files of a folder by name, the History (its time lines), logs and the
+// per-worker files (which worker takes which origin varies) aside.
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+    static const std::regex perWorker("(Skims|Slices|Smears|HTimes|CTimes|Distance|HighDis|PathThread)[0-9].*");
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.find("History") != std::string::npos || name.ends_with(".log") ||
+            std::regex_match(name, perWorker)) {
+            continue;
+        }
+        files[name] = fixture::ReadFile(entry.path().string());
+    }
+    return files;
+}
+
+// The intersection work files a pass writes are kept in memory for the loaded
+// networks' writers. Whenever a writer starts, each kept text is the file's bytes;
+// and a run whose writers read every file from disk leaves the same files.
+TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
+    for (const int maxThreads : {1, 3}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+        std::map<std::string, std::string> outputs[2];
+        for (const bool kept : {true, false}) {
+            fixture::SampleProjectRun run(maxThreads);
+            run.ctx.params.EquilibriumIter = 2;
+            run.ctx.params.RMSChangeCriterion = 0;
+            std::set<std::string> seen;
+            auto check = [&](Context& ctx) {
+                for (const auto& [path, held] : ctx.model.heldTexts.byPath) {
+                    EXPECT_EQ(held.text, fixture::ReadFile(path)) << path;
+                    seen.insert(std::filesystem::path(path).filename().string());
+                }
+                if (!kept) DropWorkTexts(ctx);
+            };
+            run.ctx.steps->RunModelPass = [&](Context& ctx) {
+                PassSteps steps;
+                steps.CreateLoadedNetwork = [&check, write = steps.CreateLoadedNetwork](
+                                                Context& c, int interval, bool freeFlow, int perturbation) {
+                    check(c);
+                    write(c, interval, freeFlow, perturbation);
+                };
+                RunModelPassWith(ctx, steps);
+            };
+            run.ctx.steps->AverageVolumes = [&check, average = run.ctx.steps->AverageVolumes](Context& c, int k) {
+                check(c);
+                average(c, k);
+            };
+            RunWithCascades(run.ctx);
+            ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done");
+            if (kept) {
+                EXPECT_EQ(seen, (std::set<std::string>{"Cycle.tmp", "Move1.tmp", "Move2.tmp", "Saturate.tmp"}));
+            }
+            outputs[kept ? 1 : 0] = FolderFiles(run.reports);
+            for (auto& [name, text] : FolderFiles(run.temp)) outputs[kept ? 1 : 0]["Temp/" + name] = std::move(text);
+        }
+        ASSERT_GT(outputs[0].size(), 20u);
+        EXPECT_EQ(outputs[0].size(), outputs[1].size());
+        for (const auto& [name, text] : outputs[0]) EXPECT_TRUE(outputs[1][name] == text) << name;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "model/network/network_files.h"
 #include "model/network/network_lines.h"
 #include "model/project_paths.h"
+#include "model/tables/held_work_texts.h"
 #include "model/tables/work_file_fields.h"
 #include "platform/line_scan.h"
 
@@ -162,10 +163,29 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
     if (olds.size() < news.size()) return oldLines.FailAt(oldTaken.count);
     if (news.size() < olds.size()) return newLines.FailAt(newTaken.count);
     const std::string work = TempFolder(ctx) + "Move3.tmp";
+    // The averaged movements are read next by the records' builder: a single
+    // period keeps them in memory.
+    const bool keep = !ctx.run.DynamicRun;
+    std::string whole;
+    if (keep) {
+        std::size_t size = 0;
+        for (const AveragedRange& part : parts) size += part.text.size();
+        whole.reserve(size);
+        for (AveragedRange& part : parts) {
+            whole += part.text;
+            std::string().swap(part.text);
+        }
+    }
+    const std::string averagedPath = ctx.files.Resolve(averaged);
+    DropWorkText(ctx, averagedPath);
     BufferedOutput file;
     bool written = file.Create(ctx.files.Resolve(work));
     if (written) {
-        for (const AveragedRange& part : parts) file.Write(part.text);
+        if (keep) {
+            file.Write(whole);
+        } else {
+            for (const AveragedRange& part : parts) file.Write(part.text);
+        }
         written = file.Close();
     }
     ctx.files.Invalidate(TempFolder(ctx));
@@ -174,12 +194,13 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
         ShowFatalError(ctx, "Cannot write file!", work, 0);
         return false;
     }
-    ctx.files.Remove(ctx.files.Resolve(averaged));
+    ctx.files.Remove(averagedPath);
     if (!ctx.files.Rename(ctx.files.Resolve(work), averaged)) {
         ShowFatalError(ctx, LoadMessage(ctx, 3), work, 0);  // "Cannot find "
         return false;
     }
     ctx.files.Invalidate(TempFolder(ctx));
+    if (keep) HoldWorkText(ctx, ctx.files.Resolve(averaged), std::move(whole));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "model/context.h"
 #include "model/network/network_format.h"
 #include "model/network/network_state.h"
+#include "model/tables/held_work_texts.h"
 #include "model/text/text_format.h"
 
 namespace kez {
@@ -17,26 +18,39 @@ bool WorkFile::Create(const std::string& path) {
     path_ = path;
     buffer_.clear();
     spillAt_ = 0;
+    keep_ = false;
+    spilled_ = 0;
+    kept_.clear();
     error_ = 0;
     file_ = std::fopen(path.c_str(), "wb");
     return file_ != nullptr;
 }
 
 void WorkFile::Spill() {
-    if (file_ != nullptr && error_ == 0 && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    // A kept text is written from where the last piece ended and stays whole.
+    const std::size_t from = keep_ ? spilled_ : 0;
+    const std::size_t size = buffer_.size() - from;
+    if (file_ != nullptr && error_ == 0 && std::fwrite(buffer_.data() + from, 1, size, file_) != size) {
         error_ = errno != 0 ? errno : EIO;
     }
-    buffer_.clear();
+    if (keep_) {
+        spilled_ = buffer_.size();
+    } else {
+        buffer_.clear();
+    }
 }
 
 bool WorkFile::Close() {
     if (file_ == nullptr) return true;
-    if (error_ == 0 && !buffer_.empty()) Spill();
+    if (error_ == 0 && buffer_.size() > (keep_ ? spilled_ : 0)) Spill();
     const int error = error_;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
+    if (keep_ && error == 0 && closed) kept_ = std::move(buffer_);
     buffer_.clear();
     spillAt_ = 0;
+    keep_ = false;
+    spilled_ = 0;
     error_ = 0;
     if (error != 0) {
         errno = error;
@@ -203,6 +217,9 @@ bool NodeSectionFiles::Open(Context& ctx, std::string& failed) {
                     CreateIn(ctx, Constrt, temp, "Constrt.tmp", failed) &&
                     CreateIn(ctx, IntLabl, reports, "IntLabl.txt", failed) &&
                     CreateIn(ctx, DistLabl, reports, "DistLabl.txt", failed);
+    // The loaded-network writers read the timing file in memory.
+    DropWorkText(ctx, ctx.files.Resolve(temp, "Cycle.tmp"));
+    if (ok) Cycle.KeepText();
     ctx.files.Invalidate(temp);
     ctx.files.Invalidate(reports);
     return ok;
@@ -225,8 +242,10 @@ bool CloseAll(std::initializer_list<WorkFile*> files, std::string& failed) {
 
 bool NodeSectionFiles::Close(Context& ctx, bool landUseData, std::string& failed) {
     const int saved = errno;
+    const bool cycle = Cycle.IsOpen();
     const bool ok = CloseAll({&Zonal, &External, &Tag, &Cycle, &Demogr, &Constrt, &IntLabl, &DistLabl}, failed);
     const int error = errno;
+    if (ok && cycle) HoldWorkText(ctx, Cycle.Path(), Cycle.TakeKeptText());
     if (!landUseData) {
         const std::string temp = TempFolder(ctx);
         ctx.files.Remove(temp + "Demogr.tmp");
@@ -251,16 +270,21 @@ bool LinkSectionFiles::Open(Context& ctx, bool firstPass, std::string& failed) {
         ok = CreateIn(ctx, Bidirect, temp, "Bidirect.tmp", failed) &&
              CreateIn(ctx, GrdTime1, temp, "GrdTime1.tmp", failed);
     }
+    // The loaded-network writers read the saturation file in memory.
+    DropWorkText(ctx, ctx.files.Resolve(temp, "Saturate.tmp"));
+    if (ok) Saturate.KeepText();
     ctx.files.Invalidate(temp);
     ctx.files.Invalidate(reports);
     return ok;
 }
 
 bool LinkSectionFiles::Close(Context& ctx, std::string& failed) {
+    const bool saturate = Saturate.IsOpen();
     const bool ok = CloseAll({&GrdCountO1, &GrdWeight, &Bidirect, &GrdTime1, &BaseVols, &Saturate, &Dummy, &DistSplt,
                               &IntTag, &LinkLabl},
                              failed);
     const int error = errno;
+    if (ok && saturate) HoldWorkText(ctx, Saturate.Path(), Saturate.TakeKeptText());
     ctx.files.Invalidate(TempFolder(ctx));
     errno = error;
     return ok;

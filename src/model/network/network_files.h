@@ -32,12 +32,16 @@ public:
     void WriteLine(std::string_view line) {
         buffer_.append(line);
         buffer_.append("\r\n");
-        if (spillAt_ != 0 && buffer_.size() >= spillAt_) Spill();
+        if (spillAt_ != 0 && buffer_.size() - spilled_ >= spillAt_) Spill();
     }
     // Lines written after this call go to the file whenever `bytes` are held (0:
     // everything at Close). A large file then never holds more than about that much
     // memory, and the memory is reused; a failed write shows at Close.
     void SpillAt(std::size_t bytes) { spillAt_ = bytes; }
+    // The whole text stays in memory as it goes to the file, to be taken by
+    // TakeKeptText once the file is closed.
+    void KeepText() { keep_ = true; }
+    std::string TakeKeptText() { return std::move(kept_); }
     std::string& Buffer() { return buffer_; }
     // Write what was appended and close; false when writing failed. Nothing when not open.
     bool Close();
@@ -50,6 +54,9 @@ private:
     std::string path_;
     std::string buffer_;
     std::size_t spillAt_ = 0;
+    bool keep_ = false;
+    std::size_t spilled_ = 0;  // the bytes of buffer_ already written, when kept
+    std::string kept_;
     // The error of the first write that failed, 0 when none.
     int error_ = 0;
 };

@@ -15,6 +15,7 @@ public:
     TextOutput& Line(std::string_view text = {});
     TextOutput& Text(std::string_view text);
     const std::string& Data() const { return data_; }
+    std::string TakeData() { return std::move(data_); }
     bool Empty() const { return data_.empty(); }
 
     // Create (or replace) `path` with the text, or append the text to it.

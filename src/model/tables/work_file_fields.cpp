@@ -6,6 +6,7 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/tables/held_work_texts.h"
 #include "platform/line_scan.h"
 
 namespace kez {
@@ -96,7 +97,18 @@ bool FieldLine::AtEnd() const {
 
 bool WorkFileLines::Open(const std::string& path, bool required) {
     path_ = ctx_.files.Resolve(path);
-    if (file_.Open(path_)) return true;
+    pos_ = 0;
+    line_ = 0;
+    if (const std::string* held = HeldText(ctx_, path_)) {
+        file_.Close();
+        data_ = *held;
+        return true;
+    }
+    if (file_.Open(path_)) {
+        data_ = file_.Data();
+        return true;
+    }
+    data_ = {};
     if (required) ShowFatalError(ctx_, LoadMessage(ctx_, 3), path, 0);  // "Cannot find "
     return false;
 }
@@ -109,10 +121,9 @@ bool WorkFileLines::Next(FieldLine& line) {
 }
 
 bool WorkFileLines::NextText(std::string_view& text) {
-    const std::string_view data = file_.Data();
-    while (pos_ < data.size()) {
+    while (pos_ < data_.size()) {
         std::int64_t ignored = 0;
-        text = TakeLine(data, pos_, ignored);
+        text = TakeLine(data_, pos_, ignored);
         ++line_;
         if (!FieldLine(text).AtEnd()) return true;
     }

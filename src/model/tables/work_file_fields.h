@@ -44,9 +44,12 @@ private:
 class WorkFileLines {
 public:
     explicit WorkFileLines(Context& ctx) : ctx_(ctx) {}
+    WorkFileLines(const WorkFileLines&) = delete;
+    WorkFileLines& operator=(const WorkFileLines&) = delete;
 
     // Open the file; a missing file is the fatal error "Cannot find " naming it when
-    // `required`, else false without a message.
+    // `required`, else false without a message. A file whose text is kept in memory
+    // (HeldText) is read from there.
     bool Open(const std::string& path, bool required);
     // The next line with something on it; false at the end of the file.
     bool Next(FieldLine& line);
@@ -65,6 +68,7 @@ public:
 private:
     Context& ctx_;
     TextReader file_;
+    std::string_view data_;  // the file's text, or the text kept for it
     std::string path_;
     std::size_t pos_ = 0;
     std::int64_t line_ = 0;  // the line last taken

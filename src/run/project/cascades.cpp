@@ -15,6 +15,7 @@
 #include "model/progress.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
+#include "model/tables/held_work_texts.h"
 #include "platform/files.h"
 #include "run/context_assembly.h"
 #include "run/model_steps.h"
@@ -152,6 +153,7 @@ void RunProject(Context& ctx) {
     ShowStatusText(ctx, "Kez II is active.");
     run.ProcessorCount = run.ProcessorCountOverride > 0 ? run.ProcessorCountOverride : ProcessorCount();
     ctx.model.skims.handed.Drop();
+    DropWorkTexts(ctx);
     run.RunEndDeletions.clear();
     run.MovementsWritten = false;
     run.FreeFlowPathClass = false;

@@ -1,0 +1,38 @@
+// Work files that a later step of the run reads, kept in memory beside the file
+// when they are written: the reader takes their text from here, with the same
+// bytes the file holds, instead of reading the file back. A hook library's turn
+// may rewrite any file, so a text kept before a turn is never used after it: the
+// reader then reads the file as the hook left it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace kez {
+
+struct Context;
+
+struct HeldWorkText {
+    std::string text;
+    std::uint64_t turn = 0;  // RunState::LibraryHookTurns when the file was written
+};
+
+// By the file's resolved path.
+struct HeldWorkTexts {
+    std::map<std::string, HeldWorkText, std::less<>> byPath;
+};
+
+// `text` is what was just written to the file at the resolved `path`.
+void HoldWorkText(Context& ctx, const std::string& path, std::string text);
+// The file at `path` is rewritten, removed or failed to be written: its text is no longer kept.
+void DropWorkText(Context& ctx, const std::string& path);
+// The text of the file at the resolved `path` when it is kept and no hook library
+// had its turn since it was written; null otherwise (a text kept before a turn is
+// dropped). It stays valid until the file's text is kept again or dropped.
+const std::string* HeldText(Context& ctx, const std::string& path);
+// Every kept text dropped (a run starts).
+void DropWorkTexts(Context& ctx);
+
+}  // namespace kez
