@@ -57,7 +57,7 @@ public:
     bool NextText(std::string_view& text);
     std::int64_t LineNumber() const { return line_; }
     // The whole text of the open file.
-    std::string_view Text() const { return file_.Data(); }
+    std::string_view Text() const { return data_; }
     // Stop the run: "Problem reading work file." with the file and the line number.
     // Returns false for the caller to return.
     bool Fail();
