@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <tuple>
 
@@ -20,6 +19,7 @@
 #include "model/tables/work_file_fields.h"
 #include "model/work_file_names.h"
 #include "params/parameter_questions.h"
+#include "platform/positioned_io.h"
 #include "platform/text_reader.h"
 
 namespace kez::class_loading {
@@ -670,13 +670,7 @@ void SharedBlockFile::Open(FileSystem& files, const std::string& path) {
 
 void SharedBlockFile::ReadAt(std::vector<unsigned char>& out, std::size_t n, std::uint64_t at) const {
     out.resize(n);
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::pread(fd_, out.data() + done, n - done, static_cast<off_t>(at + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) throw FileError(path_, "Problem reading " + path_);
-        done += static_cast<std::size_t>(got);
-    }
+    if (!ReadFullyAt(fd_, out.data(), n, at)) throw FileError(path_, "Problem reading " + path_);
 }
 
 }  // namespace kez::class_loading

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -15,6 +14,7 @@
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "platform/positioned_io.h"
 
 namespace kez {
 
@@ -96,16 +96,10 @@ void ODRowFile::ReadRow(std::span<double> values, int row, int recordsPerRow, in
     CheckGeometry(values.size(), row, recordsPerRow, zones, path_);
     if (fd_ < 0) throw FileError(path_, "Binary table not open!");
     std::vector<float>& buffer = Buffer(recordsPerRow);
-    auto* bytes = reinterpret_cast<char*>(buffer.data());
-    const std::size_t total = buffer.size() * sizeof(float);
-    std::size_t done = 0;
-    const off_t offset = RowOffset(row, recordsPerRow);
-    while (done < total) {
-        const ssize_t n = ::pread(fd_, bytes + done, total - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        // A short read is a row beyond the end of the table.
-        if (n <= 0) throw FileError(path_, "Cannot read a binary table!");
-        done += static_cast<std::size_t>(n);
+    // A short read is a row beyond the end of the table.
+    if (!ReadFullyAt(fd_, buffer.data(), buffer.size() * sizeof(float),
+                     static_cast<std::uint64_t>(RowOffset(row, recordsPerRow)))) {
+        throw FileError(path_, "Cannot read a binary table!");
     }
     const int count = RowValueCount(recordsPerRow, zones);
     for (int k = 0; k < count; ++k) values[k + 1] = buffer[k];
@@ -118,15 +112,9 @@ void ODRowFile::WriteRow(std::span<const double> values, int row, int recordsPer
     const int count = RowValueCount(recordsPerRow, zones);
     for (int k = 0; k < count; ++k) buffer[k] = static_cast<float>(values[k + 1]);
     std::fill(buffer.begin() + count, buffer.end(), 0.0f);
-    const auto* bytes = reinterpret_cast<const char*>(buffer.data());
-    const std::size_t total = buffer.size() * sizeof(float);
-    std::size_t done = 0;
-    const off_t offset = RowOffset(row, recordsPerRow);
-    while (done < total) {
-        const ssize_t n = ::pwrite(fd_, bytes + done, total - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw FileError(path_, "Cannot write a binary table!");
-        done += static_cast<std::size_t>(n);
+    if (!WriteFullyAt(fd_, buffer.data(), buffer.size() * sizeof(float),
+                      static_cast<std::uint64_t>(RowOffset(row, recordsPerRow)))) {
+        throw FileError(path_, "Cannot write a binary table!");
     }
 }
 
