@@ -226,8 +226,9 @@ struct ModelState {
     // The OD-row files and the skim tables (highway, transit and mode times, trip distances).
     ODRowState odRows;
     SkimTableState skims;
-    // The intersection work files ("Saturate.tmp", "Cycle.tmp", the movement files)
-    // kept as written for the loaded-network writers of the pass.
+    // Files a later step of the pass reads, kept as written: the intersection work
+    // files ("Saturate.tmp", "Cycle.tmp", the movement files) for the loaded-network
+    // writers, and a later pass's loaded network for its averaging.
     HeldWorkTexts heldTexts;
     // [mode 0..7][purpose 0..7]: the mode is available to the purpose (filled by the pass preparation).
     std::array<std::array<bool, 8>, 8> PurposeModes{};

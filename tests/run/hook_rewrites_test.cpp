@@ -167,8 +167,9 @@ std::map<std::string, std::string> FolderFiles(const std::string& folder) {
 }
 
 // The intersection work files a pass writes are kept in memory for the loaded
-// networks' writers. Whenever a writer starts, each kept text is the file's bytes;
-// and a run whose writers read every file from disk leaves the same files.
+// networks' writers, and a later pass's loaded network for its averaging. Whenever
+// a writer or the averaging starts, each kept text is the file's bytes; and a run
+// whose steps read every file from disk leaves the same files.
 TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
     for (const int maxThreads : {1, 3}) {
         SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
@@ -201,7 +202,7 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
             RunWithCascades(run.ctx);
             ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done");
             if (kept) {
-                EXPECT_EQ(seen, (std::set<std::string>{"Cycle.tmp", "Move1.tmp", "Move2.tmp", "Saturate.tmp"}));
+                EXPECT_EQ(seen, (std::set<std::string>{"Cycle.tmp", "Move1.tmp", "Move2.tmp", "Output.dta", "Saturate.tmp"}));
             }
             outputs[kept ? 1 : 0] = FolderFiles(run.reports);
             for (auto& [name, text] : FolderFiles(run.temp)) outputs[kept ? 1 : 0]["Temp/" + name] = std::move(text);

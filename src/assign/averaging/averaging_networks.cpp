@@ -21,6 +21,7 @@
 #include "model/network/network_text.h"
 #include "model/network/network_written.h"
 #include "model/project_paths.h"
+#include "model/tables/held_work_texts.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
 
@@ -41,17 +42,6 @@ int ZoneValueAttribute(const NetworkState& net, int type) {
 double ValueOf(std::string_view line) {
     double x = 0;
     return ConvertValueLine(line, x) ? x : 0.0;
-}
-
-// The loaded network of this pass as its writer left it, when `path` is that file
-// and no hook library had its turn since; "" otherwise. The writer's copy is
-// released either way.
-std::string TakeHeldOutput(Context& ctx, const std::string& path) {
-    HeldNetworkText& held = ctx.loadedNetwork->heldOutput;
-    std::string text;
-    if (held.path == path && held.turn == ctx.run.LibraryHookTurns) text = std::move(held.text);
-    held = HeldNetworkText{};
-    return text;
 }
 
 }  // namespace
@@ -114,7 +104,8 @@ bool OpenAveragingNetwork(Context& ctx, AveragingFrame& frame, std::size_t net, 
     frame.files[net] = name;
     ShowStatusText(ctx, LoadMessage(ctx, kLoading) + name);
     const std::string path = ctx.files.Resolve(name);
-    if (net == 1) source.written = TakeHeldOutput(ctx, path);
+    // The loaded network of this pass as its writer left it, when kept.
+    if (net == 1) source.written = TakeWorkText(ctx, path);
     source.text = source.written;
     if (source.text.empty() && !PassNetworkText(ctx, path, source.text)) {
         if (!source.file.Open(path)) {

@@ -17,6 +17,7 @@
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/pass_count.h"
+#include "model/tables/held_work_texts.h"
 #include "model/tables/work_file_fields.h"
 
 namespace kez {
@@ -256,18 +257,18 @@ void LoadedNetworkWriter::Run() {
     const std::string target = LoadedNetworkFileName(ctx_, interval_, freeFlow_, perturbation_);
     const std::string& source = averaging_ != nullptr ? averaging_->files[0] : ctx_.model.network.NetworkFileName;
     const std::string sourcePath = ctx_.files.Resolve(source);
+    const std::string targetPath = ctx_.files.Resolve(target);
     std::string_view held;
-    const bool opened = PassNetworkText(ctx_, sourcePath, held)
-                            ? copy_.OpenShared(held, sourcePath, ctx_.files.Resolve(target))
-                            : copy_.Open(sourcePath, ctx_.files.Resolve(target));
+    const bool opened = PassNetworkText(ctx_, sourcePath, held) ? copy_.OpenShared(held, sourcePath, targetPath)
+                                                                : copy_.Open(sourcePath, targetPath);
     // The averaging of a later pass reads the network this call writes: it gets the
     // text in memory as well.
-    HeldNetworkText& output = state.heldOutput;
-    output = HeldNetworkText{};
+    DropWorkText(ctx_, targetPath);
+    keptOutput_.clear();
     const bool keep = opened && !held.empty() && Ordinary() && averaging_ == nullptr && !FirstPass(ctx_);
     if (keep) {
-        output.text.reserve(held.size() + held.size() / 8);
-        copy_.KeepTarget(&output.text);
+        keptOutput_.reserve(held.size() + held.size() / 8);
+        copy_.KeepTarget(&keptOutput_);
     }
     if (!opened) {
         Finish();
@@ -292,12 +293,8 @@ void LoadedNetworkWriter::Run() {
     if (ctx_.Stopped()) copy_.Abandon();
     const bool copied = copy_.Close() && !ctx_.Stopped();
     copy_.KeepTarget(nullptr);
-    if (keep && copied) {
-        output.path = copy_.TargetPath();
-        output.turn = ctx_.run.LibraryHookTurns;
-    } else {
-        output = HeldNetworkText{};
-    }
+    if (keep && copied) HoldWorkText(ctx_, targetPath, std::move(keptOutput_));
+    std::string().swap(keptOutput_);
     const bool counted = groundVolumes_.Close() && bidirectVolumes_.Close();
     if (copied && !counted) ShowFatalError(ctx_, "Cannot write file!", groundVolumes_.Path(), 0);
     if (copied && counted && linkVolumes_.IsOpen() && !linkVolumes_.Close()) {

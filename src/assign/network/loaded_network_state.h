@@ -39,18 +39,8 @@ struct NetworkWriterServices {
     std::function<void(Context&, int interval)> WriteMovementReport;
 };
 
-// The loaded network a later pass's writer wrote, kept for the averaging of the
-// same pass: its path (resolved), its text, and LibraryHookTurns (run state) when
-// it was written.
-struct HeldNetworkText {
-    std::string path;
-    std::string text;
-    std::uint64_t turn = 0;
-};
-
 struct LoadedNetworkState {
     NetworkWriterServices services;
-    HeldNetworkText heldOutput;
 };
 
 }  // namespace kez

@@ -86,6 +86,9 @@ private:
     const int perturbation_;
     AveragingFrame* const averaging_;
     const int links_;
+    // The copy's text as written, kept for the averaging of a later pass (it
+    // outlives copy_, which appends to it).
+    std::string keptOutput_;
     NetworkCopy copy_;
     BufferedOutput groundVolumes_, bidirectVolumes_, linkVolumes_;
     std::string linkVolumesName_;

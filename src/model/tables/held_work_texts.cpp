@@ -30,6 +30,15 @@ const std::string* HeldText(Context& ctx, const std::string& path) {
     return &it->second.text;
 }
 
+std::string TakeWorkText(Context& ctx, const std::string& path) {
+    auto& texts = ctx.model.heldTexts.byPath;
+    const auto it = texts.find(path);
+    if (it == texts.end()) return {};
+    std::string text = it->second.turn == ctx.run.LibraryHookTurns ? std::move(it->second.text) : std::string();
+    texts.erase(it);
+    return text;
+}
+
 void DropWorkTexts(Context& ctx) { ctx.model.heldTexts.byPath.clear(); }
 
 }  // namespace kez

@@ -32,6 +32,9 @@ void DropWorkText(Context& ctx, const std::string& path);
 // had its turn since it was written; null otherwise (a text kept before a turn is
 // dropped). It stays valid until the file's text is kept again or dropped.
 const std::string* HeldText(Context& ctx, const std::string& path);
+// The same text taken out: nothing is kept for the file after; "" when HeldText
+// gives none.
+std::string TakeWorkText(Context& ctx, const std::string& path);
 // Every kept text dropped (a run starts).
 void DropWorkTexts(Context& ctx);
 
