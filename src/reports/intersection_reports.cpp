@@ -10,8 +10,11 @@
 #include "model/messages/step_guard.h"
 #include "model/network/network_lines.h"
 #include "model/project_paths.h"
+#include "model/tables/held_work_texts.h"
 #include "model/tables/labelled_table.h"
 #include "model/text/text_format.h"
+#include "platform/line_scan.h"
+#include "platform/text_reader.h"
 #include "reports/report_files.h"
 #include "reports/reports_services.h"
 
@@ -129,15 +132,25 @@ void WriteMovementReport(Context& ctx, int interval) {
         const auto nodes = NumberedLabels(ctx, "IntLabl.txt");
         // The driver numbers the intervals of a single-period run too: its files carry no number.
         const std::string path = TemporaryPath(ctx, IntervalFileName(ctx, "move1", interval, ".tmp"));
-        const std::vector<std::string> lines = ReadReportLines(ctx, path);
+        // The averaging has just written the file: its text in memory when it is kept
+        // (and no hook library had its turn since), else the file.
+        const std::string real = ctx.files.Resolve(path);
+        TextReader file;
+        std::string_view data;
+        if (const std::string* held = HeldText(ctx, real)) {
+            data = *held;
+        } else {
+            if (!file.Open(real)) throw FileError(path, "Cannot find " + path);
+            data = file.Data();
+        }
         ReportWriter out(ctx, ctx.files.Resolve(ReportsPath(ctx, IntervalFileName(ctx, "Movement", interval, ".txt"))));
         out.Line("CONTROLLED INTERSECTION TURN MOVEMENTS");
         out.Line();
         const bool leftHand = ctx.params.LeftHand == 'Y';
-        // The workers format ranges of the movement lines; the ranges are joined in
-        // line order, and the first line that cannot be read stops the report with
-        // the error a reading from the start meets.
-        const WorkRanges ranges(lines.size(), NetworkWorkerCount(ctx), kLeastFormattedLines);
+        // The workers format the lines that begin in their own stretches of the text;
+        // the stretches are joined in order, and the first line that cannot be read
+        // stops the report with the error a reading from the start meets.
+        const WorkRanges ranges(data.size(), NetworkWorkerCount(ctx), kLeastLineBytes);
         const auto count = static_cast<std::size_t>(ranges.Count());
         std::vector<std::string> texts(count);
         std::vector<std::exception_ptr> errors(count);
@@ -145,8 +158,12 @@ void WriteMovementReport(Context& ctx, int interval) {
             const auto r = static_cast<std::size_t>(k);
             try {
                 std::string& text = texts[r];
-                for (std::size_t i = ranges.First(k); i < ranges.First(k + 1); ++i) {
-                    const std::string& line = lines[i];
+                std::size_t pos = ranges.First(k);
+                const std::size_t end = ranges.First(k + 1);
+                while (pos < end && !LineStartsAt(data, pos)) ++pos;
+                std::int64_t ignored = 0;
+                while (pos < end) {
+                    const std::string_view line = TakeLine(data, pos, ignored);
                     if (Tokens(line).empty()) continue;
                     const std::vector<double> v = NumbersOf(line, 10, path);
                     const auto node = TruncateToInteger(v[0]);

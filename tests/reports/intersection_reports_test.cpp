@@ -5,6 +5,7 @@
 
 #include "model/context.h"
 #include "model/network/network_lines.h"
+#include "model/tables/held_work_texts.h"
 #include "params/parameter_keys.h"
 #include "reports/reports_services.h"
 #include "support/scratch_folder.h"
@@ -102,6 +103,30 @@ TEST(MovementReport, ASinglePeriodRunNumbersNoFile) {
     EXPECT_FALSE(t.p.Exists(t.p.reports(), "Movement1.txt"));
 }
 
+// The averaging keeps the movements it wrote in memory: the report takes them from
+// there, unless a hook library had its turn since, which may have rewritten the file.
+TEST(MovementReport, TakesTheKeptMovementsUnlessAHookHadItsTurn) {
+    struct Case {
+        const char* name;
+        bool turn;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"kept text", false, "Unnamed Node: 12"}, Case{"a hook's turn after", true, "Unnamed Node: 14"}}) {
+        SCOPED_TRACE(c.name);
+        Intersections t;
+        // As the averaging names it; the report asks for "move1.tmp".
+        const std::string path = t.ctx.files.Resolve(t.p.temp() + "Move1.tmp");
+        HoldWorkText(t.ctx, path, ScratchProject::Lines({"12 9 0 0 0 0 1 2 3 0"}));
+        t.p.Write(t.p.temp(), "Move1.tmp", ScratchProject::Lines({"14 9 0 0 0 0 1 2 3 0"}));
+        if (c.turn) ++t.ctx.run.LibraryHookTurns;
+        WriteMovementReport(t.ctx, 1);
+        ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+        const std::string text = t.p.Read(t.p.reports(), "Movement.txt");
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+    }
+}
+
 TEST(DelayReports, AMissingDelayFileIsAFileErrorAndLeavesTheOthers) {
     Intersections t;
     t.ctx.files.Remove(t.p.reports() + "AllWay.txt");
@@ -111,18 +136,18 @@ TEST(DelayReports, AMissingDelayFileIsAFileErrorAndLeavesTheOthers) {
     EXPECT_FALSE(t.p.Exists(t.p.reports(), "WorkFile.txt"));
 }
 
-// The workers format ranges of the movement lines (three ranges of eight workers,
-// a count no thread count divides): the report, and the first line that cannot be
+// The workers format the lines of stretches of the text (three or more stretches,
+// of a count of lines no thread count divides): the report, and the first line that cannot be
 // read, are the same for any number of threads.
 TEST(MovementReport, ItsLinesAndItsFirstBadLineDoNotDependOnTheThreads) {
     constexpr std::size_t kLines = 1003;
-    static_assert(kLines > 3 * kLeastFormattedLines);
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < kLines; ++i) {
         lines.push_back(std::to_string(10 + i % 3) + " " + std::to_string(i % 500) + " 0 0 0 0 " + std::to_string(i) +
                         ".25 " + std::to_string(i % 7) + " " + std::to_string(3 * i) + ".5 0");
     }
     lines[20] = "  ";
+    ASSERT_GT(ScratchProject::Lines(lines).size(), 3 * kLeastLineBytes);
     std::vector<std::string> broken = lines;
     broken[400] = "10 1 0 0 0 0 15";              // too few numbers: "Unexpected end of"
     broken[900] = "10 1 0 0 0 0 15 x 300 0";      // not a number: "Problem reading"
