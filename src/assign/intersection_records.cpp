@@ -9,7 +9,8 @@
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/tables/work_file_fields.h"
-#include "model/tables/work_file_rows.h"
+#include "model/network/network_lines.h"
+#include "platform/line_scan.h"
 
 namespace kez {
 
@@ -18,6 +19,56 @@ namespace {
 constexpr int kMaxLaneGroups = 12;
 constexpr std::size_t kScratchLaneGroups = 25;
 constexpr std::size_t kCodeMessageCut = 50;
+
+// The rows of a work file's whole text: each worker takes the lines that begin in
+// its own stretch of the text and parses them, up to the first that does not parse;
+// the calling thread uses the rows in file order. parse(FieldLine&, Row&) must touch
+// nothing else; use(const Row&, line number) false stops the reading with the
+// caller's message. The rows used, their order and the line a failure names are
+// those of a reading line by line: the lines before a line that does not parse are
+// used, then the run stops naming it. False after a failure or a worker's stop.
+template <class Row, class Parse, class Use>
+bool ReadTextRows(Context& ctx, WorkFileLines& file, Parse parse, Use use) {
+    struct Stretch {
+        std::vector<Row> rows;
+        std::vector<std::int64_t> numbers;  // of the rows' lines, from the stretch's start
+        std::int64_t lines = 0;             // taken, blank ones as well
+        std::int64_t bad = 0;               // the line that does not parse; 0 none
+    };
+    const std::string_view text = file.Text();
+    const WorkRanges ranges(text.size(), NetworkWorkerCount(ctx), kLeastLineBytes);
+    std::vector<Stretch> stretches(static_cast<std::size_t>(ranges.Count()));
+    const bool finished = RunRanges(ctx, ranges.Count(), [&](int k) {
+        Stretch& stretch = stretches[static_cast<std::size_t>(k)];
+        std::size_t pos = ranges.First(k);
+        const std::size_t end = ranges.First(k + 1);
+        while (pos < end && !LineStartsAt(text, pos)) ++pos;
+        std::int64_t ignored = 0;
+        while (pos < end) {
+            FieldLine line(TakeLine(text, pos, ignored));
+            ++stretch.lines;
+            if (line.AtEnd()) continue;
+            Row row{};
+            if (!parse(line, row)) {
+                stretch.bad = stretch.lines;
+                return;
+            }
+            stretch.rows.push_back(row);
+            stretch.numbers.push_back(stretch.lines);
+        }
+    });
+    // A worker that failed has stopped the run with its message.
+    if (!finished) return false;
+    std::int64_t before = 0;
+    for (const Stretch& stretch : stretches) {
+        for (std::size_t i = 0; i < stretch.rows.size(); ++i) {
+            if (!use(stretch.rows[i], before + stretch.numbers[i])) return false;
+        }
+        if (stretch.bad != 0) return file.FailAt(before + stretch.bad);
+        before += stretch.lines;
+    }
+    return true;
+}
 
 bool ValidGeometryCode(char c) {
     constexpr std::string_view kCodes = "123DEFGHJKNORSVWYZoy";
@@ -104,7 +155,7 @@ bool ReadMovements(Context& ctx, int interval, const std::vector<bool>& tagLinks
     if (!file.Open(MovementFileName(ctx, interval), true)) return false;
     int previous = 0;
     int g = 0;
-    const bool read = ReadWorkFileRows<MovementLine>(
+    const bool read = ReadTextRows<MovementLine>(
         ctx, file, ParseMovementLine, [&](const MovementLine& m, std::int64_t number) {
             if (m.node < 1 || m.node > nodes || std::abs(static_cast<long long>(m.approach)) > links) {
                 return file.FailAt(number);
@@ -219,7 +270,7 @@ bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& chan
     const int links = ctx.model.network.LinkCount;
     WorkFileLines file(ctx);
     if (!file.Open(TempFolder(ctx) + "Saturate.tmp", true)) return false;
-    return ReadWorkFileRows<SaturationLine>(
+    return ReadTextRows<SaturationLine>(
         ctx, file, ParseSaturationLine, [&](const SaturationLine& s, std::int64_t number) {
             if (s.link < 1 || s.link > links || s.a < 1 || s.a > nodes || s.b < 1 || s.b > nodes) {
                 return file.FailAt(number);
@@ -277,7 +328,7 @@ bool ReadCycleFile(Context& ctx) {
         }
         return true;
     };
-    return ReadWorkFileRows<CycleLine>(ctx, file, parse, [&](const CycleLine& c, std::int64_t number) {
+    return ReadTextRows<CycleLine>(ctx, file, parse, [&](const CycleLine& c, std::int64_t number) {
         if (c.node < 1 || c.node > nodes) return file.FailAt(number);
         IntersectionRecord* record = ctx.model.Intersections[static_cast<std::size_t>(c.node)].get();
         if (record == nullptr) return true;

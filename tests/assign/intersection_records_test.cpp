@@ -213,8 +213,8 @@ TEST_F(IntersectionRecords, StopsNameTheNodeLinkOrFile) {
     }
 }
 
-// A network of more nodes than a block of work-file lines holds: the records, and
-// the line a stop names, are the same whatever the number of workers that parse.
+// A network of many nodes, its work files taken in stretches by the workers: the
+// records, and the line or node a stop names, are the same whatever their number.
 TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWorkers) {
     constexpr int kNodes = 17001;
     ctx.model.network.NodeCount = kNodes;
@@ -260,6 +260,14 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
     badLink[8999] = "17004 1 2 1 30 1 0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 E4S3M ";
     badLink[11999] = "12000 x";
     const std::string badCycle = cycle + "17002 1 1 1 1 1 1\r\n";
+    // The last node given 13 lane groups; a word on line 10001 before a node outside the network.
+    std::string crowded = moves;
+    for (int g = 0; g < 11; ++g) crowded += "17001 17001 1 0 0 0" + R(1) + R(1) + R(1) + R(0) + " 0\r\n";
+    std::string badMoves = moves;
+    std::size_t at = 0;
+    for (int line = 0; line < 10000; ++line) at = badMoves.find('\n', at) + 1;
+    badMoves.insert(at, "5 x\r\n");
+    badMoves += "17002 1 1 0 0 0" + R(0) + R(0) + R(0) + R(0) + " 0\r\n";
     struct Case {
         const char* name;
         const char* file;
@@ -273,6 +281,8 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
         // A worker finds the word of line 12000 before the link of line 9000 is used.
         {"a link outside the network before a word", "Saturate.tmp", join(badLink), problem + "Saturate.tmp 9000"},
         {"a node outside the network after blank lines", "Cycle.tmp", badCycle, problem + "Cycle.tmp 17005"},
+        {"too many lane groups at the last node", "Move1.tmp", crowded, "Too many lane groups!\n\rNode is 17001"},
+        {"a word for a number before a node outside the network", "Move1.tmp", badMoves, problem + "Move1.tmp 10001"},
     };
     for (const Case& c : cases) {
         std::string first;
