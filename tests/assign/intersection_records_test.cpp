@@ -232,6 +232,8 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
         if (n % 5000 == 0) cycle += "\r\n";
         cycle += l + " " + std::to_string(60 + n % 90) + " 1 2 3 4 5\r\n";
     }
+    // Node 2 listed again at the end: its record is the later lines'.
+    moves += "2 2 1 0 0 0" + R(55) + R(0) + R(0) + R(0) + " 0\r\n";
     auto join = [](const std::vector<std::string>& lines) {
         std::string text;
         for (const std::string& line : lines) text += line + "\r\n";
@@ -260,9 +262,9 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
     badLink[8999] = "17004 1 2 1 30 1 0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 E4S3M ";
     badLink[11999] = "12000 x";
     const std::string badCycle = cycle + "17002 1 1 1 1 1 1\r\n";
-    // The last node given 13 lane groups; a word on line 10001 before a node outside the network.
+    // The last node listed again with 13 lane groups; a word on line 10001 before a node outside the network.
     std::string crowded = moves;
-    for (int g = 0; g < 11; ++g) crowded += "17001 17001 1 0 0 0" + R(1) + R(1) + R(1) + R(0) + " 0\r\n";
+    for (int g = 0; g < 13; ++g) crowded += "17001 17001 1 0 0 0" + R(1) + R(1) + R(1) + R(0) + " 0\r\n";
     std::string badMoves = moves;
     std::size_t at = 0;
     for (int line = 0; line < 10000; ++line) at = badMoves.find('\n', at) + 1;
@@ -316,6 +318,7 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
             ASSERT_NE(last, nullptr);
             EXPECT_EQ(last->App[1].Saturation, 1000 + kNodes);
             EXPECT_EQ(last->CycleLength, 60 + kNodes % 90);
+            EXPECT_EQ(At(2)->App[1].Left, 2 * 55);
             const std::string text = records();
             if (first.empty()) {
                 first = text;
