@@ -19,27 +19,31 @@ namespace {
 constexpr int kMaxLaneGroups = 12;
 constexpr std::size_t kScratchLaneGroups = 25;
 constexpr std::size_t kCodeMessageCut = 50;
+// The least of the records (or nodes) a worker builds.
+constexpr std::size_t kLeastRecords = 256;
 
 // The rows of a work file's whole text: each worker takes the lines that begin in
-// its own stretch of the text and parses them, up to the first that does not parse;
-// the calling thread uses the rows in file order. parse(FieldLine&, Row&) must touch
-// nothing else; use(const Row&, line number) false stops the reading with the
-// caller's message. The rows used, their order and the line a failure names are
-// those of a reading line by line: the lines before a line that does not parse are
-// used, then the run stops naming it. False after a failure or a worker's stop.
-template <class Row, class Parse, class Use>
-bool ReadTextRows(Context& ctx, WorkFileLines& file, Parse parse, Use use) {
+// its own stretch of the text and parses them, up to the first that does not parse.
+// parse(FieldLine&, Row&) must touch nothing else.
+template <class Row>
+struct TextRows {
     struct Stretch {
         std::vector<Row> rows;
         std::vector<std::int64_t> numbers;  // of the rows' lines, from the stretch's start
         std::int64_t lines = 0;             // taken, blank ones as well
         std::int64_t bad = 0;               // the line that does not parse; 0 none
     };
+    std::vector<Stretch> stretches;
+};
+
+// False when a worker failed (the run is stopped).
+template <class Row, class Parse>
+bool ParseTextRows(Context& ctx, WorkFileLines& file, Parse parse, TextRows<Row>& out) {
     const std::string_view text = file.Text();
     const WorkRanges ranges(text.size(), NetworkWorkerCount(ctx), kLeastLineBytes);
-    std::vector<Stretch> stretches(static_cast<std::size_t>(ranges.Count()));
-    const bool finished = RunRanges(ctx, ranges.Count(), [&](int k) {
-        Stretch& stretch = stretches[static_cast<std::size_t>(k)];
+    out.stretches.assign(static_cast<std::size_t>(ranges.Count()), {});
+    return RunRanges(ctx, ranges.Count(), [&](int k) {
+        auto& stretch = out.stretches[static_cast<std::size_t>(k)];
         std::size_t pos = ranges.First(k);
         const std::size_t end = ranges.First(k + 1);
         while (pos < end && !LineStartsAt(text, pos)) ++pos;
@@ -57,10 +61,16 @@ bool ReadTextRows(Context& ctx, WorkFileLines& file, Parse parse, Use use) {
             stretch.numbers.push_back(stretch.lines);
         }
     });
-    // A worker that failed has stopped the run with its message.
-    if (!finished) return false;
+}
+
+// use(const Row&, line number) takes the rows in file order on the calling thread
+// (false stops with the caller's message). The rows used, their order and the line
+// a failure names are those of a reading line by line: the lines before a line that
+// does not parse are used, then the run stops naming it.
+template <class Row, class Use>
+bool UseTextRows(WorkFileLines& file, const TextRows<Row>& rows, Use use) {
     std::int64_t before = 0;
-    for (const Stretch& stretch : stretches) {
+    for (const auto& stretch : rows.stretches) {
         for (std::size_t i = 0; i < stretch.rows.size(); ++i) {
             if (!use(stretch.rows[i], before + stretch.numbers[i])) return false;
         }
@@ -70,40 +80,17 @@ bool ReadTextRows(Context& ctx, WorkFileLines& file, Parse parse, Use use) {
     return true;
 }
 
+template <class Row, class Parse, class Use>
+bool ReadTextRows(Context& ctx, WorkFileLines& file, Parse parse, Use use) {
+    TextRows<Row> rows;
+    return ParseTextRows(ctx, file, parse, rows) && UseTextRows(file, rows, use);
+}
+
 bool ValidGeometryCode(char c) {
     constexpr std::string_view kCodes = "123DEFGHJKNORSVWYZoy";
     return kCodes.find(c) != std::string_view::npos;
 }
 bool ValidProgressionCode(char c) { return c >= '1' && c <= '6'; }
-
-// The scratch record's lane groups 1..a whose approach is not a tag link, copied
-// into a new record for the node (room for twice as many, as the signal methods
-// split off left-turn groups).
-void StoreIntersectionRecord(Context& ctx, int node, const std::vector<bool>& tagLinks) {
-    auto& records = ctx.model.Intersections;
-    const IntersectionRecord& scratch = *records[0];
-    const int a = scratch.NumberApproaches;
-    auto record = std::make_unique<IntersectionRecord>();
-    record->App.resize(static_cast<std::size_t>(2 * a + 1));
-    int kept = 0;
-    for (int g = 1; g <= a; ++g) {
-        const LaneGroupRecord& from = scratch.App[static_cast<std::size_t>(g)];
-        if (tagLinks[static_cast<std::size_t>(from.Approach)]) continue;
-        LaneGroupRecord& to = record->App[static_cast<std::size_t>(++kept)];
-        to.Approach = from.Approach;
-        to.AToB = from.AToB;
-        to.Left = from.Left;
-        to.Right = from.Right;
-        to.Through = from.Through;
-        to.Opposing = from.Opposing;
-        to.ImmRight = from.ImmRight;
-        to.ALeft = from.ALeft;
-        to.TotalBase = from.TotalBase;
-        to.ThroughCode = from.ThroughCode;
-    }
-    record->NumberApproaches = kept;
-    records[static_cast<std::size_t>(node)] = std::move(record);
-}
 
 // The invalid-code stop: the message with both codes of the link (B to A first), cut to 50.
 bool StopOnLinkCodeError(Context& ctx, std::uint16_t message, char codeBA, char codeAB, int link) {
@@ -146,50 +133,91 @@ bool ParseMovementLine(FieldLine& line, MovementLine& m) {
            line.Int(m.aToB);
 }
 
+// The lane group of a movement line.
+LaneGroupRecord LaneGroupOf(const MovementLine& m, double hourFactor) {
+    LaneGroupRecord group;
+    group.Approach = std::abs(m.approach);
+    group.AToB = m.aToB;
+    group.Opposing = {std::abs(m.x), 0};
+    group.ThroughCode = m.throughCode;
+    group.Left = m.left * hourFactor;
+    group.Through = m.through * hourFactor;
+    group.Right = m.right * hourFactor;
+    group.ImmRight = m.y;
+    group.ALeft = m.z;
+    group.TotalBase = m.base;
+    return group;
+}
+
+// The lines of one node listed in a row: its lane groups.
+struct NodeRun {
+    int node = 0;
+    std::size_t first = 0;  // of the run's lines among all
+    int count = 0;
+};
+
 bool ReadMovements(Context& ctx, int interval, const std::vector<bool>& tagLinks, bool& movementData) {
     const int nodes = ctx.model.network.NodeCount;
     const int links = ctx.model.network.LinkCount;
     const double hourFactor = ctx.run.pass.IntervalHourFactors[static_cast<std::size_t>(interval)];
-    IntersectionRecord& scratch = *ctx.model.Intersections[0];
+    auto& records = ctx.model.Intersections;
     WorkFileLines file(ctx);
     if (!file.Open(MovementFileName(ctx, interval), true)) return false;
-    int previous = 0;
-    int g = 0;
-    const bool read = ReadTextRows<MovementLine>(
-        ctx, file, ParseMovementLine, [&](const MovementLine& m, std::int64_t number) {
-            if (m.node < 1 || m.node > nodes || std::abs(static_cast<long long>(m.approach)) > links) {
-                return file.FailAt(number);
-            }
-            movementData = true;
-            if (m.node != previous) {
-                if (previous != 0) StoreIntersectionRecord(ctx, previous, tagLinks);
-                if (ctx.Stopped()) return false;
-                g = 1;
-            } else {
-                ++g;
-            }
-            previous = m.node;
-            if (g > kMaxLaneGroups) {
-                ShowFatalErrorById(ctx, 206, 10, m.node);  // "Too many lane groups!", "Node is"
-                return false;
-            }
-            LaneGroupRecord& group = scratch.App[static_cast<std::size_t>(g)];
-            group = LaneGroupRecord{};
-            group.Approach = std::abs(m.approach);
-            group.AToB = m.aToB;
-            group.Opposing = {std::abs(m.x), 0};
-            group.ThroughCode = m.throughCode;
-            group.Left = m.left * hourFactor;
-            group.Through = m.through * hourFactor;
-            group.Right = m.right * hourFactor;
-            group.ImmRight = m.y;
-            group.ALeft = m.z;
-            group.TotalBase = m.base;
-            scratch.NumberApproaches = g;
-            return true;
-        });
+    TextRows<MovementLine> rows;
+    if (!ParseTextRows(ctx, file, ParseMovementLine, rows)) return false;
+    std::vector<const MovementLine*> lines;
+    std::vector<NodeRun> runs;
+    const bool read = UseTextRows(file, rows, [&](const MovementLine& m, std::int64_t number) {
+        if (m.node < 1 || m.node > nodes || std::abs(static_cast<long long>(m.approach)) > links) {
+            return file.FailAt(number);
+        }
+        movementData = true;
+        if (runs.empty() || runs.back().node != m.node) runs.push_back({m.node, lines.size(), 0});
+        if (++runs.back().count > kMaxLaneGroups) {
+            ShowFatalErrorById(ctx, 206, 10, m.node);  // "Too many lane groups!", "Node is"
+            return false;
+        }
+        lines.push_back(&m);
+        return true;
+    });
     if (!read) return false;
-    if (previous != 0) StoreIntersectionRecord(ctx, previous, tagLinks);
+    // Each run of lines gives its node a record of the lane groups whose approach is
+    // not a tag link (room for twice as many: the signal methods split off left-turn
+    // groups); a node listed again keeps its later run's record. The workers build
+    // the records of ranges of runs.
+    std::vector<int> lastRun(static_cast<std::size_t>(nodes + 1), -1);
+    for (std::size_t r = 0; r < runs.size(); ++r) lastRun[static_cast<std::size_t>(runs[r].node)] = static_cast<int>(r);
+    const WorkRanges ranges(runs.size(), NetworkWorkerCount(ctx), kLeastRecords);
+    const bool built = RunRanges(ctx, ranges.Count(), [&](int k) {
+        for (std::size_t r = ranges.First(k); r < ranges.First(k + 1); ++r) {
+            const NodeRun& run = runs[r];
+            const auto node = static_cast<std::size_t>(run.node);
+            if (lastRun[node] != static_cast<int>(r)) continue;
+            auto record = std::make_unique<IntersectionRecord>();
+            record->App.resize(static_cast<std::size_t>(2 * run.count + 1));
+            int kept = 0;
+            for (int g = 0; g < run.count; ++g) {
+                const MovementLine& m = *lines[run.first + static_cast<std::size_t>(g)];
+                if (tagLinks[static_cast<std::size_t>(std::abs(m.approach))]) continue;
+                record->App[static_cast<std::size_t>(++kept)] = LaneGroupOf(m, hourFactor);
+            }
+            record->NumberApproaches = kept;
+            records[node] = std::move(record);
+        }
+    });
+    if (!built) return false;
+    // The scratch record is left as a reading line by line leaves it: lane group g
+    // the g-th line of the last run that has one, all the last run's lines in use.
+    IntersectionRecord& scratch = *records[0];
+    int filled = 0;
+    for (auto run = runs.rbegin(); run != runs.rend() && filled < kMaxLaneGroups; ++run) {
+        for (int g = filled + 1; g <= run->count; ++g) {
+            const MovementLine& m = *lines[run->first + static_cast<std::size_t>(g - 1)];
+            scratch.App[static_cast<std::size_t>(g)] = LaneGroupOf(m, hourFactor);
+        }
+        filled = std::max(filled, run->count);
+    }
+    if (!runs.empty()) scratch.NumberApproaches = runs.back().count;
     return !ctx.Stopped();
 }
 
@@ -270,24 +298,39 @@ bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& chan
     const int links = ctx.model.network.LinkCount;
     WorkFileLines file(ctx);
     if (!file.Open(TempFolder(ctx) + "Saturate.tmp", true)) return false;
-    return ReadTextRows<SaturationLine>(
-        ctx, file, ParseSaturationLine, [&](const SaturationLine& s, std::int64_t number) {
-            if (s.link < 1 || s.link > links || s.a < 1 || s.a > nodes || s.b < 1 || s.b > nodes) {
-                return file.FailAt(number);
+    TextRows<SaturationLine> rows;
+    if (!ParseTextRows(ctx, file, ParseSaturationLine, rows)) return false;
+    std::vector<const SaturationLine*> lines;
+    const bool read = UseTextRows(file, rows, [&](const SaturationLine& s, std::int64_t number) {
+        if (s.link < 1 || s.link > links || s.a < 1 || s.a > nodes || s.b < 1 || s.b > nodes) {
+            return file.FailAt(number);
+        }
+        // B to A (the end at the A node) first, then A to B.
+        for (const int d : {1, 0}) {
+            if (!ValidGeometryCode(s.geometry[d])) {
+                return StopOnLinkCodeError(ctx, 207, s.geometry[1], s.geometry[0], s.link);
             }
-            // B to A (the end at the A node) first, then A to B.
+            if (!ValidProgressionCode(s.progression[d])) {
+                return StopOnLinkCodeError(ctx, 209, s.progression[1], s.progression[0], s.link);
+            }
+        }
+        lines.push_back(&s);
+        return true;
+    });
+    if (!read) return false;
+    // Each worker takes the records of a range of nodes: the directions that enter
+    // them, in file order, B to A before A to B.
+    const WorkRanges ranges(static_cast<std::size_t>(nodes + 1), NetworkWorkerCount(ctx), kLeastRecords);
+    return RunRanges(ctx, ranges.Count(), [&](int k) {
+        const std::size_t first = ranges.First(k);
+        const std::size_t end = ranges.First(k + 1);
+        for (const SaturationLine* s : lines) {
             for (const int d : {1, 0}) {
-                if (!ValidGeometryCode(s.geometry[d])) {
-                    return StopOnLinkCodeError(ctx, 207, s.geometry[1], s.geometry[0], s.link);
-                }
-                if (!ValidProgressionCode(s.progression[d])) {
-                    return StopOnLinkCodeError(ctx, 209, s.progression[1], s.progression[0], s.link);
-                }
+                const auto node = static_cast<std::size_t>(d == 0 ? s->b : s->a);
+                if (node >= first && node < end) ApplySaturation(ctx, *s, d, interval, changes);
             }
-            ApplySaturation(ctx, s, 1, interval, changes);
-            ApplySaturation(ctx, s, 0, interval, changes);
-            return true;
-        });
+        }
+    });
 }
 
 }  // namespace

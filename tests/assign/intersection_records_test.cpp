@@ -319,6 +319,13 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
             EXPECT_EQ(last->App[1].Saturation, 1000 + kNodes);
             EXPECT_EQ(last->CycleLength, 60 + kNodes % 90);
             EXPECT_EQ(At(2)->App[1].Left, 2 * 55);
+            // The scratch record as a reading line by line leaves it: the last line's
+            // node and count, lane group 2 the second line of the last node that had one.
+            const IntersectionRecord& scratch = *ctx.model.Intersections[0];
+            EXPECT_EQ(scratch.NumberApproaches, 1);
+            EXPECT_EQ(scratch.App[1].Left, 2 * 55);
+            EXPECT_EQ(scratch.App[2].Approach, kNodes + 1);
+            EXPECT_EQ(scratch.App[3].Approach, 0);
             const std::string text = records();
             if (first.empty()) {
                 first = text;
