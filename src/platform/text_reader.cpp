@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 
@@ -127,27 +128,67 @@ TextReader::Status TextReader::ReadReal(double& value) {
     return ParseReal(token, value) ? Status::Ok : Status::Bad;
 }
 
+namespace {
+
+// Powers of ten that a Double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 53;
+
+}  // namespace
+
 bool ParseReal(std::string_view token, double& value) {
     value = 0;
     if (token.empty()) return false;
-    // Validate the grammar ourselves: sign, digits, optional point and digits, optional exponent.
+    // Validate the grammar ourselves: sign, digits, optional point and digits, optional
+    // exponent. The digits are gathered on the way: most numbers of the files have a
+    // few significant digits and a small exponent, and those need no general conversion.
     std::size_t i = 0;
+    const bool negative = token[0] == '-';
     if (token[i] == '+' || token[i] == '-') ++i;
     std::size_t digits = 0;
-    while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i, ++digits;
+    std::uint64_t mantissa = 0;
+    int gathered = 0;  // significant digits in `mantissa` (leading zeros not counted)
+    int scale = 0;     // the power of ten of the mantissa's last digit, before the exponent
+    bool exact = true;
+    const auto gather = [&](char c, bool fraction) {
+        if (gathered >= 19) {
+            exact = false;
+            return;
+        }
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        if (mantissa != 0) ++gathered;
+        if (fraction) --scale;
+    };
+    while (i < token.size() && token[i] >= '0' && token[i] <= '9') gather(token[i++], false), ++digits;
     if (i < token.size() && token[i] == '.') {
         ++i;
-        while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i, ++digits;
+        while (i < token.size() && token[i] >= '0' && token[i] <= '9') gather(token[i++], true), ++digits;
     }
     if (digits == 0) return false;
     if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
         ++i;
-        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+        bool negativeExponent = false;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) negativeExponent = token[i++] == '-';
         std::size_t expDigits = 0;
-        while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i, ++expDigits;
+        int exponent = 0;
+        while (i < token.size() && token[i] >= '0' && token[i] <= '9') {
+            if (exponent < 10000) exponent = exponent * 10 + (token[i] - '0');
+            ++i, ++expDigits;
+        }
         if (expDigits == 0) return false;
+        scale += negativeExponent ? -exponent : exponent;
     }
     if (i != token.size()) return false;
+    // A mantissa that a Double holds exactly, times or divided by a power of ten that
+    // it holds exactly, is rounded once by the operation: the correctly rounded value,
+    // as the general conversion gives it.
+    if (exact && mantissa <= kExactMantissaLimit && scale >= -22 && scale <= 22) {
+        const double m = static_cast<double>(mantissa);
+        const double v = scale < 0 ? m / kExactPowersOfTen[-scale] : m * kExactPowersOfTen[scale];
+        value = negative ? -v : v;
+        return true;
+    }
     std::string_view number = token;
     if (number[0] == '+') number.remove_prefix(1);
     double v = 0;

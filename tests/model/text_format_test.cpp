@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "model/text/text_format.h"
 
@@ -28,6 +32,9 @@ TEST(DefaultReal, ScientificFormInTheFieldWidth) {
         {1e-300, 23, " 1.00000000000000E-0300"},
         {1800, 12, " 1.800E+0003"},
         {-0.00123456, 16, "-1.2345600E-0003"},
+        {std::numeric_limits<double>::quiet_NaN(), 23, "                    NAN"},
+        {std::numeric_limits<double>::infinity(), 16, "            +INF"},
+        {-std::numeric_limits<double>::infinity(), 10, "      -INF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -39,23 +46,56 @@ TEST(DefaultReal, ScientificFormInTheFieldWidth) {
     EXPECT_EQ(FormatDefaultReal(1800), " 1.80000000000000E+0003");
 }
 
+// What printf's correctly rounded %.*E gives in the default form: its digits, then
+// the exponent in four digits.
+std::string PrintfDefaultReal(double x, int width) {
+    std::vector<char> printed(static_cast<std::size_t>(width) + 64);
+    std::snprintf(printed.data(), printed.size(), "%.*E", width - 9, std::fabs(x));
+    const char* e = std::strchr(printed.data(), 'E');
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "E%c%04d", e[1], std::atoi(e + 2));
+    return (std::signbit(x) && x != 0 ? "-" : " ") + std::string(printed.data(), static_cast<std::size_t>(e - printed.data())) + exponent;
+}
+
+constexpr int kWidths[] = {10, 12, 13, 14, 16, 23, 30, 60};
+
 // Whole numbers take a shorter way to their digits; every field width gives what
 // printf's correctly rounded %.*E gives, with the four-digit exponent (numbers with
 // more digits than the field holds are rounded, half to even).
 TEST(DefaultReal, WholeNumbersAsPrintfRoundsThem) {
     const double numbers[] = {0, -0.0, 1, -1, 7, 10, 1800, -98765, 12345, 12355, 999999, 1e14, 123456789012345,
                               999999999999999, -999999999999999, 1e15, 1234567890123456, 4503599627370497, 1e20};
-    for (const int width : {10, 12, 16, 23, 30}) {
+    for (const int width : kWidths) {
         for (const double x : numbers) {
-            char printed[128];
-            std::snprintf(printed, sizeof printed, "%.*E", width - 9, std::fabs(x));
-            const char* e = std::strchr(printed, 'E');
-            char exponent[16];
-            std::snprintf(exponent, sizeof exponent, "E%c%04d", e[1], std::atoi(e + 2));
-            const std::string expected =
-                (std::signbit(x) && x != 0 ? "-" : " ") + std::string(printed, static_cast<std::size_t>(e - printed)) + exponent;
+            const std::string expected = PrintfDefaultReal(x, width);
             SCOPED_TRACE(expected);
             EXPECT_EQ(FormatDefaultReal(x, width), expected);
+        }
+    }
+}
+
+// Any finite Double in every field width the files use (and wider ones): ties at
+// the last digit, rounding that carries into the exponent, subnormals, the largest
+// Double, then a seeded sweep of random bit patterns and of values near whole numbers.
+TEST(DefaultReal, EveryDoubleAsPrintfRoundsIt) {
+    std::vector<double> numbers = {0.5,   1.25,   0.375,  2.5e-5, 0.125,    99.95, 9.9999999999999995, 9.99999999999999,
+                                   0.1,   1.0 / 3, -2.0 / 3, 1e-300, 1e300, 4.9406564584124654e-324,
+                                   2.2250738585072009e-308, std::numeric_limits<double>::max(),
+                                   -std::numeric_limits<double>::min(), 123456789012345.6, 1e15 + 1, 0.05, 5e-5};
+    std::mt19937_64 random(1214);
+    for (int k = 0; k < 4000; ++k) {
+        const std::uint64_t bits = random();
+        double x = 0;
+        std::memcpy(&x, &bits, sizeof x);
+        if (std::isfinite(x)) numbers.push_back(x);
+        numbers.push_back(std::ldexp(static_cast<double>(random() % 2000001) - 1000000, -static_cast<int>(random() % 12)));
+    }
+    for (const int width : kWidths) {
+        for (const double x : numbers) {
+            const std::string expected = PrintfDefaultReal(x, width);
+            std::string appended = "x";
+            AppendDefaultReal(appended, x, width);
+            ASSERT_EQ(appended, "x" + expected) << width;
         }
     }
 }

@@ -2,6 +2,12 @@
 // TABs and line ends (LF-only and CR LF), lines, characters and line ends.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,6 +68,66 @@ TEST(TextReader, BadNumbersAreRefused) {
             EXPECT_EQ(f.ReadReal(v), c.status);
             EXPECT_EQ(v, c.value);
         }
+    }
+}
+
+// What a number's text reads as, to the last bit, when the general conversion
+// reads it (the reader takes a shorter way to most numbers of the files).
+bool SameAsGeneralConversion(const std::string& text) {
+    std::string_view number = text;
+    if (number[0] == '+') number.remove_prefix(1);
+    double expected = 0;
+    std::from_chars(number.data(), number.data() + number.size(), expected);
+    double read = -1;
+    if (!ParseReal(text, read)) return false;
+    return std::memcmp(&read, &expected, sizeof read) == 0;
+}
+
+TEST(ParseReal, EveryNumberReadsAsTheCorrectlyRoundedDouble) {
+    const char* const hard[] = {
+        "0", "-0", "-0.0", "+0.0", "0.0", "1", "-1", "+1.5", "12.", ".5", "0.1", "0.3", "-0.7",
+        "1.80000000000000E+0003", "2.33335273524316E+0000", "-1.2345600E-0003", "5.1993000E+0001",
+        "9007199254740992",      // 2^53: the largest mantissa taken the short way
+        "9007199254740993",      // 2^53 + 1: a tie, rounded to even by the general conversion
+        "9007199254740995", "18014398509481985", "1234567890123456789", "12345678901234567890",
+        "1e22", "1e23", "1e-22", "1e-23", "9999999999999999e22", "123456789e-22", "123456789e-30",
+        "0.000000000000000000000000001", "1.0000000000000000000001", "0.12345678901234567890",
+        "00000000000000000000000001.5", "1.5000000000000000000000000", "179769313486231570000e288",
+        "1.7976931348623157E+308", "2.2250738585072014E-308", "4.9406564584124654E-324", "5e-324",
+        "2.4703282292062328E-324", "1e-400", "0e999999", "-1e-400", "3.0000000000000004", "0.30000000000000004",
+        "7.2057594037927933e16", "4503599627370496.5", "4503599627370497.5", "1E+0000", "1e+22", "1E-0022",
+    };
+    for (const char* text : hard) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(SameAsGeneralConversion(text));
+    }
+    // Random doubles as the files write them (every precision of the scientific
+    // form, fixed notation, the shortest form) and random digit strings with random
+    // exponents around the range taken the short way.
+    std::mt19937_64 random(20261214);
+    char text[512];
+    for (int k = 0; k < 20000; ++k) {
+        std::uint64_t bits = random();
+        double x = 0;
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x)) continue;
+        if (k % 2 == 0) x = std::ldexp(std::fmod(x, 1.0) + 0.5, static_cast<int>(random() % 200) - 100);
+        const int precision = static_cast<int>(random() % 18);
+        std::snprintf(text, sizeof text, "%.*E", precision, x);
+        ASSERT_TRUE(SameAsGeneralConversion(text)) << text;
+        std::snprintf(text, sizeof text, "%.17g", x);
+        ASSERT_TRUE(SameAsGeneralConversion(text)) << text;
+        if (std::fabs(x) < 1e20 && std::fabs(x) > 1e-20) {
+            std::snprintf(text, sizeof text, "%.*f", precision, x);
+            ASSERT_TRUE(SameAsGeneralConversion(text)) << text;
+        }
+        const int length = 1 + static_cast<int>(random() % 22);
+        std::string digits;
+        for (int d = 0; d < length; ++d) digits += static_cast<char>('0' + random() % 10);
+        const int point = static_cast<int>(random() % static_cast<std::uint64_t>(length + 1));
+        digits.insert(static_cast<std::size_t>(point), ".");
+        digits += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+        ASSERT_TRUE(SameAsGeneralConversion(digits)) << digits;
     }
 }
 
