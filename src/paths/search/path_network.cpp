@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "model/context.h"
-#include "model/network/network_lines.h"
 #include "model/pass_count.h"
 #include "paths/path_state.h"
 #include "paths/preparation/prepared_network.h"
@@ -15,9 +14,6 @@ namespace kez {
 namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
-
-// Nodes, links or entries a worker fills at least.
-constexpr std::size_t kLeastItems = 32;
 
 // The added-time values of the class in one slot into `out` (internal label order).
 void FillAdded(const LinkTimeSlotTable& table, PathNetwork& n, int slots, double factor, std::vector<double>& out) {
@@ -104,7 +100,7 @@ double PathNetwork::ReliabilityTerm(int label, double time) const {
     return ReliabilityWeight * time * ReliabilityConstant[At(f)] * ratioPower * lengthPower;
 }
 
-PathNetwork BuildPathNetwork(Context& ctx, int vehicleClass) {
+PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass) {
     const ParameterStore& p = ctx.params;
     const NetworkState& net = ctx.model.network;
     const RunState& run = ctx.run;
@@ -148,45 +144,38 @@ PathNetwork BuildPathNetwork(Context& ctx, int vehicleClass) {
     n.InternalNode.assign(nodes, 0);
     for (int i = 0; i <= n.NodeCount; ++i) n.InternalNode[At(order[At(i)])] = i;
     auto inside = [&](int v) { return v >= 0 && v <= n.NodeCount ? n.InternalNode[At(v)] : v; };
-    // Each node's entries follow those of the nodes stored before it.
     for (int i = 1; i <= n.NodeCount; ++i) {
-        const int entries = pass.AdjacentLinks != nullptr ? std::max(net.NetworkNodes[At(order[At(i)])].Nl + 1, 0) : 0;
-        n.Nodes[At(i)].Begin = i == 1 ? 0 : n.Nodes[At(i - 1)].End;
-        n.Nodes[At(i)].End = n.Nodes[At(i)].Begin + entries;
-    }
-    n.Entries.resize(n.NodeCount >= 1 ? At(n.Nodes[At(n.NodeCount)].End) : 0);
-    const WorkRanges nodeRanges(nodes, NetworkWorkerCount(ctx), kLeastItems);
-    RunRanges(ctx, nodeRanges.Count(), [&](int r) {
-        for (std::size_t i = std::max<std::size_t>(nodeRanges.First(r), 1); i < nodeRanges.First(r + 1); ++i) {
-            const int v = order[i];
-            const NodeRecord& node = net.NetworkNodes[At(v)];
-            NodeInfo& info = n.Nodes[i];
-            if (node.NodeType == 1) {
-                info.Flags |= kNodeIntersection;
-                if (node.Penalties.UTurnPermit) info.Flags |= kNodeUTurnPermit;
-                n.NodePenalties[i] = {node.Penalties.ThroughPenalty, node.Penalties.LeftPenalty,
+        const int v = order[At(i)];
+        const NodeRecord& node = net.NetworkNodes[At(v)];
+        NodeInfo& info = n.Nodes[At(i)];
+        if (node.NodeType == 1) {
+            info.Flags |= kNodeIntersection;
+            if (node.Penalties.UTurnPermit) info.Flags |= kNodeUTurnPermit;
+            n.NodePenalties[At(i)] = {node.Penalties.ThroughPenalty, node.Penalties.LeftPenalty,
                                       node.Penalties.RightOKRedPenalty, node.Penalties.RightNoRedPenalty};
-            }
-            if (node.NodeType == 2 || node.NodeType == 5) {
-                info.Flags |= kNodeCentroid;
-                if (node.CentroidNumber >= 1 && node.CentroidNumber <= n.ZoneCount) info.Zone = node.CentroidNumber;
-            }
-            if (At(v) < priced.size() && priced[At(v)] != 0) info.Flags |= kNodeTurnPriced;
-            for (int k = 0; k < info.End - info.Begin; ++k) {
-                const std::size_t position = AdjacencyIndex(node.Ll + k);
-                AdjacencyEntry& e = n.Entries[At(info.Begin + k)];
-                e.Link = pass.AdjacentLinks[position];
-                const LinkRecord& link = net.NetworkLinks[At(e.Link)];
-                e.Leaving = link.ANode == v ? 1 : 0;
-                e.Head = inside(e.Leaving == 1 ? link.BNode : link.ANode);
-                // Label numbers in the outside numbering for now.
-                e.Label = 2 * e.Link + e.Leaving;
-                e.Arriving = 2 * e.Link + (link.ANode == v ? 0 : 1);
-                e.Rank = static_cast<std::uint8_t>(node.Nl > 1 ? pass.AdjacentRanks[position] : 0);
-                if (e.Rank > 250) ++info.Connectors;
-            }
         }
-    });
+        if (node.NodeType == 2 || node.NodeType == 5) {
+            info.Flags |= kNodeCentroid;
+            if (node.CentroidNumber >= 1 && node.CentroidNumber <= n.ZoneCount) info.Zone = node.CentroidNumber;
+        }
+        if (At(v) < priced.size() && priced[At(v)] != 0) info.Flags |= kNodeTurnPriced;
+        info.Begin = static_cast<int>(n.Entries.size());
+        for (int k = 0; k <= node.Nl && pass.AdjacentLinks != nullptr; ++k) {
+            const std::size_t position = AdjacencyIndex(node.Ll + k);
+            AdjacencyEntry e;
+            e.Link = pass.AdjacentLinks[position];
+            const LinkRecord& link = net.NetworkLinks[At(e.Link)];
+            e.Leaving = link.ANode == v ? 1 : 0;
+            e.Head = inside(e.Leaving == 1 ? link.BNode : link.ANode);
+            // Label numbers in the outside numbering for now.
+            e.Label = 2 * e.Link + e.Leaving;
+            e.Arriving = 2 * e.Link + (link.ANode == v ? 0 : 1);
+            e.Rank = static_cast<std::uint8_t>(node.Nl > 1 ? pass.AdjacentRanks[position] : 0);
+            if (e.Rank > 250) ++info.Connectors;
+            n.Entries.push_back(e);
+        }
+        info.End = static_cast<int>(n.Entries.size());
+    }
 
     // Internal labels: the root link's first, then in the order of the entries
     // that leave a node, then any label no entry leaves by.
@@ -227,45 +216,38 @@ PathNetwork BuildPathNetwork(Context& ctx, int vehicleClass) {
     n.Labels[1] = {.Head = 0, .Link = 0, .LinkType = 3, .Direction = 1, .InitiallyClosed = 1};
     const int dynamicSlots = n.DynamicTree ? n.LinkTimeSlots : 1;
     if (dynamicSlots > 1) n.SlotTimes.assign(At(dynamicSlots - 1) * labels, 0.0);
-    const WorkRanges linkRanges(links, NetworkWorkerCount(ctx), kLeastItems);
-    RunRanges(ctx, linkRanges.Count(), [&](int r) {
-        for (std::size_t l = std::max<std::size_t>(linkRanges.First(r), 1); l < linkRanges.First(r + 1); ++l) {
-            const LinkRecord& link = net.NetworkLinks[l];
-            n.LinkType[l] = link.LinkType;
-            n.Length[l] = link.LLength;
-            n.FunctionalIndex[l] = static_cast<std::uint8_t>(static_cast<int>(link.FunctionalClass) + 1);
-            for (std::size_t e = 0; e <= 1; ++e) {
-                const auto label = At(n.InternalLabel[2 * l + e]);
-                const std::vector<double>& times = e == 1 ? link.TimeAB : link.TimeBA;
-                LabelInfo& info = n.Labels[label];
-                info.Head = inside(e == 1 ? link.BNode : link.ANode);
-                info.Link = static_cast<int>(l);
-                info.LinkType = link.LinkType;
-                info.ThroughCode = link.ThroughCode;
-                info.Direction = static_cast<std::uint8_t>(e);
-                info.InitiallyClosed = link.LinkType == 1 && e == 0 ? 1 : 0;
-                n.ExtraTime[label] = e == 1 ? link.ExtraTimeAB : link.ExtraTimeBA;
-                n.FreeTime[label] = e == 1 ? link.FreeTimeAB : link.FreeTimeBA;
-                n.BaseTime[label] = n.FreeFlowTree ? n.FreeTime[label] : (times.empty() ? 0.0 : times[0]);
-                n.BaseCost[label] = n.TimeWeight * (n.ExtraTime[label] + n.BaseTime[label]) +
-                                    n.DistanceWeight * n.Length[l];
-                for (int s = 1; s < dynamicSlots; ++s) {
-                    n.SlotTimes[At(s - 1) * labels + label] = At(s) < times.size() ? times[At(s)] : 0.0;
-                }
+    for (int l = 1; l <= n.LinkCount; ++l) {
+        const LinkRecord& link = net.NetworkLinks[At(l)];
+        n.LinkType[At(l)] = link.LinkType;
+        n.Length[At(l)] = link.LLength;
+        n.FunctionalIndex[At(l)] = static_cast<std::uint8_t>(static_cast<int>(link.FunctionalClass) + 1);
+        for (int e = 0; e <= 1; ++e) {
+            const auto label = At(n.InternalLabel[At(2 * l + e)]);
+            const std::vector<double>& times = e == 1 ? link.TimeAB : link.TimeBA;
+            LabelInfo& info = n.Labels[label];
+            info.Head = inside(e == 1 ? link.BNode : link.ANode);
+            info.Link = l;
+            info.LinkType = link.LinkType;
+            info.ThroughCode = link.ThroughCode;
+            info.Direction = static_cast<std::uint8_t>(e);
+            info.InitiallyClosed = link.LinkType == 1 && e == 0 ? 1 : 0;
+            n.ExtraTime[label] = e == 1 ? link.ExtraTimeAB : link.ExtraTimeBA;
+            n.FreeTime[label] = e == 1 ? link.FreeTimeAB : link.FreeTimeBA;
+            n.BaseTime[label] = n.FreeFlowTree ? n.FreeTime[label] : (times.empty() ? 0.0 : times[0]);
+            n.BaseCost[label] = n.TimeWeight * (n.ExtraTime[label] + n.BaseTime[label]) +
+                                n.DistanceWeight * n.Length[At(l)];
+            for (int s = 1; s < dynamicSlots; ++s) {
+                n.SlotTimes[At(s - 1) * labels + label] = At(s) < times.size() ? times[At(s)] : 0.0;
             }
         }
-    });
-    const WorkRanges entryRanges(n.Entries.size(), NetworkWorkerCount(ctx), kLeastItems);
-    RunRanges(ctx, entryRanges.Count(), [&](int r) {
-        for (std::size_t i = entryRanges.First(r); i < entryRanges.First(r + 1); ++i) {
-            AdjacencyEntry& e = n.Entries[i];
-            e.BaseTime = n.BaseTime[At(e.Label)];
-            e.BaseCost = n.BaseCost[At(e.Label)];
-            e.LinkType = n.LinkType[At(e.Link)];
-            e.ThroughCode = n.Labels[At(e.Label)].ThroughCode;
-            e.InitiallyClosed = n.Labels[At(e.Label)].InitiallyClosed;
-        }
-    });
+    }
+    for (AdjacencyEntry& e : n.Entries) {
+        e.BaseTime = n.BaseTime[At(e.Label)];
+        e.BaseCost = n.BaseCost[At(e.Label)];
+        e.LinkType = n.LinkType[At(e.Link)];
+        e.ThroughCode = n.Labels[At(e.Label)].ThroughCode;
+        e.InitiallyClosed = n.Labels[At(e.Label)].InitiallyClosed;
+    }
 
     // Added times of the class.
     if (run.ClassOwnTimes[c]) {

@@ -159,8 +159,7 @@ struct PathNetwork {
 
 // The class's network from the context: the node and link tables, the adjacency
 // blocks and ranks, TurnPenaltyNodes, the loaded turn penalties and the added
-// times. Reads only; the run's workers fill the node, link and entry tables by
-// ranges.
-PathNetwork BuildPathNetwork(Context& ctx, int vehicleClass);
+// times. Reads only.
+PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass);
 
 }  // namespace kez
