@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "model/tables/work_file_fields.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
+#include "platform/line_scan.h"
 
 namespace kez {
 
@@ -48,8 +50,8 @@ struct Scratch {
     std::vector<ApproachRecord> app = std::vector<ApproachRecord>(kMostApproaches + 1);
 };
 
-void Store(Context& ctx, const Scratch& s) {
-    const int intervals = ctx.run.IntervalCount;
+// The node's record, its volumes zero for every interval.
+LeftPointer RecordOf(const Scratch& s, int intervals) {
     auto record = std::make_unique<LeftRecord>();
     record->ApproachCount = s.count;
     record->App.resize(At(s.count + 1));
@@ -61,24 +63,58 @@ void Store(Context& ctx, const Scratch& s) {
         r.Through.assign(At(intervals), 0.0);
         r.TotalBase = 0;
     }
-    LoadingState& loading = *ctx.loading;
-    loading.ApproachSlot[At(s.node)] = loading.ApproachSlots;
-    loading.ApproachSlots += s.count;
-    ctx.model.NodeApproaches[At(s.node)] = std::move(record);
+    return record;
 }
 
-// Adds the link among the scratch approaches; 0 (the run stopped) past 12.
-int AddApproach(Context& ctx, Scratch& s, int link) {
+// The record takes the next approach slots.
+void Place(Context& ctx, int node, LeftPointer record) {
+    LoadingState& loading = *ctx.loading;
+    loading.ApproachSlot[At(node)] = loading.ApproachSlots;
+    loading.ApproachSlots += record->ApproachCount;
+    ctx.model.NodeApproaches[At(node)] = std::move(record);
+}
+
+void Store(Context& ctx, const Scratch& s) { Place(ctx, s.node, RecordOf(s, ctx.run.IntervalCount)); }
+
+// Adds the link among the scratch approaches; 0 when there are 12 already.
+int AddIn(Scratch& s, int link) {
     if (const int a = FindIn(s.app, s.count, link)) return a;
-    if (s.count == kMostApproaches) {
-        ShowFatalErrorById(ctx, 32, 10, s.node);  // "Too many intersection approaches!", "Node is"
-        return 0;
-    }
+    if (s.count == kMostApproaches) return 0;
     ++s.count;
     s.app[At(s.count)] = ApproachRecord{};
     s.app[At(s.count)].ApproachList = link;
     return s.count;
 }
+
+// The same; past 12 the run stops naming the node.
+int AddApproach(Context& ctx, Scratch& s, int link) {
+    const int a = AddIn(s, link);
+    if (a == 0) ShowFatalErrorById(ctx, 32, 10, s.node);  // "Too many intersection approaches!", "Node is"
+    return a;
+}
+
+// One movement line of "Turns.tmp"; false when a field is missing or out of range.
+struct Movement {
+    int node = 0, from = 0, to = 0, kind = 0, through = 0, aEnd = 0;
+    bool Read(FieldLine& line, const NetworkState& net) {
+        return line.Int(node) && line.Int(from) && line.Int(to) && line.Int(kind) && line.Int(through) &&
+               line.Int(aEnd) && node >= 1 && node <= net.NodeCount && from != 0 && to != 0 &&
+               std::abs(from) <= net.LinkCount && std::abs(to) <= net.LinkCount;
+    }
+    // Into the scratch approaches of its node (which it adds); false past 12 approaches.
+    template <class Add>
+    bool AddTo(Scratch& s, Add add) const {
+        const int a = add(s, from);
+        if (a == 0) return false;
+        const int b = add(s, to);
+        if (b == 0) return false;
+        ApproachRecord& r = s.app[At(a)];
+        r.ThroughCode = through;
+        r.AtoB = aEnd;
+        if (const int code = KindCrossingCode(kind)) r.ApproachCross[At(b)] = static_cast<std::uint8_t>(code);
+        return true;
+    }
+};
 
 // Adds v to the volume the crossing code feeds, in the interval's element.
 void AddByCode(ApproachRecord& r, int code, int interval, double v) {
@@ -117,7 +153,11 @@ int KindCrossingCode(int kind) {
     }
 }
 
-void ReadTurns(Context& ctx) {
+namespace {
+
+// The reading in order: on a damaged file the run stops naming the line (or, past
+// 12 approaches, the node), the nodes before it read.
+void ReadTurnsInOrder(Context& ctx) {
     const NetworkState& net = ctx.model.network;
     LeftsArray& nodes = ctx.model.NodeApproaches;
     nodes.clear();
@@ -129,36 +169,123 @@ void ReadTurns(Context& ctx) {
     if (!file.Open(TempFolder(ctx) + "Turns.tmp", true)) return;
     Scratch s;
     FieldLine line;
+    const auto add = [&ctx](Scratch& scratch, int link) { return AddApproach(ctx, scratch, link); };
     while (file.Next(line)) {
-        int node = 0, from = 0, to = 0, kind = 0, through = 0, aEnd = 0;
-        if (!line.Int(node) || !line.Int(from) || !line.Int(to) || !line.Int(kind) || !line.Int(through) ||
-            !line.Int(aEnd) || node < 1 || node > net.NodeCount || from == 0 || to == 0 ||
-            std::abs(from) > net.LinkCount || std::abs(to) > net.LinkCount) {
+        Movement m;
+        if (!m.Read(line, net)) {
             file.Fail();
             return;
         }
-        if (node != s.node) {
+        if (m.node != s.node) {
             if (s.node != 0) {
-                if (nodes[At(node)] != nullptr) {
+                if (nodes[At(m.node)] != nullptr) {
                     // The movements of a node come together; a node met again is a damaged file.
                     file.Fail();
                     return;
                 }
                 Store(ctx, s);
             }
-            s.node = node;
+            s.node = m.node;
             s.count = 0;
         }
-        const int a = AddApproach(ctx, s, from);
-        if (a == 0) return;
-        const int b = AddApproach(ctx, s, to);
-        if (b == 0) return;
-        ApproachRecord& r = s.app[At(a)];
-        r.ThroughCode = through;
-        r.AtoB = aEnd;
-        if (const int code = KindCrossingCode(kind)) r.ApproachCross[At(b)] = static_cast<std::uint8_t>(code);
+        if (!m.AddTo(s, add)) return;
     }
     if (s.node != 0) Store(ctx, s);
+}
+
+// The first int of the line, 0 when it has none.
+int LeadingInt(std::string_view text) {
+    FieldLine line(text);
+    int v = 0;
+    return line.Int(v) ? v : 0;
+}
+
+// Where the stretch after byte `pos` begins: at the start of a line, and not
+// within the movements of a node (a stretch holds all of each node's lines).
+std::size_t StretchStart(std::string_view text, std::size_t pos) {
+    const std::size_t feed = text.find('\n', pos);
+    if (feed == std::string_view::npos) return text.size();
+    std::size_t start = feed + 1;
+    int first = 0;
+    for (std::size_t at = start; at < text.size();) {
+        std::int64_t ignored = 0;
+        const std::size_t lineStart = at;
+        const std::string_view taken = TakeLine(text, at, ignored);
+        if (FieldLine(taken).AtEnd()) continue;
+        const int node = LeadingInt(taken);
+        if (first == 0) first = node;
+        if (node != first || node == 0) return lineStart;
+    }
+    return text.size();
+}
+
+// The nodes whose movements are in [begin, end) of the text, in text order;
+// false where the reading in order stops the run.
+bool ReadStretch(std::string_view text, std::size_t begin, std::size_t end, const NetworkState& net, int intervals,
+                 std::vector<std::pair<int, LeftPointer>>& out) {
+    Scratch s;
+    for (std::size_t at = begin; at < end;) {
+        std::int64_t ignored = 0;
+        FieldLine line(TakeLine(text, at, ignored));
+        if (line.AtEnd()) continue;
+        Movement m;
+        if (!m.Read(line, net)) return false;
+        if (m.node != s.node) {
+            if (s.node != 0) out.emplace_back(s.node, RecordOf(s, intervals));
+            s.node = m.node;
+            s.count = 0;
+        }
+        if (!m.AddTo(s, AddIn)) return false;
+    }
+    if (s.node != 0) out.emplace_back(s.node, RecordOf(s, intervals));
+    return true;
+}
+
+// Bytes of "Turns.tmp" a worker reads at least.
+constexpr std::size_t kLeastTurnBytes = 16384;
+
+}  // namespace
+
+// The workers read stretches of the file, each holding whole nodes, and the
+// nodes take their slots in file order. A damaged file is read again in order,
+// so that the run stops where, and with what, the reading in order stops.
+void ReadTurns(Context& ctx) {
+    const NetworkState& net = ctx.model.network;
+    LeftsArray& nodes = ctx.model.NodeApproaches;
+    nodes.clear();
+    nodes.resize(At(std::max(net.NodeCount, 0) + 1));
+    LoadingState& loading = *ctx.loading;
+    loading.ApproachSlot.assign(nodes.size(), -1);
+    loading.ApproachSlots = 0;
+    WorkFileLines file(ctx);
+    if (!file.Open(TempFolder(ctx) + "Turns.tmp", true)) return;
+    const std::string_view text = file.Text();
+    const WorkRanges ranges(text.size(), NetworkWorkerCount(ctx), kLeastTurnBytes);
+
+    std::vector<std::size_t> starts(At(ranges.Count() + 1), text.size());
+    starts[0] = 0;
+    for (int k = 1; k < ranges.Count(); ++k) {
+        starts[At(k)] = std::max(StretchStart(text, ranges.First(k)), starts[At(k - 1)]);
+    }
+    std::vector<std::vector<std::pair<int, LeftPointer>>> read(At(ranges.Count()));
+    std::vector<char> whole(At(ranges.Count()), 0);
+    const int intervals = ctx.run.IntervalCount;
+    const bool finished = RunRanges(ctx, ranges.Count(), [&](int k) {
+        whole[At(k)] = ReadStretch(text, starts[At(k)], starts[At(k + 1)], net, intervals, read[At(k)]) ? 1 : 0;
+    });
+    if (!finished) return;
+    bool sound = std::find(whole.begin(), whole.end(), 0) == whole.end();
+    for (auto& stretch : read) {
+        for (auto& [node, record] : stretch) {
+            // The movements of a node come together; a node met again is a damaged file.
+            if (!sound || nodes[At(node)] != nullptr) {
+                sound = false;
+                break;
+            }
+            Place(ctx, node, std::move(record));
+        }
+    }
+    if (!sound) ReadTurnsInOrder(ctx);
 }
 
 int FindApproach(const Context& ctx, int link, int node) {

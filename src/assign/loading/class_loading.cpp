@@ -6,6 +6,7 @@
 // origin; the record lines are written by origin in ascending order.
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -137,8 +138,9 @@ void WriteRecords(Context& ctx, std::vector<WorkerResult>& results, int end) {
     }
 }
 
-// Links a worker sums (or looks up) at least.
+// Links a worker sums (or looks up) at least, and nodes whose approaches it sums.
 constexpr std::size_t kLeastSummedLinks = 32;
+constexpr std::size_t kLeastSummedNodes = 32;
 
 // Where a sum of the workers' slabs first leaves the range, in the order the
 // sums are taken: table, slice, worker, index (table INT_MAX: nowhere).
@@ -225,28 +227,38 @@ void SumWorkers(Context& ctx, LoadJob& job, std::vector<WorkerResult>& results) 
             }
         }
     }
+    // The approaches: node ranges on the workers; the first overflow in node order is reported.
     const LeftsArray& nodes = ctx.model.NodeApproaches;
     const std::size_t n = At(job.intervals);
-    for (std::size_t node = 1; node < nodes.size() && node < loading.ApproachSlot.size(); ++node) {
-        const int slot = loading.ApproachSlot[node];
-        if (slot < 0 || nodes[node] == nullptr) continue;
-        LeftRecord& record = *nodes[node];
-        for (int a = 1; a <= record.ApproachCount; ++a) {
-            ApproachRecord& app = record.App[At(a)];
-            std::vector<double>* targets[3] = {&app.Left, &app.RightTurn, &app.Through};
-            for (std::size_t kind = 0; kind < 3; ++kind) {
-                for (std::size_t s = 0; s < n; ++s) {
-                    FixedVolume total;
-                    for (const WorkerResult& r : results) {
-                        const std::size_t i = (At(slot + a - 1) * 3 + kind) * n + s;
-                        if (i < r.approaches.size() && !total.Add(r.approaches[i])) {
-                            throw VolumeOverflow{app.ApproachList};
+    const WorkRanges ranges(std::min(nodes.size(), loading.ApproachSlot.size()), NetworkWorkerCount(ctx),
+                            kLeastSummedNodes);
+    std::vector<std::optional<int>> overflows(At(ranges.Count()));
+    RunRanges(ctx, ranges.Count(), [&](int k) {
+        for (std::size_t node = std::max<std::size_t>(ranges.First(k), 1); node < ranges.First(k + 1); ++node) {
+            const int slot = loading.ApproachSlot[node];
+            if (slot < 0 || nodes[node] == nullptr) continue;
+            LeftRecord& record = *nodes[node];
+            for (int a = 1; a <= record.ApproachCount; ++a) {
+                ApproachRecord& app = record.App[At(a)];
+                std::vector<double>* targets[3] = {&app.Left, &app.RightTurn, &app.Through};
+                for (std::size_t kind = 0; kind < 3; ++kind) {
+                    for (std::size_t s = 0; s < n; ++s) {
+                        FixedVolume total;
+                        for (const WorkerResult& r : results) {
+                            const std::size_t i = (At(slot + a - 1) * 3 + kind) * n + s;
+                            if (i < r.approaches.size() && !total.Add(r.approaches[i])) {
+                                overflows[At(k)] = app.ApproachList;
+                                return;
+                            }
                         }
+                        if (s < targets[kind]->size()) (*targets[kind])[s] += total.Vehicles();
                     }
-                    if (s < targets[kind]->size()) (*targets[kind])[s] += total.Vehicles();
                 }
             }
         }
+    });
+    for (const std::optional<int>& link : overflows) {
+        if (link) throw VolumeOverflow{*link};
     }
 }
 

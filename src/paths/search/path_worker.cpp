@@ -74,9 +74,13 @@ private:
         return name + ext;
     }
 
+    // Only the file's own entry in the folder's listing is brought up to date: a
+    // whole folder let go would be listed again by the next worker's open, one at
+    // a time under the listings' lock.
     void Open(PathOutput& file, const std::string& folder, const std::string& name) {
-        file.Open(ctx_.files.Resolve(folder, name));
-        ctx_.files.Invalidate(folder);
+        const std::string path = ctx_.files.Resolve(folder, name);
+        file.Open(path);
+        ctx_.files.Invalidate(path);
     }
 
     void OpenFiles() {
