@@ -428,7 +428,7 @@ TEST(ClassLoading, TheWorkersShareTheOriginsInTurnWhicheverPathWorkerBuiltThem) 
     // Path worker 0's files hold origin 3, path worker 1's origins 1 and 2. The
     // loading workers share them in turn: worker 0 loads origins 1 and 3, worker 1
     // origin 2. Worker 0 waits, after beginning origin 1, until worker 1 has loaded
-    // origin 2; its texts name origin 1, then 3.
+    // origin 2; it shows two texts, the second naming origin 3.
     Fixture f;
     Context& ctx = f.p.ctx;
     LoadTree three;
@@ -455,8 +455,11 @@ TEST(ClassLoading, TheWorkersShareTheOriginsInTurnWhicheverPathWorkerBuiltThem) 
     for (const std::string& text : f.p.host.statusTexts) {
         if (text.rfind(loading, 0) == 0) texts.push_back(text);
     }
+    // The text names the largest origin begun: worker 1 may have begun origin 2
+    // before worker 0 showed its first.
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], loading + "1, Class 1, Interval 1");
+    EXPECT_TRUE(texts[0] == loading + "1, Class 1, Interval 1" || texts[0] == loading + "2, Class 1, Interval 1")
+        << texts[0];
     EXPECT_EQ(texts[1], loading + "3, Class 1, Interval 1");
     // Both origins with trips were loaded, each once.
     EXPECT_EQ(f.p.Volume(1, 1, 1, AB), 15);
