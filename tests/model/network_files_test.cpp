@@ -208,6 +208,51 @@ TEST(NetworkFiles, FileWrittenAsItFillsHoldsEveryLineInOrder) {
     }
 }
 
+// A file written over one that was longer ends exactly where its new text ends,
+// however it was written, and when it is closed by going out of scope.
+TEST(NetworkFiles, FileWrittenOverALongerOneEndsAtItsNewText) {
+    fixture::ScratchFolder scratch;
+    const std::string path = scratch.Folder() + "over.tmp";
+    struct Case {
+        const char* name;
+        std::size_t spill;
+        bool keep;
+        int lines;
+        bool closedByScope;
+    };
+    const Case cases[] = {
+        {"written whole", 0, false, 3, false},   {"in pieces", 7, false, 3, false},
+        {"kept text", 7, true, 3, false},        {"nothing written", 0, false, 0, false},
+        {"closed by its scope", 0, false, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream old(path, std::ios::binary | std::ios::trunc);
+            old << std::string(100000, 'o');
+        }
+        std::string expected;
+        {
+            WorkFile file;
+            ASSERT_TRUE(file.Create(path));
+            file.SpillAt(c.spill);
+            if (c.keep) file.KeepText();
+            for (int k = 0; k < c.lines; ++k) {
+                file.WriteLine("line " + std::to_string(k));
+                expected += "line " + std::to_string(k) + "\r\n";
+            }
+            if (!c.closedByScope) {
+                ASSERT_TRUE(file.Close());
+            }
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream written;
+        written << in.rdbuf();
+        EXPECT_EQ(written.str(), expected);
+        EXPECT_EQ(std::filesystem::file_size(path), expected.size());
+    }
+}
+
 // A write that fails on the way is reported by the close, with its error.
 TEST(NetworkFiles, WriteFailingOnTheWayShowsAtTheClose) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";

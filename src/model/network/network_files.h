@@ -4,7 +4,7 @@
 // pass see zones, tags, districts, intersections, counts and labels.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,9 +14,12 @@ namespace kez {
 
 struct Context;
 
-// One output file: created (empty) when opened, filled in memory, written in one
-// piece when closed, or, once SpillAt is set, in pieces of about that many bytes as
-// the lines come (the file's bytes are the same either way).
+// One output file: filled in memory, written in one piece when closed, or, once
+// SpillAt is set, in pieces of about that many bytes as the lines come (the file's
+// bytes are the same either way). A file that is there already is written over in
+// place and cut to the written length at the close, so a file rewritten on every
+// pass keeps its pages in the cache; until the close it may still hold the end of
+// its earlier text behind what is written.
 class WorkFile {
 public:
     WorkFile() = default;
@@ -24,9 +27,10 @@ public:
     WorkFile& operator=(const WorkFile&) = delete;
     ~WorkFile() { Close(); }
 
-    // Create the file; false (errno kept) when it cannot be created.
+    // Create the file, or open it to be written over; false (errno kept) when it
+    // cannot be opened for writing.
     bool Create(const std::string& path);
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0; }
     // Append text, or one line ended with CR LF.
     void Write(std::string_view text) { buffer_.append(text); }
     void WriteLine(std::string_view line) {
@@ -43,14 +47,17 @@ public:
     void KeepText() { keep_ = true; }
     std::string TakeKeptText() { return std::move(kept_); }
     std::string& Buffer() { return buffer_; }
-    // Write what was appended and close; false when writing failed. Nothing when not open.
+    // Write what was appended, cut the file there and close; false (errno kept) when
+    // a write or the cut failed. Nothing when not open.
     bool Close();
     const std::string& Path() const { return path_; }
 
 private:
     void Spill();
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    bool cut_ = false;           // a regular file, cut to its length at the close
+    std::size_t written_ = 0;    // the bytes in the file so far
     std::string path_;
     std::string buffer_;
     std::size_t spillAt_ = 0;
