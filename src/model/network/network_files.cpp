@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <initializer_list>
@@ -52,6 +54,52 @@ int WriteAll(int fd, const char* data, std::size_t n, std::size_t& written) {
 }
 
 }  // namespace
+
+void WorkFile::WriteLinesThrough(std::span<const std::string_view> lines) {
+    if (keep_) {
+        for (const std::string_view line : lines) WriteLine(line);
+        return;
+    }
+    if (!buffer_.empty()) Spill();
+    if (fd_ < 0 || error_ != 0) return;
+    static constexpr char kEnd[] = "\r\n";
+    // Up to 512 lines a call, each a piece and its end.
+    constexpr std::size_t kBatch = 512;
+    iovec pieces[2 * kBatch];
+    for (std::size_t first = 0; first < lines.size() && error_ == 0; first += kBatch) {
+        const std::size_t count = std::min(kBatch, lines.size() - first);
+        std::size_t left = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::string_view line = lines[first + k];
+            pieces[2 * k] = {const_cast<char*>(line.data()), line.size()};
+            pieces[2 * k + 1] = {const_cast<char*>(kEnd), 2};
+            left += line.size() + 2;
+        }
+        iovec* piece = pieces;
+        int pieceCount = static_cast<int>(2 * count);
+        while (left > 0) {
+            const ssize_t w = ::writev(fd_, piece, pieceCount);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                error_ = w < 0 && errno != 0 ? errno : EIO;
+                break;
+            }
+            written_ += static_cast<std::size_t>(w);
+            left -= static_cast<std::size_t>(w);
+            // Past the pieces written whole, into the one written in part.
+            auto done = static_cast<std::size_t>(w);
+            while (pieceCount > 0 && done >= piece->iov_len) {
+                done -= piece->iov_len;
+                ++piece;
+                --pieceCount;
+            }
+            if (pieceCount > 0) {
+                piece->iov_base = static_cast<char*>(piece->iov_base) + done;
+                piece->iov_len -= done;
+            }
+        }
+    }
+}
 
 void WorkFile::Spill() {
     // A kept text is written from where the last piece ended and stays whole.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,9 @@ public:
         buffer_.append("\r\n");
         if (spillAt_ != 0 && buffer_.size() - spilled_ >= spillAt_) Spill();
     }
+    // Lines ended with CR LF, written after what was appended before them straight
+    // from where they are, without a copy (a file that keeps its text copies them).
+    void WriteLinesThrough(std::span<const std::string_view> lines);
     // Lines written after this call go to the file whenever `bytes` are held (0:
     // everything at Close). A large file then never holds more than about that much
     // memory, and the memory is reused; a failed write shows at Close.
