@@ -74,11 +74,14 @@ void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::s
         WorkFile out;
         const std::string path = ctx.files.Resolve(ReportsPath(ctx, "Distance" + letter + ".txt"));
         if (!out.Create(path)) throw FileError(path, "Cannot write file!");
-        for (int i = 1; i <= n; ++i) {
-            if (fromMemory) {
-                out.WriteLine(std::string_view((*held)[static_cast<std::size_t>(i)]).substr(0, width));
-                continue;
-            }
+        if (fromMemory) {
+            // The rows go to the file from where they are held.
+            std::vector<std::string_view> lines;
+            lines.reserve(static_cast<std::size_t>(n));
+            for (int i = 1; i <= n; ++i) lines.push_back(std::string_view((*held)[static_cast<std::size_t>(i)]).substr(0, width));
+            out.WriteLinesThrough(lines);
+        }
+        for (int i = 1; !fromMemory && i <= n; ++i) {
             const std::string& row = rows[static_cast<std::size_t>(i)];
             if (row.empty()) {
                 for (int j = 1; j <= n; ++j) out.Write(zero);

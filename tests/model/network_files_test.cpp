@@ -187,37 +187,98 @@ TEST(NetworkFiles, FileWrittenAsItFillsHoldsEveryLineInOrder) {
         lines.push_back(line);
         expected += line + "\r\n";
     }
-    for (const bool keep : {false, true}) {
-        for (const std::size_t spill : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 18}) {
-            SCOPED_TRACE(std::to_string(spill) + (keep ? ", text kept" : ""));
-            const std::string path = scratch.Folder() + "piece.tmp";
-            WorkFile file;
-            ASSERT_TRUE(file.Create(path));
-            file.SpillAt(spill);
-            if (keep) file.KeepText();
-            for (const std::string& line : lines) file.WriteLine(line);
-            // What is appended to the buffer itself follows the lines written before it.
-            file.Buffer() += "end";
-            ASSERT_TRUE(file.Close());
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream written;
-            written << in.rdbuf();
-            EXPECT_EQ(written.str(), expected + "end");
-            EXPECT_EQ(file.TakeKeptText(), keep ? expected + "end" : "");
+    // The second half of the lines written straight from where they are.
+    const std::vector<std::string_view> secondHalf(lines.begin() + 20000, lines.end());
+    for (const bool through : {false, true}) {
+        for (const bool keep : {false, true}) {
+            for (const std::size_t spill : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 18}) {
+                SCOPED_TRACE(std::to_string(spill) + (keep ? ", text kept" : "") + (through ? ", lines through" : ""));
+                const std::string path = scratch.Folder() + "piece.tmp";
+                WorkFile file;
+                ASSERT_TRUE(file.Create(path));
+                file.SpillAt(spill);
+                if (keep) file.KeepText();
+                for (std::size_t k = 0; k < (through ? 20000 : lines.size()); ++k) file.WriteLine(lines[k]);
+                if (through) file.WriteLinesThrough(secondHalf);
+                // What is appended to the buffer itself follows the lines written before it.
+                file.Buffer() += "end";
+                ASSERT_TRUE(file.Close());
+                std::ifstream in(path, std::ios::binary);
+                std::ostringstream written;
+                written << in.rdbuf();
+                EXPECT_EQ(written.str(), expected + "end");
+                EXPECT_EQ(file.TakeKeptText(), keep ? expected + "end" : "");
+            }
         }
     }
 }
 
-// A write that fails on the way is reported by the close, with its error.
+// A file written over one that was longer ends exactly where its new text ends,
+// however it was written, and when it is closed by going out of scope.
+TEST(NetworkFiles, FileWrittenOverALongerOneEndsAtItsNewText) {
+    fixture::ScratchFolder scratch;
+    const std::string path = scratch.Folder() + "over.tmp";
+    struct Case {
+        const char* name;
+        std::size_t spill;
+        bool keep;
+        int lines;
+        bool closedByScope;
+    };
+    const Case cases[] = {
+        {"written whole", 0, false, 3, false},   {"in pieces", 7, false, 3, false},
+        {"kept text", 7, true, 3, false},        {"nothing written", 0, false, 0, false},
+        {"closed by its scope", 0, false, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream old(path, std::ios::binary | std::ios::trunc);
+            old << std::string(100000, 'o');
+        }
+        std::string expected;
+        {
+            WorkFile file;
+            ASSERT_TRUE(file.Create(path));
+            file.SpillAt(c.spill);
+            if (c.keep) file.KeepText();
+            for (int k = 0; k < c.lines; ++k) {
+                file.WriteLine("line " + std::to_string(k));
+                expected += "line " + std::to_string(k) + "\r\n";
+            }
+            if (!c.closedByScope) {
+                ASSERT_TRUE(file.Close());
+            }
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream written;
+        written << in.rdbuf();
+        EXPECT_EQ(written.str(), expected);
+        EXPECT_EQ(std::filesystem::file_size(path), expected.size());
+    }
+}
+
+// A write that fails on the way is reported by the close, with its error, also when
+// the lines went straight to the file.
 TEST(NetworkFiles, WriteFailingOnTheWayShowsAtTheClose) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    for (const std::size_t spill : {std::size_t{0}, std::size_t{64}}) {
-        SCOPED_TRACE(spill);
+    struct Case {
+        std::size_t spill;
+        bool keep;
+        bool through;
+    };
+    for (const Case c : {Case{0, true, false}, Case{64, true, false}, Case{0, false, true}, Case{0, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.spill) + (c.keep ? ", text kept" : "") + (c.through ? ", lines through" : ""));
         WorkFile file;
         ASSERT_TRUE(file.Create("/dev/full"));
-        file.SpillAt(spill);
-        file.KeepText();
-        for (int k = 0; k < 10000; ++k) file.WriteLine("a line of the file");
+        file.SpillAt(c.spill);
+        if (c.keep) file.KeepText();
+        const std::vector<std::string_view> lines(10000, "a line of the file");
+        if (c.through) {
+            file.WriteLinesThrough(lines);
+        } else {
+            for (const std::string_view line : lines) file.WriteLine(line);
+        }
         errno = 0;
         EXPECT_FALSE(file.Close());
         EXPECT_EQ(errno, ENOSPC);

@@ -127,6 +127,45 @@ TEST(ODRows, ReadingPastTheEndOrAnUnopenedTableRaisesAFileErrorNamingIt) {
     EXPECT_THROW(ODRowFile().Open(dir.Path("missing.bin")), FileError);
 }
 
+// A table created over an older, longer file reads, sizes and ends as a new one:
+// nothing of the older file shows, past its rows or in rows skipped.
+TEST(ODRows, TableCreatedOverALongerFileShowsNothingOfIt) {
+    ScratchFolder dir;
+    RecordingHost host;
+    Context ctx(host);
+    ctx.model.network.ZoneCount = 70;  // two records a row
+    ctx.model.odRows.RecordsPerRow = RecordsPerRowFor(70);
+    const std::int64_t row = 2 * kRecordBytes;
+    const std::string path = dir.Path("over.bin");
+    ODRowFile& f = ctx.model.odRows.ODFile;
+    std::vector<double> values(kMaxZones + 1, 0.0);
+    // Rows 1 and 3 written, row 2 skipped.
+    for (const bool skipped : {false, true}) {
+        SCOPED_TRACE(skipped ? "row skipped" : "rows in order");
+        fixture::WriteFile(path, std::string(static_cast<std::size_t>(10 * row), '\x7f'));
+        f.Create(path);
+        WriteODRow(ctx, RowOf(1, 70), 1, 0);
+        if (skipped) WriteODRow(ctx, RowOf(3, 70), 3, 0);
+        EXPECT_EQ(f.SizeInBytes(), (skipped ? 3 : 1) * row);
+        EXPECT_THROW(ReadODRow(ctx, values, 4, 0), FileError);
+        if (skipped) {
+            ReadODRow(ctx, values, 2, 0);
+            EXPECT_EQ(values[1], 0.0);
+            EXPECT_EQ(values[70], 0.0);
+        } else {
+            EXPECT_THROW(ReadODRow(ctx, values, 2, 0), FileError);
+        }
+        f.Close();
+        const std::string bytes = ReadFile(path);
+        ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), (skipped ? 3 : 1) * row);
+        EXPECT_EQ(StoredSingle(bytes, 0, 0), static_cast<float>(CellValue(1, 1)));
+        if (skipped) {
+            EXPECT_EQ(StoredSingle(bytes, 2, 0), 0.0f);
+            EXPECT_EQ(StoredSingle(bytes, 4, 0), static_cast<float>(CellValue(3, 1)));
+        }
+    }
+}
+
 TEST(ODRows, FatalCloseCutsTextsTo70AndClosesTheTables) {
     ScratchFolder dir;
     RecordingHost host;

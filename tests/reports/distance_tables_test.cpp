@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "params/parameter_keys.h"
 #include "reports/reports_services.h"
@@ -49,6 +50,18 @@ TEST(DistanceTables, ALetteredClassReadsItsOwnFiles) {
     EXPECT_FALSE(d.ctx.Stopped()) << d.p.LastError();
     EXPECT_EQ(d.p.Read(d.p.reports(), "DistanceB.txt"), kJoined);
     EXPECT_FALSE(d.p.Exists(d.p.reports(), "Distance.txt"));
+}
+
+// Rows held in memory make the table the workers' files make, each cut to the
+// table's width, over an older and longer table.
+TEST(DistanceTables, RowsInMemoryMakeTheSameTableOverALongerOne) {
+    DistanceProject d;
+    d.p.Write(d.p.reports(), "Distance.txt", std::string(5000, 'o'));
+    const std::vector<std::string> held = {"", "     0.000     2.500     7.125 beyond", "     0.000     0.000     0.000",
+                                           "     7.125123456.789     0.000"};
+    MergeDistanceFiles(d.ctx, '-', &held);
+    EXPECT_FALSE(d.ctx.Stopped()) << d.p.LastError();
+    EXPECT_EQ(d.p.Read(d.p.reports(), "Distance.txt"), kJoined);
 }
 
 TEST(DistanceTables, AMissingOrShortWorkerFileIsNamed) {

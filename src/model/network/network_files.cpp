@@ -1,6 +1,12 @@
 // Creating, filling and closing the files of the network read.
 #include "model/network/network_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <initializer_list>
@@ -22,17 +28,83 @@ bool WorkFile::Create(const std::string& path) {
     spilled_ = 0;
     kept_.clear();
     error_ = 0;
-    file_ = std::fopen(path.c_str(), "wb");
-    return file_ != nullptr;
+    written_ = 0;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) return false;
+    // Devices and pipes have no length to cut.
+    struct stat st {};
+    cut_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    return true;
+}
+
+namespace {
+
+// n bytes to the file's position, going on after interruptions and partial writes;
+// the error of a failed write, 0 when all went.
+int WriteAll(int fd, const char* data, std::size_t n, std::size_t& written) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return w < 0 && errno != 0 ? errno : EIO;
+        data += w;
+        n -= static_cast<std::size_t>(w);
+        written += static_cast<std::size_t>(w);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void WorkFile::WriteLinesThrough(std::span<const std::string_view> lines) {
+    if (keep_) {
+        for (const std::string_view line : lines) WriteLine(line);
+        return;
+    }
+    if (!buffer_.empty()) Spill();
+    if (fd_ < 0 || error_ != 0) return;
+    static constexpr char kEnd[] = "\r\n";
+    // Up to 512 lines a call, each a piece and its end.
+    constexpr std::size_t kBatch = 512;
+    iovec pieces[2 * kBatch];
+    for (std::size_t first = 0; first < lines.size() && error_ == 0; first += kBatch) {
+        const std::size_t count = std::min(kBatch, lines.size() - first);
+        std::size_t left = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::string_view line = lines[first + k];
+            pieces[2 * k] = {const_cast<char*>(line.data()), line.size()};
+            pieces[2 * k + 1] = {const_cast<char*>(kEnd), 2};
+            left += line.size() + 2;
+        }
+        iovec* piece = pieces;
+        int pieceCount = static_cast<int>(2 * count);
+        while (left > 0) {
+            const ssize_t w = ::writev(fd_, piece, pieceCount);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                error_ = w < 0 && errno != 0 ? errno : EIO;
+                break;
+            }
+            written_ += static_cast<std::size_t>(w);
+            left -= static_cast<std::size_t>(w);
+            // Past the pieces written whole, into the one written in part.
+            auto done = static_cast<std::size_t>(w);
+            while (pieceCount > 0 && done >= piece->iov_len) {
+                done -= piece->iov_len;
+                ++piece;
+                --pieceCount;
+            }
+            if (pieceCount > 0) {
+                piece->iov_base = static_cast<char*>(piece->iov_base) + done;
+                piece->iov_len -= done;
+            }
+        }
+    }
 }
 
 void WorkFile::Spill() {
     // A kept text is written from where the last piece ended and stays whole.
     const std::size_t from = keep_ ? spilled_ : 0;
-    const std::size_t size = buffer_.size() - from;
-    if (file_ != nullptr && error_ == 0 && std::fwrite(buffer_.data() + from, 1, size, file_) != size) {
-        error_ = errno != 0 ? errno : EIO;
-    }
+    if (fd_ >= 0 && error_ == 0) error_ = WriteAll(fd_, buffer_.data() + from, buffer_.size() - from, written_);
     if (keep_) {
         spilled_ = buffer_.size();
     } else {
@@ -41,12 +113,19 @@ void WorkFile::Spill() {
 }
 
 bool WorkFile::Close() {
-    if (file_ == nullptr) return true;
+    if (fd_ < 0) return true;
     if (error_ == 0 && buffer_.size() > (keep_ ? spilled_ : 0)) Spill();
-    const int error = error_;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (keep_ && error == 0 && closed) kept_ = std::move(buffer_);
+    // The end of an earlier, longer text goes, also behind a failed write.
+    int error = error_;
+    if (cut_) {
+        int rc = 0;
+        while ((rc = ::ftruncate(fd_, static_cast<off_t>(written_))) != 0 && errno == EINTR) {
+        }
+        if (rc != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    }
+    if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno != 0 ? errno : EIO;
+    fd_ = -1;
+    if (keep_ && error == 0) kept_ = std::move(buffer_);
     buffer_.clear();
     spillAt_ = 0;
     keep_ = false;
@@ -56,7 +135,7 @@ bool WorkFile::Close() {
         errno = error;
         return false;
     }
-    return closed;
+    return true;
 }
 
 namespace {

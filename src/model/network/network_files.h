@@ -4,7 +4,8 @@
 // pass see zones, tags, districts, intersections, counts and labels.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,12 @@ namespace kez {
 
 struct Context;
 
-// One output file: created (empty) when opened, filled in memory, written in one
-// piece when closed, or, once SpillAt is set, in pieces of about that many bytes as
-// the lines come (the file's bytes are the same either way).
+// One output file: filled in memory, written in one piece when closed, or, once
+// SpillAt is set, in pieces of about that many bytes as the lines come (the file's
+// bytes are the same either way). A file that is there already is written over in
+// place and cut to the written length at the close, so a file rewritten on every
+// pass keeps its pages in the cache; until the close it may still hold the end of
+// its earlier text behind what is written.
 class WorkFile {
 public:
     WorkFile() = default;
@@ -24,9 +28,10 @@ public:
     WorkFile& operator=(const WorkFile&) = delete;
     ~WorkFile() { Close(); }
 
-    // Create the file; false (errno kept) when it cannot be created.
+    // Create the file, or open it to be written over; false (errno kept) when it
+    // cannot be opened for writing.
     bool Create(const std::string& path);
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0; }
     // Append text, or one line ended with CR LF.
     void Write(std::string_view text) { buffer_.append(text); }
     void WriteLine(std::string_view line) {
@@ -34,6 +39,9 @@ public:
         buffer_.append("\r\n");
         if (spillAt_ != 0 && buffer_.size() - spilled_ >= spillAt_) Spill();
     }
+    // Lines ended with CR LF, written after what was appended before them straight
+    // from where they are, without a copy (a file that keeps its text copies them).
+    void WriteLinesThrough(std::span<const std::string_view> lines);
     // Lines written after this call go to the file whenever `bytes` are held (0:
     // everything at Close). A large file then never holds more than about that much
     // memory, and the memory is reused; a failed write shows at Close.
@@ -43,14 +51,17 @@ public:
     void KeepText() { keep_ = true; }
     std::string TakeKeptText() { return std::move(kept_); }
     std::string& Buffer() { return buffer_; }
-    // Write what was appended and close; false when writing failed. Nothing when not open.
+    // Write what was appended, cut the file there and close; false (errno kept) when
+    // a write or the cut failed. Nothing when not open.
     bool Close();
     const std::string& Path() const { return path_; }
 
 private:
     void Spill();
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    bool cut_ = false;           // a regular file, cut to its length at the close
+    std::size_t written_ = 0;    // the bytes in the file so far
     std::string path_;
     std::string buffer_;
     std::size_t spillAt_ = 0;

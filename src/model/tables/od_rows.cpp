@@ -49,17 +49,25 @@ off_t RowOffset(int row, int recordsPerRow) {
 ODRowFile::~ODRowFile() { Close(); }
 
 ODRowFile::ODRowFile(ODRowFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), buffer_(std::move(other.buffer_)) {
+    : fd_(other.fd_),
+      created_(other.created_),
+      end_(other.end_),
+      path_(std::move(other.path_)),
+      buffer_(std::move(other.buffer_)) {
     other.fd_ = -1;
+    other.created_ = false;
 }
 
 ODRowFile& ODRowFile::operator=(ODRowFile&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = other.fd_;
+        created_ = other.created_;
+        end_ = other.end_;
         path_ = std::move(other.path_);
         buffer_ = std::move(other.buffer_);
         other.fd_ = -1;
+        other.created_ = false;
     }
     return *this;
 }
@@ -67,23 +75,34 @@ ODRowFile& ODRowFile::operator=(ODRowFile&& other) noexcept {
 void ODRowFile::OpenWith(const std::string& path, int flags) {
     Close();
     path_ = path;
+    created_ = false;
     fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     if (fd_ < 0) throw FileError(path, "Cannot open a binary table!");
 }
 
 void ODRowFile::Open(const std::string& path) { OpenWith(path, O_RDWR); }
 void ODRowFile::OpenReadOnly(const std::string& path) { OpenWith(path, O_RDONLY); }
-void ODRowFile::Create(const std::string& path) { OpenWith(path, O_RDWR | O_CREAT | O_TRUNC); }
+void ODRowFile::Create(const std::string& path) {
+    OpenWith(path, O_RDWR | O_CREAT);
+    created_ = true;
+    end_ = 0;
+}
 
 void ODRowFile::Close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+        if (created_) {
+            [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(end_));
+        }
+        ::close(fd_);
+    }
     fd_ = -1;
+    created_ = false;
 }
 
 std::int64_t ODRowFile::SizeInBytes() const {
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) throw FileError(path_, "Cannot read a binary table!");
-    return st.st_size;
+    return created_ ? end_ : st.st_size;
 }
 
 std::vector<float>& ODRowFile::Buffer(int recordsPerRow) {
@@ -96,9 +115,12 @@ void ODRowFile::ReadRow(std::span<double> values, int row, int recordsPerRow, in
     CheckGeometry(values.size(), row, recordsPerRow, zones, path_);
     if (fd_ < 0) throw FileError(path_, "Binary table not open!");
     std::vector<float>& buffer = Buffer(recordsPerRow);
-    // A short read is a row beyond the end of the table.
-    if (!ReadFullyAt(fd_, buffer.data(), buffer.size() * sizeof(float),
-                     static_cast<std::uint64_t>(RowOffset(row, recordsPerRow)))) {
+    const std::int64_t at = RowOffset(row, recordsPerRow);
+    const auto bytes = static_cast<std::int64_t>(buffer.size() * sizeof(float));
+    // A short read is a row beyond the end of the table; a created table ends at
+    // its last row written, whatever the file held before.
+    if ((created_ && at + bytes > end_) ||
+        !ReadFullyAt(fd_, buffer.data(), static_cast<std::size_t>(bytes), static_cast<std::uint64_t>(at))) {
         throw FileError(path_, "Cannot read a binary table!");
     }
     const int count = RowValueCount(recordsPerRow, zones);
@@ -112,10 +134,16 @@ void ODRowFile::WriteRow(std::span<const double> values, int row, int recordsPer
     const int count = RowValueCount(recordsPerRow, zones);
     for (int k = 0; k < count; ++k) buffer[k] = static_cast<float>(values[k + 1]);
     std::fill(buffer.begin() + count, buffer.end(), 0.0f);
-    if (!WriteFullyAt(fd_, buffer.data(), buffer.size() * sizeof(float),
-                      static_cast<std::uint64_t>(RowOffset(row, recordsPerRow)))) {
+    const std::int64_t at = RowOffset(row, recordsPerRow);
+    const auto bytes = static_cast<std::int64_t>(buffer.size() * sizeof(float));
+    // A created table's rows skipped so far read as zeros, not as what the file held.
+    if (created_ && at > end_ && ::ftruncate(fd_, static_cast<off_t>(end_)) != 0) {
         throw FileError(path_, "Cannot write a binary table!");
     }
+    if (!WriteFullyAt(fd_, buffer.data(), static_cast<std::size_t>(bytes), static_cast<std::uint64_t>(at))) {
+        throw FileError(path_, "Cannot write a binary table!");
+    }
+    if (created_) end_ = std::max(end_, at + bytes);
 }
 
 namespace {

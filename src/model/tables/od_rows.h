@@ -41,9 +41,12 @@ public:
     // Open an existing table for reading and writing (read only when it may not be written).
     void Open(const std::string& path);
     void OpenReadOnly(const std::string& path);
-    // Create a new, empty table (an existing file is emptied).
+    // Create a new, empty table. An existing file is written over in place and cut
+    // at the close to the end of the last row written, so a table rewritten every
+    // pass keeps its cached pages; until then the table reads, and reports its
+    // size, as if it had been emptied.
     void Create(const std::string& path);
-    // Close; errors of the close are ignored.
+    // Close; errors of the close (and of the cut of a created table) are ignored.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
@@ -63,6 +66,8 @@ private:
     std::vector<float>& Buffer(int recordsPerRow);
 
     int fd_ = -1;
+    bool created_ = false;   // by Create: nothing at or past end_ is the table's
+    std::int64_t end_ = 0;   // of a created table, the end of its rows written so far
     std::string path_;
     std::vector<float> buffer_;
 };
