@@ -1,5 +1,7 @@
 #include "platform/positioned_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -29,6 +31,41 @@ bool WriteFullyAt(int fd, const void* data, std::size_t n, std::uint64_t at) {
         done += static_cast<std::size_t>(put);
     }
     return true;
+}
+
+int OpenToWriteOver(const std::string& path, bool& cut) {
+    cut = false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    // Devices and pipes have no length to cut.
+    struct stat st {};
+    cut = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    return fd;
+}
+
+int WriteFully(int fd, const void* data, std::size_t n, std::size_t& written) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t w = ::write(fd, bytes, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return w < 0 && errno != 0 ? errno : EIO;
+        bytes += w;
+        n -= static_cast<std::size_t>(w);
+        written += static_cast<std::size_t>(w);
+    }
+    return 0;
+}
+
+int CutAndClose(int fd, bool cut, std::size_t length) {
+    int error = 0;
+    if (cut) {
+        int rc = 0;
+        while ((rc = ::ftruncate(fd, static_cast<off_t>(length))) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) error = errno != 0 ? errno : EIO;
+    }
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno != 0 ? errno : EIO;
+    return error;
 }
 
 }  // namespace kez

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "model/network/network_lines.h"
 #include "model/network/network_reader.h"
@@ -370,6 +372,52 @@ TEST(NetworkCopy, ATargetThatCannotBeWrittenOrIsTheSourceStopsTheRun) {
         EXPECT_EQ(p.LastBox(), c.box.substr(0, 150));
         EXPECT_EQ(ReadFile(source), fixture::SmallNetwork("Vux 1.09").Text());
     }
+}
+
+// An output written over a longer file of an earlier run ends where its own text
+// ends, whether its text went through the buffer, straight through, or not at all;
+// a discarded one is gone.
+TEST(NetworkCopy, AnOutputWrittenOverALongerFileEndsAtItsOwnText) {
+    ScratchFolder folder;
+    const std::string path = folder.Path("Output.dta");
+    const std::string block(300000, 'b');  // more than the buffer holds: written through
+    struct Case {
+        const char* name;
+        std::vector<std::string> writes;
+        bool discard;
+    };
+    const Case cases[] = {
+        {"lines", {"first line", "second line"}, false},
+        {"a block written through", {"head", block, "tail"}, false},
+        {"nothing", {}, false},
+        {"discarded", {"first line"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("Output.dta", std::string(700000, 'o'));
+        std::string expected;
+        BufferedOutput out;
+        ASSERT_TRUE(out.Create(path));
+        for (const std::string& w : c.writes) {
+            out.Write(w);
+            expected += w;
+        }
+        if (c.discard) {
+            out.Discard();
+            EXPECT_FALSE(std::filesystem::exists(path));
+            continue;
+        }
+        ASSERT_TRUE(out.Close());
+        EXPECT_EQ(ReadFile(path), expected);
+    }
+    // The loaded network copied over a longer file has the bytes of a copy to a new one.
+    const std::string source = folder.Write("Net.dta", fixture::SmallNetwork("Vux 1.09").Text());
+    fixture::Project fresh;
+    ASSERT_TRUE(CopyReplacingNothing(fresh.ctx, source, folder.Path("Fresh.dta")));
+    folder.Write("Over.dta", std::string(700000, 'o'));
+    fixture::Project over;
+    ASSERT_TRUE(CopyReplacingNothing(over.ctx, source, folder.Path("Over.dta")));
+    EXPECT_EQ(ReadFile(folder.Path("Over.dta")), ReadFile(folder.Path("Fresh.dta")));
 }
 
 TEST(NetworkCopy, PolylineRunsFromTheAEndThroughTheShapePointsToTheBEnd) {

@@ -13,6 +13,7 @@
 #include "model/run_workers.h"
 #include "model/text/text_format.h"
 #include "platform/line_scan.h"
+#include "platform/positioned_io.h"
 
 namespace kez {
 
@@ -40,26 +41,27 @@ std::string_view NextToken(std::string_view text, std::size_t& pos) {
 // ---- Buffered output ----
 
 BufferedOutput::~BufferedOutput() {
-    if (file_ != nullptr) Close();
+    if (fd_ >= 0) Close();
 }
 
 bool BufferedOutput::Create(const std::string& path) {
-    if (file_ != nullptr) Close();
+    if (fd_ >= 0) Close();
     path_ = path;
     buffer_.clear();
     buffer_.reserve(kFlushSize + 4096);
     failed_ = false;
-    file_ = std::fopen(path.c_str(), "wb");
-    created_ = file_ != nullptr;
-    if (file_ == nullptr) failed_ = true;
-    return file_ != nullptr;
+    written_ = 0;
+    fd_ = OpenToWriteOver(path, cut_);
+    created_ = fd_ >= 0;
+    if (fd_ < 0) failed_ = true;
+    return fd_ >= 0;
 }
 
 void BufferedOutput::Flush() {
     if (keep_ != nullptr) keep_->append(buffer_);
-    if (file_ == nullptr) {
+    if (fd_ < 0) {
         failed_ = true;
-    } else if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    } else if (!buffer_.empty() && WriteFully(fd_, buffer_.data(), buffer_.size(), written_) != 0) {
         failed_ = true;
     }
     buffer_.clear();
@@ -68,25 +70,26 @@ void BufferedOutput::Flush() {
 void BufferedOutput::WriteThrough(std::string_view text) {
     Flush();
     if (keep_ != nullptr) keep_->append(text);
-    if (file_ == nullptr) {
+    if (fd_ < 0) {
         failed_ = true;
-    } else if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+    } else if (WriteFully(fd_, text.data(), text.size(), written_) != 0) {
         failed_ = true;
     }
 }
 
 bool BufferedOutput::Close() {
-    if (file_ == nullptr) return !failed_;
+    if (fd_ < 0) return !failed_;
     Flush();
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+    // The end of an earlier, longer text goes, also behind a failed write.
+    if (CutAndClose(fd_, cut_, written_) != 0) failed_ = true;
+    fd_ = -1;
     return !failed_;
 }
 
 void BufferedOutput::Discard() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (fd_ >= 0) {
+        CutAndClose(fd_, cut_, written_);
+        fd_ = -1;
     }
     buffer_.clear();
     if (created_) std::remove(path_.c_str());

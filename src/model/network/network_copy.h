@@ -45,9 +45,10 @@ public:
     BufferedOutput& operator=(const BufferedOutput&) = delete;
     ~BufferedOutput();
 
-    // Create (or empty) the file; false when it cannot be created.
+    // Create the file, or write over it from its start: the close cuts it to what
+    // was written. False when it cannot be created.
     bool Create(const std::string& path);
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0; }
     void Write(std::string_view text) {
         if (text.size() >= kFlushSize) {
             WriteThrough(text);
@@ -81,7 +82,9 @@ private:
     // What the buffer holds, then `text` straight from where it is.
     void WriteThrough(std::string_view text);
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    bool cut_ = false;          // a regular file, cut to its length at the close
+    std::size_t written_ = 0;   // the bytes in the file so far
     std::string path_;
     std::string buffer_;
     std::string* keep_ = nullptr;

@@ -1,8 +1,6 @@
 // Creating, filling and closing the files of the network read.
 #include "model/network/network_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "model/network/network_state.h"
 #include "model/tables/held_work_texts.h"
 #include "model/text/text_format.h"
+#include "platform/positioned_io.h"
 
 namespace kez {
 
@@ -29,31 +28,9 @@ bool WorkFile::Create(const std::string& path) {
     kept_.clear();
     error_ = 0;
     written_ = 0;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) return false;
-    // Devices and pipes have no length to cut.
-    struct stat st {};
-    cut_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-    return true;
+    fd_ = OpenToWriteOver(path, cut_);
+    return fd_ >= 0;
 }
-
-namespace {
-
-// n bytes to the file's position, going on after interruptions and partial writes;
-// the error of a failed write, 0 when all went.
-int WriteAll(int fd, const char* data, std::size_t n, std::size_t& written) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return w < 0 && errno != 0 ? errno : EIO;
-        data += w;
-        n -= static_cast<std::size_t>(w);
-        written += static_cast<std::size_t>(w);
-    }
-    return 0;
-}
-
-}  // namespace
 
 void WorkFile::WriteLinesThrough(std::span<const std::string_view> lines) {
     if (keep_) {
@@ -104,7 +81,7 @@ void WorkFile::WriteLinesThrough(std::span<const std::string_view> lines) {
 void WorkFile::Spill() {
     // A kept text is written from where the last piece ended and stays whole.
     const std::size_t from = keep_ ? spilled_ : 0;
-    if (fd_ >= 0 && error_ == 0) error_ = WriteAll(fd_, buffer_.data() + from, buffer_.size() - from, written_);
+    if (fd_ >= 0 && error_ == 0) error_ = WriteFully(fd_, buffer_.data() + from, buffer_.size() - from, written_);
     if (keep_) {
         spilled_ = buffer_.size();
     } else {
@@ -116,14 +93,8 @@ bool WorkFile::Close() {
     if (fd_ < 0) return true;
     if (error_ == 0 && buffer_.size() > (keep_ ? spilled_ : 0)) Spill();
     // The end of an earlier, longer text goes, also behind a failed write.
-    int error = error_;
-    if (cut_) {
-        int rc = 0;
-        while ((rc = ::ftruncate(fd_, static_cast<off_t>(written_))) != 0 && errno == EINTR) {
-        }
-        if (rc != 0 && error == 0) error = errno != 0 ? errno : EIO;
-    }
-    if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno != 0 ? errno : EIO;
+    const int closing = CutAndClose(fd_, cut_, written_);
+    const int error = error_ != 0 ? error_ : closing;
     fd_ = -1;
     if (keep_ && error == 0) kept_ = std::move(buffer_);
     buffer_.clear();
