@@ -155,16 +155,22 @@ int KindCrossingCode(int kind) {
 
 namespace {
 
+// No node has its approaches, and no approach slot is taken.
+void ClearApproaches(Context& ctx) {
+    LeftsArray& nodes = ctx.model.NodeApproaches;
+    nodes.clear();
+    nodes.resize(At(std::max(ctx.model.network.NodeCount, 0) + 1));
+    LoadingState& loading = *ctx.loading;
+    loading.ApproachSlot.assign(nodes.size(), -1);
+    loading.ApproachSlots = 0;
+}
+
 // The reading in order: on a damaged file the run stops naming the line (or, past
 // 12 approaches, the node), the nodes before it read.
 void ReadTurnsInOrder(Context& ctx) {
     const NetworkState& net = ctx.model.network;
-    LeftsArray& nodes = ctx.model.NodeApproaches;
-    nodes.clear();
-    nodes.resize(At(std::max(net.NodeCount, 0) + 1));
-    LoadingState& loading = *ctx.loading;
-    loading.ApproachSlot.assign(nodes.size(), -1);
-    loading.ApproachSlots = 0;
+    ClearApproaches(ctx);
+    const LeftsArray& nodes = ctx.model.NodeApproaches;
     WorkFileLines file(ctx);
     if (!file.Open(TempFolder(ctx) + "Turns.tmp", true)) return;
     Scratch s;
@@ -251,12 +257,8 @@ constexpr std::size_t kLeastTurnBytes = 16384;
 // so that the run stops where, and with what, the reading in order stops.
 void ReadTurns(Context& ctx) {
     const NetworkState& net = ctx.model.network;
-    LeftsArray& nodes = ctx.model.NodeApproaches;
-    nodes.clear();
-    nodes.resize(At(std::max(net.NodeCount, 0) + 1));
-    LoadingState& loading = *ctx.loading;
-    loading.ApproachSlot.assign(nodes.size(), -1);
-    loading.ApproachSlots = 0;
+    ClearApproaches(ctx);
+    const LeftsArray& nodes = ctx.model.NodeApproaches;
     WorkFileLines file(ctx);
     if (!file.Open(TempFolder(ctx) + "Turns.tmp", true)) return;
     const std::string_view text = file.Text();
