@@ -8,9 +8,9 @@
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
-#include "model/tables/work_file_fields.h"
 #include "model/network/network_lines.h"
-#include "platform/line_scan.h"
+#include "model/tables/work_file_fields.h"
+#include "model/tables/work_file_rows.h"
 
 namespace kez {
 
@@ -21,70 +21,6 @@ constexpr std::size_t kScratchLaneGroups = 25;
 constexpr std::size_t kCodeMessageCut = 50;
 // The least of the records (or nodes) a worker builds.
 constexpr std::size_t kLeastRecords = 256;
-
-// The rows of a work file's whole text: each worker takes the lines that begin in
-// its own stretch of the text and parses them, up to the first that does not parse.
-// parse(FieldLine&, Row&) must touch nothing else.
-template <class Row>
-struct TextRows {
-    struct Stretch {
-        std::vector<Row> rows;
-        std::vector<std::int64_t> numbers;  // of the rows' lines, from the stretch's start
-        std::int64_t lines = 0;             // taken, blank ones as well
-        std::int64_t bad = 0;               // the line that does not parse; 0 none
-    };
-    std::vector<Stretch> stretches;
-};
-
-// False when a worker failed (the run is stopped).
-template <class Row, class Parse>
-bool ParseTextRows(Context& ctx, WorkFileLines& file, Parse parse, TextRows<Row>& out) {
-    const std::string_view text = file.Text();
-    const WorkRanges ranges(text.size(), NetworkWorkerCount(ctx), kLeastLineBytes);
-    out.stretches.assign(static_cast<std::size_t>(ranges.Count()), {});
-    return RunRanges(ctx, ranges.Count(), [&](int k) {
-        auto& stretch = out.stretches[static_cast<std::size_t>(k)];
-        std::size_t pos = ranges.First(k);
-        const std::size_t end = ranges.First(k + 1);
-        while (pos < end && !LineStartsAt(text, pos)) ++pos;
-        std::int64_t ignored = 0;
-        while (pos < end) {
-            FieldLine line(TakeLine(text, pos, ignored));
-            ++stretch.lines;
-            if (line.AtEnd()) continue;
-            Row row{};
-            if (!parse(line, row)) {
-                stretch.bad = stretch.lines;
-                return;
-            }
-            stretch.rows.push_back(row);
-            stretch.numbers.push_back(stretch.lines);
-        }
-    });
-}
-
-// use(const Row&, line number) takes the rows in file order on the calling thread
-// (false stops with the caller's message). The rows used, their order and the line
-// a failure names are those of a reading line by line: the lines before a line that
-// does not parse are used, then the run stops naming it.
-template <class Row, class Use>
-bool UseTextRows(WorkFileLines& file, const TextRows<Row>& rows, Use use) {
-    std::int64_t before = 0;
-    for (const auto& stretch : rows.stretches) {
-        for (std::size_t i = 0; i < stretch.rows.size(); ++i) {
-            if (!use(stretch.rows[i], before + stretch.numbers[i])) return false;
-        }
-        if (stretch.bad != 0) return file.FailAt(before + stretch.bad);
-        before += stretch.lines;
-    }
-    return true;
-}
-
-template <class Row, class Parse, class Use>
-bool ReadTextRows(Context& ctx, WorkFileLines& file, Parse parse, Use use) {
-    TextRows<Row> rows;
-    return ParseTextRows(ctx, file, parse, rows) && UseTextRows(file, rows, use);
-}
 
 bool ValidGeometryCode(char c) {
     constexpr std::string_view kCodes = "123DEFGHJKNORSVWYZoy";
@@ -371,7 +307,7 @@ bool ReadCycleFile(Context& ctx) {
         }
         return true;
     };
-    return ReadTextRows<CycleLine>(ctx, file, parse, [&](const CycleLine& c, std::int64_t number) {
+    return ReadWorkFileRows<CycleLine>(ctx, file, parse, [&](const CycleLine& c, std::int64_t number) {
         if (c.node < 1 || c.node > nodes) return file.FailAt(number);
         IntersectionRecord* record = ctx.model.Intersections[static_cast<std::size_t>(c.node)].get();
         if (record == nullptr) return true;
