@@ -89,12 +89,7 @@ void ODRowFile::Create(const std::string& path) {
 }
 
 void ODRowFile::Close() {
-    if (fd_ >= 0) {
-        if (created_) {
-            [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(end_));
-        }
-        ::close(fd_);
-    }
+    if (fd_ >= 0) CutAndClose(fd_, created_, static_cast<std::size_t>(end_));
     fd_ = -1;
     created_ = false;
 }

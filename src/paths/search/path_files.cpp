@@ -16,14 +16,14 @@
 #include "model/tables/od_rows.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
+#include "platform/positioned_io.h"
 
 namespace kez {
 
 PathOutput::~PathOutput() {
     if (fd_ < 0) return;
     // What was written stays; the rest of an older, longer file goes.
-    [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(written_));
-    ::close(fd_);
+    CutAndClose(fd_, true, written_);
 }
 
 void PathOutput::Open(const std::string& path) {
@@ -37,20 +37,9 @@ void PathOutput::Open(const std::string& path) {
 }
 
 void PathOutput::Flush() {
-    const char* p = buffer_.data();
-    std::size_t left = buffer_.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            buffer_.clear();
-            throw FileError(path_, "Cannot write file!");
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-        written_ += static_cast<std::uint64_t>(n);
-    }
+    const int error = WriteFully(fd_, buffer_.data(), buffer_.size(), written_);
     buffer_.clear();
+    if (error != 0) throw FileError(path_, "Cannot write file!");
 }
 
 void PathOutput::Close() {
@@ -58,17 +47,13 @@ void PathOutput::Close() {
     try {
         Flush();
     } catch (...) {
-        [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(written_));
-        ::close(fd_);
+        CutAndClose(fd_, true, written_);
         fd_ = -1;
         throw;
     }
-    int rc = 0;
-    while ((rc = ::ftruncate(fd_, static_cast<off_t>(written_))) != 0 && errno == EINTR) {
-    }
-    const int closed = ::close(fd_);
+    const int error = CutAndClose(fd_, true, written_);
     fd_ = -1;
-    if (rc != 0 || closed != 0) throw FileError(path_, "Cannot write file!");
+    if (error != 0) throw FileError(path_, "Cannot write file!");
 }
 
 void AppendDecimal(std::string& out, std::int64_t v) {
