@@ -39,6 +39,11 @@ public:
         buffer_.append("\r\n");
         if (spillAt_ != 0 && buffer_.size() - spilled_ >= spillAt_) Spill();
     }
+    // Whole lines, each ended with CR LF already.
+    void WriteLines(std::string_view lines) {
+        buffer_.append(lines);
+        if (spillAt_ != 0 && buffer_.size() - spilled_ >= spillAt_) Spill();
+    }
     // Lines ended with CR LF, written after what was appended before them straight
     // from where they are, without a copy (a file that keeps its text copies them).
     void WriteLinesThrough(std::span<const std::string_view> lines);

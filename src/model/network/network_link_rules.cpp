@@ -29,17 +29,23 @@ char TwoWayCountCode(char c) {
     return (c == 'B' || c == 'D' || c == 'E' || c == 'b' || c == 'd' || c == 'e') ? c : 'd';
 }
 
+// A line of a link-section file.
+void AddLine(std::string& file, std::string_view line) {
+    file.append(line);
+    file.append("\r\n");
+}
+
 class LinkProcessor {
 public:
-    LinkProcessor(LinkContext& c, int l, const std::vector<ShapePointRecord>& shapes, LinkFailure& failure)
-        : c_(c), net_(c.net), link_(c.net.NetworkLinks[static_cast<std::size_t>(l)]), l_(l), shapes_(shapes),
-          failure_(failure) {}
+    LinkProcessor(const LinkContext& c, LinkRecord& link, int l, LinkValues v,
+                  const std::vector<ShapePointRecord>& shapes, LinkLines& out, LinkFailure& failure)
+        : c_(c), net_(c.net), link_(link), l_(l), v_(v), shapes_(shapes), files_(out), failure_(failure) {}
 
     bool Process(int type);
 
 private:
-    double& V(int k) { return net_.AttributeValues[static_cast<std::size_t>(k)]; }
-    std::string& Code() { return net_.CurLinkCode; }
+    double& V(int k) { return v_.values[static_cast<std::size_t>(k)]; }
+    std::string& Code() { return v_.code; }
     char CodeChar(int k) { return Code()[static_cast<std::size_t>(k - 1)]; }
     std::string CodeOf(std::initializer_list<int> positions, char last = '\0');
 
@@ -64,11 +70,13 @@ private:
     void WriteTwoWayLines(char cc);
     void WriteDummyLines(int type);
 
-    LinkContext& c_;
-    NetworkState& net_;
+    const LinkContext& c_;
+    const NetworkState& net_;
     LinkRecord& link_;
     int l_;
+    LinkValues v_;
     const std::vector<ShapePointRecord>& shapes_;
+    LinkLines& files_;
     LinkFailure& failure_;
     double speed_ = 0;
     double length_ = 0;
@@ -151,7 +159,7 @@ bool LinkProcessor::OneWay() {
     const double f = net_.LinkTimeFactor;
     link_.TimeAB[0] = V(3) * f;
     link_.TimeBA[0] = kClosedTime;
-    if (CodeChar(2) == 'M' || CodeChar(2) == 'm') net_.MeteredRampsPresent = true;
+    if (CodeChar(2) == 'M' || CodeChar(2) == 'm') files_.meteredRamps = true;
     link_.SignPresent = IsSignCharacter(CodeChar(2));
     if (!net_.LinkClassExtended) {
         Code()[6] = 'U';
@@ -210,7 +218,7 @@ bool LinkProcessor::TwoWay(int type) {
         link_.ExtraTimeAB = 0;
         link_.ExtraTimeBA = 0;
     }
-    if (link_.TimeAB[0] < 0 || link_.TimeBA[0] < 0) return Fail(277, 7, l_, PadRight(net_.CurLabel, 30));
+    if (link_.TimeAB[0] < 0 || link_.TimeBA[0] < 0) return Fail(277, 7, l_, PadRight(v_.label, 30));
     if (type != 3) WriteTwoWayLines(cc);
     if (type == 3 && c_.layout.LinkCodeIsText && (CodeChar(1) == 'Y' || CodeChar(1) == 'y')) {
         link_.TimeAB[0] = 0;
@@ -260,13 +268,13 @@ bool LinkProcessor::StringLink(int type) {
             line += ' ';
             AppendInt(line, l_);
         }
-        c_.files.IntTag.WriteLine(line);
+        AddLine(files_.IntTag, line);
     }
     return true;
 }
 
 bool LinkProcessor::DistrictLink() {
-    net_.DistrictLinkCount += 1;
+    files_.districtLinks += 1;
     CloseAsTwoWay();
     int centroid = 0;
     for (int k = 1; k <= net_.CentroidCount; ++k) {
@@ -283,12 +291,12 @@ bool LinkProcessor::DistrictLink() {
         line += ' ';
         AppendReal(line, V(k));
     }
-    c_.files.DistSplt.WriteLine(line);
+    AddLine(files_.DistSplt, line);
     return true;
 }
 
 void LinkProcessor::WriteOneWayLines(char cc) {
-    LinkSectionFiles& files = c_.files;
+    LinkLines& files = files_;
     const bool counted = net_.CapacityChangePresent && (cc == 'D' || cc == 'd');
     std::string line;
     if (counted) {
@@ -296,28 +304,28 @@ void LinkProcessor::WriteOneWayLines(char cc) {
             AppendInt(line, l_);
             line += " 0 ";
             AppendReal(line, V(16));
-            files.GrdCountO1.WriteLine(line);
+            AddLine(files.GrdCountO1, line);
         }
         line.clear();
         AppendInt(line, l_);
         AppendReal(line, V(17));
         line += ' ';
         line += cc;
-        files.GrdWeight.WriteLine(line);
+        AddLine(files.GrdWeight, line);
     }
     if (c_.firstPass && cc == 'e' && V(3) > 0) {
         line.clear();
         AppendInt(line, l_);
         line += " 0 ";
         AppendReal(line, V(3));
-        files.GrdTime1.WriteLine(line);
+        AddLine(files.GrdTime1, line);
     }
     if (V(4) > 0) {
         line.clear();
         AppendInt(line, l_);
         AppendReal(line, V(4));
         line += " 0";
-        files.BaseVols.WriteLine(line);
+        AddLine(files.BaseVols, line);
     }
     if (IsIntersection(net_, link_.BNode)) {
         const bool dynamic = c_.ctx.run.DynamicRun && net_.CapacityChangePresent;
@@ -342,18 +350,18 @@ void LinkProcessor::WriteOneWayLines(char cc) {
         real(" 0.0 ", wide ? V(19) : 0.0);
         line += " 0.0 ";
         line += Code();
-        files.Saturate.WriteLine(line);
+        AddLine(files.Saturate, line);
     }
 }
 
 void LinkProcessor::WriteTwoWayLines(char cc) {
-    LinkSectionFiles& files = c_.files;
+    LinkLines& files = files_;
     const char include = c_.ctx.params.LinksInclude;
     const bool ccp = net_.CapacityChangePresent;
     const bool counted =
         ccp && (cc == 'D' || cc == 'd' || ((cc == 'B' || cc == 'b') && (include == 'A' || include == 'C')));
     std::string line;
-    auto directionLine = [&](WorkFile& file, const char* dir, double value, bool withCode) {
+    auto directionLine = [&](std::string& file, const char* dir, double value, bool withCode) {
         line.clear();
         AppendInt(line, l_);
         line += dir;
@@ -362,7 +370,7 @@ void LinkProcessor::WriteTwoWayLines(char cc) {
             line += ' ';
             line += cc;
         }
-        file.WriteLine(line);
+        AddLine(file, line);
     };
     if (counted) {
         if (V(25) > 0) directionLine(files.GrdCountO1, " 0 ", V(25), false);
@@ -372,7 +380,7 @@ void LinkProcessor::WriteTwoWayLines(char cc) {
         AppendReal(line, V(27));
         line += ' ';
         line += cc;
-        files.GrdWeight.WriteLine(line);
+        AddLine(files.GrdWeight, line);
     }
     const bool timed = cc == 'b' || cc == 'e';
     if (c_.firstPass && ccp && timed) {
@@ -389,7 +397,7 @@ void LinkProcessor::WriteTwoWayLines(char cc) {
         AppendReal(line, V(5));
         line += ' ';
         AppendReal(line, V(6));
-        files.BaseVols.WriteLine(line);
+        AddLine(files.BaseVols, line);
     }
     if (IsIntersection(net_, link_.ANode) || IsIntersection(net_, link_.BNode)) {
         const bool dynamic = c_.ctx.run.DynamicRun && ccp;
@@ -411,7 +419,7 @@ void LinkProcessor::WriteTwoWayLines(char cc) {
         }
         line += ' ';
         line += Code();
-        files.Saturate.WriteLine(line);
+        AddLine(files.Saturate, line);
     }
 }
 
@@ -423,13 +431,13 @@ void LinkProcessor::WriteDummyLines(int type) {
         line += type == 5 ? " 1800.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0 0 0.0 0.0 0.0 0.0 0.0 0.0 "
                           : " 1800.0 0.0 1800.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0 0 0.0 0.0 0.0 0.0 0.0 0.0 ";
         line += Code();
-        c_.files.Saturate.WriteLine(line);
+        AddLine(files_.Saturate, line);
     }
     if (a || b) {
         std::string line = Prefix();
         line += ' ';
         AppendInt(line, link_.ThroughCode);
-        c_.files.Dummy.WriteLine(line);
+        AddLine(files_.Dummy, line);
     }
 }
 
@@ -477,9 +485,34 @@ int LinkTimeSlotsOfRun(const Context& ctx) {
     return std::max(1, run.IntervalCount - run.CurrentInterval + 1);
 }
 
-bool ProcessLink(LinkContext& c, int l, int type, const std::vector<ShapePointRecord>& shapes, LinkFailure& failure) {
-    LinkProcessor processor(c, l, shapes, failure);
+bool ProcessLink(const LinkContext& c, LinkRecord& link, int l, int type, LinkValues v,
+                 const std::vector<ShapePointRecord>& shapes, LinkLines& out, LinkFailure& failure) {
+    LinkProcessor processor(c, link, l, v, shapes, out, failure);
     return processor.Process(type);
+}
+
+std::array<std::size_t, 10> LinkLines::Lengths() const {
+    return {GrdCountO1.size(), GrdWeight.size(), Bidirect.size(), GrdTime1.size(), BaseVols.size(),
+            Saturate.size(),   Dummy.size(),     DistSplt.size(), IntTag.size(),   LinkLabl.size()};
+}
+
+void LinkLines::CutTo(const std::array<std::size_t, 10>& lengths) {
+    std::string* texts[] = {&GrdCountO1, &GrdWeight, &Bidirect, &GrdTime1, &BaseVols,
+                            &Saturate,   &Dummy,     &DistSplt, &IntTag,   &LinkLabl};
+    for (std::size_t k = 0; k < lengths.size(); ++k) texts[k]->resize(lengths[k]);
+}
+
+void WriteLinkLines(LinkSectionFiles& files, LinkLines& lines) {
+    const std::pair<WorkFile*, std::string*> pairs[] = {
+        {&files.GrdCountO1, &lines.GrdCountO1}, {&files.GrdWeight, &lines.GrdWeight}, {&files.Bidirect, &lines.Bidirect},
+        {&files.GrdTime1, &lines.GrdTime1},     {&files.BaseVols, &lines.BaseVols},   {&files.Saturate, &lines.Saturate},
+        {&files.Dummy, &lines.Dummy},           {&files.DistSplt, &lines.DistSplt},   {&files.IntTag, &lines.IntTag},
+        {&files.LinkLabl, &lines.LinkLabl}};
+    for (const auto& [file, text] : pairs) {
+        if (text->empty()) continue;
+        file->WriteLines(*text);
+        text->clear();
+    }
 }
 
 }  // namespace kez

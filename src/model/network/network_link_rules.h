@@ -3,8 +3,10 @@
 // the lines the link adds to the link-section work files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/network/network_state.h"
@@ -15,12 +17,34 @@ struct Context;
 struct NetworkLayout;
 struct LinkSectionFiles;
 
+// What the links are processed against; nothing of it changes while they are.
 struct LinkContext {
-    Context& ctx;
-    NetworkState& net;
+    const Context& ctx;
+    const NetworkState& net;
     const NetworkLayout& layout;
-    LinkSectionFiles& files;
     bool firstPass;  // "Bidirect.tmp" and "GrdTime1.tmp" are written
+};
+
+// The lines that links add to each link-section file (CR LF ended, in the order of
+// the links), and what the links count on the way: one per thread that processes
+// links, so that links can be processed apart and their lines joined in order.
+struct LinkLines {
+    std::string GrdCountO1, GrdWeight, Bidirect, GrdTime1, BaseVols, Saturate, Dummy, DistSplt, IntTag, LinkLabl;
+    bool meteredRamps = false;  // a one-way link coded as a metered ramp
+    int districtLinks = 0;      // district links met
+    // The text lengths of the files, to take back what a link added.
+    std::array<std::size_t, 10> Lengths() const;
+    void CutTo(const std::array<std::size_t, 10>& lengths);
+};
+// Append the lines to the files and empty them (the counts stay).
+void WriteLinkLines(LinkSectionFiles& files, LinkLines& lines);
+
+// One link record as read: its values 1 .. 100 and link code, changed by the
+// processing as the files' lines need them, and its label.
+struct LinkValues {
+    std::array<double, kMaxRecordValues + 1>& values;
+    std::string& code;
+    std::string_view label;
 };
 
 // A failure of the link section: message and detail by number (the detail followed by
@@ -36,9 +60,10 @@ struct LinkFailure {
 // pass of a time-interval run builds dynamic paths for some class in use, else 1.
 int LinkTimeSlotsOfRun(const Context& ctx);
 
-// Process link l (the last of NetworkLinks) of the type read, from AttributeValues and
-// CurLinkCode; shapes holds its shape points at 1 .. NShapes. False with `failure` set
-// when the link refuses the read.
-bool ProcessLink(LinkContext& c, int l, int type, const std::vector<ShapePointRecord>& shapes, LinkFailure& failure);
+// Process link l, stored in `link`, of the type read, from its values; shapes holds
+// its shape points at 1 .. NShapes. Its lines go to `out`. False with `failure` set
+// when the link refuses the read (having added no line).
+bool ProcessLink(const LinkContext& c, LinkRecord& link, int l, int type, LinkValues v,
+                 const std::vector<ShapePointRecord>& shapes, LinkLines& out, LinkFailure& failure);
 
 }  // namespace kez

@@ -16,6 +16,8 @@
 #include "model/network/entity_classes.h"
 #include "model/network/network_files.h"
 #include "model/network/network_format.h"
+#include "model/network/network_lines.h"
+#include "model/network/network_link_records.h"
 #include "model/network/network_link_rules.h"
 #include "model/pass_count.h"
 #include "model/tables/label_tag.h"
@@ -571,7 +573,14 @@ bool NetworkReader::ReadLinkSection() {
     shapePositions_.clear();
     const bool positions = net_.NetworkIs108 || net_.NetworkIs109;
     std::vector<ShapePointRecord> shapes;
-    LinkContext link{ctx_, net_, rules_, linkFiles_, firstPass};
+    const LinkContext link{ctx_, net_, rules_, firstPass};
+    LinkLines lines;
+    if (NetworkWorkerCount(ctx_) > 0) {
+        LinkSectionRead read{net_, rules_, linkFiles_, firstPass, shapeStart_, shapePositions_};
+        LinkSectionResume resume;
+        if (!ReadLinkRecordsOnWorkers(ctx_, read, file_.Data(), f_.Position(), f_.Line(), resume)) return false;
+        f_ = NetworkCursor(file_.Data(), resume.position, resume.line);
+    }
 
     LinkRecordLine r;
     for (;;) {
@@ -663,7 +672,15 @@ bool NetworkReader::ReadLinkSection() {
         LinkRecord& rec = net_.NetworkLinks.back();
         rec.NShapes = r.shapeCount;
         LinkFailure failure;
-        if (!ProcessLink(link, net_.LinksRead, r.type, shapes, failure)) {
+        const bool processed = ProcessLink(link, rec, net_.LinksRead, r.type,
+                                           LinkValues{net_.AttributeValues, net_.CurLinkCode, net_.CurLabel}, shapes,
+                                           lines, failure);
+        net_.MeteredRampsPresent = net_.MeteredRampsPresent || lines.meteredRamps;
+        net_.DistrictLinkCount += lines.districtLinks;
+        lines.meteredRamps = false;
+        lines.districtLinks = 0;
+        WriteLinkLines(linkFiles_, lines);
+        if (!processed) {
             Fail(LoadMessage(ctx_, failure.message),
                  (failure.detail ? LoadMessage(ctx_, failure.detail) : std::string()) + failure.detailSuffix,
                  failure.number);

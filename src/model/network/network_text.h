@@ -18,6 +18,8 @@ class NetworkCursor {
 public:
     NetworkCursor() = default;
     explicit NetworkCursor(std::string_view data, std::size_t start = 0) : data_(data), pos_(start) {}
+    // At `start`, which is on line `line`.
+    NetworkCursor(std::string_view data, std::size_t start, std::int64_t line) : data_(data), pos_(start), line_(line) {}
 
     bool Eof() const { return pos_ >= data_.size(); }
     bool Eoln() const { return pos_ >= data_.size() || data_[pos_] == '\r' || data_[pos_] == '\n'; }

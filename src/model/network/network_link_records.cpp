@@ -1,0 +1,315 @@
+#include "model/network/network_link_records.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "model/context.h"
+#include "model/network/network_files.h"
+#include "model/network/network_format.h"
+#include "model/network/network_lines.h"
+#include "model/network/network_link_rules.h"
+#include "model/network/network_text.h"
+#include "model/tables/label_tag.h"
+#include "platform/line_scan.h"
+
+namespace kez {
+
+namespace {
+
+// The least a worker takes: links processed.
+constexpr std::size_t kLeastLinks = 64;
+
+// A link record as read, its numbers kept in its stretch.
+struct ReadLink {
+    std::size_t start = 0;    // where its record line begins
+    std::int64_t line = 0;    // that line, counted from the stretch's first
+    LinkRecordLine record;
+    std::string_view label;   // the label line's first 30 characters
+    std::string_view code;    // the code line's first 8 characters, when value 1 is a code
+    std::size_t values = 0;   // its values 1 .. valueCount from here in the stretch's values
+    std::size_t shapes = 0;   // its shape points' numbers (2 or 4 each) from here in the stretch's shapes
+};
+
+// The records read from one place on.
+struct Stretch {
+    std::size_t first = 0;    // where the reading began (line 1)
+    std::vector<ReadLink> links;
+    std::vector<double> values;
+    std::vector<int> shapes;
+    std::size_t stop = 0;     // where the reading stopped
+    std::int64_t stopLine = 1;
+    bool halted = false;      // at a record left to the reading from the start
+};
+
+// Read the records that begin before `until`, from the cursor's place on (on line
+// 1), as the reading from the start reads them; halt at a record it would stop at,
+// write a History line for, or that ends the section.
+void ReadStretch(NetworkCursor f, std::size_t until, const NetworkState& net, const NetworkLayout& layout,
+                 Stretch& out) {
+    const bool positions = net.NetworkIs108 || net.NetworkIs109;
+    out.first = f.Position();
+    for (;;) {
+        ReadLink link;
+        link.start = f.Position();
+        link.line = f.Line();
+        out.stop = link.start;
+        out.stopLine = link.line;
+        if (link.start >= until) return;
+        out.halted = true;
+        if (f.Eof()) return;
+        LinkRecordLine& r = link.record;
+        ReadLinkRecordLine(f, net, r);
+        const bool bad = f.IoResult() != 0 || f.Eof();
+        if (r.flag == RecordFlag::Other) {
+            f.ReadLn();
+            out.halted = false;
+            continue;
+        }
+        if (r.flag != RecordFlag::True || bad) return;
+        if (r.valueCount < 0 || r.valueCount > kMaxRecordValues || r.shapeCount < 0 || r.shapeCount > kMaxShapePoints ||
+            r.type < 0 || r.type > 255) {
+            return;
+        }
+        if (r.ANode >= 1 && (r.ANode > net.NodeCount || r.BNode < 1 || r.BNode > net.NodeCount)) return;
+        f.ReadLn();
+        link.label = f.ReadText(30);
+        f.ReadLn();
+        if (f.IoResult() != 0 || f.Eof()) return;
+        const bool codeFirst = layout.LinkCodeIsText && r.type != 9;
+        link.values = out.values.size();
+        for (int i = 1; i <= r.valueCount; ++i) {
+            double x = 0;
+            if (i == 1 && codeFirst) {
+                link.code = f.ReadText(8);
+                f.ReadLn();
+            } else if (!ConvertValueLine(f.ReadLine(), x)) {
+                return;
+            }
+            if (f.IoResult() != 0 || f.Eof()) return;
+            out.values.push_back(x);
+        }
+        link.shapes = out.shapes.size();
+        for (int k = 1; k <= r.shapeCount; ++k) {
+            out.shapes.push_back(f.ReadInt());
+            out.shapes.push_back(f.ReadInt());
+            if (positions) {
+                out.shapes.push_back(f.ReadInt());
+                out.shapes.push_back(f.ReadInt());
+            }
+            if (f.IoResult() != 0 || f.Eof()) return;
+            f.ReadLn();
+        }
+        out.halted = false;
+        out.links.push_back(link);
+    }
+}
+
+// The first line at or after `from` and before `until` that reads as a link record
+// line on its own: where a worker begins guessing at its stretch's records.
+std::size_t FirstRecordLine(std::string_view text, std::size_t from, std::size_t until, const NetworkState& net) {
+    std::size_t pos = from;
+    while (pos < until && !LineStartsAt(text, pos)) ++pos;
+    while (pos < until) {
+        NetworkCursor c(text, pos);
+        LinkRecordLine r;
+        ReadLinkRecordLine(c, net, r);
+        if (r.flag == RecordFlag::True && c.IoResult() == 0 && c.Line() == 1) return pos;
+        NetworkCursor next(text, pos);
+        next.ReadLn();
+        pos = next.Position();
+    }
+    return until;
+}
+
+// A record the workers process: its stretch, its place there, its line and link.
+struct Chained {
+    const Stretch* stretch;
+    const ReadLink* link;
+    std::int64_t line;
+    int number;  // its link number, 0 when not stored
+};
+
+// What one range of links gave.
+struct RangeResult {
+    LinkLines lines;
+    bool selectLinks = false;
+    std::optional<std::size_t> failed;  // the first link that refused the read
+};
+
+}  // namespace
+
+bool ReadLinkRecordsOnWorkers(Context& ctx, LinkSectionRead& read, std::string_view text, std::size_t start,
+                              std::int64_t line, LinkSectionResume& resume) {
+    NetworkState& net = read.net;
+    resume = {start, line};
+    const WorkRanges stretches(text.size() - std::min(start, text.size()), NetworkWorkerCount(ctx), kLeastLineBytes);
+    const int count = stretches.Count();
+    if (count <= 1) return true;
+    auto bound = [&](int k) { return start + stretches.First(k); };
+
+    // Each worker reads the records that begin in its stretch, from the first line
+    // that looks like a record line on (the first stretch from the section's start).
+    std::vector<Stretch> read1(static_cast<std::size_t>(count));
+    if (!RunRanges(ctx, count, [&](int k) {
+            const std::size_t end = bound(k + 1);
+            const std::size_t from = k == 0 ? start : FirstRecordLine(text, bound(k), end, net);
+            ReadStretch(NetworkCursor(text, from), end, net, read.layout, read1[static_cast<std::size_t>(k)]);
+        })) {
+        return false;
+    }
+
+    // Chain the stretches from the section's start: a stretch whose reading did not
+    // meet the place where the one before it stopped is read again from there.
+    std::vector<Chained> chain;
+    std::size_t at = start;
+    std::int64_t atLine = line;
+    int links = net.LinksRead;
+    for (int k = 0; k < count; ++k) {
+        const std::size_t end = bound(k + 1);
+        if (at >= end) continue;
+        Stretch& s = read1[static_cast<std::size_t>(k)];
+        auto found = std::lower_bound(s.links.begin(), s.links.end(), at,
+                                      [](const ReadLink& l, std::size_t p) { return l.start < p; });
+        std::int64_t lineThere = 1;
+        if (found != s.links.end() && found->start == at) {
+            lineThere = found->line;
+        } else if (found == s.links.end() && s.stop == at) {
+            lineThere = s.stopLine;
+        } else {
+            // The worker's reading did not meet the place where the stretch before
+            // stopped: the stretch is read again from there.
+            s = Stretch{};
+            ReadStretch(NetworkCursor(text, at), end, net, read.layout, s);
+            found = s.links.begin();
+        }
+        const std::int64_t shift = atLine - lineThere;
+        bool full = false;
+        for (auto it = found; it != s.links.end(); ++it) {
+            int number = 0;
+            if (it->record.ANode >= 1) {
+                if (links == kMaxLinks) {
+                    // The link past the most is the reading from the start's to refuse.
+                    at = it->start;
+                    atLine = it->line + shift;
+                    full = true;
+                    break;
+                }
+                number = ++links;
+            }
+            chain.push_back({&s, &*it, it->line + shift, number});
+        }
+        if (full) break;
+        at = s.stop;
+        atLine = s.stopLine + shift;
+        if (s.halted) break;
+    }
+    // The last record is left to the reading from the start, which then holds its
+    // values and label as a whole reading leaves them.
+    if (chain.empty()) return true;
+    const std::size_t processed = chain.size() - 1;
+
+    const LinkContext c{ctx, net, read.layout, read.firstPass};
+    const bool positions = net.NetworkIs108 || net.NetworkIs109;
+    int stored = net.LinksRead;
+    for (std::size_t k = 0; k < processed; ++k) stored = std::max(stored, chain[k].number);
+    net.NetworkLinks.resize(static_cast<std::size_t>(stored) + 1);
+    const WorkRanges ranges(processed, NetworkWorkerCount(ctx), kLeastLinks);
+    std::vector<RangeResult> results(static_cast<std::size_t>(ranges.Count()));
+    if (!RunRanges(ctx, ranges.Count(), [&](int r) {
+            RangeResult& out = results[static_cast<std::size_t>(r)];
+            std::array<double, kMaxRecordValues + 1> values{};
+            std::string code;
+            std::vector<ShapePointRecord> shapes;
+            for (std::size_t k = ranges.First(r); k < ranges.First(r + 1); ++k) {
+                const Chained& e = chain[k];
+                const ReadLink& l = *e.link;
+                const LinkRecordLine& rl = l.record;
+                const bool codeFirst = read.layout.LinkCodeIsText && rl.type != 9;
+                values.fill(0.0);
+                std::copy_n(e.stretch->values.begin() + static_cast<std::ptrdiff_t>(l.values), rl.valueCount,
+                            values.begin() + 1);
+                code = codeFirst ? PadRight(l.code, 8) : std::string();
+                const auto before = out.lines.Lengths();
+                const bool metered = out.lines.meteredRamps;
+                const int districts = out.lines.districtLinks;
+                const bool select = out.selectLinks;
+                if (!l.label.empty()) {
+                    const int tag = LabelTagCode(l.label);
+                    if (tag == 2 || tag == 3) out.selectLinks = true;
+                    if (e.number != 0) {
+                        std::string labelLine = PadRight(l.label, 30);
+                        labelLine += ' ';
+                        AppendIntWidth(labelLine, e.number, 8);
+                        out.lines.LinkLabl += labelLine;
+                        out.lines.LinkLabl += "\r\n";
+                    }
+                }
+                if (e.number == 0) continue;
+                LinkRecord& rec = net.NetworkLinks[static_cast<std::size_t>(e.number)];
+                rec.TimeAB.assign(static_cast<std::size_t>(net.LinkTimeSlots), 0.0);
+                rec.TimeBA.assign(static_cast<std::size_t>(net.LinkTimeSlots), 0.0);
+                rec.ANode = rl.ANode;
+                rec.BNode = rl.BNode;
+                rec.LinkType = static_cast<std::uint8_t>(rl.type);
+                rec.NShapes = rl.shapeCount;
+                shapes.resize(static_cast<std::size_t>(rl.shapeCount) + 2);
+                const int* numbers = e.stretch->shapes.data() + l.shapes;
+                for (int p = 1; p <= rl.shapeCount; ++p) {
+                    ShapePointRecord& point = shapes[static_cast<std::size_t>(p)];
+                    point.x = *numbers++;
+                    point.y = *numbers++;
+                    if (positions) {
+                        point.longitude = *numbers++;
+                        point.lat = *numbers++;
+                    }
+                }
+                LinkFailure failure;
+                if (!ProcessLink(c, rec, e.number, rl.type, LinkValues{values, code, l.label}, shapes, out.lines,
+                                 failure)) {
+                    // The reading from the start reads this link again and stops there.
+                    out.lines.CutTo(before);
+                    out.lines.meteredRamps = metered;
+                    out.lines.districtLinks = districts;
+                    out.selectLinks = select;
+                    out.failed = k;
+                    return;
+                }
+            }
+        })) {
+        return false;
+    }
+
+    // Join the ranges in link order up to the first link that refused the read.
+    std::size_t done = processed;
+    for (int r = 0; r < ranges.Count(); ++r) {
+        RangeResult& out = results[static_cast<std::size_t>(r)];
+        WriteLinkLines(read.files, out.lines);
+        net.MeteredRampsPresent = net.MeteredRampsPresent || out.lines.meteredRamps;
+        net.DistrictLinkCount += out.lines.districtLinks;
+        net.SelectLinksPresent = net.SelectLinksPresent || out.selectLinks;
+        if (out.failed) {
+            done = *out.failed;
+            break;
+        }
+    }
+    for (std::size_t k = 0; k < done; ++k) {
+        const Chained& e = chain[k];
+        if (e.number == 0) continue;
+        net.LinksRead = e.number;
+        if (positions) {
+            const int* numbers = e.stretch->shapes.data() + e.link->shapes;
+            for (int p = 0; p < e.link->record.shapeCount; ++p, numbers += 4) {
+                read.shapePositions.push_back({numbers[2], numbers[3]});
+            }
+        }
+        read.shapeStart.push_back(read.shapePositions.size());
+    }
+    net.LinkCount = net.LinksRead;
+    net.NetworkLinks.resize(static_cast<std::size_t>(net.LinksRead) + 1);
+    resume = {chain[done].link->start, chain[done].line};
+    return !ctx.Stopped();
+}
+
+}  // namespace kez
