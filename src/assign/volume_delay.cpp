@@ -49,7 +49,7 @@ void ApproachDelay(const Context& ctx, const DirectionLoad& load, double& delay,
 // previous time and takes the approach delay on the first pass only; the update
 // after averaging takes it on every pass and does not smooth.
 double DirectionTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay,
-                     bool averaged) {
+                     bool averaged, int* excessive) {
     const ParameterStore& p = ctx.params;
     const double volume = call.freeFlow ? 0.0 : load.volume;
     const double base = call.freeFlow ? 0.0 : load.baseVolume;
@@ -79,7 +79,12 @@ double DirectionTime(Context& ctx, const TimingCall& call, const DirectionLoad& 
     const double x = p.VCExponent[k] * std::log(flow / capacity);
     if (x > 80) {
         // "Excessive volume/capacity on a link!", "Link is"
-        ShowFatalErrorById(ctx, averaged ? 6 : 200, 7, load.link);
+        const int message = averaged ? 6 : 200;
+        if (excessive != nullptr) {
+            *excessive = message;
+        } else {
+            ShowFatalErrorById(ctx, static_cast<std::uint16_t>(message), 7, load.link);
+        }
         return load.previousTime;
     }
     const double ratio = x < -80 ? 0.0 : std::exp(x);
@@ -90,12 +95,14 @@ double DirectionTime(Context& ctx, const TimingCall& call, const DirectionLoad& 
 
 }  // namespace
 
-double LinkTravelTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay) {
-    return DirectionTime(ctx, call, load, extraDelay, false);
+double LinkTravelTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay,
+                      int* excessive) {
+    return DirectionTime(ctx, call, load, extraDelay, false, excessive);
 }
 
-double AveragedLinkTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay) {
-    return DirectionTime(ctx, call, load, extraDelay, true);
+double AveragedLinkTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay,
+                        int* excessive) {
+    return DirectionTime(ctx, call, load, extraDelay, true, excessive);
 }
 
 void AddTimeRatioVolume(TimeRatioTable& table, double freeFlowTime, double timeAB, double volumeAB, double timeBA,

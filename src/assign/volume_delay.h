@@ -42,14 +42,17 @@ struct DirectionLoad {
 // No flow gives t0 + F unsmoothed; a capacity not above 0 keeps the previous time.
 // `extraDelay` gets the approach delay that left-turn penalties took out of the link
 // (minutes; 0 unless the first pass found the approach). A congestion exponent above
-// 80 stops the run with message 200.
-double LinkTravelTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay);
+// 80 stops the run with message 200; given `excessive`, the message's number goes
+// there instead and the run goes on (a worker's link, shown later in link order).
+double LinkTravelTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay,
+                      int* excessive = nullptr);
 
 // The time of the network update after averaging: the same function without
 // smoothing, with the approach delay on every pass, the interval's hour factor only
 // with time intervals, and message 6 for too large a volume/capacity term. A link
 // number 0 has no approach delay; a direction without positive capacity keeps its time.
-double AveragedLinkTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay);
+double AveragedLinkTime(Context& ctx, const TimingCall& call, const DirectionLoad& load, double& extraDelay,
+                        int* excessive = nullptr);
 
 // Adds the link's vehicle-minutes to the table by its ratio of loaded to free-flow
 // time (tenths 10..100, clipped); nothing when the free-flow time is 0.

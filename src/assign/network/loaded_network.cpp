@@ -52,7 +52,6 @@ LoadedNetworkWriter::LoadedNetworkWriter(Context& ctx, int interval, bool freeFl
 }
 
 bool LoadedNetworkWriter::Clear() const { return !ctx_.Stopped() && copy_.Ok(); }
-double& LoadedNetworkWriter::Value(int k) { return ctx_.model.network.AttributeValues[static_cast<std::size_t>(k)]; }
 
 void LoadedNetworkWriter::SizeArrays() {
     const auto size = static_cast<std::size_t>(links_ + 1);

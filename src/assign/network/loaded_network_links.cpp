@@ -3,6 +3,7 @@
 // ground-count volume files.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "assign/averaging/averaging_networks.h"
 #include "assign/clock_times.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr double kSecondWayCapacity = 2700;
 constexpr int kRampNone = 0, kRampOneLane = 1, kRampTwoLanes = 2;
+// The failure of a link numbered past the network's links (the others are messages' numbers).
+constexpr int kTooManyLinks = -1;
 
 // The facility class of a code's fourth character ('l' is Local here).
 int FunctionalClassOfCode(std::string_view code) {
@@ -40,86 +43,90 @@ int IntervalOf(double x) {
 
 }  // namespace
 
-double LoadedNetworkWriter::Volume(int direction) const { return ClassVolume(1, direction); }
+void LoadedNetworkWriter::LinkWork::Event(LinkEvent::Kind kind, int fc, std::initializer_list<double> x,
+                                          int vehicleClass) {
+    LinkEvent& e = events.emplace_back();
+    e.kind = kind;
+    e.functionalClass = fc;
+    e.vehicleClass = vehicleClass;
+    std::copy(x.begin(), x.end(), e.x);
+}
+
+double LoadedNetworkWriter::Volume(const LinkWork& w, int direction) const { return ClassVolume(w, 1, direction); }
 
 // The network update reads the averaged class volumes, the loaded network those of its interval.
-double LoadedNetworkWriter::ClassVolume(int vehicleClass, int direction) const {
+double LoadedNetworkWriter::ClassVolume(const LinkWork& w, int vehicleClass, int direction) const {
+    const auto l = static_cast<std::size_t>(w.link);
     if (averaging_ != nullptr) {
         const LinkVolumes& v =
             averaging_->classVolumes[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(direction)];
-        return static_cast<std::size_t>(link_) < v.size() ? v[static_cast<std::size_t>(link_)] : 0.0;
+        return l < v.size() ? v[l] : 0.0;
     }
     const ClassVolumeBlocks& blocks = direction == 0 ? ctx_.run.pass.ClassVolumesAB : ctx_.run.pass.ClassVolumesBA;
     const double* v = blocks[static_cast<std::size_t>(vehicleClass)][static_cast<std::size_t>(interval_)];
-    return v != nullptr ? v[link_] : 0.0;
+    return v != nullptr ? v[l] : 0.0;
 }
 
-double LoadedNetworkWriter::AveragedVolume(int direction, double base) {
-    AveragingFrame& frame = *averaging_;
-    const double average = frame.Average(link_, direction);
-    const double change = frame.volumes[0][static_cast<std::size_t>(direction)][static_cast<std::size_t>(link_)] -
-                          average;
-    frame.squaredChange += change * change;
-    frame.directions += 1;
+double LoadedNetworkWriter::AveragedVolume(LinkWork& w, int direction, double base) {
+    const AveragingFrame& frame = *averaging_;
+    const double average = frame.Average(w.link, direction);
+    const double change =
+        frame.volumes[0][static_cast<std::size_t>(direction)][static_cast<std::size_t>(w.link)] - average;
+    w.Event(LinkEvent::Kind::SquaredChange, 0, {change});
     return average - base * ctx_.params.BaseMultiplier;
 }
 
-void LoadedNetworkWriter::LinkVolumeLine(int link) {
-    linkVolumes_.WriteLine(kez::LinkVolumeLine(link, written_[0], written_[1]));
-}
-
 // Class 1's added clock time of the link direction in the interval's slot.
-double LoadedNetworkWriter::ClockTime(int direction) const {
-    return kez::ClockTime(ctx_, 1, direction, ctx_.params.IntervalCTimes == 'Y' ? interval_ - 1 : 0, link_);
+double LoadedNetworkWriter::ClockTime(const LinkWork& w, int direction) const {
+    return kez::ClockTime(ctx_, 1, direction, ctx_.params.IntervalCTimes == 'Y' ? interval_ - 1 : 0, w.link);
 }
 
 // The emissions of one direction: every lettered class its own volume when the
 // emission tables are by class, class 1 the rest.
-void LoadedNetworkWriter::AddEmissions(int direction, double length, double minutes, double volume) {
-    NetworkWriterServices& services = ctx_.loadedNetwork->services;
+void LoadedNetworkWriter::AddEmissions(LinkWork& w, int direction, double length, double minutes, double volume) {
     double classes = 0;
     if (ctx_.params.EmissionClassTables) {
         for (int c = 2; c <= 10; ++c) {
             if (!ClassInUse(ctx_.params, c)) continue;
-            const double v = ClassVolume(c, direction);
-            services.AddLinkEmissions(ctx_, length, minutes, v, functionalClass_, c);
+            const double v = ClassVolume(w, c, direction);
+            w.Event(LinkEvent::Kind::Emission, w.functionalClass, {length, minutes, v}, c);
             classes += v;
         }
     }
-    services.AddLinkEmissions(ctx_, length, minutes, volume - classes, functionalClass_, 1);
+    w.Event(LinkEvent::Kind::Emission, w.functionalClass, {length, minutes, volume - classes}, 1);
 }
 
-void LoadedNetworkWriter::GroundVolumeLine(BufferedOutput& file, int direction, double volume, std::string_view flag) {
-    std::string& out = file.Buffer();
-    AppendInt(out, link_);
+void LoadedNetworkWriter::GroundVolumeLine(const LinkWork& w, std::string& out, int direction, double volume,
+                                           std::string_view flag) {
+    AppendInt(out, w.link);
     out += direction == 0 ? " 0 " : " 1 ";
     AppendLongReal(out, volume);
     out += flag;
-    file.WriteLine({});
+    out += "\r\n";
 }
 
 // The link's code line, copied: the count type of its eighth character; with a
 // "Functional Class" attribute also its functional class (fourth character) and
 // metered ramp (second character, 'M' two lanes, 'm' one lane).
-void LoadedNetworkWriter::ReadCodeLine() {
-    const std::string_view line = copy_.TakeLine();
-    copy_.WriteLine(line);
-    NetworkState& net = ctx_.model.network;
-    net.CurLinkCode = std::string(line.substr(0, 8));
-    functionalClass_ = static_cast<int>(FunctionalClasses::Other);
-    ramp_ = kRampNone;
-    if (net.FunctionalClassPresent) {
-        functionalClass_ = FunctionalClassOfCode(net.CurLinkCode);
-        if (net.CurLinkCode.size() >= 2 && net.CurLinkCode[1] == 'M') ramp_ = kRampTwoLanes;
-        if (net.CurLinkCode.size() >= 2 && net.CurLinkCode[1] == 'm') ramp_ = kRampOneLane;
+void LoadedNetworkWriter::ReadCodeLine(LinkWork& w) {
+    const std::string_view line = w.copy->TakeLine();
+    w.copy->WriteLine(line);
+    w.code.assign(line.substr(0, 8));
+    w.functionalClass = static_cast<int>(FunctionalClasses::Other);
+    w.ramp = kRampNone;
+    if (ctx_.model.network.FunctionalClassPresent) {
+        w.functionalClass = FunctionalClassOfCode(w.code);
+        if (w.code.size() >= 2 && w.code[1] == 'M') w.ramp = kRampTwoLanes;
+        if (w.code.size() >= 2 && w.code[1] == 'm') w.ramp = kRampOneLane;
     }
 }
 
 // Missing values of the link's copies (never of the attributes written).
-void LoadedNetworkWriter::FillLinkDefaults(TimedLink& t, const LinkRecordLine& r, bool freeFlowTime) {
+void LoadedNetworkWriter::FillLinkDefaults(LinkWork& w, TimedLink& t, const LinkRecordLine& r,
+                                           bool freeFlowTime) const {
     const ParameterStore& p = ctx_.params;
     if (t.speed == 0) t.speed = ctx_.model.network.SystemSpeed;
-    if (t.length == 0 && scale_ > 0) t.length = PolylineLength(r.AX, r.AY, shapes_, r.BX, r.BY) / scale_;
+    if (t.length == 0 && scale_ > 0) t.length = PolylineLength(r.AX, r.AY, w.shapes, r.BX, r.BY) / scale_;
     auto minutesAt = [&](double multiplier) {
         const double speed = t.speed * multiplier;
         return speed > 0 ? t.length * 60 / speed : 0.0;
@@ -127,6 +134,56 @@ void LoadedNetworkWriter::FillLinkDefaults(TimedLink& t, const LinkRecordLine& r
     if (freeFlowTime && t.freeFlowTime == 0) t.freeFlowTime = minutesAt(p.FreeSpeedMultiplier);
     if (t.time[0] == 0) t.time[0] = minutesAt(p.ActualSpeedMultiplier);
     if (t.time[1] == 0) t.time[1] = t.time[0];
+}
+
+bool LoadedNetworkWriter::Going(const LinkWork& w) const {
+    return w.copy->Ok() && w.failText == 0 && !w.deferred && !ctx_.Stopped();
+}
+
+bool LoadedNetworkWriter::Settle(LinkWork& w) {
+    NetworkWriterServices& services = ctx_.loadedNetwork->services;
+    CountRangeStatistics& stats = ctx_.model.countRanges;
+    const ParameterStore& p = ctx_.params;
+    for (const LinkEvent& e : w.events) {
+        const auto k = static_cast<std::size_t>(e.functionalClass);
+        switch (e.kind) {
+            case LinkEvent::Kind::Distance: distance_[k] += e.x[0]; break;
+            case LinkEvent::Kind::Minutes: minutes_[k] += e.x[0]; break;
+            case LinkEvent::Kind::Emission:
+                services.AddLinkEmissions(ctx_, e.x[0], e.x[1], e.x[2], e.functionalClass, e.vehicleClass);
+                break;
+            case LinkEvent::Kind::Ratio:
+                AddTimeRatioVolume(ratios_, e.x[0], e.x[1], e.x[2], e.x[3], e.x[4], e.functionalClass);
+                break;
+            case LinkEvent::Kind::Count: AddCountComparison(stats, p.CountRange, e.x[0], e.x[1], e.x[2]); break;
+            case LinkEvent::Kind::Connector:
+                connectorDistance_ += e.x[0];
+                connectorMinutes_ += e.x[1];
+                break;
+            case LinkEvent::Kind::SquaredChange:
+                averaging_->squaredChange += e.x[0] * e.x[0];
+                averaging_->directions += 1;
+                break;
+        }
+    }
+    w.events.clear();
+    for (auto [text, file] : {std::pair{&w.ground, &groundVolumes_}, std::pair{&w.bidirect, &bidirectVolumes_},
+                              std::pair{&w.linkVolumes, &linkVolumes_}}) {
+        if (text->empty()) continue;
+        file->Write(*text);
+        text->clear();
+    }
+    if (w.failText == kTooManyLinks) {
+        ShowFatalError(ctx_, "Problem reading network file.", ctx_.model.network.NetworkFileName, w.failNumber);
+    } else if (w.failText != 0) {
+        ShowFatalErrorById(ctx_, static_cast<std::uint16_t>(w.failText), static_cast<std::uint16_t>(w.failDetail),
+                           w.failNumber);
+    }
+    if (w.failText != 0) {
+        w.failText = 0;
+        return false;
+    }
+    return Clear();
 }
 
 bool LoadedNetworkWriter::CopyLinks() {
@@ -157,34 +214,129 @@ bool LoadedNetworkWriter::CopyLinks() {
         ctx_.files.Invalidate(work);
     }
     int counter = 0;
+    if (!CopyLinksOnWorkers(counter)) return false;
+    LinkWork w;
+    w.copy = &copy_;
     LinkRecordLine r;
     while (copy_.NextLink(r)) {
-        if (averaging_ != nullptr) {
-            // The label cut to 30 characters.
-            const std::string_view label = copy_.TakeLine();
-            copy_.WriteLine(label.substr(0, 30));
-            unlabelled_ = label.find_first_not_of(' ') == std::string_view::npos;
-        } else {
-            copy_.CopyLine();  // the label
-        }
-        written_[0] = written_[1] = 0;
-        if (r.ANode >= 1) {
-            if (++counter > links_) {
-                ShowFatalError(ctx_, "Problem reading network file.", ctx_.model.network.NetworkFileName, counter);
-                return false;
-            }
-        }
-        link_ = counter;
-        if (!CopyLink(r)) return false;
-        if (linkVolumes_.IsOpen() && r.ANode >= 1 && !unlabelled_) LinkVolumeLine(counter);
+        if (r.ANode >= 1) ++counter;
+        const bool copied = CopyLinkRecord(w, r, counter);
+        if (!Settle(w) || !copied) return false;
         if ((counter & 4095) == 0) ctx_.host.ProcessPendingMessages();
     }
     return Clear();
 }
 
-bool LoadedNetworkWriter::CopyLink(const LinkRecordLine& r) {
+bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
+    // Below this many links a range is not worth a worker.
+    constexpr std::size_t kLeastLinks = 256;
+    const int workers = NetworkWorkerCount(ctx_);
+    if (workers <= 0 || !Clear()) return Clear();
+    std::vector<std::size_t> starts;
+    std::vector<int> aNodes;
+    std::size_t end = 0;
+    copy_.LinkRecordsAhead(starts, aNodes, end, static_cast<std::size_t>(links_) + 1);
+    // The link numbers; a link past the network's count is left to the copy, which stops there.
+    std::vector<int> numbers(starts.size());
+    std::size_t records = 0;
+    for (int n = counter; records < starts.size(); ++records) {
+        if (aNodes[records] >= 1 && n + 1 > links_) break;
+        if (aNodes[records] >= 1) ++n;
+        numbers[records] = n;
+    }
+    if (records < 2 * kLeastLinks) return true;
+    const WorkRanges ranges(records, workers, kLeastLinks);
+    const auto count = static_cast<std::size_t>(ranges.Count());
+    std::vector<LinkWork> works(count);
+    std::vector<std::unique_ptr<NetworkCopy>> stretches(count);
+    // Where range k stopped before a link left to the calling thread (its last record + 1 when it did not).
+    std::vector<std::size_t> resume(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        std::string& text = works[k].text;
+        text.reserve((end - starts[ranges.First(static_cast<int>(k))]) * 24 / count);
+        stretches[k] = std::make_unique<NetworkCopy>(ctx_, copy_, starts[ranges.First(static_cast<int>(k))], text);
+    }
+    // Records first..last - 1 copied by `w` into `text`; where it stopped.
+    auto copyRecords = [&](LinkWork& w, std::string& text, std::size_t first, std::size_t last) {
+        LinkRecordLine r;
+        for (std::size_t i = first; i < last; ++i) {
+            // What the record adds, taken back when it is left to the calling thread.
+            const std::size_t marks[5] = {w.events.size(), w.ground.size(), w.bidirect.size(), w.linkVolumes.size(),
+                                          text.size()};
+            if (!w.copy->NextLink(r)) return i;
+            const bool copied = CopyLinkRecord(w, r, numbers[i]);
+            if (w.deferred) {
+                w.events.resize(marks[0]);
+                w.ground.resize(marks[1]);
+                w.bidirect.resize(marks[2]);
+                w.linkVolumes.resize(marks[3]);
+                text.resize(marks[4]);
+                return i;
+            }
+            if (!copied) return i + 1;
+            // The calling thread settles every link, as the copy without workers does:
+            // a ramp's delay comes after the totals of the links before it.
+            if (w.callingThread && !Settle(w)) return i + 1;
+        }
+        return last;
+    };
+    const bool finished = RunRanges(ctx_, ranges.Count(), [&](int k) {
+        const auto kk = static_cast<std::size_t>(k);
+        LinkWork& w = works[kk];
+        w.copy = stretches[kk].get();
+        w.callingThread = false;
+        resume[kk] = copyRecords(w, w.text, ranges.First(k), ranges.First(k + 1));
+    });
+    if (!finished) return false;
+    for (std::size_t k = 0; k < count; ++k) {
+        LinkWork& w = works[k];
+        const std::size_t last = ranges.First(static_cast<int>(k) + 1);
+        if (w.deferred) {
+            // The rest of the range on the calling thread, from the link the worker left.
+            if (!Settle(w)) return false;
+            w.deferred = false;
+            w.callingThread = true;
+            stretches[k] = std::make_unique<NetworkCopy>(ctx_, copy_, starts[resume[k]], w.text);
+            w.copy = stretches[k].get();
+            (void)copyRecords(w, w.text, resume[k], last);
+        }
+        if (!Settle(w)) return false;
+        copy_.Join(*stretches[k], w.text);
+        std::string().swap(w.text);
+        if (!Clear()) return false;
+        ctx_.host.ProcessPendingMessages();
+    }
+    counter = numbers[records - 1];
+    return true;
+}
+
+bool LoadedNetworkWriter::CopyLinkRecord(LinkWork& w, const LinkRecordLine& r, int link) {
+    if (averaging_ != nullptr) {
+        // The label cut to 30 characters.
+        const std::string_view label = w.copy->TakeLine();
+        w.copy->WriteLine(label.substr(0, 30));
+        w.unlabelled = label.find_first_not_of(' ') == std::string_view::npos;
+    } else {
+        w.copy->CopyLine();  // the label
+    }
+    if (r.ANode >= 1 && link > links_) {
+        w.failText = kTooManyLinks;
+        w.failNumber = link;
+        return false;
+    }
+    w.written[0] = w.written[1] = 0;
+    w.link = link;
+    if (!CopyLink(w, r)) return false;
+    if (linkVolumes_.IsOpen() && r.ANode >= 1 && !w.unlabelled) {
+        w.linkVolumes.append(kez::LinkVolumeLine(link, w.written[0], w.written[1]));
+        w.linkVolumes.append("\r\n");
+    }
+    return true;
+}
+
+bool LoadedNetworkWriter::CopyLink(LinkWork& w, const LinkRecordLine& r) {
     // The writer of each type, and the values it needs at least to carry its volumes.
-    void (LoadedNetworkWriter::*copy)(const LinkRecordLine&) = nullptr;
+    void (LoadedNetworkWriter::*copy)(LinkWork&, const LinkRecordLine&) = nullptr;
     int least = 0;
     switch (r.ANode >= 1 ? r.type : 0) {
         case 1: copy = &LoadedNetworkWriter::CopyTimedLink, least = 2; break;
@@ -197,82 +349,92 @@ bool LoadedNetworkWriter::CopyLink(const LinkRecordLine& r) {
         default: break;
     }
     if (copy != nullptr && r.valueCount >= least) {
-        (this->*copy)(r);
+        (this->*copy)(w, r);
     } else {
         // Links without volumes (types 0, 8, 9, 10 and above, A node below 1, or too
         // few values to carry them) keep their lines as read.
-        copy_.CopyLines(static_cast<long long>(r.valueCount) + r.shapeCount);
+        w.copy->CopyLines(static_cast<long long>(r.valueCount) + r.shapeCount);
     }
-    return Clear();
+    return Going(w);
 }
 
-void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
+void LoadedNetworkWriter::CopyTimedLink(LinkWork& w, const LinkRecordLine& r) {
     const ParameterStore& p = ctx_.params;
-    NetworkState& net = ctx_.model.network;
+    const NetworkState& net = ctx_.model.network;
     NetworkWriterServices& services = ctx_.loadedNetwork->services;
     const bool oneWay = r.type == 1;
     const bool ext = net.LinkClassExtended;
     const int c = r.valueCount;
-    ReadCodeLine();
-    net.AttributeValues.fill(0.0);
-    copy_.TakeValues(2, c, net.AttributeValues.data());
-    copy_.TakeShapePoints(r.shapeCount, shapes_);
-    if (!Clear()) return;
+    NetworkCopy& copy = *w.copy;
+    ReadCodeLine(w);
+    w.values.fill(0.0);
+    copy.TakeValues(2, c, w.values.data());
+    copy.TakeShapePoints(r.shapeCount, w.shapes);
+    if (!Going(w)) return;
+    // The meter's delay is a service of the calling thread.
+    const bool metered = oneWay && w.ramp != kRampNone;
+    if (metered && !w.callingThread) {
+        w.deferred = true;
+        return;
+    }
 
     // The link's values by its layout.
     TimedLink t;
-    t.speed = Value(2);
-    t.time[0] = Value(3);
+    t.speed = w.Value(2);
+    t.time[0] = w.Value(3);
     const bool dynamic = ctx_.run.DynamicRun && net.CapacityChangePresent;
     if (oneWay) {
-        t.base[0] = Value(4);
-        t.capacity[0] = Value(5);
-        t.freeFlowTime = Value(6);
-        t.length = ext ? Value(8) : 0;
-        t.pce[0] = ext ? Value(9) : 1;
-        t.hv[0] = ext ? Value(10) : 0;
-        t.firstInterval = dynamic ? IntervalOf(Value(13)) : 0;
-        t.lastInterval = dynamic ? IntervalOf(Value(14)) : 0;
-        t.capacityChange[0] = Value(15);
+        t.base[0] = w.Value(4);
+        t.capacity[0] = w.Value(5);
+        t.freeFlowTime = w.Value(6);
+        t.length = ext ? w.Value(8) : 0;
+        t.pce[0] = ext ? w.Value(9) : 1;
+        t.hv[0] = ext ? w.Value(10) : 0;
+        t.firstInterval = dynamic ? IntervalOf(w.Value(13)) : 0;
+        t.lastInterval = dynamic ? IntervalOf(w.Value(14)) : 0;
+        t.capacityChange[0] = w.Value(15);
     } else {
-        t.time[1] = Value(4);
-        t.base[0] = Value(5);
-        t.base[1] = Value(6);
-        t.capacity[0] = Value(7);
+        t.time[1] = w.Value(4);
+        t.base[0] = w.Value(5);
+        t.base[1] = w.Value(6);
+        t.capacity[0] = w.Value(7);
         // A B-to-A capacity of 0 means the A-to-B capacity; the averaged network
         // writes it out, so that what reads the network next sees the capacity used.
-        if (averaging_ != nullptr && ext && Value(9) == 0) Value(9) = Value(7);
-        t.capacity[1] = ext ? Value(9) : Value(7);
+        if (averaging_ != nullptr && ext && w.Value(9) == 0) w.Value(9) = w.Value(7);
+        t.capacity[1] = ext ? w.Value(9) : w.Value(7);
         if (t.capacity[1] == 0 && t.capacity[0] > 0) t.capacity[1] = t.capacity[0];
-        t.freeFlowTime = Value(8);
-        t.length = ext ? Value(10) : 0;
-        t.pce[0] = ext ? Value(13) : 1;
-        t.pce[1] = ext ? Value(14) : 1;
-        t.hv[0] = ext ? Value(15) : 0;
-        t.hv[1] = ext ? Value(16) : 0;
-        t.firstInterval = dynamic ? IntervalOf(Value(21)) : 0;
-        t.lastInterval = dynamic ? IntervalOf(Value(22)) : 0;
-        t.capacityChange[0] = Value(23);
-        t.capacityChange[1] = Value(24);
+        t.freeFlowTime = w.Value(8);
+        t.length = ext ? w.Value(10) : 0;
+        t.pce[0] = ext ? w.Value(13) : 1;
+        t.pce[1] = ext ? w.Value(14) : 1;
+        t.hv[0] = ext ? w.Value(15) : 0;
+        t.hv[1] = ext ? w.Value(16) : 0;
+        t.firstInterval = dynamic ? IntervalOf(w.Value(21)) : 0;
+        t.lastInterval = dynamic ? IntervalOf(w.Value(22)) : 0;
+        t.capacityChange[0] = w.Value(23);
+        t.capacityChange[1] = w.Value(24);
     }
     if (t.hv[0] > 1 || t.hv[1] > 1) {
-        ShowFatalErrorById(ctx_, 608, 7, link_);  // "HV Proportion > One!", "Link is"
+        // "HV Proportion > One!", "Link is"
+        w.failText = 608;
+        w.failDetail = 7;
+        w.failNumber = w.link;
         return;
     }
-    FillLinkDefaults(t, r, true);
+    FillLinkDefaults(w, t, r, true);
 
-    const auto l = static_cast<std::size_t>(link_);
+    const auto l = static_cast<std::size_t>(w.link);
     const int directions = oneWay ? 1 : 2;
     double volume[2] = {0, 0};
     for (int d = 0; d < directions; ++d) {
-        volume[d] = averaging_ != nullptr ? AveragedVolume(d, t.base[d]) : Volume(d);
+        volume[d] = averaging_ != nullptr ? AveragedVolume(w, d, t.base[d]) : Volume(w, d);
     }
     const bool addedCapacity = ctx_.run.DynamicRun && p.AddCapacity == 'Y';
     const ModelState& m = ctx_.model;
     double time[2] = {t.time[0], t.time[1]};
     double extra[2] = {0, 0};
-    const TimingCall call{interval_, freeFlow_, functionalClass_};
-    const double rampCapacity = ramp_ == kRampTwoLanes ? p.RampTwoLaneCapacity : p.RampOneLaneCapacity;
+    const TimingCall call{interval_, freeFlow_, w.functionalClass};
+    const double rampCapacity = w.ramp == kRampTwoLanes ? p.RampTwoLaneCapacity : p.RampOneLaneCapacity;
     // A direction without positive capacity keeps its time. The loading times a
     // two-way link only when its capacity A to B is positive; the update after
     // averaging times each direction by its own capacity.
@@ -285,11 +447,11 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
             v += (volume[1 - d] + t.base[1 - d] * p.BaseMultiplier) * p.SecondWayAdd;
         }
         DirectionLoad load;
-        load.link = link_;
+        load.link = w.link;
         load.endNode = d == 0 ? r.BNode : r.ANode;
         load.previousTime = t.time[d];
         load.volume = v * factors_[dd][l];
-        load.capacity = oneWay && ramp_ != kRampNone ? rampCapacity : t.capacity[d];
+        load.capacity = metered ? rampCapacity : t.capacity[d];
         load.freeFlowTime = t.freeFlowTime;
         load.baseVolume = t.base[d];
         load.hvProportion = t.hv[d];
@@ -301,35 +463,42 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
         load.classPce = m.LinkHVPce[dd][l];
         load.classVolume = m.LinkClassVolume[dd][l];
         load.addedCapacity = addedCapacity && !changes_.AddedCapacity[dd].empty() ? changes_.AddedCapacity[dd][l] : 0;
-        time[d] = averaging_ != nullptr ? AveragedLinkTime(ctx_, call, load, extra[d])
-                                        : LinkTravelTime(ctx_, call, load, extra[d]);
-        if (oneWay && ramp_ != kRampNone) {
+        int excessive = 0;
+        time[d] = averaging_ != nullptr ? AveragedLinkTime(ctx_, call, load, extra[d], &excessive)
+                                        : LinkTravelTime(ctx_, call, load, extra[d], &excessive);
+        if (excessive != 0) {
+            w.failText = excessive;
+            w.failDetail = 7;
+            w.failNumber = w.link;
+            return;
+        }
+        if (metered) {
             // The meter delay takes the meter's capacity on every pass, so that it
             // does not jump between the loading and the update after averaging.
-            time[d] += services.AverageRampDelay(ctx_, volume[d] * factors_[dd][l], rampCapacity, Value(2), t.base[d],
-                                                 t.hv[d], t.pce[d], ramp_ == kRampOneLane,
+            time[d] += services.AverageRampDelay(ctx_, volume[d] * factors_[dd][l], rampCapacity, w.Value(2),
+                                                 t.base[d], t.hv[d], t.pce[d], w.ramp == kRampOneLane,
                                                  ctx_.run.pass.IntervalHourFactors[static_cast<std::size_t>(interval_)],
                                                  t.hv[d]);
         }
-        Value(3 + d) = time[d];
+        w.Value(3 + d) = time[d];
         if (ctx_.Stopped()) return;
     }
 
     // Totals of the ordinary call.
     double emissionTime[2] = {time[0] + extra[0], time[1] + extra[1]};
     if (Ordinary()) {
-        const auto k = static_cast<std::size_t>(functionalClass_);
+        const int k = w.functionalClass;
         for (int d = 0; d < directions; ++d) {
             const double base = p.BaseInMOE == 'Y' ? t.base[d] : 0.0;
             const double loaded = volume[d] + base;
-            distance_[k] += t.length * loaded;
-            minutes_[k] += (time[d] + extra[d]) * loaded;
+            w.Event(LinkEvent::Kind::Distance, k, {t.length * loaded});
+            w.Event(LinkEvent::Kind::Minutes, k, {(time[d] + extra[d]) * loaded});
             if (p.AddCTimes == 'Y') {
-                const double clock = ClockTime(d);
-                minutes_[k] += clock * loaded;
+                const double clock = ClockTime(w, d);
+                w.Event(LinkEvent::Kind::Minutes, k, {clock * loaded});
                 emissionTime[d] += clock;
             }
-            AddEmissions(d, t.length, emissionTime[d], loaded);
+            AddEmissions(w, d, t.length, emissionTime[d], loaded);
         }
     }
     // Loaded volumes into the base volumes when no equilibrium passes follow, and the
@@ -337,96 +506,97 @@ void LoadedNetworkWriter::CopyTimedLink(const LinkRecordLine& r) {
     const bool accumulate = averaging_ != nullptr ? PassesDone(ctx_) : p.EquilibriumIter == 0;
     if (accumulate && (p.AccumulateBase == 'A' || p.AccumulateBase == 'M')) {
         for (int d = 0; d < directions; ++d) {
-            double& base = Value(oneWay ? 4 : 5 + d);
+            double& base = w.Value(oneWay ? 4 : 5 + d);
             base = p.AccumulateBase == 'A' ? base + volume[d] : volume[d];
         }
     }
-    for (int k = 2; k <= c - directions; ++k) copy_.WriteValue(Value(k));
+    for (int k = 2; k <= c - directions; ++k) copy.WriteValue(w.Value(k));
     for (int d = 0; d < directions; ++d) {
-        written_[d] = volume[d];
-        copy_.WriteShortReal(volume[d] * factors_[static_cast<std::size_t>(d)][l]);
+        w.written[d] = volume[d];
+        copy.WriteShortReal(volume[d] * factors_[static_cast<std::size_t>(d)][l]);
     }
-    copy_.WriteShapePoints(shapes_);
+    copy.WriteShapePoints(w.shapes);
     if (Ordinary()) {
-        AddTimeRatioVolume(ratios_, t.freeFlowTime, emissionTime[0], volume[0], oneWay ? 0.0 : emissionTime[1],
-                           oneWay ? 0.0 : volume[1], functionalClass_);
+        w.Event(LinkEvent::Kind::Ratio, w.functionalClass,
+                {t.freeFlowTime, emissionTime[0], volume[0], oneWay ? 0.0 : emissionTime[1], oneWay ? 0.0 : volume[1]});
     }
 
     // Counts: a one-way link compares its count; a two-way link by its count code, the
     // eighth code character ('B' both directions together, 'D' each direction; a
     // shorter code counts by direction).
-    CountRangeStatistics& stats = ctx_.model.countRanges;
     const double count[2] = {counts_[0][l], counts_[1][l]};
-    const std::string& code = net.CurLinkCode;
+    const std::string& code = w.code;
     const char type = code.size() >= 8 ? code[7] : 'D';
     const bool bothWays = !oneWay && (type == 'B' || type == 'b');
     const bool byDirection = oneWay || type == 'D' || type == 'd';
     if (bothWays) {
-        if (!split_[l]) AddCountComparison(stats, p.CountRange, count[0] + count[1], volume[0] + volume[1], weights_[l]);
+        if (!split_[l]) {
+            w.Event(LinkEvent::Kind::Count, 0, {count[0] + count[1], volume[0] + volume[1], weights_[l]});
+        }
     } else if (byDirection) {
-        for (int d = 0; d < directions; ++d) AddCountComparison(stats, p.CountRange, count[d], volume[d], weights_[l]);
+        for (int d = 0; d < directions; ++d) w.Event(LinkEvent::Kind::Count, 0, {count[d], volume[d], weights_[l]});
     }
     const std::string_view flag = oneWay ? " 0" : (bothWays ? " 1" : " 0");
     for (int d = 0; d < directions; ++d) {
         if (count[d] > 0) {
-            GroundVolumeLine(groundVolumes_, d, volume[d], flag);
+            GroundVolumeLine(w, w.ground, d, volume[d], flag);
         } else if (bothWays && bidirectVolumes_.IsOpen()) {
-            GroundVolumeLine(bidirectVolumes_, d, volume[d], flag);
+            GroundVolumeLine(w, w.bidirect, d, volume[d], flag);
         }
     }
 }
 
 // Types 3, 6 and 7: two volumes as the last values, never perturbed; connectors
 // (type 3) add their distance and minutes to the totals.
-void LoadedNetworkWriter::CopyVolumePair(const LinkRecordLine& r) {
-    NetworkState& net = ctx_.model.network;
+void LoadedNetworkWriter::CopyVolumePair(LinkWork& w, const LinkRecordLine& r) {
     const int c = r.valueCount;
-    copy_.CopyLine();  // the code
-    net.AttributeValues.fill(0.0);
-    copy_.TakeValues(2, c, net.AttributeValues.data());
-    const double volume[2] = {averaging_ != nullptr ? AveragedVolume(0, 0) : Volume(0),
-                              averaging_ != nullptr ? AveragedVolume(1, 0) : Volume(1)};
-    written_[0] = volume[0];
-    written_[1] = volume[1];
-    std::vector<std::string_view> shapeLines;
+    NetworkCopy& copy = *w.copy;
+    copy.CopyLine();  // the code
+    w.values.fill(0.0);
+    copy.TakeValues(2, c, w.values.data());
+    const double volume[2] = {averaging_ != nullptr ? AveragedVolume(w, 0, 0) : Volume(w, 0),
+                              averaging_ != nullptr ? AveragedVolume(w, 1, 0) : Volume(w, 1)};
+    w.written[0] = volume[0];
+    w.written[1] = volume[1];
     if (r.type == 3) {
         // A connector without a length takes it from its shape, whose lines follow the values.
-        copy_.TakeShapePoints(r.shapeCount, shapes_, &shapeLines);
+        copy.TakeShapePoints(r.shapeCount, w.shapes, &w.shapeLines);
         TimedLink t;
-        t.speed = Value(2);
-        t.time[0] = Value(3);
-        t.time[1] = Value(4);
-        t.length = net.LinkClassExtended ? Value(5) : 0;
-        FillLinkDefaults(t, r, false);
+        t.speed = w.Value(2);
+        t.time[0] = w.Value(3);
+        t.time[1] = w.Value(4);
+        t.length = ctx_.model.network.LinkClassExtended ? w.Value(5) : 0;
+        FillLinkDefaults(w, t, r, false);
         if (Ordinary()) {
-            connectorDistance_ += t.length * (volume[0] + volume[1]);
-            connectorMinutes_ += t.time[0] * volume[0] + t.time[1] * volume[1];
+            w.Event(LinkEvent::Kind::Connector, 0,
+                    {t.length * (volume[0] + volume[1]), t.time[0] * volume[0] + t.time[1] * volume[1]});
         }
     }
-    for (int k = 2; k <= c - 2; ++k) copy_.WriteValue(Value(k));
-    copy_.WriteShortReal(volume[0]);
-    copy_.WriteShortReal(volume[1]);
+    for (int k = 2; k <= c - 2; ++k) copy.WriteValue(w.Value(k));
+    copy.WriteShortReal(volume[0]);
+    copy.WriteShortReal(volume[1]);
     if (r.type == 3) {
-        for (const std::string_view line : shapeLines) copy_.WriteLine(line);
+        for (const std::string_view line : w.shapeLines) copy.WriteLine(line);
     } else {
-        copy_.CopyLines(r.shapeCount);
+        copy.CopyLines(r.shapeCount);
     }
     for (int d = 0; d < 2; ++d) {
-        if (counts_[static_cast<std::size_t>(d)][static_cast<std::size_t>(link_)] > 0) {
-            GroundVolumeLine(groundVolumes_, d, volume[d], " 0");
+        if (counts_[static_cast<std::size_t>(d)][static_cast<std::size_t>(w.link)] > 0) {
+            GroundVolumeLine(w, w.ground, d, volume[d], " 0");
         }
     }
 }
 
 // Type 5: its last value becomes the volume A to B, never perturbed.
-void LoadedNetworkWriter::CopySingleVolume(const LinkRecordLine& r) {
-    copy_.CopyLines(r.valueCount - 1);
-    (void)copy_.TakeLine();
-    const double volume = averaging_ != nullptr ? AveragedVolume(0, 0) : Volume(0);
-    written_[0] = volume;
-    copy_.WriteShortReal(volume);
-    copy_.CopyLines(r.shapeCount);
-    if (counts_[0][static_cast<std::size_t>(link_)] > 0) GroundVolumeLine(groundVolumes_, 0, volume, " 0");
+void LoadedNetworkWriter::CopySingleVolume(LinkWork& w, const LinkRecordLine& r) {
+    NetworkCopy& copy = *w.copy;
+    copy.CopyLines(r.valueCount - 1);
+    (void)copy.TakeLine();
+    const double volume = averaging_ != nullptr ? AveragedVolume(w, 0, 0) : Volume(w, 0);
+    w.written[0] = volume;
+    copy.WriteShortReal(volume);
+    copy.CopyLines(r.shapeCount);
+    if (counts_[0][static_cast<std::size_t>(w.link)] > 0) GroundVolumeLine(w, w.ground, 0, volume, " 0");
 }
 
 }  // namespace kez

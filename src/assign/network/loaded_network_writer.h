@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,6 @@ private:
 
     bool Ordinary() const { return !freeFlow_ && perturbation_ == 0; }
     bool Clear() const;
-    double& Value(int k);
 
     // Steps before the copy.
     void SizeArrays();
@@ -57,27 +57,70 @@ private:
     bool ReadCapacityChanges();
     bool ReadGreenChanges();
     void SetPerturbationFactors();
+    // What copying a link adds to the call's totals, in link order: the calling thread
+    // adds them up in that order (the same sums for any number of workers).
+    struct LinkEvent {
+        enum class Kind : unsigned char { Distance, Minutes, Emission, Ratio, Count, Connector, SquaredChange };
+        Kind kind = Kind::Distance;
+        int functionalClass = 0, vehicleClass = 0;
+        double x[5] = {};
+    };
+    // The links copied by one worker, or the calling thread: their copy (and its text
+    // when it is a stretch), the link in hand, what they add to the totals and the
+    // lines of the side files. Each on cache lines of its own.
+    struct alignas(64) LinkWork {
+        NetworkCopy* copy = nullptr;
+        // Only the calling thread takes the delay of a metered ramp (a service that may
+        // show messages); a worker stops before such a link (`deferred`).
+        bool callingThread = true;
+        bool deferred = false;
+        std::array<double, kMaxRecordValues + 1> values{};
+        std::string code;
+        // The link's number, functional class, metered ramp (0 none, 1 one lane, 2 two
+        // lanes) and shape points.
+        int link = 0, functionalClass = 6, ramp = 0;
+        std::vector<ShapePointLine> shapes;
+        std::vector<std::string_view> shapeLines;
+        // The volumes written for the link (A to B, B to A) and whether its label is empty.
+        double written[2] = {};
+        bool unlabelled = true;
+        std::vector<LinkEvent> events;
+        std::string text, ground, bidirect, linkVolumes;
+        // A failure of the link's values: the message's text and detail numbers, the link.
+        int failText = 0, failDetail = 0, failNumber = 0;
+        double& Value(int k) { return values[static_cast<std::size_t>(k)]; }
+        void Event(LinkEvent::Kind kind, int functionalClass, std::initializer_list<double> x, int vehicleClass = 0);
+    };
+
     // The copy.
     void CopyHeader();
     bool CopyNodes();
     bool CopyLinks();
-    bool CopyLink(const LinkRecordLine& r);
-    void CopyTimedLink(const LinkRecordLine& r);
-    void CopyVolumePair(const LinkRecordLine& r);
-    void CopySingleVolume(const LinkRecordLine& r);
+    // The link records that the workers copy by ranges of links, up to the first one
+    // they leave to the copy itself; `counter` is the last link number given.
+    bool CopyLinksOnWorkers(int& counter);
+    // One link record: its label, its lines and its line in the volume list.
+    bool CopyLinkRecord(LinkWork& w, const LinkRecordLine& r, int link);
+    bool CopyLink(LinkWork& w, const LinkRecordLine& r);
+    void CopyTimedLink(LinkWork& w, const LinkRecordLine& r);
+    void CopyVolumePair(LinkWork& w, const LinkRecordLine& r);
+    void CopySingleVolume(LinkWork& w, const LinkRecordLine& r);
+    bool Going(const LinkWork& w) const;
+    // The calling thread: the totals and side-file lines of the links copied so far,
+    // and their failure shown; false when the run stops.
+    bool Settle(LinkWork& w);
     // Link helpers.
-    void ReadCodeLine();
-    void FillLinkDefaults(TimedLink& t, const LinkRecordLine& r, bool freeFlowTime);
-    double Volume(int direction) const;
-    // The averaged volume of the link being copied (base volume `base` taken out), and
-    // its squared change into the RMS sum.
-    double AveragedVolume(int direction, double base);
-    void LinkVolumeLine(int link);
+    void ReadCodeLine(LinkWork& w);
+    void FillLinkDefaults(LinkWork& w, TimedLink& t, const LinkRecordLine& r, bool freeFlowTime) const;
+    double Volume(const LinkWork& w, int direction) const;
+    // The averaged volume of the link (base volume `base` taken out); its change from
+    // the loaded volume goes into the RMS sum.
+    double AveragedVolume(LinkWork& w, int direction, double base);
     void FinishUpdate();
-    double ClassVolume(int vehicleClass, int direction) const;
-    double ClockTime(int direction) const;
-    void AddEmissions(int direction, double length, double minutes, double volume);
-    void GroundVolumeLine(BufferedOutput& file, int direction, double volume, std::string_view flag);
+    double ClassVolume(const LinkWork& w, int vehicleClass, int direction) const;
+    double ClockTime(const LinkWork& w, int direction) const;
+    void AddEmissions(LinkWork& w, int direction, double length, double minutes, double volume);
+    void GroundVolumeLine(const LinkWork& w, std::string& out, int direction, double volume, std::string_view flag);
     void Finish();
 
     Context& ctx_;
@@ -92,9 +135,6 @@ private:
     NetworkCopy copy_;
     BufferedOutput groundVolumes_, bidirectVolumes_, linkVolumes_;
     std::string linkVolumesName_;
-    // The volumes written for the link being copied (A to B, B to A) and whether its label is empty.
-    double written_[2] = {};
-    bool unlabelled_ = true;
 
     std::array<std::vector<double>, 2> counts_, factors_;
     std::vector<double> weights_;
@@ -102,13 +142,6 @@ private:
     IntervalLinkChanges changes_;
     bool movementData_ = false;
     double scale_ = 0;
-
-    // The link being copied: its number, functional class, metered ramp (0 none,
-    // 1 one lane, 2 two lanes) and code.
-    int link_ = 0;
-    int functionalClass_ = 6;
-    int ramp_ = 0;
-    std::vector<ShapePointLine> shapes_;
 
     // Totals of the ordinary call.
     ClassTotals distance_{}, minutes_{};

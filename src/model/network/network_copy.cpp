@@ -198,6 +198,8 @@ bool NetworkCopy::OpenShared(std::string_view text, const std::string& name, con
 void NetworkCopy::ReadFailure(const Input& in) {
     if (failed_) return;
     failed_ = true;
+    // A stretch keeps its line (in.line) for Join.
+    if (stretch_ != nullptr) return;
     ShowFatalError(ctx_, kProblemReading, in.file.FileName(), static_cast<int>(in.line));
 }
 
@@ -241,6 +243,11 @@ std::string_view NetworkCopy::TakeLine() {
 
 void NetworkCopy::WriteLine(std::string_view line) {
     if (failed_) return;
+    if (stretch_ != nullptr) {
+        stretch_->append(line);
+        stretch_->append("\r\n");
+        return;
+    }
     if (holding_) {
         HoldLine(line);
         return;
@@ -334,7 +341,9 @@ void NetworkCopy::WriteHeld() {
     if (parts.size() < count) parts.resize(count);
     const bool finished = RunRanges(ctx_, ranges.Count(), [&](int k) {
         const std::size_t first = ranges.First(k), last = ranges.First(k + 1);
-        std::string& out = parts[static_cast<std::size_t>(k)];
+        // A string of the worker's own: the stretches' headers share cache lines.
+        std::string out;
+        out.swap(parts[static_cast<std::size_t>(k)]);
         out.clear();
         out.reserve((last - first) * 26);
         for (std::size_t i = first; i < last; ++i) {
@@ -346,6 +355,7 @@ void NetworkCopy::WriteHeld() {
             }
             out.append("\r\n");
         }
+        out.swap(parts[static_cast<std::size_t>(k)]);
     });
     held_.clear();
     heldText_.clear();
@@ -570,6 +580,77 @@ bool NetworkCopy::NextLink(LinkRecordLine& r) {
         return false;
     }
     return true;
+}
+
+// ---- Stretches of the link section ----
+
+void NetworkCopy::LinkRecordsAhead(std::vector<std::size_t>& starts, std::vector<int>& aNodes, std::size_t& end,
+                                   std::size_t most) {
+    starts.clear();
+    aNodes.clear();
+    end = next_;
+    if (!indexed_ || failed_ || stretch_ != nullptr) return;
+    const std::size_t count = lines_->Count();
+    const std::size_t required = version_ >= 6 ? 9 : 8;
+    std::size_t k = next_;
+    while (starts.size() < most && k < count) {
+        const std::string_view line = lines_->Line(in_.data, k);
+        // The flag: " TRUE" before version 1.06, the integer 1 from 1.06; a line
+        // that a copy passes over alone, or fails on, ends the stretches.
+        std::size_t pos = 0;
+        if (version_ < 6) {
+            if (line.substr(0, 5) != " TRUE") return;
+            pos = 5;
+        } else {
+            int flag = 0;
+            if (!ParseNetworkInt(NextToken(line, pos), flag) || flag != 1) return;
+        }
+        int f[9] = {};
+        std::size_t n = 0;
+        for (std::string_view token = NextToken(line, pos); !token.empty(); token = NextToken(line, pos)) {
+            if (n < required && !ParseNetworkInt(token, f[n])) return;
+            ++n;
+        }
+        if (n < required) return;
+        const int type = f[4], values = f[7], shapes = required == 9 ? f[8] : 0;
+        if (type < 0 || type > 255 || values < 0 || values > kMaxRecordValues || shapes < 0 ||
+            shapes > kMaxShapePoints) {
+            return;
+        }
+        // The record line, the label, the values (the code the first) and the shape points.
+        const std::size_t after = k + 2 + static_cast<std::size_t>(values) + static_cast<std::size_t>(shapes);
+        if (after > count) return;
+        starts.push_back(k);
+        aNodes.push_back(f[5]);
+        k = after;
+        end = k;
+    }
+}
+
+NetworkCopy::NetworkCopy(Context& ctx, const NetworkCopy& whole, std::size_t line, std::string& text)
+    : ctx_(ctx),
+      version_(whole.version_),
+      closed_(true),
+      indexed_(true),
+      lines_(whole.lines_),
+      next_(line),
+      stretch_(&text) {
+    in_.data = whole.in_.data;
+    in_.line = static_cast<std::int64_t>(line);
+}
+
+void NetworkCopy::Join(const NetworkCopy& stretch, std::string_view text) {
+    if (failed_) return;
+    WriteHeld();
+    if (failed_) return;
+    out_.Write(text);
+    if (out_.Failed()) {
+        WriteFailure();
+        return;
+    }
+    next_ = stretch.next_;
+    in_.line = stretch.in_.line;
+    if (stretch.failed_) ReadFailure(in_);
 }
 
 void NetworkCopy::Abandon() {

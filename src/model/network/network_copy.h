@@ -193,6 +193,23 @@ public:
     // The target's text is also appended to `text` as it is written.
     void KeepTarget(std::string* text) { out_.Keep(text); }
 
+    // Stretches of the link section for the workers (only with the source's lines
+    // indexed, a copy that uses workers). LinkRecordsAhead finds the TRUE link records
+    // that follow, without taking them: the line index of each record line and its A
+    // node (the index of the line after the last one into `end`), at most `most`. It stops before any
+    // record that is not plainly a whole TRUE link record (the FALSE record, a line a
+    // copy would fail on, a record whose lines the source lacks): the copy itself
+    // takes it. Nothing for a copy without indexed lines.
+    void LinkRecordsAhead(std::vector<std::size_t>& starts, std::vector<int>& aNodes, std::size_t& end,
+                          std::size_t most);
+    // A copy of the source's lines from line index `line`, written into `text` in
+    // place of a file (the same bytes this copy would write for them). Its failures
+    // are kept, not shown: Join shows them.
+    NetworkCopy(Context& ctx, const NetworkCopy& whole, std::size_t line, std::string& text);
+    // The stretch's lines written by this copy, which goes on after them; a stretch
+    // that failed stops the run with its message and line.
+    void Join(const NetworkCopy& stretch, std::string_view text);
+
 private:
     struct Input {
         TextReader file;
@@ -212,7 +229,10 @@ private:
     bool OpenTarget(const std::string& target);
     void IndexSource();
     // Where the text of the line being written goes.
-    std::string& Pending() { return holding_ ? heldText_ : out_.Buffer(); }
+    std::string& Pending() {
+        if (stretch_ != nullptr) return *stretch_;
+        return holding_ ? heldText_ : out_.Buffer();
+    }
     void HoldLine(std::string_view line);
     void WriteNumber(HeldKind kind, double x);
     static void AppendNumber(std::string& out, HeldKind kind, double x);
@@ -248,6 +268,8 @@ private:
     std::string heldText_;
     std::size_t heldLineStart_ = 0;
     std::vector<std::string> heldParts_;
+    // A stretch's text (null for a copy to a file).
+    std::string* stretch_ = nullptr;
 };
 
 }  // namespace kez
