@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "assign/intersection_rows.h"
 #include "model/tables/fixed_volume.h"
 
 namespace kez {
@@ -57,6 +58,8 @@ struct LoadingState {
     // first pass and kept for the later ones.
     std::vector<int> SelectLinkList, GroundLinkList;
     RecordFile SelectFile, GroundFile;
+    // The saturation and cycle rows the intersection records were last built from.
+    KeptIntersectionRows intersectionRows;
 };
 
 }  // namespace kez
