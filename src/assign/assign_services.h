@@ -22,7 +22,8 @@ void AverageVolumes(Context& ctx, int interval);
 // with congested times and loaded volumes, and the ground-count volume files
 // "groundvol" and "bidirectvol" + interval + ".tmp" (assign/network/loaded_network.cpp).
 void CreateLoadedNetwork(Context& ctx, int Interval, bool FreeFlow, int Perturbation);
-// Releases the turning-volume records of NodeApproaches and empties it.
+// Empties NodeApproaches at the end of a pass; its records are kept for the next
+// reading of the same "Turns.tmp" (KeepApproaches).
 void FreeLefts(Context& ctx);
 // Free the micro-trip lists that LoadMicroTripsSpread and LoadMicroTrips built.
 void FreeMicroTripsSpread(Context& ctx);

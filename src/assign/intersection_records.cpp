@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "assign/loading/loading_state.h"
 #include "assign/loading/upstream_chains.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
@@ -157,15 +158,6 @@ bool ReadMovements(Context& ctx, int interval, const std::vector<bool>& tagLinks
     return !ctx.Stopped();
 }
 
-// One line of "Saturate.tmp": values by direction, index 0 A to B and 1 B to A.
-struct SaturationLine {
-    int link = 0, a = 0, b = 0;
-    double saturation[2] = {}, speed = 0, length = 0, hv[2] = {}, greenTR[2] = {}, greenL[2] = {};
-    int firstInterval = 0, lastInterval = 0;
-    double capacityChange[2] = {}, greenTRMax[2] = {}, greenLMax[2] = {};
-    char geometry[2] = {}, progression[2] = {}, functionalClass = ' ', crossSection = ' ';
-};
-
 bool ParseSaturationLine(FieldLine& line, SaturationLine& s) {
     if (!line.Int(s.link) || !line.Int(s.a) || !line.Int(s.b) || !line.Real(s.saturation[0]) || !line.Real(s.speed) ||
         !line.Real(s.saturation[1]) || !line.Real(s.length) || !line.Real(s.hv[0]) || !line.Real(s.hv[1]) ||
@@ -234,10 +226,9 @@ bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& chan
     const int links = ctx.model.network.LinkCount;
     WorkFileLines file(ctx);
     if (!file.Open(TempFolder(ctx) + "Saturate.tmp", true)) return false;
-    TextRows<SaturationLine> rows;
-    if (!ParseTextRows(ctx, file, ParseSaturationLine, rows)) return false;
-    std::vector<const SaturationLine*> lines;
-    const bool read = UseTextRows(file, rows, [&](const SaturationLine& s, std::int64_t number) {
+    // The rows of the same text for the same network are those read last time.
+    KeptRows<SaturationLine>& kept = ctx.loading->intersectionRows.saturations;
+    auto check = [&](const SaturationLine& s, std::int64_t number) {
         if (s.link < 1 || s.link > links || s.a < 1 || s.a > nodes || s.b < 1 || s.b > nodes) {
             return file.FailAt(number);
         }
@@ -250,20 +241,23 @@ bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& chan
                 return StopOnLinkCodeError(ctx, 209, s.progression[1], s.progression[0], s.link);
             }
         }
-        lines.push_back(&s);
         return true;
-    });
-    if (!read) return false;
+    };
+    if (!kept.Holds(file.Text(), nodes, links) && !kept.Read(ctx, file, nodes, links, ParseSaturationLine, check)) {
+        return false;
+    }
     // Each worker takes the records of a range of nodes: the directions that enter
     // them, in file order, B to A before A to B.
     const WorkRanges ranges(static_cast<std::size_t>(nodes + 1), NetworkWorkerCount(ctx), kLeastRecords);
     return RunRanges(ctx, ranges.Count(), [&](int k) {
         const std::size_t first = ranges.First(k);
         const std::size_t end = ranges.First(k + 1);
-        for (const SaturationLine* s : lines) {
-            for (const int d : {1, 0}) {
-                const auto node = static_cast<std::size_t>(d == 0 ? s->b : s->a);
-                if (node >= first && node < end) ApplySaturation(ctx, *s, d, interval, changes);
+        for (const auto& stretch : kept.rows.stretches) {
+            for (const SaturationLine& s : stretch.rows) {
+                for (const int d : {1, 0}) {
+                    const auto node = static_cast<std::size_t>(d == 0 ? s.b : s.a);
+                    if (node >= first && node < end) ApplySaturation(ctx, s, d, interval, changes);
+                }
             }
         }
     });
@@ -290,12 +284,6 @@ bool BuildIntersectionRecords(Context& ctx, int interval, const IntervalLinkChan
     return ExtendUpstreamChains(ctx);
 }
 
-// One line of the cycle file: the node and its six timing values.
-struct CycleLine {
-    int node = 0;
-    double v[6] = {};
-};
-
 bool ReadCycleFile(Context& ctx) {
     const int nodes = ctx.model.network.NodeCount;
     WorkFileLines file(ctx);
@@ -307,18 +295,29 @@ bool ReadCycleFile(Context& ctx) {
         }
         return true;
     };
-    return ReadWorkFileRows<CycleLine>(ctx, file, parse, [&](const CycleLine& c, std::int64_t number) {
-        if (c.node < 1 || c.node > nodes) return file.FailAt(number);
+    auto apply = [&](const CycleLine& c) {
         IntersectionRecord* record = ctx.model.Intersections[static_cast<std::size_t>(c.node)].get();
-        if (record == nullptr) return true;
+        if (record == nullptr) return;
         record->CycleLength = c.v[0];
         record->MinimumCapacity = c.v[1];
         record->UnitExtension = c.v[2];
         record->UnitExtensionL = c.v[3];
         record->YellowTot = c.v[4];
         record->RedTot = c.v[5];
-        return true;
-    });
+    };
+    // The rows of the same text for the same nodes are those read last time.
+    KeptRows<CycleLine>& kept = ctx.loading->intersectionRows.cycles;
+    if (!kept.Holds(file.Text(), nodes, 0)) {
+        return kept.Read(ctx, file, nodes, 0, parse, [&](const CycleLine& c, std::int64_t number) {
+            if (c.node < 1 || c.node > nodes) return file.FailAt(number);
+            apply(c);
+            return true;
+        });
+    }
+    for (const auto& stretch : kept.rows.stretches) {
+        for (const CycleLine& c : stretch.rows) apply(c);
+    }
+    return true;
 }
 
 void DisposeIntersections(Context& ctx) { std::vector<IntersectionPointer>().swap(ctx.model.Intersections); }

@@ -247,6 +247,37 @@ bool ReadStretch(std::string_view text, std::size_t begin, std::size_t end, cons
     return true;
 }
 
+// The records kept from the last reading when `text` is the text they were read
+// from for the same network: they take their nodes and slots back, their volumes
+// zero for the run's intervals as a reading leaves them. Otherwise the kept records go.
+bool TakeKeptApproaches(Context& ctx, std::string_view text) {
+    const NetworkState& net = ctx.model.network;
+    LoadingState& loading = *ctx.loading;
+    KeptApproaches& kept = loading.keptApproaches;
+    const int intervals = ctx.run.IntervalCount;
+    if (kept.records.empty() || kept.nodes != net.NodeCount || kept.links != net.LinkCount || kept.text != text) {
+        LeftsArray().swap(kept.records);
+        std::vector<int>().swap(kept.slots);
+        return false;
+    }
+    ctx.model.NodeApproaches = std::move(kept.records);
+    kept.records.clear();
+    loading.ApproachSlot = std::move(kept.slots);
+    kept.slots.clear();
+    loading.ApproachSlots = kept.slotCount;
+    for (const LeftPointer& record : ctx.model.NodeApproaches) {
+        if (record == nullptr) continue;
+        for (int a = 1; a <= record->ApproachCount; ++a) {
+            ApproachRecord& r = record->App[At(a)];
+            r.Left.assign(At(intervals), 0.0);
+            r.RightTurn.assign(At(intervals), 0.0);
+            r.Through.assign(At(intervals), 0.0);
+            r.TotalBase = 0;
+        }
+    }
+    return true;
+}
+
 // Bytes of "Turns.tmp" a worker reads at least.
 constexpr std::size_t kLeastTurnBytes = 16384;
 
@@ -257,11 +288,17 @@ constexpr std::size_t kLeastTurnBytes = 16384;
 // so that the run stops where, and with what, the reading in order stops.
 void ReadTurns(Context& ctx) {
     const NetworkState& net = ctx.model.network;
+    KeptApproaches& kept = ctx.loading->keptApproaches;
+    kept.current = false;
     ClearApproaches(ctx);
     const LeftsArray& nodes = ctx.model.NodeApproaches;
     WorkFileLines file(ctx);
     if (!file.Open(TempFolder(ctx) + "Turns.tmp", true)) return;
     const std::string_view text = file.Text();
+    if (TakeKeptApproaches(ctx, text)) {
+        kept.current = true;
+        return;
+    }
     const WorkRanges ranges(text.size(), NetworkWorkerCount(ctx), kLeastTurnBytes);
 
     std::vector<std::size_t> starts(At(ranges.Count() + 1), text.size());
@@ -287,7 +324,35 @@ void ReadTurns(Context& ctx) {
             Place(ctx, node, std::move(record));
         }
     }
-    if (!sound) ReadTurnsInOrder(ctx);
+    if (!sound) {
+        ReadTurnsInOrder(ctx);
+        return;
+    }
+    kept.text.assign(text);
+    kept.nodes = net.NodeCount;
+    kept.links = net.LinkCount;
+    kept.current = true;
+}
+
+void KeepApproaches(Context& ctx) {
+    LoadingState& loading = *ctx.loading;
+    KeptApproaches& kept = loading.keptApproaches;
+    LeftsArray& nodes = ctx.model.NodeApproaches;
+    // Kept only while they are still those of the reading: a record exactly where
+    // a node has a slot, and as many approaches as slots.
+    bool same = kept.current && nodes.size() == loading.ApproachSlot.size();
+    long long approaches = 0;
+    for (std::size_t n = 0; same && n < nodes.size(); ++n) {
+        same = (nodes[n] != nullptr) == (loading.ApproachSlot[n] >= 0);
+        if (nodes[n] != nullptr) approaches += nodes[n]->ApproachCount;
+    }
+    kept.current = false;
+    if (!same || approaches != loading.ApproachSlots) return;
+    kept.records = std::move(nodes);
+    nodes.clear();
+    kept.slots = std::move(loading.ApproachSlot);
+    loading.ApproachSlot.clear();
+    kept.slotCount = loading.ApproachSlots;
 }
 
 int FindApproach(const Context& ctx, int link, int node) {

@@ -19,6 +19,9 @@ int KindCrossingCode(int kind);
 // More than 12 approaches at a node stops the run with message 32; a missing file
 // or a number out of range stops it naming the file.
 void ReadTurns(Context& ctx);
+// At the end of a pass: the approach records and slots read by ReadTurns are kept
+// for the next reading of the same file, and NodeApproaches is left empty.
+void KeepApproaches(Context& ctx);
 // The approach 1..ApproachCount of `node` whose link equals |link|; 0 when none.
 int FindApproach(const Context& ctx, int link, int node);
 // Class 1 with AddBase 'Y': the base volumes of "AddBase.tmp" added to the approaches.

@@ -262,6 +262,9 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
     badLink[8999] = "17004 1 2 1 30 1 0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 E4S3M ";
     badLink[11999] = "12000 x";
     const std::string badCycle = cycle + "17002 1 1 1 1 1 1\r\n";
+    // A last line for link 17003, which enters node 2 where no lane group takes it.
+    std::vector<std::string> lastLink = saturateLines;
+    lastLink.push_back("17003 1 2 1000 30 500 1.5 0.1 0.2 20 21 10 11 1 2 0 0 40 41 15 16 E4S3M2");
     // The last node listed again with 13 lane groups; a word on line 10001 before a node outside the network.
     std::string crowded = moves;
     for (int g = 0; g < 13; ++g) crowded += "17001 17001 1 0 0 0" + R(1) + R(1) + R(1) + R(0) + " 0\r\n";
@@ -275,6 +278,7 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
         const char* file;
         std::string text;
         std::string box;  // "" for none
+        int nodes = kNodes, links = kNodes + 2;
     };
     const std::string problem = "Problem reading work file.\n\r" + p.temp();
     const Case cases[] = {
@@ -282,6 +286,11 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
         {"a word for a number in the second block", "Saturate.tmp", join(badParse), problem + "Saturate.tmp 17000"},
         // A worker finds the word of line 12000 before the link of line 9000 is used.
         {"a link outside the network before a word", "Saturate.tmp", join(badLink), problem + "Saturate.tmp 9000"},
+        // The rows of a text read for a larger network are not those of a smaller one.
+        {"a link the network holds on the last line", "Saturate.tmp", join(lastLink), ""},
+        {"the same lines without the last link", "Saturate.tmp", join(lastLink), problem + "Saturate.tmp 17002", kNodes,
+         kNodes + 1},
+        {"a node the network holds on the last line", "Cycle.tmp", badCycle, "", kNodes + 1},
         {"a node outside the network after blank lines", "Cycle.tmp", badCycle, problem + "Cycle.tmp 17005"},
         {"too many lane groups at the last node", "Move1.tmp", crowded, "Too many lane groups!\n\rNode is 17001"},
         {"a word for a number before a node outside the network", "Move1.tmp", badMoves, problem + "Move1.tmp 10001"},
@@ -296,6 +305,8 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
             ctx.params.MaxThreads = maxThreads;
             ctx.run.ProcessorCount = 8;
             ctx.run.RunStopped = false;
+            ctx.model.network.NodeCount = c.nodes;
+            ctx.model.network.LinkCount = c.links;
             p.host.messageBoxes.clear();
             p.Write(p.temp(), "Move1.tmp", moves);
             p.Write(p.temp(), "Saturate.tmp", saturate);

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "assign/intersection_rows.h"
+#include "model/model_state.h"
 #include "model/tables/fixed_volume.h"
 
 namespace kez {
@@ -46,6 +48,20 @@ private:
     std::string path_;
 };
 
+// The approach records of a pass, given back at its end, with the text of
+// "Turns.tmp" they were read from and the counts that checked it: a later reading
+// of the same text for the same network takes them back, their volumes zero, in
+// place of building them again.
+struct KeptApproaches {
+    std::string text;
+    int nodes = -1, links = -1;
+    // The records of NodeApproaches and the slots are those read from `text`.
+    bool current = false;
+    LeftsArray records;
+    std::vector<int> slots;
+    int slotCount = 0;
+};
+
 struct LoadingState {
     // Turning-movement volumes of the pass, [interval 1..IntervalCount].
     std::vector<TurnTable> TurnVolumes;
@@ -57,6 +73,9 @@ struct LoadingState {
     // first pass and kept for the later ones.
     std::vector<int> SelectLinkList, GroundLinkList;
     RecordFile SelectFile, GroundFile;
+    // The saturation and cycle rows the intersection records were last built from.
+    KeptIntersectionRows intersectionRows;
+    KeptApproaches keptApproaches;
 };
 
 }  // namespace kez

@@ -5,6 +5,7 @@
 
 #include "assign/assign_services.h"
 #include "assign/loading/loading_state.h"
+#include "assign/turning_movements.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
@@ -134,6 +135,7 @@ void WriteSelectLinkMatrix(Context& ctx) {
 }
 
 void FreeLefts(Context& ctx) {
+    KeepApproaches(ctx);
     LeftsArray().swap(ctx.model.NodeApproaches);
     ctx.loading->ApproachSlot.clear();
     ctx.loading->ApproachSlots = 0;

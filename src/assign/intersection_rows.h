@@ -1,0 +1,70 @@
+// The rows of the intersection work files "Saturate.tmp" and "Cycle.tmp" as the
+// builder of the intersection records reads them, and the rows of the last reading
+// kept with the text they came from: the network writes the same files at every
+// pass, and the records are built several times a pass.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/tables/work_file_rows.h"
+
+namespace kez {
+
+struct Context;
+
+// One line of "Saturate.tmp": values by direction, index 0 A to B and 1 B to A.
+struct SaturationLine {
+    int link = 0, a = 0, b = 0;
+    double saturation[2] = {}, speed = 0, length = 0, hv[2] = {}, greenTR[2] = {}, greenL[2] = {};
+    int firstInterval = 0, lastInterval = 0;
+    double capacityChange[2] = {}, greenTRMax[2] = {}, greenLMax[2] = {};
+    char geometry[2] = {}, progression[2] = {}, functionalClass = ' ', crossSection = ' ';
+};
+
+// One line of the cycle file: the node and its six timing values.
+struct CycleLine {
+    int node = 0;
+    double v[6] = {};
+};
+
+// The rows of a work file's text that were all parsed and found sound for a network
+// of `nodes` nodes and `links` links, kept with that text. Whether a row is sound
+// depends only on its line and those two counts, so the same text for the same
+// counts gives the same rows: they are used without reading the text again.
+template <class Row>
+struct KeptRows {
+    std::string text;
+    int nodes = -1, links = -1;
+    bool held = false;
+    TextRows<Row> rows;
+
+    bool Holds(std::string_view now, int nodeCount, int linkCount) const {
+        return held && nodes == nodeCount && links == linkCount && text == now;
+    }
+    // Parses the text of `file` and uses its rows in file order (ReadWorkFileRows);
+    // they are kept when every row was used.
+    template <class Parse, class Use>
+    bool Read(Context& ctx, WorkFileLines& file, int nodeCount, int linkCount, Parse parse, Use use) {
+        held = false;
+        std::string().swap(text);
+        rows.stretches.clear();
+        if (!ParseTextRows(ctx, file, parse, rows) || !UseTextRows(file, rows, use)) {
+            rows.stretches.clear();
+            return false;
+        }
+        text.assign(file.Text());
+        nodes = nodeCount;
+        links = linkCount;
+        held = true;
+        return true;
+    }
+};
+
+// Those of the intersection records' builder.
+struct KeptIntersectionRows {
+    KeptRows<SaturationLine> saturations;
+    KeptRows<CycleLine> cycles;
+};
+
+}  // namespace kez
