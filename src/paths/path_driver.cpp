@@ -288,6 +288,11 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
     const int workers = net.SingleSeedTree ? 0 : run.ThreadCount;
     job.settled.assign(At(workers + 1), 0);
     job.relaxations.assign(At(workers + 1), 0);
+    s.WorkerSlots.resize(At(workers + 1));
+    for (auto& slot : s.WorkerSlots) {
+        if (slot == nullptr) slot = std::make_unique<PathWorkerKept>();
+    }
+    job.kept = &s.WorkerSlots;
     const bool spreadCounts = p.SpreadNodeTimes == 'Y' && (!run.DynamicRun || run.CurrentInterval == p.TransitInterval);
     job.spreadCounts.resize(At(workers + 1));
     if (spreadCounts) {
