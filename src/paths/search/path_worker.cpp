@@ -21,6 +21,7 @@
 #include "paths/search/path_search.h"
 #include "paths/search/result_network.h"
 #include "platform/text_reader.h"
+#include "reports/reports_services.h"
 
 namespace kez {
 
@@ -319,6 +320,7 @@ private:
             if (!job_.distanceRows.empty()) job_.distanceRows[At(o)].assign(row);
             if (job_.distances != nullptr) KeepDistances(row, job_.distances->Row(o));
             out += "\r\n";
+            if (job_.distanceTable != nullptr) job_.distanceTable->Put(o, std::string_view(out).substr(start));
         }
     }
 

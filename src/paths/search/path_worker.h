@@ -21,6 +21,7 @@
 namespace kez {
 
 struct Context;
+class DistanceTableRows;
 
 // What a worker slot keeps from one class's trees to the next, in this pass
 // and later ones: the search's arrays and the files' buffers keep their
@@ -56,6 +57,8 @@ struct PathClassJob {
     // distancesParsed turn false when a value does not fit the table or a field
     // does not read back as a number).
     std::vector<std::string> distanceRows;
+    // When not null, every origin's "Distance" line also goes to its place in the class's table.
+    DistanceTableRows* distanceTable = nullptr;
     ZoneTable<std::int16_t>* times = nullptr;
     ZoneTable<float>* distances = nullptr;
     std::atomic<bool> timesFit{true};
