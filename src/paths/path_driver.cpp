@@ -2,6 +2,7 @@
 #include "paths/path_driver.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "model/context.h"
 #include "model/messages/history.h"
@@ -211,6 +212,10 @@ void BuildClassPaths(Context& ctx, int vehicleClass) {
 
 namespace {
 
+char ClassLetter(const Context& ctx, int vehicleClass) {
+    return vehicleClass == 1 ? '-' : ctx.params.ClassList[At(vehicleClass)];
+}
+
 bool DistanceTableWritten(const Context& ctx) {
     const ParameterStore& p = ctx.params;
     return p.TripDistance == 'Y' && (!ctx.run.DynamicRun || ctx.run.CurrentInterval <= p.TransitInterval);
@@ -280,6 +285,7 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
     NetworkState& net = ctx.model.network;
     PathState& s = *ctx.paths;
     const PathNetwork network = BuildPathNetwork(ctx, vehicleClass);
+    std::optional<DistanceTableRows> distanceTable;
     PathClassJob job(ctx, network);
     job.vehicleClass = vehicleClass;
     job.centroidMode = p.ZoneSpread != 'Y';
@@ -288,6 +294,11 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
     const int workers = net.SingleSeedTree ? 0 : run.ThreadCount;
     job.settled.assign(At(workers + 1), 0);
     job.relaxations.assign(At(workers + 1), 0);
+    s.WorkerSlots.resize(At(workers + 1));
+    for (auto& slot : s.WorkerSlots) {
+        if (slot == nullptr) slot = std::make_unique<PathWorkerKept>();
+    }
+    job.kept = &s.WorkerSlots;
     const bool spreadCounts = p.SpreadNodeTimes == 'Y' && (!run.DynamicRun || run.CurrentInterval == p.TransitInterval);
     job.spreadCounts.resize(At(workers + 1));
     if (spreadCounts) {
@@ -310,6 +321,12 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
         StopRun(ctx);  // one tree from the seed ends the run
     } else {
         KeepLinesForTables(ctx, job);
+        // The table's rows go to it as the origins are done, when every row can
+        // be one of the table's (see MergeDistanceFiles).
+        if (!job.distanceRows.empty() && net.NetworkZoneCount == net.CentroidCount) {
+            distanceTable.emplace(ctx, ClassLetter(ctx, vehicleClass), net.CentroidCount);
+            job.distanceTable = &*distanceTable;
+        }
         std::fill(s.OriginToDo.begin() + 1, s.OriginToDo.end(), 1);
         RunWorkers(ctx, workers, [&job](int i) { PathWorker(job, i); });
         ReportWorkerFailure(ctx, job);
@@ -332,8 +349,8 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
         AddHistoryLine(ctx, "Path Error:  " + FormatFixed(s.PathErrorTotal, 0, 4));
     }
     if (DistanceTableWritten(ctx)) {
-        MergeDistanceFiles(ctx, vehicleClass == 1 ? '-' : p.ClassList[At(vehicleClass)],
-                           job.distanceRows.empty() ? nullptr : &job.distanceRows);
+        MergeDistanceFiles(ctx, ClassLetter(ctx, vehicleClass), job.distanceRows.empty() ? nullptr : &job.distanceRows,
+                           job.distanceTable);
         HandDistancesOver(ctx, job);
     }
 }

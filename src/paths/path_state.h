@@ -1,13 +1,17 @@
 // State of one path building: the origins still to claim, the nodes at which
 // turns are priced, the path-error total of the reliability trees, the
-// node-spread counts and the seed zone. Everything here lives for one call of
-// BuildAllPaths; the worker count it leaves for the later steps is
+// node-spread counts and the seed zone, which live for one call of
+// BuildAllPaths, and what the worker slots keep from one class's trees to the
+// next (see PathWorkerKept). The worker count it leaves for the later steps is
 // RunState::PathThreadCount.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "paths/search/path_worker.h"
 
 namespace kez {
 
@@ -28,6 +32,8 @@ struct PathState {
     std::atomic<int> StatusZone{0};
     // The zone of the seed tag, found for every class built.
     int SeedZone = 0;
+    // [worker]: what each worker slot keeps between classes and passes.
+    std::vector<std::unique_ptr<PathWorkerKept>> WorkerSlots;
 };
 
 }  // namespace kez

@@ -1,6 +1,7 @@
 // The zone-to-zone distance table of a vehicle class, joined from the
 // per-worker distance files of path building.
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
 #include "model/project_paths.h"
+#include "platform/positioned_io.h"
 #include "platform/text_reader.h"
 #include "reports/reports_services.h"
 
@@ -32,9 +34,55 @@ std::string_view NextLine(std::string_view data, std::size_t& pos) {
     return line;
 }
 
+std::string TablePath(Context& ctx, char classLetter) {
+    const std::string letter = classLetter == '-' ? std::string() : std::string(1, classLetter);
+    return ctx.files.Resolve(ReportsPath(ctx, "Distance" + letter + ".txt"));
+}
+
 }  // namespace
 
-void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::string>* held) {
+DistanceTableRows::DistanceTableRows(Context& ctx, char classLetter, int zones)
+    : path_(TablePath(ctx, classLetter)), zones_(zones), width_(static_cast<std::size_t>(zones) * kDistanceField) {
+    fd_ = OpenToWriteOver(path_, cut_);
+    ctx.files.Invalidate(path_);
+}
+
+DistanceTableRows::~DistanceTableRows() { Abandon(); }
+
+void DistanceTableRows::Put(int origin, std::string_view line) {
+    if (fd_ < 0 || origin < 1 || origin > zones_) return;
+    const std::size_t size = width_ + 2;
+    const auto at = static_cast<std::uint64_t>(origin - 1) * size;
+    bool ok = line.size() >= size && line.substr(line.size() - 2) == "\r\n";
+    if (ok && line.size() == size) {
+        ok = WriteFullyAt(fd_, line.data(), size, at);
+    } else if (ok) {
+        std::string cut(line.substr(0, width_));
+        cut += "\r\n";
+        ok = WriteFullyAt(fd_, cut.data(), size, at);
+    }
+    if (!ok) failed_.store(true, std::memory_order_relaxed);
+    put_.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool DistanceTableRows::Complete() const {
+    return fd_ >= 0 && !failed_.load() && put_.load() == zones_;
+}
+
+bool DistanceTableRows::Finish() {
+    const int error = CutAndClose(fd_, cut_, static_cast<std::size_t>(zones_) * (width_ + 2));
+    fd_ = -1;
+    if (error != 0) errno = error;
+    return error == 0;
+}
+
+void DistanceTableRows::Abandon() {
+    if (fd_ >= 0) CutAndClose(fd_, false, 0);
+    fd_ = -1;
+}
+
+void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::string>* held,
+                        DistanceTableRows* written) {
     // A stopped path building leaves its files unfinished (or not files at all).
     if (ctx.Stopped()) return;
     GuardStep(ctx, [&] {
@@ -70,9 +118,16 @@ void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::s
                 rows[static_cast<std::size_t>(origin)].assign(line.substr(0, width));
             }
         }
+        if (fromMemory && written != nullptr && written->Zones() == n && written->Complete()) {
+            // The rows are in the table already.
+            if (!written->Finish()) throw FileError(written->Path(), "Cannot write file!");
+            ctx.files.Invalidate(ReportsFolder(ctx));
+            return;
+        }
+        if (written != nullptr) written->Abandon();
         const std::string zero = std::string(kDistanceField - 5, ' ') + "0.000";
         WorkFile out;
-        const std::string path = ctx.files.Resolve(ReportsPath(ctx, "Distance" + letter + ".txt"));
+        const std::string path = TablePath(ctx, ClassLetter);
         if (!out.Create(path)) throw FileError(path, "Cannot write file!");
         if (fromMemory) {
             // The rows go to the file from where they are held.

@@ -3,6 +3,11 @@
 // the end-of-run splits. The merge of the distance files is path building's.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #include "model/context.h"
 
 namespace kez {
@@ -32,11 +37,50 @@ void LabelVolumeReports(Context& ctx, int interval);
 // existing file cannot be opened or one of its lines cannot be read. A value that
 // is not a number takes the one before it and is named in TableFileFindings.
 bool LoadEmissionFactors(Context& ctx);
+// A class's distance table written as its rows come: every row has the table's
+// width, so each goes to its place in the file as soon as its origin's trees
+// are done, from the path worker that built them, and the join at the end of
+// the class has only to cut the file to its length.
+class DistanceTableRows {
+public:
+    // The table of the class ('-' names class 1) of `zones` rows, opened to be
+    // written over. When it cannot be opened nothing is written here, and the
+    // join writes the table (and says why it cannot).
+    DistanceTableRows(Context& ctx, char classLetter, int zones);
+    ~DistanceTableRows();
+    DistanceTableRows(const DistanceTableRows&) = delete;
+    DistanceTableRows& operator=(const DistanceTableRows&) = delete;
+
+    // The row of `origin` (1..zones) with its line end, as the worker's file has
+    // it; a row longer than the table's width is cut to it, as the join cuts it.
+    // Any thread, each origin once.
+    void Put(int origin, std::string_view line);
+    // Every row put in full: the table lacks only its cut.
+    bool Complete() const;
+    // Cuts the table to its rows and closes it; false (errno kept) when that fails.
+    bool Finish();
+    // Closes the table as it is, for the join to write it over.
+    void Abandon();
+    const std::string& Path() const { return path_; }
+    int Zones() const { return zones_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool cut_ = false;
+    int zones_ = 0;
+    std::size_t width_ = 0;  // of a row without its end
+    std::atomic<int> put_{0};
+    std::atomic<bool> failed_{false};
+};
+
 // Joins the per-worker distance files of one class ('-' names class 1) into one
 // table. With `rows` ([origin]: the workers' rows as their files hold them, one
 // for every zone), the rows are taken from there instead of reading the files
-// back; the table is the same.
-void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::string>* rows = nullptr);
+// back; the table is the same. With `written` as well, the rows the workers put
+// there are the table when every one of them is in; it is then only cut.
+void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::string>* rows = nullptr,
+                        DistanceTableRows* written = nullptr);
 // Writes the labelled table "AddDistance.txt" (class letter '-') or "AddDistance" +
 // letter + ".txt" from the class's distance table; false when that table does not exist.
 bool WriteAddDistance(Context& ctx, char ClassLetter);

@@ -15,6 +15,7 @@
 #include "paths/path_driver.h"
 #include "paths/paths_services.h"
 #include "paths/search/path_files.h"
+#include "reports/reports_services.h"
 #include "support/memory_network.h"
 #include "support/path_fixture.h"
 
@@ -275,9 +276,20 @@ TEST(PathDriver, FilesReassembledByOriginDoNotDependOnTheWorkerCount) {
         p.ctx.params.ClassList[2] = 'B';
         p.ctx.params.ClassTimeWeight[2] = 2;
         fixture::BuildGrid(p.ctx, {.cols = 9, .rows = 8, .maxTime = 3, .zoneEvery = 3, .penaltyEvery = 3, .seed = 7});
+        // Older, longer tables than the pass writes.
+        p.Write(p.reports(), "Distance.txt", std::string(20000, 'o'));
+        p.Write(p.reports(), "DistanceB.txt", std::string(20000, 'o'));
         BuildAllPaths(p.ctx);
         ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
         const int workers = p.ctx.run.ThreadCount;
+        // Each class's table is the join of its workers' files.
+        for (const char letter : {'-', 'B'}) {
+            const std::string name = letter == '-' ? "Distance.txt" : "DistanceB.txt";
+            const std::string table = p.Read(p.reports(), name);
+            MergeDistanceFiles(p.ctx, letter);
+            ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+            EXPECT_EQ(table, p.Read(p.reports(), name)) << name;
+        }
         EXPECT_EQ(workers, std::min(maxThreads - 1, 8));
         const auto classOne = ByOrigin(p, workers, "", "-");
         const auto classB = ByOrigin(p, workers, "B", "B");

@@ -437,5 +437,89 @@ TEST(PathSearch, TreeRecordsMatchTheLabelsTreeAfterTree) {
     }
 }
 
+// Everything a tree shows: by label, node and zone, in outside numbering.
+std::vector<double> TreeView(const PathSearch& s, const PathNetwork& n) {
+    std::vector<double> v;
+    for (int label = 2; label < n.LabelCount(); ++label) {
+        v.insert(v.end(), {static_cast<double>(s.PreviousLink(label)), s.TravelTime(label), s.TravelTimeNoExtra(label),
+                           s.FirstIntervalTime(label), static_cast<double>(s.FirstInterval(label))});
+    }
+    for (int node = 1; node <= n.NodeCount; ++node) {
+        v.insert(v.end(), {static_cast<double>(s.NodeArrivalLink(node)), s.NodeTime(node), s.NodeClock(node),
+                           s.NodeDistance(node)});
+    }
+    for (int zone = 1; zone <= n.ZoneCount; ++zone) {
+        v.insert(v.end(), {s.ZoneTime(zone), s.ZoneClock(zone), s.ZoneDistance(zone)});
+    }
+    return v;
+}
+
+// A search kept from one class's network to the next (of another size, or the
+// same shape with other times and settings) builds, tree after tree, the trees
+// a new search of the next network builds, and counts its work from 0.
+TEST(PathSearch, KeptSearchBuildsTheTreesOfANewOne) {
+    const auto reliable = [](Context& c) {
+        ParameterStore& s = c.params;
+        s.ReliabilityImpedance = 'Y';
+        s.Signalized94 = '7';
+        s.Someway94 = '0';
+        s.ReliabilityWeight = 1;
+        s.ReliabilityConstant[1] = 0.1;
+        s.ReliabilityDExp[1] = 1;
+        s.ReliabilityTToExp[1] = 1;
+        s.ReliabilityCorrelation[1] = 0.5;
+        s.ReliabilityIterations = 3;
+    };
+    const auto intervals = [](Context& c) {
+        c.run.DynamicRun = true;
+        c.run.IntervalCount = 4;
+        c.params.IntervalMinutes = 2;
+        c.params.ClassDynamicPaths[1] = 'Y';
+        c.params.TripDistance = 'Y';
+    };
+    struct Case {
+        const char* name;
+        fixture::GridSpec first, next;
+        std::function<void(Context&)> nextSetup;
+    } cases[] = {
+        {"a larger network with movement penalties after a smaller one", {.cols = 5, .rows = 4},
+         {.cols = 9, .rows = 7, .penaltyEvery = 3, .seed = 2}, nullptr},
+        {"a smaller network, with a zone no tree reaches, after a larger one", {.cols = 9, .rows = 7, .seed = 2},
+         {.cols = 5, .rows = 4, .zoneWithoutLink = true}, nullptr},
+        {"the same shape with other times, with the reliability iteration", {.cols = 7, .rows = 6},
+         {.cols = 7, .rows = 6, .seed = 5}, reliable},
+        {"a larger network with time intervals and distances", {.cols = 6, .rows = 5},
+         {.cols = 8, .rows = 6, .zoneEvery = 3, .seed = 3}, intervals},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathProject first, next;
+        fixture::BuildGrid(first.ctx, c.first);
+        fixture::BuildGrid(next.ctx, c.next);
+        if (c.nextSetup) c.nextSetup(next.ctx);
+        MarkTurnPenaltyNodes(first.ctx);
+        MarkTurnPenaltyNodes(next.ctx);
+        const PathNetwork firstNetwork = BuildPathNetwork(first.ctx, 1);
+        const PathNetwork nextNetwork = BuildPathNetwork(next.ctx, 1);
+        auto roots = [](const Context& ctx) {
+            const NetworkState& net = ctx.model.network;
+            return std::vector<int>(net.ZoneNodeIndex.begin(), net.ZoneNodeIndex.begin() + net.CentroidCount);
+        };
+        PathSearch kept(firstNetwork);
+        for (const int root : roots(first.ctx)) kept.BuildRootTree(root);
+        kept.Use(nextNetwork);
+        PathSearch fresh(nextNetwork);
+        const std::vector<int> nextRoots = roots(next.ctx);
+        ASSERT_GT(nextRoots.size(), 2u);
+        for (const int root : nextRoots) {
+            SCOPED_TRACE("root " + std::to_string(root));
+            EXPECT_EQ(kept.BuildRootTree(root), fresh.BuildRootTree(root));
+            EXPECT_EQ(TreeView(kept, nextNetwork), TreeView(fresh, nextNetwork));
+        }
+        EXPECT_EQ(kept.SettledLabels(), fresh.SettledLabels());
+        EXPECT_EQ(kept.Relaxations(), fresh.Relaxations());
+    }
+}
+
 }  // namespace
 }  // namespace kez

@@ -64,6 +64,35 @@ TEST(DistanceTables, RowsInMemoryMakeTheSameTableOverALongerOne) {
     EXPECT_EQ(d.p.Read(d.p.reports(), "Distance.txt"), kJoined);
 }
 
+// Rows put at their places as they come, in any order, make the same table
+// over an older and longer one; with a row missing or failed, the join writes
+// the table from the rows it holds.
+TEST(DistanceTables, RowsPutAtTheirPlacesMakeTheSameTable) {
+    const std::vector<std::string> held = {"", "     0.000     2.500     7.125 beyond", "     0.000     0.000     0.000",
+                                           "     7.125123456.789     0.000"};
+    struct Case {
+        const char* name;
+        std::vector<int> origins;  // put in this order
+        const char* shortRow;      // put as origin 2's row, when not null
+    } cases[] = {
+        {"every row, out of order", {3, 1, 2}, nullptr},
+        {"a row not put", {3, 1}, nullptr},
+        {"a row shorter than the table's", {3, 1}, "     0.000\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DistanceProject d;
+        d.p.Write(d.p.reports(), "Distance.txt", std::string(5000, 'o'));
+        DistanceTableRows rows(d.ctx, '-', 3);
+        for (const int o : c.origins) rows.Put(o, held[static_cast<std::size_t>(o)] + "\r\n");
+        if (c.shortRow != nullptr) rows.Put(2, c.shortRow);
+        EXPECT_EQ(rows.Complete(), c.origins.size() == 3);
+        MergeDistanceFiles(d.ctx, '-', &held, &rows);
+        EXPECT_FALSE(d.ctx.Stopped()) << d.p.LastError();
+        EXPECT_EQ(d.p.Read(d.p.reports(), "Distance.txt"), kJoined);
+    }
+}
+
 TEST(DistanceTables, AMissingOrShortWorkerFileIsNamed) {
     struct Case {
         const char* file;

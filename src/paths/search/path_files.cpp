@@ -20,10 +20,13 @@
 
 namespace kez {
 
-PathOutput::~PathOutput() {
+PathOutput::~PathOutput() { Abandon(); }
+
+void PathOutput::Abandon() {
     if (fd_ < 0) return;
     // What was written stays; the rest of an older, longer file goes.
     CutAndClose(fd_, true, written_);
+    fd_ = -1;
 }
 
 void PathOutput::Open(const std::string& path) {

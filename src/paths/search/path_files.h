@@ -42,6 +42,8 @@ public:
     }
     void Flush();
     void Close();
+    // Closes the file, if open, as destroying it would: cut to what was written, unchecked.
+    void Abandon();
 
 private:
     static constexpr std::size_t kBlock = 1 << 20;

@@ -52,41 +52,65 @@ void Prefetch(const T* p) {
 
 }  // namespace
 
-PathSearch::PathSearch(const PathNetwork& network) : network_(network) {
+PathSearch::PathSearch(const PathNetwork& network) { Use(network); }
+
+void PathSearch::Use(const PathNetwork& network) {
+    network_ = &network;
     const auto labels = At(network.LabelCount());
-    labels_.assign(labels, LabelState{});
-    states_.assign(labels, 0);
-    for (std::size_t l = 0; l < labels && l < network.Labels.size(); ++l) labels_[l].info = network.Labels[l];
+    // Every record of an earlier tree (of this network or another) carries an
+    // older generation and reads as empty, so only the network's own facts are
+    // copied in; the arrays keep their storage.
+    labels_.resize(labels);
+    states_.resize(labels, 0);
+    for (std::size_t l = 0; l < labels; ++l) {
+        labels_[l].info = l < network.Labels.size() ? network.Labels[l] : LabelInfo{};
+    }
     externalLabel_.assign(labels, 0);
     for (std::size_t external = 0; external < labels && external < network.InternalLabel.size(); ++external) {
         const int internal = network.InternalLabel[external];
         if (internal >= 0 && At(internal) < labels) externalLabel_[At(internal)] = static_cast<int>(external);
     }
-    list_.assign(labels + 1, 0);
+    list_.resize(labels + 1, 0);
     if (network.TimeIntervals) {
-        firstIntervalTime_.assign(labels, 0.0);
-        firstInterval_.assign(labels, 0);
+        firstIntervalTime_.resize(labels, 0.0);
+        firstInterval_.resize(labels, 0);
     }
     if (network.Reliable) {
-        reliabilityTotal_.assign(labels, 0.0);
-        reliabilityCorrect_.assign(labels, 0.0);
-        charged_.assign(labels, 0.0);
-        fresh_.assign(labels, 0.0);
-        original_.assign(labels, 0.0);
+        reliabilityTotal_.resize(labels, 0.0);
+        reliabilityCorrect_.resize(labels, 0.0);
+        charged_.resize(labels, 0.0);
+        fresh_.resize(labels, 0.0);
+        original_.resize(labels, 0.0);
+        for (std::size_t l = 0; l < 2 && l < labels; ++l) reliabilityTotal_[l] = reliabilityCorrect_[l] = 0;
     }
     // The root link: both labels settled at impedance 0, in every tree.
-    labels_[0].travelTime = labels_[1].travelTime = 0;
-    labels_[0].previous = labels_[1].previous = 16000000;
-
-    nodes_.assign(At(network.NodeCount + 1), NodeState{});
-    for (std::size_t v = 0; v < nodes_.size() && v < network.Nodes.size(); ++v) {
-        nodes_[v].entriesBegin = network.Nodes[v].Begin;
+    for (std::size_t l = 0; l < 2 && l < labels; ++l) {
+        LabelState& root = labels_[l];
+        root.travelTime = root.noExtra = root.clock = root.distance = 0;
+        root.previous = 16000000;
+        root.position = 0;
     }
-    nodeValues_.assign(At(network.NodeCount + 1), NodeValues{});
+    reached_.clear();
+
+    const auto nodes = At(network.NodeCount + 1);
+    nodes_.resize(nodes);
+    for (std::size_t v = 0; v < nodes; ++v) {
+        nodes_[v].entriesBegin = v < network.Nodes.size() ? network.Nodes[v].Begin : 0;
+    }
+    nodeValues_.resize(nodes);
+    // The zones the last tree wrote go back to unreached before the table's size changes.
+    for (const int zone : touchedZones_) {
+        const std::size_t z = At(zone);
+        zoneTime_[z] = zoneClock_[z] = kInfiniteImpedance;
+        zoneDistance_[z] = kUnreachedZoneDistance;
+    }
+    touchedZones_.clear();
     const auto zones = At(network.ZoneCount + 1);
-    zoneTime_.assign(zones, kInfiniteImpedance);
-    zoneClock_.assign(zones, kInfiniteImpedance);
-    zoneDistance_.assign(zones, kUnreachedZoneDistance);
+    zoneTime_.resize(zones, kInfiniteImpedance);
+    zoneClock_.resize(zones, kInfiniteImpedance);
+    zoneDistance_.resize(zones, kUnreachedZoneDistance);
+    settled_ = 0;
+    relaxations_ = 0;
 }
 
 // ---- Labels of the current tree ----
@@ -115,11 +139,11 @@ double PathSearch::TravelTimeNoExtra(int label) const {
 }
 double PathSearch::FirstIntervalTime(int label) const {
     const std::size_t l = Inside(label);
-    return network_.TimeIntervals && l >= 2 && Current(static_cast<int>(l)) ? firstIntervalTime_[l] : 0.0;
+    return network_->TimeIntervals && l >= 2 && Current(static_cast<int>(l)) ? firstIntervalTime_[l] : 0.0;
 }
 int PathSearch::FirstInterval(int label) const {
     const std::size_t l = Inside(label);
-    return network_.TimeIntervals && l >= 2 && Current(static_cast<int>(l)) ? firstInterval_[l] : 0;
+    return network_->TimeIntervals && l >= 2 && Current(static_cast<int>(l)) ? firstInterval_[l] : 0;
 }
 
 void PathSearch::PlainLabelRecords(int links, char* skims, char* slices, std::uint32_t none, double reachLimit) const {
@@ -350,7 +374,7 @@ void PathSearch::FillHoles() {
 // the interval the turn is made in), weighted into the impedance, its true-left
 // delay into the time. A free-flow tree has none.
 void PathSearch::AddTurnPenalty(const LabelInfo& in, int outLink, double& impedance, double& time) const {
-    const PathNetwork& n = network_;
+    const PathNetwork& n = *network_;
     const int interval = n.CurrentInterval + penaltyOffset_;
     for (int i = in.PenaltyBegin; i < in.PenaltyEnd; ++i) {
         const TurnPenaltyEntry& e = n.Penalties[At(i)];
@@ -367,7 +391,7 @@ void PathSearch::AddTurnPenalty(const LabelInfo& in, int outLink, double& impeda
 
 template <bool kReliable, bool kIntervals, bool kDistance>
 void PathSearch::Expand() {
-    const PathNetwork& n = network_;
+    const PathNetwork& n = *network_;
     const int node = currentNode_;
     const LabelInfo& arriving = labels_[At(currentLabel_)].info;
     const int c = arriving.Link;
@@ -473,7 +497,7 @@ void PathSearch::Expand() {
 
 template <bool kReliable, bool kIntervals, bool kDistance>
 void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double time, bool through) {
-    const PathNetwork& n = network_;
+    const PathNetwork& n = *network_;
     const int label = entry.Label;
     const double distance = kDistance ? n.Length[At(entry.Link)] : 0.0;
     double entryTime = 0;
@@ -571,7 +595,7 @@ void PathSearch::LinkStep(const AdjacencyEntry& entry, double impedance, double 
 // The first settlement of a zone's centroid node (by zone) or of any other node.
 template <bool kReliable, bool kIntervals, bool kDistance>
 void PathSearch::Record(int label, int node) {
-    const PathNetwork& n = network_;
+    const PathNetwork& n = *network_;
     const NodeInfo& info = n.Nodes[At(node)];
     const bool centroid = (info.Flags & kNodeCentroid) != 0;
     const int zone = centroid ? info.Zone : 0;
@@ -603,7 +627,7 @@ void PathSearch::Record(int label, int node) {
 
 template <bool kReliable, bool kIntervals, bool kDistance>
 void PathSearch::Select() {
-    const PathNetwork& n = network_;
+    const PathNetwork& n = *network_;
     do {
         FillHoles();
         HeapEntry best{};
@@ -665,7 +689,7 @@ double PathSearch::Run(int root) {
     arrivalTime_ = 0;
     penaltyOffset_ = 0;
     treeDone_ = false;
-    const PathNetwork& n = network_;
+    const PathNetwork& n = *network_;
     if (root < 1 || root > n.NodeCount) return 0;
     currentNode_ = n.InternalNode[At(root)];
     if (n.Nodes[At(currentNode_)].End <= n.Nodes[At(currentNode_)].Begin) return 0;
@@ -677,7 +701,7 @@ double PathSearch::Run(int root) {
 }
 
 void PathSearch::BuildTree(int root) {
-    const PathNetwork& n = network_;
+    const PathNetwork& n = *network_;
     if (n.TimeIntervals && n.TripDistance) {
         Run<false, true, true>(root);
     } else if (n.TimeIntervals) {
@@ -690,7 +714,7 @@ void PathSearch::BuildTree(int root) {
 }
 
 double PathSearch::BuildReliableTrees(int root) {
-    const PathNetwork& n = network_;
+    const PathNetwork& n = *network_;
     double error = 0;
     iteration_ = 0;
     bool converged = false;

@@ -1,10 +1,10 @@
 // The shortest-path tree of one root over link directions (labels), with turn
 // penalties, vines, class pauses, time-interval slots and the reliability
 // iteration. A PathSearch is one worker's arrays (a cache line per internal
-// label, small records per label and node): allocated once for the class's
-// network and reused for every tree; a new tree starts a new generation of the
-// label and node records, and zone values are reset only where the last tree
-// wrote.
+// label, small records per label and node): allocated once and reused for
+// every tree, also of a later class or pass (Use); a new tree starts a new
+// generation of the label and node records, and zone values are reset only
+// where the last tree wrote.
 //
 // Which of equal paths wins is part of the result (every tree byte depends on
 // it), so the search keeps the candidate order of a plain candidate list scanned
@@ -39,6 +39,10 @@ public:
     };
 
     explicit PathSearch(const PathNetwork& network);
+    // Searches `network` from now on (which must outlive its use), keeping the
+    // arrays' storage: every tree after is as that of a new PathSearch of the
+    // network, and the work counts start again from 0.
+    void Use(const PathNetwork& network);
 
     // One plain tree from `root`.
     void BuildTree(int root);
@@ -47,7 +51,7 @@ public:
     double BuildReliableTrees(int root);
     // The tree of the network's kind: reliability trees when the class uses
     // them (returning the path error), else a plain tree (returning 0).
-    double BuildRootTree(int root) { return network_.Reliable ? BuildReliableTrees(root) : (BuildTree(root), 0.0); }
+    double BuildRootTree(int root) { return network_->Reliable ? BuildReliableTrees(root) : (BuildTree(root), 0.0); }
 
     // ---- The last tree ----
     // The link whose label this label was reached from (0: from the root or never reached).
@@ -81,8 +85,8 @@ public:
 
 private:
     static std::size_t At(int i) { return static_cast<std::size_t>(i); }
-    std::size_t Inside(int label) const { return At(network_.InternalLabel[At(label)]); }
-    std::size_t Place(int node) const { return At(network_.InternalNode[At(node)]); }
+    std::size_t Inside(int label) const { return At(network_->InternalLabel[At(label)]); }
+    std::size_t Place(int node) const { return At(network_->InternalNode[At(node)]); }
 
     template <bool kReliable, bool kIntervals, bool kDistance>
     double Run(int root);
@@ -112,7 +116,7 @@ private:
     bool Present(const HeapEntry& e) const;
     bool TakeBest(HeapEntry& best);
 
-    const PathNetwork& network_;
+    const PathNetwork* network_ = nullptr;
 
     // What a settlement or a relaxation reads and writes of a label, in one
     // cache line: its values in the tree, its list position and the network's

@@ -21,6 +21,7 @@
 #include "paths/search/path_search.h"
 #include "paths/search/result_network.h"
 #include "platform/text_reader.h"
+#include "reports/reports_services.h"
 
 namespace kez {
 
@@ -32,8 +33,31 @@ enum Spread { kSpreadOut, kSpreadIn, kUnreachableOut, kUnreachableIn };
 
 class Worker {
 public:
-    Worker(PathClassJob& job, int k)
-        : job_(job), ctx_(job.ctx), p_(job.ctx.params), net_(job.ctx.model.network), k_(k), search_(job.network) {}
+    Worker(PathClassJob& job, int k, PathWorkerKept& kept)
+        : job_(job),
+          ctx_(job.ctx),
+          p_(job.ctx.params),
+          net_(job.ctx.model.network),
+          k_(k),
+          search_(SearchOf(kept, job.network)),
+          pathThread_(kept.files[0]),
+          hTimes_(kept.files[1]),
+          cTimes_(kept.files[2]),
+          skims_(kept.files[3]),
+          slices_(kept.files[4]),
+          smears_(kept.files[5]),
+          spreadTimes_(kept.files[6]),
+          spreadClock_(kept.files[7]),
+          spreadDistances_(kept.files[8]),
+          distance_(kept.files[9]),
+          highDis_(kept.files[10]) {}
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+    // The slot's files are left closed: a worker stopped by a failure leaves
+    // what it wrote, unchecked, as a file destroyed open does.
+    ~Worker() {
+        for (PathOutput* f : Files()) f->Abandon();
+    }
 
     void Run() {
         OpenFiles();
@@ -67,6 +91,15 @@ public:
     }
 
 private:
+    static PathSearch& SearchOf(PathWorkerKept& kept, const PathNetwork& network) {
+        if (kept.search) {
+            kept.search->Use(network);
+        } else {
+            kept.search.emplace(network);
+        }
+        return *kept.search;
+    }
+
     std::string PartName(const std::string& stem, const std::string& classPart, const std::string& ext,
                          bool withInterval) const {
         std::string name = stem + std::to_string(k_) + classPart;
@@ -287,6 +320,7 @@ private:
             if (!job_.distanceRows.empty()) job_.distanceRows[At(o)].assign(row);
             if (job_.distances != nullptr) KeepDistances(row, job_.distances->Row(o));
             out += "\r\n";
+            if (job_.distanceTable != nullptr) job_.distanceTable->Put(o, std::string_view(out).substr(start));
         }
     }
 
@@ -357,11 +391,11 @@ private:
     const ParameterStore& p_;
     const NetworkState& net_;
     const int k_;
-    PathSearch search_;
+    PathSearch& search_;
     std::vector<double> times_, clocks_, distances_;
     bool smearsFilled_ = false;
-    PathOutput pathThread_, hTimes_, cTimes_, skims_, slices_, smears_;
-    PathOutput spreadTimes_, spreadClock_, spreadDistances_, distance_, highDis_;
+    PathOutput &pathThread_, &hTimes_, &cTimes_, &skims_, &slices_, &smears_;
+    PathOutput &spreadTimes_, &spreadClock_, &spreadDistances_, &distance_, &highDis_;
 };
 
 }  // namespace
@@ -380,7 +414,14 @@ void PathWorker(PathClassJob& job, int worker) {
         ctx.StopRun();
     };
     try {
-        Worker w(job, worker);
+        std::unique_ptr<PathWorkerKept> own;
+        PathWorkerKept* kept = nullptr;
+        if (job.kept != nullptr && At(worker) < job.kept->size()) kept = (*job.kept)[At(worker)].get();
+        if (kept == nullptr) {
+            own = std::make_unique<PathWorkerKept>();
+            kept = own.get();
+        }
+        Worker w(job, worker, *kept);
         w.Run();
     } catch (const FileError& e) {
         fail(e.what(), e.file());

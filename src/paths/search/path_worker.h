@@ -7,17 +7,30 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/tables/skim_tables.h"
+#include "paths/search/path_files.h"
 #include "paths/search/path_network.h"
+#include "paths/search/path_search.h"
 
 namespace kez {
 
 struct Context;
-class PathSearch;
+class DistanceTableRows;
+
+// What a worker slot keeps from one class's trees to the next, in this pass
+// and later ones: the search's arrays and the files' buffers keep their
+// storage, so that a class starts without allocating and touching them afresh.
+// Between uses its files are closed.
+struct PathWorkerKept {
+    std::optional<PathSearch> search;
+    std::array<PathOutput, 11> files;
+};
 
 // What the workers of one class share. Each worker writes only its own entries.
 struct PathClassJob {
@@ -44,10 +57,15 @@ struct PathClassJob {
     // distancesParsed turn false when a value does not fit the table or a field
     // does not read back as a number).
     std::vector<std::string> distanceRows;
+    // When not null, every origin's "Distance" line also goes to its place in the class's table.
+    DistanceTableRows* distanceTable = nullptr;
     ZoneTable<std::int16_t>* times = nullptr;
     ZoneTable<float>* distances = nullptr;
     std::atomic<bool> timesFit{true};
     std::atomic<bool> distancesParsed{true};
+
+    // [worker]: the kept slots (empty: the worker makes its own).
+    std::vector<std::unique_ptr<PathWorkerKept>>* kept = nullptr;
 
     // The first failure of any worker (a file that could not be written).
     std::mutex failureLock;
