@@ -57,17 +57,25 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
 
 }  // namespace
 
+namespace {
+
+std::filesystem::file_time_type FolderStamp(const std::string& folder, std::error_code& ec) {
+    return fs::last_write_time(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+}
+
+}  // namespace
+
 const FileSystem::Listing* FileSystem::ListingOf(const std::string& folder, bool fresh) {
     std::error_code ec;
-    const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
-    const auto stamp = fs::last_write_time(dir, ec);
+    const auto stamp = FolderStamp(folder, ec);
     if (ec) return nullptr;
     auto it = cache_.find(folder);
     if (!fresh && it != cache_.end() && it->second.stamp == stamp) return &it->second;
     Listing listing;
     listing.stamp = stamp;
     listing.listedAt = fs::file_time_type::clock::now();
-    for (fs::directory_iterator entry(dir, ec), end; !ec && entry != end; entry.increment(ec)) {
+    for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : fs::path(folder), ec), end;
+         !ec && entry != end; entry.increment(ec)) {
         const std::string real = entry->path().filename().string();
         // Of names that differ only in case (possible here, not on a case-blind
         // system) the smallest wins, so the choice does not depend on listing order.
@@ -86,6 +94,23 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
     SplitPath(path, folder, name);
     if (name.empty()) return path;
     const std::string lower = LowerAscii(name);
+    // The usual answer, a name the folder's unchanged listing holds and that is
+    // still there, looks at the disk outside the lock: workers opening their files
+    // at once wait for each other only for the lookup.
+    {
+        std::error_code ec;
+        const auto stamp = FolderStamp(folder, ec);
+        std::string known;
+        if (!ec) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto cached = cache_.find(folder);
+            if (cached != cache_.end() && cached->second.stamp == stamp) {
+                auto it = cached->second.byLowerName.find(lower);
+                if (it != cached->second.byLowerName.end()) known = folder + it->second;
+            }
+        }
+        if (!known.empty() && fs::exists(fs::symlink_status(known, ec))) return known;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     const Listing* listing = ListingOf(folder, false);
     if (listing == nullptr) return path;
@@ -134,11 +159,15 @@ bool FileSystem::FolderExists(const std::string& folder) {
 void FileSystem::Invalidate(const std::string& folderOrFile) {
     std::string folder, name;
     SplitPath(NormalisePath(folderOrFile), folder, name);
+    // The disk is looked at before the lock is taken. A stamp older than the
+    // listing's newest change only makes the next lookup list the folder again.
+    std::error_code ec;
+    const auto stamp = FolderStamp(folder, ec);
+    std::error_code present;
+    const bool exists = !name.empty() && !ec && fs::exists(fs::symlink_status(folder + name, present));
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = cache_.find(folder);
     if (it == cache_.end()) return;
-    std::error_code ec;
-    const auto stamp = fs::last_write_time(folder.empty() ? fs::path(".") : fs::path(folder), ec);
     if (name.empty() || ec) {
         cache_.erase(it);
         return;
@@ -150,7 +179,7 @@ void FileSystem::Invalidate(const std::string& folderOrFile) {
     Listing& listing = it->second;
     const std::string lower = LowerAscii(name);
     auto known = listing.byLowerName.find(lower);
-    if (fs::exists(fs::symlink_status(folder + name, ec))) {
+    if (exists) {
         if (known == listing.byLowerName.end()) {
             listing.byLowerName.emplace(lower, name);
         } else if (name < known->second) {
