@@ -284,7 +284,7 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
     RunState& run = ctx.run;
     NetworkState& net = ctx.model.network;
     PathState& s = *ctx.paths;
-    const PathNetwork network = BuildPathNetwork(ctx, vehicleClass);
+    const PathNetwork network = BuildPathNetwork(ctx, vehicleClass, &s.NodeOrder);
     std::optional<DistanceTableRows> distanceTable;
     PathClassJob job(ctx, network);
     job.vehicleClass = vehicleClass;

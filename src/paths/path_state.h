@@ -32,6 +32,8 @@ struct PathState {
     std::atomic<int> StatusZone{0};
     // The zone of the seed tag, found for every class built.
     int SeedZone = 0;
+    // The path network's storage order, kept between classes and passes.
+    NodeOrderKept NodeOrder;
     // [worker]: what each worker slot keeps between classes and passes.
     std::vector<std::unique_ptr<PathWorkerKept>> WorkerSlots;
 };

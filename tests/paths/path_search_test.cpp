@@ -521,5 +521,50 @@ TEST(PathSearch, KeptSearchBuildsTheTreesOfANewOne) {
     }
 }
 
+// The nodes' storage order kept from an earlier build serves a later one only
+// while every node keeps its neighbours: after a hook moves a link, or on
+// another network of as many nodes, the build is that of a fresh context.
+TEST(PathSearch, KeptNodeOrderServesOnlyTheNetworkItWasMadeFor) {
+    struct Case {
+        const char* name;
+        std::function<void(Context&)> change;
+    } cases[] = {
+        {"the same network", nullptr},
+        {"a link moved to other nodes", [](Context& c) {
+             LinkRecord& link = c.model.network.NetworkLinks[5];
+             link.ANode = 1;
+             link.BNode = c.model.network.NodesRead - 1;
+             fixture::PrepareAdjacency(c);
+         }},
+        {"another network of as many nodes", [](Context& c) {
+             fixture::BuildGrid(c, {.cols = 6, .rows = 5, .seed = 4, .cutBeforeRow = 3});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathProject p;
+        fixture::BuildGrid(p.ctx, {.cols = 6, .rows = 5});
+        MarkTurnPenaltyNodes(p.ctx);
+        NodeOrderKept kept;
+        const PathNetwork first = BuildPathNetwork(p.ctx, 1, &kept);
+        EXPECT_EQ(kept.order.size(), first.InternalNode.size());
+        if (c.change) c.change(p.ctx);
+        MarkTurnPenaltyNodes(p.ctx);
+        const PathNetwork reused = BuildPathNetwork(p.ctx, 1, &kept);
+        const PathNetwork fresh = BuildPathNetwork(p.ctx, 1);
+        EXPECT_EQ(reused.InternalNode, fresh.InternalNode);
+        EXPECT_EQ(reused.InternalNode == first.InternalNode, c.change == nullptr);
+        // The order kept now is the fresh build's.
+        for (std::size_t i = 0; i < kept.order.size(); ++i) {
+            EXPECT_EQ(fresh.InternalNode[static_cast<std::size_t>(kept.order[i])], static_cast<int>(i));
+        }
+        PathSearch a(reused), b(fresh);
+        const int root = p.ctx.model.network.ZoneNodeIndex[0];
+        a.BuildTree(root);
+        b.BuildTree(root);
+        EXPECT_EQ(TreeView(a, reused), TreeView(b, fresh));
+    }
+}
+
 }  // namespace
 }  // namespace kez

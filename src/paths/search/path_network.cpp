@@ -100,7 +100,7 @@ double PathNetwork::ReliabilityTerm(int label, double time) const {
     return ReliabilityWeight * time * ReliabilityConstant[At(f)] * ratioPower * lengthPower;
 }
 
-PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass) {
+PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass, NodeOrderKept* kept) {
     const ParameterStore& p = ctx.params;
     const NetworkState& net = ctx.model.network;
     const RunState& run = ctx.run;
@@ -136,45 +136,65 @@ PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass) {
 
     // Nodes and adjacency.
     const auto nodes = At(n.NodeCount + 1);
-    n.Nodes.assign(nodes, NodeInfo{});
-    n.NodePenalties.assign(nodes, {0, 0, 0, 0});
     const std::vector<std::uint8_t>& priced = ctx.paths->TurnPenaltyNodes;
     const PassState& pass = run.pass;
-    const std::vector<int> order = StorageOrder(net, pass, n.NodeCount);
-    n.InternalNode.assign(nodes, 0);
-    for (int i = 0; i <= n.NodeCount; ++i) n.InternalNode[At(order[At(i)])] = i;
     auto inside = [&](int v) { return v >= 0 && v <= n.NodeCount ? n.InternalNode[At(v)] : v; };
-    for (int i = 1; i <= n.NodeCount; ++i) {
-        const int v = order[At(i)];
-        const NodeRecord& node = net.NetworkNodes[At(v)];
-        NodeInfo& info = n.Nodes[At(i)];
-        if (node.NodeType == 1) {
-            info.Flags |= kNodeIntersection;
-            if (node.Penalties.UTurnPermit) info.Flags |= kNodeUTurnPermit;
-            n.NodePenalties[At(i)] = {node.Penalties.ThroughPenalty, node.Penalties.LeftPenalty,
-                                      node.Penalties.RightOKRedPenalty, node.Penalties.RightNoRedPenalty};
+    // The nodes in the given storage order, with their entries; `neighbours`
+    // takes every node's neighbours as NodeOrderKept holds them.
+    std::vector<int> neighbours;
+    auto storeNodes = [&](const std::vector<int>& order) {
+        n.Nodes.assign(nodes, NodeInfo{});
+        n.NodePenalties.assign(nodes, {0, 0, 0, 0});
+        n.Entries.clear();
+        neighbours.clear();
+        n.InternalNode.assign(nodes, 0);
+        for (int i = 0; i <= n.NodeCount; ++i) n.InternalNode[At(order[At(i)])] = i;
+        for (int i = 1; i <= n.NodeCount; ++i) {
+            const int v = order[At(i)];
+            const NodeRecord& node = net.NetworkNodes[At(v)];
+            NodeInfo& info = n.Nodes[At(i)];
+            if (node.NodeType == 1) {
+                info.Flags |= kNodeIntersection;
+                if (node.Penalties.UTurnPermit) info.Flags |= kNodeUTurnPermit;
+                n.NodePenalties[At(i)] = {node.Penalties.ThroughPenalty, node.Penalties.LeftPenalty,
+                                          node.Penalties.RightOKRedPenalty, node.Penalties.RightNoRedPenalty};
+            }
+            if (node.NodeType == 2 || node.NodeType == 5) {
+                info.Flags |= kNodeCentroid;
+                if (node.CentroidNumber >= 1 && node.CentroidNumber <= n.ZoneCount) info.Zone = node.CentroidNumber;
+            }
+            if (At(v) < priced.size() && priced[At(v)] != 0) info.Flags |= kNodeTurnPriced;
+            info.Begin = static_cast<int>(n.Entries.size());
+            for (int k = 0; k <= node.Nl && pass.AdjacentLinks != nullptr; ++k) {
+                const std::size_t position = AdjacencyIndex(node.Ll + k);
+                AdjacencyEntry e;
+                e.Link = pass.AdjacentLinks[position];
+                const LinkRecord& link = net.NetworkLinks[At(e.Link)];
+                e.Leaving = link.ANode == v ? 1 : 0;
+                const int neighbour = e.Leaving == 1 ? link.BNode : link.ANode;
+                neighbours.push_back(neighbour);
+                e.Head = inside(neighbour);
+                // Label numbers in the outside numbering for now.
+                e.Label = 2 * e.Link + e.Leaving;
+                e.Arriving = 2 * e.Link + (link.ANode == v ? 0 : 1);
+                e.Rank = static_cast<std::uint8_t>(node.Nl > 1 ? pass.AdjacentRanks[position] : 0);
+                if (e.Rank > 250) ++info.Connectors;
+                n.Entries.push_back(e);
+            }
+            info.End = static_cast<int>(n.Entries.size());
+            neighbours.push_back(-1);
         }
-        if (node.NodeType == 2 || node.NodeType == 5) {
-            info.Flags |= kNodeCentroid;
-            if (node.CentroidNumber >= 1 && node.CentroidNumber <= n.ZoneCount) info.Zone = node.CentroidNumber;
+    };
+    // The kept order holds when every node has the neighbours it was made from.
+    const bool reuse = kept != nullptr && kept->order.size() == nodes;
+    if (reuse) storeNodes(kept->order);
+    if (!reuse || neighbours != kept->neighbours) {
+        std::vector<int> order = StorageOrder(net, pass, n.NodeCount);
+        storeNodes(order);
+        if (kept != nullptr) {
+            kept->order = std::move(order);
+            kept->neighbours = neighbours;
         }
-        if (At(v) < priced.size() && priced[At(v)] != 0) info.Flags |= kNodeTurnPriced;
-        info.Begin = static_cast<int>(n.Entries.size());
-        for (int k = 0; k <= node.Nl && pass.AdjacentLinks != nullptr; ++k) {
-            const std::size_t position = AdjacencyIndex(node.Ll + k);
-            AdjacencyEntry e;
-            e.Link = pass.AdjacentLinks[position];
-            const LinkRecord& link = net.NetworkLinks[At(e.Link)];
-            e.Leaving = link.ANode == v ? 1 : 0;
-            e.Head = inside(e.Leaving == 1 ? link.BNode : link.ANode);
-            // Label numbers in the outside numbering for now.
-            e.Label = 2 * e.Link + e.Leaving;
-            e.Arriving = 2 * e.Link + (link.ANode == v ? 0 : 1);
-            e.Rank = static_cast<std::uint8_t>(node.Nl > 1 ? pass.AdjacentRanks[position] : 0);
-            if (e.Rank > 250) ++info.Connectors;
-            n.Entries.push_back(e);
-        }
-        info.End = static_cast<int>(n.Entries.size());
     }
 
     // Internal labels: the root link's first, then in the order of the entries

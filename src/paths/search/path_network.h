@@ -157,9 +157,20 @@ struct PathNetwork {
     double ReliabilityTerm(int label, double time) const;
 };
 
+// The nodes' storage order (PathNetwork::InternalNode) kept from one build to
+// the next, with what it was made from: every node's neighbours, in the order
+// of its adjacency entries, in stored order (each node's closed by -1). It
+// depends on nothing else, so a build whose nodes have the same neighbours
+// takes it as it is; any other makes it afresh.
+struct NodeOrderKept {
+    std::vector<int> order;  // [i]: the node stored at i
+    std::vector<int> neighbours;
+};
+
 // The class's network from the context: the node and link tables, the adjacency
 // blocks and ranks, TurnPenaltyNodes, the loaded turn penalties and the added
-// times. Reads only.
-PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass);
+// times. Reads only the context; with `kept`, takes the storage order from there
+// when it holds for this network, and keeps it there.
+PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass, NodeOrderKept* kept = nullptr);
 
 }  // namespace kez
