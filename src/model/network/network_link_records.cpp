@@ -45,7 +45,6 @@ struct Stretch : StretchStop {
 void ReadStretch(NetworkCursor f, std::size_t until, const NetworkState& net, const NetworkLayout& layout,
                  Stretch& out) {
     const bool positions = net.NetworkIs108 || net.NetworkIs109;
-    out.first = f.Position();
     for (;;) {
         ReadLink link;
         link.start = f.Position();

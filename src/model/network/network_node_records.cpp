@@ -32,7 +32,6 @@ bool NodeRecords::Read(Context& ctx, const NetworkState& net, const NetworkLayou
     // them; the reading halts at a record it would stop at, note, or end the section with.
     auto readFrom = [&](NetworkCursor f, std::size_t until, Stretch& out) {
         std::array<double, kMaxRecordValues + 1> values{};
-        out.first = f.Position();
         for (;;) {
             NodeRecordRead rec;
             rec.start = f.Position();

@@ -23,7 +23,6 @@ namespace kez {
 // stretch, or `halted` at a record left to the reading from the start (the end of
 // the section, a failure, anything it would note).
 struct StretchStop {
-    std::size_t first = 0;  // where the reading began (line 1)
     std::size_t stop = 0;
     std::int64_t stopLine = 1;
     bool halted = false;
