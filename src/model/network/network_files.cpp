@@ -160,10 +160,15 @@ constexpr std::string_view kFourZeros = " 0.0 0.0 0.0 0.0";
 }  // namespace
 
 void AppendZonalLine(std::string& out, const NetworkState& net, int x, int y) {
+    AppendZonalValues(out, net.AttributeValues, net.ZoneAttributeWidths, x, y);
+}
+
+void AppendZonalValues(std::string& out, const std::array<double, kMaxRecordValues + 1>& values,
+                       const std::array<int, kMaxRecordValues + 1>& widths, int x, int y) {
     for (int k = 1; k <= kMaxRecordValues; ++k) {
         out += ' ';
-        const double v = net.AttributeValues[static_cast<std::size_t>(k)];
-        if (net.ZoneAttributeWidths[static_cast<std::size_t>(k)] != 0) {
+        const double v = values[static_cast<std::size_t>(k)];
+        if (widths[static_cast<std::size_t>(k)] != 0) {
             out += DoubleToString8(v);
         } else {
             AppendReal(out, v);
@@ -209,10 +214,14 @@ void AppendTagLine(std::string& out, const NetworkState& net, const NetworkLayou
 }
 
 void AppendCycleLine(std::string& out, int node, const NetworkState& net, const NetworkLayout& layout) {
-    const auto& v = net.AttributeValues;
+    AppendCycleValues(out, node, net.AttributeValues, net.LinkClassExtended, layout);
+}
+
+void AppendCycleValues(std::string& out, int node, const std::array<double, kMaxRecordValues + 1>& v,
+                       bool linkClassExtended, const NetworkLayout& layout) {
     const double values[6] = {v[5],
                               v[6],
-                              net.LinkClassExtended ? v[11] : 0.0,
+                              linkClassExtended ? v[11] : 0.0,
                               layout.LinkClassWide ? v[12] : 0.0,
                               layout.LinkClassWide ? v[13] : 0.0,
                               layout.LinkClassWide ? v[14] : 0.0};

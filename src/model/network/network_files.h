@@ -4,11 +4,13 @@
 // pass see zones, tags, districts, intersections, counts and labels.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "model/network/network_state.h"
 #include "model/project_paths.h"
 
 namespace kez {
@@ -97,6 +99,11 @@ void AppendExternalLine(std::string& out, const NetworkState& net, const Network
 void AppendTagLine(std::string& out, const NetworkState& net, const NetworkLayout& layout);
 // "Cycle.tmp": the node number and six signal values.
 void AppendCycleLine(std::string& out, int node, const NetworkState& net, const NetworkLayout& layout);
+// The same two lines from a record's values held elsewhere (values 1 .. 100).
+void AppendZonalValues(std::string& out, const std::array<double, kMaxRecordValues + 1>& values,
+                       const std::array<int, kMaxRecordValues + 1>& widths, int x, int y);
+void AppendCycleValues(std::string& out, int node, const std::array<double, kMaxRecordValues + 1>& values,
+                       bool linkClassExtended, const NetworkLayout& layout);
 // The values of a short external-station or tag record move to their long positions:
 // 8 := 6, 7 := 0, 6 := 5, 5 := 4, 4 := 3, 3 := 0.
 void ShiftShortRecordValues(NetworkState& net);

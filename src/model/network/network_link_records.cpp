@@ -10,9 +10,9 @@
 #include "model/network/network_format.h"
 #include "model/network/network_lines.h"
 #include "model/network/network_link_rules.h"
+#include "model/network/network_record_stretches.h"
 #include "model/network/network_text.h"
 #include "model/tables/label_tag.h"
-#include "platform/line_scan.h"
 
 namespace kez {
 
@@ -33,14 +33,10 @@ struct ReadLink {
 };
 
 // The records read from one place on.
-struct Stretch {
-    std::size_t first = 0;    // where the reading began (line 1)
-    std::vector<ReadLink> links;
+struct Stretch : StretchStop {
+    std::vector<ReadLink> records;
     std::vector<double> values;
     std::vector<int> shapes;
-    std::size_t stop = 0;     // where the reading stopped
-    std::int64_t stopLine = 1;
-    bool halted = false;      // at a record left to the reading from the start
 };
 
 // Read the records that begin before `until`, from the cursor's place on (on line
@@ -49,7 +45,6 @@ struct Stretch {
 void ReadStretch(NetworkCursor f, std::size_t until, const NetworkState& net, const NetworkLayout& layout,
                  Stretch& out) {
     const bool positions = net.NetworkIs108 || net.NetworkIs109;
-    out.first = f.Position();
     for (;;) {
         ReadLink link;
         link.start = f.Position();
@@ -102,25 +97,15 @@ void ReadStretch(NetworkCursor f, std::size_t until, const NetworkState& net, co
             f.ReadLn();
         }
         out.halted = false;
-        out.links.push_back(link);
+        out.records.push_back(link);
     }
 }
 
-// The first line at or after `from` and before `until` that reads as a link record
-// line on its own: where a worker begins guessing at its stretch's records.
-std::size_t FirstRecordLine(std::string_view text, std::size_t from, std::size_t until, const NetworkState& net) {
-    std::size_t pos = from;
-    while (pos < until && !LineStartsAt(text, pos)) ++pos;
-    while (pos < until) {
-        NetworkCursor c(text, pos);
-        LinkRecordLine r;
-        ReadLinkRecordLine(c, net, r);
-        if (r.flag == RecordFlag::True && c.IoResult() == 0 && c.Line() == 1) return pos;
-        NetworkCursor next(text, pos);
-        next.ReadLn();
-        pos = next.Position();
-    }
-    return until;
+// A line that reads as a link record line on its own.
+bool IsLinkRecordLine(NetworkCursor c, const NetworkState& net) {
+    LinkRecordLine r;
+    ReadLinkRecordLine(c, net, r);
+    return r.flag == RecordFlag::True && c.IoResult() == 0 && c.Line() == 1;
 }
 
 // A record the workers process: its stretch, its place there, its line and link.
@@ -145,66 +130,29 @@ bool ReadLinkRecordsOnWorkers(Context& ctx, LinkSectionRead& read, std::string_v
     NetworkState& net = read.net;
     resume = {start, line};
     const WorkRanges stretches(text.size() - std::min(start, text.size()), NetworkWorkerCount(ctx), kLeastLineBytes);
-    const int count = stretches.Count();
-    if (count <= 1) return true;
-    auto bound = [&](int k) { return start + stretches.First(k); };
+    if (stretches.Count() <= 1) return true;
 
-    // Each worker reads the records that begin in its stretch, from the first line
-    // that looks like a record line on (the first stretch from the section's start).
-    std::vector<Stretch> read1(static_cast<std::size_t>(count));
-    if (!RunRanges(ctx, count, [&](int k) {
-            const std::size_t end = bound(k + 1);
-            const std::size_t from = k == 0 ? start : FirstRecordLine(text, bound(k), end, net);
-            ReadStretch(NetworkCursor(text, from), end, net, read.layout, read1[static_cast<std::size_t>(k)]);
-        })) {
+    // Each worker reads the records that begin in its stretch; the stretches are
+    // chained in text order, the links numbered on the way.
+    auto readFrom = [&](NetworkCursor f, std::size_t until, Stretch& s) { ReadStretch(f, until, net, read.layout, s); };
+    std::vector<Stretch> read1;
+    if (!ReadStretches(ctx, text, start, stretches, read1, [&](NetworkCursor c) { return IsLinkRecordLine(c, net); },
+                       readFrom)) {
         return false;
     }
-
-    // Chain the stretches from the section's start: a stretch whose reading did not
-    // meet the place where the one before it stopped is read again from there.
     std::vector<Chained> chain;
-    std::size_t at = start;
-    std::int64_t atLine = line;
     int links = net.LinksRead;
-    for (int k = 0; k < count; ++k) {
-        const std::size_t end = bound(k + 1);
-        if (at >= end) continue;
-        Stretch& s = read1[static_cast<std::size_t>(k)];
-        auto found = std::lower_bound(s.links.begin(), s.links.end(), at,
-                                      [](const ReadLink& l, std::size_t p) { return l.start < p; });
-        std::int64_t lineThere = 1;
-        if (found != s.links.end() && found->start == at) {
-            lineThere = found->line;
-        } else if (found == s.links.end() && s.stop == at) {
-            lineThere = s.stopLine;
-        } else {
-            // The worker's reading did not meet the place where the stretch before
-            // stopped: the stretch is read again from there.
-            s = Stretch{};
-            ReadStretch(NetworkCursor(text, at), end, net, read.layout, s);
-            found = s.links.begin();
-        }
-        const std::int64_t shift = atLine - lineThere;
-        bool full = false;
-        for (auto it = found; it != s.links.end(); ++it) {
-            int number = 0;
-            if (it->record.ANode >= 1) {
-                if (links == kMaxLinks) {
-                    // The link past the most is the reading from the start's to refuse.
-                    at = it->start;
-                    atLine = it->line + shift;
-                    full = true;
-                    break;
-                }
-                number = ++links;
-            }
-            chain.push_back({&s, &*it, it->line + shift, number});
-        }
-        if (full) break;
-        at = s.stop;
-        atLine = s.stopLine + shift;
-        if (s.halted) break;
-    }
+    ChainStretches(text, start, line, stretches, read1, readFrom,
+                   [&](const Stretch& s, const ReadLink& l, std::int64_t at) {
+                       int number = 0;
+                       if (l.record.ANode >= 1) {
+                           // The link past the most is the reading from the start's to refuse.
+                           if (links == kMaxLinks) return false;
+                           number = ++links;
+                       }
+                       chain.push_back({&s, &l, at, number});
+                       return true;
+                   });
     // The last record is left to the reading from the start, which then holds its
     // values and label as a whole reading leaves them.
     if (chain.empty()) return true;

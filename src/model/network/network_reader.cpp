@@ -3,6 +3,7 @@
 // completion of the tables after the read (zone numbering, penalties, through codes).
 #include "model/network/network_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "model/network/network_lines.h"
 #include "model/network/network_link_records.h"
 #include "model/network/network_link_rules.h"
+#include "model/network/network_node_records.h"
 #include "model/pass_count.h"
 #include "model/tables/label_tag.h"
 #include "model/text/text_format.h"
@@ -71,7 +73,12 @@ private:
     bool ReadLinkSection();
     bool ReadPolygonSection();
     bool ReadRecordAttributes(bool codeFirst, bool zoneWidths, int valueCount);
-    bool ProcessNode(int n, int type, int valueCount);
+    // Enter a node record's node (numbers > 0): false when its number was met before.
+    bool EnterNode(const NodeRecordLine& r);
+    // Take the node records the workers read, then go on from where they end.
+    bool TakeNodeRecords();
+    // `formed`: the node's "Cycle.tmp" or "Zonal.tmp" line made already, or empty.
+    bool ProcessNode(int n, int type, int valueCount, std::string_view formed = {});
     void FinishRead();
 
     // Failures: close the open files and the network file, then show the message.
@@ -328,6 +335,7 @@ bool NetworkReader::ReadNodeSection() {
     net_.NetworkNodes.assign(1, NodeRecord{});
     nodeSeen_.assign(1, 0);
 
+    if (NetworkWorkerCount(ctx_) > 0 && !TakeNodeRecords()) return false;
     NodeRecordLine r;
     for (;;) {
         // A section ends with its FALSE record, never with the end of the file.
@@ -360,36 +368,10 @@ bool NetworkReader::ReadNodeSection() {
             return false;
         }
         f_.ReadLn();
-        const int n = r.number;
-        if (n > 0) {
-            const auto index = static_cast<std::size_t>(n);
-            if (index >= net_.NetworkNodes.size()) {
-                net_.NetworkNodes.resize(index + 1);
-                nodeSeen_.resize(index + 1, 0);
-            }
-            if (nodeSeen_[index]) {
-                Fail(kProblemReading, "Node number repeated, line", static_cast<int>(f_.Line() - 1), true);
-                return false;
-            }
-            nodeSeen_[index] = 1;
-            net_.NodesRead += 1;
-            net_.NodeCount = net_.NodesRead;
-            NodeRecord& node = net_.NetworkNodes[index];
-            node.X = r.X;
-            node.Y = r.Y;
-            node.NodeType = static_cast<std::uint8_t>(r.type);
-            node.longitude = r.longitude;
-            node.latitude = r.latitude;
-            node.Vertices.clear();
-            node.VerticesLongLat.clear();
-            node.VertexCount = 0;
-            node.AreaWeight = 0;
-            node.ProdTime = 0;
-            node.AttrTime = 0;
-        }
+        if (!EnterNode(r)) return false;
         if (!ReadRecordAttributes(false, r.type == 2 || r.type == 6, r.valueCount)) return false;
-        if (n > 0) {
-            if (!ProcessNode(n, r.type, r.valueCount)) return false;
+        if (r.number > 0) {
+            if (!ProcessNode(r.number, r.type, r.valueCount)) return false;
         }
     }
 
@@ -415,7 +397,60 @@ bool NetworkReader::ReadNodeSection() {
     return !Stopped();
 }
 
-bool NetworkReader::ProcessNode(int n, int type, int valueCount) {
+bool NetworkReader::EnterNode(const NodeRecordLine& r) {
+    const int n = r.number;
+    if (n <= 0) return true;
+    const auto index = static_cast<std::size_t>(n);
+    if (index >= net_.NetworkNodes.size()) {
+        net_.NetworkNodes.resize(index + 1);
+        nodeSeen_.resize(index + 1, 0);
+    }
+    if (nodeSeen_[index]) {
+        Fail(kProblemReading, "Node number repeated, line", static_cast<int>(f_.Line() - 1), true);
+        return false;
+    }
+    nodeSeen_[index] = 1;
+    net_.NodesRead += 1;
+    net_.NodeCount = net_.NodesRead;
+    NodeRecord& node = net_.NetworkNodes[index];
+    node.X = r.X;
+    node.Y = r.Y;
+    node.NodeType = static_cast<std::uint8_t>(r.type);
+    node.longitude = r.longitude;
+    node.latitude = r.latitude;
+    node.Vertices.clear();
+    node.VerticesLongLat.clear();
+    node.VertexCount = 0;
+    node.AreaWeight = 0;
+    node.ProdTime = 0;
+    node.AttrTime = 0;
+    return true;
+}
+
+bool NetworkReader::TakeNodeRecords() {
+    NodeRecords nodes;
+    const std::string_view text = file_.Data();
+    if (!nodes.Read(ctx_, net_, rules_, text, f_.Position(), f_.Line())) return false;
+    for (std::size_t k = 0; k < nodes.Count(); ++k) {
+        const NodeRecordRead& e = nodes.Record(k);
+        const NodeRecordLine& r = e.record;
+        // The cursor stands where a reading from the start stands at each step, for
+        // the lines that its messages name.
+        f_ = NetworkCursor(text, e.start, e.line + 1);
+        if (!EnterNode(r)) return false;
+        net_.AttributeValues.fill(0.0);
+        std::copy_n(nodes.Values(k), r.valueCount, net_.AttributeValues.begin() + 1);
+        net_.CurLinkCode.clear();
+        net_.CurLabel.assign(e.label);
+        f_ = NetworkCursor(text, e.next, e.nextLine);
+        if (r.number > 0 && !ProcessNode(r.number, r.type, r.valueCount, nodes.Formed(k))) return false;
+    }
+    const ChainStop resume = nodes.Resume();
+    f_ = NetworkCursor(text, resume.at, resume.line);
+    return true;
+}
+
+bool NetworkReader::ProcessNode(int n, int type, int valueCount, std::string_view formed) {
     NodeRecord& node = net_.NetworkNodes[static_cast<std::size_t>(n)];
     std::string line;
     switch (type) {
@@ -428,8 +463,8 @@ bool NetworkReader::ProcessNode(int n, int type, int valueCount) {
                 node.ProdTime = Value(9);
                 node.AttrTime = Value(10);
             }
-            AppendCycleLine(line, n, net_, rules_);
-            nodeFiles_.Cycle.WriteLine(line);
+            if (formed.empty()) AppendCycleLine(line, n, net_, rules_);
+            nodeFiles_.Cycle.WriteLine(formed.empty() ? std::string_view(line) : formed);
             if (!net_.CurLabel.empty()) {
                 line = PadRight(net_.CurLabel, 30);
                 line += ' ';
@@ -468,8 +503,8 @@ bool NetworkReader::ProcessNode(int n, int type, int valueCount) {
             if (type == 6 && !rules_.ExternalClassWide) {
                 for (int k = 13; k <= 20; ++k) Value(k) = 0;
             }
-            AppendZonalLine(line, net_, node.X, node.Y);
-            nodeFiles_.Zonal.WriteLine(line);
+            if (formed.empty()) AppendZonalLine(line, net_, node.X, node.Y);
+            nodeFiles_.Zonal.WriteLine(formed.empty() ? std::string_view(line) : formed);
             return true;
         }
         case 3:

@@ -1,6 +1,7 @@
-// The link section read by the run's workers: whatever the number of workers, the
-// read leaves the same work files, links, History lines and message as a read on
-// one thread, also when it stops or notes something at a link of a later stretch.
+// The node and link sections read by the run's workers: whatever the number of
+// workers, the read leaves the same work files, nodes, links, History lines and
+// message as a read on one thread, also when it stops or notes something at a
+// record of a later stretch.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,11 +21,21 @@ using fixture::Network;
 using fixture::Project;
 using fixture::Values;
 
-// The small network with `count` more links made from its own (one-way, two-way,
-// connector, with and without shape points and labels), some of them selected and
-// some unstored, so that the links run over many stretches of the text.
-Network ManyLinks(const std::string& tag, int count) {
+// The small network with `count` more nodes (intersections, centroids and others)
+// and `count` more links made from its own (one-way, two-way, connector, with and
+// without shape points and labels), some of them selected and some unstored, so
+// that both sections run over many stretches of the text.
+Network ManyRecords(const std::string& tag, int count) {
     Network net = fixture::SmallNetwork(tag);
+    for (int k = 0; k < count; ++k) {
+        const int number = 8 + k;
+        const int type = k % 3 == 0 ? 2 : k % 7 == 1 ? 4 : 1;
+        fixture::Node node{number, k * 10, k % 50, type, {}, k % 5 == 0 ? "Node " + std::to_string(number) : ""};
+        node.values = type == 2 ? Values({1, 2, 3, 4, 5, 0.5 * (k % 9)})
+                      : type == 1 ? Values({0.1 * (k % 4), 0, 0, 0, 1.0 * (k % 2), 30.0 + k % 40, 0})
+                                  : Values({});
+        net.nodes.push_back(node);
+    }
     const std::vector<Link> base = net.links;
     for (int k = 0; k < count; ++k) {
         Link l = base[static_cast<std::size_t>(k) % base.size()];
@@ -55,7 +66,7 @@ std::string ReadOutcome(const std::function<void(Network&)>& change, const std::
     Project p;
     p.ctx.run.ProcessorCount = 8;
     p.ctx.params.MaxThreads = maxThreads;
-    Network net = ManyLinks("Vux 1.09", 1003);
+    Network net = ManyRecords("Vux 1.09", 1003);
     if (change) change(net);
     std::string text = net.Text();
     if (edit) text = edit(text);
@@ -83,9 +94,18 @@ std::string ReadOutcome(const std::function<void(Network&)>& change, const std::
     }
     out += "== record [" + net1.CurLabel + "] [" + net1.CurLinkCode + "]";
     for (const double v : net1.AttributeValues) out += " " + Hex(v);
-    out += "\n== polygons";
+    out += "\n== nodes " + std::to_string(net1.NodesRead) + " " + std::to_string(net1.CentroidCount) + " " +
+           std::to_string(net1.ZoneCount) + " " + std::to_string(net1.ExternalCount) + "\n";
     for (const NodeRecord& n : net1.NetworkNodes) {
+        out += std::to_string(n.X) + " " + std::to_string(n.Y) + " " + std::to_string(n.NodeType) + " " +
+               std::to_string(n.CentroidNumber) + " " + Hex(n.Penalties.ThroughPenalty) + " " +
+               Hex(n.Penalties.LeftPenalty) + " " + std::to_string(n.Penalties.Signalized) + " " +
+               Hex(n.AreaWeight) + " polygon";
         for (const VertexPoint& v : n.VerticesLongLat) out += " " + std::to_string(v.x) + "," + std::to_string(v.y);
+        out += "\n";
+    }
+    for (const double t : net1.ZoneIntrazonalTime) {
+        if (t != 0) out += Hex(t) + " ";
     }
     out += "\n== history\n";
     for (const std::string& line : p.host.historyLines) out += line + "\n";
@@ -97,7 +117,7 @@ std::string ReadOutcome(const std::function<void(Network&)>& change, const std::
     return out;
 }
 
-TEST(NetworkLinkRecords, ReadAlikeForEveryWorkerCount) {
+TEST(NetworkRecordStretches, SectionsReadAlikeForEveryWorkerCount) {
     struct Case {
         const char* name;
         std::function<void(Network&)> change;
@@ -121,6 +141,19 @@ TEST(NetworkLinkRecords, ReadAlikeForEveryWorkerCount) {
          [](std::string text) { return CutAtLabel(text, "Cut here", 2); }, "Problem reading"},
         {"the section ends after its last record", [](Network& n) { n.omitLinkEnd = true; }, nullptr,
          "Problem reading"},
+        {"a bad number in a later node is noted and read as 0",
+         [](Network& n) { n.nodes[900].values[5] = "slow"; }, nullptr, "", "Bad numerical data"},
+        {"a node number repeated in a later stretch", [](Network& n) { n.nodes[870].number = 800; }, nullptr,
+         "Problem reading"},
+        {"an undefined node in a later stretch", [](Network& n) { n.nodes[750].type = 0; }, nullptr,
+         "An undefined node"},
+        {"the file ends in a later node's values", [](Network& n) { n.nodes[960].label = "Cut here"; },
+         [](std::string text) { return CutAtLabel(text, "Cut here", 1); }, "Problem reading"},
+        {"node labels that read as record lines",
+         [](Network& n) {
+             for (std::size_t k = 9; k < n.nodes.size(); k += 4) n.nodes[k].label = "1 0 0 0 9 1 7 0 0";
+         },
+         nullptr},
         {"labels that read as record lines",
          [](Network& n) {
              for (std::size_t k = 7; k < n.links.size(); k += 3) n.links[k].label = "1 0 0 0 0 3 1 2 5 0";
@@ -144,7 +177,7 @@ TEST(NetworkLinkRecords, ReadAlikeForEveryWorkerCount) {
 
 // The link past the most a network holds stops the read at that link for any
 // number of workers.
-TEST(NetworkLinkRecords, TooManyLinksStopAtTheSameLink) {
+TEST(NetworkRecordStretches, TooManyLinksStopAtTheSameLink) {
     auto change = [](Network& n) { n.links.assign(100001, Link{3, 4, 7, {}, "", {}}); };
     const std::string one = ReadOutcome(change, nullptr, 1);
     EXPECT_NE(one.find("== box 1 Too many links!"), std::string::npos);

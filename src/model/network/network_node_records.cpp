@@ -1,0 +1,116 @@
+#include "model/network/network_node_records.h"
+
+#include <array>
+
+#include "model/context.h"
+#include "model/network/network_files.h"
+#include "model/network/network_lines.h"
+#include "model/network/network_text.h"
+#include "model/text/text_format.h"
+
+namespace kez {
+
+namespace {
+
+// A line that reads as a node record line on its own.
+bool IsNodeRecordLine(NetworkCursor c, const NetworkState& net) {
+    NodeRecordLine r;
+    ReadNodeRecordLine(c, net, r);
+    return r.flag == RecordFlag::True && c.IoResult() == 0 && c.Line() == 1;
+}
+
+}  // namespace
+
+bool NodeRecords::Read(Context& ctx, const NetworkState& net, const NetworkLayout& layout, std::string_view text,
+                       std::size_t start, std::int64_t line) {
+    chain_.clear();
+    resume_ = {start, line};
+    const WorkRanges ranges(text.size() - std::min(start, text.size()), NetworkWorkerCount(ctx), kLeastLineBytes);
+    if (ranges.Count() <= 1) return true;
+
+    // The records that begin before `until`, read as the reading from the start reads
+    // them; the reading halts at a record it would stop at, note, or end the section with.
+    auto readFrom = [&](NetworkCursor f, std::size_t until, Stretch& out) {
+        std::array<double, kMaxRecordValues + 1> values{};
+        for (;;) {
+            NodeRecordRead rec;
+            rec.start = f.Position();
+            rec.line = f.Line();
+            out.stop = rec.start;
+            out.stopLine = rec.line;
+            if (rec.start >= until) return;
+            out.halted = true;
+            if (f.Eof()) return;
+            NodeRecordLine& r = rec.record;
+            ReadNodeRecordLine(f, net, r);
+            const bool bad = f.IoResult() != 0 || f.Eof();
+            if (r.flag == RecordFlag::Other) {
+                f.ReadLn();
+                out.halted = false;
+                continue;
+            }
+            if (r.flag != RecordFlag::True || bad) return;
+            if (r.number > kMaxNodeNumber || r.valueCount < 0 || r.valueCount > kMaxRecordValues || r.type < 0 ||
+                r.type > 255) {
+                return;
+            }
+            f.ReadLn();
+            rec.label = f.ReadText(30);
+            f.ReadLn();
+            if (f.IoResult() != 0 || f.Eof()) return;
+            const bool zoneWidths = r.type == 2 || r.type == 6;
+            values.fill(0.0);
+            rec.values = out.values.size();
+            for (int i = 1; i <= r.valueCount; ++i) {
+                double x = 0;
+                if (zoneWidths && net.ZoneAttributeWidths[static_cast<std::size_t>(i)] > 0) {
+                    x = String8ToDouble(PadRight(f.ReadText(8), 8));
+                    f.ReadLn();
+                } else if (!ConvertValueLine(f.ReadLine(), x)) {
+                    return;
+                }
+                if (f.IoResult() != 0 || f.Eof()) return;
+                out.values.push_back(x);
+                values[static_cast<std::size_t>(i)] = x;
+            }
+            rec.formed = out.lines.size();
+            if (r.number > 0 && r.type == 1) {
+                AppendCycleValues(out.lines, r.number, values, net.LinkClassExtended, layout);
+            } else if (r.number > 0 && zoneWidths) {
+                if (r.type == 6 && !layout.ExternalClassWide) {
+                    for (std::size_t k = 13; k <= 20; ++k) values[k] = 0;
+                }
+                AppendZonalValues(out.lines, values, net.ZoneAttributeWidths, r.X, r.Y);
+            }
+            rec.formedLength = out.lines.size() - rec.formed;
+            rec.next = f.Position();
+            rec.nextLine = f.Line();
+            out.halted = false;
+            out.records.push_back(rec);
+        }
+    };
+    if (!ReadStretches(ctx, text, start, ranges, stretches_, [&](NetworkCursor c) { return IsNodeRecordLine(c, net); },
+                       readFrom)) {
+        return false;
+    }
+    ChainStretches(text, start, line, ranges, stretches_, readFrom,
+                   [&](const Stretch& s, NodeRecordRead& r, std::int64_t at) {
+                       r.nextLine += at - r.line;
+                       r.line = at;
+                       chain_.push_back({&s, &r});
+                       return true;
+                   });
+    // The last record is left to the reading from the start, which then holds its
+    // values and label as a whole reading leaves them.
+    if (chain_.empty()) return true;
+    resume_ = {chain_.back().record->start, chain_.back().record->line};
+    chain_.pop_back();
+    return true;
+}
+
+std::string_view NodeRecords::Formed(std::size_t k) const {
+    const NodeRecordRead& r = *chain_[k].record;
+    return std::string_view(chain_[k].stretch->lines).substr(r.formed, r.formedLength);
+}
+
+}  // namespace kez

@@ -1,0 +1,103 @@
+// The records of a section of a network text read by the run's workers, a stretch
+// of the text each. A worker cannot know where the records of its stretch begin:
+// it begins at the first line that reads as a record line and reads on as a
+// reading from the start would. The stretches are then chained from the section's
+// start on the calling thread: a stretch whose reading met the place where the one
+// before it stopped goes on from there (a reading from a place is the same, whoever
+// does it), one that did not is read again from that place.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "model/network/network_lines.h"
+#include "model/network/network_text.h"
+#include "platform/line_scan.h"
+
+namespace kez {
+
+// Where a stretch's reading stopped: at the first record that begins past the
+// stretch, or `halted` at a record left to the reading from the start (the end of
+// the section, a failure, anything it would note).
+struct StretchStop {
+    std::size_t stop = 0;
+    std::int64_t stopLine = 1;
+    bool halted = false;
+};
+
+// The first line at or after `from` and before `until` for which `isRecordLine`
+// (given a cursor at its start) holds; `until` when none.
+template <class IsRecordLine>
+std::size_t FirstRecordLine(std::string_view text, std::size_t from, std::size_t until, IsRecordLine isRecordLine) {
+    std::size_t pos = from;
+    while (pos < until && !LineStartsAt(text, pos)) ++pos;
+    while (pos < until) {
+        if (isRecordLine(NetworkCursor(text, pos))) return pos;
+        NetworkCursor next(text, pos);
+        next.ReadLn();
+        pos = next.Position();
+    }
+    return until;
+}
+
+// Each range of `ranges` over the text from `start` read on the workers into its
+// stretch: readFrom(cursor, until, stretch) reads the records that begin before
+// `until`. The first stretch begins at `start`, the others at their first line
+// that isRecordLine accepts. False when the run stopped.
+template <class Stretch, class IsRecordLine, class ReadFrom>
+bool ReadStretches(Context& ctx, std::string_view text, std::size_t start, const WorkRanges& ranges,
+                   std::vector<Stretch>& stretches, IsRecordLine isRecordLine, ReadFrom readFrom) {
+    stretches.assign(static_cast<std::size_t>(ranges.Count()), Stretch{});
+    return RunRanges(ctx, ranges.Count(), [&](int k) {
+        const std::size_t end = start + ranges.First(k + 1);
+        const std::size_t from = k == 0 ? start : FirstRecordLine(text, start + ranges.First(k), end, isRecordLine);
+        readFrom(NetworkCursor(text, from), end, stretches[static_cast<std::size_t>(k)]);
+    });
+}
+
+// The place where a chain stopped, and its line.
+struct ChainStop {
+    std::size_t at = 0;
+    std::int64_t line = 0;
+};
+
+// Chain the stretches from `start` (on line `line`): take(stretch, record, line)
+// for every record a reading from the start meets, in order, until take refuses
+// one (the chain stops at it) or a stretch halted. Stretch has `records` (each with
+// `start` and `line` counted from its reading's first) beside StretchStop.
+template <class Stretch, class ReadFrom, class Take>
+ChainStop ChainStretches(std::string_view text, std::size_t start, std::int64_t line, const WorkRanges& ranges,
+                         std::vector<Stretch>& stretches, ReadFrom readFrom, Take take) {
+    std::size_t at = start;
+    std::int64_t atLine = line;
+    for (int k = 0; k < ranges.Count(); ++k) {
+        const std::size_t end = start + ranges.First(k + 1);
+        if (at >= end) continue;  // a record reaching over the whole stretch
+        Stretch& s = stretches[static_cast<std::size_t>(k)];
+        auto found = std::lower_bound(s.records.begin(), s.records.end(), at,
+                                      [](const auto& r, std::size_t p) { return r.start < p; });
+        std::int64_t lineThere = 1;
+        if (found != s.records.end() && found->start == at) {
+            lineThere = found->line;
+        } else if (found == s.records.end() && s.stop == at) {
+            lineThere = s.stopLine;
+        } else {
+            s = Stretch{};
+            readFrom(NetworkCursor(text, at), end, s);
+            found = s.records.begin();
+        }
+        const std::int64_t shift = atLine - lineThere;
+        for (auto it = found; it != s.records.end(); ++it) {
+            if (!take(s, *it, it->line + shift)) return {it->start, it->line + shift};
+        }
+        at = s.stop;
+        atLine = s.stopLine + shift;
+        if (s.halted) break;
+    }
+    return {at, atLine};
+}
+
+}  // namespace kez
