@@ -1,6 +1,7 @@
 // Creating, filling and closing the files of the network read.
 #include "model/network/network_files.h"
 
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -75,6 +76,15 @@ void WorkFile::WriteLinesThrough(std::span<const std::string_view> lines) {
                 piece->iov_len -= done;
             }
         }
+    }
+}
+
+void WorkFile::KeepText() {
+    keep_ = true;
+    struct stat old {};
+    if (fd_ >= 0 && fstat(fd_, &old) == 0 && S_ISREG(old.st_mode) && old.st_size > 0) {
+        const auto size = static_cast<std::size_t>(old.st_size);
+        buffer_.reserve(buffer_.size() + size + size / 16);
     }
 }
 

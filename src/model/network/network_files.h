@@ -54,8 +54,9 @@ public:
     // memory, and the memory is reused; a failed write shows at Close.
     void SpillAt(std::size_t bytes) { spillAt_ = bytes; }
     // The whole text stays in memory as it goes to the file, to be taken by
-    // TakeKeptText once the file is closed.
-    void KeepText() { keep_ = true; }
+    // TakeKeptText once the file is closed. The memory is taken at once for a text
+    // as long as the one being written over, which a pass's text mostly matches.
+    void KeepText();
     std::string TakeKeptText() { return std::move(kept_); }
     std::string& Buffer() { return buffer_; }
     // Write what was appended, cut the file there and close; false (errno kept) when
