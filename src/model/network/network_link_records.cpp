@@ -47,22 +47,11 @@ void ReadStretch(NetworkCursor f, std::size_t until, const NetworkState& net, co
     const bool positions = net.NetworkIs108 || net.NetworkIs109;
     for (;;) {
         ReadLink link;
-        link.start = f.Position();
-        link.line = f.Line();
-        out.stop = link.start;
-        out.stopLine = link.line;
-        if (link.start >= until) return;
-        out.halted = true;
-        if (f.Eof()) return;
         LinkRecordLine& r = link.record;
-        ReadLinkRecordLine(f, net, r);
-        const bool bad = f.IoResult() != 0 || f.Eof();
-        if (r.flag == RecordFlag::Other) {
-            f.ReadLn();
-            out.halted = false;
-            continue;
+        if (!NextRecordLine(f, until, out, r, link.start, link.line,
+                            [&](NetworkCursor& c, LinkRecordLine& into) { ReadLinkRecordLine(c, net, into); })) {
+            return;
         }
-        if (r.flag != RecordFlag::True || bad) return;
         if (r.valueCount < 0 || r.valueCount > kMaxRecordValues || r.shapeCount < 0 || r.shapeCount > kMaxShapePoints ||
             r.type < 0 || r.type > 255) {
             return;

@@ -34,22 +34,11 @@ bool NodeRecords::Read(Context& ctx, const NetworkState& net, const NetworkLayou
         std::array<double, kMaxRecordValues + 1> values{};
         for (;;) {
             NodeRecordRead rec;
-            rec.start = f.Position();
-            rec.line = f.Line();
-            out.stop = rec.start;
-            out.stopLine = rec.line;
-            if (rec.start >= until) return;
-            out.halted = true;
-            if (f.Eof()) return;
             NodeRecordLine& r = rec.record;
-            ReadNodeRecordLine(f, net, r);
-            const bool bad = f.IoResult() != 0 || f.Eof();
-            if (r.flag == RecordFlag::Other) {
-                f.ReadLn();
-                out.halted = false;
-                continue;
+            if (!NextRecordLine(f, until, out, r, rec.start, rec.line,
+                                [&](NetworkCursor& c, NodeRecordLine& into) { ReadNodeRecordLine(c, net, into); })) {
+                return;
             }
-            if (r.flag != RecordFlag::True || bad) return;
             if (r.number > kMaxNodeNumber || r.valueCount < 0 || r.valueCount > kMaxRecordValues || r.type < 0 ||
                 r.type > 255) {
                 return;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/network/network_format.h"
 #include "model/network/network_lines.h"
 #include "model/network/network_text.h"
 #include "platform/line_scan.h"
@@ -27,6 +28,30 @@ struct StretchStop {
     std::int64_t stopLine = 1;
     bool halted = false;
 };
+
+// Reads on from the cursor to the next record line of a stretch, past the section's
+// other lines, noting in `out` where the reading stands (`start`, `line`). True at a
+// record line read whole; false where the stretch's reading ends: at a line that
+// begins at or past `until`, or, halted, at the text's end, a line that cannot be
+// read, or the section's end.
+template <class RecordLine, class ReadRecordLine>
+bool NextRecordLine(NetworkCursor& f, std::size_t until, StretchStop& out, RecordLine& r, std::size_t& start,
+                    std::int64_t& line, ReadRecordLine readRecordLine) {
+    for (;;) {
+        start = f.Position();
+        line = f.Line();
+        out.stop = start;
+        out.stopLine = line;
+        if (start >= until) return false;
+        out.halted = true;
+        if (f.Eof()) return false;
+        readRecordLine(f, r);
+        const bool bad = f.IoResult() != 0 || f.Eof();
+        if (r.flag != RecordFlag::Other) return r.flag == RecordFlag::True && !bad;
+        f.ReadLn();
+        out.halted = false;
+    }
+}
 
 // The first line at or after `from` and before `until` for which `isRecordLine`
 // (given a cursor at its start) holds; `until` when none.
