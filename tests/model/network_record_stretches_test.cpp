@@ -154,6 +154,7 @@ TEST(NetworkRecordStretches, SectionsReadAlikeForEveryWorkerCount) {
              for (std::size_t k = 9; k < n.nodes.size(); k += 4) n.nodes[k].label = "1 0 0 0 9 1 7 0 0";
          },
          nullptr},
+        {"no link stored", [](Network& n) { for (Link& l : n.links) l.a = 0; }, nullptr, "There are no links!"},
         {"labels that read as record lines",
          [](Network& n) {
              for (std::size_t k = 7; k < n.links.size(); k += 3) n.links[k].label = "1 0 0 0 0 3 1 2 5 0";

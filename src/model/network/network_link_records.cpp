@@ -243,7 +243,8 @@ bool ReadLinkRecordsOnWorkers(Context& ctx, LinkSectionRead& read, std::string_v
         }
         read.shapeStart.push_back(read.shapePositions.size());
     }
-    net.LinkCount = net.LinksRead;
+    // As a reading from the start: the count is set by the links stored, if any.
+    if (net.LinksRead > 0) net.LinkCount = net.LinksRead;
     net.NetworkLinks.resize(static_cast<std::size_t>(net.LinksRead) + 1);
     resume = {chain[done].link->start, chain[done].line};
     return !ctx.Stopped();
