@@ -77,7 +77,9 @@ bool DistanceTableRows::Finish() {
 }
 
 void DistanceTableRows::Abandon() {
-    if (fd_ >= 0) CutAndClose(fd_, false, 0);
+    // A table some rows went into is neither the old one nor the new one: it is
+    // left empty, never with new rows among old ones.
+    if (fd_ >= 0) CutAndClose(fd_, cut_ && put_.load() > 0, 0);
     fd_ = -1;
 }
 

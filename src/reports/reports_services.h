@@ -59,7 +59,8 @@ public:
     bool Complete() const;
     // Cuts the table to its rows and closes it; false (errno kept) when that fails.
     bool Finish();
-    // Closes the table as it is, for the join to write it over.
+    // Closes the table, for the join to write it over or for a stopped run: one
+    // that rows went into is cut to nothing, one without any is left as it was.
     void Abandon();
     const std::string& Path() const { return path_; }
     int Zones() const { return zones_; }

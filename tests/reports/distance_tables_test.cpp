@@ -93,6 +93,23 @@ TEST(DistanceTables, RowsPutAtTheirPlacesMakeTheSameTable) {
     }
 }
 
+// A path building stopped before the join leaves the earlier table whole when no
+// row went into it, and no table at all, never one of new rows among old ones,
+// when some did.
+TEST(DistanceTables, ATableLeftUnjoinedHoldsNoRowsOfTwoRuns) {
+    const std::string old(5000, 'o');
+    for (const bool put : {false, true}) {
+        SCOPED_TRACE(put ? "rows put" : "no row put");
+        DistanceProject d;
+        d.p.Write(d.p.reports(), "Distance.txt", old);
+        {
+            DistanceTableRows rows(d.ctx, '-', 3);
+            if (put) rows.Put(1, "     0.000     2.500     7.125\r\n");
+        }
+        EXPECT_EQ(d.p.Read(d.p.reports(), "Distance.txt"), put ? "" : old);
+    }
+}
+
 TEST(DistanceTables, AMissingOrShortWorkerFileIsNamed) {
     struct Case {
         const char* file;
