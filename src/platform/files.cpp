@@ -59,8 +59,10 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
 
 namespace {
 
+fs::path FolderPath(const std::string& folder) { return folder.empty() ? fs::path(".") : fs::path(folder); }
+
 std::filesystem::file_time_type FolderStamp(const std::string& folder, std::error_code& ec) {
-    return fs::last_write_time(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    return fs::last_write_time(FolderPath(folder), ec);
 }
 
 }  // namespace
@@ -74,8 +76,7 @@ const FileSystem::Listing* FileSystem::ListingOf(const std::string& folder, bool
     Listing listing;
     listing.stamp = stamp;
     listing.listedAt = fs::file_time_type::clock::now();
-    for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : fs::path(folder), ec), end;
-         !ec && entry != end; entry.increment(ec)) {
+    for (fs::directory_iterator entry(FolderPath(folder), ec), end; !ec && entry != end; entry.increment(ec)) {
         const std::string real = entry->path().filename().string();
         // Of names that differ only in case (possible here, not on a case-blind
         // system) the smallest wins, so the choice does not depend on listing order.

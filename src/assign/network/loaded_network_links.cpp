@@ -252,12 +252,16 @@ bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
     // Where range k stopped before a link left to the calling thread (its last record + 1 when it did not).
     std::vector<std::size_t> resume(count);
     for (std::size_t k = 0; k < count; ++k) {
-        std::string& text = works[k].text;
-        text.reserve((end - starts[ranges.First(static_cast<int>(k))]) * 24 / count);
-        stretches[k] = std::make_unique<NetworkCopy>(ctx_, copy_, starts[ranges.First(static_cast<int>(k))], text);
+        // A range's copy is about as long as its records, longer from a network
+        // without loaded values.
+        const std::size_t from = starts[ranges.First(static_cast<int>(k))];
+        const std::size_t to = k + 1 < count ? starts[ranges.First(static_cast<int>(k) + 1)] : end;
+        works[k].text.reserve((to - from) * 2);
+        stretches[k] = std::make_unique<NetworkCopy>(ctx_, copy_, from, works[k].text);
     }
-    // Records first..last - 1 copied by `w` into `text`; where it stopped.
-    auto copyRecords = [&](LinkWork& w, std::string& text, std::size_t first, std::size_t last) {
+    // Records first..last - 1 copied by `w` into its text; where it stopped.
+    auto copyRecords = [&](LinkWork& w, std::size_t first, std::size_t last) {
+        std::string& text = w.text;
         LinkRecordLine r;
         for (std::size_t i = first; i < last; ++i) {
             // What the record adds, taken back when it is left to the calling thread.
@@ -285,7 +289,7 @@ bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
         LinkWork& w = works[kk];
         w.copy = stretches[kk].get();
         w.callingThread = false;
-        resume[kk] = copyRecords(w, w.text, ranges.First(k), ranges.First(k + 1));
+        resume[kk] = copyRecords(w, ranges.First(k), ranges.First(k + 1));
     });
     if (!finished) return false;
     for (std::size_t k = 0; k < count; ++k) {
@@ -298,7 +302,7 @@ bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
             w.callingThread = true;
             stretches[k] = std::make_unique<NetworkCopy>(ctx_, copy_, starts[resume[k]], w.text);
             w.copy = stretches[k].get();
-            (void)copyRecords(w, w.text, resume[k], last);
+            (void)copyRecords(w, resume[k], last);
         }
         if (!Settle(w)) return false;
         copy_.Join(*stretches[k], w.text);

@@ -193,7 +193,7 @@ PathNetwork BuildPathNetwork(const Context& ctx, int vehicleClass, NodeOrderKept
         storeNodes(order);
         if (kept != nullptr) {
             kept->order = std::move(order);
-            kept->neighbours = neighbours;
+            kept->neighbours = std::move(neighbours);
         }
     }
 

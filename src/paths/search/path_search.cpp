@@ -99,12 +99,7 @@ void PathSearch::Use(const PathNetwork& network) {
     }
     nodeValues_.resize(nodes);
     // The zones the last tree wrote go back to unreached before the table's size changes.
-    for (const int zone : touchedZones_) {
-        const std::size_t z = At(zone);
-        zoneTime_[z] = zoneClock_[z] = kInfiniteImpedance;
-        zoneDistance_[z] = kUnreachedZoneDistance;
-    }
-    touchedZones_.clear();
+    UnreachTouchedZones();
     const auto zones = At(network.ZoneCount + 1);
     zoneTime_.resize(zones, kInfiniteImpedance);
     zoneClock_.resize(zones, kInfiniteImpedance);
@@ -171,6 +166,15 @@ void PathSearch::PlainLabelRecords(int links, char* skims, char* slices, std::ui
 // An empty tree: a new generation for the labels and the nodes' records (a
 // record of another generation reads as empty); zones reset where the last tree
 // wrote.
+void PathSearch::UnreachTouchedZones() {
+    for (const int zone : touchedZones_) {
+        const std::size_t z = At(zone);
+        zoneTime_[z] = zoneClock_[z] = kInfiniteImpedance;
+        zoneDistance_[z] = kUnreachedZoneDistance;
+    }
+    touchedZones_.clear();
+}
+
 void PathSearch::Reset() {
     if (++generation_ > kLastGeneration) {
         std::fill(states_.begin(), states_.end(), 0u);
@@ -179,12 +183,7 @@ void PathSearch::Reset() {
         generation_ = 1;
     }
     reached_.clear();
-    for (const int zone : touchedZones_) {
-        const std::size_t z = At(zone);
-        zoneTime_[z] = zoneClock_[z] = kInfiniteImpedance;
-        zoneDistance_[z] = kUnreachedZoneDistance;
-    }
-    touchedZones_.clear();
+    UnreachTouchedZones();
     count_ = 0;
     holes_.clear();
     heap_.clear();

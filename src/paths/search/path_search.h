@@ -99,6 +99,8 @@ private:
     template <bool kReliable, bool kIntervals, bool kDistance>
     void Record(int label, int node);
     void Reset();
+    // The zones the last tree wrote, unreached again.
+    void UnreachTouchedZones();
     bool Current(int label) const;
     std::uint32_t Flags(int label) const;
     bool Closed(const AdjacencyEntry& entry) const;
