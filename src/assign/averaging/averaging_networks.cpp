@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 
 #include "assign/averaging/averaging.h"
 #include "assign/averaging/hour_factors.h"
@@ -18,6 +17,7 @@
 #include "model/network/network_copy.h"
 #include "model/network/network_format.h"
 #include "model/network/network_lines.h"
+#include "model/network/network_record_stretches.h"
 #include "model/network/network_text.h"
 #include "model/network/network_written.h"
 #include "model/project_paths.h"
@@ -83,18 +83,21 @@ void ReleaseAveragingArrays(AveragingFrame& frame) {
 namespace {
 
 // One network of the averaging: its text (a file read, or the loaded network the
-// writer left), the lines the workers found in it, and what its reading found
-// beside the frame's arrays: whether it fits the pass's network and, of the
-// Output network, the capacity and the timed type (0 for the others) of each link,
-// compared with the Working network's once both are read.
+// writer left) and what its reading found beside the frame's arrays: whether it
+// fits the pass's network and, of the Output network, the capacity and the timed
+// type (0 for the others) of each link, compared with the Working network's once
+// both are read. The cursor is where the reading stands, `links` whether that is
+// in the link section, and the counts are of the records before it.
 struct AveragingSource {
     TextReader file;
     std::string written;
     std::string_view text;
-    std::shared_ptr<const NetworkLines> found;
     bool compatible = true;
     std::vector<double> capacity;
     std::vector<unsigned char> type;
+    NetworkCursor f;
+    bool links = false;
+    int nodes = 0, zones = 0, linkCount = 0;
 };
 
 // Finds the Working (net 0) or Output (net 1) network of the frame's interval; a
@@ -117,133 +120,329 @@ bool OpenAveragingNetwork(Context& ctx, AveragingFrame& frame, std::size_t net, 
     return true;
 }
 
-// Reads network `net` into the frame: the zones' intrazonal trips, and every link's
+// Passes over the version line and the header of network `net`: false when its node
+// section is not found.
+bool StartAveragingNetwork(const AveragingFrame& frame, std::size_t net, AveragingSource& source) {
+    if (net == 1) {
+        source.capacity.assign(frame.workingCapacity.size(), 0.0);
+        source.type.assign(frame.workingCapacity.size(), 0);
+    }
+    source.f = NetworkCursor(source.text, 0);
+    source.f.ReadLn();  // the version line
+    return SkipToEndOfApplication(source.f);
+}
+
+// The value line of a zone record that holds its intrazonal trips (0 for none).
+int ZoneValueLine(const NetworkState& state, const NodeRecordLine& r) {
+    if (r.number < 1 || (r.type != 2 && r.type != 6)) return 0;
+    const int k = ZoneValueAttribute(state, r.type);
+    return r.type == 2 && state.ZoneAttributeWidths[static_cast<std::size_t>(k)] > 0 ? -1 : k;
+}
+
+// What a link gives the frame: its total volumes by direction, its capacity A to B
+// and its type when timed (1 to 4; 0 for the others).
+struct LinkShare {
+    double ab = 0, ba = 0, capacity = 0;
+    unsigned char type = 0;
+};
+
+// The share of a link of record `r` whose values 2 .. valueCount are `values`.
+LinkShare ShareOf(const LinkRecordLine& r, const double* values, double bm) {
+    const int c = r.valueCount;
+    auto v = [&](int k) { return k >= 2 && k <= c ? values[k] : 0.0; };
+    LinkShare s;
+    bool timed = false;
+    switch (r.type) {
+        case 1: s.ab = v(c) + bm * v(4), s.capacity = v(5), timed = true; break;
+        case 2:
+        case 4: s.ab = v(c - 1) + bm * v(5), s.ba = v(c) + bm * v(6), s.capacity = v(7), timed = true; break;
+        case 3: s.ab = v(c - 1), s.ba = v(c), timed = true; break;
+        case 5: s.ab = v(2); break;
+        case 6:
+        case 7: s.ab = v(2), s.ba = v(3); break;
+        default: break;
+    }
+    s.type = timed ? static_cast<unsigned char>(r.type) : 0;
+    return s;
+}
+
+// Link l of network `net` takes its share.
+void PutLink(AveragingFrame& frame, std::size_t net, AveragingSource& source, std::size_t l, const LinkShare& s) {
+    frame.volumes[net][0][l] = s.ab;
+    frame.volumes[net][1][l] = s.ba;
+    if (net == 0) {
+        frame.workingCapacity[l] = s.capacity;
+        frame.workingType[l] = s.type;
+    } else {
+        source.capacity[l] = s.capacity;
+        source.type[l] = s.type;
+    }
+}
+
+// Reads the node records of network `net` from the source's cursor on to the
+// section's end (true): the zones' intrazonal trips and the node and zone counts.
+// A record that does not parse, or more zones than the network of the pass holds,
+// makes the pair incompatible (false).
+bool ReadAveragingNodes(const Context& ctx, AveragingFrame& frame, std::size_t net, AveragingSource& source) {
+    const NetworkState& state = ctx.model.network;
+    const std::size_t zones = frame.zoneValues[net].size();
+    NetworkCursor& f = source.f;
+    NodeRecordLine r;
+    for (;;) {
+        if (f.Eof()) return false;
+        ReadNodeRecordLine(f, state, r);
+        if (f.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > 100))) return false;
+        f.ReadLn();
+        if (r.flag == RecordFlag::False) return true;
+        if (r.flag == RecordFlag::Other) continue;
+        if (r.number >= 1) ++source.nodes;
+        f.ReadLn();  // label
+        const int k = ZoneValueLine(state, r);
+        if (k != 0 && static_cast<std::size_t>(++source.zones) >= zones) return false;
+        for (int a = 1; a <= r.valueCount; ++a) {
+            const std::string_view line = f.ReadLine();
+            if (a == k) frame.zoneValues[net][static_cast<std::size_t>(source.zones)] = ValueOf(line);
+        }
+    }
+}
+
+// Reads the link records of network `net` from the source's cursor on: every link's
 // volumes by direction; of the Working network also the capacities and timed types.
-// It touches only its own network's part of the frame and `source`, so the two
-// networks may be read at once. `alone`: no other thread runs, so the host's
-// messages are let through now and then.
-void ReadAveragingNetwork(Context& ctx, AveragingFrame& frame, std::size_t net, AveragingSource& source, bool alone) {
+// A record that does not parse, the text's end before the section's, or more links
+// than the network of the pass holds, makes the pair incompatible. `alone`: no other
+// thread runs, so the host's messages are let through now and then.
+void ReadAveragingLinks(Context& ctx, AveragingFrame& frame, std::size_t net, AveragingSource& source, bool alone) {
     const NetworkState& state = ctx.model.network;
     const double bm = ctx.params.BaseMultiplier;
     const std::size_t links = frame.workingCapacity.size();
-    const std::size_t zones = frame.zoneValues[net].size();
-    auto incompatible = [&] {
-        source.compatible = false;
-        return false;
-    };
-    if (net == 1) {
-        source.capacity.assign(links, 0.0);
-        source.type.assign(links, 0);
-    }
-    int nodes = 0, zone = 0;
-    // Nodes: the zones' intrazonal trips. A record that does not parse, or more zones
-    // than the network of the pass holds, makes the pair incompatible.
-    auto readNodes = [&](NetworkCursor& f) {
-        NodeRecordLine r;
-        for (;;) {
-            if (f.Eof()) return incompatible();
-            ReadNodeRecordLine(f, state, r);
-            if (f.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > 100))) {
-                return incompatible();
-            }
-            f.ReadLn();
-            if (r.flag == RecordFlag::False) return true;
-            if (r.flag == RecordFlag::Other) continue;
-            if (r.number >= 1) ++nodes;
-            f.ReadLn();  // label
-            const bool zoneRecord = r.number >= 1 && (r.type == 2 || r.type == 6);
-            const int k = zoneRecord ? ZoneValueAttribute(state, r.type) : 0;
-            if (zoneRecord && static_cast<std::size_t>(++zone) >= zones) return incompatible();
-            for (int a = 1; a <= r.valueCount; ++a) {
-                const std::string_view line = f.ReadLine();
-                if (a == k && !(r.type == 2 && state.ZoneAttributeWidths[static_cast<std::size_t>(k)] > 0)) {
-                    frame.zoneValues[net][static_cast<std::size_t>(zone)] = ValueOf(line);
-                }
-            }
-        }
-    };
-    const std::string_view text = source.text;
-    NetworkCursor f(text, 0);
-    f.ReadLn();  // the version line
-    bool ok = SkipToEndOfApplication(f) && readNodes(f);
-    // The link section: with workers, by the lines they found and read as values (a
-    // record line is read with a cursor, which may run on over a line end as the
-    // node section's does); else line by line.
-    const NetworkLines* found = source.found.get();
-    const std::size_t count = found != nullptr ? found->Count() : 0;
-    std::size_t at = found != nullptr && ok ? found->LineAt(f.Position()) : 0;
-    int l = 0;
+    NetworkCursor& f = source.f;
+    int& l = source.linkCount;
     double values[kMaxRecordValues + 1];
     LinkRecordLine r;
-    while (ok) {
-        if (found != nullptr ? at >= count : f.Eof()) {
-            ok = incompatible();
-            break;
+    for (;;) {
+        if (f.Eof()) {
+            source.compatible = false;
+            return;
         }
-        NetworkCursor g = found != nullptr ? NetworkCursor(text, found->Start(at)) : NetworkCursor();
-        NetworkCursor& cursor = found != nullptr ? g : f;
-        ReadLinkRecordLine(cursor, state, r);
-        if (cursor.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > kMaxRecordValues ||
-                                                                  r.shapeCount < 0))) {
-            ok = incompatible();
-            break;
+        ReadLinkRecordLine(f, state, r);
+        if (f.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > kMaxRecordValues ||
+                                                             r.shapeCount < 0))) {
+            source.compatible = false;
+            return;
         }
-        cursor.ReadLn();
-        if (found != nullptr) {
-            at = at + 1 < count && found->Start(at + 1) == g.Position() ? at + 1 : found->LineAt(g.Position());
-        }
-        if (r.flag == RecordFlag::False) break;
+        f.ReadLn();
+        if (r.flag == RecordFlag::False) return;
         if (r.flag == RecordFlag::Other) continue;
-        if (found != nullptr) {
-            at = std::min(at + 1, count);  // label
-            for (int k = 1; k <= r.valueCount; ++k) {
-                values[k] = k == 1 || at >= count ? 0.0 : found->Value(at);
-                at = std::min(at + 1, count);
-            }
-            at = std::min(at + static_cast<std::size_t>(r.shapeCount), count);
-        } else {
-            f.ReadLn();  // label
-            for (int k = 1; k <= r.valueCount; ++k) {
-                const std::string_view line = f.ReadLine();
-                values[k] = k == 1 ? 0.0 : ValueOf(line);
-            }
-            for (int k = 0; k < r.shapeCount; ++k) f.ReadLn();
+        f.ReadLn();  // label
+        for (int k = 1; k <= r.valueCount; ++k) {
+            const std::string_view line = f.ReadLine();
+            values[k] = k == 1 ? 0.0 : ValueOf(line);
         }
+        for (int k = 0; k < r.shapeCount; ++k) f.ReadLn();
         if (r.ANode < 1) continue;
         if (static_cast<std::size_t>(++l) >= links) {
-            ok = incompatible();
-            break;
+            source.compatible = false;
+            return;
         }
-        const int c = r.valueCount;
-        auto v = [&](int k) { return k >= 2 && k <= c ? values[k] : 0.0; };
-        const auto i = static_cast<std::size_t>(l);
-        double ab = 0, ba = 0, capacity = 0;
-        bool timed = false;
-        switch (r.type) {
-            case 1: ab = v(c) + bm * v(4), capacity = v(5), timed = true; break;
-            case 2:
-            case 4: ab = v(c - 1) + bm * v(5), ba = v(c) + bm * v(6), capacity = v(7), timed = true; break;
-            case 3: ab = v(c - 1), ba = v(c), timed = true; break;
-            case 5: ab = v(2); break;
-            case 6:
-            case 7: ab = v(2), ba = v(3); break;
-            default: break;
-        }
-        frame.volumes[net][0][i] = ab;
-        frame.volumes[net][1][i] = ba;
-        const unsigned char type = timed ? static_cast<unsigned char>(r.type) : 0;
-        if (net == 0) {
-            frame.workingCapacity[i] = capacity;
-            frame.workingType[i] = type;
-        } else {
-            source.capacity[i] = capacity;
-            source.type[i] = type;
-        }
+        PutLink(frame, net, source, static_cast<std::size_t>(l), ShareOf(r, values, bm));
         if (alone && (l & 4095) == 0) ctx.host.ProcessPendingMessages();
     }
-    frame.linkCount[net] = l;
-    frame.zoneCount[net] = zone;
-    frame.nodeCount[net] = nodes;
+}
+
+// Reads network `net` on from where its reading stands: the rest of its node
+// section, if any, then its link section. It touches only its own network's part of
+// the frame and `source`.
+void ReadAveragingNetwork(Context& ctx, AveragingFrame& frame, std::size_t net, AveragingSource& source, bool alone) {
+    if (!source.links) {
+        source.links = ReadAveragingNodes(ctx, frame, net, source);
+        if (!source.links) source.compatible = false;
+    }
+    if (source.links) ReadAveragingLinks(ctx, frame, net, source, alone);
+    frame.linkCount[net] = source.linkCount;
+    frame.zoneCount[net] = source.zones;
+    frame.nodeCount[net] = source.nodes;
+}
+
+// A record read by a worker: where it begins (and its line, counted from its
+// reading's first), what it is, whether it counts (a numbered node, a stored
+// link), and what it gives the frame.
+struct ReadRecord {
+    enum class Kind : unsigned char { Node, NodeSectionEnd, Link };
+    std::size_t start = 0;
+    std::int64_t line = 0;
+    Kind kind = Kind::Node;
+    bool counted = false;
+    bool zone = false;
+    double zoneTrips = 0;
+    LinkShare share;
+};
+
+struct RecordStretch : StretchStop {
+    std::vector<ReadRecord> records;
+};
+
+// Read the records that begin before `until` from the cursor's place on (in the
+// link section when `links`), as the reading from the start reads them, on from
+// the node section's end into the link section; halt at a record it would find
+// incompatible, at the link section's end, or at the text's end.
+void ReadRecordStretch(NetworkCursor f, std::size_t until, bool links, const NetworkState& state, double bm,
+                       RecordStretch& out) {
+    double values[kMaxRecordValues + 1];
+    auto readNode = [&](NetworkCursor& c, NodeRecordLine& into) { ReadNodeRecordLine(c, state, into); };
+    auto readLink = [&](NetworkCursor& c, LinkRecordLine& into) { ReadLinkRecordLine(c, state, into); };
+    while (!links) {
+        ReadRecord node;
+        NodeRecordLine r;
+        if (!NextRecordLine(f, until, out, r, node.start, node.line, readNode)) {
+            // The node section's end, a record line of its own: the links follow.
+            if (!out.halted || r.flag != RecordFlag::False || f.IoResult() != 0 || f.Eof()) return;
+            f.ReadLn();
+            node.kind = ReadRecord::Kind::NodeSectionEnd;
+            out.halted = false;
+            out.records.push_back(node);
+            links = true;
+            break;
+        }
+        if (r.valueCount < 0 || r.valueCount > 100) return;
+        f.ReadLn();
+        f.ReadLn();  // label
+        const int k = ZoneValueLine(state, r);
+        for (int a = 1; a <= r.valueCount; ++a) {
+            const std::string_view line = f.ReadLine();
+            if (a == k) node.zoneTrips = ValueOf(line);
+        }
+        node.counted = r.number >= 1;
+        node.zone = k != 0;
+        out.halted = false;
+        out.records.push_back(node);
+    }
+    for (;;) {
+        ReadRecord link;
+        LinkRecordLine r;
+        if (!NextRecordLine(f, until, out, r, link.start, link.line, readLink)) return;
+        if (r.valueCount < 0 || r.valueCount > kMaxRecordValues || r.shapeCount < 0) return;
+        f.ReadLn();
+        f.ReadLn();  // label
+        for (int k = 1; k <= r.valueCount; ++k) {
+            const std::string_view line = f.ReadLine();
+            values[k] = k == 1 ? 0.0 : ValueOf(line);
+        }
+        for (int k = 0; k < r.shapeCount && !f.Eof(); ++k) f.ReadLn();
+        link.kind = ReadRecord::Kind::Link;
+        link.counted = r.ANode >= 1;
+        link.share = ShareOf(r, values, bm);
+        out.halted = false;
+        out.records.push_back(link);
+    }
+}
+
+// The links of one stretch that the reading from the start takes: records [from, to),
+// and the links stored before them.
+struct LinkPiece {
+    const RecordStretch* stretch = nullptr;
+    std::size_t from = 0, to = 0;
+    int before = 0;
+};
+
+// Both networks (those whose header was read) on the workers, a stretch of each
+// text per worker, beginning at its first record line (in the link section when that
+// reads as a link record line), chained in text order; the zones' trips are put into
+// the frame on the way, the links by the workers after. Each source's reading is
+// left where the reading from the start goes on (the link section's end, or a record
+// it is to judge). False when the run stopped.
+bool ReadAveragingNetworksOnWorkers(Context& ctx, AveragingFrame& frame, std::array<AveragingSource, 2>& sources,
+                                    const std::array<bool, 2>& started) {
+    const NetworkState& state = ctx.model.network;
+    const double bm = ctx.params.BaseMultiplier;
+    const std::size_t links = frame.workingCapacity.size();
+    auto isNodeLine = [&](NetworkCursor c) {
+        NodeRecordLine r;
+        ReadNodeRecordLine(c, state, r);
+        return r.flag == RecordFlag::True && c.IoResult() == 0 && c.Line() == 1;
+    };
+    auto isLinkLine = [&](NetworkCursor c) {
+        LinkRecordLine r;
+        ReadLinkRecordLine(c, state, r);
+        return r.flag == RecordFlag::True && c.IoResult() == 0 && c.Line() == 1;
+    };
+    std::array<std::size_t, 2> start{};
+    std::array<WorkRanges, 2> ranges{WorkRanges(0, 0, 1), WorkRanges(0, 0, 1)};
+    std::array<std::vector<RecordStretch>, 2> stretches;
+    int most = 0;
+    for (std::size_t net = 0; net < 2; ++net) {
+        if (!started[net]) continue;
+        const std::string_view text = sources[net].text;
+        start[net] = sources[net].f.Position();
+        ranges[net] = WorkRanges(text.size() - std::min(start[net], text.size()), NetworkWorkerCount(ctx), kLeastLineBytes);
+        stretches[net].resize(static_cast<std::size_t>(ranges[net].Count()));
+        most = std::max(most, ranges[net].Count());
+    }
+    // Worker k reads the records that begin in stretch k of each text.
+    if (!RunRanges(ctx, most, [&](int k) {
+            for (std::size_t net = 0; net < 2; ++net) {
+                if (!started[net] || k >= ranges[net].Count()) continue;
+                const std::string_view text = sources[net].text;
+                const std::size_t end = start[net] + ranges[net].First(k + 1);
+                std::size_t from = start[net];
+                bool inLinks = false;
+                if (k > 0) {
+                    from = FirstRecordLine(text, start[net] + ranges[net].First(k), end, isNodeLine);
+                    inLinks = from < end && isLinkLine(NetworkCursor(text, from));
+                }
+                ReadRecordStretch(NetworkCursor(text, from), end, inLinks, state, bm,
+                                  stretches[net][static_cast<std::size_t>(k)]);
+            }
+        })) {
+        return false;
+    }
+    // Chained in text order, the nodes, zones and stored links counted. A record
+    // read in the other section than the chain's, a zone or a link past the pass's
+    // network's, is left to the reading from the start.
+    std::array<std::vector<LinkPiece>, 2> pieces;
+    for (std::size_t net = 0; net < 2; ++net) {
+        if (!started[net]) continue;
+        AveragingSource& source = sources[net];
+        const std::size_t zones = frame.zoneValues[net].size();
+        // A stretch read again from the chain's place is in the chain's section.
+        auto readFrom = [&](NetworkCursor f, std::size_t until, RecordStretch& s) {
+            ReadRecordStretch(f, until, source.links, state, bm, s);
+        };
+        const ChainStop stop = ChainStretches(
+            source.text, start[net], source.f.Line(), ranges[net], stretches[net], readFrom,
+            [&](RecordStretch& s, const ReadRecord& record, std::int64_t) {
+                if ((record.kind == ReadRecord::Kind::Link) != source.links) return false;
+                switch (record.kind) {
+                    case ReadRecord::Kind::Node:
+                        if (record.zone && static_cast<std::size_t>(source.zones) + 1 >= zones) return false;
+                        if (record.counted) ++source.nodes;
+                        if (record.zone) frame.zoneValues[net][static_cast<std::size_t>(++source.zones)] = record.zoneTrips;
+                        return true;
+                    case ReadRecord::Kind::NodeSectionEnd: source.links = true; return true;
+                    case ReadRecord::Kind::Link: break;
+                }
+                if (record.counted && static_cast<std::size_t>(source.linkCount) + 1 >= links) return false;
+                const auto at = static_cast<std::size_t>(&record - s.records.data());
+                std::vector<LinkPiece>& p = pieces[net];
+                if (p.empty() || p.back().stretch != &s) p.push_back({&s, at, at, source.linkCount});
+                p.back().to = at + 1;
+                if (record.counted) ++source.linkCount;
+                return true;
+            });
+        source.f = NetworkCursor(source.text, stop.at, stop.line);
+    }
+    // Each piece's links put into the frame.
+    const int count = static_cast<int>(std::max(pieces[0].size(), pieces[1].size()));
+    return RunRanges(ctx, count, [&](int k) {
+        for (std::size_t net = 0; net < 2; ++net) {
+            if (static_cast<std::size_t>(k) >= pieces[net].size()) continue;
+            const LinkPiece& piece = pieces[net][static_cast<std::size_t>(k)];
+            auto l = static_cast<std::size_t>(piece.before);
+            for (std::size_t i = piece.from; i < piece.to; ++i) {
+                const ReadRecord& record = piece.stretch->records[i];
+                if (record.counted) PutLink(frame, net, sources[net], ++l, record.share);
+            }
+        }
+    });
 }
 
 }  // namespace
@@ -251,19 +450,19 @@ void ReadAveragingNetwork(Context& ctx, AveragingFrame& frame, std::size_t net, 
 void LoadAveragingNetworks(Context& ctx, AveragingFrame& frame) {
     std::array<AveragingSource, 2> sources;
     if (!OpenAveragingNetwork(ctx, frame, 0, sources[0]) || !OpenAveragingNetwork(ctx, frame, 1, sources[1])) return;
-    // With workers the two networks are read at once, each by the lines the workers
-    // found in it.
-    const bool workers = NetworkWorkerCount(ctx) > 0;
-    if (workers) {
-        for (AveragingSource& source : sources) source.found = NetworkLinesOf(ctx, source.text);
-        if (ctx.Stopped()) return;
+    std::array<bool, 2> started{};
+    for (std::size_t net = 0; net < 2; ++net) {
+        frame.linkCount[net] = frame.zoneCount[net] = frame.nodeCount[net] = 0;
+        started[net] = StartAveragingNetwork(frame, net, sources[net]);
+        if (!started[net]) sources[net].compatible = false;
     }
-    const bool finished = RunRanges(ctx, workers ? 2 : 1, [&](int k) {
-        const auto net = static_cast<std::size_t>(k);
-        ReadAveragingNetwork(ctx, frame, net, sources[net], !workers);
-        if (!workers) ReadAveragingNetwork(ctx, frame, 1, sources[1], true);
-    });
-    if (!finished) return;
+    // With workers both texts are read by stretches on all of them; the reading from
+    // the start goes on from where their chain stopped.
+    const bool workers = NetworkWorkerCount(ctx) > 0;
+    if (workers && !ReadAveragingNetworksOnWorkers(ctx, frame, sources, started)) return;
+    for (std::size_t net = 0; net < 2; ++net) {
+        if (started[net]) ReadAveragingNetwork(ctx, frame, net, sources[net], !workers);
+    }
     // A timed link of the Output network with another capacity, or another timed
     // type (the same capacity as a one-way link's, or a connector's 0): the networks
     // do not describe the same link.

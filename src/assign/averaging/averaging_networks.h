@@ -47,10 +47,11 @@ struct AveragingFrame {
 // Takes the per-link and per-zone arrays of the frame, sized from the network of the pass.
 void SizeAveragingArrays(const Context& ctx, AveragingFrame& frame);
 // Reads the Working network of the frame's interval, then its Output network (with
-// workers, the two at once). A file that cannot be read stops the run with message 3
-// and its name (the Output network is not looked for when the Working one is
-// missing); a network that does not parse, or a link of the Output network that does
-// not match the Working one, clears `compatible`.
+// workers, both texts by stretches on all of them, joined in text order: the frame
+// is the same for any number of workers). A file that cannot be read stops the run
+// with message 3 and its name (the Output network is not looked for when the
+// Working one is missing); a network that does not parse, or a link of the Output
+// network that does not match the Working one, clears `compatible`.
 void LoadAveragingNetworks(Context& ctx, AveragingFrame& frame);
 // Returns the arrays of the frame.
 void ReleaseAveragingArrays(AveragingFrame& frame);
