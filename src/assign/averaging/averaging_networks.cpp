@@ -336,20 +336,11 @@ void ReadRecordStretch(NetworkCursor f, std::size_t until, bool links, const Net
     }
 }
 
-// The links of one stretch that the reading from the start takes: records [from, to),
-// and the links stored before them.
-struct LinkPiece {
-    const RecordStretch* stretch = nullptr;
-    std::size_t from = 0, to = 0;
-    int before = 0;
-};
-
 // Both networks (those whose header was read) on the workers, a stretch of each
 // text per worker, beginning at its first record line (in the link section when that
-// reads as a link record line), chained in text order; the zones' trips are put into
-// the frame on the way, the links by the workers after. Each source's reading is
-// left where the reading from the start goes on (the link section's end, or a record
-// it is to judge). False when the run stopped.
+// reads as a link record line), chained in text order into the frame. Each source's
+// reading is left where the reading from the start goes on (the link section's end,
+// or a record it is to judge). False when the run stopped.
 bool ReadAveragingNetworksOnWorkers(Context& ctx, AveragingFrame& frame, std::array<AveragingSource, 2>& sources,
                                     const std::array<bool, 2>& started) {
     const NetworkState& state = ctx.model.network;
@@ -398,7 +389,6 @@ bool ReadAveragingNetworksOnWorkers(Context& ctx, AveragingFrame& frame, std::ar
     // Chained in text order, the nodes, zones and stored links counted. A record
     // read in the other section than the chain's, a zone or a link past the pass's
     // network's, is left to the reading from the start.
-    std::array<std::vector<LinkPiece>, 2> pieces;
     for (std::size_t net = 0; net < 2; ++net) {
         if (!started[net]) continue;
         AveragingSource& source = sources[net];
@@ -409,7 +399,7 @@ bool ReadAveragingNetworksOnWorkers(Context& ctx, AveragingFrame& frame, std::ar
         };
         const ChainStop stop = ChainStretches(
             source.text, start[net], source.f.Line(), ranges[net], stretches[net], readFrom,
-            [&](RecordStretch& s, const ReadRecord& record, std::int64_t) {
+            [&](RecordStretch&, const ReadRecord& record, std::int64_t) {
                 if ((record.kind == ReadRecord::Kind::Link) != source.links) return false;
                 switch (record.kind) {
                     case ReadRecord::Kind::Node:
@@ -420,29 +410,14 @@ bool ReadAveragingNetworksOnWorkers(Context& ctx, AveragingFrame& frame, std::ar
                     case ReadRecord::Kind::NodeSectionEnd: source.links = true; return true;
                     case ReadRecord::Kind::Link: break;
                 }
-                if (record.counted && static_cast<std::size_t>(source.linkCount) + 1 >= links) return false;
-                const auto at = static_cast<std::size_t>(&record - s.records.data());
-                std::vector<LinkPiece>& p = pieces[net];
-                if (p.empty() || p.back().stretch != &s) p.push_back({&s, at, at, source.linkCount});
-                p.back().to = at + 1;
-                if (record.counted) ++source.linkCount;
+                if (!record.counted) return true;
+                if (static_cast<std::size_t>(source.linkCount) + 1 >= links) return false;
+                PutLink(frame, net, source, static_cast<std::size_t>(++source.linkCount), record.share);
                 return true;
             });
         source.f = NetworkCursor(source.text, stop.at, stop.line);
     }
-    // Each piece's links put into the frame.
-    const int count = static_cast<int>(std::max(pieces[0].size(), pieces[1].size()));
-    return RunRanges(ctx, count, [&](int k) {
-        for (std::size_t net = 0; net < 2; ++net) {
-            if (static_cast<std::size_t>(k) >= pieces[net].size()) continue;
-            const LinkPiece& piece = pieces[net][static_cast<std::size_t>(k)];
-            auto l = static_cast<std::size_t>(piece.before);
-            for (std::size_t i = piece.from; i < piece.to; ++i) {
-                const ReadRecord& record = piece.stretch->records[i];
-                if (record.counted) PutLink(frame, net, sources[net], ++l, record.share);
-            }
-        }
-    });
+    return true;
 }
 
 }  // namespace
