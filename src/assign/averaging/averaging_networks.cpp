@@ -132,7 +132,9 @@ bool StartAveragingNetwork(const AveragingFrame& frame, std::size_t net, Averagi
     return SkipToEndOfApplication(source.f);
 }
 
-// The value line of a zone record that holds its intrazonal trips (0 for none).
+// The value line of a zone record that holds its intrazonal trips: 0 for a record
+// that is no zone's, -1 for a zone of type 2 whose attribute there has a width (no
+// trips read; the zone is counted all the same).
 int ZoneValueLine(const NetworkState& state, const NodeRecordLine& r) {
     if (r.number < 1 || (r.type != 2 && r.type != 6)) return 0;
     const int k = ZoneValueAttribute(state, r.type);
