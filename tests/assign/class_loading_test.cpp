@@ -47,6 +47,7 @@ void SixLinks(Context& ctx) {
 struct Fixture {
     LoadProject p;
     LoadTree one, two;
+    std::size_t cutFromFirstTrees = 0;  // bytes cut from the end of worker 0's tree file
     explicit Fixture(int intervals = 1) {
         p.ctx.run.IntervalCount = intervals;
         p.ctx.run.DynamicRun = intervals > 1;
@@ -70,6 +71,10 @@ struct Fixture {
     void Load(int c = 1) {
         fixture::WriteLoadWorker(p.ctx, 0, {one});
         fixture::WriteLoadWorker(p.ctx, 1, {two});
+        if (cutFromFirstTrees > 0) {
+            const std::string trees = Temp("Skims0.tmp");
+            p.Write(p.temp(), "Skims0.tmp", trees.substr(0, trees.size() - cutFromFirstTrees));
+        }
         AssignClass(p.ctx, c);
     }
     std::string Temp(const std::string& name) const { return p.Read(p.temp(), name); }
@@ -362,6 +367,8 @@ TEST(ClassLoading, DamagedOrMissingWorkFilesStopTheRunNamingTheFile) {
          },
          "Skims0.tmp"},
         {"a predecessor beyond the links", [](Fixture& f) { f.one.labels[{2, AB}][0] = 99; }, "Skims0.tmp"},
+        // The last node is no zone's: the loading never looks its last link up.
+        {"a tree file cut short in its last node", [](Fixture& f) { f.cutFromFirstTrees = 1; }, "Skims0.tmp"},
         {"a missing worker file", [](Fixture& f) { f.p.ctx.run.ThreadCount = 2; }, "PathThread2-.tmp"},
         {"a tree header of another network",
          [](Fixture& f) {

@@ -332,27 +332,32 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
     job.approachAtB.assign(At(job.links + 1), 0);
     job.crossingKinds.assign(At(std::max(loading.ApproachSlots, 0)) * LoadJob::kCrossStride, -1);
     if (!loading.ApproachSlot.empty()) {
+        // One call of the workers: range k looks up its links' approaches and takes
+        // the crossing kinds of its nodes (each node fills its own slots).
+        const LeftsArray& approaches = ctx.model.NodeApproaches;
+        const std::size_t nodeCount = std::min(approaches.size(), loading.ApproachSlot.size());
         const WorkRanges ranges(At(job.links + 1), NetworkWorkerCount(ctx), kLeastSummedLinks);
+        const WorkRanges nodeRanges(nodeCount, ranges.Count() - 1, 1);
         RunRanges(ctx, ranges.Count(), [&](int k) {
             for (std::size_t l = std::max<std::size_t>(ranges.First(k), 1); l < ranges.First(k + 1); ++l) {
                 job.approachAtA[l] = FindApproach(ctx, static_cast<int>(l), job.endA[l]);
                 job.approachAtB[l] = FindApproach(ctx, static_cast<int>(l), job.endB[l]);
             }
-        });
-        const LeftsArray& approaches = ctx.model.NodeApproaches;
-        for (std::size_t n = 1; n < approaches.size() && n < loading.ApproachSlot.size(); ++n) {
-            const int slot = loading.ApproachSlot[n];
-            if (slot < 0 || approaches[n] == nullptr) continue;
-            const LeftRecord& r = *approaches[n];
-            for (int a = 1; a <= r.ApproachCount; ++a) {
-                for (int b = 1; b <= r.ApproachCount && At(b) < LoadJob::kCrossStride; ++b) {
-                    const std::size_t at = At(slot + a - 1) * LoadJob::kCrossStride + At(b);
-                    if (at < job.crossingKinds.size()) {
-                        job.crossingKinds[at] = static_cast<std::int8_t>(CrossingVolume(r.App[At(a)].ApproachCross[At(b)]));
+            if (k >= nodeRanges.Count()) return;
+            for (std::size_t n = std::max<std::size_t>(nodeRanges.First(k), 1); n < nodeRanges.First(k + 1); ++n) {
+                const int slot = loading.ApproachSlot[n];
+                if (slot < 0 || approaches[n] == nullptr) continue;
+                const LeftRecord& r = *approaches[n];
+                for (int a = 1; a <= r.ApproachCount; ++a) {
+                    for (int b = 1; b <= r.ApproachCount && At(b) < LoadJob::kCrossStride; ++b) {
+                        const std::size_t at = At(slot + a - 1) * LoadJob::kCrossStride + At(b);
+                        if (at < job.crossingKinds.size()) {
+                            job.crossingKinds[at] = static_cast<std::int8_t>(CrossingVolume(r.App[At(a)].ApproachCross[At(b)]));
+                        }
                     }
                 }
             }
-        }
+        });
     }
 
     // The workers share the path workers' origins in turn, in ascending order.

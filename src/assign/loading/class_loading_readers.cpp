@@ -121,6 +121,14 @@ void ReadZoneLoadingNodes(Context& ctx, LoadJob& job) {
 }
 
 void ReadOriginLists(Context& ctx, LoadJob& job, int lastWorker) {
+    int lastNode = 0;
+    for (int z = 1; z <= job.zones; ++z) lastNode = std::max(lastNode, job.zoneTreeNodes[At(z)]);
+    if (job.spread) {
+        for (const auto& nodes : job.loadingNodes) {
+            for (const auto& [node, share] : nodes) lastNode = std::max(lastNode, node);
+        }
+    }
+    job.treePrefix = At(3) * (At(2 * job.links) + At(lastNode));
     job.origins.clear();
     job.treeFiles.clear();
     job.treeFiles.reserve(At(lastWorker + 1));

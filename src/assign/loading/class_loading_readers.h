@@ -27,7 +27,8 @@ void ReadZoneLoadingNodes(Context& ctx, LoadJob& job);
 // order among equal origins), each origin with the place of its first tree in its
 // worker's files (an origin has one tree, or with zone spreading one a loading
 // node). A missing file or a line that is not an origin stops the run naming the
-// file, before any origin is loaded.
+// file, before any origin is loaded. Also sets job.treePrefix (after the zone
+// loading nodes are read).
 void ReadOriginLists(Context& ctx, LoadJob& job, int lastWorker);
 
 }  // namespace kez::class_loading

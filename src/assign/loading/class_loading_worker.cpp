@@ -4,6 +4,7 @@
 #include "assign/loading/class_loading_worker.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,7 +110,7 @@ private:
         const std::size_t treeBytes = At(3) * (At(2 * job_.links) + At(job_.nodes));
         const std::size_t labels = At(2 * job_.links);
         const std::uint64_t t = nextTree_++;
-        files_->trees.ReadAt(tree_, treeBytes, t * treeBytes);
+        files_->trees.ReadAt(tree_, job_.treePrefix, t * treeBytes, treeBytes);
         files_->slices.ReadAt(slices_, labels, t * labels);
         if (job_.smear) files_->smears.ReadAt(smears_, labels, t * labels);
     }
@@ -666,11 +667,13 @@ void SharedBlockFile::Open(FileSystem& files, const std::string& path) {
     path_ = path;
     fd_ = ::open(files.Resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw FileError(path, "Cannot find " + path);
+    struct stat status {};
+    size_ = ::fstat(fd_, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
-void SharedBlockFile::ReadAt(std::vector<unsigned char>& out, std::size_t n, std::uint64_t at) const {
+void SharedBlockFile::ReadAt(std::vector<unsigned char>& out, std::size_t n, std::uint64_t at, std::size_t extent) const {
     out.resize(n);
-    if (!ReadFullyAt(fd_, out.data(), n, at)) throw FileError(path_, "Problem reading " + path_);
+    if (at + extent > size_ || !ReadFullyAt(fd_, out.data(), n, at)) throw FileError(path_, "Problem reading " + path_);
 }
 
 }  // namespace kez::class_loading

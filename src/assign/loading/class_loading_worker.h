@@ -59,17 +59,22 @@ private:
 class SharedBlockFile {
 public:
     SharedBlockFile() = default;
-    SharedBlockFile(SharedBlockFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+    SharedBlockFile(SharedBlockFile&& other) noexcept : fd_(other.fd_), size_(other.size_), path_(std::move(other.path_)) {
+        other.fd_ = -1;
+    }
     SharedBlockFile& operator=(SharedBlockFile&&) = delete;
     ~SharedBlockFile();
     // A missing file throws FileError "Cannot find".
     void Open(FileSystem& files, const std::string& path);
-    // n bytes from byte `at` into out.
-    void ReadAt(std::vector<unsigned char>& out, std::size_t n, std::uint64_t at) const;
+    // n bytes from byte `at` into out, the first of a block of `extent` bytes (at
+    // least n) there that the file must hold whole.
+    void ReadAt(std::vector<unsigned char>& out, std::size_t n, std::uint64_t at, std::size_t extent) const;
+    void ReadAt(std::vector<unsigned char>& out, std::size_t n, std::uint64_t at) const { ReadAt(out, n, at, n); }
     const std::string& Path() const { return path_; }
 
 private:
     int fd_ = -1;
+    std::uint64_t size_ = 0;
     std::string path_;
 };
 
@@ -102,6 +107,10 @@ struct LoadJob {
     static constexpr std::size_t kCrossStride = std::tuple_size_v<decltype(ApproachRecord::ApproachCross)>;
     std::vector<std::int8_t> crossingKinds;
     std::vector<int> zoneTreeNodes;       // [zone]
+    // The bytes of a tree the workers read: its labels and the last links of the
+    // nodes up to the last one whose last link is looked up (a zone's tree node or
+    // a loading node); the nodes after it are never looked up.
+    std::size_t treePrefix = 0;
     const std::uint8_t* tags = nullptr;   // [link]
     std::vector<std::uint8_t> counted;    // [(interval x (links + 1) + link) x 2 + direction]
 
