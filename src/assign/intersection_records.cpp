@@ -47,15 +47,17 @@ bool ReadTagLinks(Context& ctx, std::vector<bool>& tagLinks) {
     tagLinks.assign(static_cast<std::size_t>(std::max(links, 0) + 1), false);
     WorkFileLines file(ctx);
     if (!file.Open(TempFolder(ctx) + "IntTag.tmp", true)) return false;
-    FieldLine line;
-    while (file.Next(line)) {
+    // The tag link is the third number of a line.
+    auto parse = [](FieldLine& line, int& link) {
         int a = 0;
         int b = 0;
-        int link = 0;
-        if (!line.Int(a) || !line.Int(b) || !line.Int(link) || link < 0 || link > links) return file.Fail();
+        return line.Int(a) && line.Int(b) && line.Int(link);
+    };
+    return ReadWorkFileRows<int>(ctx, file, parse, [&](int link, std::int64_t number) {
+        if (link < 0 || link > links) return file.FailAt(number);
         tagLinks[static_cast<std::size_t>(link)] = true;
-    }
-    return true;
+        return true;
+    });
 }
 
 // One line of the movement file.
@@ -86,6 +88,18 @@ LaneGroupRecord LaneGroupOf(const MovementLine& m, double hourFactor) {
     return group;
 }
 
+// A record as a new one is, with `groups` lane groups: the spare one of `node` when
+// there is one (its lane groups' room kept), else a new one.
+IntersectionPointer FreshRecord(std::vector<IntersectionPointer>& spare, std::size_t node, std::size_t groups) {
+    IntersectionPointer record = node < spare.size() ? std::move(spare[node]) : nullptr;
+    if (record == nullptr) record = std::make_unique<IntersectionRecord>();
+    std::vector<LaneGroupRecord> app = std::move(record->App);
+    *record = IntersectionRecord{};
+    app.assign(groups, LaneGroupRecord{});
+    record->App = std::move(app);
+    return record;
+}
+
 // The lines of one node listed in a row: its lane groups.
 struct NodeRun {
     int node = 0;
@@ -98,6 +112,7 @@ bool ReadMovements(Context& ctx, int interval, const std::vector<bool>& tagLinks
     const int links = ctx.model.network.LinkCount;
     const double hourFactor = ctx.run.pass.IntervalHourFactors[static_cast<std::size_t>(interval)];
     auto& records = ctx.model.Intersections;
+    std::vector<IntersectionPointer>& spare = ctx.loading->intersectionRows.spareRecords;
     WorkFileLines file(ctx);
     if (!file.Open(MovementFileName(ctx, interval), true)) return false;
     TextRows<MovementLine> rows;
@@ -130,8 +145,7 @@ bool ReadMovements(Context& ctx, int interval, const std::vector<bool>& tagLinks
             const NodeRun& run = runs[r];
             const auto node = static_cast<std::size_t>(run.node);
             if (lastRun[node] != static_cast<int>(r)) continue;
-            auto record = std::make_unique<IntersectionRecord>();
-            record->App.resize(static_cast<std::size_t>(2 * run.count + 1));
+            IntersectionPointer record = FreshRecord(spare, node, static_cast<std::size_t>(2 * run.count + 1));
             int kept = 0;
             for (int g = 0; g < run.count; ++g) {
                 const MovementLine& m = *lines[run.first + static_cast<std::size_t>(g)];
@@ -221,6 +235,27 @@ void ApplySaturation(Context& ctx, const SaturationLine& s, int d, int interval,
     }
 }
 
+// The directions of the kept saturation rows by the node they enter (a counting
+// sort: file order within a node, B to A before A to B within a row).
+void IndexEnteringDirections(KeptIntersectionRows& kept, int nodes) {
+    auto& first = kept.enteringFirst;
+    first.assign(static_cast<std::size_t>(std::max(nodes, 0) + 2), 0);
+    auto enters = [](const SaturationLine& s, int d) { return static_cast<std::size_t>(d == 0 ? s.b : s.a); };
+    for (const auto& stretch : kept.saturations.rows.stretches) {
+        for (const SaturationLine& s : stretch.rows) {
+            for (const int d : {1, 0}) ++first[enters(s, d) + 1];
+        }
+    }
+    for (std::size_t n = 1; n < first.size(); ++n) first[n] += first[n - 1];
+    kept.entering.resize(first.back());
+    std::vector<std::size_t> next(first.begin(), first.end() - 1);
+    for (const auto& stretch : kept.saturations.rows.stretches) {
+        for (const SaturationLine& s : stretch.rows) {
+            for (const int d : {1, 0}) kept.entering[next[enters(s, d)]++] = {&s, d};
+        }
+    }
+}
+
 bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& changes) {
     const int nodes = ctx.model.network.NodeCount;
     const int links = ctx.model.network.LinkCount;
@@ -243,21 +278,21 @@ bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& chan
         }
         return true;
     };
-    if (!kept.Holds(file.Text(), nodes, links) && !kept.Read(ctx, file, nodes, links, ParseSaturationLine, check)) {
-        return false;
+    KeptIntersectionRows& keptRows = ctx.loading->intersectionRows;
+    if (!kept.Holds(ctx, file.Text(), nodes, links)) {
+        if (!kept.Read(ctx, file, nodes, links, ParseSaturationLine, check)) return false;
+        IndexEnteringDirections(keptRows, nodes);
     }
     // Each worker takes the records of a range of nodes: the directions that enter
     // them, in file order, B to A before A to B.
+    const auto& records = ctx.model.Intersections;
     const WorkRanges ranges(static_cast<std::size_t>(nodes + 1), NetworkWorkerCount(ctx), kLeastRecords);
     return RunRanges(ctx, ranges.Count(), [&](int k) {
-        const std::size_t first = ranges.First(k);
-        const std::size_t end = ranges.First(k + 1);
-        for (const auto& stretch : kept.rows.stretches) {
-            for (const SaturationLine& s : stretch.rows) {
-                for (const int d : {1, 0}) {
-                    const auto node = static_cast<std::size_t>(d == 0 ? s.b : s.a);
-                    if (node >= first && node < end) ApplySaturation(ctx, s, d, interval, changes);
-                }
+        for (std::size_t node = ranges.First(k); node < ranges.First(k + 1); ++node) {
+            if (records[node] == nullptr) continue;
+            for (std::size_t e = keptRows.enteringFirst[node]; e < keptRows.enteringFirst[node + 1]; ++e) {
+                const KeptIntersectionRows::Entering& entering = keptRows.entering[e];
+                ApplySaturation(ctx, *entering.row, entering.direction, interval, changes);
             }
         }
     });
@@ -274,10 +309,12 @@ bool BuildIntersectionRecords(Context& ctx, int interval, const IntervalLinkChan
     std::vector<bool> tagLinks;
     if (!ReadTagLinks(ctx, tagLinks)) return false;
     auto& records = ctx.model.Intersections;
+    // The records of an earlier build are filled again.
+    std::vector<IntersectionPointer>& spare = ctx.loading->intersectionRows.spareRecords;
+    if (!records.empty()) spare = std::move(records);
     records.clear();
     records.resize(static_cast<std::size_t>(std::max(ctx.model.network.NodeCount, 0) + 1));
-    records[0] = std::make_unique<IntersectionRecord>();
-    records[0]->App.resize(kScratchLaneGroups);
+    records[0] = FreshRecord(spare, 0, kScratchLaneGroups);
     if (ctx.Stopped()) return false;
     if (!ReadMovements(ctx, interval, tagLinks, movementData)) return false;
     if (!ReadSaturations(ctx, interval, changes)) return false;
@@ -307,7 +344,7 @@ bool ReadCycleFile(Context& ctx) {
     };
     // The rows of the same text for the same nodes are those read last time.
     KeptRows<CycleLine>& kept = ctx.loading->intersectionRows.cycles;
-    if (!kept.Holds(file.Text(), nodes, 0)) {
+    if (!kept.Holds(ctx, file.Text(), nodes, 0)) {
         return kept.Read(ctx, file, nodes, 0, parse, [&](const CycleLine& c, std::int64_t number) {
             if (c.node < 1 || c.node > nodes) return file.FailAt(number);
             apply(c);
@@ -320,6 +357,10 @@ bool ReadCycleFile(Context& ctx) {
     return true;
 }
 
-void DisposeIntersections(Context& ctx) { std::vector<IntersectionPointer>().swap(ctx.model.Intersections); }
+void DisposeIntersections(Context& ctx) {
+    // The records are kept, by node, for the next build to fill again.
+    ctx.loading->intersectionRows.spareRecords = std::move(ctx.model.Intersections);
+    ctx.model.Intersections.clear();
+}
 
 }  // namespace kez

@@ -37,7 +37,8 @@ bool BuildIntersectionRecords(Context& ctx, int interval, const IntervalLinkChan
 bool ReadComplexIntersections(Context& ctx);
 // Signal timing of every node with a record from "Cycle.tmp".
 bool ReadCycleFile(Context& ctx);
-// Releases every record; Intersections is empty afterwards.
+// Takes every record out of Intersections, which is empty afterwards; the records
+// are kept for the next build to fill again as new ones.
 void DisposeIntersections(Context& ctx);
 
 }  // namespace kez

@@ -4,9 +4,13 @@
 // pass, and the records are built several times a pass.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "model/model_state.h"
 #include "model/tables/work_file_rows.h"
 
 namespace kez {
@@ -32,6 +36,9 @@ struct CycleLine {
 // of `nodes` nodes and `links` links, kept with that text. Whether a row is sound
 // depends only on its line and those two counts, so the same text for the same
 // counts gives the same rows: they are used without reading the text again.
+// The least stretch of a kept text a worker compares.
+inline constexpr std::size_t kLeastComparedBytes = 1 << 16;
+
 template <class Row>
 struct KeptRows {
     std::string text;
@@ -39,8 +46,17 @@ struct KeptRows {
     bool held = false;
     TextRows<Row> rows;
 
-    bool Holds(std::string_view now, int nodeCount, int linkCount) const {
-        return held && nodes == nodeCount && links == linkCount && text == now;
+    // The text is compared by the run's workers, each a stretch of it.
+    bool Holds(Context& ctx, std::string_view now, int nodeCount, int linkCount) const {
+        if (!held || nodes != nodeCount || links != linkCount || text.size() != now.size()) return false;
+        const WorkRanges ranges(now.size(), NetworkWorkerCount(ctx), kLeastComparedBytes);
+        std::vector<char> differs(static_cast<std::size_t>(ranges.Count()), 1);
+        const bool compared = RunRanges(ctx, ranges.Count(), [&](int k) {
+            const std::size_t first = ranges.First(k);
+            const std::size_t length = ranges.First(k + 1) - first;
+            differs[static_cast<std::size_t>(k)] = length > 0 && std::memcmp(text.data() + first, now.data() + first, length) != 0;
+        });
+        return compared && std::find(differs.begin(), differs.end(), 1) == differs.end();
     }
     // Parses the text of `file` and uses its rows in file order (ReadWorkFileRows);
     // they are kept when every row was used.
@@ -65,6 +81,19 @@ struct KeptRows {
 struct KeptIntersectionRows {
     KeptRows<SaturationLine> saturations;
     KeptRows<CycleLine> cycles;
+    // The directions of the kept saturation rows by the node they enter: those of
+    // node n are entering[enteringFirst[n] .. enteringFirst[n + 1]), in file order,
+    // B to A before A to B within a row. Made from the rows whenever they are read,
+    // so they are the rows' own.
+    struct Entering {
+        const SaturationLine* row;
+        int direction;  // 0 A to B (enters the B node), 1 B to A (the A node)
+    };
+    std::vector<std::size_t> enteringFirst;
+    std::vector<Entering> entering;
+    // The records of the last build, by node, once disposed of: the next build fills
+    // them again as new ones (the room of their lane groups kept).
+    std::vector<IntersectionPointer> spareRecords;
 };
 
 }  // namespace kez

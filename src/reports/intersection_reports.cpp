@@ -1,6 +1,7 @@
 // The labelled intersection reports: the delay files of the signalized, some-way and
 // all-way stops, the cycle lengths of the signals and the turning movements of the
 // controlled approaches.
+#include <array>
 #include <exception>
 #include <functional>
 #include <unordered_map>
@@ -8,6 +9,7 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_copy.h"
 #include "model/network/network_lines.h"
 #include "model/project_paths.h"
 #include "model/tables/held_work_texts.h"
@@ -23,6 +25,15 @@ namespace {
 
 constexpr std::int64_t kLeftId = 32000000;
 
+// Calls `f` when it goes out of scope.
+template <class F>
+struct AtScopeEnd {
+    F f;
+    ~AtScopeEnd() { f(); }
+};
+template <class F>
+AtScopeEnd(F) -> AtScopeEnd<F>;
+
 // The labels (30 characters as read) of "LinkLabl.txt" or "IntLabl.txt" by number.
 std::unordered_map<std::int64_t, std::string> NumberedLabels(Context& ctx, const std::string& name) {
     std::unordered_map<std::int64_t, std::string> labels;
@@ -37,6 +48,25 @@ std::string LabelOrBlanks(const std::unordered_map<std::int64_t, std::string>& l
 }
 
 std::int64_t LinkOfGroup(std::int64_t id) { return id > kLeftId ? id - kLeftId : id; }
+
+// The first ten numbers of a movement line as NumbersOf reads them (the same stops
+// for a line that ends early or holds a word), without its lists; false for a line
+// with nothing on it.
+bool MovementNumbers(std::string_view line, const std::string& path, std::array<double, 10>& v) {
+    std::array<std::string_view, 10> tokens;
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    std::int64_t ignored = 0;
+    while (count < tokens.size()) {
+        const std::string_view token = TakeToken(line, pos, ignored);
+        if (token.empty()) break;
+        tokens[count++] = token;
+    }
+    if (count == 0) return false;
+    if (count < tokens.size()) throw FileError(path, "Unexpected end of " + path);
+    for (std::size_t i = 0; i < count; ++i) v[i] = RealOf(tokens[i], path);
+    return true;
+}
 
 void RelabelDelayFile(Context& ctx, const std::string& name, const std::vector<std::string>& heading,
                       const std::function<std::string(const std::vector<double>&)>& format, std::size_t values) {
@@ -143,9 +173,20 @@ void WriteMovementReport(Context& ctx, int interval) {
             if (!file.Open(real)) throw FileError(path, "Cannot find " + path);
             data = file.Data();
         }
-        ReportWriter out(ctx, ctx.files.Resolve(ReportsPath(ctx, IntervalFileName(ctx, "Movement", interval, ".txt"))));
-        out.Line("CONTROLLED INTERSECTION TURN MOVEMENTS");
-        out.Line();
+        // Written over the last pass's report in place (the close cuts it to its
+        // length); removed when the report stops before its close.
+        const std::string report = ctx.files.Resolve(ReportsPath(ctx, IntervalFileName(ctx, "Movement", interval, ".txt")));
+        BufferedOutput out;
+        const bool created = out.Create(report);
+        ctx.files.Invalidate(report);
+        if (!created) throw FileError(report, "Cannot create " + report);
+        bool closed = false;
+        const AtScopeEnd discard{[&] {
+            if (closed) return;
+            out.Discard();
+            ctx.files.Invalidate(report);
+        }};
+        out.Write("CONTROLLED INTERSECTION TURN MOVEMENTS\r\n\r\n");
         const bool leftHand = ctx.params.LeftHand == 'Y';
         // The workers format the lines that begin in their own stretches of the text;
         // the stretches are joined in order, and the first line that cannot be read
@@ -160,18 +201,32 @@ void WriteMovementReport(Context& ctx, int interval) {
                 std::string& text = texts[r];
                 std::size_t pos = ranges.First(k);
                 const std::size_t end = ranges.First(k + 1);
+                // A movement's two report lines are about as long as its line.
+                text.reserve(end - pos + (end - pos) / 4);
                 while (pos < end && !LineStartsAt(data, pos)) ++pos;
                 std::int64_t ignored = 0;
+                std::array<double, 10> v{};
                 while (pos < end) {
                     const std::string_view line = TakeLine(data, pos, ignored);
-                    if (Tokens(line).empty()) continue;
-                    const std::vector<double> v = NumbersOf(line, 10, path);
+                    if (!MovementNumbers(line, path, v)) continue;
                     const auto node = TruncateToInteger(v[0]);
                     const auto link = TruncateToInteger(v[1]);
                     const auto n = nodes.find(node);
                     const auto l = links.find(link);
-                    text += n != nodes.end() ? "Node: " + TrimLabel(n->second) : "Unnamed Node: " + std::to_string(node);
-                    text += l != links.end() ? "  Link: " + TrimLabel(l->second) : "  Unnamed Link: " + std::to_string(link);
+                    if (n != nodes.end()) {
+                        text += "Node: ";
+                        text += TrimLabel(n->second);
+                    } else {
+                        text += "Unnamed Node: ";
+                        text += std::to_string(node);
+                    }
+                    if (l != links.end()) {
+                        text += "  Link: ";
+                        text += TrimLabel(l->second);
+                    } else {
+                        text += "  Unnamed Link: ";
+                        text += std::to_string(link);
+                    }
                     text += "\r\n";
                     text += leftHand ? "Rights/Us: " : "Lefts/Us: ";
                     text += FormatFixed(v[6], 12, 1);
@@ -188,10 +243,11 @@ void WriteMovementReport(Context& ctx, int interval) {
         if (ctx.Stopped()) return;
         for (std::size_t r = 0; r < count; ++r) {
             if (errors[r]) std::rethrow_exception(errors[r]);
-            out.Text(texts[r]);
-            std::string().swap(texts[r]);
+            out.Write(texts[r]);
         }
-        out.Close();
+        if (!out.Close()) throw FileError(report, "Cannot write " + report);
+        closed = true;
+        ctx.files.Invalidate(report);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "assign/intersection_rows.h"
 #include "assign/loading/upstream_chains.h"
 #include "model/context.h"
 #include "model/tables/held_work_texts.h"
@@ -165,6 +166,45 @@ TEST_F(IntersectionRecords, ANodeListedTwiceKeepsItsLaterLines) {
     EXPECT_EQ(At(5)->App[1].Left, 16);
 }
 
+// A link listed again, the second time from node 5 to itself: the later row gives
+// the values, within it the A-to-B ones after the B-to-A ones.
+TEST_F(IntersectionRecords, ALinkListedAgainTakesItsLastRowsValues) {
+    p.Write(p.temp(), "Saturate.tmp",
+            p.Read(p.temp(), "Saturate.tmp") + "1 5 5 1500.0 30.0 700.0 0.5 0.1 0.2 20 21 10 11 1 2 0 0 40 41 15 16 E4S3M2\r\n");
+    ASSERT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements)) << p.LastError();
+    const LaneGroupRecord& g1 = At(5)->App[1];
+    EXPECT_EQ(g1.Approach, 1);
+    EXPECT_EQ(g1.Saturation, 1500);
+    EXPECT_EQ(g1.UpStreamNode, 5);
+    EXPECT_EQ(g1.abdirect, 0);
+    // Link 3's row, before it, still gives the group of link 3.
+    EXPECT_EQ(At(5)->App[2].Saturation, 800);
+}
+
+// The rows kept with a text are used again only for the same bytes, whichever
+// worker compares the stretch where the new text differs.
+TEST_F(IntersectionRecords, KeptRowsHoldOnlyForTheSameBytesOnAnyNumberOfWorkers) {
+    KeptRows<CycleLine> kept;
+    for (int n = 1; n <= 30001; ++n) kept.text += std::to_string(n) + " 60 1 2 3 4 5\r\n";
+    kept.nodes = 30001;
+    kept.links = 0;
+    kept.held = true;
+    ctx.run.ProcessorCount = 8;
+    const std::size_t size = kept.text.size();
+    for (const int maxThreads : {1, 3, 8}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+        ctx.params.MaxThreads = maxThreads;
+        EXPECT_TRUE(kept.Holds(ctx, std::string(kept.text), 30001, 0));
+        EXPECT_FALSE(kept.Holds(ctx, kept.text, 30002, 0));
+        EXPECT_FALSE(kept.Holds(ctx, kept.text.substr(0, size - 1), 30001, 0));
+        for (const std::size_t at : {std::size_t{0}, size / 3, size / 2 + 7, size - 3}) {
+            std::string changed = kept.text;
+            changed[at] = changed[at] == '9' ? '8' : '9';
+            EXPECT_FALSE(kept.Holds(ctx, changed, 30001, 0)) << "byte " << at;
+        }
+    }
+}
+
 TEST_F(IntersectionRecords, StopsNameTheNodeLinkOrFile) {
     std::string thirteen;
     for (int k = 1; k <= 13; ++k) thirteen += "4 " + std::to_string(k % 12 + 1) + " 1 0 0 0" + R(0) + R(0) + R(0) + R(0) + " 0\r\n";
@@ -273,6 +313,14 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
     for (int line = 0; line < 10000; ++line) at = badMoves.find('\n', at) + 1;
     badMoves.insert(at, "5 x\r\n");
     badMoves += "17002 1 1 0 0 0" + R(0) + R(0) + R(0) + R(0) + " 0\r\n";
+    // Tag lines of link 0, which no lane group approaches by; a link outside the
+    // network on line 9000 before a word on line 11000.
+    std::vector<std::string> tagLines;
+    for (int n = 1; n <= 12000; ++n) tagLines.push_back(std::to_string(n) + " " + std::to_string(n + 1) + " 0");
+    const std::string tags = join(tagLines);
+    std::vector<std::string> badTagLines = tagLines;
+    badTagLines[8999] = "9000 9001 17004";
+    badTagLines[10999] = "11000 x";
     struct Case {
         const char* name;
         const char* file;
@@ -294,6 +342,7 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
         {"a node outside the network after blank lines", "Cycle.tmp", badCycle, problem + "Cycle.tmp 17005"},
         {"too many lane groups at the last node", "Move1.tmp", crowded, "Too many lane groups!\n\rNode is 17001"},
         {"a word for a number before a node outside the network", "Move1.tmp", badMoves, problem + "Move1.tmp 10001"},
+        {"a tag link outside the network before a word", "IntTag.tmp", join(badTagLines), problem + "IntTag.tmp 9000"},
     };
     for (const Case& c : cases) {
         std::string first;
@@ -311,6 +360,7 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
             p.Write(p.temp(), "Move1.tmp", moves);
             p.Write(p.temp(), "Saturate.tmp", saturate);
             p.Write(p.temp(), "Cycle.tmp", cycle);
+            p.Write(p.temp(), "IntTag.tmp", tags);
             if (*c.file != 0) p.Write(p.temp(), c.file, c.text);
             DropWorkTexts(ctx);
             if (kept) {

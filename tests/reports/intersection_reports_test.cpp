@@ -151,12 +151,18 @@ TEST(MovementReport, ItsLinesAndItsFirstBadLineDoNotDependOnTheThreads) {
     std::vector<std::string> broken = lines;
     broken[400] = "10 1 0 0 0 0 15";              // too few numbers: "Unexpected end of"
     broken[900] = "10 1 0 0 0 0 15 x 300 0";      // not a number: "Problem reading"
+    // The report of an earlier pass, longer than this one: it is written over.
+    const std::string earlier(200000, '#');
     struct Case {
         const char* name;
         const std::vector<std::string>& lines;
         std::string message;  // the start of the box; "" when the report is written
+        std::string before;   // the report there before; "" none
     };
-    const Case cases[] = {{"whole file", lines, ""}, {"two bad lines", broken, "Unexpected end of"}};
+    const Case cases[] = {{"whole file", lines, "", ""},
+                          {"two bad lines", broken, "Unexpected end of", ""},
+                          {"whole file over a longer report", lines, "", earlier},
+                          {"two bad lines over a report", broken, "Unexpected end of", earlier}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string first, firstMessage;
@@ -166,6 +172,7 @@ TEST(MovementReport, ItsLinesAndItsFirstBadLineDoNotDependOnTheThreads) {
             t.ctx.params.MaxThreads = maxThreads;
             t.ctx.run.ProcessorCount = 8;
             t.p.Write(t.p.temp(), "move1.tmp", ScratchProject::Lines(c.lines));
+            if (!c.before.empty()) t.p.Write(t.p.reports(), "Movement.txt", c.before);
             WriteMovementReport(t.ctx, 0);
             const bool written = t.p.Exists(t.p.reports(), "Movement.txt");
             EXPECT_EQ(written, c.message.empty());
@@ -175,6 +182,7 @@ TEST(MovementReport, ItsLinesAndItsFirstBadLineDoNotDependOnTheThreads) {
             const std::size_t folder = message.find('/'), name = message.rfind('/');
             if (folder != std::string::npos) message.erase(folder, name + 1 - folder);
             EXPECT_EQ(message.substr(0, c.message.size()), c.message);
+            EXPECT_EQ(text.find('#'), std::string::npos);
             if (maxThreads == 1) {
                 EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), written ? 2 + 2 * (kLines - 1) : 0);
                 first = text;

@@ -5,6 +5,7 @@
 #include "assign/averaging/movement_averaging.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,36 +51,77 @@ std::string MovementFile(const Context& ctx, const char* stem, int interval) {
     return TempFolder(ctx) + (ctx.run.DynamicRun ? stem + std::to_string(interval) : std::string(stem)) + ".tmp";
 }
 
-// The lines of a work file's text with something on them, and how many lines it
-// holds in all.
+// The lines of a work file's text with something on them, taken by the workers in
+// stretches of the text, and how many lines it holds in all: the k-th line with
+// something on it is line k - before[p] of stretch p, the last p with before[p] <= k.
 struct TakenLines {
-    std::vector<FieldLine> lines;
+    std::vector<std::vector<FieldLine>> parts;
+    std::vector<std::size_t> before;  // one more than parts: before.back() is every line taken
     std::int64_t count = 0;
+
+    std::size_t Size() const { return before.back(); }
+    // The stretch of the k-th line (k < Size()).
+    std::size_t PartOf(std::size_t k) const {
+        return static_cast<std::size_t>(std::upper_bound(before.begin(), before.end(), k) - before.begin()) - 1;
+    }
 };
 
-// With workers, each takes the lines that begin in its own stretch of the text, and
-// the stretches are joined in order: the lines a reading from the start takes.
-// False when a worker failed (the run is stopped).
-bool TakeLines(Context& ctx, std::string_view text, TakenLines& taken) {
-    const WorkRanges ranges(text.size(), NetworkWorkerCount(ctx), kLeastLineBytes);
-    std::vector<TakenLines> parts(static_cast<std::size_t>(ranges.Count()));
-    const bool finished = RunRanges(ctx, ranges.Count(), [&](int k) {
-        TakenLines& part = parts[static_cast<std::size_t>(k)];
-        std::size_t pos = ranges.First(k);
-        const std::size_t end = ranges.First(k + 1);
-        while (pos < end && !LineStartsAt(text, pos)) ++pos;
-        std::int64_t ignored = 0;
-        while (pos < end) {
-            const std::string_view line = TakeLine(text, pos, ignored);
-            ++part.count;
-            if (!FieldLine(line).AtEnd()) part.lines.emplace_back(line);
+// The taken lines from the k-th on, in order.
+class TakenCursor {
+public:
+    TakenCursor(const TakenLines& taken, std::size_t k) : taken_(taken), part_(taken.PartOf(k)), at_(k - taken.before[part_]) {}
+    const FieldLine& Next() {
+        while (at_ == taken_.parts[part_].size()) {
+            ++part_;
+            at_ = 0;
+        }
+        return taken_.parts[part_][at_++];
+    }
+
+private:
+    const TakenLines& taken_;
+    std::size_t part_;
+    std::size_t at_;
+};
+
+// The lines of both texts: each worker takes the lines that begin in its own stretch
+// of each text; the stretches follow each other in text order, so the lines are
+// those a reading from the start takes. False when a worker failed (the run is
+// stopped).
+bool TakeLines(Context& ctx, const std::array<std::string_view, 2>& texts, std::array<TakenLines, 2>& taken) {
+    std::array<WorkRanges, 2> ranges{WorkRanges(texts[0].size(), NetworkWorkerCount(ctx), kLeastLineBytes),
+                                     WorkRanges(texts[1].size(), NetworkWorkerCount(ctx), kLeastLineBytes)};
+    std::array<std::vector<std::int64_t>, 2> counts;
+    for (std::size_t f = 0; f < 2; ++f) {
+        taken[f].parts.assign(static_cast<std::size_t>(ranges[f].Count()), {});
+        counts[f].assign(taken[f].parts.size(), 0);
+    }
+    const bool finished = RunRanges(ctx, std::max(ranges[0].Count(), ranges[1].Count()), [&](int k) {
+        for (std::size_t f = 0; f < 2; ++f) {
+            if (k >= ranges[f].Count()) continue;
+            const std::string_view text = texts[f];
+            std::vector<FieldLine>& lines = taken[f].parts[static_cast<std::size_t>(k)];
+            std::int64_t& count = counts[f][static_cast<std::size_t>(k)];
+            std::size_t pos = ranges[f].First(k);
+            const std::size_t end = ranges[f].First(k + 1);
+            while (pos < end && !LineStartsAt(text, pos)) ++pos;
+            std::int64_t ignored = 0;
+            while (pos < end) {
+                const std::string_view line = TakeLine(text, pos, ignored);
+                ++count;
+                if (!FieldLine(line).AtEnd()) lines.emplace_back(line);
+            }
         }
     });
     if (!finished) return false;
-    taken = std::move(parts[0]);
-    for (std::size_t k = 1; k < parts.size(); ++k) {
-        taken.lines.insert(taken.lines.end(), parts[k].lines.begin(), parts[k].lines.end());
-        taken.count += parts[k].count;
+    for (std::size_t f = 0; f < 2; ++f) {
+        TakenLines& t = taken[f];
+        t.before.assign(t.parts.size() + 1, 0);
+        t.count = 0;
+        for (std::size_t k = 0; k < t.parts.size(); ++k) {
+            t.before[k + 1] = t.before[k] + t.parts[k].size();
+            t.count += counts[f][k];
+        }
     }
     return true;
 }
@@ -134,19 +176,22 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
     // The two files list the same movements in the same order: the k-th lines of
     // the two are blended, by the workers in ranges joined in order. The first line
     // that cannot be read, the averaged file's before this pass's, stops the run.
-    TakenLines oldTaken, newTaken;
-    if (!TakeLines(ctx, oldLines.Text(), oldTaken) || !TakeLines(ctx, newLines.Text(), newTaken)) return false;
-    const std::vector<FieldLine>& olds = oldTaken.lines;
-    const std::vector<FieldLine>& news = newTaken.lines;
-    const std::size_t pairs = std::min(olds.size(), news.size());
+    std::array<TakenLines, 2> taken;
+    if (!TakeLines(ctx, {oldLines.Text(), newLines.Text()}, taken)) return false;
+    const TakenLines& oldTaken = taken[0];
+    const TakenLines& newTaken = taken[1];
+    const std::size_t pairs = std::min(oldTaken.Size(), newTaken.Size());
     const WorkRanges ranges(pairs, NetworkWorkerCount(ctx), kLeastFormattedLines);
     std::vector<AveragedRange> parts(static_cast<std::size_t>(ranges.Count()));
     RunRanges(ctx, ranges.Count(), [&](int k) {
         AveragedRange& part = parts[static_cast<std::size_t>(k)];
         MovementLine x1, x2;
-        for (std::size_t i = ranges.First(k); i < ranges.First(k + 1); ++i) {
-            FieldLine a = olds[i];
-            FieldLine b = news[i];
+        const std::size_t first = ranges.First(k);
+        if (first == ranges.First(k + 1)) return;
+        TakenCursor olds(oldTaken, first), news(newTaken, first);
+        for (std::size_t i = first; i < ranges.First(k + 1); ++i) {
+            FieldLine a = olds.Next();
+            FieldLine b = news.Next();
             part.badFile = !ReadMovementLine(a, x1) ? 1 : (!ReadMovementLine(b, x2) ? 2 : 0);
             if (part.badFile != 0) {
                 part.bad = i;
@@ -160,8 +205,8 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
         if (part.badFile != 0) return FailAtLine(ctx, part.badFile == 1 ? averaged : fresh, part.bad);
     }
     // One file ends before the other: it is named at its end.
-    if (olds.size() < news.size()) return oldLines.FailAt(oldTaken.count);
-    if (news.size() < olds.size()) return newLines.FailAt(newTaken.count);
+    if (oldTaken.Size() < newTaken.Size()) return oldLines.FailAt(oldTaken.count);
+    if (newTaken.Size() < oldTaken.Size()) return newLines.FailAt(newTaken.count);
     const std::string work = TempFolder(ctx) + "Move3.tmp";
     // The averaged movements are read next by the records' builder: a single
     // period keeps them in memory.
