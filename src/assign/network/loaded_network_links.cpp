@@ -2,7 +2,6 @@
 // loaded volumes, the totals of the ordinary call, the count statistics and the
 // ground-count volume files.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -15,6 +14,7 @@
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
+#include "model/network/ordered_pieces.h"
 #include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/text/text_format.h"
@@ -281,22 +281,8 @@ bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
         }
         return last;
     };
-    // Piece k's state: 0 not copied yet, 1 copied, 2 given up (something escaped its copy).
-    std::vector<std::atomic<int>> state(count);
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> quit{false};
-    // Copy the next piece no thread has taken; false when none is left.
-    auto copyNext = [&] {
-        const std::size_t k = next.fetch_add(1);
-        if (k >= count || quit.load()) return false;
-        struct Mark {
-            std::atomic<int>& state;
-            int value = 2;
-            ~Mark() {
-                state.store(value);
-                state.notify_all();
-            }
-        } mark{state[k]};
+    // Piece k copied into its own text by whichever thread takes it.
+    auto copyPiece = [&](std::size_t k) {
         const auto kk = static_cast<int>(k);
         LinkWork& w = works[k];
         // A piece's copy is about as long as its records, longer from a network
@@ -308,8 +294,6 @@ bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
         w.copy = stretches[k].get();
         w.callingThread = false;
         resume[k] = copyRecords(w, pieces.First(kk), pieces.First(kk + 1));
-        mark.value = 1;
-        return true;
     };
     // The calling thread: the totals, side-file lines and text of piece k, in order.
     auto join = [&](std::size_t k) {
@@ -334,28 +318,13 @@ bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
     // The lines held before the links go first (the workers format them).
     copy_.WriteHeldLines();
     if (!Clear()) return false;
-    bool joined = false;
-    const bool finished = RunRanges(ctx_, threads.Count(), [&](int t) {
-        if (t != 0) {
-            while (copyNext()) {
-            }
-            return;
-        }
-        // Whatever ends the joins, the workers take no further piece.
-        struct Quit {
-            std::atomic<bool>& quit;
-            ~Quit() { quit.store(true); }
-        } stop{quit};
-        for (std::size_t k = 0; k < count; ++k) {
-            // Copy further pieces until piece k is copied; then wait for it.
-            while (state[k].load() == 0 && copyNext()) {
-            }
-            state[k].wait(0);
-            if (state[k].load() != 1 || !join(k)) return;
-        }
-        joined = true;
+    std::size_t joined = 0;
+    const bool finished = JoinPiecesInOrder(ctx_, threads.Count(), count, copyPiece, [&](std::size_t k) {
+        if (!join(k)) return false;
+        ++joined;
+        return true;
     });
-    if (!finished || !joined) return false;
+    if (!finished || joined < count) return false;
     counter = numbers[records - 1];
     return true;
 }
