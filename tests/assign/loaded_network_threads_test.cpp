@@ -3,7 +3,9 @@
 // 6, shape points, metered ramps that only the calling thread times), the ordinary
 // call and the update after averaging write the same files, make the same service
 // calls with the same totals (bit for bit), the same History and the same stop,
-// naming the same link, for MaxThreads 1, 3 and 8.
+// naming the same link, for MaxThreads 1, 2, 3 and 8. The link section is copied in
+// pieces that the calling thread joins in order as they are done, copying pieces
+// itself while the next is not (with one worker, most of them).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -245,7 +247,7 @@ TEST(LoadedNetworkThreads, EveryWorkerCountWritesAndStopsAlike) {
                 EXPECT_GT(one.rms, 0);
             }
         }
-        for (const int maxThreads : {3, 8}) {
+        for (const int maxThreads : {2, 3, 8}) {
             SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
             const Outcome o = RunCall(c, maxThreads);
             EXPECT_EQ(o.files.size(), one.files.size());

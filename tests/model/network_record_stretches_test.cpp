@@ -1,7 +1,9 @@
 // The node and link sections read by the run's workers: whatever the number of
 // workers, the read leaves the same work files, nodes, links, History lines and
 // message as a read on one thread, also when it stops or notes something at a
-// record of a later stretch.
+// record of a later stretch. The links are processed in pieces that the calling
+// thread joins in order as they are done, processing pieces itself while the next
+// is not (with one worker, most of them).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -169,7 +171,7 @@ TEST(NetworkRecordStretches, SectionsReadAlikeForEveryWorkerCount) {
         EXPECT_EQ(one.find("== box 1") != std::string::npos, !c.box.empty());
         const bool noted = one.find("\n" + std::string("Bad numerical data")) != std::string::npos;
         EXPECT_EQ(noted, !c.history.empty());
-        for (const int maxThreads : {3, 8}) {
+        for (const int maxThreads : {2, 3, 8}) {
             SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
             EXPECT_EQ(ReadOutcome(c.change, c.edit, maxThreads), one);
         }

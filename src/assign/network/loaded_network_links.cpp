@@ -14,6 +14,7 @@
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
+#include "model/network/ordered_pieces.h"
 #include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/text/text_format.h"
@@ -228,8 +229,11 @@ bool LoadedNetworkWriter::CopyLinks() {
 }
 
 bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
-    // Below this many links a range is not worth a worker.
+    // Below this many links a piece is not worth a worker.
     constexpr std::size_t kLeastLinks = 256;
+    // Pieces a thread: the calling thread joins the pieces in order while the
+    // workers still copy later ones, so that few are left to join at the end.
+    constexpr int kPiecesPerThread = 4;
     const int workers = NetworkWorkerCount(ctx_);
     if (workers <= 0 || !Clear()) return Clear();
     std::vector<std::size_t> starts;
@@ -245,20 +249,13 @@ bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
         numbers[records] = n;
     }
     if (records < 2 * kLeastLinks) return true;
-    const WorkRanges ranges(records, workers, kLeastLinks);
-    const auto count = static_cast<std::size_t>(ranges.Count());
+    const WorkRanges threads(records, workers, kLeastLinks);
+    const WorkRanges pieces(records, (workers + 1) * kPiecesPerThread - 1, kLeastLinks);
+    const auto count = static_cast<std::size_t>(pieces.Count());
     std::vector<LinkWork> works(count);
     std::vector<std::unique_ptr<NetworkCopy>> stretches(count);
-    // Where range k stopped before a link left to the calling thread (its last record + 1 when it did not).
+    // Where piece k stopped before a link left to the calling thread (its last record + 1 when it did not).
     std::vector<std::size_t> resume(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        // A range's copy is about as long as its records, longer from a network
-        // without loaded values.
-        const std::size_t from = starts[ranges.First(static_cast<int>(k))];
-        const std::size_t to = k + 1 < count ? starts[ranges.First(static_cast<int>(k) + 1)] : end;
-        works[k].text.reserve((to - from) * 2);
-        stretches[k] = std::make_unique<NetworkCopy>(ctx_, copy_, from, works[k].text);
-    }
     // Records first..last - 1 copied by `w` into its text; where it stopped.
     auto copyRecords = [&](LinkWork& w, std::size_t first, std::size_t last) {
         std::string& text = w.text;
@@ -284,19 +281,26 @@ bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
         }
         return last;
     };
-    const bool finished = RunRanges(ctx_, ranges.Count(), [&](int k) {
-        const auto kk = static_cast<std::size_t>(k);
-        LinkWork& w = works[kk];
-        w.copy = stretches[kk].get();
-        w.callingThread = false;
-        resume[kk] = copyRecords(w, ranges.First(k), ranges.First(k + 1));
-    });
-    if (!finished) return false;
-    for (std::size_t k = 0; k < count; ++k) {
+    // Piece k copied into its own text by whichever thread takes it.
+    auto copyPiece = [&](std::size_t k) {
+        const auto kk = static_cast<int>(k);
         LinkWork& w = works[k];
-        const std::size_t last = ranges.First(static_cast<int>(k) + 1);
+        // A piece's copy is about as long as its records, longer from a network
+        // without loaded values.
+        const std::size_t from = starts[pieces.First(kk)];
+        const std::size_t to = k + 1 < count ? starts[pieces.First(kk + 1)] : end;
+        w.text.reserve((to - from) * 2);
+        stretches[k] = std::make_unique<NetworkCopy>(ctx_, copy_, from, w.text);
+        w.copy = stretches[k].get();
+        w.callingThread = false;
+        resume[k] = copyRecords(w, pieces.First(kk), pieces.First(kk + 1));
+    };
+    // The calling thread: the totals, side-file lines and text of piece k, in order.
+    auto join = [&](std::size_t k) {
+        LinkWork& w = works[k];
+        const std::size_t last = pieces.First(static_cast<int>(k) + 1);
         if (w.deferred) {
-            // The rest of the range on the calling thread, from the link the worker left.
+            // The rest of the piece on the calling thread, from the link the worker left.
             if (!Settle(w)) return false;
             w.deferred = false;
             w.callingThread = true;
@@ -309,7 +313,18 @@ bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
         std::string().swap(w.text);
         if (!Clear()) return false;
         ctx_.host.ProcessPendingMessages();
-    }
+        return true;
+    };
+    // The lines held before the links go first (the workers format them).
+    copy_.WriteHeldLines();
+    if (!Clear()) return false;
+    std::size_t joined = 0;
+    const bool finished = JoinPiecesInOrder(ctx_, threads.Count(), count, copyPiece, [&](std::size_t k) {
+        if (!join(k)) return false;
+        ++joined;
+        return true;
+    });
+    if (!finished || joined < count) return false;
     counter = numbers[records - 1];
     return true;
 }

@@ -209,6 +209,10 @@ public:
     // The stretch's lines written by this copy, which goes on after them; a stretch
     // that failed stops the run with its message and line.
     void Join(const NetworkCopy& stretch, std::string_view text);
+    // The lines held so far formatted by the workers and written. Join does it
+    // first; a caller that joins stretches from inside a call of the workers (where
+    // they cannot be called again) does it before that call.
+    void WriteHeldLines() { WriteHeld(); }
 
 private:
     struct Input {

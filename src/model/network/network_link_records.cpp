@@ -11,6 +11,7 @@
 #include "model/network/network_lines.h"
 #include "model/network/network_link_rules.h"
 #include "model/network/network_record_stretches.h"
+#include "model/network/ordered_pieces.h"
 #include "model/network/network_text.h"
 #include "model/tables/label_tag.h"
 
@@ -20,6 +21,8 @@ namespace {
 
 // The least a worker takes: links processed.
 constexpr std::size_t kLeastLinks = 64;
+// Pieces of links a thread.
+constexpr int kPiecesPerThread = 4;
 
 // A link record as read, its numbers kept in its stretch.
 struct ReadLink {
@@ -152,85 +155,87 @@ bool ReadLinkRecordsOnWorkers(Context& ctx, LinkSectionRead& read, std::string_v
     int stored = net.LinksRead;
     for (std::size_t k = 0; k < processed; ++k) stored = std::max(stored, chain[k].number);
     net.NetworkLinks.resize(static_cast<std::size_t>(stored) + 1);
-    const WorkRanges ranges(processed, NetworkWorkerCount(ctx), kLeastLinks);
+    // The links in pieces, more than the threads: the calling thread joins them in
+    // order as they are done.
+    const int workers = NetworkWorkerCount(ctx);
+    const WorkRanges threads(processed, workers, kLeastLinks);
+    const WorkRanges ranges(processed, (workers + 1) * kPiecesPerThread - 1, kLeastLinks);
     std::vector<RangeResult> results(static_cast<std::size_t>(ranges.Count()));
-    if (!RunRanges(ctx, ranges.Count(), [&](int r) {
-            RangeResult& out = results[static_cast<std::size_t>(r)];
-            std::array<double, kMaxRecordValues + 1> values{};
-            std::string code;
-            std::vector<ShapePointRecord> shapes;
-            for (std::size_t k = ranges.First(r); k < ranges.First(r + 1); ++k) {
-                const Chained& e = chain[k];
-                const ReadLink& l = *e.link;
-                const LinkRecordLine& rl = l.record;
-                const bool codeFirst = read.layout.LinkCodeIsText && rl.type != 9;
-                values.fill(0.0);
-                std::copy_n(e.stretch->values.begin() + static_cast<std::ptrdiff_t>(l.values), rl.valueCount,
-                            values.begin() + 1);
-                code = codeFirst ? PadRight(l.code, 8) : std::string();
-                const auto before = out.lines.Lengths();
-                const bool metered = out.lines.meteredRamps;
-                const int districts = out.lines.districtLinks;
-                const bool select = out.selectLinks;
-                if (!l.label.empty()) {
-                    const int tag = LabelTagCode(l.label);
-                    if (tag == 2 || tag == 3) out.selectLinks = true;
-                    if (e.number != 0) {
-                        std::string labelLine = PadRight(l.label, 30);
-                        labelLine += ' ';
-                        AppendIntWidth(labelLine, e.number, 8);
-                        out.lines.LinkLabl += labelLine;
-                        out.lines.LinkLabl += "\r\n";
-                    }
-                }
-                if (e.number == 0) continue;
-                LinkRecord& rec = net.NetworkLinks[static_cast<std::size_t>(e.number)];
-                rec.TimeAB.assign(static_cast<std::size_t>(net.LinkTimeSlots), 0.0);
-                rec.TimeBA.assign(static_cast<std::size_t>(net.LinkTimeSlots), 0.0);
-                rec.ANode = rl.ANode;
-                rec.BNode = rl.BNode;
-                rec.LinkType = static_cast<std::uint8_t>(rl.type);
-                rec.NShapes = rl.shapeCount;
-                shapes.resize(static_cast<std::size_t>(rl.shapeCount) + 2);
-                const int* numbers = e.stretch->shapes.data() + l.shapes;
-                for (int p = 1; p <= rl.shapeCount; ++p) {
-                    ShapePointRecord& point = shapes[static_cast<std::size_t>(p)];
-                    point.x = *numbers++;
-                    point.y = *numbers++;
-                    if (positions) {
-                        point.longitude = *numbers++;
-                        point.lat = *numbers++;
-                    }
-                }
-                LinkFailure failure;
-                if (!ProcessLink(c, rec, e.number, rl.type, LinkValues{values, code, l.label}, shapes, out.lines,
-                                 failure)) {
-                    // The reading from the start reads this link again and stops there.
-                    out.lines.CutTo(before);
-                    out.lines.meteredRamps = metered;
-                    out.lines.districtLinks = districts;
-                    out.selectLinks = select;
-                    out.failed = k;
-                    return;
+    auto process = [&](std::size_t piece) {
+        const auto r = static_cast<int>(piece);
+        RangeResult& out = results[piece];
+        std::array<double, kMaxRecordValues + 1> values{};
+        std::string code;
+        std::vector<ShapePointRecord> shapes;
+        for (std::size_t k = ranges.First(r); k < ranges.First(r + 1); ++k) {
+            const Chained& e = chain[k];
+            const ReadLink& l = *e.link;
+            const LinkRecordLine& rl = l.record;
+            const bool codeFirst = read.layout.LinkCodeIsText && rl.type != 9;
+            values.fill(0.0);
+            std::copy_n(e.stretch->values.begin() + static_cast<std::ptrdiff_t>(l.values), rl.valueCount,
+                        values.begin() + 1);
+            code = codeFirst ? PadRight(l.code, 8) : std::string();
+            const auto before = out.lines.Lengths();
+            const bool metered = out.lines.meteredRamps;
+            const int districts = out.lines.districtLinks;
+            const bool select = out.selectLinks;
+            if (!l.label.empty()) {
+                const int tag = LabelTagCode(l.label);
+                if (tag == 2 || tag == 3) out.selectLinks = true;
+                if (e.number != 0) {
+                    std::string labelLine = PadRight(l.label, 30);
+                    labelLine += ' ';
+                    AppendIntWidth(labelLine, e.number, 8);
+                    out.lines.LinkLabl += labelLine;
+                    out.lines.LinkLabl += "\r\n";
                 }
             }
-        })) {
-        return false;
-    }
-
-    // Join the ranges in link order up to the first link that refused the read.
+            if (e.number == 0) continue;
+            LinkRecord& rec = net.NetworkLinks[static_cast<std::size_t>(e.number)];
+            rec.TimeAB.assign(static_cast<std::size_t>(net.LinkTimeSlots), 0.0);
+            rec.TimeBA.assign(static_cast<std::size_t>(net.LinkTimeSlots), 0.0);
+            rec.ANode = rl.ANode;
+            rec.BNode = rl.BNode;
+            rec.LinkType = static_cast<std::uint8_t>(rl.type);
+            rec.NShapes = rl.shapeCount;
+            shapes.resize(static_cast<std::size_t>(rl.shapeCount) + 2);
+            const int* numbers = e.stretch->shapes.data() + l.shapes;
+            for (int p = 1; p <= rl.shapeCount; ++p) {
+                ShapePointRecord& point = shapes[static_cast<std::size_t>(p)];
+                point.x = *numbers++;
+                point.y = *numbers++;
+                if (positions) {
+                    point.longitude = *numbers++;
+                    point.lat = *numbers++;
+                }
+            }
+            LinkFailure failure;
+            if (!ProcessLink(c, rec, e.number, rl.type, LinkValues{values, code, l.label}, shapes, out.lines,
+                             failure)) {
+                // The reading from the start reads this link again and stops there.
+                out.lines.CutTo(before);
+                out.lines.meteredRamps = metered;
+                out.lines.districtLinks = districts;
+                out.selectLinks = select;
+                out.failed = k;
+                return;
+            }
+        }
+    };
+    // Join the pieces in link order up to the first link that refused the read.
     std::size_t done = processed;
-    for (int r = 0; r < ranges.Count(); ++r) {
-        RangeResult& out = results[static_cast<std::size_t>(r)];
+    auto join = [&](std::size_t r) {
+        RangeResult& out = results[r];
         WriteLinkLines(read.files, out.lines);
         net.MeteredRampsPresent = net.MeteredRampsPresent || out.lines.meteredRamps;
         net.DistrictLinkCount += out.lines.districtLinks;
         net.SelectLinksPresent = net.SelectLinksPresent || out.selectLinks;
-        if (out.failed) {
-            done = *out.failed;
-            break;
-        }
-    }
+        if (!out.failed) return true;
+        done = *out.failed;
+        return false;
+    };
+    if (!JoinPiecesInOrder(ctx, threads.Count(), results.size(), process, join)) return false;
     for (std::size_t k = 0; k < done; ++k) {
         const Chained& e = chain[k];
         if (e.number == 0) continue;
