@@ -55,6 +55,17 @@ std::string CutAtLabel(const std::string& text, const std::string& label, std::s
     return text.substr(0, text.find("\r\n" + label + "\r\n") + label.size() + 4 + after);
 }
 
+// The record line before the label line `label` run on over line ends: each blank
+// after its third number starts a new line.
+std::string RunOnAboveLabel(std::string text, const std::string& label) {
+    const std::size_t end = text.find("\r\n" + label + "\r\n");
+    std::size_t at = text.rfind("\r\n", end - 1) + 2;
+    for (int blanks = 0; (at = text.find(' ', at)) < end; ++at) {
+        if (++blanks >= 3) text.replace(at, 1, "\r\n");
+    }
+    return text;
+}
+
 std::string Hex(double x) {
     char s[40];
     std::snprintf(s, sizeof s, "%a", x);
@@ -147,6 +158,12 @@ TEST(NetworkRecordStretches, SectionsReadAlikeForEveryWorkerCount) {
          [](Network& n) { n.nodes[900].values[5] = "slow"; }, nullptr, "", "Bad numerical data"},
         {"a node number repeated in a later stretch", [](Network& n) { n.nodes[870].number = 800; }, nullptr,
          "Problem reading"},
+        {"a node number repeated in a later stretch, its record line run on over line ends",
+         [](Network& n) {
+             n.nodes[870].number = 800;
+             n.nodes[870].label = "Run on above";
+         },
+         [](std::string text) { return RunOnAboveLabel(text, "Run on above"); }, "Problem reading"},
         {"an undefined node in a later stretch", [](Network& n) { n.nodes[750].type = 0; }, nullptr,
          "An undefined node"},
         {"the file ends in a later node's values", [](Network& n) { n.nodes[960].label = "Cut here"; },

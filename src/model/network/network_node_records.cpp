@@ -44,6 +44,9 @@ bool NodeRecords::Read(Context& ctx, const NetworkState& net, const NetworkLayou
                 return;
             }
             f.ReadLn();
+            // A record line that runs on over line ends is left to the reading from
+            // the start: its messages name the line where that record line ends.
+            if (f.Line() != rec.line + 1) return;
             rec.label = f.ReadText(30);
             f.ReadLn();
             if (f.IoResult() != 0 || f.Eof()) return;
