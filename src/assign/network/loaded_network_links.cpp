@@ -289,7 +289,7 @@ bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
         // without loaded values.
         const std::size_t from = starts[pieces.First(kk)];
         const std::size_t to = k + 1 < count ? starts[pieces.First(kk + 1)] : end;
-        w.text.reserve((to - from) * 2);
+        w.text.reserve(copy_.LinesBytes(from, to) * 2);
         stretches[k] = std::make_unique<NetworkCopy>(ctx_, copy_, from, w.text);
         w.copy = stretches[k].get();
         w.callingThread = false;

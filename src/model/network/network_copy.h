@@ -202,6 +202,13 @@ public:
     // takes it. Nothing for a copy without indexed lines.
     void LinkRecordsAhead(std::vector<std::size_t>& starts, std::vector<int>& aNodes, std::size_t& end,
                           std::size_t most);
+    // The bytes of the source's lines from line index `from` to `to` (at most the
+    // line count); 0 for a copy without indexed lines.
+    std::size_t LinesBytes(std::size_t from, std::size_t to) const {
+        if (!lines_ || from >= to || from >= lines_->Count()) return 0;
+        const std::size_t end = to < lines_->Count() ? lines_->Start(to) : in_.data.size();
+        return end - lines_->Start(from);
+    }
     // A copy of the source's lines from line index `line`, written into `text` in
     // place of a file (the same bytes this copy would write for them). Its failures
     // are kept, not shown: Join shows them.
