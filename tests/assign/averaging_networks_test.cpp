@@ -209,5 +209,26 @@ TEST(AveragingNetworks, EveryWorkerCountReadsTheSameFrame) {
     }
 }
 
+// A network whose header does not end gives the frame nothing; with neither header
+// ending, the reading does not judge the pair, for any number of workers.
+TEST(AveragingNetworks, NetworksWhoseHeadersDoNotEndGiveNoRecords) {
+    const Case c{"neither header ends", nullptr,
+                 [](std::string& working, std::string& output) {
+                     for (std::string* text : {&working, &output}) {
+                         const std::size_t at = text->find("END OF APPLICATION");
+                         ASSERT_NE(at, std::string::npos);
+                         (*text)[at] = 'X';
+                     }
+                 },
+                 true, 0};
+    for (const int maxThreads : {1, 3, 8}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+        const AveragingFrame frame = ReadFrame(c, maxThreads);
+        EXPECT_TRUE(frame.compatible);
+        EXPECT_EQ(frame.linkCount, (std::array<int, 2>{0, 0}));
+        EXPECT_EQ(frame.nodeCount, (std::array<int, 2>{0, 0}));
+    }
+}
+
 }  // namespace
 }  // namespace kez

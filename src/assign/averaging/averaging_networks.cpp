@@ -240,7 +240,7 @@ void ReadAveragingLinks(Context& ctx, AveragingFrame& frame, std::size_t net, Av
             const std::string_view line = f.ReadLine();
             values[k] = k == 1 ? 0.0 : ValueOf(line);
         }
-        for (int k = 0; k < r.shapeCount; ++k) f.ReadLn();
+        for (int k = 0; k < r.shapeCount && !f.Eof(); ++k) f.ReadLn();
         if (r.ANode < 1) continue;
         if (static_cast<std::size_t>(++l) >= links) {
             source.compatible = false;
@@ -430,8 +430,9 @@ void LoadAveragingNetworks(Context& ctx, AveragingFrame& frame) {
     std::array<bool, 2> started{};
     for (std::size_t net = 0; net < 2; ++net) {
         frame.linkCount[net] = frame.zoneCount[net] = frame.nodeCount[net] = 0;
+        // A network whose header does not end gives no records; whether the pair
+        // fits is then left to what the other network gives.
         started[net] = StartAveragingNetwork(frame, net, sources[net]);
-        if (!started[net]) sources[net].compatible = false;
     }
     // With workers both texts are read by stretches on all of them; the reading from
     // the start goes on from where their chain stopped.

@@ -19,7 +19,9 @@ struct Context;
 // calling thread and threads - 1 workers), and join(k) on the calling thread in
 // order. A join that answers false ends the joins there, and no thread takes a
 // further piece. False when something escaped a make or a join (the run is then
-// stopped, and the joins ended before the piece it escaped).
+// stopped, and the joins ended before the piece it escaped). What escapes is shown
+// as the workers' failure, by its text alone: a join reports a file it cannot
+// write by its answer, not by throwing.
 template <class Make, class Join>
 bool JoinPiecesInOrder(Context& ctx, int threads, std::size_t count, Make make, Join join) {
     // Piece k: 0 not made yet, 1 made, 2 given up (something escaped its make).
