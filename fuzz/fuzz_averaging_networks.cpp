@@ -14,6 +14,7 @@
 #include "model/network/network_reader.h"
 #include "platform/recording_host.h"
 #include "platform/text_reader.h"
+#include "network_read_parameters.h"
 #include "scratch_project.h"
 
 namespace {
@@ -33,17 +34,8 @@ std::string ReadOutcome(const kez::fuzz::ScratchProject& scratch, int maxThreads
     ctx.params.Mask = scratch.reports();
     ctx.params.IntermediateMask = scratch.temp();
     ctx.run.ProcessorCount = 4;
-    ctx.params.ActualSpeedMultiplier = 1;
-    ctx.params.ValTimeLU = 10;
-    ctx.params.AutoCostRate = 1;
-    ctx.params.DoLandUse = 'Y';
-    ctx.params.Select = 'Y';
-    ctx.params.LinksInclude = 'A';
-    ctx.params.AllowClass.fill('Y');
-    ctx.params.ClassList.fill('-');
-    ctx.params.ClassDynamicPaths.fill('Y');
+    kez::fuzz::SetNetworkReadParameters(ctx);
     ctx.params.BaseMultiplier = 0.5;
-    ctx.run.RemainingPasses = 0;
     kez::TextReader town;
     if (!town.Open(KEZ_SAMPLE_DIR "Town.dta")) std::abort();
     kez::ReadNetworkFile(ctx, town);

@@ -16,6 +16,7 @@
 #include "model/project_paths.h"
 #include "platform/recording_host.h"
 #include "platform/text_reader.h"
+#include "network_read_parameters.h"
 
 namespace {
 
@@ -39,16 +40,7 @@ std::string ReadOutcome(const std::string& text, const std::string& folder, int 
     ctx.run.ProjectFolder = folder;
     ctx.run.ProcessorCount = 4;
     ctx.params.MaxThreads = maxThreads;
-    ctx.params.ActualSpeedMultiplier = 1;
-    ctx.params.ValTimeLU = 10;
-    ctx.params.AutoCostRate = 1;
-    ctx.params.DoLandUse = 'Y';
-    ctx.params.Select = 'Y';
-    ctx.params.LinksInclude = 'A';
-    ctx.params.AllowClass.fill('Y');
-    ctx.params.ClassList.fill('-');
-    ctx.params.ClassDynamicPaths.fill('Y');
-    ctx.run.RemainingPasses = 0;
+    kez::fuzz::SetNetworkReadParameters(ctx);
     kez::TextReader file = kez::TextReader::FromString(text, "fuzz.dta");
     kez::ReadNetworkFile(ctx, file);
     std::string out = ctx.Stopped() ? "stopped\n" : "read\n";

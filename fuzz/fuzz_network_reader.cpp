@@ -10,6 +10,7 @@
 #include "model/network/network_reader.h"
 #include "platform/recording_host.h"
 #include "platform/text_reader.h"
+#include "network_read_parameters.h"
 
 namespace {
 
@@ -28,16 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kez::RecordingHost host;
     kez::Context ctx(host);
     ctx.run.ProjectFolder = WorkFolder();
-    ctx.params.ActualSpeedMultiplier = 1;
-    ctx.params.ValTimeLU = 10;
-    ctx.params.AutoCostRate = 1;
-    ctx.params.DoLandUse = 'Y';
-    ctx.params.Select = 'Y';
-    ctx.params.LinksInclude = 'A';
-    ctx.params.AllowClass.fill('Y');
-    ctx.params.ClassList.fill('-');
-    ctx.params.ClassDynamicPaths.fill('Y');
-    ctx.run.RemainingPasses = 0;
+    kez::fuzz::SetNetworkReadParameters(ctx);
     kez::TextReader file =
         kez::TextReader::FromString(std::string(reinterpret_cast<const char*>(data), size), "fuzz.dta");
     kez::ReadNetworkFile(ctx, file);
