@@ -32,13 +32,13 @@ struct CycleLine {
     double v[6] = {};
 };
 
+// The least stretch of a kept text a worker compares.
+inline constexpr std::size_t kLeastComparedBytes = 1 << 16;
+
 // The rows of a work file's text that were all parsed and found sound for a network
 // of `nodes` nodes and `links` links, kept with that text. Whether a row is sound
 // depends only on its line and those two counts, so the same text for the same
 // counts gives the same rows: they are used without reading the text again.
-// The least stretch of a kept text a worker compares.
-inline constexpr std::size_t kLeastComparedBytes = 1 << 16;
-
 template <class Row>
 struct KeptRows {
     std::string text;

@@ -348,16 +348,7 @@ bool ReadAveragingNetworksOnWorkers(Context& ctx, AveragingFrame& frame, std::ar
     const NetworkState& state = ctx.model.network;
     const double bm = ctx.params.BaseMultiplier;
     const std::size_t links = frame.workingCapacity.size();
-    auto isNodeLine = [&](NetworkCursor c) {
-        NodeRecordLine r;
-        ReadNodeRecordLine(c, state, r);
-        return r.flag == RecordFlag::True && c.IoResult() == 0 && c.Line() == 1;
-    };
-    auto isLinkLine = [&](NetworkCursor c) {
-        LinkRecordLine r;
-        ReadLinkRecordLine(c, state, r);
-        return r.flag == RecordFlag::True && c.IoResult() == 0 && c.Line() == 1;
-    };
+    auto isNodeLine = [&](NetworkCursor c) { return IsNodeRecordLine(c, state); };
     std::array<std::size_t, 2> start{};
     std::array<WorkRanges, 2> ranges{WorkRanges(0, 0, 1), WorkRanges(0, 0, 1)};
     std::array<std::vector<RecordStretch>, 2> stretches;
@@ -380,7 +371,7 @@ bool ReadAveragingNetworksOnWorkers(Context& ctx, AveragingFrame& frame, std::ar
                 bool inLinks = false;
                 if (k > 0) {
                     from = FirstRecordLine(text, start[net] + ranges[net].First(k), end, isNodeLine);
-                    inLinks = from < end && isLinkLine(NetworkCursor(text, from));
+                    inLinks = from < end && IsLinkRecordLine(NetworkCursor(text, from), state);
                 }
                 ReadRecordStretch(NetworkCursor(text, from), end, inLinks, state, bm,
                                   stretches[net][static_cast<std::size_t>(k)]);

@@ -11,8 +11,8 @@
 #include "model/network/network_lines.h"
 #include "model/network/network_link_rules.h"
 #include "model/network/network_record_stretches.h"
-#include "model/network/ordered_pieces.h"
 #include "model/network/network_text.h"
+#include "model/network/ordered_pieces.h"
 #include "model/tables/label_tag.h"
 
 namespace kez {
@@ -91,13 +91,6 @@ void ReadStretch(NetworkCursor f, std::size_t until, const NetworkState& net, co
         out.halted = false;
         out.records.push_back(link);
     }
-}
-
-// A line that reads as a link record line on its own.
-bool IsLinkRecordLine(NetworkCursor c, const NetworkState& net) {
-    LinkRecordLine r;
-    ReadLinkRecordLine(c, net, r);
-    return r.flag == RecordFlag::True && c.IoResult() == 0 && c.Line() == 1;
 }
 
 // A record the workers process: its stretch, its place there, its line and link.

@@ -10,17 +10,6 @@
 
 namespace kez {
 
-namespace {
-
-// A line that reads as a node record line on its own.
-bool IsNodeRecordLine(NetworkCursor c, const NetworkState& net) {
-    NodeRecordLine r;
-    ReadNodeRecordLine(c, net, r);
-    return r.flag == RecordFlag::True && c.IoResult() == 0 && c.Line() == 1;
-}
-
-}  // namespace
-
 bool NodeRecords::Read(Context& ctx, const NetworkState& net, const NetworkLayout& layout, std::string_view text,
                        std::size_t start, std::int64_t line) {
     chain_.clear();

@@ -20,6 +20,18 @@
 
 namespace kez {
 
+// A line that reads as a node (link) record line on its own: a stretch may begin there.
+inline bool IsNodeRecordLine(NetworkCursor c, const NetworkState& net) {
+    NodeRecordLine r;
+    ReadNodeRecordLine(c, net, r);
+    return r.flag == RecordFlag::True && c.IoResult() == 0 && c.Line() == 1;
+}
+inline bool IsLinkRecordLine(NetworkCursor c, const NetworkState& net) {
+    LinkRecordLine r;
+    ReadLinkRecordLine(c, net, r);
+    return r.flag == RecordFlag::True && c.IoResult() == 0 && c.Line() == 1;
+}
+
 // Where a stretch's reading stopped: at the first record that begins past the
 // stretch, or `halted` at a record left to the reading from the start (the end of
 // the section, a failure, anything it would note).
