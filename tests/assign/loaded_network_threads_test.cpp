@@ -1,11 +1,13 @@
 // The loaded-network writer with workers: on a network of 2101 links of every kind
 // (one-way, two-way with both-ways and per-direction counts, connectors, types 5 and
-// 6, shape points, metered ramps that only the calling thread times), the ordinary
-// call and the update after averaging write the same files, make the same service
-// calls with the same totals (bit for bit), the same History and the same stop,
-// naming the same link, for MaxThreads 1, 2, 3 and 8. The link section is copied in
-// pieces that the calling thread joins in order as they are done, copying pieces
-// itself while the next is not (with one worker, most of them).
+// 6, shape points, metered ramps that only the calling thread times) and 1303 nodes
+// (402 zones, whose intrazonal trips are written by their running number), the
+// ordinary call and the update after averaging write the same files, make the same
+// service calls with the same totals (bit for bit), count the same zones, and give
+// the same History and the same stop, naming the same link or line, for MaxThreads
+// 1, 2, 3 and 8. The node and link sections are copied in pieces that the calling
+// thread joins in order as they are done, copying pieces itself while the next is
+// not (with one worker, most of them).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 
 #include "assign/assign_services.h"
 #include "assign/network/loaded_network_state.h"
+#include "model/text/text_format.h"
 #include "support/loaded_network_project.h"
 
 namespace kez {
@@ -26,17 +29,25 @@ using fixture::Num;
 
 constexpr int kNodes = 300;
 constexpr int kLinks = 2101;
+// Nodes in no link after the ramps' end, and the zones of the network.
+constexpr int kMoreNodes = 1000;
+constexpr int kZones = 2 + 2 * kMoreNodes / 5;
 
 // Volumes of link k that differ in all their bits, so that a sum taken in another
 // order comes out otherwise.
 double VolumeAB(int k) { return 100 + 900 * std::fmod(k * 0.6180339887498949, 1.0); }
 double VolumeBA(int k) { return 50 + 700 * std::fmod(k * 0.4142135623730951, 1.0); }
 
-// Intersections 1..300, two zones (301 type 2, 302 type 6) and the ramps' end 303;
-// link k joins node a to a node 1..8 further on (no two links alike). By k mod 10:
-// 0-3 one-way (every 97th a metered ramp to 303), 4-6 two-way (5 counted both ways together), 7 a connector
-// from a zone, 8 type 5, 9 type 6 with two shape points. `volumes` scales the volumes
-// the links carry as values (the networks the averaging reads).
+// The intrazonal trips of zone z (by its running number).
+double ZoneTrips(int z) { return 10 + 90 * std::fmod(z * 0.7071067811865476, 1.0); }
+
+// Intersections 1..300, two zones (301 type 2, 302 type 6) and the ramps' end 303,
+// then nodes in no link, by their number mod 5: zones of types 2 and 6, externals,
+// intersections. Link k joins node a to a node 1..8 further on (no two links alike).
+// By k mod 10: 0-3 one-way (every 97th a metered ramp to 303), 4-6 two-way (5
+// counted both ways together), 7 a connector from a zone, 8 type 5, 9 type 6 with
+// two shape points. `volumes` scales the volumes the links carry as values, and the
+// zones' trips (the networks the averaging reads).
 Network ManyLinks(double volumes = 0) {
     Network net;
     fixture::UseExtendedClasses(net);
@@ -51,6 +62,18 @@ Network ManyLinks(double volumes = 0) {
     net.nodes.push_back({kNodes + 1, 0, 100, 2, zone, "Zone A"});
     net.nodes.push_back({kNodes + 2, 0, 200, 6, zone, "Zone B"});
     net.nodes.push_back({kNodes + 3, 0, 300, 4, fixture::Values({0, 0, 0}), ""});  // the ramps' end
+    int zones = 2;
+    for (int n = kNodes + 4; n < kNodes + 4 + kMoreNodes; ++n) {
+        const int type = n % 5 == 0 ? 2 : n % 5 == 1 ? 6 : n % 5 == 2 ? 5 : 1;
+        std::vector<std::string> values = fixture::Values({0, 0, 0, 0, 1, 90, 0, 0, 0, 0, 0, 0, 0, 0});
+        if (type == 2 || type == 6) {
+            values = zone;
+            values[type == 2 ? 8 : 9] = Num(volumes * ZoneTrips(++zones));  // the trips' value
+        } else if (type == 5) {
+            values.resize(19, "0");
+        }
+        net.nodes.push_back({n, 10 * n + 3, 77, type, values, n % 3 == 0 ? "" : "Node " + std::to_string(n)});
+    }
     for (int k = 1; k <= kLinks; ++k) {
         const int a = 1 + (k - 1) % kNodes;
         const int b = 1 + (a + (k - 1) / kNodes) % kNodes;
@@ -114,6 +137,7 @@ struct Outcome {
     std::vector<double> totals;
     CountRangeStatistics counts;
     double rms = 0;
+    int averagedZones = 0;
     std::vector<std::string> history;
     std::string box;
     bool stopped = false;
@@ -167,6 +191,9 @@ Outcome RunCall(const Case& c, int maxThreads) {
         ctx.files.Invalidate(t.p.folder);
     } else {
         for (int k = 1; k <= kLinks; ++k) t.SetVolume(k, VolumeAB(k), VolumeBA(k));
+        std::vector<double>& trips = ctx.model.loadedDemand.IntrazonalTrips;
+        trips.assign(kZones + 1, 0.0);
+        for (int z = 1; z <= kZones; ++z) trips[static_cast<std::size_t>(z)] = ZoneTrips(z);
     }
     if (c.set) c.set(t);
     if (c.averaging) {
@@ -186,6 +213,7 @@ Outcome RunCall(const Case& c, int maxThreads) {
     o.calls = t.calls;
     o.counts = t.reported;
     o.rms = ctx.model.IntervalRMSChange[0];
+    o.averagedZones = ctx.model.odRows.AveragedZoneCount;
     o.history = t.p.host.historyLines;
     o.box = local(t.p.LastBox());
     o.stopped = ctx.Stopped();
@@ -208,6 +236,22 @@ TEST(LoadedNetworkThreads, EveryWorkerCountWritesAndStopsAlike) {
         for (int line = 0; line < 8; ++line) at = text.find("\r\n", at) + 2;
         text.insert(at, "x");
         t.Write("Other.dta", text);
+        t.ctx.model.network.NetworkFileName = t.p.folder + "Other.dta";
+    };
+    // A copy of the network read whose node 1118 has its record line run on over two lines.
+    auto nodeLineRunsOn = [](LoadedProject& t) {
+        std::string text = t.Text("Net.dta");
+        const std::size_t line = text.find("\r\n1 11183 77 0 1118 ");
+        ASSERT_NE(line, std::string::npos);
+        text.replace(text.find(' ', line + 21), 1, "\r\n");
+        t.Write("Other.dta", text);
+        t.ctx.model.network.NetworkFileName = t.p.folder + "Other.dta";
+    };
+    // A copy of the network read with zones past the most allowed after its nodes.
+    auto tooManyZones = [](LoadedProject& t) {
+        Network more = ManyLinks();
+        for (int n = 0; n <= 6000 - kZones; ++n) more.nodes.push_back({5000 + n, n, 5, 2 + 4 * (n % 2), {}, ""});
+        more.WriteTo(t.p.folder + "Other.dta");
         t.ctx.model.network.NetworkFileName = t.p.folder + "Other.dta";
     };
     const Case cases[] = {
@@ -233,6 +277,10 @@ TEST(LoadedNetworkThreads, EveryWorkerCountWritesAndStopsAlike) {
              t.ctx.model.network.NetworkFileName = t.p.folder + "Other.dta";
          },
          "Problem reading network file.\n\rOther.dta 2102"},
+        {"a node record line that runs on", false, nullptr, nodeLineRunsOn,
+         "Problem reading network file.\n\rOther.dta "},
+        {"a zone past the most allowed", false, nullptr, tooManyZones,
+         "Too many centroids and externals!\n\rMaximum is 6000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +293,10 @@ TEST(LoadedNetworkThreads, EveryWorkerCountWritesAndStopsAlike) {
             EXPECT_FALSE(one.files.at("groundvol1.tmp").empty());
             if (c.averaging) {
                 EXPECT_GT(one.rms, 0);
+                EXPECT_EQ(one.averagedZones, kZones + kMoreNodes / 5);
+            } else {
+                // The last zone's trips, written by its number.
+                EXPECT_NE(one.files.at("Output.dta").find(FormatDefaultReal(ZoneTrips(kZones))), std::string::npos);
             }
         }
         for (const int maxThreads : {2, 3, 8}) {
@@ -260,6 +312,7 @@ TEST(LoadedNetworkThreads, EveryWorkerCountWritesAndStopsAlike) {
             EXPECT_EQ(o.counts.RangeVolumeTotal, one.counts.RangeVolumeTotal);
             EXPECT_EQ(o.counts.RangeLinkCount, one.counts.RangeLinkCount);
             EXPECT_EQ(o.rms, one.rms);
+            EXPECT_EQ(o.averagedZones, one.averagedZones);
             EXPECT_EQ(o.history, one.history);
             EXPECT_EQ(o.box, one.box);
             EXPECT_EQ(o.stopped, one.stopped);

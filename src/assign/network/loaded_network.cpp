@@ -172,38 +172,59 @@ void LoadedNetworkWriter::CopyHeader() {
 // first k: k = 8 for type 2 and 9 for type 6 with an extended link class, else 8
 // with an extended zone class and 6 without. A value that the centroid class holds
 // as a text code (a zone's type or parameter sets) is never written over.
+int LoadedNetworkWriter::ZoneValueLine(const NodeRecordLine& r) const {
+    const NetworkState& net = ctx_.model.network;
+    const int k = net.LinkClassExtended ? (r.type == 2 ? 8 : 9) : (net.ZoneClassExtended ? 8 : 6);
+    if (r.valueCount <= k || net.ZoneAttributeWidths[static_cast<std::size_t>(k + 1)] > 0) return 0;
+    return k + 1;
+}
+
+double LoadedNetworkWriter::ZoneTrips(int zone) const {
+    if (averaging_ != nullptr) return averaging_->AverageZone(zone);
+    const std::vector<double>& trips = ctx_.model.loadedDemand.IntrazonalTrips;
+    const auto z = static_cast<std::size_t>(zone);
+    return z < trips.size() ? trips[z] : 0.0;
+}
+
+namespace {
+
+bool IsZone(int number, int type) { return number >= 1 && (type == 2 || type == 6); }
 // The update after averaging also counts the zones of the averaged network
 // (centroids, types 2 and 6, and externals, type 5): the rows and columns of the
 // averaged trip tables that the period table adds up.
+bool IsAveragedZone(int number, int type) { return number >= 1 && (type == 2 || type == 5 || type == 6); }
+
+}  // namespace
+
 bool LoadedNetworkWriter::CopyNodes() {
-    const NetworkState& net = ctx_.model.network;
-    const std::vector<double>& trips = ctx_.model.loadedDemand.IntrazonalTrips;
     int& averagedZones = ctx_.model.odRows.AveragedZoneCount;
     if (averaging_ != nullptr) averagedZones = 0;
     int zone = 0;
+    // The workers copy the records up to a zone past the most allowed, which the copy below stops at.
+    const bool copied = copy_.CopyNodesOnWorkers(
+        [this](const NodeRecordLine& r) { return IsZone(r.number, r.type) ? ZoneValueLine(r) : 0; },
+        [&](const NodeRecordLine& r, double& trips) {
+            const bool isZone = IsZone(r.number, r.type);
+            if (isZone && zone >= kMaxZones) return false;
+            if (averaging_ != nullptr && IsAveragedZone(r.number, r.type)) ++averagedZones;
+            if (isZone) trips = ZoneTrips(++zone);
+            return true;
+        });
+    if (!copied) return false;
     NodeRecordLine r;
     while (copy_.NextNode(r)) {
-        const long long lines = static_cast<long long>(r.valueCount) + 1;
-        if (averaging_ != nullptr && r.number >= 1 && (r.type == 2 || r.type == 5 || r.type == 6)) ++averagedZones;
-        if (r.number < 1 || (r.type != 2 && r.type != 6)) {
-            copy_.CopyLines(lines);
-            continue;
-        }
-        if (++zone > kMaxZones) {
+        if (averaging_ != nullptr && IsAveragedZone(r.number, r.type)) ++averagedZones;
+        const bool isZone = IsZone(r.number, r.type);
+        if (isZone && ++zone > kMaxZones) {
             ShowFatalErrorById(ctx_, 268, 53, kMaxZones);  // "Too many centroids and externals!"
             return false;
         }
-        const int k = net.LinkClassExtended ? (r.type == 2 ? 8 : 9) : (net.ZoneClassExtended ? 8 : 6);
-        const auto z = static_cast<std::size_t>(zone);
-        const double value = averaging_ != nullptr ? averaging_->AverageZone(zone) : (z < trips.size() ? trips[z] : 0.0);
-        copy_.CopyLine();  // the label
-        copy_.CopyLines(std::min(k, r.valueCount));
-        if (r.valueCount > k && net.ZoneAttributeWidths[static_cast<std::size_t>(k + 1)] > 0) {
-            copy_.CopyLines(r.valueCount - k);
-        } else if (r.valueCount > k) {
+        const int at = isZone ? ZoneValueLine(r) : 0;
+        copy_.CopyLines(at == 0 ? r.valueCount + 1LL : at);  // the label and the values before the trips
+        if (at > 0) {
             (void)copy_.TakeLine();
-            copy_.WriteLongReal(value);
-            copy_.CopyLines(r.valueCount - k - 1);
+            copy_.WriteLongReal(ZoneTrips(zone));
+            copy_.CopyLines(r.valueCount - at);
         }
     }
     return Clear();

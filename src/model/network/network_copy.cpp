@@ -36,6 +36,26 @@ std::string_view NextToken(std::string_view text, std::size_t& pos) {
     return text.substr(start, pos - start);
 }
 
+// The tokens after the flag of a line that reads on its own as a TRUE record line
+// (" TRUE" before version 1.06, the integer 1 from 1.06) as far as they are
+// integers, at most `most` (into `fields`); -1 for any other line.
+int LeadingRecordInts(std::string_view line, int version, int most, int* fields) {
+    std::size_t pos = 0;
+    if (version < 6) {
+        if (line.substr(0, 5) != " TRUE") return -1;
+        pos = 5;
+    } else {
+        int flag = 0;
+        if (!ParseNetworkInt(NextToken(line, pos), flag) || flag != 1) return -1;
+    }
+    int n = 0;
+    for (std::string_view token = NextToken(line, pos); n < most && !token.empty(); token = NextToken(line, pos)) {
+        if (!ParseNetworkInt(token, fields[n])) break;
+        ++n;
+    }
+    return n;
+}
+
 }  // namespace
 
 // ---- Buffered output ----
@@ -651,6 +671,26 @@ void NetworkCopy::Join(const NetworkCopy& stretch, std::string_view text) {
     next_ = stretch.next_;
     in_.line = stretch.in_.line;
     if (stretch.failed_) ReadFailure(in_);
+}
+
+// ---- Where a stretch of the node section begins ----
+
+std::size_t NetworkCopy::NodeRecordLineFrom(std::size_t from, std::size_t until, bool& linkLine) const {
+    linkLine = false;
+    if (!indexed_) return until;
+    until = std::min(until, lines_->Count());
+    const int nodeFields = version_ == 8 || version_ == 9 ? 8 : 6;
+    const int linkFields = version_ >= 6 ? 9 : 8;
+    int f[9] = {};
+    for (std::size_t k = from; k < until; ++k) {
+        const int n = LeadingRecordInts(lines_->Line(in_.data, k), version_, linkFields, f);
+        if (n >= linkFields) {
+            linkLine = true;
+            return k;
+        }
+        if (n >= nodeFields && f[4] >= 0 && f[4] <= 255 && f[5] >= 0 && f[5] <= kMaxRecordValues) return k;
+    }
+    return until;
 }
 
 void NetworkCopy::Abandon() {

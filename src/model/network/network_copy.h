@@ -25,6 +25,8 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -221,6 +223,18 @@ public:
     // they cannot be called again) does it before that call.
     void WriteHeldLines() { WriteHeld(); }
 
+    // The node records from here on copied by the run's workers (a copy that uses
+    // workers, of a source long enough for them), in stretches of the source that
+    // the calling thread joins in order; the bytes written are those of NextNode and
+    // the copy of each record's lines. Each record's value line valueLine(r) (1 the
+    // first value, 0 none; called on any thread) is written over with the value that
+    // take(r, value) gives: take is called on the calling thread for every record in
+    // order, and a record it refuses is left, with those after it, to the caller, who
+    // goes on from it. So is anything unusual: the section's end, a record the copy
+    // would fail on or pass over. False when the run stopped.
+    bool CopyNodesOnWorkers(const std::function<int(const NodeRecordLine&)>& valueLine,
+                            const std::function<bool(const NodeRecordLine&, double&)>& take);
+
 private:
     struct Input {
         TextReader file;
@@ -281,6 +295,18 @@ private:
     std::vector<std::string> heldParts_;
     // A stretch's text (null for a copy to a file).
     std::string* stretch_ = nullptr;
+
+    // Stretches of the node section (network_copy_nodes.cpp).
+    struct NodeStretch;
+    // The first line from line index `from` before `until` that reads on its own as
+    // a whole TRUE node record line (`until` when none): a stretch may begin there;
+    // `linkLine` when that line reads as a link record line as well (the stretch is
+    // most likely past the node section).
+    std::size_t NodeRecordLineFrom(std::size_t from, std::size_t until, bool& linkLine) const;
+    // The node records from line index `from` on that begin before line `until`,
+    // copied into the stretch without their value lines valueLine(r).
+    void CopyNodeStretch(std::size_t from, std::size_t until, const std::function<int(const NodeRecordLine&)>& valueLine,
+                         NodeStretch& s) const;
 };
 
 }  // namespace kez
