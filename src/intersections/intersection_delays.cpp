@@ -14,6 +14,7 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/network/network_lines.h"
 
 namespace kez {
 
@@ -69,6 +70,9 @@ bool ComputeSpeedChangeDelays(DelayCall& call) {
 
 namespace {
 
+// The nodes a worker takes at least when the records are prepared.
+constexpr std::size_t kLeastPreparedNodes = 512;
+
 // Lane-group slots a node's records need: its array, its approaches and lane groups.
 int GroupSlots(const IntersectionRecord& r) {
     return std::max({static_cast<int>(r.App.size()) - 1, r.NumberApproaches, r.NumberLaneGroups});
@@ -104,6 +108,8 @@ public:
     // Work blocks, lane-group counts, signed approaches and zeroed delays of every
     // node with a record; false when the run was stopped meanwhile.
     bool PrepareNodes();
+    // The same for one node.
+    void PrepareNode(int node);
     // The four passes of one hour; false when the run stopped.
     bool AnalyseHour(int hour);
 
@@ -139,28 +145,50 @@ private:
     std::vector<int> nodes_;  // nodes with a record, in increasing order
 };
 
+void DelayDriver::PrepareNode(int node) {
+    IntersectionRecord& r = Record(node);
+    GrowGroups(r, r.NumberApproaches);
+    if (r.NumberApproaches > 1 && (r.CycleLength > 0 || p_.LeftTurnPenalties == 'Y')) {
+        call_.WorkBlock(node).assign(static_cast<std::size_t>(std::max(2 * r.NumberApproaches, GroupSlots(r))) + 1,
+                                     LaneGroupWorkRecord{});
+    }
+    r.NumberLaneGroups = r.NumberApproaches;
+    r.SignTotal = 0;
+    for (int k = 1; k <= r.NumberApproaches; ++k) {
+        LaneGroupRecord& g = r.App[static_cast<std::size_t>(k)];
+        if (IsSignedCode(g.Exclusive)) ++r.SignTotal;
+        g.Delay = g.DelayL = g.DelayTR = g.WholeDelay = 0;
+    }
+}
+
 bool DelayDriver::PrepareNodes() {
     auto& records = ctx_.model.Intersections;
-    for (std::size_t n = 1; n < records.size(); ++n) {
-        if (records[n] == nullptr) continue;
-        const int node = static_cast<int>(n);
-        nodes_.push_back(node);
-        if (!Pending()) return false;
-        IntersectionRecord& r = *records[n];
-        GrowGroups(r, r.NumberApproaches);
-        if (r.NumberApproaches > 1 && (r.CycleLength > 0 || p_.LeftTurnPenalties == 'Y')) {
-            call_.WorkBlock(node).assign(static_cast<std::size_t>(std::max(2 * r.NumberApproaches, GroupSlots(r))) + 1,
-                                         LaneGroupWorkRecord{});
+    const WorkRanges ranges(records.size() - 1, NetworkWorkerCount(ctx_), kLeastPreparedNodes);
+    if (ranges.Count() == 1) {
+        for (std::size_t n = 1; n < records.size(); ++n) {
+            if (records[n] == nullptr) continue;
+            const int node = static_cast<int>(n);
+            nodes_.push_back(node);
+            if (!Pending()) return false;
+            PrepareNode(node);
         }
-        r.NumberLaneGroups = r.NumberApproaches;
-        r.SignTotal = 0;
-        for (int k = 1; k <= r.NumberApproaches; ++k) {
-            LaneGroupRecord& g = r.App[static_cast<std::size_t>(k)];
-            if (IsSignedCode(g.Exclusive)) ++r.SignTotal;
-            g.Delay = g.DelayL = g.DelayTR = g.WholeDelay = 0;
-        }
+        return true;
     }
-    return true;
+    // Every node touches only its own record and work block: the workers take
+    // ranges of nodes, and the nodes each range found are joined in node order.
+    std::vector<std::vector<int>> found(static_cast<std::size_t>(ranges.Count()));
+    const bool finished = RunRanges(ctx_, ranges.Count(), [&](int k) {
+        std::vector<int>& nodes = found[static_cast<std::size_t>(k)];
+        for (std::size_t n = ranges.First(k) + 1; n <= ranges.First(k + 1); ++n) {
+            if (records[n] == nullptr) continue;
+            if (ctx_.Stopped()) return;
+            nodes.push_back(static_cast<int>(n));
+            PrepareNode(static_cast<int>(n));
+        }
+    });
+    if (!finished) return false;
+    for (const std::vector<int>& nodes : found) nodes_.insert(nodes_.end(), nodes.begin(), nodes.end());
+    return Pending();
 }
 
 const IntersectionMethods::Method* DelayDriver::MethodOf(const std::map<char, IntersectionMethods::Method>& table,

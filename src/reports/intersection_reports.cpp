@@ -11,6 +11,7 @@
 #include "model/messages/step_guard.h"
 #include "model/network/network_copy.h"
 #include "model/network/network_lines.h"
+#include "model/network/ordered_pieces.h"
 #include "model/project_paths.h"
 #include "model/tables/held_work_texts.h"
 #include "model/tables/labelled_table.h"
@@ -24,6 +25,10 @@ namespace kez {
 namespace {
 
 constexpr std::int64_t kLeftId = 32000000;
+
+// The stretches of the movement report each thread formats, about: the writing goes
+// on beside the formatting of the stretches after the one written.
+constexpr int kPiecesPerThread = 4;
 
 // Calls `f` when it goes out of scope.
 template <class F>
@@ -188,15 +193,19 @@ void WriteMovementReport(Context& ctx, int interval) {
         }};
         out.Write("CONTROLLED INTERSECTION TURN MOVEMENTS\r\n\r\n");
         const bool leftHand = ctx.params.LeftHand == 'Y';
-        // The workers format the lines that begin in their own stretches of the text;
-        // the stretches are joined in order, and the first line that cannot be read
-        // stops the report with the error a reading from the start meets.
-        const WorkRanges ranges(data.size(), NetworkWorkerCount(ctx), kLeastLineBytes);
+        // The workers format the lines that begin in stretches of the text, more
+        // stretches than threads, while the calling thread writes them in order as
+        // they come; the first line that cannot be read stops the report with the
+        // error a reading from the start meets.
+        const int workers = NetworkWorkerCount(ctx);
+        const WorkRanges threads(data.size(), workers, kLeastLineBytes);
+        const WorkRanges ranges(data.size(), threads.Count() == 1 ? 0 : threads.Count() * kPiecesPerThread - 1,
+                                kLeastLineBytes);
         const auto count = static_cast<std::size_t>(ranges.Count());
         std::vector<std::string> texts(count);
         std::vector<std::exception_ptr> errors(count);
-        RunRanges(ctx, ranges.Count(), [&](int k) {
-            const auto r = static_cast<std::size_t>(k);
+        const auto make = [&](std::size_t r) {
+            const auto k = static_cast<int>(r);
             try {
                 std::string& text = texts[r];
                 std::size_t pos = ranges.First(k);
@@ -239,11 +248,18 @@ void WriteMovementReport(Context& ctx, int interval) {
             } catch (...) {
                 errors[r] = std::current_exception();
             }
-        });
+        };
+        const auto join = [&](std::size_t r) {
+            if (errors[r]) return false;
+            out.Write(texts[r]);
+            std::string().swap(texts[r]);
+            return true;
+        };
+        JoinPiecesInOrder(ctx, threads.Count(), count, make, join);
         if (ctx.Stopped()) return;
+        // The joins end at the first stretch with a line that cannot be read.
         for (std::size_t r = 0; r < count; ++r) {
             if (errors[r]) std::rethrow_exception(errors[r]);
-            out.Write(texts[r]);
         }
         if (!out.Close()) throw FileError(report, "Cannot write " + report);
         closed = true;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,10 @@ struct Outcome {
 };
 
 // Averages `oldLines` and `newLines` as "Move1.tmp" and "Move2.tmp" with weight 1/3,
-// then writes the movement report when the averaging went through.
-Outcome Average(int maxThreads, const std::vector<std::string>& oldLines, const std::vector<std::string>& newLines) {
+// then writes the movement report when the averaging went through. `blocked`: a
+// folder stands where the averaging writes "Move3.tmp".
+Outcome Average(int maxThreads, const std::vector<std::string>& oldLines, const std::vector<std::string>& newLines,
+                bool blocked = false) {
     ScratchProject p;
     SetParameterDefaults(p.ctx.params);
     p.ctx.params.MaxThreads = maxThreads;
@@ -56,6 +59,7 @@ Outcome Average(int maxThreads, const std::vector<std::string>& oldLines, const 
     p.Write(p.reports(), "IntLabl.txt", ScratchProject::Lines({fixture::LinkLabelLine("Center", 2)}));
     p.Write(p.temp(), "Move1.tmp", ScratchProject::Lines(oldLines));
     p.Write(p.temp(), "Move2.tmp", ScratchProject::Lines(newLines));
+    if (blocked) std::filesystem::create_directory(p.temp() + "Move3.tmp");
     Outcome o;
     o.averaged = AverageMovementFiles(p.ctx, 1, 1.0 / 3);
     if (o.averaged) WriteMovementReport(p.ctx, 1);
@@ -66,7 +70,7 @@ Outcome Average(int maxThreads, const std::vector<std::string>& oldLines, const 
     o.message = p.LastError();
     const std::size_t folder = o.message.find('/'), name = o.message.rfind('/');
     if (folder != std::string::npos) o.message.erase(folder, name + 1 - folder);
-    EXPECT_FALSE(p.Exists(p.temp(), "Move3.tmp"));
+    EXPECT_EQ(std::filesystem::exists(p.temp() + "Move3.tmp"), blocked);
     return o;
 }
 
@@ -123,6 +127,30 @@ TEST(MovementAveraging, TheAveragedFileItsReportAndItsStopsDoNotDependOnTheThrea
         for (const int maxThreads : {2, 8}) {
             SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
             EXPECT_TRUE(Average(maxThreads, c.oldLines, c.newLines) == one);
+        }
+    }
+}
+
+// A work file that cannot be written stops the run, but a line that cannot be read
+// is named first, wherever it lies; the averaged movements stay as they were.
+TEST(MovementAveraging, AWorkFileThatCannotBeWrittenIsNamedAfterALineThatCannotBeRead) {
+    const std::vector<std::string> olds = MovementLines(1), news = MovementLines(2);
+    std::vector<std::string> broken = news;
+    broken[kMovements - 3] = "bad";
+    struct Case {
+        const char* name;
+        const std::vector<std::string>& newLines;
+        std::string named;
+    };
+    for (const Case& c : {Case{"sound lines", news, "Cannot write file!"}, Case{"a bad line", broken, "Move2.tmp 1001"}}) {
+        SCOPED_TRACE(c.name);
+        for (const int maxThreads : {1, 8}) {
+            SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+            const Outcome o = Average(maxThreads, olds, c.newLines, true);
+            EXPECT_FALSE(o.averaged);
+            EXPECT_NE(o.message.find(c.named), std::string::npos) << o.message;
+            EXPECT_EQ(o.move1, ScratchProject::Lines(olds));
+            EXPECT_EQ(o.report, "");
         }
     }
 }

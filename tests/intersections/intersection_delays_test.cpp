@@ -120,24 +120,65 @@ TEST(DelayDriver, ALetterWithoutAMethodIsNamedOnceInTheHistory) {
     }
 }
 
+// The nodes are made ready by the workers in node ranges when there are enough of
+// them: every node is, and the methods meet them in node order, with the work
+// blocks of the signals, whatever the number of threads.
 TEST(DelayDriver, EveryNodeStartsTheCallWithItsCountsAndNoDelay) {
-    DelayScene scene;
-    Controls(scene);
-    Recorder recorder;
-    recorder.Install(*scene.ctx.delayMethods);
-    for (int node = 1; node <= 6; ++node) {
-        for (LaneGroupRecord& g : scene.Record(node).App) g.Delay = g.DelayL = g.DelayTR = g.WholeDelay = 9;
-        scene.Record(node).NumberLaneGroups = 7;
-    }
-    ComputeIntersectionDelays(scene.ctx, 1, false, 0);
+    struct Case {
+        const char* name;
+        int nodes;  // after the six of Controls, every node but each seventh is a copy of one of them
+    };
     const int signs[] = {0, 0, 2, 1, 0, 1, 2};
-    for (int node = 1; node <= 6; ++node) {
-        const IntersectionRecord& r = scene.Record(node);
-        EXPECT_EQ(r.NumberLaneGroups, r.NumberApproaches) << node;
-        EXPECT_EQ(r.SignTotal, signs[node]) << node;
-        for (int k = 1; k <= r.NumberApproaches; ++k) {
-            const LaneGroupRecord& g = r.App[static_cast<std::size_t>(k)];
-            EXPECT_EQ(g.Delay + g.DelayL + g.DelayTR + g.WholeDelay, 0) << node;
+    for (const Case& c : {Case{"six nodes", 6}, Case{"nodes in ranges", 1601}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> firstLog;
+        for (const int maxThreads : {1, 2, 8}) {
+            SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+            DelayScene scene(std::max(c.nodes, 10));
+            Controls(scene);
+            auto modelOf = [](int node) { return node <= 6 ? node : 1 + node % 6; };
+            long signals = 1;
+            for (int node = 7; node <= c.nodes; ++node) {
+                if (node % 7 == 0) continue;
+                signals += modelOf(node) == 1;
+                const IntersectionRecord& model = scene.Record(modelOf(node));
+                scene.Add(node,
+                          std::vector<LaneGroupRecord>(model.App.begin() + 1, model.App.begin() + 1 + model.NumberApproaches),
+                          model.CycleLength);
+            }
+            for (const auto& record : scene.ctx.model.Intersections) {
+                if (record == nullptr) continue;
+                for (LaneGroupRecord& g : record->App) g.Delay = g.DelayL = g.DelayTR = g.WholeDelay = 9;
+                record->NumberLaneGroups = 7;
+            }
+            scene.ctx.params.MaxThreads = maxThreads;
+            scene.ctx.run.ProcessorCount = 8;
+            scene.ctx.params.Signalized94 = 'Y';
+            Recorder recorder;
+            recorder.Install(*scene.ctx.delayMethods);
+            scene.ctx.delayMethods->Signalized['Y'] = recorder.Method("sig94", [&](DelayCall& call, int) {
+                recorder.log.push_back(call.HasWorkBlock(call.CurrentNode) ? "block" : "no block");
+            });
+            ComputeIntersectionDelays(scene.ctx, 1, false, 0);
+            EXPECT_FALSE(scene.ctx.Stopped());
+            for (int node = 1; node <= c.nodes; ++node) {
+                if (node > 6 && node % 7 == 0) continue;
+                const IntersectionRecord& r = scene.Record(node);
+                EXPECT_EQ(r.NumberLaneGroups, r.NumberApproaches) << node;
+                EXPECT_EQ(r.SignTotal, signs[modelOf(node)]) << node;
+                for (int k = 1; k <= r.NumberApproaches; ++k) {
+                    const LaneGroupRecord& g = r.App[static_cast<std::size_t>(k)];
+                    EXPECT_EQ(g.Delay + g.DelayL + g.DelayTR + g.WholeDelay, 0) << node;
+                }
+            }
+            // Every signal has its work block.
+            EXPECT_EQ(std::count(recorder.log.begin(), recorder.log.end(), "block"), signals);
+            EXPECT_EQ(std::count(recorder.log.begin(), recorder.log.end(), "no block"), 0);
+            if (maxThreads == 1) {
+                firstLog = recorder.log;
+                continue;
+            }
+            EXPECT_EQ(recorder.log, firstLog);
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "model/network/network_copy.h"
 #include "model/network/network_files.h"
 #include "model/network/network_lines.h"
+#include "model/network/ordered_pieces.h"
 #include "model/project_paths.h"
 #include "model/tables/held_work_texts.h"
 #include "model/tables/work_file_fields.h"
@@ -26,6 +27,9 @@
 namespace kez {
 
 namespace {
+
+// The ranges of movements each thread blends, about.
+constexpr int kPiecesPerThread = 4;
 
 struct MovementLine {
     long long integers[6] = {};
@@ -181,10 +185,15 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
     const TakenLines& oldTaken = taken[0];
     const TakenLines& newTaken = taken[1];
     const std::size_t pairs = std::min(oldTaken.Size(), newTaken.Size());
-    const WorkRanges ranges(pairs, NetworkWorkerCount(ctx), kLeastFormattedLines);
+    // More ranges than threads: the calling thread writes the blended ranges in
+    // order as they come, beside the blending of the ranges after them.
+    const WorkRanges threads(pairs, NetworkWorkerCount(ctx), kLeastFormattedLines);
+    const WorkRanges ranges(pairs, threads.Count() == 1 ? 0 : threads.Count() * kPiecesPerThread - 1,
+                            kLeastFormattedLines);
     std::vector<AveragedRange> parts(static_cast<std::size_t>(ranges.Count()));
-    RunRanges(ctx, ranges.Count(), [&](int k) {
-        AveragedRange& part = parts[static_cast<std::size_t>(k)];
+    const auto blend = [&](std::size_t r) {
+        const auto k = static_cast<int>(r);
+        AveragedRange& part = parts[r];
         MovementLine x1, x2;
         const std::size_t first = ranges.First(k);
         if (first == ranges.First(k + 1)) return;
@@ -199,43 +208,57 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
             }
             AppendAveragedMovement(part.text, x1, x2, w);
         }
-    });
-    if (ctx.Stopped()) return false;
-    for (const AveragedRange& part : parts) {
-        if (part.badFile != 0) return FailAtLine(ctx, part.badFile == 1 ? averaged : fresh, part.bad);
-    }
-    // One file ends before the other: it is named at its end.
-    if (oldTaken.Size() < newTaken.Size()) return oldLines.FailAt(oldTaken.count);
-    if (newTaken.Size() < oldTaken.Size()) return newLines.FailAt(newTaken.count);
+    };
     const std::string work = TempFolder(ctx) + "Move3.tmp";
     // The averaged movements are read next by the records' builder: a single
     // period keeps them in memory.
     const bool keep = !ctx.run.DynamicRun;
     std::string whole;
-    if (keep) {
-        std::size_t size = 0;
-        for (const AveragedRange& part : parts) size += part.text.size();
-        whole.reserve(size);
-        for (AveragedRange& part : parts) {
-            whole += part.text;
-            std::string().swap(part.text);
-        }
-    }
-    const std::string averagedPath = ctx.files.Resolve(averaged);
-    DropWorkText(ctx, averagedPath);
     BufferedOutput file;
-    bool written = file.Create(ctx.files.Resolve(work));
-    if (written) {
-        if (keep) {
-            file.Write(whole);
-        } else {
-            for (const AveragedRange& part : parts) file.Write(part.text);
-        }
-        written = file.Close();
+    // A file that cannot be created is named once the lines are known to be sound.
+    if (file.Create(ctx.files.Resolve(work)) && keep) {
+        const std::size_t size = newLines.Text().size();
+        whole.reserve(size + size / 8);
+        file.Keep(&whole);
     }
     ctx.files.Invalidate(TempFolder(ctx));
-    if (!written) {
+    // The joins end at the first range with a line that cannot be read.
+    const AveragedRange* badPart = nullptr;
+    JoinPiecesInOrder(ctx, threads.Count(), parts.size(), blend, [&](std::size_t r) {
+        AveragedRange& part = parts[r];
+        if (part.badFile != 0) {
+            badPart = &part;
+            return false;
+        }
+        file.Write(part.text);
+        std::string().swap(part.text);
+        return true;
+    });
+    // What the file holds is dropped when the averaging stops before renaming it.
+    const auto discard = [&] {
         file.Discard();
+        ctx.files.Invalidate(TempFolder(ctx));
+    };
+    if (ctx.Stopped()) {
+        discard();
+        return false;
+    }
+    if (badPart != nullptr) {
+        discard();
+        return FailAtLine(ctx, badPart->badFile == 1 ? averaged : fresh, badPart->bad);
+    }
+    // One file ends before the other: it is named at its end.
+    if (oldTaken.Size() != newTaken.Size()) {
+        discard();
+        return oldTaken.Size() < newTaken.Size() ? oldLines.FailAt(oldTaken.count) : newLines.FailAt(newTaken.count);
+    }
+    const bool written = file.Close();
+    file.Keep(nullptr);
+    ctx.files.Invalidate(TempFolder(ctx));
+    const std::string averagedPath = ctx.files.Resolve(averaged);
+    DropWorkText(ctx, averagedPath);
+    if (!written) {
+        discard();
         ShowFatalError(ctx, "Cannot write file!", work, 0);
         return false;
     }
