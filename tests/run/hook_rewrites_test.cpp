@@ -67,7 +67,6 @@ struct HookCase {
     std::function<void(fixture::SampleProjectRun&)> rewrite;
     std::function<void(fixture::SampleProjectRun&)> check;
     const char* end = "Done";  // how the run's History ends
-    int passes = 2;
 };
 
 // The first line of the temporary folder's `file`, its end from the last `from` on replaced by `to`.
@@ -140,12 +139,12 @@ TEST(HookRewrites, StepsAfterALibraryTurnReadTheFilesAsTheHookLeftThem) {
              EXPECT_EQ(run.host.messageBoxes.back().text.rfind(read, 0), 0u) << run.host.messageBoxes.back().text;
              EXPECT_TRUE(run.host.messageBoxes.back().text.ends_with(": the file ends early"));
          },
-         "Terminated", 3},
+         "Terminated"},
     };
     for (const HookCase& c : cases) {
         SCOPED_TRACE(c.name);
         fixture::SampleProjectRun run(2);
-        run.ctx.params.EquilibriumIter = c.passes;
+        run.ctx.params.EquilibriumIter = 2;
         run.ctx.params.RMSChangeCriterion = 0;
         int rewrites = 0;
         const std::function<bool(Context&)> hook = [&](Context& ctx) {
@@ -195,11 +194,11 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
         std::map<std::string, std::string> outputs[2];
         for (const bool kept : {true, false}) {
             fixture::SampleProjectRun run(maxThreads);
-            // A third pass opens the network update of the second.
-            run.ctx.params.EquilibriumIter = 3;
+            // Three passes: the third opens the network update of the second.
+            run.ctx.params.EquilibriumIter = 2;
             run.ctx.params.RMSChangeCriterion = 0;
             std::set<std::string> seen;
-            std::set<std::string> seenAtStart;
+            std::vector<bool> outputAtStart;  // a kept "Output.dta" when each pass starts
             auto check = [&](Context& ctx) {
                 for (const auto& [path, held] : ctx.model.heldTexts.byPath) {
                     EXPECT_EQ(held.text, fixture::ReadFile(path)) << path;
@@ -219,9 +218,7 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
             run.ctx.steps->PreparePass = [&](Context& ctx) {
                 PassSteps steps;
                 steps.StartRun = [&, start = steps.StartRun](Context& c) {
-                    for (const auto& [path, held] : c.model.heldTexts.byPath) {
-                        seenAtStart.insert(std::filesystem::path(path).filename().string());
-                    }
+                    outputAtStart.push_back(c.model.heldTexts.byPath.count(c.files.Resolve(run.reports + "Output.dta")) == 1);
                     check(c);
                     start(c);
                 };
@@ -235,8 +232,9 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
             ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done");
             if (kept) {
                 EXPECT_EQ(seen, (std::set<std::string>{"Cycle.tmp", "Move1.tmp", "Move2.tmp", "Output.dta", "Saturate.tmp"}));
-                // The network update of the second pass, for the third pass's network.
-                EXPECT_EQ(seenAtStart.count("Output.dta"), 1u);
+                // The first pass's loaded network and the second's network update, for
+                // the next pass's network.
+                EXPECT_EQ(outputAtStart, (std::vector<bool>{false, true, true}));
             }
             outputs[kept ? 1 : 0] = FolderFiles(run.reports);
             for (auto& [name, text] : FolderFiles(run.temp)) outputs[kept ? 1 : 0]["Temp/" + name] = std::move(text);

@@ -263,13 +263,15 @@ void LoadedNetworkWriter::Run() {
     const bool opened = PassNetworkText(ctx_, sourcePath, held) ? copy_.OpenShared(held, sourcePath, targetPath)
                                                                 : copy_.Open(sourcePath, targetPath);
     // The averaging of a later pass reads the network this call writes, and the next
-    // pass opens the network update as its own: both get the text in memory as well.
-    // An interval run keeps the update of its first interval only, the network the
-    // next pass opens first, so that the texts kept do not grow with the intervals.
+    // pass opens as its own the last network a pass writes (the update after the
+    // averaging, the loaded network on the first pass): they get the text in memory
+    // as well. An interval run keeps only its first interval's update, the network
+    // the next pass opens first, so that no interval's paths run beside a kept text.
     DropWorkText(ctx_, targetPath);
     keptOutput_.clear();
     const bool forAveraging = averaging_ == nullptr && !held.empty() && !FirstPass(ctx_);
-    const bool forNextPass = averaging_ != nullptr && !PassesDone(ctx_) && interval_ <= 1;
+    const bool forNextPass =
+        !PassesDone(ctx_) && (averaging_ != nullptr ? interval_ <= 1 : FirstPass(ctx_) && !ctx_.run.DynamicRun);
     const bool keep = opened && Ordinary() && (forAveraging || forNextPass);
     if (keep) {
         std::error_code ec;
