@@ -19,7 +19,9 @@
 #include "model/tables/held_work_texts.h"
 #include "run/model_steps.h"
 #include "run/passes/main_sequence.h"
+#include "run/passes/pass_preparation.h"
 #include "run/passes/pass_steps.h"
+#include "run/project/user_hooks.h"
 #include "run/run_drivers.h"
 #include "support/sample_run.h"
 
@@ -60,8 +62,8 @@ void RewriteHighwayTimes(const std::string& temp, int minutes) {
 
 struct HookCase {
     const char* name;
-    // Which hook of the second pass rewrites a file, as a library's entry would.
-    std::function<void(PassSteps&, const std::function<bool(Context&)>&)> place;
+    // Which hook of a later pass rewrites a file, as a library's entry would.
+    std::function<void(Context&, PassSteps&, const std::function<bool(Context&)>&)> place;
     std::function<void(fixture::SampleProjectRun&)> rewrite;
     std::function<void(fixture::SampleProjectRun&)> check;
     const char* end = "Done";  // how the run's History ends
@@ -82,7 +84,7 @@ TEST(HookRewrites, StepsAfterALibraryTurnReadTheFilesAsTheHookLeftThem) {
     std::vector<int> distributed;  // the highway times distribution found in the second pass
     const HookCase cases[] = {
         {"PostAssignment puts the pass's network in place of the loaded one: nothing changes on averaging",
-         [](PassSteps& s, const std::function<bool(Context&)>& h) { s.PostAssignment = h; },
+         [](Context&, PassSteps& s, const std::function<bool(Context&)>& h) { s.PostAssignment = h; },
          [](fixture::SampleProjectRun& run) {
              fixture::WriteFile(run.reports + "Output.dta", run.Report("Working.dta"));
          },
@@ -90,7 +92,7 @@ TEST(HookRewrites, StepsAfterALibraryTurnReadTheFilesAsTheHookLeftThem) {
              EXPECT_EQ(LastLine(run.host.historyLines, "RMS change"), "RMS change from previous iteration: 0");
          }},
         {"PostPaths rewrites the highway times: the skim tables hold the rewritten minutes",
-         [&distributed](PassSteps& s, const std::function<bool(Context&)>& h) {
+         [&distributed](Context&, PassSteps& s, const std::function<bool(Context&)>& h) {
              s.PostPaths = h;
              s.DistributeTrips = [&distributed, distribute = s.DistributeTrips](Context& ctx) {
                  auto& times = ctx.model.skims.HighwayTimes;
@@ -106,7 +108,7 @@ TEST(HookRewrites, StepsAfterALibraryTurnReadTheFilesAsTheHookLeftThem) {
              EXPECT_EQ(std::count(distributed.begin(), distributed.end(), 77), std::ssize(distributed));
          }},
         {"PostPaths gives link 1 a wrong geometry code: the loaded network's writer stops on it",
-         [](PassSteps& s, const std::function<bool(Context&)>& h) { s.PostPaths = h; },
+         [](Context&, PassSteps& s, const std::function<bool(Context&)>& h) { s.PostPaths = h; },
          [](fixture::SampleProjectRun& run) { RewriteFirstLine(run, "Saturate.tmp", "1313c", "A313c "); },
          [](fixture::SampleProjectRun& run) {
              ASSERT_FALSE(run.host.messageBoxes.empty());
@@ -115,12 +117,27 @@ TEST(HookRewrites, StepsAfterALibraryTurnReadTheFilesAsTheHookLeftThem) {
          },
          "Terminated"},
         {"PostAssignment cuts the pass's first movement line: the averaging stops on it",
-         [](PassSteps& s, const std::function<bool(Context&)>& h) { s.PostAssignment = h; },
+         [](Context&, PassSteps& s, const std::function<bool(Context&)>& h) { s.PostAssignment = h; },
          [](fixture::SampleProjectRun& run) { RewriteFirstLine(run, "Move2.tmp", " ", " x"); },
          [](fixture::SampleProjectRun& run) {
              ASSERT_FALSE(run.host.messageBoxes.empty());
              EXPECT_EQ(run.host.messageBoxes.back().text,
                        "Problem reading work file.\n\r" + run.temp + "Move2.tmp 1");
+         },
+         "Terminated"},
+        {"PostIteration cuts the network update: the next pass reads the file as the hook left it",
+         [](Context& ctx, PassSteps&, const std::function<bool(Context&)>& h) {
+             ctx.hooks->PostIteration = [&ctx, h] { return h(ctx); };
+         },
+         [](fixture::SampleProjectRun& run) {
+             const std::string text = run.Report("Output.dta");
+             fixture::WriteFile(run.reports + "Output.dta", text.substr(0, text.size() / 2));
+         },
+         [](fixture::SampleProjectRun& run) {
+             ASSERT_FALSE(run.host.messageBoxes.empty());
+             const std::string read = "Problem reading network file.\n\r" + run.reports + "Working.dta line ";
+             EXPECT_EQ(run.host.messageBoxes.back().text.rfind(read, 0), 0u) << run.host.messageBoxes.back().text;
+             EXPECT_TRUE(run.host.messageBoxes.back().text.ends_with(": the file ends early"));
          },
          "Terminated"},
     };
@@ -140,7 +157,7 @@ TEST(HookRewrites, StepsAfterALibraryTurnReadTheFilesAsTheHookLeftThem) {
         };
         run.ctx.steps->RunModelPass = [&](Context& ctx) {
             PassSteps steps;
-            c.place(steps, hook);
+            c.place(ctx, steps, hook);
             RunModelPassWith(ctx, steps);
         };
         RunWithCascades(run.ctx);
@@ -167,18 +184,21 @@ std::map<std::string, std::string> FolderFiles(const std::string& folder) {
 }
 
 // The intersection work files a pass writes are kept in memory for the loaded
-// networks' writers, and a later pass's loaded network for its averaging. Whenever
-// a writer or the averaging starts, each kept text is the file's bytes; and a run
-// whose steps read every file from disk leaves the same files.
+// networks' writers, a later pass's loaded network for its averaging, and the
+// network update for the next pass's network. Whenever a pass, a writer or the
+// averaging starts, each kept text is the file's bytes; and a run whose steps read
+// every file from disk leaves the same files.
 TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
     for (const int maxThreads : {1, 3}) {
         SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
         std::map<std::string, std::string> outputs[2];
         for (const bool kept : {true, false}) {
             fixture::SampleProjectRun run(maxThreads);
+            // Three passes: the third opens the network update of the second.
             run.ctx.params.EquilibriumIter = 2;
             run.ctx.params.RMSChangeCriterion = 0;
             std::set<std::string> seen;
+            std::vector<bool> outputAtStart;  // a kept "Output.dta" when each pass starts
             auto check = [&](Context& ctx) {
                 for (const auto& [path, held] : ctx.model.heldTexts.byPath) {
                     EXPECT_EQ(held.text, fixture::ReadFile(path)) << path;
@@ -195,6 +215,15 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
                 };
                 RunModelPassWith(ctx, steps);
             };
+            run.ctx.steps->PreparePass = [&](Context& ctx) {
+                PassSteps steps;
+                steps.StartRun = [&, start = steps.StartRun](Context& c) {
+                    outputAtStart.push_back(c.model.heldTexts.byPath.count(c.files.Resolve(run.reports + "Output.dta")) == 1);
+                    check(c);
+                    start(c);
+                };
+                PreparePassWith(ctx, steps);
+            };
             run.ctx.steps->AverageVolumes = [&check, average = run.ctx.steps->AverageVolumes](Context& c, int k) {
                 check(c);
                 average(c, k);
@@ -203,6 +232,9 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
             ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done");
             if (kept) {
                 EXPECT_EQ(seen, (std::set<std::string>{"Cycle.tmp", "Move1.tmp", "Move2.tmp", "Output.dta", "Saturate.tmp"}));
+                // The first pass's loaded network and the second's network update, for
+                // the next pass's network.
+                EXPECT_EQ(outputAtStart, (std::vector<bool>{false, true, true}));
             }
             outputs[kept ? 1 : 0] = FolderFiles(run.reports);
             for (auto& [name, text] : FolderFiles(run.temp)) outputs[kept ? 1 : 0]["Temp/" + name] = std::move(text);

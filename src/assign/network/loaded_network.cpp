@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "assign/assign_services.h"
 #include "assign/averaging/averaging_networks.h"
@@ -281,13 +283,21 @@ void LoadedNetworkWriter::Run() {
     std::string_view held;
     const bool opened = PassNetworkText(ctx_, sourcePath, held) ? copy_.OpenShared(held, sourcePath, targetPath)
                                                                 : copy_.Open(sourcePath, targetPath);
-    // The averaging of a later pass reads the network this call writes: it gets the
-    // text in memory as well.
+    // The averaging of a later pass reads the network this call writes, and the next
+    // pass opens as its own the last network a pass writes (the update after the
+    // averaging, the loaded network on the first pass): they get the text in memory
+    // as well. An interval run keeps only its first interval's update, the network
+    // the next pass opens first, so that no interval's paths run beside a kept text.
     DropWorkText(ctx_, targetPath);
     keptOutput_.clear();
-    const bool keep = opened && !held.empty() && Ordinary() && averaging_ == nullptr && !FirstPass(ctx_);
+    const bool forAveraging = averaging_ == nullptr && !held.empty() && !FirstPass(ctx_);
+    const bool forNextPass =
+        !PassesDone(ctx_) && (averaging_ != nullptr ? interval_ <= 1 : FirstPass(ctx_) && !ctx_.run.DynamicRun);
+    const bool keep = opened && Ordinary() && (forAveraging || forNextPass);
     if (keep) {
-        keptOutput_.reserve(held.size() + held.size() / 8);
+        std::error_code ec;
+        const std::uintmax_t size = held.empty() ? std::filesystem::file_size(sourcePath, ec) : held.size();
+        if (!ec) keptOutput_.reserve(static_cast<std::size_t>(size + size / 8));
         copy_.KeepTarget(&keptOutput_);
     }
     if (!opened) {
@@ -313,7 +323,7 @@ void LoadedNetworkWriter::Run() {
     if (ctx_.Stopped()) copy_.Abandon();
     const bool copied = copy_.Close() && !ctx_.Stopped();
     copy_.KeepTarget(nullptr);
-    if (keep && copied) HoldWorkText(ctx_, targetPath, std::move(keptOutput_));
+    if (keep && copied) HoldWrittenText(ctx_, targetPath, std::move(keptOutput_));
     std::string().swap(keptOutput_);
     const bool counted = groundVolumes_.Close() && bidirectVolumes_.Close();
     if (copied && !counted) ShowFatalError(ctx_, "Cannot write file!", groundVolumes_.Path(), 0);

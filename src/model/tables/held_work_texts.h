@@ -14,9 +14,24 @@ namespace kez {
 
 struct Context;
 
+// What tells a file from another one, or from itself rewritten: the same file
+// renamed keeps all of it.
+struct WorkFileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const WorkFileStamp&) const = default;
+};
+
 struct HeldWorkText {
     std::string text;
     std::uint64_t turn = 0;  // RunState::LibraryHookTurns when the file was written
+    // For a text kept across steps that may touch the folder (HoldWrittenText): the
+    // file as it was written; the text goes with that file only.
+    bool stamped = false;
+    WorkFileStamp stamp;
 };
 
 // By the file's resolved path.
@@ -26,8 +41,16 @@ struct HeldWorkTexts {
 
 // `text` is what was just written to the file at the resolved `path`.
 void HoldWorkText(Context& ctx, const std::string& path, std::string text);
+// The same for a file closed just now whose text a later pass takes: the text is
+// given only while the file is the one written (renamed or not): a file removed,
+// rewritten or put in its place drops it. Nothing is kept when the file cannot
+// be found.
+void HoldWrittenText(Context& ctx, const std::string& path, std::string text);
 // The file at `path` is rewritten, removed or failed to be written: its text is no longer kept.
 void DropWorkText(Context& ctx, const std::string& path);
+// The file at the resolved `from` was renamed to the resolved `to`: its kept text
+// goes with it, and the text kept for the file it replaced is dropped.
+void MoveWorkText(Context& ctx, const std::string& from, const std::string& to);
 // The text of the file at the resolved `path` when it is kept and no hook library
 // had its turn since it was written; null otherwise (a text kept before a turn is
 // dropped). It stays valid until the file's text is kept again or dropped.

@@ -11,6 +11,7 @@
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/pass_count.h"
+#include "model/tables/held_work_texts.h"
 #include "run/project/input_clashes.h"
 #include "run/project/parameter_file.h"
 #include "run/project/run_file_names.h"
@@ -20,12 +21,19 @@ namespace kez {
 namespace {
 
 // The network file of the pass: its name is kept, and the file is opened for reading.
+// The previous pass's network update, when it kept the text it wrote to this file,
+// hands it over in place of reading the file back.
 bool OpenPassNetwork(Context& ctx, const std::string& path) {
     NetworkState& net = ctx.model.network;
     net.NetworkFile.Close();
     net.NetworkFileName = path;
     net.NetworkFileTurn = ctx.run.LibraryHookTurns;
-    return net.NetworkFile.Open(ctx.files.Resolve(path));
+    const std::string resolved = ctx.files.Resolve(path);
+    if (std::string written = TakeWorkText(ctx, resolved); !written.empty()) {
+        net.NetworkFile = TextReader::FromString(std::move(written), resolved);
+        return true;
+    }
+    return net.NetworkFile.Open(resolved);
 }
 
 void ClosePassNetwork(Context& ctx) { ctx.model.network.NetworkFile.Close(); }
@@ -154,10 +162,13 @@ void MovePassFiles(Context& ctx, bool intervals) {
         const std::string output = ReportsPath(ctx, Numbered("Output", "", i, ".dta"));
         const std::string working = ReportsPath(ctx, Numbered("Working", "", i, ".dta"));
         ctx.files.Remove(working);
+        const std::string written = ctx.files.Resolve(output);
         if (!ctx.files.Rename(output, working)) {
+            DropWorkText(ctx, written);
             FailOnFile(ctx, 3, output);  // "Cannot find "
             return;
         }
+        MoveWorkText(ctx, written, ctx.files.Resolve(working));
     }
     const std::string network = ReportsPath(ctx, intervals ? "working1.dta" : "Working.dta");
     if (!OpenPassNetwork(ctx, network)) {

@@ -1,0 +1,102 @@
+// A written file's text kept for a later pass goes with the file as written: a
+// rename keeps it, anything else that touches the file (or a hook library's turn)
+// drops it, and the reader reads the file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "model/context.h"
+#include "model/tables/held_work_texts.h"
+#include "platform/recording_host.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HeldFile {
+    fixture::ScratchFolder folder;
+    RecordingHost host;
+    Context ctx{host};
+    std::string output = folder.Path("Output.dta");
+    std::string working = folder.Path("Working.dta");
+};
+
+// The file rewritten with `text`, its time stamp a second later as a later write leaves it.
+void RewriteLater(const std::string& path, const std::string& text) {
+    const fs::file_time_type written = fs::last_write_time(path);
+    fixture::WriteFile(path, text);
+    fs::last_write_time(path, written + std::chrono::seconds(1));
+}
+
+TEST(HeldWorkTexts, AWrittenFilesTextGoesWithTheFileRenamedAndWithNothingElse) {
+    const std::string text = "Vux 1.09\r\n1 2 3\r\n";
+    const struct {
+        const char* name;
+        std::function<void(HeldFile&)> then;
+        bool renamed;  // taken under the new name
+        bool taken;
+    } cases[] = {
+        {"nothing happens", [](HeldFile&) {}, false, true},
+        {"renamed", [](HeldFile& f) {
+             fs::rename(f.output, f.working);
+             MoveWorkText(f.ctx, f.output, f.working);
+         }, true, true},
+        {"a hook library's turn", [](HeldFile& f) { ++f.ctx.run.LibraryHookTurns; }, false, false},
+        {"renamed, then a hook library's turn", [](HeldFile& f) {
+             fs::rename(f.output, f.working);
+             MoveWorkText(f.ctx, f.output, f.working);
+             ++f.ctx.run.LibraryHookTurns;
+         }, true, false},
+        {"removed", [](HeldFile& f) { fs::remove(f.output); }, false, false},
+        {"rewritten in place, as long", [&](HeldFile& f) { RewriteLater(f.output, "Vux 1.09\r\n1 2 4\r\n"); }, false, false},
+        {"rewritten longer", [&](HeldFile& f) { fixture::WriteFile(f.output, text + "5\r\n"); }, false, false},
+        {"another file of the same bytes renamed in its place", [&](HeldFile& f) {
+             const std::string other = f.folder.Write("Other.dta", text);
+             fs::last_write_time(other, fs::last_write_time(f.output));
+             fs::rename(other, f.output);
+         }, false, false},
+        {"renamed and a file of the same bytes written in its place", [&](HeldFile& f) {
+             fs::rename(f.output, f.working);
+             fixture::WriteFile(f.output, text);
+         }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldFile f;
+        fixture::WriteFile(f.output, text);
+        HoldWrittenText(f.ctx, f.output, text);
+        c.then(f);
+        const std::string& at = c.renamed ? f.working : f.output;
+        const std::string* held = HeldText(f.ctx, at);
+        EXPECT_EQ(held != nullptr, c.taken);
+        EXPECT_EQ(TakeWorkText(f.ctx, at), c.taken ? text : "");
+        // Taken or dropped, nothing is kept after.
+        EXPECT_TRUE(f.ctx.model.heldTexts.byPath.empty());
+    }
+}
+
+TEST(HeldWorkTexts, ATextThatIsNotTheFilesLengthIsNotKept) {
+    HeldFile f;
+    fixture::WriteFile(f.output, "1 2 3\r\n");
+    HoldWrittenText(f.ctx, f.output, "1 2 3\r\n4\r\n");
+    HoldWrittenText(f.ctx, f.working, "1 2 3\r\n");  // no such file
+    EXPECT_TRUE(f.ctx.model.heldTexts.byPath.empty());
+}
+
+TEST(HeldWorkTexts, ARenameOverAKeptFileDropsItsText) {
+    HeldFile f;
+    fixture::WriteFile(f.output, "output\r\n");
+    fixture::WriteFile(f.working, "working\r\n");
+    HoldWorkText(f.ctx, f.working, "working\r\n");
+    fs::rename(f.output, f.working);
+    MoveWorkText(f.ctx, f.output, f.working);
+    EXPECT_EQ(TakeWorkText(f.ctx, f.working), "");
+}
+
+}  // namespace
+}  // namespace kez
