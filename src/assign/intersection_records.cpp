@@ -88,15 +88,10 @@ LaneGroupRecord LaneGroupOf(const MovementLine& m, double hourFactor) {
     return group;
 }
 
-// A record as a new one is, with `groups` lane groups: the spare one of `node` when
-// there is one (its lane groups' room kept), else a new one.
-IntersectionPointer FreshRecord(std::vector<IntersectionPointer>& spare, std::size_t node, std::size_t groups) {
-    IntersectionPointer record = node < spare.size() ? std::move(spare[node]) : nullptr;
-    if (record == nullptr) record = std::make_unique<IntersectionRecord>();
-    std::vector<LaneGroupRecord> app = std::move(record->App);
-    *record = IntersectionRecord{};
-    app.assign(groups, LaneGroupRecord{});
-    record->App = std::move(app);
+// A new record with `groups` lane groups.
+IntersectionPointer NewRecord(std::size_t groups) {
+    auto record = std::make_unique<IntersectionRecord>();
+    record->App.resize(groups);
     return record;
 }
 
@@ -112,7 +107,6 @@ bool ReadMovements(Context& ctx, int interval, const std::vector<bool>& tagLinks
     const int links = ctx.model.network.LinkCount;
     const double hourFactor = ctx.run.pass.IntervalHourFactors[static_cast<std::size_t>(interval)];
     auto& records = ctx.model.Intersections;
-    std::vector<IntersectionPointer>& spare = ctx.loading->intersectionRows.spareRecords;
     WorkFileLines file(ctx);
     if (!file.Open(MovementFileName(ctx, interval), true)) return false;
     TextRows<MovementLine> rows;
@@ -145,7 +139,7 @@ bool ReadMovements(Context& ctx, int interval, const std::vector<bool>& tagLinks
             const NodeRun& run = runs[r];
             const auto node = static_cast<std::size_t>(run.node);
             if (lastRun[node] != static_cast<int>(r)) continue;
-            IntersectionPointer record = FreshRecord(spare, node, static_cast<std::size_t>(2 * run.count + 1));
+            IntersectionPointer record = NewRecord(static_cast<std::size_t>(2 * run.count + 1));
             int kept = 0;
             for (int g = 0; g < run.count; ++g) {
                 const MovementLine& m = *lines[run.first + static_cast<std::size_t>(g)];
@@ -309,12 +303,9 @@ bool BuildIntersectionRecords(Context& ctx, int interval, const IntervalLinkChan
     std::vector<bool> tagLinks;
     if (!ReadTagLinks(ctx, tagLinks)) return false;
     auto& records = ctx.model.Intersections;
-    // The records of an earlier build are filled again.
-    std::vector<IntersectionPointer>& spare = ctx.loading->intersectionRows.spareRecords;
-    if (!records.empty()) spare = std::move(records);
     records.clear();
     records.resize(static_cast<std::size_t>(std::max(ctx.model.network.NodeCount, 0) + 1));
-    records[0] = FreshRecord(spare, 0, kScratchLaneGroups);
+    records[0] = NewRecord(kScratchLaneGroups);
     if (ctx.Stopped()) return false;
     if (!ReadMovements(ctx, interval, tagLinks, movementData)) return false;
     if (!ReadSaturations(ctx, interval, changes)) return false;
@@ -357,10 +348,10 @@ bool ReadCycleFile(Context& ctx) {
     return true;
 }
 
-void DisposeIntersections(Context& ctx) {
-    // The records are kept, by node, for the next build to fill again.
-    ctx.loading->intersectionRows.spareRecords = std::move(ctx.model.Intersections);
-    ctx.model.Intersections.clear();
-}
+// The records are not kept for the next build to fill again: they are many small
+// blocks made between the writer's other work, and kept from one pass to the next
+// they hold the heap open under the next pass's paths (a chicago-regional later
+// pass 45 MB higher at its peak for 15 MB of records).
+void DisposeIntersections(Context& ctx) { std::vector<IntersectionPointer>().swap(ctx.model.Intersections); }
 
 }  // namespace kez

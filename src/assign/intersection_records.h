@@ -37,8 +37,7 @@ bool BuildIntersectionRecords(Context& ctx, int interval, const IntervalLinkChan
 bool ReadComplexIntersections(Context& ctx);
 // Signal timing of every node with a record from "Cycle.tmp".
 bool ReadCycleFile(Context& ctx);
-// Takes every record out of Intersections, which is empty afterwards; the records
-// are kept for the next build to fill again as new ones.
+// Releases every record; Intersections is empty afterwards.
 void DisposeIntersections(Context& ctx);
 
 }  // namespace kez

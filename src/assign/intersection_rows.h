@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "model/model_state.h"
 #include "model/tables/work_file_rows.h"
 
 namespace kez {
@@ -91,9 +90,6 @@ struct KeptIntersectionRows {
     };
     std::vector<std::size_t> enteringFirst;
     std::vector<Entering> entering;
-    // The records of the last build, by node, once disposed of: the next build fills
-    // them again as new ones (the room of their lane groups kept).
-    std::vector<IntersectionPointer> spareRecords;
 };
 
 }  // namespace kez

@@ -272,6 +272,14 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
         if (n % 5000 == 0) cycle += "\r\n";
         cycle += l + " " + std::to_string(60 + n % 90) + " 1 2 3 4 5\r\n";
     }
+    // Runs of 30 pass-through nodes: the lane group of node n comes from node n + 1,
+    // and its walk goes on through the run, across the workers' ranges.
+    std::string upNodes;
+    for (int n = 2; n < kNodes; ++n) {
+        if (n % 100 == 0 || n % 100 > 30) continue;
+        upNodes += std::to_string(n) + " " + std::to_string(n - 1) + " " + std::to_string(n + 1) + " 0.25 1.5 1 1 " +
+                   std::to_string(n) + " " + std::to_string(n + 1) + "\r\n";
+    }
     // Node 2 listed again at the end: its record is the later lines'.
     moves += "2 2 1 0 0 0" + R(55) + R(0) + R(0) + R(0) + " 0\r\n";
     auto join = [](const std::vector<std::string>& lines) {
@@ -292,7 +300,7 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
                 const LaneGroupRecord& a = r->App[static_cast<std::size_t>(g)];
                 out << a.Approach << ' ' << a.AToB << ' ' << a.Left << ' ' << a.Through << ' ' << a.Right << ' '
                     << a.Saturation << ' ' << a.GreenTR << ' ' << a.LLength << ' ' << a.Exclusive << a.Progression
-                    << ' ' << a.UpStreamNode << ' ' << int{a.abdirect} << '\n';
+                    << ' ' << a.UpStreamNode << ' ' << a.UpStreamLink << ' ' << int{a.abdirect} << '\n';
             }
         }
         return out.str();
@@ -302,6 +310,7 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
     badLink[8999] = "17004 1 2 1 30 1 0.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 E4S3M ";
     badLink[11999] = "12000 x";
     const std::string badCycle = cycle + "17002 1 1 1 1 1 1\r\n";
+    const std::string badUpNodes = upNodes + "9 8 x\r\n";
     // A last line for link 17003, which enters node 2 where no lane group takes it.
     std::vector<std::string> lastLink = saturateLines;
     lastLink.push_back("17003 1 2 1000 30 500 1.5 0.1 0.2 20 21 10 11 1 2 0 0 40 41 15 16 E4S3M2");
@@ -343,6 +352,7 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
         {"too many lane groups at the last node", "Move1.tmp", crowded, "Too many lane groups!\n\rNode is 17001"},
         {"a word for a number before a node outside the network", "Move1.tmp", badMoves, problem + "Move1.tmp 10001"},
         {"a tag link outside the network before a word", "IntTag.tmp", join(badTagLines), problem + "IntTag.tmp 9000"},
+        {"a word in the last pass-through line", "UpNodes.tmp", badUpNodes, problem + "UpNodes.tmp 5100"},
     };
     for (const Case& c : cases) {
         std::string first;
@@ -361,6 +371,7 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
             p.Write(p.temp(), "Saturate.tmp", saturate);
             p.Write(p.temp(), "Cycle.tmp", cycle);
             p.Write(p.temp(), "IntTag.tmp", tags);
+            p.Write(p.temp(), "UpNodes.tmp", upNodes);
             if (*c.file != 0) p.Write(p.temp(), c.file, c.text);
             DropWorkTexts(ctx);
             if (kept) {
@@ -380,6 +391,11 @@ TEST_F(IntersectionRecords, ManyLinesGiveTheSameRecordsAndStopsOnAnyNumberOfWork
             EXPECT_EQ(last->App[1].Saturation, 1000 + kNodes);
             EXPECT_EQ(last->CycleLength, 60 + kNodes % 90);
             EXPECT_EQ(At(2)->App[1].Left, 2 * 55);
+            // Node 4's lane group walks through the pass-through nodes 5 to 30.
+            const LaneGroupRecord& walked = At(4)->App[1];
+            EXPECT_EQ(walked.UpStreamNode, 31);
+            EXPECT_EQ(walked.UpStreamLink, 31);
+            EXPECT_DOUBLE_EQ(walked.LLength, 4.5 + 26 * 1.5);
             // The scratch record as a reading line by line leaves it: the last line's
             // node and count, lane group 2 the second line of the last node that had one.
             const IntersectionRecord& scratch = *ctx.model.Intersections[0];

@@ -1,10 +1,12 @@
 // Upstream chains through pass-through nodes.
 #include "assign/loading/upstream_chains.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "model/context.h"
 #include "model/network/network_files.h"
+#include "model/network/network_lines.h"
 #include "model/tables/work_file_fields.h"
 
 namespace kez {
@@ -20,6 +22,9 @@ struct PassThroughNode {
     int link[2] = {};
 };
 
+// The least of the nodes whose lane groups a worker walks.
+constexpr std::size_t kLeastWalkedNodes = 256;
+
 }  // namespace
 
 bool ExtendUpstreamChains(Context& ctx) {
@@ -29,6 +34,7 @@ bool ExtendUpstreamChains(Context& ctx) {
     if (!file.Open(TempFolder(ctx) + "UpNodes.tmp", true)) return false;
     std::vector<PassThroughNode> records(static_cast<std::size_t>(std::max(nodes, 0) + 1));
     std::vector<bool> present(records.size(), false);
+    bool listed = false;
     FieldLine line;
     while (file.Next(line)) {
         int node = 0;
@@ -45,41 +51,46 @@ bool ExtendUpstreamChains(Context& ctx) {
         }
         records[static_cast<std::size_t>(node)] = r;
         present[static_cast<std::size_t>(node)] = true;
+        listed = true;
     }
-
-    // The walk of one lane group marks the nodes it passes with its own number.
-    std::vector<long long> passedBy(records.size(), 0);
-    long long walk = 0;
+    if (!listed) return true;
+    // The workers walk the lane groups of ranges of nodes; the walk of one lane group
+    // marks the nodes it passes with its own number, each worker in its own marks.
     auto& intersections = ctx.model.Intersections;
-    for (std::size_t i = 1; i < intersections.size() && i < records.size(); ++i) {
-        IntersectionRecord* record = intersections[i].get();
-        if (record == nullptr) continue;
-        for (int g = 1; g <= record->NumberApproaches; ++g) {
-            LaneGroupRecord& group = record->App[static_cast<std::size_t>(g)];
-            ++walk;
-            int d = static_cast<int>(i);
-            int u = group.UpStreamNode;
-            while (u > 0 && u <= nodes && present[static_cast<std::size_t>(u)]) {
-                if (passedBy[static_cast<std::size_t>(u)] == walk) break;  // a ring of pass-through nodes
-                passedBy[static_cast<std::size_t>(u)] = walk;
-                const PassThroughNode& r = records[static_cast<std::size_t>(u)];
-                int side = -1;  // the side the walk leaves by
-                if (d == r.neighbour[0] && r.enters[1] != 0) {
-                    side = 1;
-                } else if (d == r.neighbour[1] && r.enters[0] != 0) {
-                    side = 0;
-                } else {
-                    break;
+    const std::size_t end = std::min(intersections.size(), records.size());
+    const WorkRanges ranges(end, NetworkWorkerCount(ctx), kLeastWalkedNodes);
+    return RunRanges(ctx, ranges.Count(), [&](int k) {
+        std::vector<long long> passedBy(records.size(), 0);
+        long long walk = 0;
+        for (std::size_t i = std::max<std::size_t>(ranges.First(k), 1); i < ranges.First(k + 1); ++i) {
+            IntersectionRecord* record = intersections[i].get();
+            if (record == nullptr) continue;
+            for (int g = 1; g <= record->NumberApproaches; ++g) {
+                LaneGroupRecord& group = record->App[static_cast<std::size_t>(g)];
+                ++walk;
+                int d = static_cast<int>(i);
+                int u = group.UpStreamNode;
+                while (u > 0 && u <= nodes && present[static_cast<std::size_t>(u)]) {
+                    if (passedBy[static_cast<std::size_t>(u)] == walk) break;  // a ring of pass-through nodes
+                    passedBy[static_cast<std::size_t>(u)] = walk;
+                    const PassThroughNode& r = records[static_cast<std::size_t>(u)];
+                    int side = -1;  // the side the walk leaves by
+                    if (d == r.neighbour[0] && r.enters[1] != 0) {
+                        side = 1;
+                    } else if (d == r.neighbour[1] && r.enters[0] != 0) {
+                        side = 0;
+                    } else {
+                        break;
+                    }
+                    group.LLength += r.length[side];
+                    d = u;
+                    u = r.neighbour[side];
+                    group.UpStreamNode = u;
+                    group.UpStreamLink = r.link[side];
                 }
-                group.LLength += r.length[side];
-                d = u;
-                u = r.neighbour[side];
-                group.UpStreamNode = u;
-                group.UpStreamLink = r.link[side];
             }
         }
-    }
-    return true;
+    });
 }
 
 }  // namespace kez
