@@ -74,15 +74,26 @@ std::string Hex(double x) {
 
 // Everything the read leaves: every file of the project folder but the network,
 // the links and what the section counts, the History and the last message.
+// `share` > 0: the read is told, as an earlier read of the same network tells it,
+// that its node section takes that share of the bytes a one-thread read found it
+// to take (of half the text when that read did not reach the section's end).
 std::string ReadOutcome(const std::function<void(Network&)>& change, const std::function<std::string(std::string)>& edit,
-                        int maxThreads) {
-    Project p;
-    p.ctx.run.ProcessorCount = 8;
-    p.ctx.params.MaxThreads = maxThreads;
+                        int maxThreads, double share = 0) {
     Network net = ManyRecords("Vux 1.09", 1003);
     if (change) change(net);
     std::string text = net.Text();
     if (edit) text = edit(text);
+    Project p;
+    p.ctx.run.ProcessorCount = 8;
+    p.ctx.params.MaxThreads = maxThreads;
+    if (share > 0) {
+        Project earlier;
+        earlier.ctx.params.MaxThreads = 1;
+        earlier.ReadText(text);
+        std::size_t bytes = earlier.ctx.model.network.LastNodeSectionBytes;
+        if (bytes == 0) bytes = text.size() / 2;
+        p.ctx.model.network.LastNodeSectionBytes = std::max<std::size_t>(static_cast<std::size_t>(share * bytes), 1);
+    }
     p.ReadText(text);
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(p.folder)) {
@@ -191,6 +202,12 @@ TEST(NetworkRecordStretches, SectionsReadAlikeForEveryWorkerCount) {
         for (const int maxThreads : {2, 3, 8}) {
             SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
             EXPECT_EQ(ReadOutcome(c.change, c.edit, maxThreads), one);
+        }
+        // The node section's length an earlier read found, too short, about right
+        // or too long, only decides how the workers split the text.
+        for (const double share : {0.3, 1.0, 2.5}) {
+            SCOPED_TRACE("MaxThreads 8, the node section expected at " + std::to_string(share) + " of its bytes");
+            EXPECT_EQ(ReadOutcome(c.change, c.edit, 8, share), one);
         }
     }
 }

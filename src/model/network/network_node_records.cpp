@@ -11,10 +11,15 @@
 namespace kez {
 
 bool NodeRecords::Read(Context& ctx, const NetworkState& net, const NetworkLayout& layout, std::string_view text,
-                       std::size_t start, std::int64_t line) {
+                       std::size_t start, std::int64_t line, std::size_t expected) {
     chain_.clear();
     resume_ = {start, line};
-    const WorkRanges ranges(text.size() - std::min(start, text.size()), NetworkWorkerCount(ctx), kLeastLineBytes);
+    // Without an expected length the stretches cover the rest of the text, links
+    // and all; those in the link section stop at once. With one, a little more than
+    // it, so that the last stretch most likely meets the section's end.
+    std::size_t split = text.size() - std::min(start, text.size());
+    if (expected > 0) split = std::min(split, expected + expected / 32 + kLeastLineBytes);
+    const WorkRanges ranges(split, NetworkWorkerCount(ctx), kLeastLineBytes);
     if (ranges.Count() <= 1) return true;
 
     // The records that begin before `until`, read as the reading from the start reads

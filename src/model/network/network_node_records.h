@@ -36,9 +36,12 @@ struct NodeRecordRead {
 class NodeRecords {
 public:
     // Read the node records of `text` from `start` (on line `line`; the section's
-    // first record) on the workers. False when the run stopped.
+    // first record) on the workers. `expected` (0: not known) is about how many bytes
+    // the section takes: the workers split that much of the text, and a section that
+    // goes on past it is read on from the chain's end by the reading from the start.
+    // False when the run stopped.
     bool Read(Context& ctx, const NetworkState& net, const NetworkLayout& layout, std::string_view text,
-              std::size_t start, std::int64_t line);
+              std::size_t start, std::int64_t line, std::size_t expected = 0);
 
     // The records a reading from the start takes in order, lines counted from the
     // text's start, up to, not including, the last one that the workers read alike.

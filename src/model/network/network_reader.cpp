@@ -335,6 +335,7 @@ bool NetworkReader::ReadNodeSection() {
     net_.NetworkNodes.assign(1, NodeRecord{});
     nodeSeen_.assign(1, 0);
 
+    const std::size_t sectionStart = f_.Position();
     if (NetworkWorkerCount(ctx_) > 0 && !TakeNodeRecords()) return false;
     NodeRecordLine r;
     for (;;) {
@@ -349,6 +350,7 @@ bool NetworkReader::ReadNodeSection() {
         }
         if (r.flag == RecordFlag::False) {
             f_.ReadLn();
+            net_.LastNodeSectionBytes = f_.Position() - sectionStart;
             break;
         }
         if (r.flag == RecordFlag::Other) {
@@ -430,7 +432,7 @@ bool NetworkReader::EnterNode(const NodeRecordLine& r) {
 bool NetworkReader::TakeNodeRecords() {
     NodeRecords nodes;
     const std::string_view text = file_.Data();
-    if (!nodes.Read(ctx_, net_, rules_, text, f_.Position(), f_.Line())) return false;
+    if (!nodes.Read(ctx_, net_, rules_, text, f_.Position(), f_.Line(), net_.LastNodeSectionBytes)) return false;
     for (std::size_t k = 0; k < nodes.Count(); ++k) {
         const NodeRecordRead& e = nodes.Record(k);
         const NodeRecordLine& r = e.record;

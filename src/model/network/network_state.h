@@ -150,6 +150,10 @@ struct NetworkState {
     int NodeCount = -1;
     int LinkCount = -1;
     int NodesRead = 0;
+    // Bytes of the node section (its first record to the line after its end) of the
+    // last network read; 0 before any. The workers split the next read's node
+    // section by it: the passes read networks with the same nodes.
+    std::size_t LastNodeSectionBytes = 0;
     int LinksRead = 0;
     int CentroidCount = 0;  // centroids; after the read also the external stations after them
     int ExternalCount = 0;
