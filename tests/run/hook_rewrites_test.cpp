@@ -245,5 +245,28 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
     }
 }
 
+// A run leaves no text kept in memory once it ends, whether "Done" or stopped by a
+// hook after a pass whose last network the next pass would have taken.
+TEST(HookRewrites, ARunKeepsNoTextOnceItEnds) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "PostIteration stops the run" : "the run ends Done");
+        fixture::SampleProjectRun run(1);
+        run.ctx.params.EquilibriumIter = 2;
+        run.ctx.params.RMSChangeCriterion = 0;
+        std::size_t heldAtStop = 0;
+        if (stop) {
+            run.ctx.hooks->PostIteration = [&run, &heldAtStop] {
+                heldAtStop = run.ctx.model.heldTexts.byPath.size();
+                return false;
+            };
+        }
+        RunWithCascades(run.ctx);
+        if (stop) {
+            EXPECT_GT(heldAtStop, 0u);
+        }
+        EXPECT_TRUE(run.ctx.model.heldTexts.byPath.empty());
+    }
+}
+
 }  // namespace
 }  // namespace kez

@@ -199,6 +199,9 @@ void RunProject(Context& ctx) {
         Call(ctx, steps.WriteAddSplits);
     }
     DeleteRunEndFiles(ctx);
+    // What a pass kept for the next one goes with the run: a run that stopped
+    // between passes would otherwise hold a network text until the next run.
+    DropWorkTexts(ctx);
     Call(ctx, steps.ClearNetworkTables);
     EnableRunMenus(ctx, true);
     if (!ctx.Stopped()) ctx.host.SetWindowIcon(WindowIcon::LandedArrow);
