@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "assign/assign_services.h"
 #include "assign/averaging/averaging_networks.h"
@@ -295,9 +293,8 @@ void LoadedNetworkWriter::Run() {
         !PassesDone(ctx_) && (averaging_ != nullptr ? interval_ <= 1 : FirstPass(ctx_) && !ctx_.run.DynamicRun);
     const bool keep = opened && Ordinary() && (forAveraging || forNextPass);
     if (keep) {
-        std::error_code ec;
-        const std::uintmax_t size = held.empty() ? std::filesystem::file_size(sourcePath, ec) : held.size();
-        if (!ec) keptOutput_.reserve(static_cast<std::size_t>(size + size / 8));
+        const std::size_t size = copy_.SourceBytes();
+        keptOutput_.reserve(size + size / 8);
         copy_.KeepTarget(&keptOutput_);
     }
     if (!opened) {

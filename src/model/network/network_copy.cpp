@@ -611,27 +611,12 @@ void NetworkCopy::LinkRecordsAhead(std::vector<std::size_t>& starts, std::vector
     end = next_;
     if (!indexed_ || failed_ || stretch_ != nullptr) return;
     const std::size_t count = lines_->Count();
-    const std::size_t required = version_ >= 6 ? 9 : 8;
+    const int required = version_ >= 6 ? 9 : 8;
     std::size_t k = next_;
     while (starts.size() < most && k < count) {
-        const std::string_view line = lines_->Line(in_.data, k);
-        // The flag: " TRUE" before version 1.06, the integer 1 from 1.06; a line
-        // that a copy passes over alone, or fails on, ends the stretches.
-        std::size_t pos = 0;
-        if (version_ < 6) {
-            if (line.substr(0, 5) != " TRUE") return;
-            pos = 5;
-        } else {
-            int flag = 0;
-            if (!ParseNetworkInt(NextToken(line, pos), flag) || flag != 1) return;
-        }
+        // A line that a copy passes over alone, or fails on, ends the stretches.
         int f[9] = {};
-        std::size_t n = 0;
-        for (std::string_view token = NextToken(line, pos); !token.empty(); token = NextToken(line, pos)) {
-            if (n < required && !ParseNetworkInt(token, f[n])) return;
-            ++n;
-        }
-        if (n < required) return;
+        if (LeadingRecordInts(lines_->Line(in_.data, k), version_, required, f) < required) return;
         const int type = f[4], values = f[7], shapes = required == 9 ? f[8] : 0;
         if (type < 0 || type > 255 || values < 0 || values > kMaxRecordValues || shapes < 0 ||
             shapes > kMaxShapePoints) {

@@ -222,6 +222,8 @@ public:
     // first; a caller that joins stretches from inside a call of the workers (where
     // they cannot be called again) does it before that call.
     void WriteHeldLines() { WriteHeld(); }
+    // The bytes of the source text (0 before it is open).
+    std::size_t SourceBytes() const { return in_.data.size(); }
 
     // The node records from here on copied by the run's workers (a copy that uses
     // workers, of a source long enough for them), in stretches of the source that
