@@ -5,12 +5,16 @@
 // relative gap of the written network (shortest times by a Dijkstra of this
 // program on the written times). Prints the table per pass and the targets; the
 // counters hold the figures of passes 2, 10 and 20. Without the data folder every
-// entry is skipped.
+// entry is skipped. KEZ_BENCH_THREADS sets the runs' MaxThreads (default 8), and
+// KEZ_BENCH_KEEP=DIR copies each run's project folder, outputs included, to
+// DIR/<network>-<passes>-<criterion>/ (for comparing the bytes of two builds).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -60,8 +64,26 @@ const bench::TntpNetwork* CaseNetwork(const TntpCase& c, bench::TripMatrix& trip
 
 // One run of `passes` passes through the run driver; figures by pass (entry 0
 // unused) in `figures`. Returns the message that stopped the run, "" when none.
-std::string RunEquilibrium(const bench::TntpNetwork& net, const bench::TripMatrix& trips, int passes, int criterion,
-                           std::vector<PassFigures>& figures, double& seconds) {
+int RunThreads() {
+    const char* threads = std::getenv("KEZ_BENCH_THREADS");
+    return threads != nullptr && std::atoi(threads) > 0 ? std::atoi(threads) : 8;
+}
+
+// Copies the run's project folder under KEZ_BENCH_KEEP, when set.
+void KeepProject(const std::string& folder, const char* name, int passes, int criterion) {
+    const char* keep = std::getenv("KEZ_BENCH_KEEP");
+    if (keep == nullptr || *keep == '\0') return;
+    namespace fs = std::filesystem;
+    const fs::path to = fs::path(keep) / (std::string(name) + "-" + std::to_string(passes) + "-" + std::to_string(criterion));
+    std::error_code error;
+    fs::remove_all(to, error);
+    fs::create_directories(to, error);
+    fs::copy(folder, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (error) std::fprintf(stderr, "KEZ_BENCH_KEEP: %s: %s\n", to.c_str(), error.message().c_str());
+}
+
+std::string RunEquilibrium(const char* name, const bench::TntpNetwork& net, const bench::TripMatrix& trips, int passes,
+                           int criterion, std::vector<PassFigures>& figures, double& seconds) {
     fixture::ScratchFolder scratch;
     const std::string folder = scratch.SubFolder("project");
     fixture::WriteFile(folder + "Net.dta", bench::TntpNetworkFileText(net));
@@ -69,7 +91,7 @@ std::string RunEquilibrium(const bench::TntpNetwork& net, const bench::TripMatri
     Context ctx{host};
     bench::SetEquilibriumParameters(ctx.params, "Net.dta", passes, 1);
     ctx.params.RMSChangeCriterion = criterion;
-    ctx.params.MaxThreads = 8;
+    ctx.params.MaxThreads = RunThreads();
     ctx.run.ProcessorCountOverride = 8;
     ctx.run.ProjectFolder = folder;
     bench::UseFixedDemand(*ctx.steps, trips);
@@ -95,6 +117,7 @@ std::string RunEquilibrium(const bench::TntpNetwork& net, const bench::TripMatri
     const auto start = std::chrono::steady_clock::now();
     RunProject(ctx);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    KeepProject(folder, name, passes, criterion);
     if (!ctx.Stopped()) return {};
     return host.messageBoxes.empty() ? std::string("run stopped") : host.messageBoxes.back().text;
 }
@@ -115,7 +138,7 @@ void BM_EquilibriumTntp(benchmark::State& state) {
     std::vector<PassFigures>& passes = Figures(static_cast<int>(state.range(0)));
     std::string error;
     double seconds = 0;
-    for (auto _ : state) error = RunEquilibrium(*net, trips, kPasses, 0, passes, seconds);
+    for (auto _ : state) error = RunEquilibrium(c.name, *net, trips, kPasses, 0, passes, seconds);
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
@@ -175,7 +198,7 @@ void BM_CriterionEndsRun(benchmark::State& state) {
     std::vector<PassFigures> passes;
     std::string error;
     double seconds = 0;
-    for (auto _ : state) error = RunEquilibrium(*net, trips, kPasses, criterion, passes, seconds);
+    for (auto _ : state) error = RunEquilibrium(c.name, *net, trips, kPasses, criterion, passes, seconds);
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
