@@ -1,6 +1,7 @@
-// The Run command's driver: the run log, the hooks PreRun and PostRun, the
-// project's run and the cascade folders that PostRun or "Param.txt" point to;
-// and RunProject, one complete run of the project in ProjectFolder.
+// The Run command's driver: the folders it holds against a second run, the run
+// log, the hooks PreRun and PostRun, the project's run and the cascade folders
+// that PostRun or "Param.txt" point to; and RunProject, one complete run of the
+// project in ProjectFolder.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
