@@ -11,6 +11,8 @@
 #include "model/context.h"
 #include "params/parameter_keys.h"
 #include "platform/recording_host.h"
+#include "run/model_steps.h"
+#include "run/project/input_clashes.h"
 #include "run/project/run_file_names.h"
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
@@ -31,6 +33,32 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder) {
 
 std::string Town() { return fixture::ReadFile(fixture::SampleFolder() + "Town.dta"); }
 std::string Transit() { return fixture::ReadFile(fixture::SampleFolder() + "Transit.dta"); }
+
+// Run `run`, which must be refused at its start with "Illegal values." and
+// `detail`: only the run's log may be new, every other file is as it was.
+void RunRefused(fixture::ScenarioRun& run, const std::string& detail) {
+    const std::map<std::string, std::string> before = FilesUnder(run.folder);
+    run.Run();
+    ASSERT_TRUE(run.Terminated());
+    const std::vector<std::string> stops = run.StopMessages();
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].rfind("Illegal values.", 0), 0u) << stops[0];
+    EXPECT_NE(stops[0].find(detail), std::string::npos) << stops[0];
+    // Only the run's log is new; everything else is as it was.
+    std::map<std::string, std::string> after = FilesUnder(run.folder);
+    for (const std::string log : {"History.txt", "Reports/History.txt"}) {
+        if (!before.count(log)) after.erase(log);
+    }
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, text] : before) {
+        const auto at = after.find(name);
+        if (at == after.end()) {
+            ADD_FAILURE() << name << " was deleted";
+        } else {
+            EXPECT_TRUE(at->second == text) << name << " was changed";
+        }
+    }
+}
 
 TEST(RunStartRefusals, LeaveEveryFileOfTheProjectAsItWas) {
     struct Case {
@@ -59,6 +87,9 @@ TEST(RunStartRefusals, LeaveEveryFileOfTheProjectAsItWas) {
          "TransitName = TResult.dta"},
         {"work file of the temporary folder", {"HighwayName[1]\tTemp/Town.tmp"}, {{"Temp/Town.tmp", Town()}},
          "HighwayName = Temp/Town.tmp: the run writes or deletes \"Town.tmp\" in its temporary folder"},
+        // Refused before the History is created, which would empty it.
+        {"the History", {"HighwayName[1]\tReports/History.txt"}, {{"Reports/History.txt", Town()}},
+         "HighwayName = Reports/History.txt: the run writes or deletes \"History.txt\" in its reports folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,28 +99,155 @@ TEST(RunStartRefusals, LeaveEveryFileOfTheProjectAsItWas) {
         row.params.push_back("A planner's note, not a key");
         row.files = c.files;
         fixture::ScenarioRun run(row, 1);
-        const std::map<std::string, std::string> before = FilesUnder(run.folder);
-        run.Run();
-        ASSERT_TRUE(run.Terminated());
-        const std::vector<std::string> stops = run.StopMessages();
-        ASSERT_EQ(stops.size(), 1u);
-        EXPECT_EQ(stops[0].rfind("Illegal values.", 0), 0u) << stops[0];
-        EXPECT_NE(stops[0].find(c.detail), std::string::npos) << stops[0];
-        // Only the run's log is new; everything else is as it was.
-        std::map<std::string, std::string> after = FilesUnder(run.folder);
-        for (const std::string log : {"History.txt", "Reports/History.txt"}) {
-            if (!before.count(log)) after.erase(log);
-        }
-        EXPECT_EQ(after.size(), before.size());
-        for (const auto& [name, text] : before) {
-            const auto at = after.find(name);
-            if (at == after.end()) {
-                ADD_FAILURE() << name << " was deleted";
-            } else {
-                EXPECT_TRUE(at->second == text) << name << " was changed";
-            }
-        }
+        RunRefused(run, c.detail);
     }
+}
+
+// A network reached through a symbolic link from the name "Param.txt" gives it:
+// the file behind the link is what the run would write or delete.
+TEST(RunStartRefusals, ANetworkReachedThroughALinkIsRefusedAndLeftIntact) {
+    const struct {
+        const char* what;
+        const char* network;  // the network's name in the project, made a link
+        const char* movedTo;  // where the network moved, under the project
+        const char* detail;
+    } cases[] = {
+        {"the network kept as the next run's loaded network", "Town.dta", "Reports/Output.dta",
+         "HighwayName = Town.dta: the run writes or deletes \"Output.dta\" in its reports folder, and that is this file"},
+        {"the transit network kept as a tree the run deletes", "Transit.dta", "Reports/TResult.dta",
+         "TransitName = Transit.dta: the run writes or deletes \"TResult.dta\""},
+        {"the network kept as a work file", "Town.dta", "Temp/Town.tmp", "\"Town.tmp\" in its temporary folder"},
+        // Refused before the History is created, which would empty it.
+        {"the network kept as the History", "Town.dta", "Reports/History.txt",
+         "HighwayName = Town.dta: the run writes or deletes \"History.txt\" in its reports folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::ScenarioRun run(fixture::Scenario{}, 1);
+        fs::rename(run.folder + c.network, run.folder + c.movedTo);
+        fs::create_symlink(c.movedTo, run.folder + c.network);
+        RunRefused(run, c.detail);
+        EXPECT_TRUE(fs::is_symlink(run.folder + c.network));
+        EXPECT_EQ(fixture::ReadFile(run.folder + c.network),
+                  std::string(c.network) == "Town.dta" ? Town() : Transit());
+    }
+}
+
+// A network that is an output under another name: a symbolic or hard link in
+// either direction between the network and a file the run writes or deletes.
+TEST(InputClashes, ANetworkIsComparedAsAFileWhateverNameLeadsToIt) {
+    enum class Link { Symbolic, Hard };
+    struct Case {
+        const char* what;
+        const char* key;       // "HighwayName" or "TransitName"
+        bool transitRead;      // the run reads the transit network
+        std::string from, to;  // `from` is made a link to `to`, which holds the network
+        Link link;
+        bool history;          // the run's History is `to`
+        const char* refusal;   // a part of the refusal's detail; null: no refusal
+    };
+    const std::string project = "project/", reports = "reports/", temp = "temp/";
+    const Case cases[] = {
+        {"network moved to the loaded network, a link left", "HighwayName", false, project + "Town.dta",
+         reports + "Output.dta", Link::Symbolic, false,
+         "HighwayName = Town.dta: the run writes or deletes \"Output.dta\" in its reports folder, and that is this file"},
+        {"hard link to a stale result", "HighwayName", false, project + "Town.dta", reports + "Result.dta", Link::Hard,
+         false, "\"Result.dta\" in its reports folder"},
+        {"link to a work file", "HighwayName", false, project + "Town.dta", temp + "Paths.tmp", Link::Symbolic, false,
+         "\"Paths.tmp\" in its temporary folder"},
+        {"an output's name leads to the network", "HighwayName", false, reports + "Working.dta", project + "Town.dta",
+         Link::Symbolic, false, "\"Working.dta\" in its reports folder"},
+        // A cascade's run appends to the History of the folder the Run started in.
+        {"link to the History of another folder", "HighwayName", false, project + "Town.dta",
+         "cascade/History.txt", Link::Symbolic, true, "the run writes its History to "},
+        {"transit network read", "TransitName", true, project + "Transit.dta", reports + "TResult.dta",
+         Link::Symbolic, false, "TransitName = Transit.dta"},
+        // Not an output: the run leaves these alone.
+        {"link to a file of the reports folder the run does not write", "HighwayName", false, project + "Town.dta",
+         reports + "Base2026.dta", Link::Symbolic, false, nullptr},
+        {"transit network not read", "TransitName", false, project + "Transit.dta", reports + "TResult.dta",
+         Link::Symbolic, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::ScratchProject p;
+        const std::string root = p.folder.Folder();
+        fixture::WriteFile(root + c.to, Town());
+        if (c.link == Link::Symbolic) {
+            fs::create_symlink(root + c.to, root + c.from);
+        } else {
+            fs::create_hard_link(root + c.to, root + c.from);
+        }
+        p.ctx.params.HighwayName = "Town.dta";
+        p.ctx.params.TransitName = "Transit.dta";
+        if (std::string(c.key) == "HighwayName") fixture::WriteFile(p.project() + "Transit.dta", Transit());
+        if (std::string(c.key) == "TransitName") fixture::WriteFile(p.project() + "Town.dta", Town());
+        p.ctx.run.TransitRequired = c.transitRead;
+        if (c.history) p.ctx.run.HistoryFile = root + c.to;
+
+        const bool passed = CheckInputClashes(p.ctx);
+
+        EXPECT_EQ(passed, c.refusal == nullptr);
+        EXPECT_EQ(p.ctx.Stopped(), c.refusal != nullptr);
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(p.LastError().rfind("Illegal values.", 0), 0u) << p.LastError();
+            EXPECT_NE(p.LastError().find(c.refusal), std::string::npos) << p.LastError();
+        }
+        EXPECT_EQ(fixture::ReadFile(root + c.to), Town());
+    }
+}
+
+// Creating the History would empty a network that is its file: such a network
+// is refused while "History.txt" still holds it.
+TEST(InputClashes, ANetworkThatIsTheHistoryIsRefusedBeforeTheHistoryIsCreated) {
+    struct Case {
+        const char* what;
+        const char* highway;
+        const char* transit;
+        bool transitRead;
+        bool linkToHistory;  // "Town.dta" is a link to the History
+        const char* refusal; // null: no refusal
+    };
+    const Case cases[] = {
+        // (The box shortens the folders of its detail.)
+        {"the History named", "<reports>History.txt", "Transit.dta", false, false,
+         "/History.txt: the run writes or deletes \"History.txt\" in its reports folder;"},
+        {"the History named in another case", "<reports>HISTORY.TXT", "Transit.dta", false, false,
+         "/HISTORY.TXT: the run writes or deletes \"History.txt\" in its reports folder;"},
+        {"a link to the History", "Town.dta", "Transit.dta", false, true,
+         "HighwayName = Town.dta: the run writes or deletes \"History.txt\" in its reports folder, and that is this file"},
+        {"the transit network, read", "Other.dta", "<reports>History.txt", true, false, "\n\rTransitName = "},
+        {"the transit network, not read", "Other.dta", "<reports>History.txt", false, false, nullptr},
+        {"another file", "Other.dta", "Transit.dta", true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::ScratchProject p;
+        const auto named = [&p](std::string name) {
+            if (name.rfind("<reports>", 0) == 0) name = p.reports() + name.substr(9);
+            return name;
+        };
+        p.Write(p.reports(), "History.txt", Town());
+        p.Write(p.project(), "Other.dta", Town());
+        p.Write(p.project(), "Transit.dta", Transit());
+        if (c.linkToHistory) fs::create_symlink(p.reports() + "History.txt", p.project() + "Town.dta");
+        p.ctx.params.HighwayName = named(c.highway);
+        p.ctx.params.TransitName = named(c.transit);
+        p.ctx.steps->IsModeInNest = [&c](Context&, int mode, int purpose) { return c.transitRead && mode == 1 && purpose == 3; };
+
+        const bool passed = CheckHistoryClash(p.ctx);
+
+        EXPECT_EQ(passed, c.refusal == nullptr);
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(p.LastError().rfind("Illegal values.", 0), 0u) << p.LastError();
+            EXPECT_NE(p.LastError().find(c.refusal), std::string::npos) << p.LastError();
+        }
+        EXPECT_EQ(p.Read(p.reports(), "History.txt"), Town());
+    }
+    // No History yet: nothing to compare.
+    fixture::ScratchProject p;
+    p.ctx.params.HighwayName = p.reports() + "History.txt";
+    EXPECT_TRUE(CheckHistoryClash(p.ctx));
 }
 
 // The names a run writes, moves or deletes in its reports folder, any case, with

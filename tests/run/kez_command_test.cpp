@@ -456,6 +456,71 @@ TEST_F(KezCommandTest, SignalStopsTheRunAndEndsTheProgramByIt) {
     }
 }
 
+// Every file under `folder` by its path under it, with its bytes.
+std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = ReadFile(e.path());
+    }
+    return files;
+}
+
+// A second kez on the folder of a kez under way: the first is held still (SIGSTOP)
+// once its run has started, the second is refused naming the reports folder and
+// the first's process and leaves every file as it was, and the first, let go on,
+// ends "Done" with its History whole.
+TEST_F(KezCommandTest, SecondKezOnAFolderUnderWayIsRefusedTouchingNothing) {
+    const fs::path project = root_ / "project";
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        if (chdir(project.c_str()) != 0) _exit(127);
+        const std::string program = (root_ / "program" / "kez").string();
+        execl(program.c_str(), "kez", "auto", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    std::string firstOut;
+    bool stopped = false;
+    char chunk[4096];
+    for (ssize_t n; !stopped && (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
+        firstOut.append(chunk, static_cast<std::size_t>(n));
+        if (firstOut.find("Parameters from: ") != std::string::npos) stopped = kill(first, SIGSTOP) == 0;
+    }
+    ASSERT_TRUE(stopped) << firstOut;
+
+    const std::map<std::string, std::string> before = FilesUnder(project);
+    const Outcome second = Kez(Folder("project") + " auto");
+    const std::map<std::string, std::string> after = FilesUnder(project);
+    kill(first, SIGCONT);
+    for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) firstOut.append(chunk, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = -1;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_NE(second.err.find("Folder in use by another run!"), std::string::npos) << second.output;
+    EXPECT_NE(second.err.find((project / "Reports").string() + " is held by the run of process " + std::to_string(first)),
+              std::string::npos)
+        << second.output;
+    EXPECT_EQ(second.out.find("Parameters from: "), std::string::npos) << second.out;
+    ASSERT_TRUE(before.count("Reports/History.txt"));
+    EXPECT_TRUE(after == before);
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << firstOut;
+    const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
+    EXPECT_EQ(log.rfind("Parameters from: ", 0), 0u) << log;
+    EXPECT_EQ(log.find("Parameters from: ", 1), std::string::npos) << log;
+    EXPECT_NE(log.find("\nDone  "), std::string::npos) << log;
+    EXPECT_EQ(log.find("in use"), std::string::npos) << log;
+}
+
 TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
     const Outcome out = Kez("--help");
     EXPECT_EQ(out.status, 0);

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "model/context.h"
@@ -19,6 +20,7 @@
 #include "model/messages/messages.h"
 #include "params/parameter_keys.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/recording_host.h"
 #include "run/model_steps.h"
 #include "run/passes/convergence.h"
@@ -71,6 +73,7 @@ struct Scenario {
     std::map<int, std::string> postRunWrites;  // PostRun(index) writes this folder ("<root>/" = the test folder)
     std::vector<Folder> cascades;             // folders besides the home folder
     bool unwritableHistory = false;
+    std::string heldFolder;  // a folder another run holds during the command ("Home" or a cascade folder)
     // Expected.
     std::string trace;
     std::vector<std::string> history;
@@ -273,7 +276,17 @@ TEST_P(RunDriversTest, TraceAndHistory) {
     control.Start(args, root_.string());
     ASSERT_FALSE(ctx.run.ParametersMissing);
     trace_.clear();
+    FolderLock otherRun;
+    if (!s.heldFolder.empty()) {
+        fs::create_directories(root_ / s.heldFolder);
+        ASSERT_EQ(otherRun.Take(FolderOf(s.heldFolder)), FolderLock::Outcome::Held);
+    }
     control.RunCommand();
+    // "<pid>" stands for this process, which holds the folder in place of another run.
+    const auto withPid = [](std::string text) {
+        if (const auto at = text.find("<pid>"); at != std::string::npos) text.replace(at, 5, std::to_string(::getpid()));
+        return text;
+    };
 
     EXPECT_EQ(trace_, Split(s.trace));
     std::vector<std::string> history;
@@ -286,7 +299,8 @@ TEST_P(RunDriversTest, TraceAndHistory) {
             const std::string name = line.substr(open + 1, line.size() - open - 2);
             line = "Parameters from: " + FolderOf(name == "home" ? "Home" : name);
         }
-        expected.push_back(line);
+        if (const auto at = line.find("<root>/"); at != std::string::npos) line.replace(at, 7, root_.string() + "/");
+        expected.push_back(withPid(line));
     }
     EXPECT_EQ(history, expected);
     EXPECT_EQ(ctx.run.RunCommandTerminated, s.terminated);
@@ -304,7 +318,8 @@ TEST_P(RunDriversTest, TraceAndHistory) {
         // "<Reports>" stands for the scenario's reports folder.
         std::string box = s.box;
         if (const auto at = box.find("<Reports>"); at != std::string::npos) box.replace(at, 9, FolderOf("Reports"));
-        EXPECT_EQ(host.messageBoxes[0].text, box);
+        if (const auto at = box.find("<root>/"); at != std::string::npos) box.replace(at, 7, root_.string() + "/");
+        EXPECT_EQ(host.messageBoxes[0].text, withPid(box));
     }
 
     // The run log of the command holds every line, cascade runs included, and is
@@ -689,6 +704,52 @@ std::vector<Scenario> Scenarios() {
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
         s.box = "Unable to find cascade folder!";
+        list.push_back(s);
+    }
+    {
+        // Another run holds the home folder: the command is refused before its
+        // History is created, and no hook is called.
+        Scenario s;
+        s.name = "HomeFolderHeldByAnotherRun";
+        s.heldFolder = "Home";
+        s.maximumCascades = 1;
+        s.cascades = {{"Next", "", true}};
+        s.trace = "";
+        s.history = {};
+        s.terminated = true;
+        s.box = "Folder in use by another run!\n\r<root>/Home is held by the run of process <pid>";
+        list.push_back(s);
+    }
+    {
+        // Another run holds a cascade folder: the cascade ends there as a run ends,
+        // and the cascade folder's project does not run.
+        Scenario s;
+        s.name = "CascadeFolderHeldByAnotherRun";
+        s.heldFolder = "Next";
+        s.maximumCascades = 3;
+        s.cascades = {{"Next", "", true}};
+        s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Next) LoadParameters(Home)";
+        s.history = RunLog("<home>", 2, "Done  <clock>");
+        s.history.push_back("[Terminating] Folder in use by another run! <root>/Next is held by the run of process <pid>");
+        s.history.push_back("Terminated   <clock>");
+        s.terminated = true;
+        s.box = "Folder in use by another run!\n\r<root>/Next is held by the run of process <pid>";
+        list.push_back(s);
+    }
+    {
+        // A cascade back to the home folder, and on to a folder that ran before:
+        // the Run holds those folders itself and is not refused by them.
+        Scenario s;
+        s.name = "CascadeBackToFoldersItRan";
+        s.maximumCascades = 3;
+        s.cascades = {{"Next", "Home", true}};
+        s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Next) " + kOnePass +
+                  " PostRun(1) LoadParameters(Home) " + kOnePass + " PostRun(2) LoadParameters(Next) " + kOnePass +
+                  " PostRun(3) LoadParameters(Home)";
+        for (const char* folder : {"<home>", "<Next>", "<home>", "<Next>"}) {
+            const std::vector<std::string> run = RunLog(folder, 2, "Done  <clock>");
+            s.history.insert(s.history.end(), run.begin(), run.end());
+        }
         list.push_back(s);
     }
     {

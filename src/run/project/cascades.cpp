@@ -1,6 +1,7 @@
-// The Run command's driver: the run log, the hooks PreRun and PostRun, the
-// project's run and the cascade folders that PostRun or "Param.txt" point to;
-// and RunProject, one complete run of the project in ProjectFolder.
+// The Run command's driver: the folders it holds against a second run, the run
+// log, the hooks PreRun and PostRun, the project's run and the cascade folders
+// that PostRun or "Param.txt" point to; and RunProject, one complete run of the
+// project in ProjectFolder.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,9 @@
 #include "run/context_assembly.h"
 #include "run/model_steps.h"
 #include "run/passes/convergence.h"
+#include "run/project/input_clashes.h"
 #include "run/project/name_parameters.h"
+#include "run/project/run_folder_locks.h"
 #include "run/project/startup.h"
 #include "run/project/user_hooks.h"
 #include "run/run_drivers.h"
@@ -94,6 +97,11 @@ void RunWithCascades(Context& ctx) {
     ClearHistoryMemo(ctx);
     // An empty reports folder is the project folder: ReportsFolder resolves it.
     run.HistoryFile.clear();
+    // Refused before the History is created: another run's record, or a network
+    // saved as the History's file, is left as it was.
+    RunFolderLocks locks;
+    if (!locks.Hold(ctx) || !CheckHistoryClash(ctx)) return;
+    const std::size_t homeLocks = locks.Count();
     std::string why;
     if (!CreateHistoryFile(ctx, why)) {
         ShowFatalError(ctx, LoadMessage(ctx, 663), why, 0);  // "Reports folder not found!"
@@ -129,8 +137,18 @@ void RunWithCascades(Context& ctx) {
             AddHistoryLine(ctx, TerminatedLine());
             break;
         }
+        // The cascade folder's project holds its folders while it runs.
+        OpenFatalRecord(ctx);
+        const bool held = locks.Hold(ctx);
+        WriteFatalRecord(ctx);
+        if (!held) {
+            run.RunCommandTerminated = true;
+            AddHistoryLine(ctx, TerminatedLine());
+            break;
+        }
         RunProject(ctx);
         CallPostRun(ctx, cascadeIndex);
+        locks.ReleaseAfter(homeLocks);
     }
 
     if (cascadeIndex > 0) {

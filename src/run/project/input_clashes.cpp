@@ -2,13 +2,16 @@
 #include "run/project/input_clashes.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
+#include "run/model_steps.h"
 #include "run/project/run_file_names.h"
 
 namespace kez {
@@ -28,22 +31,73 @@ std::string FolderOf(const std::string& path) {
     return std::filesystem::path(path).parent_path().string();
 }
 
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+void Refuse(Context& ctx, const char* key, const std::string& name, const std::string& what) {
+    ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues),
+                   std::string(key) + " = " + name + ": " + what + "; save the network under another name", 0);
+}
+
+// What the run does to the file `file` of its `where` folder, said of the network:
+// under its own name, or under another one that leads to the same file.
+std::string Clash(const std::string& file, const char* where, bool sameName) {
+    std::string what = "the run writes or deletes \"" + file + "\" in its " + where + " folder";
+    if (!sameName) what += ", and that is this file";
+    return what;
+}
+
+// The network file `name` of `key`: its path as the run opens it.
+std::string NetworkPath(Context& ctx, const std::string& name) {
+    return ctx.files.Resolve(ProjectFilePath(ctx, name));
+}
+
 // False after the refusal when input `name` of `key` is an output of the run.
 bool CheckInput(Context& ctx, const char* key, const std::string& name) {
-    const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, name));
+    const std::string path = NetworkPath(ctx, name);
     const std::string folder = FolderOf(path);
-    const std::string file = std::filesystem::path(path).filename().string();
-    const char* where = nullptr;
+    const std::string file = FileNameOf(path);
     if (SameFolder(folder, ReportsFolder(ctx)) && IsReportsFolderOutput(ctx, file)) {
-        where = "reports";
-    } else if (SameFolder(folder, TempFolder(ctx)) && IsTemporaryFolderOutput(file)) {
-        where = "temporary";
+        Refuse(ctx, key, name, Clash(file, "reports", true));
+        return false;
     }
-    if (where == nullptr) return true;
-    ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues),
-                   std::string(key) + " = " + name + ": the run writes or deletes \"" + file + "\" in its " + where +
-                       " folder; save the network under another name",
-                   0);
+    if (SameFolder(folder, TempFolder(ctx)) && IsTemporaryFolderOutput(file)) {
+        Refuse(ctx, key, name, Clash(file, "temporary", true));
+        return false;
+    }
+    // The file itself, whatever names lead to it there.
+    const std::optional<FileIdentity> id = IdentityOf(path);
+    if (!id) return true;
+    for (const std::string& other : NamesOfFileIn(ReportsFolder(ctx), *id)) {
+        if (!IsReportsFolderOutput(ctx, other)) continue;
+        Refuse(ctx, key, name, Clash(other, "reports", false));
+        return false;
+    }
+    for (const std::string& other : NamesOfFileIn(TempFolder(ctx), *id)) {
+        if (!IsTemporaryFolderOutput(other)) continue;
+        Refuse(ctx, key, name, Clash(other, "temporary", false));
+        return false;
+    }
+    // A cascade's run appends to the History of the project the Run started in.
+    if (!ctx.run.HistoryFile.empty() && IdentityOf(ctx.run.HistoryFile) == id) {
+        Refuse(ctx, key, name, "the run writes its History to " + ctx.run.HistoryFile + ", and that is this file");
+        return false;
+    }
+    return true;
+}
+
+// Transit (mode 1) stands in the logit nests of some trip purpose 0..7: the run
+// reads the transit network (as the pass preparation decides it).
+bool ReadsTransitNetwork(Context& ctx) {
+    for (int purpose = 0; purpose <= 7; ++purpose) {
+        if (ctx.steps->IsModeInNest(ctx, 1, purpose)) return true;
+    }
+    return false;
+}
+
+// False after the refusal when input `name` of `key` is the file `history`.
+bool CheckHistoryInput(Context& ctx, const char* key, const std::string& name, const FileIdentity& history) {
+    if (IdentityOf(NetworkPath(ctx, name)) != history) return true;
+    Refuse(ctx, key, name, Clash("History.txt", "reports", EqualsNoCase(FileNameOf(NetworkPath(ctx, name)), "History.txt")));
     return false;
 }
 
@@ -53,6 +107,14 @@ bool CheckInputClashes(Context& ctx) {
     const ParameterStore& p = ctx.params;
     if (!CheckInput(ctx, "HighwayName", p.HighwayName)) return false;
     return !ctx.run.TransitRequired || CheckInput(ctx, "TransitName", p.TransitName);
+}
+
+bool CheckHistoryClash(Context& ctx) {
+    const std::optional<FileIdentity> history = IdentityOf(ctx.files.Resolve(ReportsFolder(ctx), "History.txt"));
+    if (!history) return true;  // created anew: no network is that file
+    const ParameterStore& p = ctx.params;
+    if (!CheckHistoryInput(ctx, "HighwayName", p.HighwayName, *history)) return false;
+    return !ReadsTransitNetwork(ctx) || CheckHistoryInput(ctx, "TransitName", p.TransitName, *history);
 }
 
 }  // namespace kez

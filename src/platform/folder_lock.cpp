@@ -1,0 +1,135 @@
+#include "platform/folder_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace kez {
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t begin = line.find_first_not_of(" \t\r", at);
+        if (begin == std::string_view::npos) break;
+        std::size_t end = line.find_first_of(" \t\r", begin);
+        if (end == std::string_view::npos) end = line.size();
+        words.push_back(line.substr(begin, end - begin));
+        at = end;
+    }
+    return words;
+}
+
+template <class Number>
+bool ReadNumber(std::string_view text, Number& value, int base) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+    return ec == std::errc() && ptr == end;
+}
+
+// "fe:01:1234": the device's major and minor numbers (hex) and the inode.
+bool ReadLockedFile(std::string_view word, std::uint64_t& major, std::uint64_t& minor, std::uint64_t& inode) {
+    const std::size_t first = word.find(':');
+    if (first == std::string_view::npos) return false;
+    const std::size_t second = word.find(':', first + 1);
+    if (second == std::string_view::npos) return false;
+    return ReadNumber(word.substr(0, first), major, 16) &&
+           ReadNumber(word.substr(first + 1, second - first - 1), minor, 16) &&
+           ReadNumber(word.substr(second + 1), inode, 10);
+}
+
+}  // namespace
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), folder_(other.folder_) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        fd_ = std::exchange(other.fd_, -1);
+        folder_ = other.folder_;
+    }
+    return *this;
+}
+
+FolderLock::Outcome FolderLock::Take(const std::string& folder) {
+    Release();
+    // Not inherited by a program the run starts: the lock ends with this process.
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Outcome::Unavailable;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return Outcome::Unavailable;
+    }
+    folder_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    int result = 0;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? Outcome::Busy : Outcome::Unavailable;
+    }
+    fd_ = fd;
+    return Outcome::Held;
+}
+
+void FolderLock::Release() {
+    if (fd_ < 0) return;
+    ::close(fd_);  // the lock goes with the last descriptor of its open description
+    fd_ = -1;
+}
+
+long FolderLockHolderIn(std::string_view table, const FileIdentity& folder) {
+    const std::uint64_t major = ::major(static_cast<dev_t>(folder.device));
+    const std::uint64_t minor = ::minor(static_cast<dev_t>(folder.device));
+    long exact = 0;
+    long byInode = 0;
+    int inodeMatches = 0;
+    std::size_t at = 0;
+    while (at < table.size() && exact == 0) {
+        std::size_t end = table.find('\n', at);
+        if (end == std::string_view::npos) end = table.size();
+        const std::vector<std::string_view> words = Words(table.substr(at, end - at));
+        at = end + 1;
+        // "1:" FLOCK ADVISORY WRITE pid file start end
+        if (words.size() < 6 || words[1] != "FLOCK" || words[3] != "WRITE") continue;
+        long pid = 0;
+        std::uint64_t lockMajor = 0, lockMinor = 0, inode = 0;
+        if (!ReadNumber(words[4], pid, 10) || !ReadLockedFile(words[5], lockMajor, lockMinor, inode)) continue;
+        if (inode != folder.inode) continue;
+        if (lockMajor == major && lockMinor == minor) {
+            exact = pid;
+        } else {
+            // Some file systems number their devices one way for files and another
+            // in the lock table: the inode alone tells when one lock has it.
+            byInode = pid;
+            ++inodeMatches;
+        }
+    }
+    const long pid = exact != 0 ? exact : (inodeMatches == 1 ? byInode : 0);
+    return pid > 0 ? pid : 0;
+}
+
+long FolderLockHolder(const FileIdentity& folder) {
+    std::ifstream in("/proc/locks", std::ios::binary);
+    if (!in) return 0;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return FolderLockHolderIn(text.str(), folder);
+}
+
+}  // namespace kez

@@ -1,0 +1,60 @@
+#include "run/project/run_folder_locks.h"
+
+#include <algorithm>
+
+#include "model/context.h"
+#include "model/messages/messages.h"
+#include "model/project_paths.h"
+
+namespace kez {
+
+namespace {
+
+// The folder as the user reads it: without its closing separator.
+std::string ShownFolder(const std::string& folder) {
+    if (folder.size() > 1 && folder.back() == '/') return folder.substr(0, folder.size() - 1);
+    return folder.empty() ? std::string(".") : folder;
+}
+
+void RefuseHeldFolder(Context& ctx, const std::string& folder, long holder) {
+    const std::string by = holder > 0 ? "the run of process " + std::to_string(holder) : std::string("another run");
+    ShowFatalError(ctx, "Folder in use by another run!", ShownFolder(folder) + " is held by " + by, 0);
+}
+
+}  // namespace
+
+bool RunFolderLocks::HoldFolder(Context& ctx, const std::string& folder) {
+    if (const std::optional<FileIdentity> id = IdentityOf(folder)) {
+        const auto same = [&](const FolderLock& lock) { return lock.Folder() == *id; };
+        if (std::any_of(held_.begin(), held_.end(), same)) return true;
+    }
+    FolderLock lock;
+    switch (lock.Take(folder)) {
+        case FolderLock::Outcome::Held:
+            held_.push_back(std::move(lock));
+            return true;
+        case FolderLock::Outcome::Busy:
+            RefuseHeldFolder(ctx, folder, FolderLockHolder(lock.Folder()));
+            return false;
+        case FolderLock::Outcome::Unavailable:
+            return true;
+    }
+    return true;
+}
+
+bool RunFolderLocks::Hold(Context& ctx) {
+    const std::size_t before = held_.size();
+    for (const std::string& folder : {ReportsFolder(ctx), TempFolder(ctx)}) {
+        if (!HoldFolder(ctx, folder)) {
+            ReleaseAfter(before);
+            return false;
+        }
+    }
+    return true;
+}
+
+void RunFolderLocks::ReleaseAfter(std::size_t keep) {
+    while (held_.size() > keep) held_.pop_back();
+}
+
+}  // namespace kez

@@ -1,0 +1,39 @@
+// The folders a Run command writes, held for it: the reports and temporary
+// folders of its project for the whole command (its History is there, and a
+// cascade appends to it), and those of each cascade folder's project while that
+// project runs. A second run on a held folder, in this process or another, is
+// refused at its start before it writes or deletes anything; the system lets go
+// of every lock when the process ends, so a killed run leaves none behind.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/folder_lock.h"
+
+namespace kez {
+
+struct Context;
+
+class RunFolderLocks {
+public:
+    // Lock the reports and temporary folders of the project in hand (its loaded
+    // parameters and ctx.run.ProjectFolder). A folder this Run holds already is
+    // passed over (a cascade back to a folder it ran), and so is a folder that
+    // cannot be opened (the run's own folder checks say what is wrong with it).
+    // False after the fatal error "Folder in use by another run!" naming the
+    // folder and the process whose run holds it; what this call locked is let go.
+    bool Hold(Context& ctx);
+    // How many folders are held.
+    std::size_t Count() const { return held_.size(); }
+    // Let go of the folders locked after the first `keep`.
+    void ReleaseAfter(std::size_t keep);
+
+private:
+    bool HoldFolder(Context& ctx, const std::string& folder);
+
+    std::vector<FolderLock> held_;
+};
+
+}  // namespace kez
