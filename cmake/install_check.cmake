@@ -56,6 +56,18 @@ function(run_installed folder expected_status expected_last)
   set(history ${history} PARENT_SCOPE)
 endfunction()
 
+# Copies every file of the folder `from` over the folder `to`, replacing files
+# of the same name whatever their times (file(COPY) passes over a file whose
+# copy looks up to date).
+function(overlay from to)
+  file(GLOB_RECURSE files RELATIVE ${from} LIST_DIRECTORIES false ${from}/*)
+  foreach(f ${files})
+    get_filename_component(dir ${to}/${f} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    file(COPY_FILE ${from}/${f} ${to}/${f})
+  endforeach()
+endfunction()
+
 # A copy of the installed sample, run from a folder of its own by the installed kez.
 file(COPY ${doc}/examples/sample DESTINATION ${SCRATCH})
 run_installed(${SCRATCH}/sample 0 "^Done")
@@ -63,15 +75,22 @@ run_installed(${SCRATCH}/sample 0 "^Done")
 # The variants laid as the README says: the time-interval variant's files over a
 # copy of the sample (its "Param.txt" replaces the sample's), the refinement
 # variant's files over another copy with its "Param.txt" lines after the sample's.
-file(COPY ${doc}/examples/sample/ DESTINATION ${SCRATCH}/intervals)
-file(COPY ${doc}/examples/intervals/ DESTINATION ${SCRATCH}/intervals)
+overlay(${doc}/examples/sample ${SCRATCH}/intervals)
+overlay(${doc}/examples/intervals ${SCRATCH}/intervals)
 run_installed(${SCRATCH}/intervals 0 "^Done")
-file(COPY ${doc}/examples/sample/ DESTINATION ${SCRATCH}/refine)
-file(COPY ${doc}/examples/refine/ DESTINATION ${SCRATCH}/refine)
+if(NOT EXISTS ${SCRATCH}/intervals/Reports/Output4.dta)
+  message(FATAL_ERROR "the installed time-interval variant wrote no Output4.dta")
+endif()
+overlay(${doc}/examples/sample ${SCRATCH}/refine)
+overlay(${doc}/examples/refine ${SCRATCH}/refine)
 file(READ ${doc}/examples/sample/Param.txt sample_lines)
 file(READ ${doc}/examples/refine/Param.txt refine_lines)
 file(WRITE ${SCRATCH}/refine/Param.txt "${sample_lines}${refine_lines}")
 run_installed(${SCRATCH}/refine 0 "^Done")
+list(FILTER history INCLUDE REGEX "^Begin refinement")
+if(history STREQUAL "")
+  message(FATAL_ERROR "the installed refinement variant refined nothing")
+endif()
 
 # The example hook library compiled from the installed source, as the README's
 # command does, beside the installed kez: told to stop after the path building,
