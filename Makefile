@@ -6,7 +6,8 @@
 #               the build on any compiler warning (.ci/run sets it)
 #   make install PREFIX=DIR  build the programs of the build folder's configuration
 #               (kez; kez-gui after make test) and install them, stripped, with the
-#               documents and the sample project (default PREFIX /usr/local)
+#               documents, the three example projects and the example hook
+#               library's source (default PREFIX /usr/local)
 #   make fuzz   install clang and its sanitizer runtime when missing, build the fuzz
 #               targets and run each FUZZ_SECONDS
 #   make bench  install Google Benchmark when missing, build and run the benchmarks

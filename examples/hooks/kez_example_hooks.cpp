@@ -15,7 +15,9 @@
  * an empty text to end the cascade.
  *
  * Build (from the source tree, beside a built kez):
- *     g++ -shared -fPIC -O2 -o build/libkezlib64.so examples/hooks/kez_example_hooks.cpp */
+ *     g++ -shared -fPIC -O2 -o build/libkezlib64.so examples/hooks/kez_example_hooks.cpp
+ * or, from an install under PREFIX, beside the installed programs:
+ *     g++ -shared -fPIC -O2 -o PREFIX/bin/libkezlib64.so PREFIX/share/doc/KezII/examples/hooks/kez_example_hooks.cpp */
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
