@@ -68,7 +68,7 @@ bool MoveLeftDelaysToPenalties(DelayCall& call, bool writeRecords) {
     const std::string folder = TempFolder(ctx);
     const std::string path = ctx.files.Resolve(LeftPenaltyFileName(folder, call.interval));
     if (writeRecords) {
-        const bool created = file.Create(path);
+        const bool created = file.Create(path, Overwrite::InPlace);
         ctx.files.Invalidate(folder);
         if (!created) {
             ShowFatalError(ctx, "Cannot write file!", path, 0);

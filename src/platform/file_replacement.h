@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kez {
 
@@ -39,5 +40,13 @@ private:
     std::string work_;
     bool open_ = true;
 };
+
+// Whether `name` (a file name without its folder) is the name of a replacement's
+// work file: "." + the target's name + ".part".
+bool IsReplacementWorkName(std::string_view name);
+// Remove the replacements' work files that `folder` holds: a run killed before it
+// could commit or give up a replacement leaves its work file behind. Only regular
+// files go; the number removed.
+int RemoveReplacementWorkFiles(FileSystem& files, const std::string& folder);
 
 }  // namespace kez

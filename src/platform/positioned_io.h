@@ -1,6 +1,6 @@
 // Whole blocks read from or written to a place in an open file descriptor, by
 // several threads at once if need be (no shared file position); and files written
-// over in place from their start.
+// over from their start, emptied at the open or in place.
 #pragma once
 
 #include <cstddef>
@@ -15,12 +15,23 @@ bool ReadFullyAt(int fd, void* data, std::size_t n, std::uint64_t at);
 // n bytes of data to byte `at` of `fd`, the same way; false when a write fails.
 bool WriteFullyAt(int fd, const void* data, std::size_t n, std::uint64_t at);
 
-// A file written over from its start (created when missing, with the permissions
-// "wb" gives). A file rewritten every pass keeps its pages in the cache and
-// rewrites them in place, where an emptied file gives them back and takes new
-// ones; the close cuts it to what was written. -1 (errno kept) when it cannot be
-// opened; `cut` tells whether it has a length to cut (a regular file).
-int OpenToWriteOver(const std::string& path, bool& cut);
+// How a file that is there already is written over from its start.
+enum class Overwrite {
+    // Emptied at the open, as a file created anew: a writer stopped at any point
+    // (a killed run) leaves a prefix of its own text, never the end of the earlier
+    // text behind it. The outputs a user opens are written so.
+    Afresh,
+    // Rewritten in place and cut to what was written at the close: a file rewritten
+    // every pass keeps its pages in the cache, where an emptied file gives them back
+    // and takes new ones. Until the close it still holds the end of its earlier text
+    // behind what is written, so only work files that no user opens are written so.
+    InPlace,
+};
+
+// A file opened to be written from its start (created when missing, with the
+// permissions "wb" gives). -1 (errno kept) when it cannot be opened; `cut` tells
+// whether it has a length to cut at the close (a regular file).
+int OpenToWriteOver(const std::string& path, Overwrite how, bool& cut);
 // n bytes at the file's position, going on after interruptions and partial writes;
 // `written` counts them. The error of a failed write, 0 when all went.
 int WriteFully(int fd, const void* data, std::size_t n, std::size_t& written);

@@ -42,15 +42,20 @@ std::string TablePath(Context& ctx, char classLetter) {
 }  // namespace
 
 DistanceTableRows::DistanceTableRows(Context& ctx, char classLetter, int zones)
-    : path_(TablePath(ctx, classLetter)), zones_(zones), width_(static_cast<std::size_t>(zones) * kDistanceField) {
-    fd_ = OpenToWriteOver(path_, cut_);
-    ctx.files.Invalidate(path_);
-}
+    : files_(ctx.files),
+      path_(TablePath(ctx, classLetter)),
+      zones_(zones),
+      width_(static_cast<std::size_t>(zones) * kDistanceField) {}
 
 DistanceTableRows::~DistanceTableRows() { Abandon(); }
 
 void DistanceTableRows::Put(int origin, std::string_view line) {
-    if (fd_ < 0 || origin < 1 || origin > zones_) return;
+    if (origin < 1 || origin > zones_) return;
+    std::call_once(opened_, [&] {
+        fd_ = OpenToWriteOver(path_, Overwrite::Afresh, cut_);
+        files_.Invalidate(path_);
+    });
+    if (fd_ < 0) return;
     const std::size_t size = width_ + 2;
     const auto at = static_cast<std::uint64_t>(origin - 1) * size;
     bool ok = line.size() >= size && line.substr(line.size() - 2) == "\r\n";

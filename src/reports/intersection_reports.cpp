@@ -178,8 +178,8 @@ void WriteMovementReport(Context& ctx, int interval) {
             if (!file.Open(real)) throw FileError(path, "Cannot find " + path);
             data = file.Data();
         }
-        // Written over the last pass's report in place (the close cuts it to its
-        // length); removed when the report stops before its close.
+        // The last pass's report is emptied at the open; the new one is removed
+        // when the report stops before its close.
         const std::string report = ctx.files.Resolve(ReportsPath(ctx, IntervalFileName(ctx, "Movement", interval, ".txt")));
         BufferedOutput out;
         const bool created = out.Create(report);

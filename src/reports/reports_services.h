@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -43,9 +44,10 @@ bool LoadEmissionFactors(Context& ctx);
 // the class has only to cut the file to its length.
 class DistanceTableRows {
 public:
-    // The table of the class ('-' names class 1) of `zones` rows, opened to be
-    // written over. When it cannot be opened nothing is written here, and the
-    // join writes the table (and says why it cannot).
+    // The table of the class ('-' names class 1) of `zones` rows. The earlier
+    // table stays whole until the first row comes, and is then emptied: rows of
+    // two runs never share the file. When it cannot be opened nothing is written
+    // here, and the join writes the table (and says why it cannot).
     DistanceTableRows(Context& ctx, char classLetter, int zones);
     ~DistanceTableRows();
     DistanceTableRows(const DistanceTableRows&) = delete;
@@ -66,7 +68,9 @@ public:
     int Zones() const { return zones_; }
 
 private:
+    FileSystem& files_;
     std::string path_;
+    std::once_flag opened_;
     int fd_ = -1;
     bool cut_ = false;
     int zones_ = 0;

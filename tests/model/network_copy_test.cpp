@@ -420,6 +420,28 @@ TEST(NetworkCopy, AnOutputWrittenOverALongerFileEndsAtItsOwnText) {
     EXPECT_EQ(ReadFile(folder.Path("Over.dta")), ReadFile(folder.Path("Fresh.dta")));
 }
 
+// An output stopped on the way (a killed run: no close, no cut) holds the start of
+// its own text and nothing of the longer file it replaces; a work file written
+// over in place still holds the end of the earlier text behind it until its close.
+TEST(NetworkCopy, AnOutputStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
+    ScratchFolder folder;
+    const std::string old(700000, 'o');
+    const std::string block(300000, 'b');  // more than the buffer holds: written through
+    for (const Overwrite how : {Overwrite::Afresh, Overwrite::InPlace}) {
+        SCOPED_TRACE(how == Overwrite::Afresh ? "afresh" : "in place");
+        const std::string path = folder.Write("Output.dta", old);
+        BufferedOutput out;
+        ASSERT_TRUE(how == Overwrite::Afresh ? out.Create(path) : out.Create(path, how));
+        out.Write("head");
+        out.Write(block);
+        out.Write("pending");
+        const std::string written = "head" + block;
+        EXPECT_EQ(ReadFile(path), how == Overwrite::Afresh ? written : written + old.substr(written.size()));
+        ASSERT_TRUE(out.Close());
+        EXPECT_EQ(ReadFile(path), written + "pending");
+    }
+}
+
 TEST(NetworkCopy, PolylineRunsFromTheAEndThroughTheShapePointsToTheBEnd) {
     std::vector<ShapePointLine> points(1);
     points[0].values = {300, 400, 0, 0, 0};

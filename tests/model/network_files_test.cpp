@@ -258,6 +258,28 @@ TEST(NetworkFiles, FileWrittenOverALongerOneEndsAtItsNewText) {
     }
 }
 
+// A file stopped on the way (a killed run: no close, no cut) holds the start of its
+// own text and nothing of the longer file it replaces; a work file written over in
+// place still holds the end of the earlier text behind it until its close.
+TEST(NetworkFiles, FileStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
+    fixture::ScratchFolder scratch;
+    const std::string path = scratch.Folder() + "LinkLabl.txt";
+    const std::string old(100000, 'o');
+    for (const Overwrite how : {Overwrite::Afresh, Overwrite::InPlace}) {
+        SCOPED_TRACE(how == Overwrite::Afresh ? "afresh" : "in place");
+        fixture::WriteFile(path, old);
+        WorkFile file;
+        ASSERT_TRUE(how == Overwrite::Afresh ? file.Create(path) : file.Create(path, how));
+        file.SpillAt(8);
+        file.WriteLine("line one");
+        file.WriteLine("line two");
+        const std::string written = "line one\r\nline two\r\n";
+        EXPECT_EQ(fixture::ReadFile(path), how == Overwrite::Afresh ? written : written + old.substr(written.size()));
+        ASSERT_TRUE(file.Close());
+        EXPECT_EQ(fixture::ReadFile(path), written);
+    }
+}
+
 // A write that fails on the way is reported by the close, with its error, also when
 // the lines went straight to the file.
 TEST(NetworkFiles, WriteFailingOnTheWayShowsAtTheClose) {

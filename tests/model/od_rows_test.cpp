@@ -166,6 +166,36 @@ TEST(ODRows, TableCreatedOverALongerFileShowsNothingOfIt) {
     }
 }
 
+// A table stopped on the way (a killed run: no close, no cut) holds the rows it
+// wrote and nothing of the longer file it replaces; a work table written over in
+// place still holds the older file's bytes behind its rows until its close.
+TEST(ODRows, TableStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
+    ScratchFolder dir;
+    RecordingHost host;
+    Context ctx(host);
+    ctx.model.network.ZoneCount = 70;  // two records a row
+    ctx.model.odRows.RecordsPerRow = RecordsPerRowFor(70);
+    const std::size_t row = 2 * kRecordBytes;
+    const std::string path = dir.Path("Table.bin");
+    const std::string old(10 * row, '\x7f');
+    for (const Overwrite how : {Overwrite::Afresh, Overwrite::InPlace}) {
+        SCOPED_TRACE(how == Overwrite::Afresh ? "afresh" : "in place");
+        fixture::WriteFile(path, old);
+        ODRowFile& f = ctx.model.odRows.ODFile;
+        if (how == Overwrite::Afresh) {
+            f.Create(path);
+        } else {
+            f.Create(path, how);
+        }
+        WriteODRow(ctx, RowOf(1, 70), 1, 0);
+        const std::string bytes = ReadFile(path);
+        ASSERT_EQ(bytes.size(), how == Overwrite::Afresh ? row : old.size());
+        EXPECT_EQ(StoredSingle(bytes, 0, 0), static_cast<float>(CellValue(1, 1)));
+        f.Close();
+        EXPECT_EQ(ReadFile(path).size(), row);
+    }
+}
+
 TEST(ODRows, FatalCloseCutsTextsTo70AndClosesTheTables) {
     ScratchFolder dir;
     RecordingHost host;

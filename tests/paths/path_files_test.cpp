@@ -53,6 +53,32 @@ TEST(PathFiles, OutputFileHoldsExactlyWhatWasWritten) {
     }
 }
 
+// A file stopped on the way (a killed run: no close, no cut) holds the blocks it
+// wrote and nothing of the longer file it replaces ("Result.dta"); a worker's
+// file written over in place still holds the end of the earlier one behind them.
+TEST(PathFiles, OutputStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
+    fixture::ScratchFolder scratch;
+    const std::string path = scratch.Path("Result.dta");
+    const std::string old(5000, 'x');
+    for (const Overwrite how : {Overwrite::Afresh, Overwrite::InPlace}) {
+        SCOPED_TRACE(how == Overwrite::Afresh ? "afresh" : "in place");
+        fixture::WriteFile(path, old);
+        PathOutput file;
+        if (how == Overwrite::Afresh) {
+            file.Open(path);
+        } else {
+            file.Open(path, how);
+        }
+        file.Buffer() = "first block\r\n";
+        file.Flush();
+        file.Buffer() += "pending";
+        const std::string written = "first block\r\n";
+        EXPECT_EQ(fixture::ReadFile(path), how == Overwrite::Afresh ? written : written + old.substr(written.size()));
+        file.Close();
+        EXPECT_EQ(fixture::ReadFile(path), written + "pending");
+    }
+}
+
 TEST(PathFiles, SkimMinutesRoundHalvesToEvenAndCapAt7200) {
     struct Case {
         double t;

@@ -2,6 +2,7 @@
 // and after a failure, the target holds what it held and no work file stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,6 +84,34 @@ TEST(FileReplacement, AFileOfAnotherCaseAndALinkKeepTheirNames) {
 
 // A commit that cannot rename (a folder where the file should be; so also when
 // run as root) fails and removes its work file.
+// The work files of replacements never committed nor given up (a killed run) go;
+// files of other names, folders and links stay.
+TEST(FileReplacement, LeftWorkFilesAreRemovedAndNothingElse) {
+    ScratchFolder folder;
+    FileSystem files;
+    {
+        // The name a replacement gives its work file is one of them.
+        const FileReplacement r(files, folder.Path("Distance.txt"));
+        EXPECT_EQ(fs::path(r.WorkPath()).filename().string(), ".Distance.txt.part");
+        EXPECT_TRUE(IsReplacementWorkName(".Distance.txt.part"));
+    }
+    const std::vector<std::string> work = {".Distance.txt.part", ".HighDis.txt.part", ".HIGHDIS.TXT.part", ".x.part"};
+    const std::vector<std::string> kept = {"HighDis.txt", "a.part", ".part", "..part", ".hidden", "x.txt.part"};
+    for (const auto& n : work) WriteFile(folder.Path(n), "half");
+    for (const auto& n : kept) WriteFile(folder.Path(n), "x");
+    fs::create_directory(folder.Path(".folder.part"));
+    fs::create_symlink(folder.Path("HighDis.txt"), folder.Path(".link.part"));
+
+    EXPECT_EQ(RemoveReplacementWorkFiles(files, folder.Folder()), static_cast<int>(work.size()));
+
+    std::vector<std::string> left = kept;
+    left.push_back(".folder.part");
+    left.push_back(".link.part");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(FileNames(folder.Folder()), left);
+    EXPECT_EQ(ReadFile(folder.Path("HighDis.txt")), "x");
+}
+
 TEST(FileReplacement, AFailedCommitLeavesNoWorkFile) {
     ScratchFolder folder;
     FileSystem files;

@@ -110,6 +110,19 @@ TEST(DistanceTables, ATableLeftUnjoinedHoldsNoRowsOfTwoRuns) {
     }
 }
 
+// While the rows come (a path building killed before the join leaves the table so)
+// the table holds the rows put and nothing of the earlier table: the first row
+// empties it.
+TEST(DistanceTables, ATableFillingHoldsNoRowOfTheEarlierOne) {
+    DistanceProject d;
+    d.p.Write(d.p.reports(), "Distance.txt", std::string(5000, 'o'));
+    DistanceTableRows rows(d.ctx, '-', 3);
+    EXPECT_EQ(d.p.Read(d.p.reports(), "Distance.txt"), std::string(5000, 'o'));
+    const std::string third = "     7.125123456.789     0.000\r\n";
+    rows.Put(3, third);
+    EXPECT_EQ(d.p.Read(d.p.reports(), "Distance.txt"), std::string(2 * third.size(), '\0') + third);
+}
+
 TEST(DistanceTables, AMissingOrShortWorkerFileIsNamed) {
     struct Case {
         const char* file;

@@ -22,3 +22,13 @@ if(TARGET run_user_hooks_test)
     KEZ_HOOK_LIBRARY="$<TARGET_FILE:kezlib64_complete>"
     KEZ_INCOMPLETE_HOOK_LIBRARY="$<TARGET_FILE:kezlib64_incomplete>")
 endif()
+
+# A library loaded into kez (LD_PRELOAD) that kills it at a chosen write of a
+# chosen file, for the tests of what a killed run leaves.
+add_library(kez_kill_at_write MODULE ${CMAKE_CURRENT_LIST_DIR}/kill_at_write.cpp)
+if(TARGET run_killed_run_outputs_test)
+  add_dependencies(run_killed_run_outputs_test kez kez_kill_at_write)
+  target_compile_definitions(run_killed_run_outputs_test PRIVATE
+    KEZ_PROGRAM="$<TARGET_FILE:kez>"
+    KEZ_KILL_LIBRARY="$<TARGET_FILE:kez_kill_at_write>")
+endif()

@@ -102,6 +102,26 @@ TEST(RunStart, FreshRunSavesParametersAndDeletesStaleResultsOfAnyCase) {
     EXPECT_EQ(PassProject::Names(p.reports()), PassProject::Lower(left));
 }
 
+// A run killed while a file was being replaced (an end-of-run conversion, a
+// labelled table) left the hidden work file beside the target; the next fresh run
+// removes those of its reports and temporary folders, and nothing else.
+TEST(RunStart, FreshRunRemovesReplacementWorkFilesAKilledRunLeft) {
+    PassProject p;
+    p.ctx.params.EquilibriumIter = 1;
+    const std::vector<std::string> work = {".HighDis.txt.part", ".AddDistanceT.txt.part"};
+    const std::vector<std::string> kept = {"HighDis.txt", ".hidden", "Notes.part", "History.txt"};
+    for (const std::string& folder : {p.reports(), p.temp()}) {
+        for (const auto& n : work) WriteFile(folder + n, "half a table");
+        for (const auto& n : kept) WriteFile(folder + n, "x");
+    }
+
+    StartRun(p.ctx);
+
+    ASSERT_FALSE(p.ctx.Stopped());
+    EXPECT_EQ(PassProject::Names(p.reports()), PassProject::Lower(kept));
+    EXPECT_EQ(PassProject::Names(p.temp()), PassProject::Lower(kept));
+}
+
 TEST(RunStart, PassCounterCountsDownAndChangesOnlyAtIntervalOne) {
     PassProject p;
     p.ctx.params.EquilibriumIter = 2;

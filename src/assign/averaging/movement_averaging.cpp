@@ -216,7 +216,7 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
     std::string whole;
     BufferedOutput file;
     // A file that cannot be created is named once the lines are known to be sound.
-    if (file.Create(ctx.files.Resolve(work)) && keep) {
+    if (file.Create(ctx.files.Resolve(work), Overwrite::InPlace) && keep) {
         const std::size_t size = newLines.Text().size();
         whole.reserve(size + size / 8);
         file.Keep(&whole);

@@ -193,7 +193,8 @@ bool LoadedNetworkWriter::CopyLinks() {
         // The update after averaging writes the counted links' volumes only.
         if (averaging_ != nullptr && file == &bidirectVolumes_) continue;
         const std::string path = ctx_.files.Resolve(temp + name + std::to_string(interval_) + ".tmp");
-        if (!file->Create(path)) {
+        // Work files rewritten every pass: written over in place.
+        if (!file->Create(path, Overwrite::InPlace)) {
             ShowFatalError(ctx_, "Cannot write file!", path, 0);
             return false;
         }

@@ -19,7 +19,7 @@ void WriteAutoTrip(Context& ctx) {
     const std::string path = AutoTripPath(ctx);
     GuardStep(ctx, [&] {
         const std::string real = ctx.files.Resolve(path);
-        od.ODFile.Create(real);
+        od.ODFile.Create(real, Overwrite::InPlace);
         ctx.files.Invalidate(real);
         const int zones = ctx.model.network.ZoneCount;
         const TripTableArray& table = ctx.model.TripTable;

@@ -198,9 +198,9 @@ void TripGeneration::OpenODFiles() {
     d_.TripLengthTotals.fill(0);
     run.pass.AverageTripLength.fill(0);
 
-    od.ODFile.Create(AutoTripPath(ctx_));
+    od.ODFile.Create(AutoTripPath(ctx_), Overwrite::InPlace);
     const bool transitFile = run.TransitModelled && (!run.DynamicRun || run.CurrentInterval == p_.TransitInterval);
-    if (transitFile) od.TransitODFile.Create(ctx_.files.Resolve(TempFolder(ctx_), "TranTrip.tmp"));
+    if (transitFile) od.TransitODFile.Create(ctx_.files.Resolve(TempFolder(ctx_), "TranTrip.tmp"), Overwrite::InPlace);
     const std::array<char, 8> addMode = {0, 0, p_.AddThirdMode, p_.AddFourthMode, p_.AddFifthMode,
                                          p_.AddSixthMode, p_.AddSeventhMode, p_.AddEighthMode};
     std::vector<int> modeFiles;

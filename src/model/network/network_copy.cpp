@@ -64,14 +64,14 @@ BufferedOutput::~BufferedOutput() {
     if (fd_ >= 0) Close();
 }
 
-bool BufferedOutput::Create(const std::string& path) {
+bool BufferedOutput::Create(const std::string& path, Overwrite how) {
     if (fd_ >= 0) Close();
     path_ = path;
     buffer_.clear();
     buffer_.reserve(kFlushSize + 4096);
     failed_ = false;
     written_ = 0;
-    fd_ = OpenToWriteOver(path, cut_);
+    fd_ = OpenToWriteOver(path, how, cut_);
     created_ = fd_ >= 0;
     if (fd_ < 0) failed_ = true;
     return fd_ >= 0;

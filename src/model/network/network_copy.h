@@ -33,6 +33,7 @@
 
 #include "model/network/network_format.h"
 #include "model/network/network_lines.h"
+#include "platform/positioned_io.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -47,9 +48,11 @@ public:
     BufferedOutput& operator=(const BufferedOutput&) = delete;
     ~BufferedOutput();
 
-    // Create the file, or write over it from its start: the close cuts it to what
-    // was written. False when it cannot be created.
-    bool Create(const std::string& path);
+    // Create the file, or write over it from its start as `how` says (a network or
+    // report the user opens is emptied at the open; a work file may be written over
+    // in place, and the close cuts it to what was written). False when it cannot be
+    // created.
+    bool Create(const std::string& path, Overwrite how = Overwrite::Afresh);
     bool IsOpen() const { return fd_ >= 0; }
     void Write(std::string_view text) {
         if (text.size() >= kFlushSize) {

@@ -19,7 +19,7 @@
 
 namespace kez {
 
-bool WorkFile::Create(const std::string& path) {
+bool WorkFile::Create(const std::string& path, Overwrite how) {
     Close();
     path_ = path;
     buffer_.clear();
@@ -29,7 +29,7 @@ bool WorkFile::Create(const std::string& path) {
     kept_.clear();
     error_ = 0;
     written_ = 0;
-    fd_ = OpenToWriteOver(path, cut_);
+    fd_ = OpenToWriteOver(path, how, cut_);
     return fd_ >= 0;
 }
 
@@ -125,14 +125,25 @@ namespace {
 // link files are written as they fill, from memory that stays in the cache.
 constexpr std::size_t kSpillBytes = std::size_t{1} << 18;
 
-bool CreateIn(Context& ctx, WorkFile& file, const std::string& folder, const char* name, std::string& failed) {
+bool CreateIn(Context& ctx, WorkFile& file, const std::string& folder, const char* name, Overwrite how,
+              std::string& failed) {
     const std::string path = ctx.files.Resolve(folder, name);
-    if (file.Create(path)) {
+    if (file.Create(path, how)) {
         file.SpillAt(kSpillBytes);
         return true;
     }
     failed = path;
     return false;
+}
+
+// A work file of the temporary folder, rewritten every pass: written over in place.
+bool CreateWork(Context& ctx, WorkFile& file, const std::string& temp, const char* name, std::string& failed) {
+    return CreateIn(ctx, file, temp, name, Overwrite::InPlace, failed);
+}
+
+// A label file of the reports folder, which the user opens: emptied at the open.
+bool CreateReport(Context& ctx, WorkFile& file, const std::string& reports, const char* name, std::string& failed) {
+    return CreateIn(ctx, file, reports, name, Overwrite::Afresh, failed);
 }
 
 }  // namespace
@@ -279,13 +290,13 @@ bool WriteControlFile(Context& ctx, double areaSizeValue, bool zonesUseIncome) {
 bool NodeSectionFiles::Open(Context& ctx, std::string& failed) {
     const std::string temp = TempFolder(ctx);
     const std::string reports = ReportsFolder(ctx);
-    const bool ok = CreateIn(ctx, Zonal, temp, "Zonal.tmp", failed) &&
-                    CreateIn(ctx, External, temp, "External.tmp", failed) &&
-                    CreateIn(ctx, Tag, temp, "Tag.tmp", failed) && CreateIn(ctx, Cycle, temp, "Cycle.tmp", failed) &&
-                    CreateIn(ctx, Demogr, temp, "Demogr.tmp", failed) &&
-                    CreateIn(ctx, Constrt, temp, "Constrt.tmp", failed) &&
-                    CreateIn(ctx, IntLabl, reports, "IntLabl.txt", failed) &&
-                    CreateIn(ctx, DistLabl, reports, "DistLabl.txt", failed);
+    const bool ok = CreateWork(ctx, Zonal, temp, "Zonal.tmp", failed) &&
+                    CreateWork(ctx, External, temp, "External.tmp", failed) &&
+                    CreateWork(ctx, Tag, temp, "Tag.tmp", failed) && CreateWork(ctx, Cycle, temp, "Cycle.tmp", failed) &&
+                    CreateWork(ctx, Demogr, temp, "Demogr.tmp", failed) &&
+                    CreateWork(ctx, Constrt, temp, "Constrt.tmp", failed) &&
+                    CreateReport(ctx, IntLabl, reports, "IntLabl.txt", failed) &&
+                    CreateReport(ctx, DistLabl, reports, "DistLabl.txt", failed);
     // The loaded-network writers read the timing file in memory.
     DropWorkText(ctx, ctx.files.Resolve(temp, "Cycle.tmp"));
     if (ok) Cycle.KeepText();
@@ -327,17 +338,17 @@ bool NodeSectionFiles::Close(Context& ctx, bool landUseData, std::string& failed
 bool LinkSectionFiles::Open(Context& ctx, bool firstPass, std::string& failed) {
     const std::string temp = TempFolder(ctx);
     const std::string reports = ReportsFolder(ctx);
-    bool ok = CreateIn(ctx, GrdCountO1, temp, "GrdCountO1.tmp", failed) &&
-              CreateIn(ctx, GrdWeight, temp, "GrdWeight.tmp", failed) &&
-              CreateIn(ctx, BaseVols, temp, "BaseVols.tmp", failed) &&
-              CreateIn(ctx, Saturate, temp, "Saturate.tmp", failed) &&
-              CreateIn(ctx, Dummy, temp, "Dummy.tmp", failed) &&
-              CreateIn(ctx, DistSplt, temp, "DistSplt.tmp", failed) &&
-              CreateIn(ctx, IntTag, temp, "IntTag.tmp", failed) &&
-              CreateIn(ctx, LinkLabl, reports, "LinkLabl.txt", failed);
+    bool ok = CreateWork(ctx, GrdCountO1, temp, "GrdCountO1.tmp", failed) &&
+              CreateWork(ctx, GrdWeight, temp, "GrdWeight.tmp", failed) &&
+              CreateWork(ctx, BaseVols, temp, "BaseVols.tmp", failed) &&
+              CreateWork(ctx, Saturate, temp, "Saturate.tmp", failed) &&
+              CreateWork(ctx, Dummy, temp, "Dummy.tmp", failed) &&
+              CreateWork(ctx, DistSplt, temp, "DistSplt.tmp", failed) &&
+              CreateWork(ctx, IntTag, temp, "IntTag.tmp", failed) &&
+              CreateReport(ctx, LinkLabl, reports, "LinkLabl.txt", failed);
     if (ok && firstPass) {
-        ok = CreateIn(ctx, Bidirect, temp, "Bidirect.tmp", failed) &&
-             CreateIn(ctx, GrdTime1, temp, "GrdTime1.tmp", failed);
+        ok = CreateWork(ctx, Bidirect, temp, "Bidirect.tmp", failed) &&
+             CreateWork(ctx, GrdTime1, temp, "GrdTime1.tmp", failed);
     }
     // The loaded-network writers read the saturation file in memory.
     DropWorkText(ctx, ctx.files.Resolve(temp, "Saturate.tmp"));

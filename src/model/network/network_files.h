@@ -12,6 +12,7 @@
 
 #include "model/network/network_state.h"
 #include "model/project_paths.h"
+#include "platform/positioned_io.h"
 
 namespace kez {
 
@@ -19,10 +20,11 @@ struct Context;
 
 // One output file: filled in memory, written in one piece when closed, or, once
 // SpillAt is set, in pieces of about that many bytes as the lines come (the file's
-// bytes are the same either way). A file that is there already is written over in
-// place and cut to the written length at the close, so a file rewritten on every
-// pass keeps its pages in the cache; until the close it may still hold the end of
-// its earlier text behind what is written.
+// bytes are the same either way). A file that is there already is emptied at the
+// open; a work file that no user opens may be written over in place instead and cut
+// to the written length at the close, so that a file rewritten on every pass keeps
+// its pages in the cache (until the close it may still hold the end of its earlier
+// text behind what is written).
 class WorkFile {
 public:
     WorkFile() = default;
@@ -30,9 +32,9 @@ public:
     WorkFile& operator=(const WorkFile&) = delete;
     ~WorkFile() { Close(); }
 
-    // Create the file, or open it to be written over; false (errno kept) when it
-    // cannot be opened for writing.
-    bool Create(const std::string& path);
+    // Create the file, or open it to be written over as `how` says; false (errno
+    // kept) when it cannot be opened for writing.
+    bool Create(const std::string& path, Overwrite how = Overwrite::Afresh);
     bool IsOpen() const { return fd_ >= 0; }
     // Append text, or one line ended with CR LF.
     void Write(std::string_view text) { buffer_.append(text); }

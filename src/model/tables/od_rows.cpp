@@ -82,8 +82,8 @@ void ODRowFile::OpenWith(const std::string& path, int flags) {
 
 void ODRowFile::Open(const std::string& path) { OpenWith(path, O_RDWR); }
 void ODRowFile::OpenReadOnly(const std::string& path) { OpenWith(path, O_RDONLY); }
-void ODRowFile::Create(const std::string& path) {
-    OpenWith(path, O_RDWR | O_CREAT);
+void ODRowFile::Create(const std::string& path, Overwrite how) {
+    OpenWith(path, O_RDWR | O_CREAT | (how == Overwrite::Afresh ? O_TRUNC : 0));
     created_ = true;
     end_ = 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/network/network_state.h"
+#include "platform/positioned_io.h"
 
 namespace kez {
 
@@ -41,11 +42,12 @@ public:
     // Open an existing table for reading and writing (read only when it may not be written).
     void Open(const std::string& path);
     void OpenReadOnly(const std::string& path);
-    // Create a new, empty table. An existing file is written over in place and cut
-    // at the close to the end of the last row written, so a table rewritten every
-    // pass keeps its cached pages; until then the table reads, and reports its
-    // size, as if it had been emptied.
-    void Create(const std::string& path);
+    // Create a new, empty table. An existing file is emptied at the open, or, for a
+    // work table rewritten every pass (Overwrite::InPlace), written over in place
+    // and cut at the close to the end of the last row written, so that it keeps its
+    // cached pages; until then the table reads, and reports its size, as if it had
+    // been emptied.
+    void Create(const std::string& path, Overwrite how = Overwrite::Afresh);
     // Close; errors of the close (and of the cut of a created table) are ignored.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }

@@ -29,13 +29,14 @@ void PathOutput::Abandon() {
     fd_ = -1;
 }
 
-void PathOutput::Open(const std::string& path) {
+void PathOutput::Open(const std::string& path, Overwrite how) {
     if (fd_ >= 0) Close();
     path_ = path;
     buffer_.clear();
     buffer_.reserve(kBlock + (kBlock >> 2));
     written_ = 0;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int emptied = how == Overwrite::Afresh ? O_TRUNC : 0;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | emptied, 0644);
     if (fd_ < 0) throw FileError(path, "Cannot write file!");
 }
 
@@ -108,7 +109,7 @@ void WriteTreeHeader(Context& ctx) {
     net.ZoneCount = net.CentroidCount;
     ctx.model.odRows.RecordsPerRow = RecordsPerRowFor(net.ZoneCount);
     PathOutput file;
-    file.Open(ctx.files.Resolve(TempFolder(ctx), "LkHead.tmp"));
+    file.Open(ctx.files.Resolve(TempFolder(ctx), "LkHead.tmp"), Overwrite::InPlace);
     ctx.files.Invalidate(TempFolder(ctx));
     std::string& out = file.Buffer();
     AppendRecord3(out, static_cast<std::uint32_t>(net.LinksRead));

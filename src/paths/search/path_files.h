@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/work_file_names.h"
+#include "platform/positioned_io.h"
 
 namespace kez {
 
@@ -18,12 +19,13 @@ struct Context;
 // Times at or beyond this are "not reachable" in the skims.
 inline constexpr double kUnreachableSkim = 7200.0;
 
-// One output file of a path worker, written in blocks from its start. A file that
-// is there already is overwritten in place and cut to the length written when it
-// is closed (or destroyed open), so that refilling the same files pass after pass
-// does not give their pages back and take them again. Every open, write, cut and
-// close is checked; a failure throws FileError naming the file. A file that is
-// destroyed open is cut and closed without a check.
+// One output file of path building, written in blocks from its start. A file that
+// is there already is emptied at the open; the work files (a path worker's own
+// files, the tree header) are overwritten in place instead and cut to the length
+// written when they are closed (or destroyed open), so that refilling the same
+// files pass after pass does not give their pages back and take them again. Every
+// open, write, cut and close is checked; a failure throws FileError naming the
+// file. A file that is destroyed open is cut and closed without a check.
 class PathOutput {
 public:
     PathOutput() = default;
@@ -31,7 +33,7 @@ public:
     PathOutput(const PathOutput&) = delete;
     PathOutput& operator=(const PathOutput&) = delete;
 
-    void Open(const std::string& path);
+    void Open(const std::string& path, Overwrite how = Overwrite::Afresh);
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
     // The pending bytes; append to it and call Commit, which writes once the

@@ -109,10 +109,11 @@ private:
 
     // Only the file's own entry in the folder's listing is brought up to date: a
     // whole folder let go would be listed again by the next worker's open, one at
-    // a time under the listings' lock.
+    // a time under the listings' lock. The worker's own files, rewritten every
+    // pass, are written over in place.
     void Open(PathOutput& file, const std::string& folder, const std::string& name) {
         const std::string path = ctx_.files.Resolve(folder, name);
-        file.Open(path);
+        file.Open(path, Overwrite::InPlace);
         ctx_.files.Invalidate(path);
     }
 

@@ -12,6 +12,7 @@
 #include "model/messages/messages.h"
 #include "model/pass_count.h"
 #include "model/tables/held_work_texts.h"
+#include "platform/file_replacement.h"
 #include "run/project/input_clashes.h"
 #include "run/project/parameter_file.h"
 #include "run/project/run_file_names.h"
@@ -206,6 +207,9 @@ void StartFreshRun(Context& ctx) {
         return;
     }
     DeleteStaleReports(ctx);
+    // Work files of replacements that a killed run never committed nor gave up.
+    RemoveReplacementWorkFiles(ctx.files, ReportsFolder(ctx));
+    RemoveReplacementWorkFiles(ctx.files, TempFolder(ctx));
     ctx.run.RemainingPasses = ctx.params.EquilibriumIter;
 }
 

@@ -1,0 +1,143 @@
+// Runs of the kez program killed at a write of an output a planner opens (the
+// loaded network, the movement report, the path-building network), as a kill -9,
+// an out-of-memory kill or a power cut would kill them: a library loaded into the
+// program lets the chosen write put half of its bytes in the file and kills it
+// there. The file left is the start of the text that write belonged to, and of
+// nothing else: never the end of an earlier pass's or run's text behind it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kez::fixture::ReadFile;
+using kez::fixture::ScratchFolder;
+using kez::fixture::WriteFile;
+
+// How a run of kez ended.
+struct Ending {
+    bool killed = false;  // by SIGKILL
+    int status = -1;      // the exit status when it ended itself
+};
+
+// kez on `project` ("auto"), with the kill library loaded and `environment` added.
+Ending RunKez(const std::string& project, const std::vector<std::string>& environment) {
+    std::vector<std::string> env = environment;
+    env.push_back(std::string("LD_PRELOAD=") + KEZ_KILL_LIBRARY);
+    if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = KEZ_PROGRAM, folder = ".", mode = "auto";
+    char* argv[] = {program.data(), folder.data(), mode.data(), nullptr};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(project.c_str()) != 0) ::_exit(120);
+        // The run's lines are not looked at.
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) {
+            ::_exit(121);
+        }
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(122);
+    }
+    Ending ending;
+    int raw = 0;
+    if (child < 0 || ::waitpid(child, &raw, 0) != child) return ending;
+    ending.killed = WIFSIGNALED(raw) && WTERMSIG(raw) == SIGKILL;
+    if (WIFEXITED(raw)) ending.status = WEXITSTATUS(raw);
+    return ending;
+}
+
+// The sample project laid afresh in `folder`: one equilibrium pass after the
+// free-flow one (the loaded network is written, then averaged over), on `threads`.
+void LaySample(const std::string& folder, int threads) {
+    fs::remove_all(folder);
+    fs::copy(kez::fixture::SampleFolder(), folder, fs::copy_options::recursive);
+    std::string param = ReadFile(folder + "Param.txt");
+    const auto set = [&](const std::string& key, const std::string& value) {
+        const std::string head = "\n" + key + "[1]\t";
+        const std::size_t at = param.find(head);
+        ASSERT_NE(at, std::string::npos) << key;
+        const std::size_t end = param.find("\r\n", at + head.size());
+        param.replace(at + head.size(), end - (at + head.size()), value);
+    };
+    set("EquilibriumIter", "1");
+    set("MaxThreads", std::to_string(threads));
+    WriteFile(folder + "Param.txt", param);
+}
+
+struct Case {
+    const char* file;  // in the reports folder
+    int threads;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.file << " on " << c.threads << " threads"; }
+
+class KilledRunOutputs : public ::testing::TestWithParam<Case> {};
+
+TEST_P(KilledRunOutputs, AFileLeftByAKillHoldsTheStartOfOneTextOnly) {
+    const Case c = GetParam();
+    ScratchFolder scratch;
+    const std::string project = scratch.Folder() + "sample/";
+    const std::string record = scratch.Path("record");
+
+    LaySample(project, c.threads);
+    const Ending whole = RunKez(project, {});
+    ASSERT_FALSE(whole.killed);
+    ASSERT_EQ(whole.status, 0);
+    const std::string finished = ReadFile(project + "Reports/" + c.file);
+    ASSERT_FALSE(finished.empty());
+
+    // Killed at each write of the file in turn, until a run has none left.
+    int kills = 0;
+    std::string lastLeft;
+    for (int at = 1; at <= 64; ++at) {
+        SCOPED_TRACE("killed at write " + std::to_string(at));
+        LaySample(project, c.threads);
+        fs::remove(record);
+        const Ending ending = RunKez(project, {std::string("KEZ_KILL_FILE=") + c.file,
+                                               "KEZ_KILL_AT=" + std::to_string(at), "KEZ_KILL_RECORD=" + record});
+        if (!ending.killed) {
+            EXPECT_EQ(ending.status, 0);
+            break;
+        }
+        ++kills;
+        // What the stopped write was to put, and where.
+        const std::string written = ReadFile(record);
+        const std::size_t lineEnd = written.find('\n');
+        ASSERT_NE(lineEnd, std::string::npos);
+        const std::size_t from = std::stoull(written.substr(0, lineEnd));
+        const std::string bytes = written.substr(lineEnd + 1);
+        const std::string left = ReadFile(project + "Reports/" + c.file);
+        // The file ends with the half of the write that went in: nothing of an
+        // earlier text lies behind it.
+        ASSERT_EQ(left.size(), from + bytes.size() / 2);
+        EXPECT_EQ(left.substr(from), bytes.substr(0, bytes.size() / 2));
+        lastLeft = left;
+    }
+    // The file is written more than once in a run, and the last text written is
+    // the finished run's: a kill at its last write leaves the start of it.
+    EXPECT_GE(kills, 2);
+    EXPECT_EQ(finished.substr(0, lastLeft.size()), lastLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, KilledRunOutputs,
+                         ::testing::Values(Case{"Output.dta", 1}, Case{"Output.dta", 3}, Case{"Movement.txt", 3},
+                                           Case{"Result.dta", 3}),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                             std::string name = param.param.file;
+                             name = name.substr(0, name.find('.'));
+                             return name + "Threads" + std::to_string(param.param.threads);
+                         });
+
+}  // namespace
