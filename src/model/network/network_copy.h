@@ -265,8 +265,9 @@ private:
     static void AppendNumber(std::string& out, HeldKind kind, double x);
     // The held lines formatted by the workers and written in order.
     void WriteHeld();
-    // A failure of the source (or its pair) at its current line; of the target.
-    void ReadFailure(const Input& in);
+    // A failure of the source (or its pair) at its current line, `what` telling what
+    // of the line could not be read; of the target.
+    void ReadFailure(const Input& in, std::string_view what);
     void WriteFailure();
     bool RewriteHeaderEntry(std::size_t captionWidth, bool unit, double& value, long long& count);
     // Tokens of the rest of a record line written with single blanks; true when the
@@ -284,6 +285,7 @@ private:
     BufferedOutput out_;
     int version_ = 0;
     bool failed_ = false;
+    std::string failure_;  // what a stretch could not read, shown when it is joined
     bool closed_ = false;
     // With workers: the source's lines (and the next one to take), and the lines held.
     bool workers_ = false;
