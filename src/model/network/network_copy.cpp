@@ -411,7 +411,8 @@ void NetworkCopy::TakeShapePoints(int count, std::vector<ShapePointLine>& points
         for (std::string_view token = NextToken(line, pos); !token.empty(); token = NextToken(line, pos)) {
             if (p.count == static_cast<int>(p.values.size()) ||
                 !ParseNetworkInt(token, p.values[static_cast<std::size_t>(p.count)])) {
-                ReadFailure(in_, ShapePointLineProblem(line, version_));
+                const std::string what = ShapePointLineProblem(line, version_);
+                ReadFailure(in_, what.empty() ? std::string_view("shape-point line unreadable") : std::string_view(what));
                 return;
             }
             ++p.count;
