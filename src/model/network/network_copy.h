@@ -149,6 +149,8 @@ public:
     bool OpenShared(std::string_view text, const std::string& name, const std::string& target);
     // Nothing has failed so far.
     bool Ok() const { return !failed_; }
+    // The line of the source taken last (0 before the first).
+    std::int64_t Line() const { return in_.line; }
     // The version tag line, the header and the application section up to and
     // including "END OF APPLICATION"; sets the layout of the records that follow.
     bool CopyHeader(NetworkHeader& header);
