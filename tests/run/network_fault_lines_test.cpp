@@ -2,10 +2,12 @@
 // and with eight: the message names the network file once and the line of the
 // fault (the record's line, or its value's where the fault is a value), with what
 // of that line could not be read, and reads the same for both thread counts. A
-// network the read refuses leaves none of the outputs of the steps after it.
+// network the read refuses leaves none of the outputs of the steps after it, and
+// a run stopped in path building leaves no distance table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -197,6 +199,26 @@ TEST(NetworkFaultLines, ALinkFlagOfTwoEndsTheSectionWithAHistoryLine) {
         const auto& history = run.host.historyLines;
         EXPECT_NE(std::find(history.begin(), history.end(), wanted), history.end())
             << testing::PrintToString(history);
+    }
+}
+
+// A run that stops while the paths are built (here "Result.dta", which a worker
+// writes, cannot be written) leaves no "Distance.txt", as a run stopped before
+// them: the run start removed the last one.
+TEST(NetworkFaultLines, AStopInPathBuildingLeavesNoDistanceTable) {
+    Scenario row;
+    row.name = "ResultNotWritten";
+    row.params = {"EquilibriumIter[1]\t0"};
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(threads));
+        ScenarioRun run(row, threads);
+        std::filesystem::create_directories(run.folder + "Reports/Result.dta");
+        run.Run();
+        ASSERT_TRUE(run.Terminated());
+        const std::vector<std::string> stops = run.StopMessages();
+        ASSERT_EQ(stops.size(), 1u);
+        EXPECT_EQ(stops[0].rfind("Cannot write file!", 0), 0u) << stops[0];
+        EXPECT_EQ(run.OutputPath("Distance.txt"), "");
     }
 }
 
