@@ -91,9 +91,6 @@ private:
     void FailAt(std::string_view message, std::string_view detail, int number, std::int64_t line);
     // A work file of the read that could not be created or written.
     void FailWriting(const std::string& file, int error);
-    void FailById(std::uint16_t message, std::uint16_t detail, int number) {
-        FailByIdAt(message, detail, number, f_.Line());
-    }
     void FailByIdAt(std::uint16_t message, std::uint16_t detail, int number, std::int64_t line) {
         FailAt(LoadMessage(ctx_, message), detail ? LoadMessage(ctx_, detail) : std::string(), number, line);
     }
