@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/messages/step_guard.h"
 
 namespace kez {
 
@@ -29,6 +31,12 @@ void StopOnCurrentException(Context& ctx) noexcept {
             throw;
         } catch (const std::bad_alloc&) {
             ShowFatalErrorById(ctx, 354, 0, 0);  // "Insufficient memory to proceed!"
+        } catch (const FileError& e) {
+            // Named as the step boundary names it: the same failure reads the same
+            // for any number of threads.
+            ShowFatalError(ctx, e.what(), e.file(), 0);
+        } catch (const std::filesystem::filesystem_error& e) {
+            ShowFatalError(ctx, e.code().message(), e.path1().string(), 0);
         } catch (const std::exception& e) {
             ShowFatalError(ctx, e.what(), "", 0);
         } catch (...) {

@@ -16,8 +16,10 @@ struct Context;
 // short worker calls a pass). A call made while the pool is busy (from inside a
 // worker) starts threads of its own. An exception that escapes fn on any worker becomes the system's
 // fatal error, which stops the run (the other workers end at their next stop
-// check): std::bad_alloc "Insufficient memory to proceed!", another
-// std::exception its text, anything else kUnknownWorkerError. A thread that
+// check): std::bad_alloc "Insufficient memory to proceed!", a file error (FileError,
+// std::filesystem::filesystem_error) its text and file, as the step boundary
+// (GuardStep) shows it when the step runs on one thread, another std::exception its
+// text, anything else kUnknownWorkerError. A thread that
 // cannot be started counts as such an exception of the calling thread; the
 // workers started so far still run and are waited for. Before returning, what the
 // workers posted to the host is shown.

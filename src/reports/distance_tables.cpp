@@ -2,8 +2,10 @@
 // per-worker distance files of path building.
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "model/messages/messages.h"
@@ -42,10 +44,13 @@ std::string TablePath(Context& ctx, char classLetter) {
 }  // namespace
 
 DistanceTableRows::DistanceTableRows(Context& ctx, char classLetter, int zones)
-    : files_(ctx.files),
+    : ctx_(ctx),
       path_(TablePath(ctx, classLetter)),
       zones_(zones),
-      width_(static_cast<std::size_t>(zones) * kDistanceField) {}
+      width_(static_cast<std::size_t>(zones) * kDistanceField) {
+    std::error_code ec;
+    existed_ = std::filesystem::exists(path_, ec);
+}
 
 DistanceTableRows::~DistanceTableRows() { Abandon(); }
 
@@ -53,7 +58,7 @@ void DistanceTableRows::Put(int origin, std::string_view line) {
     if (origin < 1 || origin > zones_) return;
     std::call_once(opened_, [&] {
         fd_ = OpenToWriteOver(path_, Overwrite::Afresh, cut_);
-        files_.Invalidate(path_);
+        ctx_.files.Invalidate(path_);
     });
     if (fd_ < 0) return;
     const std::size_t size = width_ + 2;
@@ -82,10 +87,14 @@ bool DistanceTableRows::Finish() {
 }
 
 void DistanceTableRows::Abandon() {
+    if (fd_ < 0) return;
     // A table some rows went into is neither the old one nor the new one: it is
     // left empty, never with new rows among old ones.
-    if (fd_ >= 0) CutAndClose(fd_, cut_ && put_.load() > 0, 0);
+    CutAndClose(fd_, cut_ && put_.load() > 0, 0);
     fd_ = -1;
+    // A table the opening created is no table at all: the run start removed the
+    // last one, and a run stopped in path building leaves none.
+    if (!existed_ && cut_) ctx_.files.Remove(path_);
 }
 
 void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::string>* held,

@@ -62,17 +62,19 @@ public:
     // Cuts the table to its rows and closes it; false (errno kept) when that fails.
     bool Finish();
     // Closes the table, for the join to write it over or for a stopped run: one
-    // that rows went into is cut to nothing, one without any is left as it was.
+    // that rows went into is cut to nothing, one without any is left as it was,
+    // and one that the opening created is removed (a stopped run leaves none).
     void Abandon();
     const std::string& Path() const { return path_; }
     int Zones() const { return zones_; }
 
 private:
-    FileSystem& files_;
+    Context& ctx_;
     std::string path_;
     std::once_flag opened_;
     int fd_ = -1;
     bool cut_ = false;
+    bool existed_ = false;  // before the opening
     int zones_ = 0;
     std::size_t width_ = 0;  // of a row without its end
     std::atomic<int> put_{0};

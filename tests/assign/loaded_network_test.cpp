@@ -427,9 +427,15 @@ TEST_F(LoadedNetwork, BadWorkFilesAndACopyThatIsNotTheNetworkReadStopTheRun) {
     for (int n = 1; n <= 6001; ++n) zones.nodes.push_back({n, n, 0, 2, fixture::Values({0, 0, 0, 0, 0, 0}), "Z"});
     Network more = TwelveLinks();
     more.links.push_back(more.links[0]);
+    more.links.back().label = "Past the read";
+    // The link past those read is named by its record line, above its label.
+    const std::string text = more.Text();
+    const auto at = static_cast<std::ptrdiff_t>(text.find("Past the read"));
+    const auto label = std::count(text.begin(), text.begin() + at, '\n');
     const std::pair<Network, std::string> files[] = {
         {zones, "Too many centroids and externals!\n\rMaximum is 6000"},
-        {more, "Problem reading network file.\n\r" + t.p.folder + "Other.dta 13"}};
+        {more, "Problem reading network file.\n\r" + t.p.folder + "Other.dta line " + std::to_string(label) +
+                   ": more links than the network read, link 13"}};
     for (const auto& [net, box] : files) {
         SCOPED_TRACE(box);
         t.ctx.run.RunStopped = false;

@@ -10,10 +10,12 @@
 // not (with one worker, most of them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "assign/assign_services.h"
 #include "assign/network/loaded_network_state.h"
@@ -127,6 +129,14 @@ Network ManyLinks(double volumes = 0) {
         }
     }
     return net;
+}
+
+// The many links and one more than the network read, labelled "Past the read".
+Network MoreLinks() {
+    Network more = ManyLinks();
+    more.links.push_back(more.links[4]);
+    more.links.back().label = "Past the read";
+    return more;
 }
 
 // What one call leaves: every file of the folder, the service calls, the totals the
@@ -254,6 +264,10 @@ TEST(LoadedNetworkThreads, EveryWorkerCountWritesAndStopsAlike) {
         more.WriteTo(t.p.folder + "Other.dta");
         t.ctx.model.network.NetworkFileName = t.p.folder + "Other.dta";
     };
+    // The link past those read is named by its record line, above its label.
+    const std::string moreText = MoreLinks().Text();
+    const auto labelAt = static_cast<std::ptrdiff_t>(moreText.find("Past the read"));
+    const auto pastTheRead = std::count(moreText.begin(), moreText.begin() + labelAt, '\n');
     const Case cases[] = {
         {"the ordinary call", false, nullptr, nullptr, ""},
         {"the update after averaging", true, nullptr, nullptr, ""},
@@ -271,12 +285,11 @@ TEST(LoadedNetworkThreads, EveryWorkerCountWritesAndStopsAlike) {
         {"a shape point that is not a number", false, nullptr, badShape, "Problem reading network file.\n\rOther.dta "},
         {"more links than the network read", false, nullptr,
          [](LoadedProject& t) {
-             Network more = ManyLinks();
-             more.links.push_back(more.links[4]);
-             more.WriteTo(t.p.folder + "Other.dta");
+             MoreLinks().WriteTo(t.p.folder + "Other.dta");
              t.ctx.model.network.NetworkFileName = t.p.folder + "Other.dta";
          },
-         "Problem reading network file.\n\rOther.dta 2102"},
+         "Problem reading network file.\n\rOther.dta line " + std::to_string(pastTheRead) +
+             ": more links than the network read, link 2102"},
         {"a node record line that runs on", false, nullptr, nodeLineRunsOn,
          "Problem reading network file.\n\rOther.dta "},
         {"a zone past the most allowed", false, nullptr, tooManyZones,

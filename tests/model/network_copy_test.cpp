@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <utility>
@@ -320,17 +321,28 @@ TEST(NetworkCopy, FailuresStopTheRunNamingTheFile) {
         Replace(s, from, to);
         return s;
     };
+    // " line N" of the line of `text` that holds `at` (the line after the text when
+    // it is not there).
+    auto lineOf = [](const std::string& text, const std::string& at) {
+        const std::size_t pos = std::min(text.find(at), text.size());
+        const auto before = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n');
+        return " line " + std::to_string(before + 1);
+    };
     struct Case {
         const char* name;
         std::string text;
-        const char* expected;  // after the file name
+        std::string expected;  // after the file name
     };
+    const std::string letter = replaced("1 100 0 500 0 1 3 4 8 1", "1 100 0 5OO 0 1 3 4 8 1");
+    const std::string shape = replaced("300 0 100 200", "300");
     const Case cases[] = {
-        {"unknown version tag", replaced("Vux 1.09", "Vux 1.02"), " 1"},
-        {"cut in the node section", cut("Main & Third"), ""},
-        {"letter in a link record", replaced("1 100 0 500 0 1 3 4 8 1", "1 100 0 5OO 0 1 3 4 8 1"), ""},
-        {"shape point of one integer", replaced("300 0 100 200", "300"), ""},
-        {"header value not a number", replaced(PadRight("Scale", 40) + "100", PadRight("Scale", 40) + "x00"), " 6"},
+        {"unknown version tag", replaced("Vux 1.09", "Vux 1.02"), " line 1: not a valid version tag"},
+        {"cut in the node section", cut("Main & Third"), lineOf(cut("Main & Third"), "\x01") + ": the file ends early"},
+        {"letter in a link record", letter, lineOf(letter, "5OO") + ": B-end X not a 32-bit integer"},
+        {"shape point of one integer", shape,
+         lineOf(good, "300 0 100 200") + ": shape-point line ends before the shape y"},
+        {"header value not a number", replaced(PadRight("Scale", 40) + "100", PadRight("Scale", 40) + "x00"),
+         " line 6: header value not a number"},
     };
     // The same message, line number included, whether workers read the source or not.
     for (const Case& c : cases) {
@@ -344,8 +356,9 @@ TEST(NetworkCopy, FailuresStopTheRunNamingTheFile) {
             EXPECT_FALSE(CopyReplacingNothing(p.ctx, source, folder.Path("Out.dta"), workers > 0));
             EXPECT_TRUE(p.ctx.Stopped());
             ASSERT_EQ(p.host.messageBoxes.size(), 1u);
+            // The detail names the file once, the line and what of it could not be read.
             const std::string expected = "Problem reading network file.\n\r" + source + c.expected;
-            EXPECT_EQ(p.LastBox().substr(0, expected.size()), expected);
+            EXPECT_EQ(p.LastBox(), expected);
             if (workers == 0) alone = p.LastBox();
             EXPECT_EQ(p.LastBox(), alone);
             EXPECT_FALSE(fixture::FileExists(folder.Path("Out.dta")));  // no half-written copy is left

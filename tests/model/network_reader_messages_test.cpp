@@ -2,7 +2,11 @@
 // and the box it ends with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/file_location.h"
 #include "support/network_fixture.h"
@@ -89,7 +93,7 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
          "Negative other movements penalty detected!\n\rNode is 3"},
         {"file ends in the links", [](Network& n) { n.omitLinkEnd = true; }, problem + "the file ends early"},
         {"malformed number", [](Network& n) { n.links[1].values.clear(); n.links[1].label = "x"; },
-         problem + "IO error 106", false,
+         problem + "B node not a 32-bit integer, IO error 106", false,
          [](std::string t) { return t.replace(t.find("1 100 0 500 0 1 3 4"), 19, "1 100 0 500 0 1 3 x"); }},
         {"1.06 file ends after the link section", [](Network& n) { n.tag = "Vux 1.06"; }, problem + "the file ends early",
          false, CutAfterLinks},
@@ -138,6 +142,134 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
             EXPECT_EQ(shown.file, p.folder + kNetworkName) << p.LastBox();
         }
     }
+}
+
+// The number of the line of `text` that holds `at`.
+int LineOf(const std::string& text, const std::string& at) {
+    const std::size_t pos = text.find(at);
+    if (pos == std::string::npos) return 0;
+    return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n')) + 1;
+}
+
+// The record line above the label line `label`, its blank-separated fields changed by `edit`.
+std::function<std::string(std::string)> EditRecordLine(std::string label,
+                                                       std::function<void(std::vector<std::string>&)> edit) {
+    return [label = std::move(label), edit = std::move(edit)](std::string text) {
+        const std::size_t at = text.find("\r\n" + label + "\r\n");
+        const std::size_t start = text.rfind('\n', at - 1) + 1;
+        std::vector<std::string> fields;
+        std::istringstream in(text.substr(start, at - start));
+        for (std::string field; in >> field;) fields.push_back(field);
+        edit(fields);
+        std::string line;
+        for (const std::string& f : fields) line += (line.empty() ? "" : " ") + f;
+        return text.replace(start, at - start, line);
+    };
+}
+
+// A failure found once the record, or a value of it, is read names the line of the
+// record ("Marked" is the label of the record at fault: the line is the label's
+// plus `offset`, -1 for the record line, k for value k), and the same line and
+// message with workers as without.
+TEST(NetworkReaderMessages, FailuresNameTheLineOfTheirRecordOrValue) {
+    const std::string problem = "Problem reading network file.\n\r";
+    struct Row {
+        const char* name;
+        std::function<void(Network&)> change;
+        std::function<std::string(std::string)> edit;
+        std::string marker;  // the text whose line, plus offset, the message names
+        int offset;
+        std::string box;     // the box without the file and line
+    };
+    const std::string node = "Marked";
+    const std::vector<Row> rows = {
+        {"version tag", [](Network& n) { n.tag = "Vux 1.02"; }, nullptr, "Vux 1.02", 0, "Not a valid Vux file."},
+        {"income or autos", [](Network& n) { n.incomeOrAutos = 1.6; }, nullptr, "Income/Autos", 0,
+         "Income or Autos not selected properly!"},
+        {"undefined node", [](Network& n) { n.nodes[3].type = 0; n.nodes[3].label = "Marked"; }, nullptr, node, -1,
+         "An undefined node has been detected!\n\rNode is 4"},
+        {"too many nodes", [](Network& n) { n.nodes.push_back({400001, 0, 0, 1, {}, "Marked"}); }, nullptr, node, -1,
+         "Too many nodes!\n\rMaximum is 400000"},
+        {"too many links",
+         [](Network& n) {
+             n.links.assign(100001, Link{3, 4, 7, {}, "", {}});
+             n.links.back().label = "Marked";
+         },
+         nullptr, node, -1, "Too many links!\n\rMaximum is 100000"},
+        {"undefined link", [](Network& n) { n.links[2].type = 0; n.links[2].label = "Marked"; }, nullptr, node, -1,
+         "An undefined link has been detected!\n\rLink is 3"},
+        {"string not connected", [](Network& n) { n.links.push_back({1, 3, 8, {}, "Marked", {}}); }, nullptr, node, -1,
+         "Piece of string not properly connected!\n\rLink is 8"},
+        {"negative speed", [](Network& n) { n.links[1].values[1] = "-5"; n.links[1].label = "Marked"; }, nullptr, node,
+         2, "Link speed not positive!"},
+        {"negative time A to B", [](Network& n) { n.links[2].values[2] = "-1"; n.links[2].label = "Marked"; }, nullptr,
+         node, 3, "A negative link time has been detected!\n\rLink isMarked                         3"},
+        {"negative time B to A", [](Network& n) { n.links[2].values[3] = "-1"; n.links[2].label = "Marked"; }, nullptr,
+         node, 4, "A negative link time has been detected!\n\rLink isMarked                         3"},
+        // Record and shape-point lines read whole on their own line, or not at all.
+        {"node number beyond 32 bits", [](Network& n) { n.nodes[3].label = "Marked"; },
+         EditRecordLine("Marked", [](std::vector<std::string>& f) { f[4] = "99999999999"; }), node, -1,
+         problem + "node number not a 32-bit integer, IO error 106"},
+        {"link type not a number", [](Network& n) { n.links[2].label = "Marked"; },
+         EditRecordLine("Marked", [](std::vector<std::string>& f) { f[5] = "2x"; }), node, -1,
+         problem + "link type not a 32-bit integer, IO error 106"},
+        {"node record line runs on", [](Network& n) { n.nodes[3].label = "Marked"; },
+         EditRecordLine("Marked", [](std::vector<std::string>& f) { f[6] = "\r\n" + f[6]; }), node, -2,
+         problem + "record line ends before the value count"},
+        {"link record line runs on", [](Network& n) { n.links[2].label = "Marked"; },
+         EditRecordLine("Marked", [](std::vector<std::string>& f) { f[8] = "\r\n" + f[8]; }), node, -2,
+         problem + "record line ends before the value count"},
+        {"shape point runs on", [](Network& n) { n.links[1].label = "Marked"; n.links[1].shapes[0].x = 12345; },
+         [](std::string t) { return t.replace(t.find("12345 0 100 200"), 15, "12345\r\n0 100 200"); }, "12345", 0,
+         problem + "shape-point line ends before the shape y"},
+    };
+    for (const Row& row : rows) {
+        std::string alone;
+        for (const int threads : {1, 8}) {
+            SCOPED_TRACE(std::string(row.name) + ", MaxThreads " + std::to_string(threads));
+            Project p;
+            p.ctx.params.MaxThreads = threads;
+            p.ctx.run.ProcessorCount = 8;
+            Network net = fixture::SmallNetwork("Vux 1.09");
+            row.change(net);
+            const std::string text = row.edit ? row.edit(net.Text()) : net.Text();
+            p.ReadText(text);
+            ASSERT_TRUE(p.ctx.Stopped());
+            const fixture::FileLocation shown = fixture::SplitFileLocation(p.LastBox());
+            EXPECT_EQ(shown.file, p.folder + kNetworkName) << p.LastBox();
+            EXPECT_EQ(shown.line, std::to_string(LineOf(text, row.marker) + row.offset)) << p.LastBox();
+            EXPECT_EQ(shown.box, row.box) << p.LastBox();
+            // Each project has its own folder: the rest of the box is the same.
+            if (threads == 1) alone = shown.line + " " + shown.box;
+            EXPECT_EQ(shown.line + " " + shown.box, alone);
+        }
+    }
+}
+
+// A section ended by a flag other than 0 (from version 1.06 any flag but 1 ends
+// it) is read as ended there, and the History says where and by what flag.
+TEST(NetworkReaderMessages, AnEndingFlagOtherThanZeroIsNamedInTheHistory) {
+    for (const int flag : {2, -1}) {
+        SCOPED_TRACE(flag);
+        Project p;
+        Network net = fixture::SmallNetwork("Vux 1.09");
+        net.links[5].label = "Marked";
+        const std::string text =
+            EditRecordLine("Marked", [&](std::vector<std::string>& f) { f[0] = std::to_string(flag); })(net.Text());
+        p.ReadText(text);
+        ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
+        // The links before it are the section.
+        EXPECT_EQ(p.ctx.model.network.LinksRead, 5);
+        const std::string wanted = "Link section ended by record flag " + std::to_string(flag) + ". " + p.folder +
+                                   kNetworkName + " line " + std::to_string(LineOf(text, "Marked") - 1) +
+                                   ": a flag other than 1 ends the section";
+        EXPECT_NE(std::find(p.host.historyLines.begin(), p.host.historyLines.end(), wanted), p.host.historyLines.end())
+            << testing::PrintToString(p.host.historyLines);
+    }
+    // The usual end, flag 0, adds no line.
+    Project p;
+    p.Read(fixture::SmallNetwork("Vux 1.09"));
+    for (const std::string& line : p.host.historyLines) EXPECT_EQ(line.find("section ended"), std::string::npos);
 }
 
 TEST(NetworkReaderMessages, TooManyLinksStopsTheReadAtTheMaximum) {

@@ -2,8 +2,10 @@
 // and samples, and the fatal error for a missing or cut-short file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <string>
 
 #include "model/network/network_written.h"
 #include "support/network_fixture.h"
@@ -109,13 +111,18 @@ TEST(NetworkWritten, MissingOrCutShortFileIsFatalNamingIt) {
     struct Case {
         const char* name;
         std::function<std::string(const std::string&)> text;  // nullptr: no file at all
+        std::string what;  // after the line, which is the last of the cut text
     };
     const std::vector<Case> cases = {
-        {"missing", nullptr},
-        {"no end of application", [](const std::string& t) { return t.substr(0, t.find("END OF APPLICATION")); }},
-        {"ends in the nodes", [](const std::string& t) { return t.substr(0, t.find("Main & Third")); }},
-        {"ends in the links", [](const std::string& t) { return t.substr(0, t.find("0 0 0 0 0 0 0 0 0 0\r\n")); }},
-        {"ends in a value", [](const std::string& t) { return t.substr(0, t.find("Main St <S>") + 20); }},
+        {"missing", nullptr, ""},
+        {"no end of application", [](const std::string& t) { return t.substr(0, t.find("END OF APPLICATION")); },
+         "no line END OF APPLICATION"},
+        {"ends in the nodes", [](const std::string& t) { return t.substr(0, t.find("Main & Third")); },
+         "the file ends early"},
+        {"ends in the links", [](const std::string& t) { return t.substr(0, t.find("0 0 0 0 0 0 0 0 0 0\r\n")); },
+         "the file ends early"},
+        {"ends in a value", [](const std::string& t) { return t.substr(0, t.find("Main St <S>") + 20); },
+         "the file ends early"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,9 +134,14 @@ TEST(NetworkWritten, MissingOrCutShortFileIsFatalNamingIt) {
         ReadLinkVolumes(w.p.ctx, 0, ab, ba, false, directions);
         EXPECT_TRUE(w.p.ctx.Stopped());
         ASSERT_EQ(w.p.host.messageBoxes.size(), 1u);
-        // The message, a line feed and a carriage return, then the file (and the line, when reading began).
-        const std::string expected = "Problem reading network file.\n\r" + path;
-        EXPECT_EQ(w.p.LastBox().substr(0, expected.size()), expected);
+        // The message, a line feed and a carriage return, then the file and, when
+        // reading began, the line (the one after the last line end) and what is wrong.
+        std::string expected = "Problem reading network file.\n\r" + path;
+        if (c.text) {
+            const std::string text = c.text(w.net.Text());
+            expected += " line " + std::to_string(std::count(text.begin(), text.end(), '\n') + 1) + ": " + c.what;
+        }
+        EXPECT_EQ(w.p.LastBox(), expected);
     }
 }
 
@@ -143,6 +155,9 @@ TEST(NetworkWritten, MoreLinksThanTheArraysIsFatal) {
     ASSERT_EQ(w.p.host.messageBoxes.size(), 1u);
     const std::string expected = "Problem reading network file.\n\r" + w.p.folder + "Output.dta";
     EXPECT_EQ(w.p.LastBox().substr(0, expected.size()), expected);
+    // The detail says why, at the record of the link past the room.
+    const std::string why = ": more links than the network read";
+    EXPECT_EQ(w.p.LastBox().substr(w.p.LastBox().size() - std::min(w.p.LastBox().size(), why.size())), why);
 }
 
 }  // namespace

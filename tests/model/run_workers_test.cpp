@@ -6,15 +6,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "model/context.h"
+#include "model/messages/step_guard.h"
 #include "model/run_workers.h"
 #include "platform/recording_host.h"
 
@@ -81,6 +84,40 @@ TEST(RunWorkers, WhatEscapesAWorkerIsAFatalErrorThatStopsTheOthers) {
         EXPECT_EQ(f.host.messageBoxes[0].caption, "Terminating");
         EXPECT_EQ(f.host.messageBoxes[0].text, c.shown);
         EXPECT_EQ(f.host.messageBoxes[0].thread, std::this_thread::get_id());
+    }
+}
+
+// A file error reads the same whether it escapes a worker or, on one thread, the
+// step itself: its text and the file it names.
+TEST(RunWorkers, AFileErrorNamesItsFileAsTheStepBoundaryShowsIt) {
+    struct Case {
+        const char* name;
+        void (*raise)();
+    };
+    const Case cases[] = {
+        {"FileError", [] { throw FileError("/project/Temp/Skims3.tmp", "Problem reading work file."); }},
+        {"filesystem_error",
+         [] {
+             throw std::filesystem::filesystem_error("rename", "/project/Temp/Move1.tmp",
+                                                     std::make_error_code(std::errc::permission_denied));
+         }},
+    };
+    for (const Case& c : cases) {
+        Fixture alone;
+        GuardStep(alone.ctx, c.raise);
+        ASSERT_EQ(alone.host.messageBoxes.size(), 1u);
+        // The file is in the box.
+        EXPECT_NE(alone.host.messageBoxes[0].text.find("/project/Temp/"), std::string::npos);
+        for (const int thrower : {0, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " on worker " + std::to_string(thrower));
+            Fixture f;
+            RunWorkers(f.ctx, 3, [&](int k) {
+                if (k == thrower) c.raise();
+            });
+            EXPECT_TRUE(f.ctx.Stopped());
+            ASSERT_EQ(f.host.messageBoxes.size(), 1u);
+            EXPECT_EQ(f.host.messageBoxes[0].text, alone.host.messageBoxes[0].text);
+        }
     }
 }
 

@@ -123,6 +123,20 @@ TEST(DistanceTables, ATableFillingHoldsNoRowOfTheEarlierOne) {
     EXPECT_EQ(d.p.Read(d.p.reports(), "Distance.txt"), std::string(2 * third.size(), '\0') + third);
 }
 
+// Without an earlier table (the run start removes it), a path building stopped
+// before the join leaves none, whether rows went in or not.
+TEST(DistanceTables, AStoppedPathBuildingLeavesNoTableWhereThereWasNone) {
+    for (const bool put : {false, true}) {
+        SCOPED_TRACE(put ? "rows put" : "no row put");
+        DistanceProject d;
+        {
+            DistanceTableRows rows(d.ctx, '-', 3);
+            if (put) rows.Put(1, "     0.000     2.500     7.125\r\n");
+        }
+        EXPECT_FALSE(d.p.Exists(d.p.reports(), "Distance.txt"));
+    }
+}
+
 TEST(DistanceTables, AMissingOrShortWorkerFileIsNamed) {
     struct Case {
         const char* file;

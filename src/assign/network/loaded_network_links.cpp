@@ -12,6 +12,7 @@
 #include "assign/network/loaded_network_writer.h"
 #include "assign/volume_delay.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/network/ordered_pieces.h"
@@ -175,7 +176,9 @@ bool LoadedNetworkWriter::Settle(LinkWork& w) {
         text->clear();
     }
     if (w.failText == kTooManyLinks) {
-        ShowFatalError(ctx_, "Problem reading network file.", ctx_.model.network.NetworkFileName, w.failNumber);
+        const std::string& file = ctx_.model.network.NetworkFileName;
+        ShowFatalError(ctx_, "Problem reading network file.",
+                       FileDetail(file, w.failLine, "more links than the network read, link"), w.failNumber);
     } else if (w.failText != 0) {
         ShowFatalErrorById(ctx_, static_cast<std::uint16_t>(w.failText), static_cast<std::uint16_t>(w.failDetail),
                            w.failNumber);
@@ -342,6 +345,7 @@ bool LoadedNetworkWriter::CopyLinkRecord(LinkWork& w, const LinkRecordLine& r, i
     if (r.ANode >= 1 && link > links_) {
         w.failText = kTooManyLinks;
         w.failNumber = link;
+        w.failLine = w.copy->Line() - 1;  // the record line, above its label
         return false;
     }
     w.written[0] = w.written[1] = 0;

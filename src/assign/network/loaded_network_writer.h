@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -86,8 +87,10 @@ private:
         bool unlabelled = true;
         std::vector<LinkEvent> events;
         std::string text, ground, bidirect, linkVolumes;
-        // A failure of the link's values: the message's text and detail numbers, the link.
+        // A failure of the link's values: the message's text and detail numbers, the link
+        // (and, for a link past those read, its record line).
         int failText = 0, failDetail = 0, failNumber = 0;
+        std::int64_t failLine = 0;
         double& Value(int k) { return values[static_cast<std::size_t>(k)]; }
         void Event(LinkEvent::Kind kind, int functionalClass, std::initializer_list<double> x, int vehicleClass = 0);
     };

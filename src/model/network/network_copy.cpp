@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
+#include "model/network/network_format.h"
 #include "model/network/network_text.h"
 #include "model/run_workers.h"
 #include "model/text/text_format.h"
@@ -20,6 +22,8 @@ namespace kez {
 namespace {
 
 constexpr std::string_view kProblemReading = "Problem reading network file.";
+// The detail of a network text that ends before the copy is complete.
+constexpr std::string_view kEndsEarly = "the file ends early";
 constexpr std::string_view kCannotWrite = "Cannot write file!";
 constexpr std::string_view kOwnCopy = "A network file cannot be written over itself!";
 
@@ -215,12 +219,15 @@ bool NetworkCopy::OpenShared(std::string_view text, const std::string& name, con
     return OpenTarget(target);
 }
 
-void NetworkCopy::ReadFailure(const Input& in) {
+void NetworkCopy::ReadFailure(const Input& in, std::string_view what) {
     if (failed_) return;
     failed_ = true;
-    // A stretch keeps its line (in.line) for Join.
-    if (stretch_ != nullptr) return;
-    ShowFatalError(ctx_, kProblemReading, in.file.FileName(), static_cast<int>(in.line));
+    // A stretch keeps its line (in.line) and what for Join.
+    if (stretch_ != nullptr) {
+        failure_ = what;
+        return;
+    }
+    ShowFatalError(ctx_, kProblemReading, FileDetail(in.file.FileName(), in.line, what), 0);
 }
 
 void NetworkCopy::WriteFailure() {
@@ -234,7 +241,7 @@ std::string_view NetworkCopy::TakeLine() {
     if (indexed_) {
         in_.line += 1;
         if (next_ >= lines_->Count()) {
-            ReadFailure(in_);
+            ReadFailure(in_, kEndsEarly);
             return {};
         }
         const std::string_view line = lines_->Line(in_.data, next_);
@@ -243,7 +250,7 @@ std::string_view NetworkCopy::TakeLine() {
     }
     if (in_.pos >= in_.data.size()) {
         in_.line += 1;
-        ReadFailure(in_);
+        ReadFailure(in_, kEndsEarly);
         return {};
     }
     std::int64_t ignored = 0;
@@ -252,7 +259,7 @@ std::string_view NetworkCopy::TakeLine() {
     if (paired_) {
         if (pair_.pos >= pair_.data.size()) {
             pair_.line += 1;
-            ReadFailure(pair_);
+            ReadFailure(pair_, kEndsEarly);
             return {};
         }
         pairLine_ = kez::TakeLine(pair_.data, pair_.pos, ignored);
@@ -404,13 +411,14 @@ void NetworkCopy::TakeShapePoints(int count, std::vector<ShapePointLine>& points
         for (std::string_view token = NextToken(line, pos); !token.empty(); token = NextToken(line, pos)) {
             if (p.count == static_cast<int>(p.values.size()) ||
                 !ParseNetworkInt(token, p.values[static_cast<std::size_t>(p.count)])) {
-                ReadFailure(in_);
+                const std::string what = ShapePointLineProblem(line, version_);
+                ReadFailure(in_, what.empty() ? std::string_view("shape-point line unreadable") : std::string_view(what));
                 return;
             }
             ++p.count;
         }
         if (p.count < least) {
-            ReadFailure(in_);
+            ReadFailure(in_, ShapePointLineProblem(line, version_));
             return;
         }
         if (lines != nullptr) lines->push_back(line);
@@ -436,14 +444,14 @@ bool NetworkCopy::RewriteHeaderEntry(std::size_t captionWidth, bool unit, double
     const std::string_view line = TakeLine();
     if (failed_) return false;
     if (line.size() <= captionWidth) {
-        ReadFailure(in_);
+        ReadFailure(in_, "header line ends before its value");
         return false;
     }
     std::size_t pos = captionWidth;
     const std::string_view token = NextToken(line, pos);
     const std::string_view tail = line.substr(pos);
     if (!ParseNetworkReal(token, value)) {
-        ReadFailure(in_);
+        ReadFailure(in_, "header value not a number");
         return false;
     }
     count = 0;
@@ -452,7 +460,7 @@ bool NetworkCopy::RewriteHeaderEntry(std::size_t captionWidth, bool unit, double
         const std::string_view countToken = NextToken(line, after);
         std::int64_t n = 0;
         if (!ParseInteger(countToken, n)) {
-            ReadFailure(in_);
+            ReadFailure(in_, "header count not an integer");
             return false;
         }
         count = n;
@@ -472,7 +480,7 @@ bool NetworkCopy::CopyHeader(NetworkHeader& header) {
     if (failed_) return false;
     version_ = NetworkVersionOfTag(tagLine.substr(0, 8));
     if (version_ == 0) {
-        ReadFailure(in_);
+        ReadFailure(in_, "not a valid version tag");
         return false;
     }
     header.version = version_;
@@ -516,7 +524,7 @@ RecordFlag NetworkCopy::RecordLineStart(std::string_view line, std::string_view&
     rest = line.substr(pos);
     int value = 0;
     if (!ParseNetworkInt(flag, value)) {
-        ReadFailure(in_);
+        ReadFailure(in_, "flag not a 32-bit integer");
         return RecordFlag::Other;
     }
     out.append(flag);
@@ -528,19 +536,12 @@ bool NetworkCopy::RewriteRecordFields(std::string_view rest, int required, int* 
     std::size_t pos = 0;
     int n = 0;
     for (std::string_view token = NextToken(rest, pos); !token.empty(); token = NextToken(rest, pos)) {
-        if (n < required && !ParseNetworkInt(token, fields[n])) {
-            ReadFailure(in_);
-            return false;
-        }
+        if (n < required && !ParseNetworkInt(token, fields[n])) return false;
         ++n;
         out += ' ';
         out.append(token);
     }
-    if (n < required) {
-        ReadFailure(in_);
-        return false;
-    }
-    return true;
+    return n >= required;
 }
 
 bool NetworkCopy::NextRecordLine(RecordFlag& flag, int required, int* fields) {
@@ -558,6 +559,14 @@ bool NetworkCopy::NextRecordLine(RecordFlag& flag, int required, int* fields) {
             continue;
         }
         const bool ok = RewriteRecordFields(rest, flag == RecordFlag::True ? required : 0, fields);
+        if (!ok) {
+            // The node section's records have fewer fields than the link section's
+            // in every version.
+            const bool nodes = required == (version_ == 8 || version_ == 9 ? 8 : 6);
+            const std::string what =
+                nodes ? NodeRecordLineProblem(line, version_) : LinkRecordLineProblem(line, version_);
+            ReadFailure(in_, what.empty() ? std::string_view("record line unreadable") : std::string_view(what));
+        }
         WriteLine({});
         return ok && flag == RecordFlag::True && !failed_;
     }
@@ -575,7 +584,7 @@ bool NetworkCopy::NextNode(NodeRecordLine& r) {
     r.longitude = f[6];
     r.latitude = f[7];
     if (r.type < 0 || r.type > 255 || r.valueCount < 0 || r.valueCount > kMaxRecordValues) {
-        ReadFailure(in_);
+        ReadFailure(in_, r.type < 0 || r.type > 255 ? "node type outside 0..255" : "value count outside 0..100");
         return false;
     }
     return true;
@@ -596,7 +605,9 @@ bool NetworkCopy::NextLink(LinkRecordLine& r) {
     r.shapeCount = f[8];
     if (r.type < 0 || r.type > 255 || r.valueCount < 0 || r.valueCount > kMaxRecordValues || r.shapeCount < 0 ||
         r.shapeCount > kMaxShapePoints) {
-        ReadFailure(in_);
+        ReadFailure(in_, r.type < 0 || r.type > 255                                ? "link type outside 0..255"
+                         : r.valueCount < 0 || r.valueCount > kMaxRecordValues ? "value count outside 0..100"
+                                                                                : "shape points outside 0..19999");
         return false;
     }
     return true;
@@ -655,7 +666,7 @@ void NetworkCopy::Join(const NetworkCopy& stretch, std::string_view text) {
     }
     next_ = stretch.next_;
     in_.line = stretch.in_.line;
-    if (stretch.failed_) ReadFailure(in_);
+    if (stretch.failed_) ReadFailure(in_, stretch.failure_);
 }
 
 // ---- Where a stretch of the node section begins ----

@@ -152,6 +152,8 @@ public:
     bool OpenShared(std::string_view text, const std::string& name, const std::string& target);
     // Nothing has failed so far.
     bool Ok() const { return !failed_; }
+    // The line of the source taken last (0 before the first).
+    std::int64_t Line() const { return in_.line; }
     // The version tag line, the header and the application section up to and
     // including "END OF APPLICATION"; sets the layout of the records that follow.
     bool CopyHeader(NetworkHeader& header);
@@ -268,8 +270,9 @@ private:
     static void AppendNumber(std::string& out, HeldKind kind, double x);
     // The held lines formatted by the workers and written in order.
     void WriteHeld();
-    // A failure of the source (or its pair) at its current line; of the target.
-    void ReadFailure(const Input& in);
+    // A failure of the source (or its pair) at its current line, `what` telling what
+    // of the line could not be read; of the target.
+    void ReadFailure(const Input& in, std::string_view what);
     void WriteFailure();
     bool RewriteHeaderEntry(std::size_t captionWidth, bool unit, double& value, long long& count);
     // Tokens of the rest of a record line written with single blanks; true when the
@@ -287,6 +290,7 @@ private:
     BufferedOutput out_;
     int version_ = 0;
     bool failed_ = false;
+    std::string failure_;  // what a stretch could not read, shown when it is joined
     bool closed_ = false;
     // With workers: the source's lines (and the next one to take), and the lines held.
     bool workers_ = false;

@@ -2,6 +2,8 @@
 #include "model/network/network_format.h"
 
 #include <array>
+#include <initializer_list>
+#include <string>
 
 namespace kez {
 
@@ -78,6 +80,73 @@ void ReadLinkRecordLine(NetworkCursor& f, const NetworkState& net, LinkRecordLin
     r.BNode = f.ReadInt();
     r.valueCount = f.ReadInt();
     if (net.NetworkAtLeast106) r.shapeCount = f.ReadInt();
+}
+
+namespace {
+
+// The first of `fields` (named) that the blank-separated tokens of `line` do not hold
+// as 32-bit integers.
+std::string FieldsProblem(std::string_view line, std::initializer_list<std::string_view> fields,
+                          std::string_view whose) {
+    std::size_t pos = 0;
+    for (const std::string_view field : fields) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+        const std::size_t start = pos;
+        while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
+        const std::string_view token = line.substr(start, pos - start);
+        if (token.empty()) return std::string(whose) + " ends before the " + std::string(field);
+        int value = 0;
+        if (!ParseNetworkInt(token, value)) return std::string(field) + " not a 32-bit integer";
+    }
+    return {};
+}
+
+// The line after an old-format flag (" TRUE"): its fields; "" for any other flag.
+bool AfterOldFlag(std::string_view& line, int version) {
+    if (version >= 6) return true;
+    if (line.substr(0, 5) != " TRUE") return false;
+    line.remove_prefix(5);
+    return true;
+}
+
+}  // namespace
+
+std::string NodeRecordLineProblem(std::string_view line, int version) {
+    constexpr std::string_view kRecord = "record line";
+    if (!AfterOldFlag(line, version)) return {};
+    const bool positions = version == 8 || version == 9;
+    if (version >= 6) {
+        if (positions) {
+            return FieldsProblem(line, {"flag", "X", "Y", "fourth number", "node number", "node type", "value count",
+                                        "longitude", "latitude"},
+                                 kRecord);
+        }
+        return FieldsProblem(line, {"flag", "X", "Y", "fourth number", "node number", "node type", "value count"},
+                             kRecord);
+    }
+    return FieldsProblem(line, {"X", "Y", "fourth number", "node number", "node type", "value count"}, kRecord);
+}
+
+std::string LinkRecordLineProblem(std::string_view line, int version) {
+    constexpr std::string_view kRecord = "record line";
+    if (!AfterOldFlag(line, version)) return {};
+    if (version >= 6) {
+        return FieldsProblem(line, {"flag", "A-end X", "A-end Y", "B-end X", "B-end Y", "link type", "A node",
+                                    "B node", "value count", "shape-point count"},
+                             kRecord);
+    }
+    return FieldsProblem(line, {"A-end X", "A-end Y", "B-end X", "B-end Y", "link type", "A node", "B node",
+                                "value count"},
+                         kRecord);
+}
+
+std::string ShapePointLineProblem(std::string_view line, int version) {
+    constexpr std::string_view kShape = "shape-point line";
+    if (version == 8 || version == 9) {
+        return FieldsProblem(line, {"shape x", "shape y", "shape longitude", "shape latitude"},
+                             kShape);
+    }
+    return FieldsProblem(line, {"shape x", "shape y"}, kShape);
 }
 
 bool IsSignCharacter(char c) {

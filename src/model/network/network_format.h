@@ -65,6 +65,17 @@ struct LinkRecordLine {
 void ReadNodeRecordLine(NetworkCursor& f, const NetworkState& net, NodeRecordLine& r);
 void ReadLinkRecordLine(NetworkCursor& f, const NetworkState& net, LinkRecordLine& r);
 
+// Why a record line of the node (link) section of a file of `version`
+// (NetworkVersion), `line` without its line end, cannot be read on its own: the
+// first field that is not a 32-bit integer ("node number not a 32-bit integer"),
+// or the first the line ends before ("record line ends before the value count").
+// Empty when the line holds every field of a TRUE record.
+std::string NodeRecordLineProblem(std::string_view line, int version);
+std::string LinkRecordLineProblem(std::string_view line, int version);
+// The same for a shape-point line of the link section (x, y and, in versions 1.08
+// and 1.09, longitude and latitude).
+std::string ShapePointLineProblem(std::string_view line, int version);
+
 // Characters that mark a sign in the control characters of a link code.
 bool IsSignCharacter(char c);
 // The facility class of the fourth character of a link code.

@@ -1,6 +1,8 @@
 #include "model/network/network_line_copy.h"
 
+#include "model/messages/file_detail.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_format.h"
 #include "model/network/network_state.h"
 #include "model/network/network_text.h"
 #include "platform/files.h"
@@ -14,11 +16,14 @@ void NetworkLineCopy::Open(FileSystem& files) {
     if (!in_.Open(source_)) throw FileError(source_, "Cannot find " + source_);
 }
 
-void NetworkLineCopy::Malformed() const { throw FileError(source_, "Problem reading " + source_); }
+void NetworkLineCopy::Malformed(std::string_view what) const {
+    throw FileError(FileDetail(source_, line_, what), "Problem reading network file.");
+}
 
 std::string NetworkLineCopy::Line() {
     std::string line;
-    if (!in_.ReadLine(line)) Malformed();
+    ++line_;
+    if (!in_.ReadLine(line)) Malformed("the file ends early");
     return line;
 }
 
@@ -47,7 +52,13 @@ bool NetworkLineCopy::NextRecord(int fields, std::vector<int>& values) {
     for (;;) {
         const std::string line = Line();
         const NetworkRecordLine kind = ReadNetworkRecordLine(line, net_.NetworkAtLeast106, fields, values, flag_);
-        if (kind == NetworkRecordLine::kMalformed) Malformed();
+        if (kind == NetworkRecordLine::kMalformed) {
+            // The node section's records have fewer fields than the link section's.
+            const int version = net_.NetworkVersion;
+            const std::string what = fields == NodeFields() ? NodeRecordLineProblem(line, version)
+                                                            : LinkRecordLineProblem(line, version);
+            Malformed(what.empty() ? std::string_view("record line unreadable") : std::string_view(what));
+        }
         if (kind == NetworkRecordLine::kRecord) return true;
         Put(line);
         if (kind == NetworkRecordLine::kEnd) return false;

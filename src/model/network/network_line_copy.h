@@ -5,9 +5,11 @@
 // writer changes it. Record lines are written back as their flag and integers with
 // single blanks. A missing source stops with FileError "Cannot find <path>", a
 // source that ends too early or holds a malformed record number with "Problem
-// reading <path>".
+// reading network file." and a detail that names the file, the line and what is
+// wrong there (the FileError's file is that detail).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,7 +32,8 @@ public:
     // Open the network file of `net` (its name resolved in `files`).
     void Open(FileSystem& files);
     const std::string& Source() const { return source_; }
-    [[noreturn]] void Malformed() const;
+    // The line just taken cannot be read: `what` says why.
+    [[noreturn]] void Malformed(std::string_view what = "line unreadable") const;
 
     // The next line; Malformed at the end of the file.
     std::string Line();
@@ -58,6 +61,7 @@ private:
     Sink put_;
     std::string source_;
     std::string flag_;  // of the record in hand
+    std::int64_t line_ = 0;  // lines taken
     TextReader in_;
 };
 

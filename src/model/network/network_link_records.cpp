@@ -60,6 +60,9 @@ void ReadStretch(NetworkCursor f, std::size_t until, const NetworkState& net, co
             return;
         }
         if (r.ANode >= 1 && (r.ANode > net.NodeCount || r.BNode < 1 || r.BNode > net.NodeCount)) return;
+        // A record line or shape point that runs on over line ends is the reading
+        // from the start's to refuse.
+        if (f.Line() != link.line) return;
         f.ReadLn();
         link.label = f.ReadText(30);
         f.ReadLn();
@@ -79,13 +82,14 @@ void ReadStretch(NetworkCursor f, std::size_t until, const NetworkState& net, co
         }
         link.shapes = out.shapes.size();
         for (int k = 1; k <= r.shapeCount; ++k) {
+            const std::int64_t at = f.Line();
             out.shapes.push_back(f.ReadInt());
             out.shapes.push_back(f.ReadInt());
             if (positions) {
                 out.shapes.push_back(f.ReadInt());
                 out.shapes.push_back(f.ReadInt());
             }
-            if (f.IoResult() != 0 || f.Eof()) return;
+            if (f.IoResult() != 0 || f.Eof() || f.Line() != at) return;
             f.ReadLn();
         }
         out.halted = false;

@@ -35,6 +35,9 @@ void AddLine(std::string& file, std::string_view line) {
     file.append("\r\n");
 }
 
+// The value that holds a link's speed.
+constexpr int kSpeedValue = 2;
+
 class LinkProcessor {
 public:
     LinkProcessor(const LinkContext& c, LinkRecord& link, int l, LinkValues v,
@@ -49,8 +52,8 @@ private:
     char CodeChar(int k) { return Code()[static_cast<std::size_t>(k - 1)]; }
     std::string CodeOf(std::initializer_list<int> positions, char last = '\0');
 
-    bool Fail(std::uint16_t message, std::uint16_t detail, int number, std::string suffix = {}) {
-        failure_ = {message, detail, std::move(suffix), number};
+    bool Fail(std::uint16_t message, std::uint16_t detail, int number, std::string suffix = {}, int value = 0) {
+        failure_ = {message, detail, std::move(suffix), number, value};
         return false;
     }
     void DecodeThroughCode();
@@ -110,7 +113,7 @@ void LinkProcessor::DecodeFunctionalClass() {
 }
 
 bool LinkProcessor::CompleteLinkTime() {
-    if (speed_ < 0) return Fail(262, 0, 0);
+    if (speed_ < 0) return Fail(262, 0, 0, {}, kSpeedValue);
     if (speed_ == 0) {
         speed_ = net_.SystemSpeed;
         if (speed_ <= 0) return Fail(263, 0, 0);
@@ -218,7 +221,11 @@ bool LinkProcessor::TwoWay(int type) {
         link_.ExtraTimeAB = 0;
         link_.ExtraTimeBA = 0;
     }
-    if (link_.TimeAB[0] < 0 || link_.TimeBA[0] < 0) return Fail(277, 7, l_, PadRight(v_.label, 30));
+    if (link_.TimeAB[0] < 0 || link_.TimeBA[0] < 0) {
+        // The time refused: A to B's, else B to A's (value 3 stands for both when value 4 is 0).
+        const int value = link_.TimeAB[0] < 0 || V(4) == 0 ? 3 : 4;
+        return Fail(277, 7, l_, PadRight(v_.label, 30), value);
+    }
     if (type != 3) WriteTwoWayLines(cc);
     if (type == 3 && c_.layout.LinkCodeIsText && (CodeChar(1) == 'Y' || CodeChar(1) == 'y')) {
         link_.TimeAB[0] = 0;

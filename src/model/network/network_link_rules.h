@@ -48,12 +48,14 @@ struct LinkValues {
 };
 
 // A failure of the link section: message and detail by number (the detail followed by
-// detailSuffix), and the number shown.
+// detailSuffix), the number shown, and the value of the record refused (0 when it is
+// the record as a whole), whose line the message names.
 struct LinkFailure {
     std::uint16_t message = 0;
     std::uint16_t detail = 0;
     std::string detailSuffix;
     int number = 0;
+    int value = 0;
 };
 
 // Entries of every link's TimeAB and TimeBA: the intervals still to run when a later

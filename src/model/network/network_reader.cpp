@@ -84,12 +84,29 @@ private:
     // Failures: close the open files and the network file, then show the message.
     bool Check();
     // The detail names the network file and, unless the number is the line, the line read.
-    void Fail(std::string_view message, std::string_view detail, int number, bool numberIsLine = false);
+    void Fail(std::string_view message, std::string_view detail, int number, bool numberIsLine = false) {
+        FailAt(message, detail, number, numberIsLine ? 0 : f_.Line());
+    }
+    // The detail names the network file and `line` (none when 0).
+    void FailAt(std::string_view message, std::string_view detail, int number, std::int64_t line);
     // A work file of the read that could not be created or written.
     void FailWriting(const std::string& file, int error);
-    void FailById(std::uint16_t message, std::uint16_t detail, int number) {
-        Fail(LoadMessage(ctx_, message), detail ? LoadMessage(ctx_, detail) : std::string(), number);
+    void FailByIdAt(std::uint16_t message, std::uint16_t detail, int number, std::int64_t line) {
+        FailAt(LoadMessage(ctx_, message), detail ? LoadMessage(ctx_, detail) : std::string(), number, line);
     }
+    // A failure of the record in hand: named by its record line, where its checks
+    // are made once the whole record is read.
+    void FailRecord(std::uint16_t message, std::uint16_t detail, int number) {
+        FailByIdAt(message, detail, number, recordLine_);
+    }
+    // After a line read from `from` (on line `line`) that must hold all its fields
+    // itself: false, with the failure shown, when a field could not be read or the
+    // reading ran on past the line's end; `problem` tells which field.
+    template <class Problem>
+    bool ReadWhole(std::size_t from, std::int64_t line, Problem problem);
+    // The History line of a section ended by a flag other than 0 (from version 1.06
+    // any flag but 1 is false): the record line begins at `from`.
+    void NoteEndFlag(std::string_view section, std::size_t from);
     void FailAtLine(std::string_view detail) { Fail(kProblemReading, detail, static_cast<int>(f_.Line()), true); }
     bool Stopped() const { return ctx_.Stopped(); }
 
@@ -111,6 +128,11 @@ private:
     bool zonesUseIncome_ = true;
     double areaSizeValue_ = 0;
 
+    // The line of the record in hand, and of its label: value i is on the line
+    // labelLine_ + i (each value line is one line).
+    std::int64_t recordLine_ = 0;
+    std::int64_t labelLine_ = 0;
+
     NetworkLayout rules_;
     std::vector<ZoneLabel> zoneLabels_;
     std::vector<std::uint8_t> nodeSeen_;
@@ -119,13 +141,40 @@ private:
     std::vector<VertexPoint> shapePositions_;
 };
 
-void NetworkReader::Fail(std::string_view message, std::string_view detail, int number, bool numberIsLine) {
+void NetworkReader::FailAt(std::string_view message, std::string_view detail, int number, std::int64_t line) {
     std::string unused;
     nodeFiles_.Close(ctx_, net_.LandUseData, unused);
     linkFiles_.Close(ctx_, unused);
     const std::string file = file_.FileName();
     file_.Close();
-    ShowFatalError(ctx_, Cut(message), FileDetail(file, numberIsLine ? 0 : f_.Line(), Cut(detail)), number);
+    ShowFatalError(ctx_, Cut(message), FileDetail(file, line, Cut(detail)), number);
+}
+
+template <class Problem>
+bool NetworkReader::ReadWhole(std::size_t from, std::int64_t line, Problem problem) {
+    const bool ranOn = f_.Line() != line;
+    if (f_.IoResult() == 0 && !ranOn) return true;
+    NetworkCursor at(file_.Data(), from, line);
+    const std::string what = problem(at.ReadLine());
+    if (what.empty()) return Check();
+    // A number the line cannot hold is the read's I/O error; a line that ends
+    // before its fields is refused as it stands, since every copy of the network
+    // takes a record line, and a shape point, as one line.
+    if (ranOn) {
+        FailAt(kProblemReading, what, 0, line);
+    } else {
+        FailAt(kProblemReading, what + ", IO error", f_.IoResult(), line);
+    }
+    return false;
+}
+
+void NetworkReader::NoteEndFlag(std::string_view section, std::size_t from) {
+    if (!net_.NetworkAtLeast106) return;
+    NetworkCursor at(file_.Data(), from, recordLine_);
+    const int flag = at.ReadInt();
+    if (flag == 0) return;
+    AddHistoryLine(ctx_, std::string(section) + " section ended by record flag " + std::to_string(flag) + ". " +
+                             FileDetail(file_.FileName(), recordLine_, "a flag other than 1 ends the section"));
 }
 
 // A work file of the read that was not written; `error` is the error of the attempt.
@@ -177,14 +226,16 @@ bool NetworkReader::ReadVersionAndHeader() {
     f_.ReadLn();
     if (!Check()) return false;
     if (version == 0) {
-        FailById(265, 0, 0);
+        FailByIdAt(265, 0, 0, 1);
         return false;
     }
     SetNetworkVersionFlags(net_, version);
     const std::size_t caption = net_.NetworkIs109 ? 40 : 30;
 
     double header[11] = {};
+    std::int64_t incomeLine = 0;
     for (int line = 1; line <= 10; ++line) {
+        if (line == 7) incomeLine = f_.Line();
         f_.ReadText(caption);
         header[line] = f_.ReadReal();
         int count = 0;
@@ -251,7 +302,7 @@ bool NetworkReader::ReadVersionAndHeader() {
     // A value beyond every integer is neither 0 nor 1 either.
     const long long income = std::fabs(incomeOrAutos_) < 2 ? RoundValue(incomeOrAutos_) : -1;
     if (income != 0 && income != 1) {
-        FailById(266, 0, 0);
+        FailByIdAt(266, 0, 0, incomeLine);
         return false;
     }
     zonesUseIncome_ = income == 0;
@@ -292,6 +343,7 @@ bool NetworkReader::ReadApplicationSection() {
 bool NetworkReader::ReadRecordAttributes(bool codeFirst, bool zoneWidths, int valueCount) {
     net_.AttributeValues.fill(0.0);
     net_.CurLinkCode.clear();
+    labelLine_ = f_.Line();
     net_.CurLabel = std::string(f_.ReadText(30));
     f_.ReadLn();
     if (!Check()) return false;
@@ -344,11 +396,20 @@ bool NetworkReader::ReadNodeSection() {
             Fail(kProblemReading, kEndsEarly, 0);
             return false;
         }
+        const std::size_t from = f_.Position();
+        recordLine_ = f_.Line();
         ReadNodeRecordLine(f_, net_, r);
+        const auto nodeProblem = [&](std::string_view line) {
+            return NodeRecordLineProblem(line, net_.NetworkVersion);
+        };
+        if (r.flag == RecordFlag::True && !ReadWhole(from, recordLine_, nodeProblem)) {
+            return false;
+        }
         if (r.flag == RecordFlag::True || net_.NetworkAtLeast106) {
             if (!Check()) return false;
         }
         if (r.flag == RecordFlag::False) {
+            NoteEndFlag("Node", from);
             f_.ReadLn();
             net_.LastNodeSectionBytes = f_.Position() - sectionStart;
             break;
@@ -358,7 +419,7 @@ bool NetworkReader::ReadNodeSection() {
             continue;
         }
         if (r.number > kMaxNodeNumber) {
-            FailById(267, 53, kMaxNodeNumber);
+            FailRecord(267, 53, kMaxNodeNumber);
             return false;
         }
         if (r.valueCount < 0 || r.valueCount > kMaxRecordValues) {
@@ -383,12 +444,13 @@ bool NetworkReader::ReadNodeSection() {
     // Node numbers run 1 .. NodeCount: every number up to the highest read must be there.
     for (std::size_t k = 1; k < nodeSeen_.size(); ++k) {
         if (!nodeSeen_[k]) {
-            Fail(kProblemReading, "Node number missing:", static_cast<int>(k));
+            // Named at the record that ended the section.
+            FailAt(kProblemReading, "Node number missing:", static_cast<int>(k), recordLine_);
             return false;
         }
     }
     if (net_.CentroidCount == 0) {
-        FailById(275, 0, 0);
+        FailRecord(275, 0, 0);
         return false;
     }
     std::string failed;
@@ -408,7 +470,7 @@ bool NetworkReader::EnterNode(const NodeRecordLine& r) {
         nodeSeen_.resize(index + 1, 0);
     }
     if (nodeSeen_[index]) {
-        Fail(kProblemReading, "Node number repeated, line", static_cast<int>(f_.Line() - 1), true);
+        Fail(kProblemReading, "Node number repeated, line", static_cast<int>(recordLine_), true);
         return false;
     }
     nodeSeen_[index] = 1;
@@ -436,9 +498,9 @@ bool NetworkReader::TakeNodeRecords() {
     for (std::size_t k = 0; k < nodes.Count(); ++k) {
         const NodeRecordRead& e = nodes.Record(k);
         const NodeRecordLine& r = e.record;
-        // The cursor stands where a reading from the start stands at each step, for
-        // the lines that its messages name.
-        f_ = NetworkCursor(text, e.start, e.line + 1);
+        // The lines that the record's messages name.
+        recordLine_ = e.line;
+        labelLine_ = e.line + 1;
         if (!EnterNode(r)) return false;
         net_.AttributeValues.fill(0.0);
         std::copy_n(nodes.Values(k), r.valueCount, net_.AttributeValues.begin() + 1);
@@ -457,7 +519,7 @@ bool NetworkReader::ProcessNode(int n, int type, int valueCount, std::string_vie
     std::string line;
     switch (type) {
         case 0:
-            FailById(270, 10, net_.NodesRead);
+            FailRecord(270, 10, net_.NodesRead);
             return false;
         case 1: {
             if (net_.LinkClassExtended) {
@@ -488,7 +550,7 @@ bool NetworkReader::ProcessNode(int n, int type, int valueCount, std::string_vie
             node.CentroidNumber = net_.CentroidCount;
             net_.ZoneCount += 1;
             if (net_.ZoneCount > kMaxZones) {
-                FailById(268, 53, kMaxZones);
+                FailRecord(268, 53, kMaxZones);
                 return false;
             }
             net_.ZoneNodeIndex[static_cast<std::size_t>(net_.CentroidCount - 1)] = n;
@@ -525,12 +587,12 @@ bool NetworkReader::ProcessNode(int n, int type, int valueCount, std::string_vie
         case 5:
             net_.ExternalCount += 1;
             if (net_.ExternalCount > kMaxExternals) {
-                FailById(271, 53, kMaxExternals);
+                FailRecord(271, 53, kMaxExternals);
                 return false;
             }
             net_.ZoneCount += 1;
             if (net_.ZoneCount > kMaxZones) {
-                FailById(272, 53, kMaxZones);
+                FailRecord(272, 53, kMaxZones);
                 return false;
             }
             net_.ZoneNodeIndex[static_cast<std::size_t>(kExternalCells - 1 + net_.ExternalCount)] = n;
@@ -543,7 +605,7 @@ bool NetworkReader::ProcessNode(int n, int type, int valueCount, std::string_vie
         case 7:
             net_.PATagCount += 1;
             if (net_.PATagCount > kMaxZones) {
-                FailById(273, 53, kMaxZones);
+                FailRecord(273, 53, kMaxZones);
                 return false;
             }
             net_.ZoneNodeIndex[static_cast<std::size_t>(kPATagCells - 1 + net_.PATagCount)] = n;
@@ -554,7 +616,7 @@ bool NetworkReader::ProcessNode(int n, int type, int valueCount, std::string_vie
         case 8:
             net_.DistrictTagCount += 1;
             if (net_.DistrictTagCount > kMaxZones) {
-                FailById(274, 53, kMaxZones);
+                FailRecord(274, 53, kMaxZones);
                 return false;
             }
             if (valueCount > 5) net_.LandUseData = true;
@@ -569,7 +631,7 @@ bool NetworkReader::ProcessNode(int n, int type, int valueCount, std::string_vie
         case 9:
             net_.EmploymentTagCount += 1;
             if (net_.EmploymentTagCount > kMaxZones) {
-                FailById(411, 0, 0);
+                FailRecord(411, 0, 0);
                 return false;
             }
             net_.EmploymentTagNodes.push_back(n);
@@ -626,11 +688,20 @@ bool NetworkReader::ReadLinkSection() {
             Fail(kProblemReading, kEndsEarly, 0);
             return false;
         }
+        const std::size_t from = f_.Position();
+        recordLine_ = f_.Line();
         ReadLinkRecordLine(f_, net_, r);
+        const auto linkProblem = [&](std::string_view line) {
+            return LinkRecordLineProblem(line, net_.NetworkVersion);
+        };
+        if (r.flag == RecordFlag::True && !ReadWhole(from, recordLine_, linkProblem)) {
+            return false;
+        }
         if (r.flag == RecordFlag::True || net_.NetworkAtLeast106) {
             if (!Check()) return false;
         }
         if (r.flag != RecordFlag::True) {
+            if (r.flag == RecordFlag::False) NoteEndFlag("Link", from);
             f_.ReadLn();
             if (r.flag == RecordFlag::Other) continue;
             // From version 1.06 the zone polygons follow: the file goes on.
@@ -663,7 +734,7 @@ bool NetworkReader::ReadLinkSection() {
             net_.LinkCount = net_.LinksRead;
             if (net_.LinksRead > kMaxLinks) {
                 net_.LinkCount = net_.LinksRead - 1;
-                FailById(276, 53, kMaxLinks);
+                FailRecord(276, 53, kMaxLinks);
                 return false;
             }
             LinkRecord& rec = net_.NetworkLinks.emplace_back();
@@ -677,11 +748,19 @@ bool NetworkReader::ReadLinkSection() {
         shapes.resize(static_cast<std::size_t>(r.shapeCount) + 2);
         for (int k = 1; k <= r.shapeCount; ++k) {
             ShapePointRecord& p = shapes[static_cast<std::size_t>(k)];
+            const std::size_t at = f_.Position();
+            const std::int64_t line = f_.Line();
             p.x = f_.ReadInt();
             p.y = f_.ReadInt();
             if (positions) {
                 p.longitude = f_.ReadInt();
                 p.lat = f_.ReadInt();
+            }
+            const auto shapeProblem = [&](std::string_view text) {
+                return ShapePointLineProblem(text, net_.NetworkVersion);
+            };
+            if (!ReadWhole(at, line, shapeProblem)) {
+                return false;
             }
             if (!Check()) return false;
             f_.ReadLn();
@@ -718,9 +797,10 @@ bool NetworkReader::ReadLinkSection() {
         lines.districtLinks = 0;
         WriteLinkLines(linkFiles_, lines);
         if (!processed) {
-            Fail(LoadMessage(ctx_, failure.message),
-                 (failure.detail ? LoadMessage(ctx_, failure.detail) : std::string()) + failure.detailSuffix,
-                 failure.number);
+            // Named at the line of the value refused, else at the record line.
+            FailAt(LoadMessage(ctx_, failure.message),
+                   (failure.detail ? LoadMessage(ctx_, failure.detail) : std::string()) + failure.detailSuffix,
+                   failure.number, failure.value > 0 ? labelLine_ + failure.value : recordLine_);
             return false;
         }
         if (Stopped()) return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/network/network_format.h"
@@ -21,10 +22,11 @@ long long RoundValue(double x) {
     return RoundHalfEven(x);
 }
 
-void FailOn(Context& ctx, TextReader& file, const NetworkCursor& f) {
+// The detail names the file, the line the cursor stands on and what is wrong there.
+void FailOn(Context& ctx, TextReader& file, const NetworkCursor& f, std::string_view what) {
     const std::string name = file.FileName();
     file.Close();
-    ShowFatalError(ctx, kProblemReading, name, static_cast<int>(f.Line()));
+    ShowFatalError(ctx, kProblemReading, FileDetail(name, f.Line(), what), 0);
 }
 
 // Open a file of the reports folder; a missing file is the fatal error naming it.
@@ -68,18 +70,18 @@ bool ReadWrittenNetwork(Context& ctx, TextReader& file, int maxLinks,
     net.NetworkVersion = networkVersion;
     f.ReadLn();
     if (!SkipToEndOfApplication(f)) {
-        FailOn(ctx, file, f);
+        FailOn(ctx, file, f, "no line END OF APPLICATION");
         return false;
     }
     NodeRecordLine node;
     for (;;) {
         if (f.Eof()) {
-            FailOn(ctx, file, f);
+            FailOn(ctx, file, f, "the file ends early");
             return false;
         }
         ReadNodeRecordLine(f, net, node);
         if (f.IoResult() != 0 || (node.flag == RecordFlag::True && (node.valueCount < 0 || node.valueCount > 100))) {
-            FailOn(ctx, file, f);
+            FailOn(ctx, file, f, "node record line unreadable");
             return false;
         }
         f.ReadLn();
@@ -93,14 +95,14 @@ bool ReadWrittenNetwork(Context& ctx, TextReader& file, int maxLinks,
     int n = 0;
     for (;;) {
         if (f.Eof()) {
-            FailOn(ctx, file, f);
+            FailOn(ctx, file, f, "the file ends early");
             return false;
         }
         ReadLinkRecordLine(f, net, r);
         if (f.IoResult() != 0 || (r.flag == RecordFlag::True && (r.valueCount < 0 || r.valueCount > kMaxRecordValues ||
                                                                   r.shapeCount < 0 ||
                                                                   r.shapeCount > kMaxWrittenShapePoints))) {
-            FailOn(ctx, file, f);
+            FailOn(ctx, file, f, "link record line unreadable");
             return false;
         }
         f.ReadLn();
@@ -122,14 +124,14 @@ bool ReadWrittenNetwork(Context& ctx, TextReader& file, int maxLinks,
             shapes.emplace_back(x, y);
         }
         if (f.IoResult() != 0 || f.Eof()) {
-            FailOn(ctx, file, f);
+            FailOn(ctx, file, f, f.Eof() ? "the file ends early" : "shape-point line unreadable");
             return false;
         }
         if (r.ANode < 1) continue;
         n += 1;
         if (n > maxLinks) {
             // Not a copy of the network read at this pass.
-            FailOn(ctx, file, f);
+            FailOn(ctx, file, f, "more links than the network read");
             return false;
         }
         const WrittenLink link{n, r.type, r.valueCount, values, r.AX, r.AY, r.BX, r.BY, &shapes};

@@ -1,0 +1,226 @@
+// The Town's network with one fault laid in, run by the Run command with one thread
+// and with eight: the message names the network file once and the line of the
+// fault (the record's line, or its value's where the fault is a value), with what
+// of that line could not be read, and reads the same for both thread counts. A
+// network the read refuses leaves none of the outputs of the steps after it, and
+// a run stopped in path building leaves no distance table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/scenario_run.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using fixture::Scenario;
+using fixture::ScenarioRun;
+
+using TownLines = std::vector<std::string>;
+
+// The index of the first line equal to `text`.
+std::size_t IndexOf(const TownLines& town, const std::string& text) {
+    const auto at = std::find(town.begin(), town.end(), text);
+    if (at == town.end()) throw std::runtime_error("no line \"" + text + "\" in Town.dta");
+    return static_cast<std::size_t>(at - town.begin());
+}
+
+// The blank-separated fields of a line, and back.
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string f; in >> f;) fields.push_back(f);
+    return fields;
+}
+std::string Joined(const std::vector<std::string>& fields) {
+    std::string line;
+    for (const std::string& f : fields) line += (line.empty() ? "" : " ") + f;
+    return line;
+}
+
+struct Fault {
+    std::string name;
+    // Lays the fault into the lines of "Town.dta"; gives the line (from 1) the
+    // message must name.
+    std::function<std::size_t(TownLines&)> lay;
+    std::string message;
+    std::string what;  // the detail after the file and line
+};
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
+const std::string kProblem = "Problem reading network file.";
+
+// The line index of the first node record (after the application section).
+std::size_t FirstNode(const TownLines& town) { return IndexOf(town, "END OF APPLICATION") + 1; }
+
+std::vector<Fault> Faults() {
+    return {
+        {"VersionTag", [](TownLines& t) { t[0] = "Vux 1.02"; return std::size_t{1}; }, "Not a valid Vux file.", ""},
+        {"UndefinedNode",
+         [](TownLines& t) {
+             const std::size_t k = FirstNode(t);
+             auto f = Fields(t[k]);
+             f[5] = "0";
+             t[k] = Joined(f);
+             return k + 1;
+         },
+         "An undefined node has been detected!", ": Node is 1"},
+        // A record that the workers read when there are workers.
+        {"UndefinedNodeFurtherOn",
+         [](TownLines& t) {
+             const std::size_t k = IndexOf(t, "Cedar & 4th") - 1;
+             auto f = Fields(t[k]);
+             f[5] = "0";
+             t[k] = Joined(f);
+             return k + 1;
+         },
+         "An undefined node has been detected!", ": Node is 24"},
+        // A one-way link's speed (value 2) and a two-way link's time A to B (value 3).
+        {"NegativeSpeed",
+         [](TownLines& t) {
+             const std::size_t label = IndexOf(t, "3rd Ave Oak-Elm");
+             t[label + 2] = "-30";
+             return label + 3;
+         },
+         "Link speed not positive!", ""},
+        {"NegativeTwoWayTime",
+         [](TownLines& t) {
+             const std::size_t label = IndexOf(t, "Oak 1st-2nd");
+             t[label + 3] = "-3";
+             return label + 4;
+         },
+         "A negative link time has been detected!", ": Link isOak 1st-2nd                    1"},
+        {"NodeNumberBeyond32Bits",
+         [](TownLines& t) {
+             const std::size_t k = FirstNode(t);
+             auto f = Fields(t[k]);
+             f[4] = "99999999999";
+             t[k] = Joined(f);
+             return k + 1;
+         },
+         kProblem, ": node number not a 32-bit integer, IO error 106"},
+        // Record lines that run on over a line end: every copy of the network takes
+        // a record line as one line, so the read refuses them where they begin.
+        {"NodeRecordLineRunsOn",
+         [](TownLines& t) {
+             const std::size_t k = FirstNode(t);
+             auto f = Fields(t[k]);
+             const std::vector<std::string> rest(f.begin() + 6, f.end());
+             f.resize(6);
+             t[k] = Joined(f);
+             t.insert(t.begin() + static_cast<std::ptrdiff_t>(k) + 1, Joined(rest));
+             return k + 1;
+         },
+         kProblem, ": record line ends before the value count"},
+        {"LinkRecordLineRunsOn",
+         [](TownLines& t) {
+             const std::size_t k = IndexOf(t, "3rd Ave Oak-Elm") - 1;
+             auto f = Fields(t[k]);
+             const std::string shapes = f.back();
+             f.pop_back();
+             t[k] = Joined(f);
+             t.insert(t.begin() + static_cast<std::ptrdiff_t>(k) + 1, shapes);
+             return k + 1;
+         },
+         kProblem, ": record line ends before the shape-point count"},
+        // The first shape point of a two-way link of 33 values, its longitude and
+        // latitude on a line of their own.
+        {"ShapePointRunsOn",
+         [](TownLines& t) {
+             const std::size_t k = IndexOf(t, "Cedar 4th-5th") + 34;
+             auto f = Fields(t[k]);
+             t[k] = f[0] + " " + f[1];
+             t.insert(t.begin() + static_cast<std::ptrdiff_t>(k) + 1, f[2] + " " + f[3]);
+             return k + 1;
+         },
+         kProblem, ": shape-point line ends before the shape longitude"},
+    };
+}
+
+std::string TownWith(const Fault& fault, std::size_t& line) {
+    TownLines town = fixture::LinesOf(fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/sample/Town.dta"));
+    line = fault.lay(town);
+    return fixture::CrLfLines(town);
+}
+
+class NetworkFaultLines : public testing::TestWithParam<Fault> {};
+
+TEST_P(NetworkFaultLines, TheMessageNamesTheLineForAnyThreadCount) {
+    const Fault& fault = GetParam();
+    std::size_t line = 0;
+    Scenario row;
+    row.name = fault.name;
+    row.params = {"EquilibriumIter[1]\t0"};
+    row.files = {{"Town.dta", TownWith(fault, line)}};
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(threads));
+        ScenarioRun run(row, threads);
+        run.Run();
+        ASSERT_TRUE(run.Terminated());
+        const std::vector<std::string> stops = run.StopMessages();
+        ASSERT_EQ(stops.size(), 1u);
+        EXPECT_EQ(stops[0], fault.message + "\n\r" + run.folder + "Town.dta line " + std::to_string(line) + fault.what);
+        // The read stopped the run before any path was built.
+        EXPECT_EQ(run.OutputPath("Distance.txt"), "");
+        EXPECT_EQ(run.OutputPath("Result.dta"), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Town, NetworkFaultLines, testing::ValuesIn(Faults()),
+                         [](const testing::TestParamInfo<Fault>& row) { return row.param.name; });
+
+// A link record whose flag is 2 ends the link section (from version 1.06 only 1 is
+// true): the read goes on with the polygons, and the History names the file, the
+// line and the flag before whatever the shortened network then meets.
+TEST(NetworkFaultLines, ALinkFlagOfTwoEndsTheSectionWithAHistoryLine) {
+    TownLines town = fixture::LinesOf(fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/sample/Town.dta"));
+    const std::size_t k = IndexOf(town, "3rd Ave Oak-Elm") - 1;
+    auto f = Fields(town[k]);
+    f[0] = "2";
+    town[k] = Joined(f);
+    Scenario row;
+    row.name = "LinkFlagTwo";
+    row.params = {"EquilibriumIter[1]\t0"};
+    row.files = {{"Town.dta", fixture::CrLfLines(town)}};
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(threads));
+        ScenarioRun run(row, threads);
+        run.Run();
+        const std::string wanted = "Link section ended by record flag 2. " + run.folder + "Town.dta line " +
+                                   std::to_string(k + 1) + ": a flag other than 1 ends the section";
+        const auto& history = run.host.historyLines;
+        EXPECT_NE(std::find(history.begin(), history.end(), wanted), history.end())
+            << testing::PrintToString(history);
+    }
+}
+
+// A run that stops while the paths are built (here "Result.dta", which a worker
+// writes, cannot be written) leaves no "Distance.txt", as a run stopped before
+// them: the run start removed the last one.
+TEST(NetworkFaultLines, AStopInPathBuildingLeavesNoDistanceTable) {
+    Scenario row;
+    row.name = "ResultNotWritten";
+    row.params = {"EquilibriumIter[1]\t0"};
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(threads));
+        ScenarioRun run(row, threads);
+        std::filesystem::create_directories(run.folder + "Reports/Result.dta");
+        run.Run();
+        ASSERT_TRUE(run.Terminated());
+        const std::vector<std::string> stops = run.StopMessages();
+        ASSERT_EQ(stops.size(), 1u);
+        EXPECT_EQ(stops[0].rfind("Cannot write file!", 0), 0u) << stops[0];
+        EXPECT_EQ(run.OutputPath("Distance.txt"), "");
+    }
+}
+
+}  // namespace
+}  // namespace kez
