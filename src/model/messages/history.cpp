@@ -51,6 +51,16 @@ void AddHistoryLineOnce(Context& ctx, std::string_view line) {
     AddHistoryLine(ctx, line);
 }
 
+void AddReadingWarning(Context& ctx, std::string_view line) {
+    AddHistoryLine(ctx, line);
+    ctx.host.ShowReadingWarning(line);
+}
+
+void AddReadingWarningOnce(Context& ctx, std::string_view line) {
+    if (!ctx.run.HistoryLinesOnce.emplace(line).second) return;
+    AddReadingWarning(ctx, line);
+}
+
 void AddHistoryFileLine(Context& ctx, std::string_view line) {
     RunState& run = ctx.run;
     if (run.HistoryFile.empty()) return;
