@@ -2,6 +2,7 @@
 // loaded volumes, the totals of the ordinary call, the count statistics and the
 // ground-count volume files.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "assign/network/loaded_network_writer.h"
 #include "assign/volume_delay.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/network/ordered_pieces.h"
@@ -194,7 +196,7 @@ bool LoadedNetworkWriter::CopyLinks() {
         if (averaging_ != nullptr && file == &bidirectVolumes_) continue;
         const std::string path = ctx_.files.Resolve(temp + name + std::to_string(interval_) + ".tmp");
         if (!file->Create(path)) {
-            ShowFatalError(ctx_, "Cannot write file!", path, 0);
+            ShowFatalError(ctx_, "Cannot write file!", NotWritten(path, errno), 0);
             return false;
         }
         ctx_.files.Invalidate(path);
@@ -209,7 +211,7 @@ bool LoadedNetworkWriter::CopyLinks() {
         }
         const std::string work = ctx_.files.Resolve(ReportsPath(ctx_, "WorkFile.txt"));
         if (!linkVolumes_.Create(work)) {
-            ShowFatalError(ctx_, "Cannot write file!", work, 0);
+            ShowFatalError(ctx_, "Cannot write file!", NotWritten(work, errno), 0);
             return false;
         }
         ctx_.files.Invalidate(work);

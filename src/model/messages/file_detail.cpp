@@ -51,4 +51,6 @@ std::string WriteProblem(const std::string& path, int error) {
     return "not written: " + std::string(std::strerror(error != 0 ? error : EIO));
 }
 
+std::string NotWritten(const std::string& path, int error) { return FileDetail(path, 0, WriteProblem(path, error)); }
+
 }  // namespace kez

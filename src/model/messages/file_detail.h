@@ -31,4 +31,7 @@ std::string FolderProblem(const std::string& folder, int error);
 // or "not written: " and the system's text of the error.
 std::string WriteProblem(const std::string& path, int error);
 
+// The detail of a failed write: "<path>: not written: <reason>" (WriteProblem).
+std::string NotWritten(const std::string& path, int error);
+
 }  // namespace kez
