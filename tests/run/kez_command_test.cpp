@@ -303,6 +303,20 @@ TEST_F(KezCommandTest, MisreadParametersAreOnTheErrorOutputOnce) {
     EXPECT_EQ(warned, expected);
 }
 
+// A "Param.txt" of a few lines has no LoadTraffic and no trip source: the run
+// loads traffic, finds none, and says so before it ends "Done".
+TEST_F(KezCommandTest, AParamTxtOfAFewLinesSaysNoTripsWereLoaded) {
+    std::ofstream(root_ / "project" / "Param.txt", std::ios::binary)
+        << "HighwayName[1]\tTown.dta\r\nTransitName[1]\tTransit.dta\r\nActualSpeedMultiplier[1]\t1\r\n"
+           "Model[1]\tE\r\nMask[1]\tReports/\r\nIntermediateMask[1]\tTemp/\r\n";
+    const Outcome out = Kez(Folder("project") + " auto");
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.out.find("\nNo trips were loaded: no trip source is turned on (DoPurpose, GetVehicleTrips, "
+                           "GetPersonTrips).\nDone  "),
+              std::string::npos)
+        << out.out;
+}
+
 // Every link time divides by ActualSpeedMultiplier, a key without a default.
 TEST_F(KezCommandTest, SpeedMultiplierZeroOrAbsentIsRefusedBeforeTheNetworkIsRead) {
     const struct Case {
