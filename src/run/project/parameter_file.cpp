@@ -175,8 +175,9 @@ void NoteSwitchValue(const ParameterLine& line, const ParameterKey& key, const P
     }
 }
 
-// Store the next value into `slot`, or read and drop it when there is none. Only
-// a stored number that reads as 0 for want of one is a finding.
+// Store the next value into `slot`, or read and drop it when there is none. A
+// stored number that reads as 0 for want of one, a cut text and a switch value
+// neither Y nor N are findings.
 void StoreValue(ParameterLine& line, const ParameterKey& key, const ParameterIndex& index, const ParameterSlot* slot) {
     switch (key.kind) {
         case ParameterKind::Flag: {
