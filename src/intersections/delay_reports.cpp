@@ -1,8 +1,11 @@
 // The per-intersection delay reports.
 #include "intersections/delay_reports.h"
 
+#include <cerrno>
+
 #include "intersections/delay_call.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "model/text/text_format.h"
@@ -56,10 +59,11 @@ bool OpenDelayReports(DelayCall& call) {
     for (int i = 0; i < 3; ++i) {
         const std::string path = ctx.files.Resolve(folder, DelayReportName(call, kStems[i]));
         const bool created = Files(call, i)->Create(path);
+        const int error = errno;
         ctx.files.Invalidate(folder);
         if (!created) {
             CloseDelayReports(call);
-            ShowFatalError(ctx, "Cannot write file!", path, 0);
+            ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);
             return false;
         }
     }
@@ -119,7 +123,7 @@ bool CloseDelayReports(DelayCall& call) {
         WorkFile& file = *Files(call, i);
         if (!file.IsOpen()) continue;
         const std::string path = file.Path();
-        if (!file.Close() && failed.empty()) failed = path;
+        if (!file.Close() && failed.empty()) failed = NotWritten(path, errno);
     }
     if (failed.empty()) return true;
     // A run that already stopped has had its box.

@@ -202,7 +202,7 @@ const IntersectionMethods::Method* DelayDriver::MethodOf(const std::map<char, In
         letters += l;
     }
     const bool printable = letter > ' ' && letter <= '~';
-    AddHistoryLineOnce(ctx_, std::string(key) + " = \"" + (printable ? std::string(1, letter) : std::string()) +
+    AddReadingWarningOnce(ctx_, std::string(key) + " = \"" + (printable ? std::string(1, letter) : std::string()) +
                                  "\": no method has this letter (" + letters + "); " + what + " get no delay");
     return nullptr;
 }

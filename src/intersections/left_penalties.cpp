@@ -1,9 +1,12 @@
 // Left-turn targets from the turns file and the left-turn penalty records.
 #include "intersections/left_penalties.h"
 
+#include <cerrno>
+
 #include "intersections/delay_call.h"
 #include "intersections/intersections_services.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "model/tables/work_file_fields.h"
@@ -69,9 +72,10 @@ bool MoveLeftDelaysToPenalties(DelayCall& call, bool writeRecords) {
     const std::string path = ctx.files.Resolve(LeftPenaltyFileName(folder, call.interval));
     if (writeRecords) {
         const bool created = file.Create(path, Overwrite::InPlace);
+        const int error = errno;
         ctx.files.Invalidate(folder);
         if (!created) {
-            ShowFatalError(ctx, "Cannot write file!", path, 0);
+            ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);
             return false;
         }
     }
@@ -98,7 +102,7 @@ bool MoveLeftDelaysToPenalties(DelayCall& call, bool writeRecords) {
         }
     }
     if (writeRecords && !file.Close()) {
-        ShowFatalError(ctx, "Cannot write file!", path, 0);
+        ShowFatalError(ctx, "Cannot write file!", NotWritten(path, errno), 0);
         return false;
     }
     return true;

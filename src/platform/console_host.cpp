@@ -64,6 +64,14 @@ void ConsoleHost::AppendHistory(std::string_view line, int) {
     DrawBar();
 }
 
+void ConsoleHost::ShowReadingWarning(std::string_view line) {
+    if (!warned_.emplace(line).second) return;
+    ClearBar();
+    std::fprintf(err_, "%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(err_);
+    DrawBar();
+}
+
 void ConsoleHost::SetProgress(int position) {
     if (position == position_) return;
     position_ = position;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "platform/host.h"
@@ -24,6 +25,9 @@ public:
     void SetProgress(int position) override;
     void SetWindowIcon(WindowIcon) override {}
     void ProcessPendingMessages() override {}
+    // The line goes to the error output as well, the first time it comes: a
+    // script that keeps only the error output still sees what was misread.
+    void ShowReadingWarning(std::string_view line) override;
 
     // The end of the output: on a terminal the bar is cleared; otherwise the
     // final status text is printed (when there is one and `withStatus`).
@@ -39,6 +43,7 @@ private:
     bool barShown_ = false;
     int position_ = 0;
     std::string status_;
+    std::set<std::string, std::less<>> warned_;  // the warning lines already on the error output
 };
 
 }  // namespace kez

@@ -45,6 +45,12 @@ public:
     // Some trip purpose uses transit: the transit box's text is shown in the
     // window's text colour and its marker is shown; otherwise neither.
     virtual void ShowTransitUse(bool /*used*/) {}
+    // A History line that says the run read a value otherwise than it was
+    // written (a key passed over, a number read as 0, a letter outside its set),
+    // appended to the History just before. A host whose History may go unread
+    // (the command line's, in a script's log) shows it once more where a warning
+    // is seen; the window, whose History box shows it, ignores it.
+    virtual void ShowReadingWarning(std::string_view /*line*/) {}
 };
 
 // A host that shows nothing (for tools and tests that do not look).

@@ -57,6 +57,10 @@ void HostChannel::SetWindowIcon(WindowIcon icon) {
     Dispatch([icon](Host& h) { h.SetWindowIcon(icon); });
 }
 
+void HostChannel::ShowReadingWarning(std::string_view line) {
+    Dispatch([l = std::string(line)](Host& h) { h.ShowReadingWarning(l); });
+}
+
 void HostChannel::ProcessPendingMessages() {
     if (!OnOwningThread()) return;
     Flush();

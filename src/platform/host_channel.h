@@ -34,6 +34,7 @@ public:
     void ClearHistory();
     void SetProgress(int position);
     void SetWindowIcon(WindowIcon icon);
+    void ShowReadingWarning(std::string_view line);
     // On the owning thread: show everything posted so far, then let the host
     // process its window messages. From a worker thread: nothing.
     void ProcessPendingMessages();

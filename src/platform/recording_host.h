@@ -27,6 +27,7 @@ public:
     void SetWindowIcon(WindowIcon icon) override;
     void ProcessPendingMessages() override;
     void ShowTransitUse(bool used) override { transitUse.push_back(used); }
+    void ShowReadingWarning(std::string_view line) override { readingWarnings.emplace_back(line); }
 
     std::vector<std::string> statusTexts;
     std::vector<MessageBox> messageBoxes;
@@ -35,6 +36,7 @@ public:
     std::vector<int> progress;
     std::vector<WindowIcon> icons;
     std::vector<bool> transitUse;
+    std::vector<std::string> readingWarnings;  // every ShowReadingWarning line, in order
     int processCalls = 0;
     // Called from ProcessPendingMessages, e.g. to press Stop in the middle of a run.
     std::function<void()> onProcessMessages;

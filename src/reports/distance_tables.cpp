@@ -136,7 +136,7 @@ void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::s
         }
         if (fromMemory && written != nullptr && written->Zones() == n && written->Complete()) {
             // The rows are in the table already.
-            if (!written->Finish()) throw FileError(written->Path(), "Cannot write file!");
+            if (!written->Finish()) throw WriteFailure(written->Path(), "Cannot write file!", errno);
             ctx.files.Invalidate(ReportsFolder(ctx));
             return;
         }
@@ -144,7 +144,7 @@ void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::s
         const std::string zero = std::string(kDistanceField - 5, ' ') + "0.000";
         WorkFile out;
         const std::string path = TablePath(ctx, ClassLetter);
-        if (!out.Create(path)) throw FileError(path, "Cannot write file!");
+        if (!out.Create(path)) throw WriteFailure(path, "Cannot write file!", errno);
         if (fromMemory) {
             // The rows go to the file from where they are held.
             std::vector<std::string_view> lines;
@@ -161,7 +161,7 @@ void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::s
                 out.WriteLine(row);
             }
         }
-        if (!out.Close()) throw FileError(path, "Cannot write file!");
+        if (!out.Close()) throw WriteFailure(path, "Cannot write file!", errno);
         ctx.files.Invalidate(ReportsFolder(ctx));
     });
 }

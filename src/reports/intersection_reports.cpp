@@ -2,6 +2,7 @@
 // all-way stops, the cycle lengths of the signals and the turning movements of the
 // controlled approaches.
 #include <array>
+#include <cerrno>
 #include <exception>
 #include <functional>
 #include <unordered_map>
@@ -261,7 +262,7 @@ void WriteMovementReport(Context& ctx, int interval) {
         for (std::size_t r = 0; r < count; ++r) {
             if (errors[r]) std::rethrow_exception(errors[r]);
         }
-        if (!out.Close()) throw FileError(report, "Cannot write " + report);
+        if (!out.Close()) throw WriteFailure(report, "Cannot write " + report, errno);
         closed = true;
         ctx.files.Invalidate(report);
     });

@@ -1,5 +1,7 @@
 // The labelled form of a zone-to-zone distance table ("AddDistance"), for the file conversions.
 #include "model/context.h"
+
+#include <cerrno>
 #include "model/messages/step_guard.h"
 #include "model/project_paths.h"
 #include "model/text/text_format.h"
@@ -43,7 +45,7 @@ void WriteAddDistanceTable(Context& ctx, char ClassLetter) {
         }
         out.Line("END OF TABLES");
         out.Close();
-        if (!target.Commit()) throw FileError(target.TargetPath(), "Cannot write " + target.TargetPath());
+        if (!target.Commit()) throw WriteFailure(target.TargetPath(), "Cannot write " + target.TargetPath(), errno);
     }
 }
 

@@ -1,6 +1,7 @@
 // File handling shared by the reports.
 #include "reports/report_files.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "model/context.h"
@@ -106,15 +107,17 @@ void ReportWriter::Line(std::string_view text) {
 }
 
 void ReportWriter::Flush() {
+    errno = 0;
     out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     buffer_.clear();
-    if (!out_) throw FileError(path_, "Cannot write " + path_);
+    if (!out_) throw WriteFailure(path_, "Cannot write " + path_, errno);
 }
 
 void ReportWriter::Close() {
     Flush();
+    errno = 0;
     out_.close();
-    if (!out_) throw FileError(path_, "Cannot write " + path_);
+    if (!out_) throw WriteFailure(path_, "Cannot write " + path_, errno);
     closed_ = true;
     ctx_.files.Invalidate(path_);
 }

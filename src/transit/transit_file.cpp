@@ -1,6 +1,8 @@
 // The lines and record lines of the transit network file.
 #include "transit/transit_file.h"
+#include "model/messages/file_detail.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -158,9 +160,14 @@ RecordRead TransitLines::ReadLinkRecord(LinkRecordLine& rec) {
 bool WriteWholeFile(Context& ctx, const std::string& path, const std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     bool ok = f != nullptr;
+    int error = ok ? 0 : errno;
     if (ok && !text.empty()) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f != nullptr && std::fclose(f) != 0) ok = false;
-    if (!ok) ShowFatalError(ctx, "Cannot write the file", path, 0);
+    if (!ok && error == 0) error = errno;
+    if (f != nullptr && std::fclose(f) != 0) {
+        if (ok) error = errno;
+        ok = false;
+    }
+    if (!ok) ShowFatalError(ctx, "Cannot write the file", NotWritten(path, error), 0);
     ctx.files.Invalidate(path);
     return ok;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -20,9 +21,11 @@
 #include "assign/assign_services.h"
 #include "assign/loading/loading_state.h"
 #include "assign/turning_movements.h"
+#include "model/messages/step_guard.h"
 #include "paths/search/path_files.h"
 #include "support/loading_fixture.h"
 #include "support/memory_network.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
@@ -429,6 +432,31 @@ TEST(ClassLoading, StopBetweenOriginsClosesTheRecordFiles) {
     const std::string select = f.Reports("Select.txt");
     EXPECT_EQ(select.substr(0, 23), "       2\r\n   32001000\r\n");
     EXPECT_EQ(std::count(select.begin(), select.end(), '\n'), 4) << select;
+}
+
+// A record file whose write fails (a full disk: a name that leads to /dev/full)
+// names the file and the reason, once: its close does not report it again.
+TEST(RecordFile, AFailedWriteIsReportedOnceWithItsReason) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fixture::ScratchFolder folder;
+    const std::string full = folder.Path("Select.txt");
+    std::filesystem::create_symlink("/dev/full", full);
+    RecordFile file;
+    file.Open(full, false);
+    int reports = 0;
+    const std::string records(1 << 20, 'r');  // past the stream's buffer: the write fails
+    for (int k = 0; k < 2; ++k) {
+        try {
+            file.Write(records);
+        } catch (const FileError& e) {
+            ++reports;
+            EXPECT_EQ(std::string(e.what()), "Cannot write file!");
+            EXPECT_EQ(e.file(), full + ": not written: No space left on device");
+        }
+    }
+    EXPECT_NO_THROW(file.Close());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(reports, 1);
 }
 
 TEST(ClassLoading, TheWorkersShareTheOriginsInTurnWhicheverPathWorkerBuiltThem) {

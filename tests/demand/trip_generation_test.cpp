@@ -15,6 +15,7 @@
 
 #include "demand/generation/parameter_sets.h"
 #include "generation_fixture.h"
+#include "model/messages/messages.h"
 #include "run/run_drivers.h"
 #include "support/networkless_steps.h"
 
@@ -233,15 +234,20 @@ TEST(TripGeneration, IntervalRatesOfTheSetsTheZonesUse) {
     }
 }
 
+// Refused as the run start refuses a value: one "Terminating" box (the error
+// output of the command line) whose detail names the key, its value and why.
 TEST(TripGeneration, InterpolationStopsTheRunWhenTheIntervalsDoNotDivideTheHour) {
-    IntervalGeneration g('Y', 45);
-    g.Generate();
-    EXPECT_TRUE(g.ctx.Stopped());
-    EXPECT_TRUE(g.p.host.messageBoxes.empty()) << g.p.LastError();
-    const auto& history = g.p.host.historyLines;
-    EXPECT_NE(std::find(history.begin(), history.end(),
-                        "IntervalMinutes 45 does not divide 60: the interval rates cannot be interpolated."),
-              history.end());
+    for (const int minutes : {7, 25, 45}) {
+        SCOPED_TRACE(minutes);
+        IntervalGeneration g('Y', minutes);
+        g.Generate();
+        EXPECT_TRUE(g.ctx.Stopped());
+        ASSERT_EQ(g.p.host.messageBoxes.size(), 1u);
+        EXPECT_EQ(g.p.host.messageBoxes[0].caption, "Terminating");
+        EXPECT_EQ(OneLine(g.p.host.messageBoxes[0].text),
+                  "Illegal values. IntervalMinutes = " + std::to_string(minutes) +
+                      ": does not divide 60, the interval rates cannot be interpolated (InterpolateRates = Y)");
+    }
 }
 
 TEST(TripGeneration, AnIntervalRunOpensTheTransitTableAtTheTransitIntervalOnly) {

@@ -331,7 +331,8 @@ TEST_F(DelayReports, AReportThatCannotBeCreatedStopsTheRunNamingIt) {
     std::filesystem::create_directory(scene.project.reports() + "SomeWay.txt");
     ComputeIntersectionDelays(scene.ctx, 1, false, 0);
     EXPECT_TRUE(scene.ctx.Stopped());
-    EXPECT_EQ(scene.project.LastError(), "Cannot write file!\n\r" + scene.project.reports() + "SomeWay.txt");
+    EXPECT_EQ(scene.project.LastError(),
+              "Cannot write file!\n\r" + scene.project.reports() + "SomeWay.txt: not written: Is a directory");
     EXPECT_TRUE(recorder.log.empty());
 }
 
@@ -462,7 +463,8 @@ TEST_F(LeftPenalties, APenaltyFileThatCannotBeWrittenStopsTheRun) {
     std::filesystem::create_directory(scene.project.temp() + "LeftPenalty1.tmp");
     ComputeIntersectionDelays(scene.ctx, 1, false, 0);
     EXPECT_TRUE(scene.ctx.Stopped());
-    EXPECT_EQ(scene.project.LastError(), "Cannot write file!\n\r" + scene.project.temp() + "LeftPenalty1.tmp");
+    EXPECT_EQ(scene.project.LastError(),
+              "Cannot write file!\n\r" + scene.project.temp() + "LeftPenalty1.tmp: not written: Is a directory");
 }
 
 TEST_F(LeftPenalties, AMethodThatStopsTheRunEndsTheCallWithoutPenalties) {

@@ -4,7 +4,12 @@
 
 #include "support/file_location.h"
 
+#include <filesystem>
+
+#include "model/messages/step_guard.h"
 #include "model/tables/add_files.h"
+#include "model/tables/add_files_text.h"
+#include "platform/files.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -19,6 +24,31 @@ void SetUpLinks(ScratchProject& p) {
     p.Write(p.reports(), "LinkLabl.txt",
             ScratchProject::Lines({LinkLabelLine("Main St N", 1), LinkLabelLine("Main St S", 2),
                                    LinkLabelLine("Oak Ave", 5)}));
+}
+
+// A text that cannot be written (a full disk: a name that leads to /dev/full)
+// names its file and the reason, whether it replaces or extends the file.
+TEST(TextOutput, AWriteThatFailsNamesTheFileAndTheReason) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fixture::ScratchFolder folder;
+    const std::string full = folder.Path("Full.txt");
+    std::filesystem::create_symlink("/dev/full", full);
+    FileSystem files;
+    const TextOutput text = TextOutput().Line(std::string(100000, 'x'));
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appended" : "written");
+        try {
+            if (append) {
+                text.AppendTo(files, full);
+            } else {
+                text.WriteTo(files, full);
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot write " + full);
+            EXPECT_EQ(e.file(), full + ": not written: No space left on device");
+        }
+    }
 }
 
 TEST(AddFileColumns, CodeAndIntervalOfEachLabel) {

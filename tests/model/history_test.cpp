@@ -88,18 +88,34 @@ TEST(History, OutsideARunOnlyTheMemoIsWritten) {
     EXPECT_FALSE(ctx.Stopped());
 }
 
+// The box names the log and why it could not be appended to.
 TEST(History, ALogThatCannotBeAppendedStopsTheRunOnce) {
-    Fixture f;
-    const std::string file = f.ctx.run.HistoryFile;
-    std::filesystem::remove(file);
-    std::filesystem::create_directory(file);  // the name is now taken by a folder
-    AddHistoryLine(f.ctx, "Iter: 1");
-    AddHistoryLine(f.ctx, "Iter: 2");
-    EXPECT_TRUE(f.ctx.Stopped());
-    ASSERT_EQ(f.host.messageBoxes.size(), 1u);
-    EXPECT_EQ(f.host.messageBoxes[0].caption, "Terminating");
-    EXPECT_EQ(f.host.messageBoxes[0].text, "Reports folder not found!\n\r" + file);
-    EXPECT_EQ(f.ctx.run.HistoryMemo.size(), 2u);  // the box still shows the lines
+    const struct Case {
+        const char* name;
+        bool full;  // the log's name leads to /dev/full, else a folder takes it
+        const char* reason;
+    } cases[] = {{"a folder in its place", false, "Is a directory"}, {"a full disk", true, "No space left on device"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.full && !std::filesystem::exists("/dev/full")) continue;
+        Fixture f;
+        const std::string file = f.ctx.run.HistoryFile;
+        std::filesystem::remove(file);
+        if (c.full) {
+            std::filesystem::create_symlink("/dev/full", file);
+        } else {
+            std::filesystem::create_directory(file);  // the name is now taken by a folder
+        }
+        AddHistoryLine(f.ctx, "Iter: 1");
+        AddHistoryLine(f.ctx, "Iter: 2");
+        EXPECT_TRUE(f.ctx.Stopped());
+        ASSERT_EQ(f.host.messageBoxes.size(), 1u);
+        EXPECT_EQ(f.host.messageBoxes[0].caption, "Terminating");
+        EXPECT_EQ(f.host.messageBoxes[0].text,
+                  "Reports folder not found!\n\r" + file + ": not written: " + c.reason);
+        EXPECT_EQ(f.ctx.run.HistoryMemo.size(), 2u);  // the box still shows the lines
+        std::filesystem::remove(file);
+    }
 }
 
 TEST(History, ClearEmptiesTheMemo) {

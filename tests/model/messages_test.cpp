@@ -325,6 +325,34 @@ TEST(FatalError, TheFirstOfARunIsKeptForItsEndAndWrittenOnce) {
     }
 }
 
+// A full disk fails every write after the first: once a run's first fatal error
+// is a failed write, a later write that fails for the same reason raises the stop
+// flag and shows nothing more. Another reason, or another error, is shown.
+TEST(FatalError, AWriteThatFailsForTheFirstFailuresReasonIsNotShownAgain) {
+    const std::string full = ": not written: No space left on device";
+    const struct Case {
+        const char* name;
+        std::string text, detail;
+        bool shown;
+    } cases[] = {
+        {"the same file again", "Cannot write file!", "/r/Select.txt" + full, false},
+        {"another file, another message", "Cannot write /r/MOE.txt", "/r/MOE.txt" + full, false},
+        {"another reason", "Cannot write file!", "/r/MOE.txt: not written: Is a directory", true},
+        {"not a write", "Cannot find highway file!", "/r/Town.dta", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        OpenFatalRecord(f.ctx);
+        ShowFatalError(f.ctx, "Cannot write file!", "/r/Select.txt" + full, 0);
+        ShowFatalError(f.ctx, c.text, c.detail, 0);
+        EXPECT_TRUE(f.ctx.Stopped());
+        EXPECT_EQ(f.host.messageBoxes.size(), c.shown ? 2u : 1u);
+        WriteFatalRecord(f.ctx);
+        EXPECT_EQ(f.ctx.run.HistoryMemo, std::deque<std::string>{"[Terminating] Cannot write file! /r/Select.txt" + full});
+    }
+}
+
 TEST(StepGuard, AnEscapingFileErrorBecomesAFatalErrorNamingTheFile) {
     struct Case {
         const char* name;

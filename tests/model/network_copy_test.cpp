@@ -374,12 +374,19 @@ TEST(NetworkCopy, ATargetThatCannotBeWrittenOrIsTheSourceStopsTheRun) {
         std::string target;
         std::string box;
     };
+    // A full disk: a name that leads to /dev/full.
+    const std::string full = folder.Path("Full.dta");
+    const bool devFull = std::filesystem::exists("/dev/full");
+    if (devFull) std::filesystem::create_symlink("/dev/full", full);
     const Case cases[] = {
-        {"folder missing", folder.Path("missing/Out.dta"), "Cannot write file!\n\r" + folder.Path("missing/Out.dta")},
+        {"folder missing", folder.Path("missing/Out.dta"),
+         "Cannot write file!\n\r" + folder.Path("missing/Out.dta") + ": not written: its folder does not exist"},
         {"the source itself", source, "A network file cannot be written over itself!\n\r" + source},
+        {"a full disk", full, "Cannot write file!\n\r" + full + ": not written: No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.target == full && !devFull) continue;
         fixture::Project p;
         EXPECT_FALSE(CopyReplacingNothing(p.ctx, source, c.target));
         EXPECT_EQ(p.LastBox(), c.box.substr(0, 150));

@@ -325,9 +325,13 @@ TEST(PathDriver, AWorkerThatCannotWriteStopsTheRunNamingItsFile) {
     }
     BuildAllPaths(p.ctx);
     EXPECT_TRUE(p.ctx.Stopped());
+    // The box names the file and the reason: "HTimes<k>.tmp: not written: No space left on device".
     const std::string box = p.LastError();
-    EXPECT_EQ(box.substr(0, box.size() - 5), "Cannot write file!\n\r" + p.temp() + "HTimes");
-    EXPECT_EQ(box.substr(box.size() - 4), ".tmp");
+    const std::string head = "Cannot write file!\n\r" + p.temp() + "HTimes";
+    const std::string tail = ".tmp: not written: No space left on device";
+    ASSERT_EQ(box.size(), head.size() + 1 + tail.size()) << box;
+    EXPECT_EQ(box.substr(0, head.size()), head);
+    EXPECT_EQ(box.substr(head.size() + 1), tail);
     EXPECT_EQ(p.host.messageBoxes.size(), 1u);
     EXPECT_FALSE(p.Exists(p.temp(), "PathThread0B.tmp"));
 }

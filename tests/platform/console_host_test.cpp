@@ -44,6 +44,30 @@ TEST(ConsoleHost, PlainLinesWhenTheOutputIsNotATerminal) {
     std::fclose(err);
 }
 
+// A warning line (a value read otherwise than written) is a History line on the
+// output like any other, and goes to the error output as well, the first time
+// it comes only.
+TEST(ConsoleHost, AWarningGoesToTheErrorOutputOnce) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(err, nullptr);
+    {
+        ConsoleHost host(out, err);
+        const std::string misspelt = "Param.txt line 7 ignored: unknown key EquilibrumIter";
+        const std::string comma = "Param.txt line 9: value 0,5 of StepSize[1] not a number, read as 0";
+        for (const std::string& line : {misspelt, comma, misspelt}) {
+            host.AppendHistory(line, 0);
+            host.ShowReadingWarning(line);
+        }
+        host.Finish();
+        EXPECT_EQ(Contents(out), misspelt + "\n" + comma + "\n" + misspelt + "\n");
+        EXPECT_EQ(Contents(err), misspelt + "\n" + comma + "\n");
+    }
+    std::fclose(out);
+    std::fclose(err);
+}
+
 // Off a terminal a status text is printed only as it stands at the end, once:
 // a text shown both as status and as History line (the averaging weight) is one
 // line, and the passing status texts of a run are none. Finish(false) leaves the

@@ -86,6 +86,16 @@ std::vector<Case> Cases() {
          nullptr, "Terminating", "Unable to read friction factor table!", {"Frictn", ".txt line 2: unreadable number"}},
         {"ReportsFolderMissing", "", {kOnePass, "Mask[1]\tNoReports"}, {}, nullptr, "Terminating",
          "Reports folder not found!", {"@NoReports/History.txt", "folder does not exist"}},
+        // A file stands where the reports folder should be.
+        {"ReportsFolderIsAFile", "", {kOnePass, "Mask[1]\tReportsFile"}, {{"ReportsFile", "x"}}, nullptr,
+         "Terminating", "Reports folder not found!",
+         {"@ReportsFile/History.txt", "a file stands where the folder should be"}},
+        // The nests of purposes that are off ask for transit all the same: the detail
+        // names the place that does.
+        {"TransitNameEmptyPurposesOff", "",
+         {kOnePass, "TransitName[1]\t", "DoPurpose[1-8]\tN\tN\tN\tN\tN\tN\tN\tN"}, {}, nullptr, "Terminating",
+         "Cannot find transit file!",
+         {"TransitName is empty", "@Param.txt", "; transit is in NestLevel1[1,3] (purpose 1, off)"}},
         // The folder is there, but the run's log cannot be created in it.
         {"ReportsFolderNotWritable", "", {kOnePass, "Mask[1]\tReports"}, {},
          [](const std::string& folder) { fs::create_directories(folder + "Reports/History.txt"); }, "Terminating",

@@ -275,6 +275,48 @@ TEST_F(KezCommandTest, FatalErrorWithHaltAtTimesEndsTerminated) {
     EXPECT_EQ(log.rfind("Terminated   "), log.rfind("\r\n", log.size() - 3) + 2) << log;  // the last line
 }
 
+// What the load read otherwise than written is a History line and also a line
+// of the error output, once each: a planner who runs kez from a terminal or a
+// script sees it. The run goes on as the lines read.
+TEST_F(KezCommandTest, MisreadParametersAreOnTheErrorOutputOnce) {
+    SetKey(root_ / "project", "HaltAtTimes", "Y");
+    const std::string misread = "EquilibrumIter[1]\t3\r\nStepSize[1] 0.1\r\nRMSChangeCriterion[1]\t0.5\r\n"
+                                "StepSize[1]\t0,5\r\nDoPurpose[1-2]\ty\tN\r\n";
+    std::ofstream(root_ / "project" / "Param.txt", std::ios::binary | std::ios::app) << misread;
+    const Outcome out = Kez(Folder("project") + " auto");
+    EXPECT_EQ(out.status, 0) << out.output;
+    std::string expected;
+    int count = 0;
+    for (std::size_t start = 0, end; (end = out.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = out.out.substr(start, end - start + 1);
+        if (line.rfind("Param.txt line ", 0) == 0) {
+            expected += line;
+            ++count;
+        }
+    }
+    EXPECT_EQ(count, 5) << out.out;
+    std::string warned;
+    for (std::size_t start = 0, end; (end = out.err.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = out.err.substr(start, end - start + 1);
+        if (line.rfind("Param.txt", 0) == 0) warned += line;
+    }
+    EXPECT_EQ(warned, expected);
+}
+
+// A "Param.txt" of a few lines has no LoadTraffic and no trip source: the run
+// loads traffic, finds none, and says so before it ends "Done".
+TEST_F(KezCommandTest, AParamTxtOfAFewLinesSaysNoTripsWereLoaded) {
+    std::ofstream(root_ / "project" / "Param.txt", std::ios::binary)
+        << "HighwayName[1]\tTown.dta\r\nTransitName[1]\tTransit.dta\r\nActualSpeedMultiplier[1]\t1\r\n"
+           "Model[1]\tE\r\nMask[1]\tReports/\r\nIntermediateMask[1]\tTemp/\r\n";
+    const Outcome out = Kez(Folder("project") + " auto");
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.out.find("\nNo trips were loaded: no trip source is turned on (DoPurpose, GetVehicleTrips, "
+                           "GetPersonTrips).\nDone  "),
+              std::string::npos)
+        << out.out;
+}
+
 // Every link time divides by ActualSpeedMultiplier, a key without a default.
 TEST_F(KezCommandTest, SpeedMultiplierZeroOrAbsentIsRefusedBeforeTheNetworkIsRead) {
     const struct Case {

@@ -46,8 +46,12 @@ TEST(NoTripsRun, TheHistorySaysWhichSourcesGaveNoTrips) {
          "No trips were loaded: no trip source is turned on (DoPurpose, GetVehicleTrips, GetPersonTrips)."},
         {"vehicle tables of zeros", kNoSources, {{"AddVTrips.txt", NoVehicleTrips()}},
          "No trips were loaded: AddVTrips (GetVehicleTrips) gave none."},
+        {"no source turned on, LoadTraffic empty", kNoSources, {},
+         "No trips were loaded: no trip source is turned on (DoPurpose, GetVehicleTrips, GetPersonTrips)."},
     };
     cases[2].params.push_back("GetVehicleTrips[1]\tY");
+    // A "Param.txt" without LoadTraffic (or with it empty) loads traffic all the same.
+    cases[3].params.push_back("LoadTraffic[1]\t");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scenario row;

@@ -615,7 +615,9 @@ std::vector<Scenario> Scenarios() {
         s.landUse = true;
         s.trace = "PreRun PreparePass SizeNodeApproaches RunLandUseModel FreeLefts " + kSinglePeriodEnd +
                   kStoppedRunEnd + "PostRun(0)";
-        s.history = RunLog("<home>", 2, "Terminated   <clock>");
+        // The line before its end says why it ends so.
+        s.history = RunLog("<home>", 2, "No trips were loaded: LoadTraffic = N, a land-use-only run, ends after the land-use step.");
+        s.history.push_back("Terminated   <clock>");
         s.terminated = true;
         list.push_back(s);
     }

@@ -86,6 +86,11 @@ TEST(TownHistory, AFatalErrorIsWrittenOnceRightBeforeTerminated) {
          {"[Terminating] Cannot find highway file! <town>Missing.dta"}},
         {"interval run without its Fratar table", "", nullptr, "intervals", "AddFTrips.txt",
          {"[Terminating] Cannot find AddFTrips.txt <town>AddFTrips.txt: not found"}},
+        // An interval length that does not divide the hour is refused when the
+        // interval rates are interpolated, as the run start refuses a value.
+        {"interval length not a divisor of 60", "IntervalMinutes[1]\t7\r\n", nullptr, "intervals", nullptr,
+         {"[Terminating] Illegal values. IntervalMinutes = 7: does not divide 60, the interval rates cannot be "
+          "interpolated (InterpolateRates = Y)"}},
         // The run start refuses a cascade folder that is missing; the stopped run still
         // goes on to its cascade (no hook says otherwise), whose load ends it with its
         // own reason and end line.
@@ -152,6 +157,52 @@ TEST(TownHistory, LinesTheLoadPassedOverAreNamedBeforeTheSaveDropsThem) {
     EXPECT_TRUE(run.ctx.run.ParameterFileFindings.empty());
     ASSERT_TRUE(ReadParameterFile(run.ctx));
     EXPECT_TRUE(run.ctx.run.ParameterFileFindings.empty());
+}
+
+// What the load read otherwise than written reaches the host as a warning as
+// well (the command line shows it on the error output), once each and in the
+// History's order; an element a later line gives again is read as written there
+// and is no warning.
+TEST(TownHistory, MisreadLinesAreWarnings) {
+    const auto damage = [](const std::string& folder) {
+        const std::vector<std::string> rows = Lines(ReadFile(folder + "HCM9-13.txt"));
+        fixture::WriteFile(folder + "HCM9-13.txt", rows[0] + "\r\n" + rows[1] + "\r\n" + rows[2] + "\r\n");
+    };
+    TownRun run("EquilibrumIter[1]\t3\r\nStepSize[1] 0.1\r\nRMSChangeCriterion[1]\t0.5\r\nStepSize[1]\t0,5\r\n"
+                "DoPurpose[1-8]\ty\ty\tN\ty\tN\tN\tN\tN\r\nHaltAtTimes[1]\tY\r\n",
+                nullptr, true, nullptr, nullptr, damage);
+    const std::vector<std::string> history = run.History();
+    std::vector<std::string> misread;
+    for (const std::string& line : history) {
+        if ((StartsWith(line, "Param.txt line ") || StartsWith(line, "HCM9-13.txt")) &&
+            std::find(misread.begin(), misread.end(), line) == misread.end()) {
+            misread.push_back(line);
+        }
+    }
+    ASSERT_EQ(misread.size(), 8u);  // four lines, three switches, the table
+    EXPECT_TRUE(misread[4].ends_with("value y of DoPurpose[1] not Y or N, read as N (DoPurpose is yes only for Y)"))
+        << misread[4];
+    EXPECT_EQ(run.host.readingWarnings, misread);
+    // The repeats are in the History, but not among the warnings.
+    EXPECT_NE(std::find_if(history.begin(), history.end(), [](const std::string& l) { return StartsWith(l, "Param.txt lines "); }),
+              history.end());
+}
+
+// A land-use-only run (LoadTraffic 'N') ends "Terminated" with no fatal error:
+// the line before its end line says what was not loaded and which key said so.
+TEST(TownHistory, ALandUseOnlyRunSaysWhyItEndsTerminated) {
+    for (const char* variant : {static_cast<const char*>(nullptr), "intervals"}) {
+        SCOPED_TRACE(variant ? variant : "sample");
+        TownRun run("LoadTraffic[1]\tN\r\n", nullptr, true, variant);
+        const std::vector<std::string> history = run.History();
+        ASSERT_GE(history.size(), 2u);
+        EXPECT_TRUE(StartsWith(history.back(), "Terminated   ")) << history.back();
+        EXPECT_EQ(history[history.size() - 2],
+                  "No trips were loaded: LoadTraffic = N, a land-use-only run, ends after the land-use step.");
+        EXPECT_EQ(std::count_if(history.begin(), history.end(),
+                                [](const std::string& l) { return StartsWith(l, "No trips were loaded"); }),
+                  1);
+    }
 }
 
 // The intersection and emission tables are read with the parameters, before the

@@ -120,6 +120,18 @@ Scenario Stop(std::string name, std::string base, std::vector<std::string> param
     return row;
 }
 
+// A row that the run stops without a fatal error (its History says why).
+Scenario EndsTerminated(Scenario row) {
+    row.end = "Terminated";
+    return row;
+}
+
+// A row whose History must hold `parts`.
+Scenario Saying(Scenario row, std::vector<std::string> parts) {
+    row.history = std::move(parts);
+    return row;
+}
+
 // The row over the period of hours 7 to 9.
 Scenario Hours(Scenario row) {
     row.endHour = 9;
@@ -265,6 +277,34 @@ std::vector<Scenario> Rows() {
              "IntervalMinutes = 0"),
         // A later pass reads the loaded network of the pass before it.
         Stop("RefusedPassesWithoutOutput", "", {kTwoPasses, "Output[1]\tN"}, "Cannot find OUTPUT.DTA!", ""),
+
+        // ---- Values read otherwise than written, and runs that load no traffic ----
+        // Lower-case switches are read by each key's rule, and the History says how.
+        Saying(Row("LowerCaseSwitches", "", {kOnePass, "DoPurpose[1-8]\ty\ty\tN\ty\tN\tN\tN\tN", "Flip[1]\tn"},
+                   {"History.txt", "Output.dta", "LinkVols.txt", "MOE.txt"}),
+               {"value y of DoPurpose[1] not Y or N, read as N", "value y of DoPurpose[4] not Y or N, read as N",
+                "value n of Flip[1] not Y or N, read as Y"}),
+        // A misspelt key and a fraction for a whole number: the run goes on, the History names them.
+        Saying(Row("MisreadKeys", "", {kTwoPasses, "EquilibrumIter[1]\t3", "RMSChangeCriterion[1]\t0.5"},
+                   kAveragedOutputs),
+               {"ignored: unknown key EquilibrumIter", "value 0.5 of RMSChangeCriterion[1] not a whole number, read as 0"}),
+        // A land-use-only run ends "Terminated" after the land-use step, and says why.
+        Saying(EndsTerminated(Row("LoadTrafficN", "", {kOnePass, "LoadTraffic[1]\tN"}, {})),
+               {"No trips were loaded: LoadTraffic = N"}),
+        Saying(EndsTerminated(Row("IntervalsLoadTrafficN", "intervals", Join({kOnePass, "LoadTraffic[1]\tN"}, kTwoIntervals), {})),
+               {"No trips were loaded: LoadTraffic = N"}),
+        // An empty LoadTraffic (a file without the key) loads traffic.
+        Row("LoadTrafficEmpty", "", {kOnePass, "LoadTraffic[1]\t"}, kTownOutputs),
+        // Transit asked for by the nests of purposes that are off, no transit file named.
+        Stop("TransitNameEmptyPurposesOff", "", {kOnePass, "TransitName[1]\t", "DoPurpose[1-8]\tN\tN\tN\tN\tN\tN\tN\tN"},
+             "Cannot find transit file!", "transit is in NestLevel1[1,3] (purpose 1, off)"),
+        // Interpolated interval rates need intervals that divide the hour.
+        Stop("IntervalsMinutesNotDividingTheHour", "intervals", {kOnePass, "IntervalMinutes[1]\t25"},
+             "Illegal values.", "IntervalMinutes = 25: does not divide 60"),
+        // A file where the reports folder should be.
+        With(Stop("ReportsFolderIsAFile", "", {kOnePass, "Mask[1]\tReportsFile"}, "Reports folder not found!",
+                  "a file stands where the folder should be"),
+             &Scenario::files, {{"ReportsFile", "x"}}),
 
         // ---- A loaded network taken as the next scenario's input ----
         // Saved under the name the loading writes, the reports folder the project
@@ -472,8 +512,21 @@ void ExpectRowFilesKept(const Scenario& row, const ScenarioRun& run) {
 // Everything a row checks of one run.
 void CheckRun(const Scenario& row, ScenarioRun& run) {
     ExpectRowFilesKept(row, run);
+    // The lines the row's History must hold.
+    const std::vector<std::string>& written = run.host.historyLines;
+    for (const std::string& part : row.history) {
+        EXPECT_TRUE(std::any_of(written.begin(), written.end(),
+                                [&](const std::string& line) { return line.find(part) != std::string::npos; }))
+            << "no History line holds \"" << part << "\"";
+    }
     // How the run ends.
     const std::vector<std::string> stops = run.StopMessages();
+    if (row.end == "Terminated") {
+        // Stopped without a fatal error: the History's line before the end says why.
+        EXPECT_TRUE(stops.empty()) << stops.front();
+        ASSERT_TRUE(run.Terminated());
+        return;
+    }
     if (row.end == "Done") {
         ASSERT_TRUE(stops.empty()) << stops.front();
         ASSERT_FALSE(run.Terminated());

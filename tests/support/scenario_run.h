@@ -32,8 +32,9 @@ struct Scenario {
     std::vector<NetworkEdit> network;                         // changed lines of "Town.dta"
     int endHour = 7;                                          // the network's end hour (header line 11)
     std::vector<std::string> outputs;                         // files the run must write
-    std::string end = "Done";                                 // "Done" or the text of the stop message
+    std::string end = "Done";                                 // "Done", "Terminated" (no stop message) or the text of the stop message
     std::string detail;                                       // a part of the stop message's detail
+    std::vector<std::string> history;                         // parts of lines the History must hold, each in a line of its own
 };
 
 // Rows print as their names in test output.

@@ -2,12 +2,14 @@
 #include "assign/averaging/hour_factors.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
 #include "assign/network/loaded_network_state.h"
 #include "demand/demand_services.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
@@ -38,8 +40,9 @@ bool WriteVolHour(Context& ctx) {
     const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, "VolHour.txt"));
     BufferedOutput out;
     const bool ok = out.Create(path) && (out.Write(VolHourText(CurrentFactors(ctx))), out.Close());
+    const int error = errno;
     ctx.files.Invalidate(path);
-    if (!ok) ShowFatalError(ctx, "Cannot write file!", path, 0);
+    if (!ok) ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);
     return ok;
 }
 

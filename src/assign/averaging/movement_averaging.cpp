@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "assign/averaging/averaging.h"
 #include "assign/intersection_records.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
 #include "model/network/network_files.h"
@@ -253,13 +255,14 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
         return oldTaken.Size() < newTaken.Size() ? oldLines.FailAt(oldTaken.count) : newLines.FailAt(newTaken.count);
     }
     const bool written = file.Close();
+    const int error = errno;
     file.Keep(nullptr);
     ctx.files.Invalidate(TempFolder(ctx));
     const std::string averagedPath = ctx.files.Resolve(averaged);
     DropWorkText(ctx, averagedPath);
     if (!written) {
         discard();
-        ShowFatalError(ctx, "Cannot write file!", work, 0);
+        ShowFatalError(ctx, "Cannot write file!", NotWritten(work, error), 0);
         return false;
     }
     ctx.files.Remove(averagedPath);

@@ -5,12 +5,14 @@
 #include "assign/averaging/record_averaging.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "assign/loading/record_spill.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
@@ -72,14 +74,15 @@ void ReplaceFile(Context& ctx, const std::string& target, const std::string& tex
     const std::string work = folder + "WorkRecords.tmp";
     BufferedOutput out;
     const bool written = out.Create(work) && (out.Write(text), out.Close());
+    const int error = errno;
     ctx.files.Invalidate(folder);
     if (!written) {
         out.Discard();
-        ShowFatalError(ctx, "Cannot write file!", work, 0);
+        ShowFatalError(ctx, "Cannot write file!", NotWritten(work, error), 0);
         return;
     }
     ctx.files.Remove(resolved);
-    if (!ctx.files.Rename(work, resolved)) ShowFatalError(ctx, "Cannot write file!", target, 0);
+    if (!ctx.files.Rename(work, resolved)) ShowFatalError(ctx, "Cannot write file!", NotWritten(target, errno), 0);
     ctx.files.Invalidate(folder);
 }
 

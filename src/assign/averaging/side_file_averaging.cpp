@@ -4,6 +4,7 @@
 // pass's new file and gives the result the new file's name.
 #include "assign/averaging/side_file_averaging.h"
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 
 #include "assign/averaging/averaging.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/network/network_copy.h"
@@ -43,10 +45,11 @@ bool ReplaceWith(Context& ctx, const std::string& path, const std::string& text,
                  const std::string& target) {
     BufferedOutput out;
     const bool written = out.Create(ctx.files.Resolve(path)) && (out.Write(text), out.Close());
+    const int error = errno;
     ctx.files.Invalidate(ctx.files.Resolve(path));
     if (!written) {
         out.Discard();
-        ShowFatalError(ctx, "Cannot write file!", path, 0);
+        ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);
         return false;
     }
     ctx.files.Remove(ctx.files.Resolve(remove));

@@ -5,6 +5,7 @@
 // point, so that the class volumes do not depend on which worker loaded which
 // origin; the record lines are written by origin in ascending order.
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -63,8 +64,8 @@ void WriteSpreadVolumes(Context& ctx, const LoadJob& job, const std::vector<Work
     const std::string name = ReportsFolder(ctx) + IntervalName(ctx, "SprdVols", ".txt");
     if (job.vehicleClass == 1 && ctx.files.Exists(name)) {
         const std::string work = ReportsFolder(ctx) + IntervalName(ctx, "WorkSprd", ".txt");
-        if (ctx.files.Exists(work) && !ctx.files.Remove(work)) throw FileError(work, "Cannot write file!");
-        if (!ctx.files.Rename(name, work)) throw FileError(work, "Cannot write file!");
+        if (ctx.files.Exists(work) && !ctx.files.Remove(work)) throw WriteFailure(work, "Cannot write file!", errno);
+        if (!ctx.files.Rename(name, work)) throw WriteFailure(work, "Cannot write file!", errno);
     }
     std::string out;
     for (int v = 1; v <= job.nodes; ++v) {
@@ -407,21 +408,29 @@ RecordFile::~RecordFile() {
 void RecordFile::Open(const std::string& path, bool append) {
     Close();
     path_ = path;
+    failed_ = false;
     file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (file_ == nullptr) throw FileError(path, "Cannot write file!");
+    if (file_ == nullptr) throw WriteFailure(path, "Cannot write file!", errno);
 }
 
 void RecordFile::Write(std::string_view text) {
-    if (file_ == nullptr) return;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) throw FileError(path_, "Cannot write file!");
+    if (file_ == nullptr || failed_) return;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+        failed_ = true;
+        throw WriteFailure(path_, "Cannot write file!", errno);
+    }
 }
 
 void RecordFile::Close() {
     if (file_ == nullptr) return;
     const bool bad = std::ferror(file_) != 0;
+    errno = 0;
     const bool closed = std::fclose(file_) == 0;
+    const int error = errno;
     file_ = nullptr;
-    if (bad || !closed) throw FileError(path_, "Cannot write file!");
+    // A failed write was reported when it failed; its file is closed without a second report.
+    if (failed_) return;
+    if (bad || !closed) throw WriteFailure(path_, "Cannot write file!", error);
 }
 
 void AssignClass(Context& ctx, int VehicleClass) {

@@ -46,6 +46,8 @@ public:
 private:
     std::FILE* file_ = nullptr;
     std::string path_;
+    // A write failed and was reported: the close that follows reports nothing more.
+    bool failed_ = false;
 };
 
 // The approach records of a pass, given back at its end, with the text of

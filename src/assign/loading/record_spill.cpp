@@ -2,6 +2,7 @@
 // loading worker by origin, in memory or spilled to a file.
 #include "assign/loading/record_spill.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <initializer_list>
 
@@ -52,11 +53,11 @@ void RecordSpill::Spill() {
     if (file_ == nullptr) {
         spillPath_ = spillPathOf_();
         file_ = std::fopen(spillPath_.c_str(), "w+b");
-        if (file_ == nullptr) throw FileError(spillPath_, "Cannot write file!");
+        if (file_ == nullptr) throw WriteFailure(spillPath_, "Cannot write file!", errno);
         spilled_ = true;
     }
     if (!data_.empty() && std::fwrite(data_.data(), 1, data_.size(), file_) != data_.size()) {
-        throw FileError(spillPath_, "Cannot write file!");
+        throw WriteFailure(spillPath_, "Cannot write file!", errno);
     }
     data_.clear();
 }
@@ -64,7 +65,9 @@ void RecordSpill::Spill() {
 void RecordSpill::Finish() {
     if (!spilled_) return;
     Spill();
-    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) throw FileError(spillPath_, "Cannot write file!");
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
+        throw WriteFailure(spillPath_, "Cannot write file!", errno);
+    }
 }
 
 bool RecordSpill::NextBlock(int& origin) const {

@@ -2,6 +2,7 @@
 // reads, the perturbation factors, the header and the node section.
 #include <algorithm>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,7 @@
 #include "assign/network/loaded_network_state.h"
 #include "assign/network/loaded_network_writer.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
@@ -322,10 +324,17 @@ void LoadedNetworkWriter::Run() {
     copy_.KeepTarget(nullptr);
     if (keep && copied) HoldWrittenText(ctx_, targetPath, std::move(keptOutput_));
     std::string().swap(keptOutput_);
-    const bool counted = groundVolumes_.Close() && bidirectVolumes_.Close();
-    if (copied && !counted) ShowFatalError(ctx_, "Cannot write file!", groundVolumes_.Path(), 0);
+    // The file the detail names is the one whose close failed.
+    std::string uncounted;
+    if (!groundVolumes_.Close()) {
+        uncounted = NotWritten(groundVolumes_.Path(), errno);
+    } else if (!bidirectVolumes_.Close()) {
+        uncounted = NotWritten(bidirectVolumes_.Path(), errno);
+    }
+    const bool counted = uncounted.empty();
+    if (copied && !counted) ShowFatalError(ctx_, "Cannot write file!", uncounted, 0);
     if (copied && counted && linkVolumes_.IsOpen() && !linkVolumes_.Close()) {
-        ShowFatalError(ctx_, "Cannot write file!", linkVolumes_.Path(), 0);
+        ShowFatalError(ctx_, "Cannot write file!", NotWritten(linkVolumes_.Path(), errno), 0);
     }
     if (copied && counted && Ordinary()) {
         if (ctx_.params.VHTClasses == 'Y') services.WriteTimeRatioReport(ctx_, ratios_, interval_);

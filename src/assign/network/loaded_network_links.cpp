@@ -2,6 +2,7 @@
 // loaded volumes, the totals of the ordinary call, the count statistics and the
 // ground-count volume files.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -198,7 +199,7 @@ bool LoadedNetworkWriter::CopyLinks() {
         const std::string path = ctx_.files.Resolve(temp + name + std::to_string(interval_) + ".tmp");
         // Work files rewritten every pass: written over in place.
         if (!file->Create(path, Overwrite::InPlace)) {
-            ShowFatalError(ctx_, "Cannot write file!", path, 0);
+            ShowFatalError(ctx_, "Cannot write file!", NotWritten(path, errno), 0);
             return false;
         }
         ctx_.files.Invalidate(path);
@@ -213,7 +214,7 @@ bool LoadedNetworkWriter::CopyLinks() {
         }
         const std::string work = ctx_.files.Resolve(ReportsPath(ctx_, "WorkFile.txt"));
         if (!linkVolumes_.Create(work)) {
-            ShowFatalError(ctx_, "Cannot write file!", work, 0);
+            ShowFatalError(ctx_, "Cannot write file!", NotWritten(work, errno), 0);
             return false;
         }
         ctx_.files.Invalidate(work);

@@ -4,6 +4,7 @@
 // the trip-length report. Work files it consumes go on the run's end list:
 // later steps of the run still read them.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "demand/mode_split/mode_split.h"
 #include "demand/vehicle_factors.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
@@ -448,7 +450,7 @@ void WriteLengthDistributions(Context& ctx) {
         "LengthDs" + (ctx.run.DynamicRun ? std::to_string(ctx.run.CurrentInterval) : std::string()) + ".txt";
     const std::string path = ctx.files.Resolve(ReportsPath(ctx, name));
     if (!out.Create(path)) {
-        ShowFatalError(ctx, "Cannot write file!", path, 0);
+        ShowFatalError(ctx, "Cannot write file!", NotWritten(path, errno), 0);
         return;
     }
     if (labels) {
@@ -470,7 +472,7 @@ void WriteLengthDistributions(Context& ctx) {
         for (std::size_t q = 1; q <= 8; ++q) line += FormatFixed(d.TripLengthTable[t][q], 12, 3);
         out.WriteLine(line);
     }
-    if (!out.Close()) ShowFatalError(ctx, "Cannot write file!", path, 0);
+    if (!out.Close()) ShowFatalError(ctx, "Cannot write file!", NotWritten(path, errno), 0);
     ctx.files.Invalidate(ReportsFolder(ctx));
 }
 

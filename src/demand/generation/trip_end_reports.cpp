@@ -1,11 +1,13 @@
 #include "demand/generation/trip_end_reports.h"
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "demand/demand_services.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
@@ -37,7 +39,7 @@ void WriteReport(Context& ctx, const std::string& name, const std::vector<std::s
             return;
         }
     }
-    ShowFatalError(ctx, "Cannot write file!", path, 0);
+    ShowFatalError(ctx, "Cannot write file!", NotWritten(path, errno), 0);
 }
 
 // One line per zone: trips leaving and arriving without the intrazonal trips, then those.

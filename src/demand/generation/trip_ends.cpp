@@ -2,6 +2,7 @@
 #include "demand/generation/trip_ends.h"
 
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "demand/distribution/zone_table_files.h"
 #include "demand/generation/purpose_names.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
@@ -146,8 +148,9 @@ bool WritePsAndAs(Context& ctx) {
         for (int z = 1; z <= ctx.model.network.ZoneCount; ++z) file.WriteLine(PsAndAsLine(ctx, z));
         ok = file.Close();
     }
+    const int error = errno;
     ctx.files.Invalidate(folder);
-    if (!ok) ShowFatalError(ctx, "Cannot write file!", path, 0);
+    if (!ok) ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);
     return ok;
 }
 

@@ -174,10 +174,12 @@ bool TripGeneration::ReadIntervalRateFiles() {
         if (!interpolate) {
             if (!ReadIntervalRates(ctx_, s, d_.IntervalRates[set])) return false;
         } else if (!InterpolateIntervalRates(d_.HourRates[set], clock, d_.IntervalRates[set])) {
-            // The hour is not a whole number of intervals: the run stops, and History says why.
-            AddHistoryLine(ctx_, "IntervalMinutes " + std::to_string(p_.IntervalMinutes) +
-                                     " does not divide 60: the interval rates cannot be interpolated.");
-            ctx_.StopRun();
+            // The hour is not a whole number of intervals: refused as the run start
+            // refuses a value, a fatal error whose line says why.
+            ShowFatalError(ctx_, LoadMessage(ctx_, 355),  // "Illegal values."
+                           "IntervalMinutes = " + std::to_string(p_.IntervalMinutes) +
+                               ": does not divide 60, the interval rates cannot be interpolated (InterpolateRates = Y)",
+                           0);
             return false;
         }
     }

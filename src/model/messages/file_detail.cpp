@@ -31,7 +31,13 @@ std::string ShortenFolder(std::string_view detail, std::size_t room) {
 std::string FolderProblem(const std::string& folder, int error) {
     std::error_code ec;
     const std::string dir = folder.empty() ? std::string(".") : folder;
-    if (!std::filesystem::is_directory(dir, ec)) return "folder does not exist";
+    if (!std::filesystem::is_directory(dir, ec)) {
+        // "Reports/" names a folder; a file "Reports" may stand in its place.
+        std::string named = dir;
+        while (named.size() > 1 && (named.back() == '/' || named.back() == '\\')) named.pop_back();
+        if (std::filesystem::exists(named, ec)) return "not a folder: a file stands where the folder should be";
+        return "folder does not exist";
+    }
     return "folder exists but cannot be written (" + std::string(std::strerror(error)) + ")";
 }
 
@@ -44,5 +50,7 @@ std::string WriteProblem(const std::string& path, int error) {
     if (!std::filesystem::is_directory(status)) return "not written: its folder is a file";
     return "not written: " + std::string(std::strerror(error != 0 ? error : EIO));
 }
+
+std::string NotWritten(const std::string& path, int error) { return FileDetail(path, 0, WriteProblem(path, error)); }
 
 }  // namespace kez

@@ -22,12 +22,16 @@ std::string FileDetail(std::string_view file, std::int64_t line = 0, std::string
 std::string ShortenFolder(std::string_view detail, std::size_t room);
 
 // Why a file could not be created in `folder`, from the error of the attempt:
-// "folder does not exist", or "folder exists but cannot be written (reason)".
+// "folder does not exist", "not a folder: a file stands where the folder should
+// be", or "folder exists but cannot be written (reason)".
 std::string FolderProblem(const std::string& folder, int error);
 
 // Why the file `path` could not be created or written, from the error of the
 // attempt: "not written: its folder does not exist", "...: its folder is a file",
 // or "not written: " and the system's text of the error.
 std::string WriteProblem(const std::string& path, int error);
+
+// The detail of a failed write: "<path>: not written: <reason>" (WriteProblem).
+std::string NotWritten(const std::string& path, int error);
 
 }  // namespace kez

@@ -1,8 +1,10 @@
 #include "model/messages/history.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 
 namespace kez {
@@ -51,21 +53,36 @@ void AddHistoryLineOnce(Context& ctx, std::string_view line) {
     AddHistoryLine(ctx, line);
 }
 
+void AddReadingWarning(Context& ctx, std::string_view line) {
+    AddHistoryLine(ctx, line);
+    ctx.host.ShowReadingWarning(line);
+}
+
+void AddReadingWarningOnce(Context& ctx, std::string_view line) {
+    if (!ctx.run.HistoryLinesOnce.emplace(line).second) return;
+    AddReadingWarning(ctx, line);
+}
+
 void AddHistoryFileLine(Context& ctx, std::string_view line) {
     RunState& run = ctx.run;
     if (run.HistoryFile.empty()) return;
     std::FILE* f = std::fopen(run.HistoryFile.c_str(), "ab");
     bool ok = f != nullptr;
+    int error = ok ? 0 : errno;
     if (ok) {
         ok = std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fputs("\r\n", f) >= 0;
-        ok = (std::fclose(f) == 0) && ok;
+        if (!ok) error = errno;
+        if (std::fclose(f) != 0) {
+            if (ok) error = errno;
+            ok = false;
+        }
     }
     if (!ok) {
         // The log was created at the start of the run, so it or its folder was taken
-        // away: end the run rather than go on without a record.
+        // away, or the disk is full: end the run rather than go on without a record.
         const std::string file = run.HistoryFile;
         run.HistoryFile.clear();  // one box, not one per line
-        ShowFatalError(ctx, LoadMessage(ctx, kReportsFolderNotFound), file, 0);
+        ShowFatalError(ctx, LoadMessage(ctx, kReportsFolderNotFound), NotWritten(file, error), 0);
     }
 }
 

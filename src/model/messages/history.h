@@ -22,6 +22,12 @@ void AddHistoryLine(Context& ctx, std::string_view line);
 // table read once per pass, a key looked at per node): the line is written the
 // first time in a project run and passed over after that.
 void AddHistoryLineOnce(Context& ctx, std::string_view line);
+// AddHistoryLine for a line that says a value was read otherwise than written
+// (a key passed over, a number read as 0, a letter outside its set): the host is
+// told as well (Host::ShowReadingWarning), so that the command line shows it on
+// the error output. The Once form writes it the first time in a project run.
+void AddReadingWarning(Context& ctx, std::string_view line);
+void AddReadingWarningOnce(Context& ctx, std::string_view line);
 // Append one line to "History.txt" only (no History box line): the record of a
 // message that the host shows itself, as automatic runs do with their boxes.
 void AddHistoryFileLine(Context& ctx, std::string_view line);

@@ -34,6 +34,25 @@ void Present(Context& ctx, std::string_view caption, std::string_view text) {
     ctx.host.ShowMessageBox(caption, text);
 }
 
+// The reason a write failure's detail gives ("<file>: not written: <reason>"),
+// the text from its ": not written: " on; empty for any other detail.
+std::string_view WriteFailureReason(std::string_view detail) {
+    constexpr std::string_view kNotWritten = ": not written: ";
+    const std::size_t at = detail.find(kNotWritten);
+    return at == std::string_view::npos ? std::string_view() : detail.substr(at);
+}
+
+// A full disk fails every write that follows the first: once the run's first
+// fatal error is a write that failed, a later write that fails for the same
+// reason gives no new one.
+bool RepeatsTheFirstWriteFailure(Context& ctx, std::string_view detail) {
+    const std::string_view reason = WriteFailureReason(detail);
+    if (reason.empty()) return false;
+    FatalRecord& record = ctx.run.FirstFatal;
+    const std::lock_guard<std::mutex> guard(record.Lock);
+    return record.Open && record.Kept && record.Line.ends_with(reason);
+}
+
 // Keep the line when it is the first fatal error of an open record.
 bool KeepFatalLine(Context& ctx, const std::string& line) {
     FatalRecord& record = ctx.run.FirstFatal;
@@ -146,6 +165,7 @@ void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail
     // Raise the flag first, so that a worker that posts the box and goes on
     // (or waits) never runs another item of a stopped run.
     ctx.StopRun();
+    if (number == 0 && RepeatsTheFirstWriteFailure(ctx, detail)) return;
     const std::string line = FatalHistoryLine(text, detail, number);
     if (!KeepFatalLine(ctx, line)) RecordInAutomaticRun(ctx, line);
     ctx.host.ShowMessageBox("Terminating", ComposeFatalText(text, detail, number));

@@ -35,7 +35,9 @@ void StopRun(Context& ctx);
 // naming a file in a long folder gives up the middle of the folder first), show it
 // captioned "Terminating" and raise RunStopped. Safe from worker threads: the
 // flag is raised at once, the message kept for the History (OpenFatalRecord)
-// and the box posted to the owning thread.
+// and the box posted to the owning thread. A write failure ("<file>: not
+// written: <reason>") after a first fatal error that was a write failure for
+// the same reason (a full disk) only raises the flag.
 void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail, int number);
 void ShowFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number);
 // The History line of a fatal error: "[Terminating] ", the text, the detail and

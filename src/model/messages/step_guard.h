@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 
 namespace kez {
@@ -23,6 +24,12 @@ public:
 private:
     std::string file_;
 };
+
+// The error of a write of `file` that failed with `error` (errno where it failed):
+// the file the error names is the whole detail, "<file>: not written: <reason>".
+inline FileError WriteFailure(const std::string& file, const std::string& what, int error) {
+    return FileError(NotWritten(file, error), what);
+}
 
 // Run `step`; turn an escaping file error into ShowFatalError.
 template <class Step>

@@ -3,6 +3,7 @@
 #include "model/network/network_copy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -74,19 +75,25 @@ bool BufferedOutput::Create(const std::string& path, Overwrite how) {
     buffer_.clear();
     buffer_.reserve(kFlushSize + 4096);
     failed_ = false;
+    error_ = 0;
     written_ = 0;
     fd_ = OpenToWriteOver(path, how, cut_);
     created_ = fd_ >= 0;
-    if (fd_ < 0) failed_ = true;
+    if (fd_ < 0) Fail(errno);
     return fd_ >= 0;
+}
+
+void BufferedOutput::Fail(int error) {
+    if (!failed_) error_ = error != 0 ? error : EIO;
+    failed_ = true;
 }
 
 void BufferedOutput::Flush() {
     if (keep_ != nullptr) keep_->append(buffer_);
     if (fd_ < 0) {
-        failed_ = true;
-    } else if (!buffer_.empty() && WriteFully(fd_, buffer_.data(), buffer_.size(), written_) != 0) {
-        failed_ = true;
+        Fail(EBADF);
+    } else if (!buffer_.empty()) {
+        if (const int error = WriteFully(fd_, buffer_.data(), buffer_.size(), written_); error != 0) Fail(error);
     }
     buffer_.clear();
 }
@@ -95,18 +102,20 @@ void BufferedOutput::WriteThrough(std::string_view text) {
     Flush();
     if (keep_ != nullptr) keep_->append(text);
     if (fd_ < 0) {
-        failed_ = true;
-    } else if (WriteFully(fd_, text.data(), text.size(), written_) != 0) {
-        failed_ = true;
+        Fail(EBADF);
+    } else if (const int error = WriteFully(fd_, text.data(), text.size(), written_); error != 0) {
+        Fail(error);
     }
 }
 
 bool BufferedOutput::Close() {
-    if (fd_ < 0) return !failed_;
-    Flush();
-    // The end of an earlier, longer text goes, also behind a failed write.
-    if (CutAndClose(fd_, cut_, written_) != 0) failed_ = true;
-    fd_ = -1;
+    if (fd_ >= 0) {
+        Flush();
+        // The end of an earlier, longer text goes, also behind a failed write.
+        if (const int error = CutAndClose(fd_, cut_, written_); error != 0) Fail(error);
+        fd_ = -1;
+    }
+    if (failed_) errno = error_;
     return !failed_;
 }
 
@@ -233,7 +242,7 @@ void NetworkCopy::ReadFailure(const Input& in, std::string_view what) {
 void NetworkCopy::WriteFailure() {
     if (failed_) return;
     failed_ = true;
-    ShowFatalError(ctx_, kCannotWrite, out_.Path(), 0);
+    ShowFatalError(ctx_, kCannotWrite, NotWritten(out_.Path(), out_.Error()), 0);
 }
 
 std::string_view NetworkCopy::TakeLine() {

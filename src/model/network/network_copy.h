@@ -74,16 +74,21 @@ public:
     }
     // Every byte written from now on is also appended to `text` (null: no longer).
     void Keep(std::string* text) { keep_ = text; }
-    // Write the rest and close; false when the file could not be created or a write failed.
+    // Write the rest and close; false (errno the first error) when the file could
+    // not be created or a write failed.
     bool Close();
     // Close and delete the file this object created (after a failure).
     void Discard();
     bool Failed() const { return failed_; }
+    // The error (errno) of the first create, write or close that failed; 0 when none.
+    int Error() const { return error_; }
     const std::string& Path() const { return path_; }
 
 private:
     static constexpr std::size_t kFlushSize = 1 << 18;
     void Flush();
+    // Mark the output failed; the first error is kept.
+    void Fail(int error);
     // What the buffer holds, then `text` straight from where it is.
     void WriteThrough(std::string_view text);
 
@@ -94,6 +99,7 @@ private:
     std::string buffer_;
     std::string* keep_ = nullptr;
     bool failed_ = false;
+    int error_ = 0;
     bool created_ = false;
 };
 

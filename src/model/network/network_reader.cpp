@@ -362,7 +362,7 @@ bool NetworkReader::ReadRecordAttributes(bool codeFirst, bool zoneWidths, int va
             if (!ConvertValueLine(text, x)) {
                 x = 0;
                 // The line is read as 0; the History names where and what.
-                AddHistoryLine(ctx_, "Bad numerical data in network file. " +
+                AddReadingWarning(ctx_, "Bad numerical data in network file. " +
                                          FileDetail(file_.FileName(), at, "\"" + std::string(Trim(text)) + "\" read as 0"));
             }
             Value(i) = x;

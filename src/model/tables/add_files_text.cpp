@@ -1,5 +1,6 @@
 #include "model/tables/add_files_text.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "model/messages/step_guard.h"
@@ -24,12 +25,17 @@ void Put(FileSystem& files, const std::string& path, const std::string& data, co
     const std::string target = files.Resolve(path);
     std::FILE* f = std::fopen(target.c_str(), mode);
     bool ok = f != nullptr;
+    int error = ok ? 0 : errno;
     if (ok) {
         ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-        ok = (std::fclose(f) == 0) && ok;
+        if (!ok) error = errno;
+        if (std::fclose(f) != 0) {
+            if (ok) error = errno;
+            ok = false;
+        }
     }
     files.Invalidate(target);
-    if (!ok) throw FileError(target, "Cannot write " + target);
+    if (!ok) throw WriteFailure(target, "Cannot write " + target, error);
 }
 
 }  // namespace

@@ -115,11 +115,11 @@ void FieldFindings::Field(const TextReader& in, std::size_t start, const NumberF
 
 void FieldFindings::Report(Context& ctx, const TextReader& in) const {
     if (firstLine_ != 0) {
-        AddHistoryLineOnce(ctx, ShortFileName(in) + " line " + std::to_string(firstLine_) +
+        AddReadingWarningOnce(ctx, ShortFileName(in) + " line " + std::to_string(firstLine_) +
                                     ": a field without a number was read as 0: " + firstText_);
     }
     if (!passedOver_.empty()) {
-        AddHistoryLineOnce(ctx, passedOver_ + (morePassedOver_ > 0 ? " (and in " + std::to_string(morePassedOver_) +
+        AddReadingWarningOnce(ctx, passedOver_ + (morePassedOver_ > 0 ? " (and in " + std::to_string(morePassedOver_) +
                                                                          " more fields of the file)"
                                                                    : ""));
     }

@@ -1,5 +1,6 @@
 #include "model/tables/od_rows.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,10 +134,10 @@ void ODRowFile::WriteRow(std::span<const double> values, int row, int recordsPer
     const auto bytes = static_cast<std::int64_t>(buffer.size() * sizeof(float));
     // A created table's rows skipped so far read as zeros, not as what the file held.
     if (created_ && at > end_ && ::ftruncate(fd_, static_cast<off_t>(end_)) != 0) {
-        throw FileError(path_, "Cannot write a binary table!");
+        throw WriteFailure(path_, "Cannot write a binary table!", errno);
     }
     if (!WriteFullyAt(fd_, buffer.data(), static_cast<std::size_t>(bytes), static_cast<std::uint64_t>(at))) {
-        throw FileError(path_, "Cannot write a binary table!");
+        throw WriteFailure(path_, "Cannot write a binary table!", errno);
     }
     if (created_) end_ = std::max(end_, at + bytes);
 }

@@ -37,13 +37,13 @@ void PathOutput::Open(const std::string& path, Overwrite how) {
     written_ = 0;
     const int emptied = how == Overwrite::Afresh ? O_TRUNC : 0;
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | emptied, 0644);
-    if (fd_ < 0) throw FileError(path, "Cannot write file!");
+    if (fd_ < 0) throw WriteFailure(path, "Cannot write file!", errno);
 }
 
 void PathOutput::Flush() {
     const int error = WriteFully(fd_, buffer_.data(), buffer_.size(), written_);
     buffer_.clear();
-    if (error != 0) throw FileError(path_, "Cannot write file!");
+    if (error != 0) throw WriteFailure(path_, "Cannot write file!", error);
 }
 
 void PathOutput::Close() {
@@ -57,7 +57,7 @@ void PathOutput::Close() {
     }
     const int error = CutAndClose(fd_, true, written_);
     fd_ = -1;
-    if (error != 0) throw FileError(path_, "Cannot write file!");
+    if (error != 0) throw WriteFailure(path_, "Cannot write file!", error);
 }
 
 void AppendDecimal(std::string& out, std::int64_t v) {

@@ -2,8 +2,10 @@
 // distribution, the class loop and its loading, the loaded networks and
 // link-volume files, the cascade tables and the History lines of the pass.
 #include "run/passes/main_sequence.h"
+#include "model/messages/file_detail.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <vector>
 
@@ -385,12 +387,14 @@ bool PassSequence::WriteVolumeFile(const std::string& name, const ClassVolumeBlo
         text += "\r\n";
     }
     const std::string real = ctx_.files.Resolve(path);
+    errno = 0;
     std::ofstream out(real, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
+    const int error = errno;
     ctx_.files.Invalidate(real);
     if (!out) {
-        ShowFatalError(ctx_, "Cannot write file!", path, 0);
+        ShowFatalError(ctx_, "Cannot write file!", NotWritten(path, error), 0);
         return false;
     }
     return true;

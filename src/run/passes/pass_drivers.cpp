@@ -108,9 +108,20 @@ std::string NoTripsLine(const ParameterStore& p) {
     return line + ".";
 }
 
+// LoadTraffic 'N': a land-use-only run ends after the land-use step, "Terminated";
+// the History says why, once, before the end line.
+void EndLandUseOnlyRun(Context& ctx) {
+    if (!ctx.Stopped()) {
+        AddHistoryLine(ctx, "No trips were loaded: LoadTraffic = N, a land-use-only run, ends after the land-use step.");
+    }
+    ctx.StopRun();
+}
+
 // The run's first fatal error, if any, says why it stopped, right before its end line.
+// A run that loads traffic (LoadTraffic anything but 'N', a blank of a file that
+// lacks the key included) and loaded none says so.
 void WriteEndLine(Context& ctx, int doneBlanks) {
-    if (!ctx.Stopped() && ctx.params.LoadTraffic == 'Y' && !ctx.run.TripsLoaded) {
+    if (!ctx.Stopped() && ctx.params.LoadTraffic != 'N' && !ctx.run.TripsLoaded) {
         AddHistoryLine(ctx, NoTripsLine(ctx.params));
     }
     if (ctx.Stopped()) ctx.run.RunCommandTerminated = true;
@@ -153,7 +164,7 @@ void RunIntervals(Context& ctx) {
             }
             if (k == 1 && Clear(ctx) && run.TransitRequired && FirstPass(ctx)) Call(ctx, steps.RunTransit, 1);
             if (Clear(ctx) && ctx.model.network.LandUseData) Call(ctx, steps.RunLandUseModel);
-            if (p.LoadTraffic == 'N') ctx.StopRun();  // a land-use-only run ends here
+            if (p.LoadTraffic == 'N') EndLandUseOnlyRun(ctx);
             if (Clear(ctx)) Call(ctx, steps.RunModelPass);
         }
         ReleasePassVolumes(ctx);
@@ -228,7 +239,7 @@ void RunSinglePeriod(Context& ctx) {
         const bool first = FirstPass(ctx);
         if (Clear(ctx) && run.TransitRequired && first) Call(ctx, steps.RunTransit, 1);
         if (Clear(ctx) && ctx.model.network.LandUseData) Call(ctx, steps.RunLandUseModel);
-        if (p.LoadTraffic == 'N') ctx.StopRun();
+        if (p.LoadTraffic == 'N') EndLandUseOnlyRun(ctx);
         run.ClassVolumesAllocated = false;
         if (Clear(ctx)) Call(ctx, steps.RunModelPass);
         ReleasePassVolumes(ctx);

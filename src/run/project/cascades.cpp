@@ -23,6 +23,7 @@
 #include "run/passes/convergence.h"
 #include "run/project/input_clashes.h"
 #include "run/project/name_parameters.h"
+#include "run/project/parameter_file.h"
 #include "run/project/run_folder_locks.h"
 #include "run/project/startup.h"
 #include "run/project/user_hooks.h"
@@ -186,8 +187,15 @@ void RunProject(Context& ctx) {
     OpenFatalRecord(ctx);
     AddHistoryLine(ctx, LoadMessage(ctx, 590) + run.ProjectFolder);  // "Parameters from: "
     // What the load of "Param.txt" passed over, before the run start's save drops those lines.
-    for (const std::string& finding : run.ParameterFileFindings) AddHistoryLine(ctx, finding);
-    for (const std::string& finding : run.TableFileFindings) AddHistoryLine(ctx, finding);
+    // What was misread is a warning as well (the command line's error output).
+    for (const std::string& finding : run.ParameterFileFindings) {
+        if (ParameterFindingMisread(finding)) {
+            AddReadingWarning(ctx, finding);
+        } else {
+            AddHistoryLine(ctx, finding);
+        }
+    }
+    for (const std::string& finding : run.TableFileFindings) AddReadingWarning(ctx, finding);
     // Empty and relative folder names stay as the user wrote them: every path is
     // resolved from the project folder when it is used (ReportsFolder, TempFolder),
     // so the parameters this run saves name no absolute folder the user did not

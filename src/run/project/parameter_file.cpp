@@ -18,6 +18,7 @@
 
 #include "model/messages/file_detail.h"
 #include "model/text/text_format.h"
+#include "params/parameter_switches.h"
 #include "platform/text_reader.h"
 #include "reports/reports_services.h"
 #include "run/project/intersection_tables.h"
@@ -66,6 +67,10 @@ void Note(const ParameterLine& line, const std::string& afterNumber) {
 // cut to 4 characters: ../very/long", the text as written at its end.
 constexpr const char* kCutTo = " cut to ";
 constexpr const char* kCharacters = " characters: ";
+
+// The head of the finding of an element that two lines give ("Param.txt lines 7
+// and 90 both give ..."): the later line is read as written.
+constexpr std::string_view kRepeatHead = "Param.txt lines ";
 
 // The element an index names, as the writer writes it: "EquilibriumIter[1]", "Beta[3,2]".
 std::string ElementName(const ParameterKey& key, const ParameterIndex& index) {
@@ -147,13 +152,42 @@ void NoteGiven(ParameterLine& line, const ParameterKey& key, const ParameterInde
     line.repeats.push_back({earlier, ElementName(key, index), 1});
 }
 
-// Store the next value into `slot`, or read and drop it when there is none. Only
-// a stored number that reads as 0 for want of one is a finding.
+// A switch value that is neither 'Y' nor 'N' (a lower-case 'y', say) is stored as
+// written and read by the rule of its key: a finding that names the rule, unless
+// the rule reads it as its capital (an 'n' of a switch that is yes only for 'Y').
+// A blank (an empty value) is no finding: the writer writes a switch that holds
+// none so.
+void NoteSwitchValue(const ParameterLine& line, const ParameterKey& key, const ParameterIndex& index, char c,
+                     std::string_view field) {
+    if (!line.findings || c == 'Y' || c == 'N' || IsTrimmed(c)) return;
+    const std::string head = ": value " + Quoted(Trim(field)) + " of " + ElementName(key, index) + " not Y or N, ";
+    switch (SwitchReadingOf(IdOf(key))) {
+        case SwitchReading::NotASwitch: return;
+        case SwitchReading::YesOnlyForY:
+            if (c != 'n') Note(line, head + "read as N (" + std::string(key.name) + " is yes only for Y)");
+            return;
+        case SwitchReading::NoOnlyForN:
+            if (c != 'y') Note(line, head + "read as Y (" + std::string(key.name) + " is no only for N)");
+            return;
+        case SwitchReading::AskedBothWays:
+            Note(line, head + "read as N by the steps that ask for Y and as Y by those that ask for N");
+            return;
+    }
+}
+
+// Store the next value into `slot`, or read and drop it when there is none. A
+// stored number that reads as 0 for want of one, a cut text and a switch value
+// neither Y nor N are findings.
 void StoreValue(ParameterLine& line, const ParameterKey& key, const ParameterIndex& index, const ParameterSlot* slot) {
     switch (key.kind) {
         case ParameterKind::Flag: {
-            const char c = line.NextFlag();
-            if (slot) *std::get<char*>(*slot) = c;
+            const std::string_view field = line.NextField();
+            const std::string_view trimmed = Trim(field);
+            const char c = trimmed.empty() ? ' ' : trimmed.front();
+            if (slot) {
+                *std::get<char*>(*slot) = c;
+                NoteSwitchValue(line, key, index, c, field);
+            }
             break;
         }
         case ParameterKind::Real: {
@@ -414,6 +448,8 @@ std::vector<std::string> ParameterFindings::Lines() const {
     return lines;
 }
 
+bool ParameterFindingMisread(std::string_view finding) { return !finding.starts_with(kRepeatHead); }
+
 namespace {
 
 // One finding for each earlier line whose elements the line gives again.
@@ -424,7 +460,7 @@ void NoteRepeats(const ParameterLine& line) {
         const std::string more = others == 0   ? std::string()
                                  : others == 1 ? std::string(" and 1 more element")
                                                : " and " + std::to_string(others) + " more elements";
-        line.findings->Add("Param.txt lines " + std::to_string(r.earlierLine) + " and " + std::to_string(line.number) +
+        line.findings->Add(std::string(kRepeatHead) + std::to_string(r.earlierLine) + " and " + std::to_string(line.number) +
                            " both give " + r.element + more + ": line " + std::to_string(line.number) +
                            " is read");
     }

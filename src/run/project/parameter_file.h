@@ -29,6 +29,11 @@ struct ParameterFindings {
     std::vector<std::string> Lines() const;
 };
 
+// Whether a finding says that a value was read otherwise than written (a line
+// passed over, a value read as 0, cut or read by its switch's rule), as against
+// an element that a later line gives again, which is read as that line writes it.
+bool ParameterFindingMisread(std::string_view finding);
+
 // One line of "Param.txt" while it is read: the key it names, its index items
 // and the text still to be read (after ParseParameterKey: its first value).
 struct ParameterLine {

@@ -15,6 +15,7 @@
 #include "platform/file_replacement.h"
 #include "run/project/input_clashes.h"
 #include "run/project/parameter_file.h"
+#include "run/project/parameter_nests.h"
 #include "run/project/run_file_names.h"
 
 namespace kez {
@@ -253,7 +254,11 @@ void DeleteReportsFile(Context& ctx, const std::string& name) {
 void CheckRunFolders(Context& ctx) {
     const ParameterStore& p = ctx.params;
     if (ctx.run.TransitRequired && !ctx.files.Exists(ProjectFilePath(ctx, p.TransitName))) {
-        ShowFatalError(ctx, LoadMessage(ctx, 33), NetworkFileDetail(ctx, "TransitName", p.TransitName), 0);  // "Cannot find transit file!"
+        // Transit is required by the nests of every purpose, those turned off included:
+        // the detail names the place that asks for it.
+        std::string detail = NetworkFileDetail(ctx, "TransitName", p.TransitName);
+        if (const std::string place = TransitNestPlace(p); !place.empty()) detail += "; transit is in " + place;
+        ShowFatalError(ctx, LoadMessage(ctx, 33), detail, 0);  // "Cannot find transit file!"
         return;
     }
     const struct {
