@@ -43,6 +43,7 @@ private:
     sigset_t set_{};
     std::atomic<int> received_{0};
     std::atomic<bool> finished_{false};
+    int terminal_ = -1;  // the terminal of the standard output, written without waiting
     std::thread thread_;
 };
 

@@ -5,10 +5,16 @@
 // kez loads "libkezlib64.so" only from its own folder, so each case runs a copy
 // of kez from a folder of its own.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <sstream>
+#include <thread>
 
 #include <cstdio>
 #include <filesystem>
@@ -453,6 +459,144 @@ TEST_F(KezCommandTest, SignalStopsTheRunAndEndsTheProgramByIt) {
         EXPECT_EQ(log.find("\nDone  "), std::string::npos) << log;
         // The printed lines are the History's.
         EXPECT_NE(out.out.find(std::string("\n") + c.line + "\nTerminated   "), std::string::npos) << out.out;
+    }
+}
+
+// The History line that names a signal.
+std::string StopReason(int signal) { return signal == SIGINT ? "Stopped by SIGINT (Ctrl-C)." : "Stopped by SIGTERM."; }
+
+// Whether `signal` is still pending for the process `pid` (not yet taken by it).
+bool SignalPending(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("ShdPnd:", 0) != 0 && line.rfind("SigPnd:", 0) != 0) continue;
+        std::istringstream mask(line.substr(7));
+        unsigned long long bits = 0;
+        mask >> std::hex >> bits;
+        if ((bits >> (signal - 1)) & 1u) return true;
+    }
+    return false;
+}
+
+// The bound of every wait for kez below: a kez that hangs fails the test rather
+// than holding it. No figure of speed: a run that works ends far within it.
+constexpr auto kHangBound = std::chrono::seconds(20);
+
+// Waits for `child` to end, at most kHangBound; -1 (and the child killed) when it did not.
+int WaitBounded(pid_t child) {
+    const auto until = std::chrono::steady_clock::now() + kHangBound;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status;
+}
+
+// kez on a pseudo-terminal: the master side is read until the run has printed
+// its first History line, then the terminal is paused as Ctrl-S pauses it (every
+// write to it waits) and kez is sent `first` and, when not 0, `second`, each
+// once the one before was taken. Without a second signal the terminal is then
+// resumed and read to the end.
+struct TerminalOutcome {
+    int status = -1;  // as waitpid gives it; -1: kez did not end within the bound
+    std::string shown;
+};
+
+TerminalOutcome SignalledKezOnAPausedTerminal(const fs::path& program, const fs::path& project, int first, int second) {
+    TerminalOutcome out;
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_col = 100;
+    size.ws_row = 30;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return out;
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        sigset_t both;
+        sigemptyset(&both);
+        sigaddset(&both, SIGINT);
+        sigaddset(&both, SIGTERM);
+        sigprocmask(SIG_UNBLOCK, &both, nullptr);
+        setsid();
+        dup2(slave, STDOUT_FILENO);
+        close(master);
+        close(slave);
+        if (chdir(project.c_str()) != 0) _exit(127);
+        execl(program.c_str(), "kez", "auto", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto until = std::chrono::steady_clock::now() + kHangBound;
+    auto readSome = [&] {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) return false;
+        char chunk[4096];
+        const ssize_t n = read(master, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        out.shown.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    };
+    while (out.shown.find("Parameters from: ") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        readSome();
+    }
+    tcflow(slave, TCOOFF);
+    for (const int signal : {first, second}) {
+        if (signal == 0) continue;
+        kill(child, signal);
+        while (SignalPending(child, signal) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    if (second == 0) {
+        tcflow(slave, TCOON);
+        close(slave);
+        slave = -1;
+        while (waitpid(child, &out.status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) readSome();
+        while (readSome()) {
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            kill(child, SIGKILL);
+            waitpid(child, &out.status, 0);
+            out.status = -1;
+        }
+    } else {
+        out.status = WaitBounded(child);
+    }
+    if (slave >= 0) close(slave);
+    close(master);
+    return out;
+}
+
+// A terminal that is not read (or is paused, Ctrl-S) makes every write to it
+// wait, the run's own included. A signal is not held up by it: a second one ends
+// kez at once, by that signal; after a single one the run, once the terminal
+// is read again, ends "Terminated" with the signal named.
+TEST_F(KezCommandTest, SignalsAreNotHeldUpByATerminalNobodyReads) {
+    SetKey(root_ / "project", "EquilibriumIter", "400");
+    SetKey(root_ / "project", "RMSChangeCriterion", "0");  // every pass is run
+    const struct Case {
+        int first;
+        int second;  // 0: none
+    } cases[] = {{SIGINT, SIGINT}, {SIGTERM, SIGTERM}, {SIGINT, SIGTERM}, {SIGINT, 0}, {SIGTERM, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "signals " << c.first << ", " << c.second);
+        fs::remove(root_ / "project" / "Reports" / "History.txt");
+        const TerminalOutcome out =
+            SignalledKezOnAPausedTerminal(root_ / "program" / "kez", root_ / "project", c.first, c.second);
+        ASSERT_NE(out.status, -1) << "kez did not end";
+        ASSERT_TRUE(WIFSIGNALED(out.status)) << out.status;
+        EXPECT_EQ(WTERMSIG(out.status), c.second != 0 ? c.second : c.first);
+        if (c.second != 0) continue;
+        const std::string log = LinesOf(ReadFile(root_ / "project" / "Reports" / "History.txt"));
+        const std::size_t end = log.rfind("\nTerminated   ");
+        ASSERT_NE(end, std::string::npos) << log;
+        EXPECT_TRUE(log.substr(0, end + 1).ends_with(std::string("\n") + StopReason(c.first) + "\n")) << log;
     }
 }
 
