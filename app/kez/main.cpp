@@ -107,9 +107,14 @@ int main(int argc, char** argv) {
         signals.Finish();
         return kExitNoParameters;
     }
-    // A signal before the run starts: nothing runs.
-    if (signals.Received() == 0) control.RunCommand();
+    // A signal before the run creates its History: nothing runs, and the previous
+    // History stays as it was; the error output says so.
+    control.RunCommand();
     host.Finish();
+    if (ctx.run.Outside.BeforeHistory) {
+        std::fprintf(stderr, "kez: %s The run was stopped before it started; \"History.txt\" is left as it was.\n",
+                     kez::OutsideStopReason(ctx).c_str());
+    }
     signals.Finish();  // ends by the signal, if one came
     return ctx.run.RunCommandTerminated ? kExitTerminated : kExitDone;
 }

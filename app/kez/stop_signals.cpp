@@ -46,6 +46,13 @@ StopSignals::StopSignals(Stop stop) : stop_(std::move(stop)), terminal_(OpenTerm
         sigaddset(&set_, signal);
     }
     pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+    // A signal that came before the program could watch (pending at its start) is
+    // taken here, before anything is loaded or run.
+    const timespec now{0, 0};
+    if (const int pending = sigtimedwait(&set_, nullptr, &now); pending > 0) {
+        received_ = pending;
+        stop_(pending);
+    }
     thread_ = std::thread([this] { Watch(); });
 }
 
@@ -79,7 +86,6 @@ void StopSignals::Watch() {
                 EndBySignal(signal, false);
             }
         }
-        if (received_ != 0) stop_(received_);
     }
 }
 

@@ -4,6 +4,7 @@
 // and kez in a script (its standard output a pipe, its errors apart).
 // kez loads "libkezlib64.so" only from its own folder, so each case runs a copy
 // of kez from a folder of its own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -495,6 +496,51 @@ int WaitBounded(pid_t child) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return status;
+}
+
+// A signal that reaches kez before the run has created its History (here one
+// pending when kez starts, so that it comes before the parameters are even
+// read): nothing runs, the project folder is left as it was, the previous
+// History included, and the error output says so; kez ends by the signal.
+TEST_F(KezCommandTest, SignalBeforeTheHistoryLeavesEverythingAsItWas) {
+    const fs::path project = root_ / "project";
+    const std::string previous = "Parameters from: " + project.string() + "/\r\nDone  1/2 03:04:05:006\r\n";
+    std::ofstream(project / "Reports" / "History.txt", std::ios::binary) << previous;
+    std::map<fs::path, fs::file_time_type> before;
+    for (const auto& e : fs::recursive_directory_iterator(project)) before[e.path()] = e.last_write_time();
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(StopReason(signal));
+        const fs::path errFile = root_ / "stderr.txt";
+        const pid_t child = fork();
+        if (child == 0) {
+            std::signal(signal, SIG_DFL);
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, signal);
+            sigprocmask(SIG_BLOCK, &one, nullptr);
+            kill(getpid(), signal);  // pending for the process, and kept so across exec
+            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, STDERR_FILENO);
+            const int out = open("/dev/null", O_WRONLY);
+            dup2(out, STDOUT_FILENO);
+            if (chdir(project.c_str()) != 0) _exit(127);
+            execl((root_ / "program" / "kez").c_str(), "kez", "auto", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const int status = WaitBounded(child);
+        ASSERT_NE(status, -1) << "kez did not end";
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(ReadFile(errFile), "kez: " + StopReason(signal) +
+                                         " The run was stopped before it started; \"History.txt\" is left as it was.\n");
+        EXPECT_EQ(ReadFile(project / "Reports" / "History.txt"), previous);
+        std::vector<std::string> changed;
+        for (const auto& e : fs::recursive_directory_iterator(project)) {
+            const auto it = before.find(e.path());
+            if (it == before.end() || it->second != e.last_write_time()) changed.push_back(e.path().string());
+        }
+        EXPECT_TRUE(changed.empty()) << testing::PrintToString(changed);
+    }
 }
 
 // kez on a pseudo-terminal: the master side is read until the run has printed

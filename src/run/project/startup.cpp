@@ -5,6 +5,7 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/messages/outside_stop.h"
 #include "model/messages/step_guard.h"
 #include "platform/files.h"
 #include "run/model_steps.h"
@@ -119,8 +120,10 @@ void RunControl::RunCommand() {
     if (ctx_.run.ParametersMissing) return;
     ctx_.run.RunStopped.store(false);
     ctx_.run.RunCommandTerminated = false;
+    ctx_.run.TerminatedProjects.clear();
     WindowOf(ctx_).SetRunActive(true);
     RunWithCascades(ctx_);
+    if (!ctx_.run.HistoryFile.empty()) EndHistoryForOutsideStop(ctx_);
     if (ctx_.Stopped()) ctx_.run.RunCommandTerminated = true;
     ctx_.run.HistoryFile.clear();  // the log belongs to the command that ended
     // A hook's True answer after the run clears RunStopped; the command still ended stopped.
