@@ -25,6 +25,7 @@ constexpr int kExitDone = 0;
 constexpr int kExitTerminated = 1;
 constexpr int kExitNoParameters = 2;
 constexpr int kExitHookLibraryRefused = 3;
+constexpr int kExitConversionFailed = 4;
 
 constexpr const char* kUsage =
     "Usage: kez [FOLDER] [auto]\n"
@@ -45,17 +46,21 @@ void PrintHelp() {
         "Ctrl-C (SIGINT) or SIGTERM stops the run as the window's Stop button does: it\n"
         "ends \"Terminated\" with a History line naming the signal, and kez then ends by\n"
         "that signal (a shell shows the status 130 for SIGINT, 143 for SIGTERM). A\n"
-        "second Ctrl-C ends kez at once.\n"
+        "signal before the run has created its History stops it before it starts and\n"
+        "leaves the previous History alone. A second Ctrl-C ends kez at once.\n"
         "\n"
         "User hooks: a library %s in the folder of this program (never the project\n"
         "folder or the current folder) is loaded and called at its hook points.\n"
         "\n"
         "Exit status:\n"
-        "  0  the run ended \"Done\" (not stopped)\n"
-        "  1  the run ended \"Terminated\" (stopped by an error, a hook or the user)\n"
+        "  0  every run ended \"Done\" (not stopped) and every automatic conversion was made\n"
+        "  1  a run ended \"Terminated\" (stopped by an error, a hook or the user), also\n"
+        "     when a cascade went on after it and ended \"Done\"\n"
         "  2  the parameters could not be loaded (\"No parameters loaded!\")\n"
         "  2  the arguments were refused (the usage is printed on the error output)\n"
-        "  3  the hook library was refused (it cannot be loaded or lacks an entry)\n",
+        "  3  the hook library was refused (it cannot be loaded or lacks an entry)\n"
+        "  4  every run ended \"Done\", but an automatic conversion failed\n"
+        "What was not done is named on the error output.\n",
         kUsage, kez::kHookLibraryName);
 }
 
@@ -111,10 +116,10 @@ int main(int argc, char** argv) {
     // History stays as it was; the error output says so.
     control.RunCommand();
     host.Finish();
-    if (ctx.run.Outside.BeforeHistory) {
-        std::fprintf(stderr, "kez: %s The run was stopped before it started; \"History.txt\" is left as it was.\n",
-                     kez::OutsideStopReason(ctx).c_str());
-    }
+    // What was not done, though the History's last line may say "Done" (a cascade
+    // that went on after a project ended "Terminated", a conversion after "Done").
+    for (const std::string& line : kez::RunCommandShortfalls(ctx)) std::fprintf(stderr, "kez: %s\n", line.c_str());
     signals.Finish();  // ends by the signal, if one came
-    return ctx.run.RunCommandTerminated ? kExitTerminated : kExitDone;
+    if (ctx.run.RunCommandTerminated) return kExitTerminated;
+    return ctx.run.FailedConversions.empty() ? kExitDone : kExitConversionFailed;
 }

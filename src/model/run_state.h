@@ -132,6 +132,10 @@ struct RunState {
     // The project folders whose runs ended "Terminated" in this Run command, in
     // order (a cascade goes on after one when PostRun answers True).
     std::vector<std::string> TerminatedProjects;
+    // The automatic conversions that failed in this Run command, each as its entry
+    // and, in brackets, the project folder ("FifthMdTrp.txt (/work/Base/)"). Kept
+    // apart from RunStopped: a conversion does not stop the run.
+    std::vector<std::string> FailedConversions;
 };
 
 }  // namespace kez

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -300,6 +301,52 @@ TEST_F(KezCommandTest, SpeedMultiplierZeroOrAbsentIsRefusedBeforeTheNetworkIsRea
             << out.output;
         EXPECT_EQ(out.output.find("speed not positive"), std::string::npos) << out.output;
         EXPECT_NE(out.output.find("\nTerminated   "), std::string::npos) << out.output;
+    }
+}
+
+// The History's last line may say "Done" while the Run command did not do all it
+// was asked: a cascade goes on after a project that ended "Terminated" (PostRun
+// answers True without a hook library), and the automatic conversions run after
+// "Done". The History stays as it is; the exit status is not 0 and the error
+// output names the project or the conversion.
+TEST_F(KezCommandTest, WhatTheRunLeftUndoneSetsTheStatusAndIsNamed) {
+    const fs::path project = root_ / "project";
+    const std::string param = ReadFile(project / "Param.txt");
+    const struct Case {
+        const char* name;
+        int status;
+        std::string error;  // the error output holds it
+        const char* last;   // the History's last line begins so
+    } cases[] = {
+        {"a cascade after a project that ended Terminated", 1,
+         "kez: the run of " + project.string() + "/ ended \"Terminated\".\n", "Done  "},
+        {"a conversion that failed after Done", 4,
+         "kez: automatic conversion failed: FifthMdTrp.txt (" + project.string() + "/).\n",
+         "Automatic conversion failed: FifthMdTrp.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(project / "Param.txt", std::ios::binary) << param;
+        if (c.status == 1) {
+            fs::remove_all(project / "cascade");
+            fs::copy(fs::path(KEZ_SOURCE_DIR) / "examples" / "sample", project / "cascade", fs::copy_options::recursive);
+            SetKey(project, "HighwayName", "Missing.dta");
+            SetKey(project, "CascadeDirectory", "cascade");
+            SetKey(project, "MaximumCascades", "1");
+        } else {
+            std::string changed = param;
+            const std::string list = "FileConversionStrings[6-10]\tAddDistanceT.txt\t";
+            const std::size_t at = changed.find(list);
+            ASSERT_NE(at, std::string::npos);
+            changed.insert(at + list.size(), "FifthMdTrp.txt");  // the sample has no fifth mode
+            std::ofstream(project / "Param.txt", std::ios::binary) << changed;
+        }
+        const Outcome out = Kez(Folder("project") + " auto");
+        EXPECT_EQ(out.status, c.status) << out.output;
+        EXPECT_NE(out.err.find(c.error), std::string::npos) << out.err;
+        const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
+        const std::size_t last = log.rfind('\n', log.size() - 2) + 1;
+        EXPECT_EQ(log.compare(last, std::strlen(c.last), c.last), 0) << log;
     }
 }
 
@@ -649,8 +696,9 @@ TEST_F(KezCommandTest, SignalsAreNotHeldUpByATerminalNobodyReads) {
 TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
     const Outcome out = Kez("--help");
     EXPECT_EQ(out.status, 0);
-    for (const char* text : {"Usage: kez [FOLDER] [auto]", "0  the run ended \"Done\"", "1  the run ended \"Terminated\"",
+    for (const char* text : {"Usage: kez [FOLDER] [auto]", "0  every run ended \"Done\"", "1  a run ended \"Terminated\"",
                              "2  the parameters could not be loaded", "2  the arguments were refused",
+                             "4  every run ended \"Done\", but an automatic conversion failed",
                              "130 for SIGINT, 143 for SIGTERM", "libkezlib64.so"}) {
         EXPECT_NE(out.output.find(text), std::string::npos) << text;
     }

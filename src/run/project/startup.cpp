@@ -50,6 +50,21 @@ std::string CommandLineRefusal(const std::vector<std::string>& args) {
     return {};
 }
 
+std::vector<std::string> RunCommandShortfalls(Context& ctx) {
+    const RunState& run = ctx.run;
+    std::vector<std::string> lines;
+    if (run.Outside.BeforeHistory) {
+        lines.push_back(OutsideStopReason(ctx) + " The run was stopped before it started; \"History.txt\" is left as it was.");
+        return lines;
+    }
+    for (const std::string& folder : run.TerminatedProjects) lines.push_back("the run of " + folder + " ended \"Terminated\".");
+    if (run.RunCommandTerminated && run.TerminatedProjects.empty()) {
+        lines.emplace_back("the run was stopped (the lines above say why).");
+    }
+    for (const std::string& entry : run.FailedConversions) lines.push_back("automatic conversion failed: " + entry + ".");
+    return lines;
+}
+
 std::string WindowTitle(const std::string& projectFolder) {
     const std::string title = "Kez II";
     if (projectFolder.size() <= 1) return title;
@@ -121,6 +136,7 @@ void RunControl::RunCommand() {
     ctx_.run.RunStopped.store(false);
     ctx_.run.RunCommandTerminated = false;
     ctx_.run.TerminatedProjects.clear();
+    ctx_.run.FailedConversions.clear();
     WindowOf(ctx_).SetRunActive(true);
     RunWithCascades(ctx_);
     if (!ctx_.run.HistoryFile.empty()) EndHistoryForOutsideStop(ctx_);

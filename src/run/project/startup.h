@@ -28,6 +28,14 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args);
 // does not know, not a folder, and nothing may follow "auto".
 std::string CommandLineRefusal(const std::vector<std::string>& args);
 
+// What the last Run command left undone, one line each, for a front end to print
+// on the error output: a stop from outside that came before the History (nothing
+// ran), every project run that ended "Terminated" (a cascade may have gone on
+// and ended "Done"), a command stopped without such a line (a hook after the
+// run's end, a History that could not be made), and every automatic conversion
+// that failed. Empty when everything was done.
+std::vector<std::string> RunCommandShortfalls(Context& ctx);
+
 // "Kez II", followed by ": " and the project's own folder name when one can be
 // found ("/work/Base/" gives "Kez II: Base", "Base/" gives "Kez II").
 std::string WindowTitle(const std::string& projectFolder);
