@@ -37,11 +37,12 @@ void PrintHelp() {
         "\n"
         "Runs the Kez II project in FOLDER (default: the current folder) once, cascades\n"
         "included, as the desktop program's automatic mode does. \"auto\" may stand in\n"
-        "place of FOLDER or after it. History lines are printed as they come. On a\n"
-        "terminal a progress bar shows the status text; when the output is a file or a\n"
-        "pipe, the status text is printed once, as it stands at the end. Message boxes\n"
-        "and errors go to the error output. The run's log is \"History.txt\" in the\n"
-        "project's reports folder.\n"
+        "place of FOLDER or after it. A FOLDER whose name begins with \"auto\" is taken\n"
+        "as a folder when it is one (\"kez ./Autobahn\" names it in any case). History\n"
+        "lines are printed as they come. On a terminal a progress bar shows the status\n"
+        "text; when the output is a file or a pipe, the status text is printed once, as\n"
+        "it stands at the end. Message boxes and errors go to the error output. The\n"
+        "run's log is \"History.txt\" in the project's reports folder.\n"
         "\n"
         "Ctrl-C (SIGINT) or SIGTERM stops the run as the window's Stop button does: it\n"
         "ends \"Terminated\" with a History line naming the signal, and kez then ends by\n"
@@ -79,7 +80,13 @@ int main(int argc, char** argv) {
         return kExitDone;
     }
 
-    const std::string refusal = kez::CommandLineRefusal(args);
+    std::error_code ec;
+    const std::string current = std::filesystem::current_path(ec).string();
+    const auto isFolder = [&current](const std::string& name) {
+        std::error_code e;
+        return std::filesystem::is_directory(std::filesystem::path(current) / name, e);
+    };
+    const std::string refusal = kez::CommandLineRefusal(args, isFolder);
     if (!refusal.empty()) {
         std::fprintf(stderr, "kez: %s\n%sTry \"kez --help\" for more.\n", refusal.c_str(), kUsage);
         return kExitNoParameters;
@@ -95,9 +102,6 @@ int main(int argc, char** argv) {
         host.ShowMessageBox("Kez II", error);
         return kExitHookLibraryRefused;
     }
-
-    std::error_code ec;
-    const std::string current = std::filesystem::current_path(ec).string();
 
     kez::RunControl control(ctx);
     control.Start(args, current);

@@ -444,6 +444,47 @@ TEST_F(KezCommandTest, ArgumentsItDoesNotTakeAreRefusedWithTheUsage) {
     EXPECT_EQ(file.err.find("does not exist"), std::string::npos) << file.err;
 }
 
+// kez started inside a project folder that holds another project, "Autobahn":
+// a first argument that only begins with "auto" names a folder, never the mode
+// word, and a run never falls back on the current folder's project. The word
+// itself, in any case, stays the mode.
+TEST_F(KezCommandTest, FirstArgumentBeginningWithAutoIsAFolderOrRefused) {
+    const fs::path current = root_ / "project";
+    const fs::path inner = current / "Autobahn";
+    fs::copy(fs::path(KEZ_SOURCE_DIR) / "examples" / "sample", inner, fs::copy_options::recursive);
+    SetKey(inner, "EquilibriumIter", "0");
+    SetKey(current, "EquilibriumIter", "0");
+    const struct Case {
+        const char* args;
+        int status;
+        const char* ran;    // the project whose History is written: "Autobahn", "current" or "" (none)
+        const char* error;  // the error output holds it, when given
+    } cases[] = {
+        {"Autobahn", 0, "Autobahn", nullptr},
+        {"Autobahn auto", 0, "Autobahn", nullptr},
+        {"./Autobahn", 0, "Autobahn", nullptr},
+        {"autobahn", 2, "", "kez ./autobahn"},  // no folder of that name (names are case-sensitive)
+        {"automatic", 2, "", "\"automatic\" is neither the word \"auto\" nor a folder"},
+        {"AUTO", 0, "current", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(inner / "Reports" / "History.txt");
+        fs::remove(current / "Reports" / "History.txt");
+        const Outcome out = Kez(c.args);
+        EXPECT_EQ(out.status, c.status) << out.output;
+        if (c.error != nullptr) {
+            EXPECT_NE(out.err.find(c.error), std::string::npos) << out.err;
+        }
+        const std::string ran = c.ran;
+        EXPECT_EQ(fs::exists(inner / "Reports" / "History.txt"), ran == "Autobahn");
+        EXPECT_EQ(fs::exists(current / "Reports" / "History.txt"), ran == "current");
+        if (ran == "Autobahn") {
+            EXPECT_NE(out.out.find("Parameters from: " + inner.string() + "/\n"), std::string::npos) << out.out;
+        }
+    }
+}
+
 // kez started in the project folder with its standard output on a pipe; `signal`
 // is sent once the run has printed its first History line. The status as
 // waitpid gives it, and all of the standard output.

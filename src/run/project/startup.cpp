@@ -18,6 +18,9 @@ namespace {
 
 bool BeginsWithAuto(const std::string& arg) { return arg.size() >= 4 && EqualsNoCase(arg.substr(0, 4), "auto"); }
 
+// The word itself, in any case: the first argument's automatic mode.
+bool IsAutoWord(const std::string& arg) { return arg.size() == 4 && BeginsWithAuto(arg); }
+
 bool LoadParametersGuarded(Context& ctx) {
     bool loaded = false;
     GuardStep(ctx, [&] { loaded = ctx.steps->LoadParameters(ctx); });
@@ -29,7 +32,7 @@ bool LoadParametersGuarded(Context& ctx) {
 CommandLine ReadCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     const std::string first = args.empty() ? std::string() : args[0];
-    if (BeginsWithAuto(first)) {
+    if (IsAutoWord(first)) {
         line.AutoRun = true;
     } else {
         line.ProjectFolder = NormaliseFolder(first);
@@ -38,13 +41,17 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
-std::string CommandLineRefusal(const std::vector<std::string>& args) {
+std::string CommandLineRefusal(const std::vector<std::string>& args, const FolderTest& isFolder) {
     for (const std::string& arg : args) {
         if (!arg.empty() && arg[0] == '-') return "unknown option " + arg;
     }
     if (args.size() > 2) return "too many arguments";
+    if (!args.empty() && BeginsWithAuto(args[0]) && !IsAutoWord(args[0]) && !isFolder(args[0])) {
+        return "\"" + args[0] + "\" is neither the word \"auto\" nor a folder; a folder of that name is given as kez ./" +
+               args[0];
+    }
     if (args.size() == 2) {
-        if (BeginsWithAuto(args[0])) return "nothing may follow \"" + args[0] + "\" (the folder comes first)";
+        if (IsAutoWord(args[0])) return "nothing may follow \"" + args[0] + "\" (the folder comes first)";
         if (!BeginsWithAuto(args[1])) return "unexpected argument " + args[1] + " after the folder";
     }
     return {};
