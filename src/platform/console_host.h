@@ -22,7 +22,10 @@ public:
     void AppendHistory(std::string_view line, int dropFirst) override;
     void ClearHistory() override {}
     void SetProgress(int position) override;
-    void SetWindowIcon(WindowIcon) override {}
+    // The idle icon (a run's "Terminated" line, the end of a stopped Run command):
+    // the bar goes, and comes back with the next status text, so that it never
+    // shows a step of a run that has ended.
+    void SetWindowIcon(WindowIcon icon) override;
     void ProcessPendingMessages() override {}
 
     // The end of the output: on a terminal the bar is cleared; otherwise the
@@ -37,6 +40,7 @@ private:
     std::FILE* err_;
     bool terminal_;
     bool barShown_ = false;
+    bool idle_ = false;  // the idle icon came after the last status text: no bar
     int position_ = 0;
     std::string status_;
 };

@@ -710,7 +710,8 @@ TerminalOutcome SignalledKezOnAPausedTerminal(const fs::path& program, const fs:
 // A terminal that is not read (or is paused, Ctrl-S) makes every write to it
 // wait, the run's own included. A signal is not held up by it: a second one ends
 // kez at once, by that signal; after a single one the run, once the terminal
-// is read again, ends "Terminated" with the signal named.
+// is read again, ends "Terminated" with the signal named, and the terminal's bar
+// shows no step of it after that line.
 TEST_F(KezCommandTest, SignalsAreNotHeldUpByATerminalNobodyReads) {
     SetKey(root_ / "project", "EquilibriumIter", "400");
     SetKey(root_ / "project", "RMSChangeCriterion", "0");  // every pass is run
@@ -731,6 +732,12 @@ TEST_F(KezCommandTest, SignalsAreNotHeldUpByATerminalNobodyReads) {
         const std::size_t end = log.rfind("\nTerminated   ");
         ASSERT_NE(end, std::string::npos) << log;
         EXPECT_TRUE(log.substr(0, end + 1).ends_with(std::string("\n") + StopReason(c.first) + "\n")) << log;
+        // After the end line the bar shows no step of the run that ended, only the idle text.
+        const std::size_t shownEnd = out.shown.rfind("Terminated   ");
+        ASSERT_NE(shownEnd, std::string::npos);
+        for (std::size_t at = out.shown.find('%', shownEnd); at != std::string::npos; at = out.shown.find('%', at + 1)) {
+            EXPECT_EQ(out.shown.compare(at, 21, "% Kez II is inactive."), 0) << testing::PrintToString(out.shown.substr(shownEnd));
+        }
     }
 }
 

@@ -8,6 +8,9 @@ namespace kez {
 
 void WriteTerminatedLine(Context& ctx) {
     RunState& run = ctx.run;
+    // The idle icon first: a front end that shows the run's step takes it away
+    // before the line, not after it.
+    ctx.host.SetWindowIcon(WindowIcon::BowArrow);
     AddHistoryLine(ctx, TerminatedLine());
     run.RunCommandTerminated = true;
     run.TerminatedProjects.push_back(run.ProjectFolder);
