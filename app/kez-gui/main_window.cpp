@@ -233,7 +233,10 @@ void MainWindow::Start(const std::vector<std::string>& args, const std::string& 
 }
 
 int MainWindow::ExitStatus() const {
-    if (autoRunDone_) return ctx_.run.RunCommandTerminated ? kExitTerminated : kExitDone;
+    if (autoRunDone_) {
+        if (ctx_.run.RunCommandTerminated) return kExitTerminated;
+        return ctx_.run.FailedConversions.empty() ? kExitDone : kExitConversionFailed;
+    }
     if (ctx_.run.AutoRun && ctx_.run.ParametersMissing) return kExitNoParameters;
     return kExitDone;
 }
@@ -260,6 +263,9 @@ void MainWindow::RunEnded() {
     if (autoRun_) {
         autoRun_ = false;
         autoRunDone_ = true;
+        // As the command line says it: what was not done, though the History may end "Done".
+        for (const std::string& line : RunCommandShortfalls(ctx_)) std::fprintf(stderr, "kez-gui: %s\n", line.c_str());
+        std::fflush(stderr);
         close();
     } else if (closeRequested_) {
         close();

@@ -35,7 +35,13 @@ class ProgressBar;
 class ShapeMarker;
 
 // Exit status of the program, as the command-line front end gives it.
-enum ExitStatus { kExitDone = 0, kExitTerminated = 1, kExitNoParameters = 2, kExitHookLibraryRefused = 3 };
+enum ExitStatus {
+    kExitDone = 0,
+    kExitTerminated = 1,
+    kExitNoParameters = 2,
+    kExitHookLibraryRefused = 3,
+    kExitConversionFailed = 4
+};
 
 class MainWindow : public QMainWindow, private Host {
     Q_OBJECT

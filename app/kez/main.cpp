@@ -25,6 +25,7 @@ constexpr int kExitDone = 0;
 constexpr int kExitTerminated = 1;
 constexpr int kExitNoParameters = 2;
 constexpr int kExitHookLibraryRefused = 3;
+constexpr int kExitConversionFailed = 4;
 
 constexpr const char* kUsage =
     "Usage: kez [FOLDER] [auto]\n"
@@ -36,26 +37,31 @@ void PrintHelp() {
         "\n"
         "Runs the Kez II project in FOLDER (default: the current folder) once, cascades\n"
         "included, as the desktop program's automatic mode does. \"auto\" may stand in\n"
-        "place of FOLDER or after it. History lines are printed as they come. On a\n"
-        "terminal a progress bar shows the status text; when the output is a file or a\n"
-        "pipe, the status text is printed once, as it stands at the end. Message boxes\n"
-        "and errors go to the error output. The run's log is \"History.txt\" in the\n"
-        "project's reports folder.\n"
+        "place of FOLDER or after it. A FOLDER whose name begins with \"auto\" is taken\n"
+        "as a folder when it is one (\"kez ./Autobahn\" names it in any case). History\n"
+        "lines are printed as they come. On a terminal a progress bar shows the status\n"
+        "text; when the output is a file or a pipe, the status text is printed once, as\n"
+        "it stands at the end. Message boxes and errors go to the error output. The\n"
+        "run's log is \"History.txt\" in the project's reports folder.\n"
         "\n"
         "Ctrl-C (SIGINT) or SIGTERM stops the run as the window's Stop button does: it\n"
         "ends \"Terminated\" with a History line naming the signal, and kez then ends by\n"
         "that signal (a shell shows the status 130 for SIGINT, 143 for SIGTERM). A\n"
-        "second Ctrl-C ends kez at once.\n"
+        "signal before the run has created its History stops it before it starts and\n"
+        "leaves the previous History alone. A second Ctrl-C ends kez at once.\n"
         "\n"
         "User hooks: a library %s in the folder of this program (never the project\n"
         "folder or the current folder) is loaded and called at its hook points.\n"
         "\n"
         "Exit status:\n"
-        "  0  the run ended \"Done\" (not stopped)\n"
-        "  1  the run ended \"Terminated\" (stopped by an error, a hook or the user)\n"
+        "  0  every run ended \"Done\" (not stopped) and every automatic conversion was made\n"
+        "  1  a run ended \"Terminated\" (stopped by an error, a hook or the user), also\n"
+        "     when a cascade went on after it and ended \"Done\"\n"
         "  2  the parameters could not be loaded (\"No parameters loaded!\")\n"
         "  2  the arguments were refused (the usage is printed on the error output)\n"
-        "  3  the hook library was refused (it cannot be loaded or lacks an entry)\n",
+        "  3  the hook library was refused (it cannot be loaded or lacks an entry)\n"
+        "  4  every run ended \"Done\", but an automatic conversion failed\n"
+        "What was not done is named on the error output.\n",
         kUsage, kez::kHookLibraryName);
 }
 
@@ -74,7 +80,13 @@ int main(int argc, char** argv) {
         return kExitDone;
     }
 
-    const std::string refusal = kez::CommandLineRefusal(args);
+    std::error_code ec;
+    const std::string current = std::filesystem::current_path(ec).string();
+    const auto isFolder = [&current](const std::string& name) {
+        std::error_code e;
+        return std::filesystem::is_directory(std::filesystem::path(current) / name, e);
+    };
+    const std::string refusal = kez::CommandLineRefusal(args, isFolder);
     if (!refusal.empty()) {
         std::fprintf(stderr, "kez: %s\n%sTry \"kez --help\" for more.\n", refusal.c_str(), kUsage);
         return kExitNoParameters;
@@ -91,9 +103,6 @@ int main(int argc, char** argv) {
         return kExitHookLibraryRefused;
     }
 
-    std::error_code ec;
-    const std::string current = std::filesystem::current_path(ec).string();
-
     kez::RunControl control(ctx);
     control.Start(args, current);
     // The command line is always unattended, "auto" or not: its boxes are printed
@@ -107,9 +116,14 @@ int main(int argc, char** argv) {
         signals.Finish();
         return kExitNoParameters;
     }
-    // A signal before the run starts: nothing runs.
-    if (signals.Received() == 0) control.RunCommand();
+    // A signal before the run creates its History: nothing runs, and the previous
+    // History stays as it was; the error output says so.
+    control.RunCommand();
     host.Finish();
+    // What was not done, though the History's last line may say "Done" (a cascade
+    // that went on after a project ended "Terminated", a conversion after "Done").
+    for (const std::string& line : kez::RunCommandShortfalls(ctx)) std::fprintf(stderr, "kez: %s\n", line.c_str());
     signals.Finish();  // ends by the signal, if one came
-    return ctx.run.RunCommandTerminated ? kExitTerminated : kExitDone;
+    if (ctx.run.RunCommandTerminated) return kExitTerminated;
+    return ctx.run.FailedConversions.empty() ? kExitDone : kExitConversionFailed;
 }

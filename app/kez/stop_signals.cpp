@@ -1,5 +1,6 @@
 #include "stop_signals.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -11,10 +12,13 @@ namespace kez {
 namespace {
 
 // End the program by `signal` as if it had never been caught: its default action,
-// unblocked in this thread, raised.
-void EndBySignal(int signal) {
-    std::fflush(stdout);
-    std::fflush(stderr);
+// unblocked in this thread, raised. `flush`: the output buffers are written out
+// first; a stop that must not wait on a terminal nobody reads passes false.
+void EndBySignal(int signal, bool flush) {
+    if (flush) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+    }
     std::signal(signal, SIG_DFL);
     sigset_t one;
     sigemptyset(&one);
@@ -23,9 +27,17 @@ void EndBySignal(int signal) {
     raise(signal);
 }
 
+// The terminal of the standard output opened anew, not blocking: a file
+// description of its own, so that the program's other writes still block as
+// they should. -1 when the output is no terminal or cannot be opened so.
+int OpenTerminalNotBlocking() {
+    if (isatty(STDOUT_FILENO) == 0) return -1;
+    return open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
 }  // namespace
 
-StopSignals::StopSignals(Stop stop) : stop_(std::move(stop)) {
+StopSignals::StopSignals(Stop stop) : stop_(std::move(stop)), terminal_(OpenTerminalNotBlocking()) {
     sigemptyset(&set_);
     for (const int signal : {SIGINT, SIGTERM}) {
         // A signal the caller ignores (a background job of a script) stays ignored.
@@ -34,12 +46,20 @@ StopSignals::StopSignals(Stop stop) : stop_(std::move(stop)) {
         sigaddset(&set_, signal);
     }
     pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+    // A signal that came before the program could watch (pending at its start) is
+    // taken here, before anything is loaded or run.
+    const timespec now{0, 0};
+    if (const int pending = sigtimedwait(&set_, nullptr, &now); pending > 0) {
+        received_ = pending;
+        stop_(pending);
+    }
     thread_ = std::thread([this] { Watch(); });
 }
 
 StopSignals::~StopSignals() {
     finished_ = true;
     if (thread_.joinable()) thread_.join();
+    if (terminal_ >= 0) close(terminal_);
 }
 
 const char* StopSignals::Reason(int signal) {
@@ -53,14 +73,19 @@ void StopSignals::Watch() {
         if (signal > 0) {
             if (received_ == 0) {
                 received_ = signal;
+                // The stop first: nothing below may wait.
+                stop_(signal);
                 // The terminal's "^C" and the progress bar keep a line of their own.
-                if (isatty(STDOUT_FILENO)) std::fputs("\n", stdout);
+                // A terminal that is not read (or is paused) takes nothing now,
+                // and the newline is left out rather than waited for.
+                if (terminal_ >= 0) {
+                    [[maybe_unused]] const ssize_t written = write(terminal_, "\n", 1);
+                }
             } else {
-                // A second signal: the run is not waited for.
-                EndBySignal(signal);
+                // A second signal: neither the run nor the output is waited for.
+                EndBySignal(signal, false);
             }
         }
-        if (received_ != 0) stop_(received_);
     }
 }
 
@@ -69,7 +94,7 @@ void StopSignals::Finish() {
     if (thread_.joinable()) thread_.join();
     const int signal = received_.load();
     if (signal == 0) return;
-    EndBySignal(signal);
+    EndBySignal(signal, true);
     // Not reached: the signal's default action ends the program.
 }
 

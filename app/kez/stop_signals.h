@@ -14,14 +14,15 @@ namespace kez {
 
 class StopSignals {
 public:
-    // Called on the watching thread at the first signal and again every tenth
-    // of a second until the watch ends: a run that had not opened its History
-    // yet takes the reason when it does, and a stop a hook cleared is raised again.
+    // Called once, at the first signal, on the watching thread (or in the
+    // constructor for a signal pending at the start); it must not wait on
+    // anything the run may hold for long. The stop it raises holds for the rest
+    // of the program.
     using Stop = std::function<void(int signal)>;
 
     // Blocks the signals in the calling thread, and so in every thread started
-    // after it: call it before any other thread starts. Then one thread of its
-    // own waits for them.
+    // after it: call it before any other thread starts. A signal already pending
+    // is taken at once; then one thread of its own waits for them.
     explicit StopSignals(Stop stop);
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
@@ -43,6 +44,7 @@ private:
     sigset_t set_{};
     std::atomic<int> received_{0};
     std::atomic<bool> finished_{false};
+    int terminal_ = -1;  // the terminal of the standard output, written without waiting
     std::thread thread_;
 };
 

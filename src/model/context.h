@@ -70,7 +70,9 @@ struct Context {
     // The worker threads of RunWorkers, kept between its calls (last: joined first).
     Owned<WorkerPool> workers;
 
-    bool Stopped() const { return run.RunStopped.load(std::memory_order_acquire); }
+    bool Stopped() const {
+        return run.RunStopped.load(std::memory_order_acquire) || run.Outside.Asked.load(std::memory_order_acquire);
+    }
     void StopRun() { run.RunStopped.store(true, std::memory_order_release); }
 };
 

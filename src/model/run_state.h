@@ -30,6 +30,18 @@ struct FatalRecord {
     std::string Line;   // "[Terminating] " and the message with its detail, on one line
 };
 
+// A stop asked from outside the program (a signal to the command-line program).
+// It holds for the rest of the program: neither a hook's answer nor a new Run
+// command clears it, and every project run that opens its record after it names
+// its reason. Any thread may ask (under Lock); the run's thread reads it.
+struct OutsideStop {
+    std::mutex Lock;
+    std::atomic<bool> Asked{false};
+    std::string Reason;          // the History line that names it ("Stopped by SIGTERM.")
+    bool BeforeHistory = false;  // it came before the Run command created its History: nothing ran
+    bool Ended = false;          // a "Terminated" line followed it in the History
+};
+
 // The six folders of a run.
 enum class DirectoryType { Report, Temp, Param, Cascad, AddV, AddT };
 
@@ -38,6 +50,8 @@ struct RunState {
     // every fatal error and StopRun. Every step tests it before it starts and
     // between work items.
     std::atomic<bool> RunStopped{false};
+    // A stop from outside the program; ctx.Stopped() holds while it is asked.
+    OutsideStop Outside;
     // Turns a user hook library has had so far: a file a step wrote or read before
     // the last of them may have been rewritten by the hook, so text of it held in
     // memory from before then is not used.
@@ -115,6 +129,13 @@ struct RunState {
     // itself stopped (no run log, a cascade folder refused). Hooks that clear
     // RunStopped afterwards do not change it.
     bool RunCommandTerminated = false;
+    // The project folders whose runs ended "Terminated" in this Run command, in
+    // order (a cascade goes on after one when PostRun answers True).
+    std::vector<std::string> TerminatedProjects;
+    // The automatic conversions that failed in this Run command, each as its entry
+    // and, in brackets, the project folder ("FifthMdTrp.txt (/work/Base/)"). Kept
+    // apart from RunStopped: a conversion does not stop the run.
+    std::vector<std::string> FailedConversions;
 };
 
 }  // namespace kez

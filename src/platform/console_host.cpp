@@ -21,7 +21,7 @@ void ConsoleHost::ClearBar() {
 }
 
 void ConsoleHost::DrawBar() {
-    if (!terminal_) return;
+    if (!terminal_ || idle_) return;
     constexpr int kWidth = 30;
     const int filled = std::clamp(position_, 0, 100) * kWidth / 100;
     std::string bar(static_cast<std::size_t>(filled), '#');
@@ -42,6 +42,7 @@ void ConsoleHost::DrawBar() {
 
 void ConsoleHost::SetStatusText(std::string_view text) {
     status_.assign(text);
+    idle_ = false;
     // Off a terminal the text is kept for Finish: many status texts of a run
     // are also History lines and would be printed twice.
     DrawBar();
@@ -70,6 +71,12 @@ void ConsoleHost::ShowReadingWarning(std::string_view line) {
     std::fprintf(err_, "%.*s\n", static_cast<int>(line.size()), line.data());
     std::fflush(err_);
     DrawBar();
+}
+
+void ConsoleHost::SetWindowIcon(WindowIcon icon) {
+    if (icon != WindowIcon::BowArrow) return;
+    ClearBar();
+    idle_ = true;
 }
 
 void ConsoleHost::SetProgress(int position) {

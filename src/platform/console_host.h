@@ -23,7 +23,10 @@ public:
     void AppendHistory(std::string_view line, int dropFirst) override;
     void ClearHistory() override {}
     void SetProgress(int position) override;
-    void SetWindowIcon(WindowIcon) override {}
+    // The idle icon (a run's "Terminated" line, the end of a stopped Run command):
+    // the bar goes, and comes back with the next status text, so that it never
+    // shows a step of a run that has ended.
+    void SetWindowIcon(WindowIcon icon) override;
     void ProcessPendingMessages() override {}
     // The line goes to the error output as well, the first time it comes: a
     // script that keeps only the error output still sees what was misread.
@@ -41,6 +44,7 @@ private:
     std::FILE* err_;
     bool terminal_;
     bool barShown_ = false;
+    bool idle_ = false;  // the idle icon came after the last status text: no bar
     int position_ = 0;
     std::string status_;
     std::set<std::string, std::less<>> warned_;  // the warning lines already on the error output

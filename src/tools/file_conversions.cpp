@@ -112,7 +112,10 @@ void RunAutoConversions(Context& ctx, const FileConverters& converters) {
         }
         const bool done = parsed.optionsReadable &&
                           ConvertItem(ctx, converters, parsed.item, parsed.classChar, parsed.interval, parsed.options);
-        if (!done) AddHistoryLine(ctx, "Automatic conversion failed: " + entry);
+        if (!done) {
+            AddHistoryLine(ctx, "Automatic conversion failed: " + entry);
+            ctx.run.FailedConversions.push_back(entry + " (" + ctx.run.ProjectFolder + ")");
+        }
     }
 }
 

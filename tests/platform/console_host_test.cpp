@@ -176,5 +176,32 @@ TEST(ConsoleHost, AMessageBoxOnTheSameTerminalStartsOnARowOfItsOwn) {
         << ::testing::PrintToString(drawn);
 }
 
+// A run that ends "Terminated" turns the icon idle before its end line: the bar
+// goes and is not drawn again with the step the run was cut off in (here after
+// 12% of it), not even for its clean-up; it comes back with the next status text.
+TEST(ConsoleHost, NoStepOfARunThatEndedIsShownAfterItsEndLine) {
+    Terminal terminal(100);
+    ASSERT_NE(terminal.out(), nullptr);
+    std::FILE* err = std::tmpfile();
+    ConsoleHost host(terminal.out(), err);
+    host.SetWindowIcon(WindowIcon::FlyingArrow);
+    host.SetStatusText("Solving employment equations.");
+    host.SetProgress(12);
+    const std::string during = terminal.Drawn();
+    EXPECT_NE(during.find("12% Solving employment equations."), std::string::npos) << during;
+    host.AppendHistory("Stopped by SIGINT (Ctrl-C).", 0);
+    host.SetWindowIcon(WindowIcon::BowArrow);
+    host.AppendHistory("Terminated   12/14 17:51:46:548", 0);
+    host.SetProgress(0);
+    const std::string ended = terminal.Drawn();
+    const std::size_t end = ended.find("Terminated   12/14 17:51:46:548");
+    ASSERT_NE(end, std::string::npos) << ::testing::PrintToString(ended);
+    EXPECT_EQ(ended.find('%', end), std::string::npos) << ::testing::PrintToString(ended);
+    host.SetStatusText("Kez II is inactive.");
+    EXPECT_NE(terminal.Drawn().find("0% Kez II is inactive."), std::string::npos);
+    host.Finish();
+    std::fclose(err);
+}
+
 }  // namespace
 }  // namespace kez

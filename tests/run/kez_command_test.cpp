@@ -4,11 +4,19 @@
 // and kez in a script (its standard output a pipe, its errors apart).
 // kez loads "libkezlib64.so" only from its own folder, so each case runs a copy
 // of kez from a folder of its own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <sstream>
+#include <thread>
 
 #include <cstdio>
 #include <filesystem>
@@ -338,6 +346,52 @@ TEST_F(KezCommandTest, SpeedMultiplierZeroOrAbsentIsRefusedBeforeTheNetworkIsRea
     }
 }
 
+// The History's last line may say "Done" while the Run command did not do all it
+// was asked: a cascade goes on after a project that ended "Terminated" (PostRun
+// answers True without a hook library), and the automatic conversions run after
+// "Done". The History stays as it is; the exit status is not 0 and the error
+// output names the project or the conversion.
+TEST_F(KezCommandTest, WhatTheRunLeftUndoneSetsTheStatusAndIsNamed) {
+    const fs::path project = root_ / "project";
+    const std::string param = ReadFile(project / "Param.txt");
+    const struct Case {
+        const char* name;
+        int status;
+        std::string error;  // the error output holds it
+        const char* last;   // the History's last line begins so
+    } cases[] = {
+        {"a cascade after a project that ended Terminated", 1,
+         "kez: the run of " + project.string() + "/ ended \"Terminated\".\n", "Done  "},
+        {"a conversion that failed after Done", 4,
+         "kez: automatic conversion failed: FifthMdTrp.txt (" + project.string() + "/).\n",
+         "Automatic conversion failed: FifthMdTrp.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(project / "Param.txt", std::ios::binary) << param;
+        if (c.status == 1) {
+            fs::remove_all(project / "cascade");
+            fs::copy(fs::path(KEZ_SOURCE_DIR) / "examples" / "sample", project / "cascade", fs::copy_options::recursive);
+            SetKey(project, "HighwayName", "Missing.dta");
+            SetKey(project, "CascadeDirectory", "cascade");
+            SetKey(project, "MaximumCascades", "1");
+        } else {
+            std::string changed = param;
+            const std::string list = "FileConversionStrings[6-10]\tAddDistanceT.txt\t";
+            const std::size_t at = changed.find(list);
+            ASSERT_NE(at, std::string::npos);
+            changed.insert(at + list.size(), "FifthMdTrp.txt");  // the sample has no fifth mode
+            std::ofstream(project / "Param.txt", std::ios::binary) << changed;
+        }
+        const Outcome out = Kez(Folder("project") + " auto");
+        EXPECT_EQ(out.status, c.status) << out.output;
+        EXPECT_NE(out.err.find(c.error), std::string::npos) << out.err;
+        const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
+        const std::size_t last = log.rfind('\n', log.size() - 2) + 1;
+        EXPECT_EQ(log.compare(last, std::strlen(c.last), c.last), 0) << log;
+    }
+}
+
 // In a script the standard output is a file or a pipe: it carries the run's
 // History, line for line as "History.txt" has it, and then the final status text
 // (the terminal's status texts on the bar would be hundreds of lines, and some of
@@ -430,6 +484,47 @@ TEST_F(KezCommandTest, ArgumentsItDoesNotTakeAreRefusedWithTheUsage) {
               std::string::npos)
         << file.err;
     EXPECT_EQ(file.err.find("does not exist"), std::string::npos) << file.err;
+}
+
+// kez started inside a project folder that holds another project, "Autobahn":
+// a first argument that only begins with "auto" names a folder, never the mode
+// word, and a run never falls back on the current folder's project. The word
+// itself, in any case, stays the mode.
+TEST_F(KezCommandTest, FirstArgumentBeginningWithAutoIsAFolderOrRefused) {
+    const fs::path current = root_ / "project";
+    const fs::path inner = current / "Autobahn";
+    fs::copy(fs::path(KEZ_SOURCE_DIR) / "examples" / "sample", inner, fs::copy_options::recursive);
+    SetKey(inner, "EquilibriumIter", "0");
+    SetKey(current, "EquilibriumIter", "0");
+    const struct Case {
+        const char* args;
+        int status;
+        const char* ran;    // the project whose History is written: "Autobahn", "current" or "" (none)
+        const char* error;  // the error output holds it, when given
+    } cases[] = {
+        {"Autobahn", 0, "Autobahn", nullptr},
+        {"Autobahn auto", 0, "Autobahn", nullptr},
+        {"./Autobahn", 0, "Autobahn", nullptr},
+        {"autobahn", 2, "", "kez ./autobahn"},  // no folder of that name (names are case-sensitive)
+        {"automatic", 2, "", "\"automatic\" is neither the word \"auto\" nor a folder"},
+        {"AUTO", 0, "current", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(inner / "Reports" / "History.txt");
+        fs::remove(current / "Reports" / "History.txt");
+        const Outcome out = Kez(c.args);
+        EXPECT_EQ(out.status, c.status) << out.output;
+        if (c.error != nullptr) {
+            EXPECT_NE(out.err.find(c.error), std::string::npos) << out.err;
+        }
+        const std::string ran = c.ran;
+        EXPECT_EQ(fs::exists(inner / "Reports" / "History.txt"), ran == "Autobahn");
+        EXPECT_EQ(fs::exists(current / "Reports" / "History.txt"), ran == "current");
+        if (ran == "Autobahn") {
+            EXPECT_NE(out.out.find("Parameters from: " + inner.string() + "/\n"), std::string::npos) << out.out;
+        }
+    }
 }
 
 // kez started in the project folder with its standard output on a pipe; `signal`
@@ -563,11 +658,202 @@ TEST_F(KezCommandTest, SecondKezOnAFolderUnderWayIsRefusedTouchingNothing) {
     EXPECT_EQ(log.find("in use"), std::string::npos) << log;
 }
 
+// The History line that names a signal.
+std::string StopReason(int signal) { return signal == SIGINT ? "Stopped by SIGINT (Ctrl-C)." : "Stopped by SIGTERM."; }
+
+// Whether `signal` is still pending for the process `pid` (not yet taken by it).
+bool SignalPending(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("ShdPnd:", 0) != 0 && line.rfind("SigPnd:", 0) != 0) continue;
+        std::istringstream mask(line.substr(7));
+        unsigned long long bits = 0;
+        mask >> std::hex >> bits;
+        if ((bits >> (signal - 1)) & 1u) return true;
+    }
+    return false;
+}
+
+// The bound of every wait for kez below: a kez that hangs fails the test rather
+// than holding it. No figure of speed: a run that works ends far within it.
+constexpr auto kHangBound = std::chrono::seconds(20);
+
+// Waits for `child` to end, at most kHangBound; -1 (and the child killed) when it did not.
+int WaitBounded(pid_t child) {
+    const auto until = std::chrono::steady_clock::now() + kHangBound;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status;
+}
+
+// A signal that reaches kez before the run has created its History (here one
+// pending when kez starts, so that it comes before the parameters are even
+// read): nothing runs, the project folder is left as it was, the previous
+// History included, and the error output says so; kez ends by the signal.
+TEST_F(KezCommandTest, SignalBeforeTheHistoryLeavesEverythingAsItWas) {
+    const fs::path project = root_ / "project";
+    const std::string previous = "Parameters from: " + project.string() + "/\r\nDone  1/2 03:04:05:006\r\n";
+    std::ofstream(project / "Reports" / "History.txt", std::ios::binary) << previous;
+    std::map<fs::path, fs::file_time_type> before;
+    for (const auto& e : fs::recursive_directory_iterator(project)) before[e.path()] = e.last_write_time();
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(StopReason(signal));
+        const fs::path errFile = root_ / "stderr.txt";
+        const pid_t child = fork();
+        if (child == 0) {
+            std::signal(signal, SIG_DFL);
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, signal);
+            sigprocmask(SIG_BLOCK, &one, nullptr);
+            kill(getpid(), signal);  // pending for the process, and kept so across exec
+            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, STDERR_FILENO);
+            const int out = open("/dev/null", O_WRONLY);
+            dup2(out, STDOUT_FILENO);
+            if (chdir(project.c_str()) != 0) _exit(127);
+            execl((root_ / "program" / "kez").c_str(), "kez", "auto", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const int status = WaitBounded(child);
+        ASSERT_NE(status, -1) << "kez did not end";
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(ReadFile(errFile), "kez: " + StopReason(signal) +
+                                         " The run was stopped before it started; \"History.txt\" is left as it was.\n");
+        EXPECT_EQ(ReadFile(project / "Reports" / "History.txt"), previous);
+        std::vector<std::string> changed;
+        for (const auto& e : fs::recursive_directory_iterator(project)) {
+            const auto it = before.find(e.path());
+            if (it == before.end() || it->second != e.last_write_time()) changed.push_back(e.path().string());
+        }
+        EXPECT_TRUE(changed.empty()) << testing::PrintToString(changed);
+    }
+}
+
+// kez on a pseudo-terminal: the master side is read until the run has printed
+// its first History line, then the terminal is paused as Ctrl-S pauses it (every
+// write to it waits) and kez is sent `first` and, when not 0, `second`, each
+// once the one before was taken. Without a second signal the terminal is then
+// resumed and read to the end.
+struct TerminalOutcome {
+    int status = -1;  // as waitpid gives it; -1: kez did not end within the bound
+    std::string shown;
+};
+
+TerminalOutcome SignalledKezOnAPausedTerminal(const fs::path& program, const fs::path& project, int first, int second) {
+    TerminalOutcome out;
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_col = 100;
+    size.ws_row = 30;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return out;
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        sigset_t both;
+        sigemptyset(&both);
+        sigaddset(&both, SIGINT);
+        sigaddset(&both, SIGTERM);
+        sigprocmask(SIG_UNBLOCK, &both, nullptr);
+        setsid();
+        dup2(slave, STDOUT_FILENO);
+        close(master);
+        close(slave);
+        if (chdir(project.c_str()) != 0) _exit(127);
+        execl(program.c_str(), "kez", "auto", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto until = std::chrono::steady_clock::now() + kHangBound;
+    auto readSome = [&] {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0) return false;
+        char chunk[4096];
+        const ssize_t n = read(master, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        out.shown.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    };
+    while (out.shown.find("Parameters from: ") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        readSome();
+    }
+    tcflow(slave, TCOOFF);
+    for (const int signal : {first, second}) {
+        if (signal == 0) continue;
+        kill(child, signal);
+        while (SignalPending(child, signal) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    if (second == 0) {
+        tcflow(slave, TCOON);
+        close(slave);
+        slave = -1;
+        while (waitpid(child, &out.status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) readSome();
+        while (readSome()) {
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            kill(child, SIGKILL);
+            waitpid(child, &out.status, 0);
+            out.status = -1;
+        }
+    } else {
+        out.status = WaitBounded(child);
+    }
+    if (slave >= 0) close(slave);
+    close(master);
+    return out;
+}
+
+// A terminal that is not read (or is paused, Ctrl-S) makes every write to it
+// wait, the run's own included. A signal is not held up by it: a second one ends
+// kez at once, by that signal; after a single one the run, once the terminal
+// is read again, ends "Terminated" with the signal named, and the terminal's bar
+// shows no step of it after that line.
+TEST_F(KezCommandTest, SignalsAreNotHeldUpByATerminalNobodyReads) {
+    SetKey(root_ / "project", "EquilibriumIter", "400");
+    SetKey(root_ / "project", "RMSChangeCriterion", "0");  // every pass is run
+    const struct Case {
+        int first;
+        int second;  // 0: none
+    } cases[] = {{SIGINT, SIGINT}, {SIGTERM, SIGTERM}, {SIGINT, SIGTERM}, {SIGINT, 0}, {SIGTERM, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "signals " << c.first << ", " << c.second);
+        fs::remove(root_ / "project" / "Reports" / "History.txt");
+        const TerminalOutcome out =
+            SignalledKezOnAPausedTerminal(root_ / "program" / "kez", root_ / "project", c.first, c.second);
+        ASSERT_NE(out.status, -1) << "kez did not end";
+        ASSERT_TRUE(WIFSIGNALED(out.status)) << out.status;
+        EXPECT_EQ(WTERMSIG(out.status), c.second != 0 ? c.second : c.first);
+        if (c.second != 0) continue;
+        const std::string log = LinesOf(ReadFile(root_ / "project" / "Reports" / "History.txt"));
+        const std::size_t end = log.rfind("\nTerminated   ");
+        ASSERT_NE(end, std::string::npos) << log;
+        EXPECT_TRUE(log.substr(0, end + 1).ends_with(std::string("\n") + StopReason(c.first) + "\n")) << log;
+        // After the end line the bar shows no step of the run that ended, only the idle text.
+        const std::size_t shownEnd = out.shown.rfind("Terminated   ");
+        ASSERT_NE(shownEnd, std::string::npos);
+        for (std::size_t at = out.shown.find('%', shownEnd); at != std::string::npos; at = out.shown.find('%', at + 1)) {
+            EXPECT_EQ(out.shown.compare(at, 21, "% Kez II is inactive."), 0) << testing::PrintToString(out.shown.substr(shownEnd));
+        }
+    }
+}
+
 TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
     const Outcome out = Kez("--help");
     EXPECT_EQ(out.status, 0);
-    for (const char* text : {"Usage: kez [FOLDER] [auto]", "0  the run ended \"Done\"", "1  the run ended \"Terminated\"",
+    for (const char* text : {"Usage: kez [FOLDER] [auto]", "0  every run ended \"Done\"", "1  a run ended \"Terminated\"",
                              "2  the parameters could not be loaded", "2  the arguments were refused",
+                             "4  every run ended \"Done\", but an automatic conversion failed",
                              "130 for SIGINT, 143 for SIGTERM", "libkezlib64.so"}) {
         EXPECT_NE(out.output.find(text), std::string::npos) << text;
     }

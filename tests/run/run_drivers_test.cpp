@@ -18,6 +18,7 @@
 #include "model/context.h"
 #include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
+#include "model/messages/outside_stop.h"
 #include "params/parameter_keys.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
@@ -74,7 +75,17 @@ struct Scenario {
     std::vector<Folder> cascades;             // folders besides the home folder
     bool unwritableHistory = false;
     std::string heldFolder;  // a folder another run holds during the command ("Home" or a cascade folder)
+    // One stop at one point: "BeforeRun" (after the start, before the Run command),
+    // "PreRun", "PostRun(<index>)" or "RunModelPass(<folder name>)" (each of its
+    // calls); the Stop button's, or a stop from outside (a signal to the
+    // command-line program) when outsideStop.
+    std::string stopAt;
+    bool outsideStop = false;
     // Expected.
+    // The folder names of the project runs that ended "Terminated", in order.
+    std::vector<std::string> terminatedProjects;
+    // The previous "History.txt" of the home folder is left as it was (nothing ran).
+    bool historyUntouched = false;
     std::string trace;
     std::vector<std::string> history;
     bool terminated = false;
@@ -142,6 +153,20 @@ protected:
         p.CascadeDirectory = cascadeTo.empty() ? "" : (root_ / cascadeTo).string();
     }
 
+    // The folder name of a project folder of the scenario ("Home", "Next", ...).
+    std::string NameOf(const std::string& folder) const {
+        return fs::path(folder).parent_path().filename().string();
+    }
+
+    static void StopAt(Context& c, const Scenario& s, const std::string& point) {
+        if (s.stopAt != point) return;
+        if (s.outsideStop) {
+            StopRunFor(c, "Stopped by SIGTERM.");
+        } else {
+            c.StopRun();
+        }
+    }
+
     void InstallRecorders(Context& ctx, const Scenario& s) {
         ModelSteps& st = *ctx.steps;
         auto plain = [this](const char* name) { return [this, name](Context&) { Record(name); }; };
@@ -193,6 +218,7 @@ protected:
             c.run.TripsLoaded = true;  // the pass loads vehicles, as a real one does
             c.model.DelayDetailsWritten = s.delays;
             if (s.stopAtInterval == c.run.CurrentInterval) c.StopRun();
+            StopAt(c, s, "RunModelPass(" + NameOf(c.run.ProjectFolder) + ")");
             const auto fail = [&c] { ShowFatalError(c, "Cannot find highway file!", "/projects/Town/Town.dta", 0); };
             if (s.failModelPass == 1) fail();
             if (s.failModelPass == 2) std::thread(fail).join();
@@ -240,10 +266,15 @@ protected:
         st.WriteAddSplits = plain("WriteAddSplits");
 
         UserHooks& h = *ctx.hooks;
-        h.PreRun = [this, &s] { Record("PreRun"); return s.preRun; };
+        h.PreRun = [this, &s, &ctx] {
+            Record("PreRun");
+            StopAt(ctx, s, "PreRun");
+            return s.preRun;
+        };
         h.PostIteration = [this, &s] { Record("PostIteration"); return s.postIteration; };
-        h.PostRun = [this, &s](std::int32_t index, char* buffer) {
+        h.PostRun = [this, &s, &ctx](std::int32_t index, char* buffer) {
             Record("PostRun(" + std::to_string(index) + ")");
+            StopAt(ctx, s, "PostRun(" + std::to_string(index) + ")");
             const auto write = s.postRunWrites.find(index);
             if (write != s.postRunWrites.end()) {
                 std::string folder = write->second;
@@ -281,6 +312,10 @@ TEST_P(RunDriversTest, TraceAndHistory) {
         fs::create_directories(root_ / s.heldFolder);
         ASSERT_EQ(otherRun.Take(FolderOf(s.heldFolder)), FolderLock::Outcome::Held);
     }
+    // The log of an earlier run.
+    const std::string previousLog = "Parameters from: " + FolderOf("Home") + "\r\nDone  1/2 03:04:05:006\r\n";
+    std::ofstream(root_ / "Home" / "History.txt", std::ios::binary) << previousLog;
+    StopAt(ctx, s, "BeforeRun");
     control.RunCommand();
     // "<pid>" stands for this process, which holds the folder in place of another run.
     const auto withPid = [](std::string text) {
@@ -304,6 +339,10 @@ TEST_P(RunDriversTest, TraceAndHistory) {
     }
     EXPECT_EQ(history, expected);
     EXPECT_EQ(ctx.run.RunCommandTerminated, s.terminated);
+    std::vector<std::string> terminatedProjects;
+    for (const std::string& name : s.terminatedProjects) terminatedProjects.push_back(FolderOf(name));
+    EXPECT_EQ(ctx.run.TerminatedProjects, terminatedProjects);
+    EXPECT_EQ(ctx.run.Outside.BeforeHistory, s.historyUntouched);
     if (!s.icons.empty()) {
         EXPECT_EQ(host.icons, s.icons);
     }
@@ -324,7 +363,9 @@ TEST_P(RunDriversTest, TraceAndHistory) {
 
     // The run log of the command holds every line, cascade runs included, and is
     // the file every notice attaches.
-    if (!s.unwritableHistory) {
+    if (s.historyUntouched) {
+        EXPECT_EQ(fixture::ReadFile((root_ / "Home" / "History.txt").string()), previousLog);
+    } else if (!s.unwritableHistory) {
         std::ifstream log(root_ / "Home" / "History.txt", std::ios::binary);
         std::vector<std::string> lines;
         for (std::string line; std::getline(log, line);) {
@@ -520,6 +561,7 @@ std::vector<Scenario> Scenarios() {
         s.history = RunLog("<home>", 7, "[Terminating] Cannot find WorkSelect1.DTA");
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
+        s.terminatedProjects = {"Home"};
         s.box = "Cannot find WorkSelect1.DTA";
         list.push_back(s);
     }
@@ -536,6 +578,7 @@ std::vector<Scenario> Scenarios() {
         s.history = RunLog("<home>", 3, "[Terminating] Cannot find WorkSelect0.DTA");
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
+        s.terminatedProjects = {"Home"};
         s.box = "Cannot find WorkSelect0.DTA";
         list.push_back(s);
     }
@@ -562,6 +605,7 @@ std::vector<Scenario> Scenarios() {
         s.history = RunLog("<home>", 1, "[Terminating] Cannot find highway file!");
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
+        s.terminatedProjects = {"Home"};
         s.box = "Cannot find highway file!";
         list.push_back(s);
     }
@@ -579,6 +623,7 @@ std::vector<Scenario> Scenarios() {
         s.history = RunLog("<home>", 1, "[Terminating] Cannot find highway file!");
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
+        s.terminatedProjects = {"Home"};
         s.box = "Cannot find highway file!";
         list.push_back(s);
     }
@@ -602,6 +647,7 @@ std::vector<Scenario> Scenarios() {
                 s.history = RunLog("<home>", 2, "[Terminating] Cannot find highway file! /projects/Town/Town.dta");
                 s.history.push_back("Terminated   <clock>");
                 s.terminated = true;
+                s.terminatedProjects = {"Home"};
                 s.box = "Cannot find highway file!\n\r/projects/Town/Town.dta";
                 list.push_back(s);
             }
@@ -619,6 +665,7 @@ std::vector<Scenario> Scenarios() {
         s.history = RunLog("<home>", 2, "No trips were loaded: LoadTraffic = N, a land-use-only run, ends after the land-use step.");
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
+        s.terminatedProjects = {"Home"};
         list.push_back(s);
     }
     {
@@ -634,6 +681,7 @@ std::vector<Scenario> Scenarios() {
                   kIntervalEnd + kStoppedRunEnd + "PostRun(0)";
         s.history = RunLog("<home>", 3, "Terminated   <clock>");  // a Stop gives no reason line
         s.terminated = true;
+        s.terminatedProjects = {"Home"};
         list.push_back(s);
         s.name = "StopDuringSecondIntervalAutomatic";
         s.automatic = true;
@@ -678,6 +726,7 @@ std::vector<Scenario> Scenarios() {
         s.history = RunLog("<home>", 3, "PostIteration termination.");
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
+        s.terminatedProjects = {"Home"};
         list.push_back(s);
     }
     {
@@ -705,6 +754,7 @@ std::vector<Scenario> Scenarios() {
         s.history.push_back("[Terminating] Unable to find cascade folder!");
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
+        s.terminatedProjects = {"Gone"};
         s.box = "Unable to find cascade folder!";
         list.push_back(s);
     }
@@ -752,6 +802,85 @@ std::vector<Scenario> Scenarios() {
             const std::vector<std::string> run = RunLog(folder, 2, "Done  <clock>");
             s.history.insert(s.history.end(), run.begin(), run.end());
         }
+        list.push_back(s);
+    }
+    {
+        // A cascade goes on after a project that ended "Terminated" when PostRun
+        // answers True, and may end "Done": the command keeps which project did not.
+        Scenario s;
+        s.name = "TerminatedProjectThenCascadeDone";
+        s.maximumCascades = 3;
+        s.cascades = {{"Next", "", true}};
+        s.postRunWrites = {{0, "<root>/Next"}};
+        s.stopAt = "RunModelPass(Home)";
+        s.trace = "PreRun PreparePass SizeNodeApproaches RunModelPass FreeLefts " + kSinglePeriodEnd + kStoppedRunEnd +
+                  "PostRun(0) LoadParameters(Next) " + kOnePass + " PostRun(1) LoadParameters(Home)";
+        s.history = RunLog("<home>", 2, "Terminated   <clock>");
+        const std::vector<std::string> next = RunLog("<Next>", 2, "Done  <clock>");
+        s.history.insert(s.history.end(), next.begin(), next.end());
+        s.terminated = true;
+        s.terminatedProjects = {"Home"};
+        list.push_back(s);
+    }
+    {
+        // A stop from outside (a signal) before the Run command: nothing runs, no
+        // hook is called and the previous History stays.
+        Scenario s;
+        s.name = "OutsideStopBeforeTheHistory";
+        s.stopAt = "BeforeRun";
+        s.outsideStop = true;
+        s.trace = "";
+        s.terminated = true;
+        s.historyUntouched = true;
+        list.push_back(s);
+    }
+    {
+        // Right after the History's creation (PreRun is the first call after it):
+        // the project does not run, and the History names the stop and ends
+        // "Terminated", though PreRun answers True.
+        Scenario s;
+        s.name = "OutsideStopRightAfterTheHistory";
+        s.stopAt = "PreRun";
+        s.outsideStop = true;
+        s.maximumCascades = 3;
+        s.cascades = {{"Next", "", true}};
+        s.postRunWrites = {{0, "<root>/Next"}};
+        s.trace = "PreRun PostRun(0)";
+        s.history = {"Stopped by SIGTERM.", "Terminated   <clock>"};
+        s.terminated = true;
+        s.terminatedProjects = {"Home"};
+        list.push_back(s);
+    }
+    {
+        // During the project: named right before its "Terminated".
+        Scenario s;
+        s.name = "OutsideStopDuringTheRun";
+        s.stopAt = "RunModelPass(Home)";
+        s.outsideStop = true;
+        s.trace = "PreRun PreparePass SizeNodeApproaches RunModelPass FreeLefts " + kSinglePeriodEnd + kStoppedRunEnd +
+                  "PostRun(0)";
+        s.history = RunLog("<home>", 2, "Stopped by SIGTERM.");
+        s.history.push_back("Terminated   <clock>");
+        s.terminated = true;
+        s.terminatedProjects = {"Home"};
+        list.push_back(s);
+    }
+    {
+        // After a project ended "Done": PostRun's True answer does not clear it, so
+        // the cascade folder does not run; the History names it and ends "Terminated".
+        Scenario s;
+        s.name = "OutsideStopAfterDoneEndsTheCascade";
+        s.stopAt = "PostRun(0)";
+        s.outsideStop = true;
+        s.maximumCascades = 3;
+        s.cascades = {{"Next", "", true}};
+        s.postRunWrites = {{0, "<root>/Next"}};
+        s.trace = "PreRun " + kOnePass + " PostRun(0)";
+        s.history = RunLog("<home>", 2, "Done  <clock>");
+        s.history.push_back("Stopped by SIGTERM.");
+        s.history.push_back("Terminated   <clock>");
+        s.terminated = true;
+        s.terminatedProjects = {"Home"};
         list.push_back(s);
     }
     {

@@ -46,8 +46,12 @@ TEST(CommandLine, AutoModeAndProjectFolder) {
         {{}, false, ""},
         {{"AUTO"}, true, ""},
         {{"Auto"}, true, ""},
-        {{"automatic"}, true, ""},
         {{"aut"}, false, "aut/"},
+        // A first argument that only begins with "auto" is a folder's name, never the word.
+        {{"automatic"}, false, "automatic/"},
+        {{"Autobahn"}, false, "Autobahn/"},
+        {{"auto/"}, false, "auto/"},
+        {{"Autobahn", "auto"}, true, "Autobahn/"},
         {{"/work/Base"}, false, "/work/Base/"},
         {{"/work/Base/"}, false, "/work/Base/"},
         {{"C:\\Work\\Base"}, false, "C:/Work/Base/"},
@@ -64,7 +68,9 @@ TEST(CommandLine, AutoModeAndProjectFolder) {
     }
 }
 
-// The command-line program takes a folder and "auto", in that order, or "auto" alone.
+// The command-line program takes a folder and "auto", in that order, or "auto"
+// alone; a first argument that begins with "auto" but is not the word only when
+// it names a folder.
 TEST(CommandLine, RefusedArguments) {
     struct Case {
         std::vector<std::string> args;
@@ -83,10 +89,20 @@ TEST(CommandLine, RefusedArguments) {
         {{"auto", "auto"}, "nothing may follow \"auto\""},
         {{"/work/Base", "now"}, "unexpected argument now"},
         {{"/work/Base", "auto", "x"}, "too many arguments"},
+        // Beginning with "auto" but not the word: a folder when there is one ...
+        {{"Autobahn"}, ""},
+        {{"Autobahn", "auto"}, ""},
+        {{"AUTO"}, ""},
+        // ... and otherwise refused with the way to name such a folder.
+        {{"autobahn"}, "\"autobahn\" is neither the word \"auto\" nor a folder; a folder of that name is given as kez ./autobahn"},
+        {{"automatic", "auto"}, "kez ./automatic"},
+        {{"auto/"}, "kez ./auto/"},
     };
+    // The folders there are.
+    const auto isFolder = [](const std::string& name) { return name == "Autobahn" || name == "/work/Base"; };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        const std::string refusal = CommandLineRefusal(c.args);
+        const std::string refusal = CommandLineRefusal(c.args, isFolder);
         if (*c.refusal == '\0') {
             EXPECT_EQ(refusal, "");
         } else {

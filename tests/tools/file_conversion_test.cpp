@@ -208,6 +208,11 @@ TEST(AutomaticConversions, AFailedEntryIsNamedInTheHistoryAndTheListGoesOn) {
             << entry;
     }
     EXPECT_EQ(std::count_if(h.begin(), h.end(), [](const std::string& l) { return l.find("failed") != l.npos; }), 3);
+    // Kept for the Run command's status, apart from the stop flag, with the project folder.
+    const std::string folder = p.ctx.run.ProjectFolder;
+    const std::vector<std::string> failed = {"Table.txt (" + folder + ")", "AddDistance.txt (" + folder + ")",
+                                             "SelectL.txt[NoZeros,x,0] (" + folder + ")"};
+    EXPECT_EQ(p.ctx.run.FailedConversions, failed);
 }
 
 TEST(AutomaticConversions, AListEndsAtAPeriodEntryOfAnIntervalRunOrAtAStop) {

@@ -248,7 +248,8 @@ TEST_F(MainWindowTest, AutomaticModeRunsOnceAndCloses) {
 
 // The intervals variant asks for a select-link conversion that an interval run
 // cannot make (it writes no "Select.txt"): the automatic run shows no modal box,
-// records the message in "History.txt" and still closes with its status.
+// records the message in "History.txt" and still closes, with the status of a
+// run that ended "Done" but failed a conversion.
 TEST_F(MainWindowTest, AutomaticModeRecordsABoxInTheHistoryAndCloses) {
     const fs::path intervals = fs::path(KEZ_SOURCE_DIR) / "examples" / "intervals";
     fs::copy_file(intervals / "Param.txt", fs::path(town_) / "Param.txt", fs::copy_options::overwrite_existing);
@@ -270,7 +271,7 @@ TEST_F(MainWindowTest, AutomaticModeRecordsABoxInTheHistoryAndCloses) {
     watch.stop();
 
     EXPECT_FALSE(modalSeen);
-    EXPECT_EQ(window_.ExitStatus(), kExitDone);
+    EXPECT_EQ(window_.ExitStatus(), kExitConversionFailed);
     const std::string history = fixture::ReadFile(town_ + "Reports/History.txt");
     EXPECT_NE(history.find("[File Convert] Cannot find"), std::string::npos) << history;
     EXPECT_NE(history.rfind("Done"), std::string::npos);

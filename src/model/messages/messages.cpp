@@ -146,6 +146,15 @@ void OpenFatalRecord(Context& ctx) {
     record.Open = true;
     record.Kept = false;
     record.Line.clear();
+    // A stop asked from outside before holds for this run too, and is its reason.
+    // Looked at under the record's lock: a stop asked while this runs either is
+    // seen here or finds the record open.
+    OutsideStop& outside = ctx.run.Outside;
+    const std::lock_guard<std::mutex> outsideGuard(outside.Lock);
+    if (outside.Asked.load()) {
+        record.Kept = true;
+        record.Line = outside.Reason;
+    }
 }
 
 void WriteFatalRecord(Context& ctx) {

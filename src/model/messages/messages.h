@@ -50,6 +50,8 @@ std::string FatalHistoryLine(std::string_view text, std::string_view detail, int
 // automatic run leaves the "History.txt" line of that first error to
 // WriteFatalRecord, so that it is written once, right before "Terminated";
 // later errors, and errors outside a project run, keep their line at once.
+// A stop asked from outside before the record opens (StopRunFor) is kept in it
+// from the start, in place of a fatal error.
 void OpenFatalRecord(Context& ctx);
 void WriteFatalRecord(Context& ctx);
 // The composed text of a fatal error (what the box shows).

@@ -8,6 +8,7 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/history_time_lines.h"
+#include "model/messages/run_end_lines.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/pass_count.h"
@@ -124,11 +125,16 @@ void WriteEndLine(Context& ctx, int doneBlanks) {
     if (!ctx.Stopped() && ctx.params.LoadTraffic != 'N' && !ctx.run.TripsLoaded) {
         AddHistoryLine(ctx, NoTripsLine(ctx.params));
     }
-    if (ctx.Stopped()) ctx.run.RunCommandTerminated = true;
+    // One look at the flag: a stop asked now from another thread is not half taken.
+    const bool stopped = ctx.Stopped();
     // A run that converged before its last pass is done all the same: the bar goes full.
-    if (!ctx.Stopped()) CompleteProgress(ctx);
+    if (!stopped) CompleteProgress(ctx);
     WriteFatalRecord(ctx);
-    AddHistoryLine(ctx, ctx.Stopped() ? TerminatedLine() : DoneLine(doneBlanks));
+    if (stopped) {
+        WriteTerminatedLine(ctx);
+    } else {
+        AddHistoryLine(ctx, DoneLine(doneBlanks));
+    }
 }
 
 }  // namespace

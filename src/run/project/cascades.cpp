@@ -11,6 +11,8 @@
 #include "model/messages/history.h"
 #include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
+#include "model/messages/outside_stop.h"
+#include "model/messages/run_end_lines.h"
 #include "model/messages/step_guard.h"
 #include "model/parameter_checks.h"
 #include "model/progress.h"
@@ -95,6 +97,11 @@ void RunWithCascades(Context& ctx) {
     RunState& run = ctx.run;
     ParameterStore& p = ctx.params;
 
+    // A stop from outside before this point leaves the previous History as it was.
+    if (!BeginHistoryUnlessStopped(ctx)) {
+        run.RunCommandTerminated = true;
+        return;
+    }
     ClearHistoryMemo(ctx);
     // An empty reports folder is the project folder: ReportsFolder resolves it.
     run.HistoryFile.clear();
@@ -133,9 +140,8 @@ void RunWithCascades(Context& ctx) {
             // The cascade ends here as a run ends: its reason, then "Terminated".
             OpenFatalRecord(ctx);
             ShowFatalError(ctx, LoadMessage(ctx, 588), ctx.run.ParametersProblem, 0);  // "Unable to find cascade folder!"
-            run.RunCommandTerminated = true;
             WriteFatalRecord(ctx);
-            AddHistoryLine(ctx, TerminatedLine());
+            WriteTerminatedLine(ctx);
             break;
         }
         // The cascade folder's project holds its folders while it runs.
@@ -207,9 +213,8 @@ void RunProject(Context& ctx) {
     if (!CheckRunParameters(ctx) || !CheckNameParameters(ctx)) {
         // Values no run can use (thread or interval counts, names that lead out of
         // the project): the fatal error was shown.
-        run.RunCommandTerminated = true;
         WriteFatalRecord(ctx);
-        AddHistoryLine(ctx, TerminatedLine());
+        WriteTerminatedLine(ctx);
     } else if (run.DynamicRun) {
         RunIntervals(ctx);
     } else {

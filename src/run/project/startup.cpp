@@ -5,6 +5,7 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/messages/outside_stop.h"
 #include "model/messages/step_guard.h"
 #include "platform/files.h"
 #include "run/model_steps.h"
@@ -17,6 +18,9 @@ namespace {
 
 bool BeginsWithAuto(const std::string& arg) { return arg.size() >= 4 && EqualsNoCase(arg.substr(0, 4), "auto"); }
 
+// The word itself, in any case: the first argument's automatic mode.
+bool IsAutoWord(const std::string& arg) { return arg.size() == 4 && BeginsWithAuto(arg); }
+
 bool LoadParametersGuarded(Context& ctx) {
     bool loaded = false;
     GuardStep(ctx, [&] { loaded = ctx.steps->LoadParameters(ctx); });
@@ -28,7 +32,7 @@ bool LoadParametersGuarded(Context& ctx) {
 CommandLine ReadCommandLine(const std::vector<std::string>& args) {
     CommandLine line;
     const std::string first = args.empty() ? std::string() : args[0];
-    if (BeginsWithAuto(first)) {
+    if (IsAutoWord(first)) {
         line.AutoRun = true;
     } else {
         line.ProjectFolder = NormaliseFolder(first);
@@ -37,16 +41,35 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
-std::string CommandLineRefusal(const std::vector<std::string>& args) {
+std::string CommandLineRefusal(const std::vector<std::string>& args, const FolderTest& isFolder) {
     for (const std::string& arg : args) {
         if (!arg.empty() && arg[0] == '-') return "unknown option " + arg;
     }
     if (args.size() > 2) return "too many arguments";
+    if (!args.empty() && BeginsWithAuto(args[0]) && !IsAutoWord(args[0]) && !isFolder(args[0])) {
+        return "\"" + args[0] + "\" is neither the word \"auto\" nor a folder; a folder of that name is given as kez ./" +
+               args[0];
+    }
     if (args.size() == 2) {
-        if (BeginsWithAuto(args[0])) return "nothing may follow \"" + args[0] + "\" (the folder comes first)";
+        if (IsAutoWord(args[0])) return "nothing may follow \"" + args[0] + "\" (the folder comes first)";
         if (!BeginsWithAuto(args[1])) return "unexpected argument " + args[1] + " after the folder";
     }
     return {};
+}
+
+std::vector<std::string> RunCommandShortfalls(Context& ctx) {
+    const RunState& run = ctx.run;
+    std::vector<std::string> lines;
+    if (run.Outside.BeforeHistory) {
+        lines.push_back(OutsideStopReason(ctx) + " The run was stopped before it started; \"History.txt\" is left as it was.");
+        return lines;
+    }
+    for (const std::string& folder : run.TerminatedProjects) lines.push_back("the run of " + folder + " ended \"Terminated\".");
+    if (run.RunCommandTerminated && run.TerminatedProjects.empty()) {
+        lines.emplace_back("the run was stopped (the lines above say why).");
+    }
+    for (const std::string& entry : run.FailedConversions) lines.push_back("automatic conversion failed: " + entry + ".");
+    return lines;
 }
 
 std::string WindowTitle(const std::string& projectFolder) {
@@ -119,8 +142,11 @@ void RunControl::RunCommand() {
     if (ctx_.run.ParametersMissing) return;
     ctx_.run.RunStopped.store(false);
     ctx_.run.RunCommandTerminated = false;
+    ctx_.run.TerminatedProjects.clear();
+    ctx_.run.FailedConversions.clear();
     WindowOf(ctx_).SetRunActive(true);
     RunWithCascades(ctx_);
+    if (!ctx_.run.HistoryFile.empty()) EndHistoryForOutsideStop(ctx_);
     if (ctx_.Stopped()) ctx_.run.RunCommandTerminated = true;
     ctx_.run.HistoryFile.clear();  // the log belongs to the command that ended
     // A hook's True answer after the run clears RunStopped; the command still ended stopped.

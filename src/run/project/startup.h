@@ -4,6 +4,7 @@
 // the command-line front end sits on top and shows things through the Host.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,33 @@ struct CommandLine {
     std::string ProjectFolder;  // empty: the current folder
 };
 
-// Argument 1 beginning with "auto" (any case) selects automatic mode, otherwise it
-// is the project folder (given the trailing separator); then argument 2 beginning
-// with "auto" selects it. `args` excludes the program's own name.
+// Whether a name given on the command line is a folder (a relative name taken
+// from the current folder).
+using FolderTest = std::function<bool(const std::string& name)>;
+
+// Argument 1 that is the word "auto" (any case) selects automatic mode; otherwise
+// it is the project folder (given the trailing separator), also when it only
+// begins with "auto" ("Autobahn" is a folder's name, never the word); then
+// argument 2 beginning with "auto" selects automatic mode. `args` excludes the
+// program's own name.
 CommandLine ReadCommandLine(const std::vector<std::string>& args);
 
 // Why the command-line front end refuses its arguments (its own options taken
 // out first); empty when it takes them. It takes at most a folder and "auto", in
 // that order, or "auto" alone: an argument beginning with '-' is an option it
-// does not know, not a folder, and nothing may follow "auto".
-std::string CommandLineRefusal(const std::vector<std::string>& args);
+// does not know, not a folder, and nothing may follow "auto". A first argument
+// that begins with "auto" but is not the word is taken only when it names a
+// folder (`isFolder`); otherwise the refusal says how to name such a folder
+// ("kez ./Autobahn"), for the user may have meant either.
+std::string CommandLineRefusal(const std::vector<std::string>& args, const FolderTest& isFolder);
+
+// What the last Run command left undone, one line each, for a front end to print
+// on the error output: a stop from outside that came before the History (nothing
+// ran), every project run that ended "Terminated" (a cascade may have gone on
+// and ended "Done"), a command stopped without such a line (a hook after the
+// run's end, a History that could not be made), and every automatic conversion
+// that failed. Empty when everything was done.
+std::vector<std::string> RunCommandShortfalls(Context& ctx);
 
 // "Kez II", followed by ": " and the project's own folder name when one can be
 // found ("/work/Base/" gives "Kez II: Base", "Base/" gives "Kez II").

@@ -1,0 +1,20 @@
+#include "model/messages/run_end_lines.h"
+
+#include "model/context.h"
+#include "model/messages/history.h"
+#include "model/messages/history_time_lines.h"
+
+namespace kez {
+
+void WriteTerminatedLine(Context& ctx) {
+    RunState& run = ctx.run;
+    // The idle icon first: a front end that shows the run's step takes it away
+    // before the line, not after it.
+    ctx.host.SetWindowIcon(WindowIcon::BowArrow);
+    AddHistoryLine(ctx, TerminatedLine());
+    run.RunCommandTerminated = true;
+    run.TerminatedProjects.push_back(run.ProjectFolder);
+    if (run.Outside.Asked.load(std::memory_order_acquire)) run.Outside.Ended = true;
+}
+
+}  // namespace kez
