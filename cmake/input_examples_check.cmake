@@ -65,9 +65,10 @@ function(run folder lines)
   execute_process(COMMAND ${KEZ} ${folder} auto WORKING_DIRECTORY ${SCRATCH}
                   RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
   # The run's end line; the sample's automatic conversions may add lines after it
-  # (the switch off can leave them without their source).
+  # (the switch off can leave them without their source, and kez then ends with
+  # status 4: the run itself ended "Done").
   file(STRINGS ${folder}/Reports/History.txt ends REGEX "^(Done|Terminated)")
-  if(NOT result EQUAL 0 OR NOT ends MATCHES "^Done")
+  if(NOT (result EQUAL 0 OR result EQUAL 4) OR NOT ends MATCHES "^Done")
     message(FATAL_ERROR "${folder} ended with ${result}, \"${ends}\": ${errors}")
   endif()
   # What the run wrote: every report but the History and the files of single

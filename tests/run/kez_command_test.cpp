@@ -292,7 +292,9 @@ TEST_F(KezCommandTest, MisreadParametersAreOnTheErrorOutputOnce) {
                                 "StepSize[1]\t0,5\r\nDoPurpose[1-2]\ty\tN\r\n";
     std::ofstream(root_ / "project" / "Param.txt", std::ios::binary | std::ios::app) << misread;
     const Outcome out = Kez(Folder("project") + " auto");
-    EXPECT_EQ(out.status, 0) << out.output;
+    // The run ends "Done"; halted after its first times, it leaves the sample's
+    // automatic conversions without their sources (status 4).
+    EXPECT_EQ(out.status, 4) << out.output;
     std::string expected;
     int count = 0;
     for (std::size_t start = 0, end; (end = out.out.find('\n', start)) != std::string::npos; start = end + 1) {

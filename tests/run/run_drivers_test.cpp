@@ -342,7 +342,7 @@ TEST_P(RunDriversTest, TraceAndHistory) {
     std::vector<std::string> terminatedProjects;
     for (const std::string& name : s.terminatedProjects) terminatedProjects.push_back(FolderOf(name));
     EXPECT_EQ(ctx.run.TerminatedProjects, terminatedProjects);
-    EXPECT_EQ(ctx.run.Outside.BeforeHistory, s.historyUntouched);
+    EXPECT_EQ(ctx.run.Outside.BeforeHistory, s.outsideStop && s.historyUntouched);
     if (!s.icons.empty()) {
         EXPECT_EQ(host.icons, s.icons);
     }
@@ -768,6 +768,7 @@ std::vector<Scenario> Scenarios() {
         s.cascades = {{"Next", "", true}};
         s.trace = "";
         s.history = {};
+        s.historyUntouched = true;  // refused before its History: the earlier record stays
         s.terminated = true;
         s.box = "Folder in use by another run!\n\r<root>/Home is held by the run of process <pid>";
         list.push_back(s);

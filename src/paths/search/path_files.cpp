@@ -25,7 +25,7 @@ PathOutput::~PathOutput() { Abandon(); }
 void PathOutput::Abandon() {
     if (fd_ < 0) return;
     // What was written stays; the rest of an older, longer file goes.
-    CutAndClose(fd_, true, written_);
+    CutAndClose(fd_, cut_, written_);
     fd_ = -1;
 }
 
@@ -35,8 +35,7 @@ void PathOutput::Open(const std::string& path, Overwrite how) {
     buffer_.clear();
     buffer_.reserve(kBlock + (kBlock >> 2));
     written_ = 0;
-    const int emptied = how == Overwrite::Afresh ? O_TRUNC : 0;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | emptied, 0644);
+    fd_ = OpenToWriteOver(path, how, cut_);
     if (fd_ < 0) throw WriteFailure(path, "Cannot write file!", errno);
 }
 
@@ -51,11 +50,11 @@ void PathOutput::Close() {
     try {
         Flush();
     } catch (...) {
-        CutAndClose(fd_, true, written_);
+        CutAndClose(fd_, cut_, written_);
         fd_ = -1;
         throw;
     }
-    const int error = CutAndClose(fd_, true, written_);
+    const int error = CutAndClose(fd_, cut_, written_);
     fd_ = -1;
     if (error != 0) throw WriteFailure(path_, "Cannot write file!", error);
 }

@@ -50,6 +50,7 @@ public:
 private:
     static constexpr std::size_t kBlock = 1 << 20;
     int fd_ = -1;
+    bool cut_ = false;           // a regular file: cut to what was written at the close
     std::uint64_t written_ = 0;  // bytes written since the file was opened
     std::string path_;
     std::string buffer_;
