@@ -24,6 +24,12 @@ public:
         if (T* p = state_.load(std::memory_order_acquire)) destroy_(p);
     }
 
+    // The state given back: made anew, default-constructed, on its next use. Not
+    // while another thread may use it.
+    void Reset() {
+        if (T* p = state_.exchange(nullptr, std::memory_order_acq_rel)) destroy_(p);
+    }
+
     T& operator*() { return Get(); }
     T* operator->() { return &Get(); }
     const T& operator*() const { return Get(); }
@@ -36,12 +42,12 @@ private:
     }
     T& Make() const {
         T* made = new T();
+        destroy_ = [](T* p) { delete p; };
         T* expected = nullptr;
         if (!state_.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
             delete made;
             return *expected;
         }
-        destroy_ = [](T* p) { delete p; };
         return *made;
     }
 

@@ -120,7 +120,7 @@ TEST(HeldWorkTexts, AWrittenFilesTextGoesWithTheFileRenamedAndWithNothingElse) {
         EXPECT_EQ(held != nullptr, c.taken);
         EXPECT_EQ(TakeWorkText(f.ctx, at), c.taken ? text : "");
         // Taken or dropped, nothing is kept after.
-        EXPECT_TRUE(f.ctx.model.heldTexts.byPath.empty());
+        EXPECT_TRUE(f.ctx.run.handOvers.texts.byPath.empty());
     }
 }
 
@@ -129,7 +129,7 @@ TEST(HeldWorkTexts, ATextThatIsNotTheFilesLengthIsNotKept) {
     fixture::WriteFile(f.output, "1 2 3\r\n");
     HoldWrittenText(f.ctx, f.output, "1 2 3\r\n4\r\n");
     HoldWrittenText(f.ctx, f.working, "1 2 3\r\n");  // no such file
-    EXPECT_TRUE(f.ctx.model.heldTexts.byPath.empty());
+    EXPECT_TRUE(f.ctx.run.handOvers.texts.byPath.empty());
 }
 
 // A file system whose stamps have no sub-second part cannot tell a write from a
@@ -141,7 +141,7 @@ TEST(HeldWorkTexts, AFileWithWholeSecondStampsKeepsNoText) {
     WholeSecondStamp(f.output);
     HoldWrittenText(f.ctx, f.output, text);
     EXPECT_EQ(HeldText(f.ctx, f.output), nullptr);
-    EXPECT_TRUE(f.ctx.model.heldTexts.byPath.empty());
+    EXPECT_TRUE(f.ctx.run.handOvers.texts.byPath.empty());
 }
 
 TEST(HeldWorkTexts, ARenameOverAKeptFileDropsItsText) {

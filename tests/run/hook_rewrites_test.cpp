@@ -200,7 +200,7 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
             std::set<std::string> seen;
             std::vector<bool> outputAtStart;  // a kept "Output.dta" when each pass starts
             auto check = [&](Context& ctx) {
-                for (const auto& [path, held] : ctx.model.heldTexts.byPath) {
+                for (const auto& [path, held] : ctx.run.handOvers.texts.byPath) {
                     EXPECT_EQ(held.text, fixture::ReadFile(path)) << path;
                     seen.insert(std::filesystem::path(path).filename().string());
                 }
@@ -218,7 +218,7 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
             run.ctx.steps->PreparePass = [&](Context& ctx) {
                 PassSteps steps;
                 steps.StartRun = [&, start = steps.StartRun](Context& c) {
-                    outputAtStart.push_back(c.model.heldTexts.byPath.count(c.files.Resolve(run.reports + "Output.dta")) == 1);
+                    outputAtStart.push_back(c.run.handOvers.texts.byPath.count(c.files.Resolve(run.reports + "Output.dta")) == 1);
                     check(c);
                     start(c);
                 };
@@ -256,7 +256,7 @@ TEST(HookRewrites, ARunKeepsNoTextOnceItEnds) {
         std::size_t heldAtStop = 0;
         if (stop) {
             run.ctx.hooks->PostIteration = [&run, &heldAtStop] {
-                heldAtStop = run.ctx.model.heldTexts.byPath.size();
+                heldAtStop = run.ctx.run.handOvers.texts.byPath.size();
                 return false;
             };
         }
@@ -264,7 +264,7 @@ TEST(HookRewrites, ARunKeepsNoTextOnceItEnds) {
         if (stop) {
             EXPECT_GT(heldAtStop, 0u);
         }
-        EXPECT_TRUE(run.ctx.model.heldTexts.byPath.empty());
+        EXPECT_TRUE(run.ctx.run.handOvers.texts.byPath.empty());
     }
 }
 

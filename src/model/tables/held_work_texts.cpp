@@ -39,7 +39,7 @@ bool SameFileRenamed(WorkFileStamp was, const WorkFileStamp& now) {
 // The kept text of `path` that may still be used: none after a hook library's
 // turn, nor for a file that is no longer the one written (the entry is dropped).
 HeldWorkText* Usable(Context& ctx, const std::string& path) {
-    auto& texts = ctx.model.heldTexts.byPath;
+    auto& texts = ctx.run.handOvers.texts.byPath;
     const auto it = texts.find(path);
     if (it == texts.end()) return nullptr;
     WorkFileStamp now;
@@ -54,7 +54,7 @@ HeldWorkText* Usable(Context& ctx, const std::string& path) {
 }  // namespace
 
 void HoldWorkText(Context& ctx, const std::string& path, std::string text) {
-    HeldWorkText& held = ctx.model.heldTexts.byPath[path];
+    HeldWorkText& held = ctx.run.handOvers.texts.byPath[path];
     held.text = std::move(text);
     held.turn = ctx.run.LibraryHookTurns;
     held.stamped = false;
@@ -67,19 +67,19 @@ void HoldWrittenText(Context& ctx, const std::string& path, std::string text) {
         return;
     }
     HoldWorkText(ctx, path, std::move(text));
-    HeldWorkText& held = ctx.model.heldTexts.byPath[path];
+    HeldWorkText& held = ctx.run.handOvers.texts.byPath[path];
     held.stamped = true;
     held.stamp = stamp;
 }
 
 void DropWorkText(Context& ctx, const std::string& path) {
-    auto& texts = ctx.model.heldTexts.byPath;
+    auto& texts = ctx.run.handOvers.texts.byPath;
     const auto it = texts.find(path);
     if (it != texts.end()) texts.erase(it);
 }
 
 bool RenameWorkFile(Context& ctx, const std::string& from, const std::string& to) {
-    auto& texts = ctx.model.heldTexts.byPath;
+    auto& texts = ctx.run.handOvers.texts.byPath;
     const std::string written = ctx.files.Resolve(from);
     // Checked while the file still has the change time it was stamped with.
     const bool kept = Usable(ctx, written) != nullptr;
@@ -123,6 +123,6 @@ std::string TakeWorkText(Context& ctx, const std::string& path) {
     return text;
 }
 
-void DropWorkTexts(Context& ctx) { ctx.model.heldTexts.byPath.clear(); }
+void DropWorkTexts(Context& ctx) { ctx.run.handOvers.texts.byPath.clear(); }
 
 }  // namespace kez

@@ -38,7 +38,7 @@ struct HeldWorkText {
     WorkFileStamp stamp;
 };
 
-// By the file's resolved path.
+// By the file's resolved path. One of the run's hand-overs (model/hand_overs.h).
 struct HeldWorkTexts {
     std::map<std::string, HeldWorkText, std::less<>> byPath;
 };
