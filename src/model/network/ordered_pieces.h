@@ -96,7 +96,8 @@ inline constexpr std::size_t kUnreadStretch = static_cast<std::size_t>(-1);
 // where it goes on and answers whether it does. A chain that stands past the
 // stretch passes over it (a record reaching over it); one that stands inside it
 // after a join that went on (its reading left the rest to the calling thread) reads
-// the rest again from there. False when the chain ends.
+// the rest again from there. False when the chain ends (also when a reading again
+// took it no further).
 template <class Stretch, class ReadFrom, class Join>
 bool ChainStretch(Stretch& s, std::size_t until, ChainStop& chain, ReadFrom& readFrom, Join& join) {
     for (bool again = false; chain.at < until; again = true) {
@@ -112,7 +113,10 @@ bool ChainStretch(Stretch& s, std::size_t until, ChainStop& chain, ReadFrom& rea
             readFrom(chain.at, until, s, true);
             first = s.records.begin();
         }
+        const std::size_t was = chain.at;
         if (!join(s, first, chain.line - lineThere, chain)) return false;
+        // A reading again that took the chain no further ends it.
+        if (again && chain.at <= was) return false;
     }
     return true;
 }
