@@ -42,12 +42,12 @@ private:
     }
     T& Make() const {
         T* made = new T();
-        destroy_ = [](T* p) { delete p; };
         T* expected = nullptr;
         if (!state_.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
             delete made;
             return *expected;
         }
+        destroy_ = [](T* p) { delete p; };
         return *made;
     }
 
