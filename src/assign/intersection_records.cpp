@@ -256,7 +256,7 @@ bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& chan
     WorkFileLines file(ctx);
     if (!file.Open(TempFolder(ctx) + "Saturate.tmp", true)) return false;
     // The rows of the same text for the same network are those read last time.
-    KeptRows<SaturationLine>& kept = ctx.loading->intersectionRows.saturations;
+    KeptRows<SaturationLine>& kept = ctx.run.handOvers.intersectionRows->saturations;
     auto check = [&](const SaturationLine& s, std::int64_t number) {
         if (s.link < 1 || s.link > links || s.a < 1 || s.a > nodes || s.b < 1 || s.b > nodes) {
             return file.FailAt(number);
@@ -272,7 +272,7 @@ bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& chan
         }
         return true;
     };
-    KeptIntersectionRows& keptRows = ctx.loading->intersectionRows;
+    KeptIntersectionRows& keptRows = *ctx.run.handOvers.intersectionRows;
     if (!kept.Holds(ctx, file.Text(), nodes, links)) {
         if (!kept.Read(ctx, file, nodes, links, ParseSaturationLine, check)) return false;
         IndexEnteringDirections(keptRows, nodes);
@@ -334,7 +334,7 @@ bool ReadCycleFile(Context& ctx) {
         record->RedTot = c.v[5];
     };
     // The rows of the same text for the same nodes are those read last time.
-    KeptRows<CycleLine>& kept = ctx.loading->intersectionRows.cycles;
+    KeptRows<CycleLine>& kept = ctx.run.handOvers.intersectionRows->cycles;
     if (!kept.Holds(ctx, file.Text(), nodes, 0)) {
         return kept.Read(ctx, file, nodes, 0, parse, [&](const CycleLine& c, std::int64_t number) {
             if (c.node < 1 || c.node > nodes) return file.FailAt(number);

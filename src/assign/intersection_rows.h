@@ -76,7 +76,8 @@ struct KeptRows {
     }
 };
 
-// Those of the intersection records' builder.
+// Those of the intersection records' builder; one of the run's hand-overs
+// (RunState::handOvers, model/hand_overs.h).
 struct KeptIntersectionRows {
     KeptRows<SaturationLine> saturations;
     KeptRows<CycleLine> cycles;

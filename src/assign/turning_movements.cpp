@@ -253,7 +253,7 @@ bool ReadStretch(std::string_view text, std::size_t begin, std::size_t end, cons
 bool TakeKeptApproaches(Context& ctx, std::string_view text) {
     const NetworkState& net = ctx.model.network;
     LoadingState& loading = *ctx.loading;
-    KeptApproaches& kept = loading.keptApproaches;
+    KeptApproaches& kept = *ctx.run.handOvers.approaches;
     const int intervals = ctx.run.IntervalCount;
     if (kept.records.empty() || kept.nodes != net.NodeCount || kept.links != net.LinkCount || kept.text != text) {
         LeftsArray().swap(kept.records);
@@ -288,7 +288,7 @@ constexpr std::size_t kLeastTurnBytes = 16384;
 // so that the run stops where, and with what, the reading in order stops.
 void ReadTurns(Context& ctx) {
     const NetworkState& net = ctx.model.network;
-    KeptApproaches& kept = ctx.loading->keptApproaches;
+    KeptApproaches& kept = *ctx.run.handOvers.approaches;
     kept.current = false;
     ClearApproaches(ctx);
     const LeftsArray& nodes = ctx.model.NodeApproaches;
@@ -336,7 +336,7 @@ void ReadTurns(Context& ctx) {
 
 void KeepApproaches(Context& ctx) {
     LoadingState& loading = *ctx.loading;
-    KeptApproaches& kept = loading.keptApproaches;
+    KeptApproaches& kept = *ctx.run.handOvers.approaches;
     LeftsArray& nodes = ctx.model.NodeApproaches;
     // Kept only while they are still those of the reading: a record exactly where
     // a node has a slot, and as many approaches as slots.

@@ -14,7 +14,6 @@
 #include "model/class_volumes.h"
 #include "model/emission_state.h"
 #include "model/network/network_state.h"
-#include "model/tables/held_work_texts.h"
 #include "model/tables/od_rows.h"
 #include "model/tables/skim_tables.h"
 
@@ -226,10 +225,6 @@ struct ModelState {
     // The OD-row files and the skim tables (highway, transit and mode times, trip distances).
     ODRowState odRows;
     SkimTableState skims;
-    // Files a later step of the pass reads, kept as written: the intersection work
-    // files ("Saturate.tmp", "Cycle.tmp", the movement files) for the loaded-network
-    // writers, and a later pass's loaded network for its averaging.
-    HeldWorkTexts heldTexts;
     // [mode 0..7][purpose 0..7]: the mode is available to the purpose (filled by the pass preparation).
     std::array<std::array<bool, 8>, 8> PurposeModes{};
 

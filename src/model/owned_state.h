@@ -24,6 +24,12 @@ public:
         if (T* p = state_.load(std::memory_order_acquire)) destroy_(p);
     }
 
+    // The state given back: made anew, default-constructed, on its next use. Not
+    // while another thread may use it.
+    void Reset() {
+        if (T* p = state_.exchange(nullptr, std::memory_order_acq_rel)) destroy_(p);
+    }
+
     T& operator*() { return Get(); }
     T* operator->() { return &Get(); }
     const T& operator*() const { return Get(); }

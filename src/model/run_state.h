@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/destroy_list.h"
+#include "model/hand_overs.h"
 #include "model/pass_state.h"
 
 namespace kez {
@@ -87,6 +88,8 @@ struct RunState {
     TDestroyList RunDestroyList;
     // What the pass preparation and the main sequence of a pass build.
     PassState pass;
+    // What the steps hand over in memory to later steps of the run (model/hand_overs.h).
+    HandOvers handOvers;
 
     // Folders end with the separator. The other folders and names of a run
     // (Mask, IntermediateMask, HighwayName, CascadeDirectory, ...) are keys of

@@ -88,18 +88,33 @@ struct WorkerPool::Shared {
 
 WorkerPool::WorkerPool() : shared_(std::make_unique<Shared>()) {}
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool() { Stop(); }
+
+bool WorkerPool::Stop() {
+    Shared& s = *shared_;
+    if (s.busy.exchange(true, std::memory_order_acq_rel)) return false;
     {
-        const std::lock_guard<std::mutex> guard(shared_->lock);
-        shared_->quit = true;
+        const std::lock_guard<std::mutex> guard(s.lock);
+        s.quit = true;
     }
-    shared_->start.notify_all();
-    for (std::thread& t : shared_->threads) t.join();
+    s.start.notify_all();
+    for (std::thread& t : s.threads) t.join();
+    std::vector<std::thread>().swap(s.threads);
+    {
+        const std::lock_guard<std::mutex> guard(s.lock);
+        s.quit = false;
+        s.active = 0;
+    }
+    s.busy.store(false, std::memory_order_release);
+    return true;
 }
 
-void WorkerPool::Loop(int k) {
+int WorkerPool::Threads() const { return static_cast<int>(shared_->threads.size()); }
+
+void WorkerPool::Loop(int k, std::uint64_t round) {
     Shared& s = *shared_;
-    std::uint64_t seen = 0;
+    // A thread started for a call waits for that call's round, not for one before it.
+    std::uint64_t seen = round;
     std::unique_lock<std::mutex> lock(s.lock);
     for (;;) {
         s.start.wait(lock, [&] { return s.quit || s.round != seen; });
@@ -124,7 +139,7 @@ bool WorkerPool::Run(Context& ctx, int n, const std::function<void(int)>& fn) {
     try {
         while (s.threads.size() < wanted) {
             const int k = static_cast<int>(s.threads.size()) + 1;
-            s.threads.emplace_back([this, k] { Loop(k); });
+            s.threads.emplace_back([this, k, round = s.round] { Loop(k, round); });
         }
     } catch (...) {
         StopOnCurrentException(ctx);
@@ -149,6 +164,8 @@ bool WorkerPool::Run(Context& ctx, int n, const std::function<void(int)>& fn) {
     s.busy.store(false, std::memory_order_release);
     return true;
 }
+
+void EndWorkerThreads(Context& ctx) { ctx.workers->Stop(); }
 
 void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn) {
     if (n <= 0 || !ctx.workers->Run(ctx, n, fn)) RunOnNewThreads(ctx, n, fn);

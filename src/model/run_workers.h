@@ -3,6 +3,7 @@
 // worker lets escape.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -13,7 +14,7 @@ struct Context;
 // Runs fn(0) on the calling thread and fn(1) .. fn(n) on n threads, and waits for
 // all of them. The threads are the context's worker pool: started on the first
 // call that needs them and kept, idle, for the calls after it (a step runs many
-// short worker calls a pass). A call made while the pool is busy (from inside a
+// short worker calls a pass) until the run ends (EndWorkerThreads). A call made while the pool is busy (from inside a
 // worker) starts threads of its own. An exception that escapes fn on any worker becomes the system's
 // fatal error, which stops the run (the other workers end at their next stop
 // check): std::bad_alloc "Insufficient memory to proceed!", a file error (FileError,
@@ -24,6 +25,9 @@ struct Context;
 // workers started so far still run and are waited for. Before returning, what the
 // workers posted to the host is shown.
 void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn);
+// The pool's idle threads ended (a run's end); the next call of RunWorkers starts
+// those it needs again.
+void EndWorkerThreads(Context& ctx);
 
 // The context's worker threads, kept between calls of RunWorkers; joined when the
 // context goes.
@@ -36,10 +40,15 @@ public:
 
     // False, doing nothing, when a call is in progress.
     bool Run(Context& ctx, int n, const std::function<void(int)>& fn);
+    // Every thread ended; false, doing nothing, when a call is in progress.
+    bool Stop();
+    // The threads the pool holds (asked by the thread that makes the calls, between them).
+    int Threads() const;
 
 private:
     struct Shared;
-    void Loop(int k);
+    // Thread k - 1 of the pool, started when `round` calls had been made.
+    void Loop(int k, std::uint64_t round);
     std::unique_ptr<Shared> shared_;
 };
 

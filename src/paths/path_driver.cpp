@@ -228,7 +228,7 @@ bool DistanceTableWritten(const Context& ctx) {
 // the steps may rewrite the files.
 void KeepLinesForTables(Context& ctx, PathClassJob& job) {
     const NetworkState& net = ctx.model.network;
-    HandedSkims& handed = ctx.model.skims.handed;
+    HandedSkims& handed = ctx.run.handOvers.skims;
     const bool classOne = job.vehicleClass == 1;
     const bool distances = DistanceTableWritten(ctx);
     // The files these stood for are written again now.
@@ -254,7 +254,7 @@ void KeepLinesForTables(Context& ctx, PathClassJob& job) {
 // some out) and every time fits the table.
 void HandTimesOver(Context& ctx, PathClassJob& job) {
     if (job.times == nullptr) return;
-    HandedSkims& handed = ctx.model.skims.handed;
+    HandedSkims& handed = ctx.run.handOvers.skims;
     if (!ctx.Stopped() && job.timesFit.load()) {
         handed.timesHeld = true;
         handed.timesFiles = ctx.run.ThreadCount;
@@ -268,7 +268,7 @@ void HandDistancesOver(Context& ctx, PathClassJob& job) {
     job.distanceRows.clear();
     job.distanceRows.shrink_to_fit();
     if (job.distances == nullptr) return;
-    HandedSkims& handed = ctx.model.skims.handed;
+    HandedSkims& handed = ctx.run.handOvers.skims;
     if (!ctx.Stopped() && job.distancesParsed.load()) {
         handed.distancesHeld = true;
         handed.turn = ctx.run.LibraryHookTurns;
@@ -308,7 +308,7 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
     }
 
     if (net.SingleSeedTree) {
-        if (job.vehicleClass == 1) ctx.model.skims.handed.Drop();
+        if (job.vehicleClass == 1) ctx.run.handOvers.skims.Drop();
         if (p.Resultt == 'Y') {
             ShowStatus(ctx, 252);  // "Building one skim tree from seed."
             if (!ctx.Stopped()) {

@@ -21,6 +21,8 @@ void AssembleContext(Context& ctx) {
     *ctx.loadedNetwork;
     *ctx.delayMethods;
     *ctx.refine;
+    *ctx.run.handOvers.approaches;
+    *ctx.run.handOvers.intersectionRows;
     *ctx.steps;
     *ctx.hooks;
 }

@@ -1,7 +1,11 @@
 // A written file's text kept for a later pass goes with the file as written: a
 // rename keeps it, anything else that touches the file (or a hook library's turn)
-// drops it, and the reader reads the file.
+// drops it, and the reader reads the file. A rewrite that restores the file's
+// modification time still changes its change time; on a file system whose time
+// stamps have no sub-second part nothing is kept at all.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -33,6 +37,38 @@ void RewriteLater(const std::string& path, const std::string& text) {
     fs::last_write_time(path, written + std::chrono::seconds(1));
 }
 
+struct timespec ChangeTime(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_ctim;
+}
+
+// The file rewritten with `text` and given back its modification (and access)
+// time, as a sync tool or an archiver leaves it. The rewrite is repeated until
+// the change time moved (a file system's clock may tick coarser than the write).
+void RewriteKeepingTime(const std::string& path, const std::string& text) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    for (int tries = 0; tries < 100000; ++tries) {
+        fixture::WriteFile(path, text);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        const struct timespec now = ChangeTime(path);
+        if (now.tv_sec != before.st_ctim.tv_sec || now.tv_nsec != before.st_ctim.tv_nsec) return;
+    }
+    FAIL() << "the change time of " << path << " never moved";
+}
+
+// The file's modification time set to a whole second, as a file system with
+// coarse time stamps leaves it.
+void WholeSecondStamp(const std::string& path) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    struct timespec times[2] = {info.st_atim, info.st_mtim};
+    times[1].tv_nsec = 0;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 TEST(HeldWorkTexts, AWrittenFilesTextGoesWithTheFileRenamedAndWithNothingElse) {
     const std::string text = "Vux 1.09\r\n1 2 3\r\n";
     const struct {
@@ -43,18 +79,26 @@ TEST(HeldWorkTexts, AWrittenFilesTextGoesWithTheFileRenamedAndWithNothingElse) {
     } cases[] = {
         {"nothing happens", [](HeldFile&) {}, false, true},
         {"renamed", [](HeldFile& f) {
-             fs::rename(f.output, f.working);
-             MoveWorkText(f.ctx, f.output, f.working);
+             ASSERT_TRUE(RenameWorkFile(f.ctx, f.output, f.working));
          }, true, true},
         {"a hook library's turn", [](HeldFile& f) { ++f.ctx.run.LibraryHookTurns; }, false, false},
         {"renamed, then a hook library's turn", [](HeldFile& f) {
-             fs::rename(f.output, f.working);
-             MoveWorkText(f.ctx, f.output, f.working);
+             ASSERT_TRUE(RenameWorkFile(f.ctx, f.output, f.working));
              ++f.ctx.run.LibraryHookTurns;
          }, true, false},
         {"removed", [](HeldFile& f) { fs::remove(f.output); }, false, false},
         {"rewritten in place, as long", [&](HeldFile& f) { RewriteLater(f.output, "Vux 1.09\r\n1 2 4\r\n"); }, false, false},
         {"rewritten longer", [&](HeldFile& f) { fixture::WriteFile(f.output, text + "5\r\n"); }, false, false},
+        {"rewritten as long, its modification time restored", [&](HeldFile& f) {
+             RewriteKeepingTime(f.output, "Vux 1.09\r\n1 2 4\r\n");
+         }, false, false},
+        {"rewritten with the same bytes, its modification time restored", [&](HeldFile& f) {
+             RewriteKeepingTime(f.output, text);
+         }, false, false},
+        {"renamed, then rewritten as long, its modification time restored", [&](HeldFile& f) {
+             ASSERT_TRUE(RenameWorkFile(f.ctx, f.output, f.working));
+             RewriteKeepingTime(f.working, "Vux 1.09\r\n1 2 4\r\n");
+         }, true, false},
         {"another file of the same bytes renamed in its place", [&](HeldFile& f) {
              const std::string other = f.folder.Write("Other.dta", text);
              fs::last_write_time(other, fs::last_write_time(f.output));
@@ -76,7 +120,7 @@ TEST(HeldWorkTexts, AWrittenFilesTextGoesWithTheFileRenamedAndWithNothingElse) {
         EXPECT_EQ(held != nullptr, c.taken);
         EXPECT_EQ(TakeWorkText(f.ctx, at), c.taken ? text : "");
         // Taken or dropped, nothing is kept after.
-        EXPECT_TRUE(f.ctx.model.heldTexts.byPath.empty());
+        EXPECT_TRUE(f.ctx.run.handOvers.texts.byPath.empty());
     }
 }
 
@@ -85,7 +129,19 @@ TEST(HeldWorkTexts, ATextThatIsNotTheFilesLengthIsNotKept) {
     fixture::WriteFile(f.output, "1 2 3\r\n");
     HoldWrittenText(f.ctx, f.output, "1 2 3\r\n4\r\n");
     HoldWrittenText(f.ctx, f.working, "1 2 3\r\n");  // no such file
-    EXPECT_TRUE(f.ctx.model.heldTexts.byPath.empty());
+    EXPECT_TRUE(f.ctx.run.handOvers.texts.byPath.empty());
+}
+
+// A file system whose stamps have no sub-second part cannot tell a write from a
+// rewrite of the same length within the same second: the reader reads the file.
+TEST(HeldWorkTexts, AFileWithWholeSecondStampsKeepsNoText) {
+    HeldFile f;
+    const std::string text = "Vux 1.09\r\n1 2 3\r\n";
+    fixture::WriteFile(f.output, text);
+    WholeSecondStamp(f.output);
+    HoldWrittenText(f.ctx, f.output, text);
+    EXPECT_EQ(HeldText(f.ctx, f.output), nullptr);
+    EXPECT_TRUE(f.ctx.run.handOvers.texts.byPath.empty());
 }
 
 TEST(HeldWorkTexts, ARenameOverAKeptFileDropsItsText) {
@@ -93,8 +149,7 @@ TEST(HeldWorkTexts, ARenameOverAKeptFileDropsItsText) {
     fixture::WriteFile(f.output, "output\r\n");
     fixture::WriteFile(f.working, "working\r\n");
     HoldWorkText(f.ctx, f.working, "working\r\n");
-    fs::rename(f.output, f.working);
-    MoveWorkText(f.ctx, f.output, f.working);
+    ASSERT_TRUE(RenameWorkFile(f.ctx, f.output, f.working));
     EXPECT_EQ(TakeWorkText(f.ctx, f.working), "");
 }
 

@@ -167,5 +167,28 @@ TEST(RunWorkers, ACallFromInsideAWorkerRunsOnThreadsOfItsOwn) {
     EXPECT_FALSE(f.ctx.Stopped());
 }
 
+// A run's end ends the pool's threads; the calls after it start the threads they
+// need again, each worker run once on a thread of its own, fewer or more than before.
+TEST(RunWorkers, ThreadsEndedAtARunsEndStartAgainForTheNextCall) {
+    Fixture f;
+    for (const int n : {5, 2, 7}) {
+        SCOPED_TRACE(n);
+        std::mutex lock;
+        std::vector<int> runs(static_cast<std::size_t>(n) + 1, 0);
+        std::set<std::thread::id> threads;
+        RunWorkers(f.ctx, n, [&](int k) {
+            const std::lock_guard<std::mutex> guard(lock);
+            ++runs.at(static_cast<std::size_t>(k));
+            threads.insert(std::this_thread::get_id());
+        });
+        EXPECT_EQ(runs, std::vector<int>(static_cast<std::size_t>(n) + 1, 1));
+        EXPECT_EQ(threads.size(), static_cast<std::size_t>(n) + 1);
+        EXPECT_EQ(f.ctx.workers->Threads(), n);
+        EndWorkerThreads(f.ctx);
+        EXPECT_EQ(f.ctx.workers->Threads(), 0);
+    }
+    EXPECT_FALSE(f.ctx.Stopped());
+}
+
 }  // namespace
 }  // namespace kez

@@ -113,18 +113,19 @@ TEST(PathRun, TablesHandedOverEqualTheTablesOfTheirFiles) {
         const auto pass = run.ctx.steps->RunModelPass;
         run.ctx.steps->RunModelPass = [&](Context& ctx) {
             SkimTableState& s = ctx.model.skims;
-            const HandedSkims kept = s.handed;
+            HandedSkims& handed = ctx.run.handOvers.skims;
+            const HandedSkims kept = handed;
             const int zones = ctx.model.network.ZoneCount;
             if (kept.timesHeld && kept.distancesHeld) {
-                s.handed.timesHeld = s.handed.distancesHeld = false;
+                handed.timesHeld = handed.distancesHeld = false;
                 LoadSkimTables(ctx, zones, true);
                 ASSERT_TRUE(ReadTripDistances(ctx));
                 const SkimTableState fromFiles = s;
                 FreeSkimTables(ctx, zones);
-                s.handed = kept;
+                handed = kept;
                 LoadSkimTables(ctx, zones, true);
                 ASSERT_TRUE(ReadTripDistances(ctx));
-                EXPECT_FALSE(s.handed.timesHeld || s.handed.distancesHeld);  // taken
+                EXPECT_FALSE(handed.timesHeld || handed.distancesHeld);  // taken
                 EXPECT_EQ(s.MaxTripTime, fromFiles.MaxTripTime);
                 for (int i = 1; i <= zones; ++i) {
                     for (int j = 1; j <= zones; ++j) {
@@ -133,7 +134,7 @@ TEST(PathRun, TablesHandedOverEqualTheTablesOfTheirFiles) {
                     }
                 }
                 FreeSkimTables(ctx, zones);
-                s.handed = kept;
+                handed = kept;
                 ++compared;
             }
             pass(ctx);

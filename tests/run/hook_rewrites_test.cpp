@@ -3,6 +3,8 @@
 // steps. A hook library's turn may rewrite any of these files: the steps after it
 // use what the files then hold.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -200,7 +202,7 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
             std::set<std::string> seen;
             std::vector<bool> outputAtStart;  // a kept "Output.dta" when each pass starts
             auto check = [&](Context& ctx) {
-                for (const auto& [path, held] : ctx.model.heldTexts.byPath) {
+                for (const auto& [path, held] : ctx.run.handOvers.texts.byPath) {
                     EXPECT_EQ(held.text, fixture::ReadFile(path)) << path;
                     seen.insert(std::filesystem::path(path).filename().string());
                 }
@@ -218,7 +220,7 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
             run.ctx.steps->PreparePass = [&](Context& ctx) {
                 PassSteps steps;
                 steps.StartRun = [&, start = steps.StartRun](Context& c) {
-                    outputAtStart.push_back(c.model.heldTexts.byPath.count(c.files.Resolve(run.reports + "Output.dta")) == 1);
+                    outputAtStart.push_back(c.run.handOvers.texts.byPath.count(c.files.Resolve(run.reports + "Output.dta")) == 1);
                     check(c);
                     start(c);
                 };
@@ -245,6 +247,60 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
     }
 }
 
+// The file rewritten with `text` (as long as before) by something outside the
+// program that gives the file back its modification and access times, as a sync
+// tool or an archiver does; rewritten again until its change time moved (a file
+// system's clock may tick coarser than a write).
+void RewriteOutside(const std::string& path, const std::string& text) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    for (int tries = 0; tries < 100000; ++tries) {
+        fixture::WriteFile(path, text);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        struct stat now {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        if (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec) return;
+    }
+    FAIL() << "the change time of " << path << " never moved";
+}
+
+// The loaded network that the next pass takes as its network, rewritten between
+// the passes with a left penalty twice as high in a line as long, its times
+// restored: the next pass reads the file as it then is, and the run leaves the
+// files of a run that reads every file from disk (not those of a run whose
+// network was not touched).
+TEST(HookRewrites, ANetworkRewrittenBetweenPassesWithItsTimesRestoredIsRead) {
+    enum class Mode { Rewritten, RewrittenAndReadFromDisk, Untouched };
+    std::map<Mode, std::map<std::string, std::string>> outputs;
+    for (const Mode mode : {Mode::Rewritten, Mode::RewrittenAndReadFromDisk, Mode::Untouched}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        fixture::SampleProjectRun run(1);
+        run.ctx.params.EquilibriumIter = 2;
+        run.ctx.params.RMSChangeCriterion = 0;
+        int passes = 0;
+        run.ctx.hooks->PostIteration = [&] {
+            if (++passes != 1 || mode == Mode::Untouched) return true;
+            const std::string output = run.reports + "Output.dta";
+            std::string text = fixture::ReadFile(output);
+            const std::string was = "1.00000000000000E-0001 units", now = "2.00000000000000E-0001 units";
+            const std::size_t at = text.find("Left penalty");
+            EXPECT_EQ(text.compare(text.find_first_not_of(' ', at + 12), was.size(), was), 0);
+            text.replace(text.find(was, at), was.size(), now);
+            RewriteOutside(output, text);
+            if (mode == Mode::RewrittenAndReadFromDisk) DropWorkTexts(run.ctx);
+            return true;
+        };
+        RunWithCascades(run.ctx);
+        ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done");
+        EXPECT_EQ(passes, 2);
+        outputs[mode] = FolderFiles(run.reports);
+    }
+    ASSERT_GT(outputs[Mode::Rewritten].size(), 20u);
+    EXPECT_TRUE(outputs[Mode::Rewritten] == outputs[Mode::RewrittenAndReadFromDisk]);
+    EXPECT_FALSE(outputs[Mode::Rewritten] == outputs[Mode::Untouched]);
+}
+
 // A run leaves no text kept in memory once it ends, whether "Done" or stopped by a
 // hook after a pass whose last network the next pass would have taken.
 TEST(HookRewrites, ARunKeepsNoTextOnceItEnds) {
@@ -256,7 +312,7 @@ TEST(HookRewrites, ARunKeepsNoTextOnceItEnds) {
         std::size_t heldAtStop = 0;
         if (stop) {
             run.ctx.hooks->PostIteration = [&run, &heldAtStop] {
-                heldAtStop = run.ctx.model.heldTexts.byPath.size();
+                heldAtStop = run.ctx.run.handOvers.texts.byPath.size();
                 return false;
             };
         }
@@ -264,7 +320,7 @@ TEST(HookRewrites, ARunKeepsNoTextOnceItEnds) {
         if (stop) {
             EXPECT_GT(heldAtStop, 0u);
         }
-        EXPECT_TRUE(run.ctx.model.heldTexts.byPath.empty());
+        EXPECT_TRUE(run.ctx.run.handOvers.texts.byPath.empty());
     }
 }
 

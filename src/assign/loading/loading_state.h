@@ -50,7 +50,8 @@ private:
     bool failed_ = false;
 };
 
-// The approach records of a pass, given back at its end, with the text of
+// The approach records of a pass, given back at its end (RunState::handOvers,
+// model/hand_overs.h), with the text of
 // "Turns.tmp" they were read from and the counts that checked it: a later reading
 // of the same text for the same network takes them back, their volumes zero, in
 // place of building them again.
@@ -75,9 +76,6 @@ struct LoadingState {
     // first pass and kept for the later ones.
     std::vector<int> SelectLinkList, GroundLinkList;
     RecordFile SelectFile, GroundFile;
-    // The saturation and cycle rows the intersection records were last built from.
-    KeptIntersectionRows intersectionRows;
-    KeptApproaches keptApproaches;
 };
 
 }  // namespace kez

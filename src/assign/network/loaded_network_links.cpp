@@ -256,20 +256,42 @@ bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
     if (records < 2 * kLeastLinks) return true;
     const WorkRanges threads(records, workers, kLeastLinks);
     const WorkRanges pieces(records, (workers + 1) * kPiecesPerThread - 1, kLeastLinks);
-    const auto count = static_cast<std::size_t>(pieces.Count());
-    std::vector<LinkWork> works(count);
-    std::vector<std::unique_ptr<NetworkCopy>> stretches(count);
-    // Where piece k stopped before a link left to the calling thread (its last record + 1 when it did not).
-    std::vector<std::size_t> resume(count);
-    // Records first..last - 1 copied by `w` into its text; where it stopped.
-    auto copyRecords = [&](LinkWork& w, std::size_t first, std::size_t last) {
+    // Piece k: the records First(k) .. First(k + 1) - 1 (places are the records'
+    // indexes), copied into a text of its own by whichever thread takes it. A worker
+    // stops before a link left to the calling thread, which copies the rest of the
+    // piece from there when it joins it.
+    struct Piece {
+        struct Record {
+            std::size_t start;  // the record's index
+        };
+        std::vector<Record> records;  // those copied
+        std::size_t stop = 0;         // the record the copy stopped before (`to` when it did not)
+        std::size_t to = 0;
+        LinkWork w;
+        std::unique_ptr<NetworkCopy> copy;
+    };
+    std::vector<Piece> copies(static_cast<std::size_t>(pieces.Count()));
+    // Records from .. to - 1 copied into the piece's text; on the calling thread when `joining`.
+    auto copyRecords = [&](std::size_t from, std::size_t to, Piece& piece, bool joining) {
+        LinkWork& w = piece.w;
+        piece.to = to;
+        piece.stop = to;
+        // A piece's copy is about as long as its records, longer from a network
+        // without loaded values.
+        if (!joining) w.text.reserve(copy_.LinesBytes(starts[from], to < starts.size() ? starts[to] : end) * 2);
+        piece.copy = std::make_unique<NetworkCopy>(ctx_, copy_, starts[from], w.text);
+        w.copy = piece.copy.get();
+        w.callingThread = joining;
         std::string& text = w.text;
         LinkRecordLine r;
-        for (std::size_t i = first; i < last; ++i) {
+        for (std::size_t i = from; i < to; ++i) {
             // What the record adds, taken back when it is left to the calling thread.
             const std::size_t marks[5] = {w.events.size(), w.ground.size(), w.bidirect.size(), w.linkVolumes.size(),
                                           text.size()};
-            if (!w.copy->NextLink(r)) return i;
+            if (!w.copy->NextLink(r)) {
+                piece.stop = i;
+                return;
+            }
             const bool copied = CopyLinkRecord(w, r, numbers[i]);
             if (w.deferred) {
                 w.events.resize(marks[0]);
@@ -277,59 +299,43 @@ bool LoadedNetworkWriter::CopyLinksOnWorkers(int& counter) {
                 w.bidirect.resize(marks[2]);
                 w.linkVolumes.resize(marks[3]);
                 text.resize(marks[4]);
-                return i;
+                w.deferred = false;
+                // The copy stands before the link left.
+                piece.copy = std::make_unique<NetworkCopy>(ctx_, copy_, starts[i], w.text);
+                w.copy = piece.copy.get();
+                piece.stop = i;
+                return;
             }
-            if (!copied) return i + 1;
-            // The calling thread settles every link, as the copy without workers does:
-            // a ramp's delay comes after the totals of the links before it.
-            if (w.callingThread && !Settle(w)) return i + 1;
+            piece.records.push_back({i});
+            // A link that failed ends the piece; the calling thread settles every link,
+            // as the copy without workers does: a ramp's delay comes after the totals of
+            // the links before it.
+            if (!copied || (joining && !Settle(w))) {
+                piece.stop = i + 1;
+                return;
+            }
         }
-        return last;
     };
-    // Piece k copied into its own text by whichever thread takes it.
-    auto copyPiece = [&](std::size_t k) {
-        const auto kk = static_cast<int>(k);
-        LinkWork& w = works[k];
-        // A piece's copy is about as long as its records, longer from a network
-        // without loaded values.
-        const std::size_t from = starts[pieces.First(kk)];
-        const std::size_t to = k + 1 < count ? starts[pieces.First(kk + 1)] : end;
-        w.text.reserve(copy_.LinesBytes(from, to) * 2);
-        stretches[k] = std::make_unique<NetworkCopy>(ctx_, copy_, from, w.text);
-        w.copy = stretches[k].get();
-        w.callingThread = false;
-        resume[k] = copyRecords(w, pieces.First(kk), pieces.First(kk + 1));
-    };
-    // The calling thread: the totals, side-file lines and text of piece k, in order.
-    auto join = [&](std::size_t k) {
-        LinkWork& w = works[k];
-        const std::size_t last = pieces.First(static_cast<int>(k) + 1);
-        if (w.deferred) {
-            // The rest of the piece on the calling thread, from the link the worker left.
-            if (!Settle(w)) return false;
-            w.deferred = false;
-            w.callingThread = true;
-            stretches[k] = std::make_unique<NetworkCopy>(ctx_, copy_, starts[resume[k]], w.text);
-            w.copy = stretches[k].get();
-            (void)copyRecords(w, resume[k], last);
-        }
+    // The calling thread: the totals, side-file lines and text of a piece, in order.
+    auto join = [&](Piece& piece, auto, std::int64_t, ChainStop& chain) {
+        LinkWork& w = piece.w;
         if (!Settle(w)) return false;
-        copy_.Join(*stretches[k], w.text);
+        copy_.Join(*piece.copy, w.text);
         std::string().swap(w.text);
         if (!Clear()) return false;
         ctx_.host.ProcessPendingMessages();
-        return true;
+        chain.at = piece.stop;
+        // A copy of the calling thread's own that stopped short ends the chain.
+        return !(w.callingThread && piece.stop < piece.to);
     };
     // The lines held before the links go first (the workers format them).
     copy_.WriteHeldLines();
     if (!Clear()) return false;
-    std::size_t joined = 0;
-    const bool finished = JoinPiecesInOrder(ctx_, threads.Count(), count, copyPiece, [&](std::size_t k) {
-        if (!join(k)) return false;
-        ++joined;
-        return true;
-    });
-    if (!finished || joined < count) return false;
+    ChainStop chain{0, 0};
+    const bool finished = JoinStretchesInOrder(
+        ctx_, threads.Count(), copies, chain, [&](std::size_t k) { return pieces.First(static_cast<int>(k)); },
+        [&](std::size_t k) { return pieces.First(static_cast<int>(k) + 1); }, copyRecords, join);
+    if (!finished || chain.at < records) return false;
     counter = numbers[records - 1];
     return true;
 }

@@ -399,7 +399,7 @@ bool ReadTripDistances(Context& ctx) {
     GuardStep(ctx, [&] {
         const int zones = ctx.model.network.ZoneCount;
         ZoneTable<float>& table = ctx.model.skims.TripDistances;
-        HandedSkims& handed = ctx.model.skims.handed;
+        HandedSkims& handed = ctx.run.handOvers.skims;
         if (handed.distancesHeld && handed.distances.Zones() == zones && handed.turn == ctx.run.LibraryHookTurns) {
             // The values of the file's fields, handed over by path building.
             std::swap(table, handed.distances);

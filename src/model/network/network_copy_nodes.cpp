@@ -84,34 +84,24 @@ bool NetworkCopy::CopyNodesOnWorkers(const std::function<int(const NodeRecordLin
     std::vector<NodeStretch> stretches(count);
     // A stretch that begins in the link section: the threads leave those after it unread.
     std::atomic<std::size_t> inLinks{count};
-    auto copyStretch = [&](std::size_t k) {
-        if (k > inLinks.load()) return;
-        std::size_t from = first + k * size;
-        if (k > 0) {
-            bool linkLine = false;
-            from = NodeRecordLineFrom(from, until(k), linkLine);
-            if (linkLine) {
-                for (std::size_t was = inLinks.load(); k < was && !inLinks.compare_exchange_weak(was, k);) {
-                }
-                return;
-            }
+    auto begin = [&](std::size_t k) {
+        if (k > inLinks.load()) return kUnreadStretch;
+        if (k == 0) return first;
+        bool linkLine = false;
+        const std::size_t from = NodeRecordLineFrom(first + k * size, until(k), linkLine);
+        if (!linkLine) return from;
+        for (std::size_t was = inLinks.load(); k < was && !inLinks.compare_exchange_weak(was, k);) {
         }
-        CopyNodeStretch(from, until(k), valueLine, stretches[k]);
+        return kUnreadStretch;
     };
-    // The calling thread chains the stretches from the section's start: a stretch
-    // whose reading met the place where the chain stands goes on from there, one
-    // that did not is copied again from that place.
-    std::size_t at = first;
+    auto copyStretch = [&](std::size_t from, std::size_t to, NodeStretch& s, bool) {
+        CopyNodeStretch(from, to, valueLine, s);
+    };
+    // The calling thread writes each stretch's records from where the chain stands,
+    // each value line as take gives it.
+    ChainStop chain{first, 0};
     std::string value;
-    auto join = [&](std::size_t k) {
-        if (at >= until(k)) return true;  // a record reaching over the whole stretch
-        NodeStretch& s = stretches[k];
-        auto record = std::lower_bound(s.records.begin(), s.records.end(), at,
-                                       [](const NodeStretch::Record& r, std::size_t line) { return r.start < line; });
-        if (!(record != s.records.end() ? record->start == at : s.stop == at)) {
-            CopyNodeStretch(at, until(k), valueLine, s);
-            record = s.records.begin();
-        }
+    auto join = [&](NodeStretch& s, std::vector<NodeStretch::Record>::iterator record, std::int64_t, ChainStop& at) {
         const std::string_view text = s.text;
         std::size_t written = record != s.records.end() ? record->text : text.size();
         for (; record != s.records.end(); ++record) {
@@ -128,7 +118,7 @@ bool NetworkCopy::CopyNodesOnWorkers(const std::function<int(const NodeRecordLin
         const bool whole = record == s.records.end();
         out_.Write(text.substr(written, (whole ? text.size() : record->text) - written));
         const bool goOn = whole && !s.halted;
-        at = whole ? s.stop : record->start;
+        at.at = whole ? s.stop : record->start;
         s = NodeStretch{};
         if (out_.Failed()) {
             WriteFailure();
@@ -139,10 +129,10 @@ bool NetworkCopy::CopyNodesOnWorkers(const std::function<int(const NodeRecordLin
     // The lines held before the nodes go first (the workers format them).
     WriteHeld();
     if (failed_) return false;
-    const bool finished = JoinPiecesInOrder(ctx_, threads, count, copyStretch, join);
+    const bool finished = JoinStretchesInOrder(ctx_, threads, stretches, chain, begin, until, copyStretch, join);
     if (!failed_) {
-        next_ = at;
-        in_.line = static_cast<std::int64_t>(at);
+        next_ = chain.at;
+        in_.line = static_cast<std::int64_t>(chain.at);
     }
     return finished && !failed_ && !ctx_.Stopped();
 }

@@ -125,23 +125,25 @@ bool ReadLinkRecordsOnWorkers(Context& ctx, LinkSectionRead& read, std::string_v
     // chained in text order, the links numbered on the way.
     auto readFrom = [&](NetworkCursor f, std::size_t until, Stretch& s) { ReadStretch(f, until, net, read.layout, s); };
     std::vector<Stretch> read1;
-    if (!ReadStretches(ctx, text, start, stretches, read1, [&](NetworkCursor c) { return IsLinkRecordLine(c, net); },
-                       readFrom)) {
-        return false;
-    }
     std::vector<Chained> chain;
     int links = net.LinksRead;
-    ChainStretches(text, start, line, stretches, read1, readFrom,
-                   [&](const Stretch& s, const ReadLink& l, std::int64_t at) {
-                       int number = 0;
-                       if (l.record.ANode >= 1) {
-                           // The link past the most is the reading from the start's to refuse.
-                           if (links == kMaxLinks) return false;
-                           number = ++links;
-                       }
-                       chain.push_back({&s, &l, at, number});
-                       return true;
-                   });
+    ChainStop chained;
+    if (!ReadChainedStretches(
+            ctx, text, start, line, stretches, read1, [&](NetworkCursor c) { return IsLinkRecordLine(c, net); },
+            readFrom,
+            [&](const Stretch& s, const ReadLink& l, std::int64_t at) {
+                int number = 0;
+                if (l.record.ANode >= 1) {
+                    // The link past the most is the reading from the start's to refuse.
+                    if (links == kMaxLinks) return false;
+                    number = ++links;
+                }
+                chain.push_back({&s, &l, at, number});
+                return true;
+            },
+            chained)) {
+        return false;
+    }
     // The last record is left to the reading from the start, which then holds its
     // values and label as a whole reading leaves them.
     if (chain.empty()) return true;

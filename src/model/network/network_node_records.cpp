@@ -75,17 +75,19 @@ bool NodeRecords::Read(Context& ctx, const NetworkState& net, const NetworkLayou
             out.records.push_back(rec);
         }
     };
-    if (!ReadStretches(ctx, text, start, ranges, stretches_, [&](NetworkCursor c) { return IsNodeRecordLine(c, net); },
-                       readFrom)) {
+    ChainStop chained;
+    if (!ReadChainedStretches(
+            ctx, text, start, line, ranges, stretches_, [&](NetworkCursor c) { return IsNodeRecordLine(c, net); },
+            readFrom,
+            [&](const Stretch& s, NodeRecordRead& r, std::int64_t at) {
+                r.nextLine += at - r.line;
+                r.line = at;
+                chain_.push_back({&s, &r});
+                return true;
+            },
+            chained)) {
         return false;
     }
-    ChainStretches(text, start, line, ranges, stretches_, readFrom,
-                   [&](const Stretch& s, NodeRecordRead& r, std::int64_t at) {
-                       r.nextLine += at - r.line;
-                       r.line = at;
-                       chain_.push_back({&s, &r});
-                       return true;
-                   });
     // The last record is left to the reading from the start, which then holds its
     // values and label as a whole reading leaves them.
     if (chain_.empty()) return true;

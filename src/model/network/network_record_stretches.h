@@ -16,6 +16,7 @@
 #include "model/network/network_format.h"
 #include "model/network/network_lines.h"
 #include "model/network/network_text.h"
+#include "model/network/ordered_pieces.h"
 #include "platform/line_scan.h"
 
 namespace kez {
@@ -80,61 +81,75 @@ std::size_t FirstRecordLine(std::string_view text, std::size_t from, std::size_t
     return until;
 }
 
+// Stretch k of `ranges` over the text from `start`: the first begins at `start`,
+// the others at their first line that isRecordLine accepts.
+template <class IsRecordLine>
+std::size_t StretchBegin(std::string_view text, std::size_t start, const WorkRanges& ranges, int k,
+                         IsRecordLine& isRecordLine) {
+    if (k == 0) return start;
+    return FirstRecordLine(text, start + ranges.First(k), start + ranges.First(k + 1), isRecordLine);
+}
+
+// The join of a chain of stretches that takes their records one by one:
+// take(stretch, record, line) for every record a reading from the start meets, in
+// order, until take refuses one (the chain stops at it) or a stretch halted.
+template <class Take>
+auto TakeRecords(Take& take) {
+    return [&take](auto& s, auto first, std::int64_t shift, ChainStop& chain) {
+        for (auto it = first; it != s.records.end(); ++it) {
+            if (!take(s, *it, it->line + shift)) {
+                chain = {it->start, it->line + shift};
+                return false;
+            }
+        }
+        chain = {s.stop, s.stopLine + shift};
+        return !s.halted;
+    };
+}
+
 // Each range of `ranges` over the text from `start` read on the workers into its
-// stretch: readFrom(cursor, until, stretch) reads the records that begin before
-// `until`. The first stretch begins at `start`, the others at their first line
-// that isRecordLine accepts. False when the run stopped.
+// stretch (StretchBegin; readFrom(cursor, until, stretch) reads the records that
+// begin before `until`), without chaining them. False when the run stopped.
 template <class Stretch, class IsRecordLine, class ReadFrom>
 bool ReadStretches(Context& ctx, std::string_view text, std::size_t start, const WorkRanges& ranges,
                    std::vector<Stretch>& stretches, IsRecordLine isRecordLine, ReadFrom readFrom) {
     stretches.assign(static_cast<std::size_t>(ranges.Count()), Stretch{});
     return RunRanges(ctx, ranges.Count(), [&](int k) {
-        const std::size_t end = start + ranges.First(k + 1);
-        const std::size_t from = k == 0 ? start : FirstRecordLine(text, start + ranges.First(k), end, isRecordLine);
-        readFrom(NetworkCursor(text, from), end, stretches[static_cast<std::size_t>(k)]);
+        readFrom(NetworkCursor(text, StretchBegin(text, start, ranges, k, isRecordLine)), start + ranges.First(k + 1),
+                 stretches[static_cast<std::size_t>(k)]);
     });
 }
 
-// The place where a chain stopped, and its line.
-struct ChainStop {
-    std::size_t at = 0;
-    std::int64_t line = 0;
-};
-
-// Chain the stretches from `start` (on line `line`): take(stretch, record, line)
-// for every record a reading from the start meets, in order, until take refuses
-// one (the chain stops at it) or a stretch halted. Stretch has `records` (each with
-// `start` and `line` counted from its reading's first) beside StretchStop.
+// Stretches read by ReadStretches chained from `start` (on line `line`), as
+// ChainStretch chains them, their records taken by take(stretch, record, line)
+// (TakeRecords). Where the chain stopped.
 template <class Stretch, class ReadFrom, class Take>
 ChainStop ChainStretches(std::string_view text, std::size_t start, std::int64_t line, const WorkRanges& ranges,
                          std::vector<Stretch>& stretches, ReadFrom readFrom, Take take) {
-    std::size_t at = start;
-    std::int64_t atLine = line;
+    ChainStop chain{start, line};
+    auto read = [&](std::size_t from, std::size_t until, Stretch& s, bool) { readFrom(NetworkCursor(text, from), until, s); };
+    auto join = TakeRecords(take);
     for (int k = 0; k < ranges.Count(); ++k) {
-        const std::size_t end = start + ranges.First(k + 1);
-        if (at >= end) continue;  // a record reaching over the whole stretch
-        Stretch& s = stretches[static_cast<std::size_t>(k)];
-        auto found = std::lower_bound(s.records.begin(), s.records.end(), at,
-                                      [](const auto& r, std::size_t p) { return r.start < p; });
-        std::int64_t lineThere = 1;
-        if (found != s.records.end() && found->start == at) {
-            lineThere = found->line;
-        } else if (found == s.records.end() && s.stop == at) {
-            lineThere = s.stopLine;
-        } else {
-            s = Stretch{};
-            readFrom(NetworkCursor(text, at), end, s);
-            found = s.records.begin();
-        }
-        const std::int64_t shift = atLine - lineThere;
-        for (auto it = found; it != s.records.end(); ++it) {
-            if (!take(s, *it, it->line + shift)) return {it->start, it->line + shift};
-        }
-        at = s.stop;
-        atLine = s.stopLine + shift;
-        if (s.halted) break;
+        if (!ChainStretch(stretches[static_cast<std::size_t>(k)], start + ranges.First(k + 1), chain, read, join)) break;
     }
-    return {at, atLine};
+    return chain;
+}
+
+// The stretches of `ranges` read on the workers and chained from `start` (on line
+// `line`) as each is read (JoinStretchesInOrder), their records taken by take
+// (TakeRecords); `chain` is left where the chain stopped. False when the run stopped.
+template <class Stretch, class IsRecordLine, class ReadFrom, class Take>
+bool ReadChainedStretches(Context& ctx, std::string_view text, std::size_t start, std::int64_t line,
+                          const WorkRanges& ranges, std::vector<Stretch>& stretches, IsRecordLine isRecordLine,
+                          ReadFrom readFrom, Take take, ChainStop& chain) {
+    stretches.assign(static_cast<std::size_t>(ranges.Count()), Stretch{});
+    chain = {start, line};
+    return JoinStretchesInOrder(
+        ctx, ranges.Count(), stretches, chain,
+        [&](std::size_t k) { return StretchBegin(text, start, ranges, static_cast<int>(k), isRecordLine); },
+        [&](std::size_t k) { return start + ranges.First(static_cast<int>(k) + 1); },
+        [&](std::size_t from, std::size_t until, Stretch& s, bool) { readFrom(NetworkCursor(text, from), until, s); },
+        TakeRecords(take));
 }
 
 }  // namespace kez

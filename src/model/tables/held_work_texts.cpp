@@ -19,13 +19,27 @@ bool StampOf(const std::string& path, WorkFileStamp& stamp) {
     stamp.size = static_cast<std::uint64_t>(info.st_size);
     stamp.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
     stamp.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    stamp.changedSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+    stamp.changedNanoseconds = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
     return true;
+}
+
+// The stamps of a file system that keeps whole seconds (or coarser) show no
+// sub-second part; on one that keeps finer stamps a write shows none once in a
+// billion, and the file is then read back.
+bool FineStamps(const WorkFileStamp& stamp) { return stamp.modifiedNanoseconds != 0 && stamp.changedNanoseconds != 0; }
+
+// `now` is the file stamped `was`, renamed since.
+bool SameFileRenamed(WorkFileStamp was, const WorkFileStamp& now) {
+    was.changedSeconds = now.changedSeconds;
+    was.changedNanoseconds = now.changedNanoseconds;
+    return was == now;
 }
 
 // The kept text of `path` that may still be used: none after a hook library's
 // turn, nor for a file that is no longer the one written (the entry is dropped).
 HeldWorkText* Usable(Context& ctx, const std::string& path) {
-    auto& texts = ctx.model.heldTexts.byPath;
+    auto& texts = ctx.run.handOvers.texts.byPath;
     const auto it = texts.find(path);
     if (it == texts.end()) return nullptr;
     WorkFileStamp now;
@@ -40,7 +54,7 @@ HeldWorkText* Usable(Context& ctx, const std::string& path) {
 }  // namespace
 
 void HoldWorkText(Context& ctx, const std::string& path, std::string text) {
-    HeldWorkText& held = ctx.model.heldTexts.byPath[path];
+    HeldWorkText& held = ctx.run.handOvers.texts.byPath[path];
     held.text = std::move(text);
     held.turn = ctx.run.LibraryHookTurns;
     held.stamped = false;
@@ -48,30 +62,52 @@ void HoldWorkText(Context& ctx, const std::string& path, std::string text) {
 
 void HoldWrittenText(Context& ctx, const std::string& path, std::string text) {
     WorkFileStamp stamp;
-    if (!StampOf(path, stamp) || stamp.size != text.size()) {
+    if (!StampOf(path, stamp) || stamp.size != text.size() || !FineStamps(stamp)) {
         DropWorkText(ctx, path);
         return;
     }
     HoldWorkText(ctx, path, std::move(text));
-    HeldWorkText& held = ctx.model.heldTexts.byPath[path];
+    HeldWorkText& held = ctx.run.handOvers.texts.byPath[path];
     held.stamped = true;
     held.stamp = stamp;
 }
 
 void DropWorkText(Context& ctx, const std::string& path) {
-    auto& texts = ctx.model.heldTexts.byPath;
+    auto& texts = ctx.run.handOvers.texts.byPath;
     const auto it = texts.find(path);
     if (it != texts.end()) texts.erase(it);
 }
 
-void MoveWorkText(Context& ctx, const std::string& from, const std::string& to) {
-    if (from == to) return;
-    auto& texts = ctx.model.heldTexts.byPath;
-    DropWorkText(ctx, to);
-    auto node = texts.extract(from);
-    if (node.empty()) return;
-    node.key() = to;
-    texts.insert(std::move(node));
+bool RenameWorkFile(Context& ctx, const std::string& from, const std::string& to) {
+    auto& texts = ctx.run.handOvers.texts.byPath;
+    const std::string written = ctx.files.Resolve(from);
+    // Checked while the file still has the change time it was stamped with.
+    const bool kept = Usable(ctx, written) != nullptr;
+    if (!ctx.files.Rename(from, to)) {
+        DropWorkText(ctx, written);
+        return false;
+    }
+    const std::string renamed = ctx.files.Resolve(to);
+    if (renamed == written) {
+        if (!kept) return true;
+    } else {
+        DropWorkText(ctx, renamed);
+        if (!kept) return true;
+        auto node = texts.extract(written);
+        node.key() = renamed;
+        texts.insert(std::move(node));
+    }
+    HeldWorkText& held = texts.find(renamed)->second;
+    if (!held.stamped) return true;
+    // The same file (its place, length and modification time), with the change
+    // time the rename gave it.
+    WorkFileStamp now;
+    if (!StampOf(renamed, now) || !SameFileRenamed(held.stamp, now)) {
+        DropWorkText(ctx, renamed);
+        return true;
+    }
+    held.stamp = now;
+    return true;
 }
 
 const std::string* HeldText(Context& ctx, const std::string& path) {
@@ -87,6 +123,6 @@ std::string TakeWorkText(Context& ctx, const std::string& path) {
     return text;
 }
 
-void DropWorkTexts(Context& ctx) { ctx.model.heldTexts.byPath.clear(); }
+void DropWorkTexts(Context& ctx) { ctx.run.handOvers.texts.byPath.clear(); }
 
 }  // namespace kez

@@ -15,13 +15,17 @@ namespace kez {
 struct Context;
 
 // What tells a file from another one, or from itself rewritten: the same file
-// renamed keeps all of it.
+// renamed keeps all of it but its change time, which the rename sets. The change
+// time is set by every write and no program can set it back, as one can the
+// modification time (a sync tool or an archiver restoring it).
 struct WorkFileStamp {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
     bool operator==(const WorkFileStamp&) const = default;
 };
 
@@ -34,7 +38,7 @@ struct HeldWorkText {
     WorkFileStamp stamp;
 };
 
-// By the file's resolved path.
+// By the file's resolved path. One of the run's hand-overs (model/hand_overs.h).
 struct HeldWorkTexts {
     std::map<std::string, HeldWorkText, std::less<>> byPath;
 };
@@ -42,15 +46,19 @@ struct HeldWorkTexts {
 // `text` is what was just written to the file at the resolved `path`.
 void HoldWorkText(Context& ctx, const std::string& path, std::string text);
 // The same for a file closed just now whose text a later pass takes: the text is
-// given only while the file is the one written (renamed or not): a file removed,
-// rewritten or put in its place drops it. Nothing is kept when the file cannot
-// be found.
+// given only while the file is the one written (renamed by RenameWorkFile or not):
+// a file removed, rewritten or put in its place drops it. Nothing is kept when the
+// file cannot be found, nor on a file system whose time stamps have no sub-second
+// part (the file's stamps show 0 nanoseconds): there a rewrite of the same length
+// within the same second leaves the stamps as they were.
 void HoldWrittenText(Context& ctx, const std::string& path, std::string text);
 // The file at `path` is rewritten, removed or failed to be written: its text is no longer kept.
 void DropWorkText(Context& ctx, const std::string& path);
-// The file at the resolved `from` was renamed to the resolved `to`: its kept text
-// goes with it, and the text kept for the file it replaced is dropped.
-void MoveWorkText(Context& ctx, const std::string& from, const std::string& to);
+// Renames the file `from` to `to` (ctx.files.Rename); its kept text goes with it,
+// and the text kept for the file it replaced is dropped. A text kept with the
+// file's stamps is checked before the rename (which sets the file's change time)
+// and stamped anew after it. False, the text dropped, when the rename fails.
+bool RenameWorkFile(Context& ctx, const std::string& from, const std::string& to);
 // The text of the file at the resolved `path` when it is kept and no hook library
 // had its turn since it was written; null otherwise (a text kept before a turn is
 // dropped). It stays valid until the file's text is kept again or dropped.

@@ -108,7 +108,7 @@ void LoadSkimTables(Context& ctx, int zones, bool load) {
     if (!load) return;
 
     const std::string folder = TempFolder(ctx);
-    HandedSkims& handed = s.handed;
+    HandedSkims& handed = ctx.run.handOvers.skims;
     if (handed.timesHeld && handed.times.Zones() == zones && handed.timesFiles == ctx.run.ThreadCount &&
         handed.turn == ctx.run.LibraryHookTurns) {
         // The values the files hold, every origin's row among them.

@@ -47,7 +47,8 @@ private:
 // LoadSkimTables and ReadTripDistances in place of reading the files back. Held
 // only when every origin's row is there, and used only while no hook library has
 // had a turn since (a hook may rewrite the files); taken (moved out) by the first
-// reader, so a second one reads the files as before.
+// reader, so a second one reads the files as before. One of the run's
+// hand-overs (model/hand_overs.h).
 struct HandedSkims {
     ZoneTable<std::int16_t> times;
     bool timesHeld = false;
@@ -72,7 +73,6 @@ struct SkimTableState {
     ZoneTable<float> TripDistances;  // set up when TripDistance is 'Y' (filled elsewhere)
     bool SkimTablesReady = false;
     int MaxTripTime = 0;  // largest highway time loaded
-    HandedSkims handed;
 };
 
 // Set the tables up for `zones` zones, every time starting unreachable (7200);

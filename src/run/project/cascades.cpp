@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "model/context.h"
+#include "model/hand_overs.h"
 #include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/history_time_lines.h"
@@ -18,7 +19,7 @@
 #include "model/progress.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
-#include "model/tables/held_work_texts.h"
+#include "model/run_workers.h"
 #include "platform/files.h"
 #include "run/context_assembly.h"
 #include "run/model_steps.h"
@@ -166,6 +167,8 @@ void RunWithCascades(Context& ctx) {
 }
 
 void RunProject(Context& ctx) {
+    // What an earlier run handed over is never taken for this one's.
+    ReleaseHandOvers(ctx);
     AssembleContext(ctx);
     RunState& run = ctx.run;
     ParameterStore& p = ctx.params;
@@ -177,8 +180,6 @@ void RunProject(Context& ctx) {
     WindowOf(ctx).SetProgressTextBold(true);
     ShowStatusText(ctx, "Kez II is active.");
     run.ProcessorCount = run.ProcessorCountOverride > 0 ? run.ProcessorCountOverride : ProcessorCount();
-    ctx.model.skims.handed.Drop();
-    DropWorkTexts(ctx);
     run.RunEndDeletions.clear();
     run.MovementsWritten = false;
     run.FreeFlowPathClass = false;
@@ -230,10 +231,12 @@ void RunProject(Context& ctx) {
         Call(ctx, steps.WriteAddSplits);
     }
     DeleteRunEndFiles(ctx);
-    // What a pass kept for the next one goes with the run: a run that stopped
-    // between passes would otherwise hold a network text until the next run.
-    DropWorkTexts(ctx);
+    // What the steps handed over goes with the run, and so do the worker threads:
+    // a window that runs again in the same process holds nothing of this run
+    // meanwhile (a run that stopped between passes held the next pass's network).
+    ReleaseHandOvers(ctx);
     Call(ctx, steps.ClearNetworkTables);
+    EndWorkerThreads(ctx);
     EnableRunMenus(ctx, true);
     if (!ctx.Stopped()) ctx.host.SetWindowIcon(WindowIcon::LandedArrow);
     ctx.host.SetProgress(0);

@@ -164,13 +164,10 @@ void MovePassFiles(Context& ctx, bool intervals) {
         const std::string output = ReportsPath(ctx, Numbered("Output", "", i, ".dta"));
         const std::string working = ReportsPath(ctx, Numbered("Working", "", i, ".dta"));
         ctx.files.Remove(working);
-        const std::string written = ctx.files.Resolve(output);
-        if (!ctx.files.Rename(output, working)) {
-            DropWorkText(ctx, written);
+        if (!RenameWorkFile(ctx, output, working)) {
             FailOnFile(ctx, 3, output);  // "Cannot find "
             return;
         }
-        MoveWorkText(ctx, written, ctx.files.Resolve(working));
     }
     const std::string network = ReportsPath(ctx, intervals ? "working1.dta" : "Working.dta");
     if (!OpenPassNetwork(ctx, network)) {
