@@ -46,7 +46,9 @@ public:
     void Abandon();
 
 private:
-    static constexpr std::size_t kBlock = 1 << 20;
+    // A quarter of a megabyte: a worker writes up to eleven files at once, so the
+    // buffers of nine workers stay near 20 MB; a larger block writes no faster.
+    static constexpr std::size_t kBlock = std::size_t{1} << 18;
     int fd_ = -1;
     std::uint64_t written_ = 0;  // bytes written since the file was opened
     std::string path_;
