@@ -47,7 +47,8 @@ public:
 
 private:
     // A quarter of a megabyte: a worker writes up to eleven files at once, so the
-    // buffers of nine workers stay near 20 MB; a larger block writes no faster.
+    // buffers of nine workers stay near 20 MB; a larger block saves only a few
+    // write calls a tree.
     static constexpr std::size_t kBlock = std::size_t{1} << 18;
     int fd_ = -1;
     std::uint64_t written_ = 0;  // bytes written since the file was opened
