@@ -69,7 +69,7 @@ std::vector<FileLink> FileLinks(const TntpNetwork& t) {
     return links;
 }
 
-std::string TntpNetworkFileText(const TntpNetwork& t, double hour) {
+std::string TntpNetworkFileText(const TntpNetwork& t, double hour, const std::function<std::string(int)>& zoneLabel) {
     fixture::Network net;
     fixture::UsePlainClasses(net);
     net.scale = 1;
@@ -80,10 +80,10 @@ std::string TntpNetworkFileText(const TntpNetwork& t, double hour) {
     const std::vector<std::string> zone(6, "0");
     for (int n = 1; n <= t.nodes; ++n) {
         const bool centroid = !passable && n <= t.zones;
-        net.nodes.push_back({n, 0, 0, centroid ? 2 : 1, centroid ? zone : intersection, ""});
+        net.nodes.push_back({n, 0, 0, centroid ? 2 : 1, centroid ? zone : intersection, centroid && zoneLabel ? zoneLabel(n) : ""});
     }
     if (passable) {
-        for (int k = 1; k <= t.zones; ++k) net.nodes.push_back({t.nodes + k, 0, 0, 2, zone, ""});
+        for (int k = 1; k <= t.zones; ++k) net.nodes.push_back({t.nodes + k, 0, 0, 2, zone, zoneLabel ? zoneLabel(k) : ""});
     }
     auto num = [](double x) { return fixture::Num(x); };
     for (const FileLink& l : FileLinks(t)) {

@@ -31,7 +31,9 @@ namespace kez::bench {
 using TripMatrix = std::vector<std::vector<double>>;  // [origin][destination], 1..zones
 
 // The network file's text; the period is the single hour `hour` (start = end).
-std::string TntpNetworkFileText(const TntpNetwork& net, double hour = 7);
+// `zoneLabel`, when given, labels the centroid of each zone 1..zones.
+std::string TntpNetworkFileText(const TntpNetwork& net, double hour = 7,
+                                const std::function<std::string(int)>& zoneLabel = {});
 
 // Defaults, then the settings of an equilibrium run of `passes` passes on the
 // network file `networkFile` of the project: one class, BPR times (0.15, power

@@ -163,6 +163,10 @@ void BuildAll(Context& ctx) {
         std::vector<int>().swap(*counts);
     }
     std::vector<std::uint8_t>().swap(s.OriginToDo);
+    // The worker slots served this path building's classes; the steps after it
+    // (loading, the networks' copies, the averaging) run without their searches'
+    // arrays and files' buffers, several megabytes a worker.
+    std::vector<std::unique_ptr<PathWorkerKept>>().swap(s.WorkerSlots);
 }
 
 }  // namespace

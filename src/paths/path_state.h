@@ -2,7 +2,7 @@
 // turns are priced, the path-error total of the reliability trees, the
 // node-spread counts and the seed zone, which live for one call of
 // BuildAllPaths, and what the worker slots keep from one class's trees to the
-// next (see PathWorkerKept). The worker count it leaves for the later steps is
+// next within it (see PathWorkerKept). The worker count it leaves for the later steps is
 // RunState::PathThreadCount.
 #pragma once
 
@@ -34,7 +34,8 @@ struct PathState {
     int SeedZone = 0;
     // The path network's storage order, kept between classes and passes.
     NodeOrderKept NodeOrder;
-    // [worker]: what each worker slot keeps between classes and passes.
+    // [worker]: what each worker slot keeps from one class to the next; emptied
+    // when the path building ends.
     std::vector<std::unique_ptr<PathWorkerKept>> WorkerSlots;
 };
 

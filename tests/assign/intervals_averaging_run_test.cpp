@@ -1,12 +1,17 @@
 // The Town in four 15-minute intervals (examples/intervals) through three passes:
 // every later pass averages each interval's networks and side networks (the
 // select-link and select-zone networks and the class networks kept under their
-// work names by the start of the pass) and the run ends "Done".
+// work names by the start of the pass) and the run ends "Done"; the averaging
+// holds at most one interval's loaded network in memory at a time.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "model/tables/held_work_texts.h"
+#include "run/model_steps.h"
 #include "run/run_drivers.h"
 #include "support/movement_files.h"
 #include "support/sample_run.h"
@@ -64,6 +69,38 @@ TEST(IntervalsAveragingRun, TwoAveragedPassesOfFourIntervalsEndDone) {
 
 // Each interval's movement report shows its averaged movements, and the period's
 // report their sums over the report intervals (2 to 4), each term rounded to 0.1.
+// The averaging comes after every interval's loading. Were each interval's loaded
+// network kept in memory for it, the run would hold one network text per interval
+// at once: the interval's averaging finds at most one network of the intervals
+// kept, and their loaded and averaged networks are written all the same.
+TEST(IntervalsAveragingRun, TheAveragingHoldsAtMostOneIntervalsNetworkAtATime) {
+    IntervalsRun run;
+    static const std::regex kIntervalNetwork("^(output|working)[0-9]+\\.dta$", std::regex::icase);
+    std::vector<std::vector<std::string>> heldAt;  // by averaging call: the networks kept
+    const ModelSteps::IndexedStep average = run.ctx.steps->AverageVolumes;
+    run.ctx.steps->AverageVolumes = [&](Context& c, int interval) {
+        std::vector<std::string> held;
+        for (const auto& [path, text] : c.model.heldTexts.byPath) {
+            const std::string name = std::filesystem::path(path).filename().string();
+            if (std::regex_match(name, kIntervalNetwork)) held.push_back(name);
+        }
+        heldAt.push_back(held);
+        average(c, interval);
+    };
+    RunProject(run.ctx);
+    ASSERT_EQ(run.host.historyLines.back().rfind("Done", 0), 0u) << run.host.historyLines.back();
+    ASSERT_EQ(heldAt.size(), 8u);  // two averaged passes of four intervals
+    for (std::size_t call = 0; call < heldAt.size(); ++call) {
+        std::string names;
+        for (const std::string& name : heldAt[call]) names += name + " ";
+        EXPECT_LE(heldAt[call].size(), 1u) << "averaging " << call + 1 << " found kept: " << names;
+    }
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_TRUE(run.ctx.files.Exists(run.reports + "Output" + std::to_string(k) + ".DTA")) << k;
+        EXPECT_TRUE(run.ctx.files.Exists(run.reports + "Working" + std::to_string(k) + ".dta")) << k;
+    }
+}
+
 TEST(IntervalsAveragingRun, MovementReportsShowTheAveragedMovements) {
     IntervalsRun run;
     run.ctx.params.Intermediate = 'Y';  // the movement work files stay

@@ -2,7 +2,8 @@
 // the documented reformatting and reads back as the same network; the number forms;
 // an old-format record written out in full; the paired input; the failures that
 // stop the run naming the file; and the copy by the run's workers, which finds the
-// lines a reading from the start finds and writes the bytes of a copy without them.
+// lines a reading from the start finds and writes the bytes of a copy without them,
+// its index of the lines gone with it.
 #include "model/network/network_copy.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +43,15 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // A walk through the whole file that replaces nothing: every link value after the
 // code and every shape point is taken and written back.
+// With `passText` the source is the pass's network text (ctx.model.network.NetworkFile),
+// taken from memory as the loaded-network writer takes it.
 bool CopyReplacingNothing(Context& ctx, const std::string& source, const std::string& target, bool workers = false,
-                          std::string* kept = nullptr) {
+                          std::string* kept = nullptr, bool passText = false) {
     NetworkCopy copy(ctx);
     if (workers) copy.UseWorkers();
-    if (!copy.Open(source, target)) return false;
+    const bool opened = passText ? copy.OpenShared(ctx.model.network.NetworkFile.Data(), source, target)
+                                 : copy.Open(source, target);
+    if (!opened) return false;
     copy.KeepTarget(kept);
     NetworkHeader header;
     copy.CopyHeader(header);
@@ -241,6 +246,30 @@ TEST(NetworkCopy, ACopyByTheWorkersHasTheBytesOfACopyWithoutThem) {
             ASSERT_TRUE(CopyReplacingNothing(p.ctx, source, folder.Path("Copy.dta"), true, &kept)) << p.LastBox();
             EXPECT_TRUE(ReadFile(folder.Path("Copy.dta")) == expected);
             EXPECT_TRUE(kept == expected);
+        }
+    }
+}
+
+// The workers' index of the source's lines (24 bytes a line, several times the
+// text) lives as long as the copy: the pass's network text, which stays open for
+// the pass, keeps none beside it, and the pass's next copy of it has the same bytes.
+TEST(NetworkCopy, ThePassNetworkTextKeepsNoLineIndexAfterItsCopy) {
+    ScratchFolder folder;
+    const std::string source = folder.Write("Town.dta", ReadFile(fixture::SampleFolder() + "Town.dta"));
+    fixture::Project alone;
+    ASSERT_TRUE(CopyReplacingNothing(alone.ctx, source, folder.Path("Alone.dta")));
+    const std::string expected = ReadFile(folder.Path("Alone.dta"));
+    for (const int maxThreads : {2, 8}) {
+        fixture::Project p;
+        UseThreads(p.ctx, maxThreads);
+        TextReader& pass = p.ctx.model.network.NetworkFile;
+        ASSERT_TRUE(pass.Open(source));
+        for (const char* copy : {"first copy", "second copy"}) {
+            SCOPED_TRACE(std::string(copy) + ", MaxThreads " + std::to_string(maxThreads));
+            ASSERT_TRUE(CopyReplacingNothing(p.ctx, source, folder.Path("Copy.dta"), true, nullptr, true)) << p.LastBox();
+            EXPECT_TRUE(ReadFile(folder.Path("Copy.dta")) == expected);
+            EXPECT_EQ(pass.Attached(), nullptr) << "the pass's network text keeps the copy's line index";
+            EXPECT_TRUE(pass.IsOpen());
         }
     }
 }

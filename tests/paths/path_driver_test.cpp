@@ -1,7 +1,8 @@
 // Path building of a pass on small networks: the worker count, which classes
 // share class 1's trees, the files of a pass byte for byte, the zone-spread
 // origin, the seed checks, and the failures (a zone without loading node, a
-// negative time, Stop in the middle of a class, a file that cannot be written).
+// negative time, Stop in the middle of a class, a file that cannot be written),
+// and the worker slots, which no step after the path building holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "model/messages/history.h"
 #include "paths/path_driver.h"
+#include "paths/path_state.h"
 #include "paths/paths_services.h"
 #include "paths/search/path_files.h"
 #include "reports/reports_services.h"
@@ -309,6 +311,42 @@ TEST(PathDriver, FilesReassembledByOriginDoNotDependOnTheWorkerCount) {
         EXPECT_TRUE(classOne == first);
         EXPECT_TRUE(classB == firstB);
         EXPECT_EQ(errors, firstErrors);
+    }
+}
+
+// The worker slots serve the classes of one path building: none is held by the
+// steps after it (each keeps its search's arrays and its files' buffers, several
+// megabytes), and the next pass's building, which makes them again, writes the
+// same trees.
+TEST(PathDriver, APathBuildingLeavesNoWorkerSlotBehind) {
+    for (const int maxThreads : {1, 4}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));
+        PathProject p;
+        p.ctx.run.ProcessorCount = 8;
+        p.ctx.params.MaxThreads = maxThreads;
+        p.ctx.params.TripDistance = 'Y';
+        p.ctx.params.Disutilities = 'Y';
+        p.ctx.params.ClassList[2] = 'B';
+        p.ctx.params.ClassTimeWeight[2] = 2;
+        fixture::BuildGrid(p.ctx, {.cols = 9, .rows = 8, .maxTime = 3, .zoneEvery = 3, .penaltyEvery = 3, .seed = 7});
+        std::map<int, std::string> first, firstB;
+        for (const char* building : {"first pass", "next pass"}) {
+            SCOPED_TRACE(building);
+            BuildAllPaths(p.ctx);
+            ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+            EXPECT_TRUE(p.ctx.paths->WorkerSlots.empty()) << p.ctx.paths->WorkerSlots.size() << " slots held";
+            const int workers = p.ctx.run.ThreadCount;
+            const auto classOne = ByOrigin(p, workers, "", "-");
+            const auto classB = ByOrigin(p, workers, "B", "B");
+            EXPECT_EQ(classOne.size(), static_cast<std::size_t>(p.ctx.model.network.CentroidCount));
+            if (first.empty()) {
+                first = classOne;
+                firstB = classB;
+                continue;
+            }
+            EXPECT_TRUE(classOne == first);
+            EXPECT_TRUE(classB == firstB);
+        }
     }
 }
 

@@ -287,10 +287,13 @@ void LoadedNetworkWriter::Run() {
     // pass opens as its own the last network a pass writes (the update after the
     // averaging, the loaded network on the first pass): they get the text in memory
     // as well. An interval run keeps only its first interval's update, the network
-    // the next pass opens first, so that no interval's paths run beside a kept text.
+    // the next pass opens first, so that no interval's paths run beside a kept text;
+    // its averaging, which comes after every interval's loading, reads the loaded
+    // networks from their files, so that it never holds one text per interval.
     DropWorkText(ctx_, targetPath);
     keptOutput_.clear();
-    const bool forAveraging = averaging_ == nullptr && !held.empty() && !FirstPass(ctx_);
+    const bool forAveraging =
+        averaging_ == nullptr && !held.empty() && !FirstPass(ctx_) && ctx_.run.IntervalCount <= 1;
     const bool forNextPass =
         !PassesDone(ctx_) && (averaging_ != nullptr ? interval_ <= 1 : FirstPass(ctx_) && !ctx_.run.DynamicRun);
     const bool keep = opened && Ordinary() && (forAveraging || forNextPass);

@@ -715,6 +715,11 @@ bool NetworkCopy::Close() {
     closed_ = true;
     WriteHeld();
     holding_ = false;
+    // The source's lines and the held ones are done with: none stays while the
+    // copy's owner goes on.
+    lines_.reset();
+    indexed_ = false;
+    std::vector<HeldLine>().swap(held_);
     if (!failed_ && out_.IsOpen() && !out_.Close()) WriteFailure();
     if (failed_) out_.Discard();
     if (!out_.Path().empty()) ctx_.files.Invalidate(out_.Path());

@@ -87,12 +87,8 @@ std::size_t NetworkLines::LineAt(std::size_t pos) const {
 }
 
 std::shared_ptr<const NetworkLines> NetworkLinesOf(Context& ctx, std::string_view text) {
-    TextReader& pass = ctx.model.network.NetworkFile;
-    const bool passText = pass.IsOpen() && pass.Data().data() == text.data() && pass.Data().size() == text.size();
-    if (passText && pass.Attached() != nullptr) return std::static_pointer_cast<const NetworkLines>(pass.Attached());
     auto lines = std::make_shared<NetworkLines>();
     lines->Build(ctx, text);
-    if (passText) pass.Attach(lines);
     return lines;
 }
 

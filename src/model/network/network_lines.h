@@ -66,9 +66,10 @@ private:
     std::size_t count_ = 0;
 };
 
-// The lines of the pass's network text (ctx.model.network.NetworkFile) when `text`
-// is that text, found once and kept with it until it changes; otherwise the lines
-// of `text`, found now.
+// The lines of `text`, found now by the run's workers. They live as long as the
+// copy that asked for them: the pass's network text keeps none beside it (an index
+// of 24 bytes a line, several times the text's own size), and a later copy of the
+// same text finds them again.
 std::shared_ptr<const NetworkLines> NetworkLinesOf(Context& ctx, std::string_view text);
 
 }  // namespace kez

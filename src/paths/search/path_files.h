@@ -48,7 +48,10 @@ public:
     void Abandon();
 
 private:
-    static constexpr std::size_t kBlock = 1 << 20;
+    // A quarter of a megabyte: a worker writes up to eleven files at once, so the
+    // buffers of nine workers stay near 20 MB; a larger block saves only a few
+    // write calls a tree.
+    static constexpr std::size_t kBlock = std::size_t{1} << 18;
     int fd_ = -1;
     bool cut_ = false;           // a regular file: cut to what was written at the close
     std::uint64_t written_ = 0;  // bytes written since the file was opened
