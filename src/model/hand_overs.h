@@ -16,8 +16,8 @@
 //   and the network's counts (assign/intersection_rows.h).
 //
 // The pass's network text is the network reader's open file (NetworkState::
-// NetworkFile, with the line index found for it attached and dropped with the
-// text); it goes with the others at the run's end.
+// NetworkFile; the index of its lines is made for each copy of it and not
+// kept); it goes with the others at the run's end.
 #pragma once
 
 #include "model/owned_state.h"
@@ -38,7 +38,7 @@ struct HandOvers {
     Owned<KeptIntersectionRows> intersectionRows;
 };
 
-// Every hand-over released, the pass's network text and its line index with them
+// Every hand-over released, the pass's network text with them
 // (a run starts or ends). The subsystems' hand-overs are made anew, empty, on
 // their next use.
 void ReleaseHandOvers(Context& ctx);

@@ -60,7 +60,6 @@ void DropByteOrderMark(std::string& text) {
 }
 
 void TextReader::Close() {
-    derived_.reset();
     data_.clear();
     data_.shrink_to_fit();
     pos_ = 0;

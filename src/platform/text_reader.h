@@ -52,12 +52,6 @@ public:
     std::string_view Data() const { return data_; }
     std::size_t Position() const { return pos_; }
 
-    // What a reader worked out from the text (where its lines begin, say), kept
-    // with it so that the next reader of the same text need not work it out
-    // again; dropped whenever the text changes.
-    void Attach(std::shared_ptr<const void> derived) { derived_ = std::move(derived); }
-    const std::shared_ptr<const void>& Attached() const { return derived_; }
-
 private:
 
     std::string data_;
@@ -65,7 +59,6 @@ private:
     std::size_t pos_ = 0;
     std::int64_t line_ = 1;
     bool open_ = false;
-    std::shared_ptr<const void> derived_;
 };
 
 // Removes the UTF-8 byte-order mark that some editors put at the start of a text

@@ -80,7 +80,7 @@ TEST(IntervalsAveragingRun, TheAveragingHoldsAtMostOneIntervalsNetworkAtATime) {
     const ModelSteps::IndexedStep average = run.ctx.steps->AverageVolumes;
     run.ctx.steps->AverageVolumes = [&](Context& c, int interval) {
         std::vector<std::string> held;
-        for (const auto& [path, text] : c.model.heldTexts.byPath) {
+        for (const auto& [path, text] : c.run.handOvers.texts.byPath) {
             const std::string name = std::filesystem::path(path).filename().string();
             if (std::regex_match(name, kIntervalNetwork)) held.push_back(name);
         }

@@ -1,7 +1,6 @@
 // The window runs again in the same process: what a run handed over in memory from
-// one step to a later one (kept texts, the pass's network text and its line
-// index, the highway times and distances, the approach records, the intersection
-// rows) and its worker threads go when the run ends, however it ends, and the
+// one step to a later one (kept texts, the pass's network text, the highway
+// times and distances, the approach records, the intersection rows) and its worker threads go when the run ends, however it ends, and the
 // next run in the same context leaves the same files as the first.
 #include <gtest/gtest.h>
 
@@ -27,7 +26,7 @@ namespace {
 
 // What the context holds of a run's hand-overs, and the worker pool's threads.
 struct Held {
-    bool texts = false, networkText = false, lineIndex = false, skims = false, approaches = false, rows = false;
+    bool texts = false, networkText = false, skims = false, approaches = false, rows = false;
     int threads = 0;
 };
 
@@ -36,7 +35,6 @@ Held HeldBy(Context& ctx) {
     Held held;
     held.texts = !h.texts.byPath.empty();
     held.networkText = ctx.model.network.NetworkFile.IsOpen() || !ctx.model.network.NetworkFile.Data().empty();
-    held.lineIndex = ctx.model.network.NetworkFile.Attached() != nullptr;
     held.skims = h.skims.timesHeld || h.skims.distancesHeld || !h.skims.times.Empty() || !h.skims.distances.Empty();
     held.approaches = !h.approaches->records.empty() || !h.approaches->text.empty();
     held.rows = h.intersectionRows->saturations.held || !h.intersectionRows->saturations.text.empty() ||
@@ -49,7 +47,6 @@ void ExpectNothingHeld(Context& ctx) {
     const Held held = HeldBy(ctx);
     EXPECT_FALSE(held.texts);
     EXPECT_FALSE(held.networkText);
-    EXPECT_FALSE(held.lineIndex);
     EXPECT_FALSE(held.skims);
     EXPECT_FALSE(held.approaches);
     EXPECT_FALSE(held.rows);
@@ -74,7 +71,6 @@ std::map<std::string, std::string> Reports(const std::string& folder) {
 void Add(Held& into, const Held& now) {
     into.texts |= now.texts;
     into.networkText |= now.networkText;
-    into.lineIndex |= now.lineIndex;
     into.skims |= now.skims;
     into.approaches |= now.approaches;
     into.rows |= now.rows;
@@ -115,7 +111,6 @@ TEST(RunEndRelease, ARunHoldsNothingOnceItEnds) {
         // What the run held on the way: the test would prove nothing otherwise.
         if (c.stop != Stop::AfterPaths) {
             EXPECT_TRUE(duringRun.texts);
-            EXPECT_TRUE(duringRun.lineIndex);
             EXPECT_TRUE(duringRun.approaches);
             EXPECT_TRUE(duringRun.rows);
         }
