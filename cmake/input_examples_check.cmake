@@ -32,17 +32,7 @@ function(example marker n out)
   set(${out} "${block}" PARENT_SCOPE)
 endfunction()
 
-# Copies every file of the folder `from` over the folder `to`, replacing files
-# of the same name whatever their times (file(COPY) passes over a file whose
-# copy looks up to date).
-function(overlay from to)
-  file(GLOB_RECURSE files RELATIVE ${from} LIST_DIRECTORIES false ${from}/*)
-  foreach(f ${files})
-    get_filename_component(dir ${to}/${f} DIRECTORY)
-    file(MAKE_DIRECTORY ${dir})
-    file(COPY_FILE ${from}/${f} ${to}/${f})
-  endforeach()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/overlay_folder.cmake)
 
 # A copy of the example project `variant` in `folder`, laid as make demo does.
 function(lay variant folder)

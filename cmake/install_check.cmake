@@ -56,17 +56,7 @@ function(run_installed folder expected_status expected_last)
   set(history ${history} PARENT_SCOPE)
 endfunction()
 
-# Copies every file of the folder `from` over the folder `to`, replacing files
-# of the same name whatever their times (file(COPY) passes over a file whose
-# copy looks up to date).
-function(overlay from to)
-  file(GLOB_RECURSE files RELATIVE ${from} LIST_DIRECTORIES false ${from}/*)
-  foreach(f ${files})
-    get_filename_component(dir ${to}/${f} DIRECTORY)
-    file(MAKE_DIRECTORY ${dir})
-    file(COPY_FILE ${from}/${f} ${to}/${f})
-  endforeach()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/overlay_folder.cmake)
 
 # A copy of the installed sample, run from a folder of its own by the installed kez.
 file(COPY ${doc}/examples/sample DESTINATION ${SCRATCH})

@@ -22,22 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file under `folder` by its path under it, with its bytes.
-std::map<std::string, std::string> FilesUnder(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
-        if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = fixture::ReadFile(e.path().string());
-    }
-    return files;
-}
-
 std::string Town() { return fixture::ReadFile(fixture::SampleFolder() + "Town.dta"); }
 std::string Transit() { return fixture::ReadFile(fixture::SampleFolder() + "Transit.dta"); }
 
 // Run `run`, which must be refused at its start with "Illegal values." and
 // `detail`: only the run's log may be new, every other file is as it was.
 void RunRefused(fixture::ScenarioRun& run, const std::string& detail) {
-    const std::map<std::string, std::string> before = FilesUnder(run.folder);
+    const std::map<std::string, std::string> before = fixture::FilesUnder(run.folder);
     run.Run();
     ASSERT_TRUE(run.Terminated());
     const std::vector<std::string> stops = run.StopMessages();
@@ -45,7 +36,7 @@ void RunRefused(fixture::ScenarioRun& run, const std::string& detail) {
     EXPECT_EQ(stops[0].rfind("Illegal values.", 0), 0u) << stops[0];
     EXPECT_NE(stops[0].find(detail), std::string::npos) << stops[0];
     // Only the run's log is new; everything else is as it was.
-    std::map<std::string, std::string> after = FilesUnder(run.folder);
+    std::map<std::string, std::string> after = fixture::FilesUnder(run.folder);
     for (const std::string log : {"History.txt", "Reports/History.txt"}) {
         if (!before.count(log)) after.erase(log);
     }

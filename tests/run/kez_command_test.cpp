@@ -529,6 +529,18 @@ TEST_F(KezCommandTest, FirstArgumentBeginningWithAutoIsAFolderOrRefused) {
     }
 }
 
+// In a child about to run kez: as from a terminal, whatever the test runner
+// ignores or blocks, kez starts with SIGINT and SIGTERM at their default.
+void SignalsAsFromATerminal() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    sigset_t both;
+    sigemptyset(&both);
+    sigaddset(&both, SIGINT);
+    sigaddset(&both, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &both, nullptr);
+}
+
 // kez started in the project folder with its standard output on a pipe; `signal`
 // is sent once the run has printed its first History line. The status as
 // waitpid gives it, and all of the standard output.
@@ -538,15 +550,7 @@ Outcome SignalledKez(const fs::path& program, const fs::path& project, int signa
     if (pipe(pipeEnds) != 0) return out;
     const pid_t child = fork();
     if (child == 0) {
-        // As from a terminal: whatever the test runner ignores or blocks, kez
-        // starts with both signals at their default.
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        sigset_t both;
-        sigemptyset(&both);
-        sigaddset(&both, SIGINT);
-        sigaddset(&both, SIGTERM);
-        sigprocmask(SIG_UNBLOCK, &both, nullptr);
+        SignalsAsFromATerminal();
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
@@ -595,15 +599,6 @@ TEST_F(KezCommandTest, SignalStopsTheRunAndEndsTheProgramByIt) {
     }
 }
 
-// Every file under `folder` by its path under it, with its bytes.
-std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
-        if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = ReadFile(e.path());
-    }
-    return files;
-}
-
 // A second kez on the folder of a kez under way: the first is held still (SIGSTOP)
 // once its run has started, the second is refused naming the reports folder and
 // the first's process and leaves every file as it was, and the first, let go on,
@@ -633,9 +628,9 @@ TEST_F(KezCommandTest, SecondKezOnAFolderUnderWayIsRefusedTouchingNothing) {
     }
     ASSERT_TRUE(stopped) << firstOut;
 
-    const std::map<std::string, std::string> before = FilesUnder(project);
+    const std::map<std::string, std::string> before = kez::fixture::FilesUnder(project.string());
     const Outcome second = Kez(Folder("project") + " auto");
-    const std::map<std::string, std::string> after = FilesUnder(project);
+    const std::map<std::string, std::string> after = kez::fixture::FilesUnder(project.string());
     kill(first, SIGCONT);
     for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) firstOut.append(chunk, static_cast<std::size_t>(n));
     close(pipeEnds[0]);
@@ -760,13 +755,7 @@ TerminalOutcome SignalledKezOnAPausedTerminal(const fs::path& program, const fs:
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return out;
     const pid_t child = fork();
     if (child == 0) {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        sigset_t both;
-        sigemptyset(&both);
-        sigaddset(&both, SIGINT);
-        sigaddset(&both, SIGTERM);
-        sigprocmask(SIG_UNBLOCK, &both, nullptr);
+        SignalsAsFromATerminal();
         setsid();
         dup2(slave, STDOUT_FILENO);
         close(master);

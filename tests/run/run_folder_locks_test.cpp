@@ -24,15 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file under `folder` by its path under it, with its bytes.
-std::map<std::string, std::string> FilesUnder(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
-        if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = fixture::ReadFile(e.path().string());
-    }
-    return files;
-}
-
 // The refusal's box text for `folder` (ending with '/') held by this process.
 std::string HeldText(const std::string& folder) {
     return "Folder in use by another run!\n\r" + folder.substr(0, folder.size() - 1) + " is held by the run of process " +
@@ -122,12 +113,12 @@ TEST(RunFolderLocks, ASecondRunOnTheFolderIsRefusedTouchingNothingAndTheFirstEnd
     first.ctx.hooks->PostIteration = [&] {
         if (secondRan) return true;
         secondRan = true;
-        before = FilesUnder(first.folder);
+        before = fixture::FilesUnder(first.folder);
         RunControl control(second);
         control.Start({first.folder, "auto"}, first.folder);
         EXPECT_FALSE(second.run.ParametersMissing);
         control.RunCommand();
-        after = FilesUnder(first.folder);
+        after = fixture::FilesUnder(first.folder);
         return true;
     };
     first.Run();

@@ -3,6 +3,7 @@
 // with a Context pointing at them), and helpers to write and read whole files.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 // The names of the entries of `folder`, hidden ones included, in order (none when it is missing).
 std::vector<std::string> FileNames(const std::string& folder);
+// Every regular file under `folder`, in its sub-folders too, by its path under
+// `folder`, with its bytes.
+std::map<std::string, std::string> FilesUnder(const std::string& folder);
 // The lines joined with CR LF, each line ended.
 std::string CrLfLines(const std::vector<std::string>& lines);
 // The sample project of the source tree, ending with '/'.
