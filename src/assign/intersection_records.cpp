@@ -10,6 +10,7 @@
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/network/network_lines.h"
+#include "model/tables/held_work_texts.h"
 #include "model/tables/work_file_fields.h"
 #include "model/tables/work_file_rows.h"
 
@@ -250,13 +251,41 @@ void IndexEnteringDirections(KeptIntersectionRows& kept, int nodes) {
     }
 }
 
+bool ReadSaturationRows(Context& ctx, KeptRows<SaturationLine>& kept, KeptIntersectionRows& keptRows,
+                        int nodes, int links);
+
 bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& changes) {
     const int nodes = ctx.model.network.NodeCount;
     const int links = ctx.model.network.LinkCount;
+    KeptRows<SaturationLine>& kept = ctx.run.handOvers.intersectionRows->saturations;
+    KeptIntersectionRows& keptRows = *ctx.run.handOvers.intersectionRows;
+    const std::string path = ctx.files.Resolve(TempFolder(ctx) + "Saturate.tmp");
+    // The rows of the file whose kept text they hold, while it is the one written.
+    const bool lent = kept.held && kept.lent && kept.nodes == nodes && kept.links == links && WorkTextLent(ctx, path);
+    if (!lent && !ReadSaturationRows(ctx, kept, keptRows, nodes, links)) return false;
+    // Each worker takes the records of a range of nodes: the directions that enter
+    // them, in file order, B to A before A to B.
+    const auto& records = ctx.model.Intersections;
+    const WorkRanges ranges(static_cast<std::size_t>(nodes + 1), NetworkWorkerCount(ctx), kLeastRecords);
+    return RunRanges(ctx, ranges.Count(), [&](int k) {
+        for (std::size_t node = ranges.First(k); node < ranges.First(k + 1); ++node) {
+            if (records[node] == nullptr) continue;
+            for (std::size_t e = keptRows.enteringFirst[node]; e < keptRows.enteringFirst[node + 1]; ++e) {
+                const KeptIntersectionRows::Entering& entering = keptRows.entering[e];
+                ApplySaturation(ctx, *entering.row, entering.direction, interval, changes);
+            }
+        }
+    });
+}
+
+// The rows of "Saturate.tmp" kept (read, or those of the same text read
+// last time); a text kept in memory for the file is taken out of the held texts
+// into the rows, so that it is held once.
+bool ReadSaturationRows(Context& ctx, KeptRows<SaturationLine>& kept, KeptIntersectionRows& keptRows,
+                        int nodes, int links) {
     WorkFileLines file(ctx);
     if (!file.Open(TempFolder(ctx) + "Saturate.tmp", true)) return false;
-    // The rows of the same text for the same network are those read last time.
-    KeptRows<SaturationLine>& kept = ctx.run.handOvers.intersectionRows->saturations;
+    const std::string& path = file.Path();
     auto check = [&](const SaturationLine& s, std::int64_t number) {
         if (s.link < 1 || s.link > links || s.a < 1 || s.a > nodes || s.b < 1 || s.b > nodes) {
             return file.FailAt(number);
@@ -272,24 +301,20 @@ bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& chan
         }
         return true;
     };
-    KeptIntersectionRows& keptRows = *ctx.run.handOvers.intersectionRows;
+    const bool fromMemory = HeldText(ctx, path) != nullptr;
     if (!kept.Holds(ctx, file.Text(), nodes, links)) {
-        if (!kept.Read(ctx, file, nodes, links, ParseSaturationLine, check)) return false;
+        if (!kept.Read(ctx, file, nodes, links, ParseSaturationLine, check, !fromMemory)) return false;
         IndexEnteringDirections(keptRows, nodes);
     }
-    // Each worker takes the records of a range of nodes: the directions that enter
-    // them, in file order, B to A before A to B.
-    const auto& records = ctx.model.Intersections;
-    const WorkRanges ranges(static_cast<std::size_t>(nodes + 1), NetworkWorkerCount(ctx), kLeastRecords);
-    return RunRanges(ctx, ranges.Count(), [&](int k) {
-        for (std::size_t node = ranges.First(k); node < ranges.First(k + 1); ++node) {
-            if (records[node] == nullptr) continue;
-            for (std::size_t e = keptRows.enteringFirst[node]; e < keptRows.enteringFirst[node + 1]; ++e) {
-                const KeptIntersectionRows::Entering& entering = keptRows.entering[e];
-                ApplySaturation(ctx, *entering.row, entering.direction, interval, changes);
-            }
-        }
-    });
+    // The text read from the file stays a copy; the one kept in memory moves.
+    std::string text;
+    if (fromMemory && LendWorkText(ctx, path, text)) {
+        kept.text = std::move(text);
+        kept.lent = true;
+    } else {
+        kept.lent = false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -428,6 +428,38 @@ TEST_F(IntersectionRecords, AKeptTextGivesWayToTheFileAfterALibraryTurn) {
     EXPECT_EQ(HeldText(ctx, path), nullptr);
 }
 
+// The kept text of "Saturate.tmp" is held once: the rows take it out of the held
+// texts when they are read, and stay the file's own while it is the one written (the
+// file gone, they still give the records); a new text, a rewritten file or a hook
+// library's turn has the rows read anew.
+TEST_F(IntersectionRecords, TheSaturationRowsTakeTheKeptTextOutOfTheHeldTexts) {
+    const std::string path = p.temp() + "Saturate.tmp";
+    const std::string written = p.Read(p.temp(), "Saturate.tmp");
+    auto saturation = [&] {
+        EXPECT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements)) << p.LastError();
+        return At(5) != nullptr ? At(5)->App[1].Saturation : -1.0;
+    };
+    HoldWorkText(ctx, path, written);
+    EXPECT_EQ(saturation(), 1900);
+    EXPECT_EQ(HeldText(ctx, path), nullptr);
+    EXPECT_TRUE(WorkTextLent(ctx, path));
+    EXPECT_EQ(ctx.run.handOvers.intersectionRows->saturations.text, written);
+    std::filesystem::remove(path);
+    EXPECT_EQ(saturation(), 1900);
+    // A new text for the file: its rows.
+    std::string lower = written;
+    lower.replace(lower.find("1.8E+0003"), 9, "1.6E+0003");
+    HoldWorkText(ctx, path, lower);
+    EXPECT_EQ(saturation(), 1700);
+    EXPECT_EQ(HeldText(ctx, path), nullptr);
+    EXPECT_EQ(saturation(), 1700);
+    // After a hook's turn the file is read as it stands.
+    p.Write(p.temp(), "Saturate.tmp", written);
+    ++ctx.run.LibraryHookTurns;
+    EXPECT_EQ(saturation(), 1900);
+    EXPECT_FALSE(WorkTextLent(ctx, path));
+}
+
 // Node 5's lane group approaching from node 4 walks back through pass-through nodes.
 TEST_F(IntersectionRecords, UpstreamChainsThroughPassThroughNodes) {
     struct Case {
