@@ -278,6 +278,23 @@ bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& chan
     });
 }
 
+// A text kept for "Saturate.tmp" (the network wrote the file anew) that is the
+// text the kept rows were read from is taken into the rows at once, before the
+// movements' records are made: the rows' old text goes, and the two are not held
+// side by side while the records are made. Nothing is read or stopped here; any
+// other text is read after the movements, in the order of the stops.
+void TakeSameSaturationText(Context& ctx) {
+    KeptRows<SaturationLine>& kept = ctx.run.handOvers.intersectionRows->saturations;
+    if (!kept.held) return;
+    const std::string path = ctx.files.Resolve(TempFolder(ctx) + "Saturate.tmp");
+    const std::string* held = HeldText(ctx, path);
+    if (held == nullptr || !kept.Holds(ctx, *held, ctx.model.network.NodeCount, ctx.model.network.LinkCount)) return;
+    std::string text;
+    if (!LendWorkText(ctx, path, text)) return;
+    kept.text = std::move(text);
+    kept.lent = true;
+}
+
 // The rows of "Saturate.tmp" kept (read, or those of the same text read
 // last time); a text kept in memory for the file is taken out of the held texts
 // into the rows, so that it is held once.
@@ -332,6 +349,7 @@ bool BuildIntersectionRecords(Context& ctx, int interval, const IntervalLinkChan
     records.resize(static_cast<std::size_t>(std::max(ctx.model.network.NodeCount, 0) + 1));
     records[0] = NewRecord(kScratchLaneGroups);
     if (ctx.Stopped()) return false;
+    TakeSameSaturationText(ctx);
     if (!ReadMovements(ctx, interval, tagLinks, movementData)) return false;
     if (!ReadSaturations(ctx, interval, changes)) return false;
     return ExtendUpstreamChains(ctx);

@@ -460,6 +460,32 @@ TEST_F(IntersectionRecords, TheSaturationRowsTakeTheKeptTextOutOfTheHeldTexts) {
     EXPECT_FALSE(WorkTextLent(ctx, path));
 }
 
+// A new kept text of "Saturate.tmp" with the bytes the rows were read from goes
+// into the rows before the movements are read (their records are the build's
+// largest part), so that the two are never held side by side; a text with other
+// bytes is left for the reading after the movements.
+TEST_F(IntersectionRecords, TheSameSaturationTextIsTakenBeforeTheMovements) {
+    const std::string path = p.temp() + "Saturate.tmp";
+    const std::string written = p.Read(p.temp(), "Saturate.tmp");
+    HoldWorkText(ctx, path, written);
+    ASSERT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements)) << p.LastError();
+    // The network writes the file anew; the movement file is damaged, so that the
+    // build stops at the movements.
+    p.Write(p.temp(), "Move1.tmp", "x\r\n");
+    HoldWorkText(ctx, path, written);
+    EXPECT_FALSE(BuildIntersectionRecords(ctx, 1, changes, movements));
+    EXPECT_EQ(HeldText(ctx, path), nullptr);
+    EXPECT_TRUE(WorkTextLent(ctx, path));
+    EXPECT_EQ(ctx.run.handOvers.intersectionRows->saturations.text, written);
+    std::string other = written;
+    other.replace(other.find("1.8E+0003"), 9, "1.6E+0003");
+    HoldWorkText(ctx, path, other);
+    ctx.run.RunStopped = false;
+    EXPECT_FALSE(BuildIntersectionRecords(ctx, 1, changes, movements));
+    ASSERT_NE(HeldText(ctx, path), nullptr);
+    EXPECT_EQ(ctx.run.handOvers.intersectionRows->saturations.text, written);
+}
+
 // Node 5's lane group approaching from node 4 walks back through pass-through nodes.
 TEST_F(IntersectionRecords, UpstreamChainsThroughPassThroughNodes) {
     struct Case {
