@@ -281,14 +281,26 @@ bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& chan
 // A text kept for "Saturate.tmp" (the network wrote the file anew) that is the
 // text the kept rows were read from is taken into the rows at once, before the
 // movements' records are made: the rows' old text goes, and the two are not held
-// side by side while the records are made. Nothing is read or stopped here; any
-// other text is read after the movements, in the order of the stops.
+// side by side while the records are made; the rows of another text go, as the
+// reading after the movements reads that text anew. Nothing is read or stopped
+// here, so the stops come in their order.
 void TakeSameSaturationText(Context& ctx) {
     KeptRows<SaturationLine>& kept = ctx.run.handOvers.intersectionRows->saturations;
     if (!kept.held) return;
     const std::string path = ctx.files.Resolve(TempFolder(ctx) + "Saturate.tmp");
     const std::string* held = HeldText(ctx, path);
-    if (held == nullptr || !kept.Holds(ctx, *held, ctx.model.network.NodeCount, ctx.model.network.LinkCount)) return;
+    if (held == nullptr) return;
+    if (!kept.Holds(ctx, *held, ctx.model.network.NodeCount, ctx.model.network.LinkCount)) {
+        // The rows of another text are read anew after the movements: they go now.
+        KeptIntersectionRows& keptRows = *ctx.run.handOvers.intersectionRows;
+        kept.held = false;
+        kept.lent = false;
+        std::string().swap(kept.text);
+        decltype(kept.rows.stretches)().swap(kept.rows.stretches);
+        std::vector<std::size_t>().swap(keptRows.enteringFirst);
+        std::vector<KeptIntersectionRows::Entering>().swap(keptRows.entering);
+        return;
+    }
     std::string text;
     if (!LendWorkText(ctx, path, text)) return;
     kept.text = std::move(text);

@@ -463,10 +463,11 @@ TEST_F(IntersectionRecords, TheSaturationRowsTakeTheKeptTextOutOfTheHeldTexts) {
 // A new kept text of "Saturate.tmp" with the bytes the rows were read from goes
 // into the rows before the movements are read (their records are the build's
 // largest part), so that the two are never held side by side; a text with other
-// bytes is left for the reading after the movements.
+// bytes has the rows go at once, and is read after the movements.
 TEST_F(IntersectionRecords, TheSameSaturationTextIsTakenBeforeTheMovements) {
     const std::string path = p.temp() + "Saturate.tmp";
     const std::string written = p.Read(p.temp(), "Saturate.tmp");
+    const std::string moves = p.Read(p.temp(), "Move1.tmp");
     HoldWorkText(ctx, path, written);
     ASSERT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements)) << p.LastError();
     // The network writes the file anew; the movement file is damaged, so that the
@@ -483,7 +484,14 @@ TEST_F(IntersectionRecords, TheSameSaturationTextIsTakenBeforeTheMovements) {
     ctx.run.RunStopped = false;
     EXPECT_FALSE(BuildIntersectionRecords(ctx, 1, changes, movements));
     ASSERT_NE(HeldText(ctx, path), nullptr);
-    EXPECT_EQ(ctx.run.handOvers.intersectionRows->saturations.text, written);
+    EXPECT_FALSE(ctx.run.handOvers.intersectionRows->saturations.held);
+    EXPECT_EQ(ctx.run.handOvers.intersectionRows->saturations.text, "");
+    EXPECT_TRUE(ctx.run.handOvers.intersectionRows->entering.empty());
+    // Read after the movements, the new text gives its rows.
+    p.Write(p.temp(), "Move1.tmp", moves);
+    ctx.run.RunStopped = false;
+    ASSERT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements)) << p.LastError();
+    EXPECT_EQ(At(5)->App[1].Saturation, 1700);
 }
 
 // Node 5's lane group approaching from node 4 walks back through pass-through nodes.
