@@ -10,6 +10,7 @@
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/network/network_lines.h"
+#include "model/tables/held_work_texts.h"
 #include "model/tables/work_file_fields.h"
 #include "model/tables/work_file_rows.h"
 
@@ -250,13 +251,70 @@ void IndexEnteringDirections(KeptIntersectionRows& kept, int nodes) {
     }
 }
 
+bool ReadSaturationRows(Context& ctx, KeptRows<SaturationLine>& kept, KeptIntersectionRows& keptRows,
+                        int nodes, int links);
+
 bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& changes) {
     const int nodes = ctx.model.network.NodeCount;
     const int links = ctx.model.network.LinkCount;
+    KeptRows<SaturationLine>& kept = ctx.run.handOvers.intersectionRows->saturations;
+    KeptIntersectionRows& keptRows = *ctx.run.handOvers.intersectionRows;
+    const std::string path = ctx.files.Resolve(TempFolder(ctx) + "Saturate.tmp");
+    // The rows of the file whose kept text they hold, while it is the one written.
+    const bool lent = kept.held && kept.lent && kept.nodes == nodes && kept.links == links && WorkTextLent(ctx, path);
+    if (!lent && !ReadSaturationRows(ctx, kept, keptRows, nodes, links)) return false;
+    // Each worker takes the records of a range of nodes: the directions that enter
+    // them, in file order, B to A before A to B.
+    const auto& records = ctx.model.Intersections;
+    const WorkRanges ranges(static_cast<std::size_t>(nodes + 1), NetworkWorkerCount(ctx), kLeastRecords);
+    return RunRanges(ctx, ranges.Count(), [&](int k) {
+        for (std::size_t node = ranges.First(k); node < ranges.First(k + 1); ++node) {
+            if (records[node] == nullptr) continue;
+            for (std::size_t e = keptRows.enteringFirst[node]; e < keptRows.enteringFirst[node + 1]; ++e) {
+                const KeptIntersectionRows::Entering& entering = keptRows.entering[e];
+                ApplySaturation(ctx, *entering.row, entering.direction, interval, changes);
+            }
+        }
+    });
+}
+
+// A text kept for "Saturate.tmp" (the network wrote the file anew) that is the
+// text the kept rows were read from is taken into the rows at once, before the
+// movements' records are made: the rows' old text goes, and the two are not held
+// side by side while the records are made; the rows of another text go, as the
+// reading after the movements reads that text anew. Nothing is read or stopped
+// here, so the stops come in their order.
+void TakeSameSaturationText(Context& ctx) {
+    KeptRows<SaturationLine>& kept = ctx.run.handOvers.intersectionRows->saturations;
+    if (!kept.held) return;
+    const std::string path = ctx.files.Resolve(TempFolder(ctx) + "Saturate.tmp");
+    const std::string* held = HeldText(ctx, path);
+    if (held == nullptr) return;
+    if (!kept.Holds(ctx, *held, ctx.model.network.NodeCount, ctx.model.network.LinkCount)) {
+        // The rows of another text are read anew after the movements: they go now.
+        KeptIntersectionRows& keptRows = *ctx.run.handOvers.intersectionRows;
+        kept.held = false;
+        kept.lent = false;
+        std::string().swap(kept.text);
+        decltype(kept.rows.stretches)().swap(kept.rows.stretches);
+        std::vector<std::size_t>().swap(keptRows.enteringFirst);
+        std::vector<KeptIntersectionRows::Entering>().swap(keptRows.entering);
+        return;
+    }
+    std::string text;
+    if (!LendWorkText(ctx, path, text)) return;
+    kept.text = std::move(text);
+    kept.lent = true;
+}
+
+// The rows of "Saturate.tmp" kept (read, or those of the same text read
+// last time); a text kept in memory for the file is taken out of the held texts
+// into the rows, so that it is held once.
+bool ReadSaturationRows(Context& ctx, KeptRows<SaturationLine>& kept, KeptIntersectionRows& keptRows,
+                        int nodes, int links) {
     WorkFileLines file(ctx);
     if (!file.Open(TempFolder(ctx) + "Saturate.tmp", true)) return false;
-    // The rows of the same text for the same network are those read last time.
-    KeptRows<SaturationLine>& kept = ctx.run.handOvers.intersectionRows->saturations;
+    const std::string& path = file.Path();
     auto check = [&](const SaturationLine& s, std::int64_t number) {
         if (s.link < 1 || s.link > links || s.a < 1 || s.a > nodes || s.b < 1 || s.b > nodes) {
             return file.FailAt(number);
@@ -272,24 +330,20 @@ bool ReadSaturations(Context& ctx, int interval, const IntervalLinkChanges& chan
         }
         return true;
     };
-    KeptIntersectionRows& keptRows = *ctx.run.handOvers.intersectionRows;
+    const bool fromMemory = HeldText(ctx, path) != nullptr;
     if (!kept.Holds(ctx, file.Text(), nodes, links)) {
-        if (!kept.Read(ctx, file, nodes, links, ParseSaturationLine, check)) return false;
+        if (!kept.Read(ctx, file, nodes, links, ParseSaturationLine, check, !fromMemory)) return false;
         IndexEnteringDirections(keptRows, nodes);
     }
-    // Each worker takes the records of a range of nodes: the directions that enter
-    // them, in file order, B to A before A to B.
-    const auto& records = ctx.model.Intersections;
-    const WorkRanges ranges(static_cast<std::size_t>(nodes + 1), NetworkWorkerCount(ctx), kLeastRecords);
-    return RunRanges(ctx, ranges.Count(), [&](int k) {
-        for (std::size_t node = ranges.First(k); node < ranges.First(k + 1); ++node) {
-            if (records[node] == nullptr) continue;
-            for (std::size_t e = keptRows.enteringFirst[node]; e < keptRows.enteringFirst[node + 1]; ++e) {
-                const KeptIntersectionRows::Entering& entering = keptRows.entering[e];
-                ApplySaturation(ctx, *entering.row, entering.direction, interval, changes);
-            }
-        }
-    });
+    // The text read from the file stays a copy; the one kept in memory moves.
+    std::string text;
+    if (fromMemory && LendWorkText(ctx, path, text)) {
+        kept.text = std::move(text);
+        kept.lent = true;
+    } else {
+        kept.lent = false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -307,6 +361,7 @@ bool BuildIntersectionRecords(Context& ctx, int interval, const IntervalLinkChan
     records.resize(static_cast<std::size_t>(std::max(ctx.model.network.NodeCount, 0) + 1));
     records[0] = NewRecord(kScratchLaneGroups);
     if (ctx.Stopped()) return false;
+    TakeSameSaturationText(ctx);
     if (!ReadMovements(ctx, interval, tagLinks, movementData)) return false;
     if (!ReadSaturations(ctx, interval, changes)) return false;
     return ExtendUpstreamChains(ctx);

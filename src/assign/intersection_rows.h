@@ -43,6 +43,9 @@ struct KeptRows {
     std::string text;
     int nodes = -1, links = -1;
     bool held = false;
+    // `text` is the kept text of the work file, lent by the run's held texts
+    // (LendWorkText): while the file is the one written, the rows are its own.
+    bool lent = false;
     TextRows<Row> rows;
 
     // The text is compared by the run's workers, each a stretch of it.
@@ -58,17 +61,20 @@ struct KeptRows {
         return compared && std::find(differs.begin(), differs.end(), 1) == differs.end();
     }
     // Parses the text of `file` and uses its rows in file order (ReadWorkFileRows);
-    // they are kept when every row was used.
+    // they are kept when every row was used, with a copy of the text unless
+    // `copyText` is false (the caller then gives the text, see Lend).
     template <class Parse, class Use>
-    bool Read(Context& ctx, WorkFileLines& file, int nodeCount, int linkCount, Parse parse, Use use) {
+    bool Read(Context& ctx, WorkFileLines& file, int nodeCount, int linkCount, Parse parse, Use use,
+              bool copyText = true) {
         held = false;
+        lent = false;
         std::string().swap(text);
         rows.stretches.clear();
         if (!ParseTextRows(ctx, file, parse, rows) || !UseTextRows(file, rows, use)) {
             rows.stretches.clear();
             return false;
         }
-        text.assign(file.Text());
+        if (copyText) text.assign(file.Text());
         nodes = nodeCount;
         links = linkCount;
         held = true;

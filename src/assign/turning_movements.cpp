@@ -328,7 +328,8 @@ void ReadTurns(Context& ctx) {
         ReadTurnsInOrder(ctx);
         return;
     }
-    kept.text.assign(text);
+    // The text read from the file moves into the kept records; one kept in memory is copied.
+    kept.text = file.TakeText();
     kept.nodes = net.NodeCount;
     kept.links = net.LinkCount;
     kept.current = true;

@@ -59,6 +59,12 @@ void DropByteOrderMark(std::string& text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
 }
 
+std::string TextReader::TakeData() {
+    std::string data = std::move(data_);
+    Close();
+    return data;
+}
+
 void TextReader::Close() {
     data_.clear();
     data_.shrink_to_fit();

@@ -50,6 +50,8 @@ public:
 
     // Whether the file ended with a line end (for byte-exact copies).
     std::string_view Data() const { return data_; }
+    // The text read, taken out (its buffer, not a copy); the reader is closed.
+    std::string TakeData();
     std::size_t Position() const { return pos_; }
 
 private:

@@ -428,6 +428,72 @@ TEST_F(IntersectionRecords, AKeptTextGivesWayToTheFileAfterALibraryTurn) {
     EXPECT_EQ(HeldText(ctx, path), nullptr);
 }
 
+// The kept text of "Saturate.tmp" is held once: the rows take it out of the held
+// texts when they are read, and stay the file's own while it is the one written (the
+// file gone, they still give the records); a new text, a rewritten file or a hook
+// library's turn has the rows read anew.
+TEST_F(IntersectionRecords, TheSaturationRowsTakeTheKeptTextOutOfTheHeldTexts) {
+    const std::string path = p.temp() + "Saturate.tmp";
+    const std::string written = p.Read(p.temp(), "Saturate.tmp");
+    auto saturation = [&] {
+        EXPECT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements)) << p.LastError();
+        return At(5) != nullptr ? At(5)->App[1].Saturation : -1.0;
+    };
+    HoldWorkText(ctx, path, written);
+    EXPECT_EQ(saturation(), 1900);
+    EXPECT_EQ(HeldText(ctx, path), nullptr);
+    EXPECT_TRUE(WorkTextLent(ctx, path));
+    EXPECT_EQ(ctx.run.handOvers.intersectionRows->saturations.text, written);
+    std::filesystem::remove(path);
+    EXPECT_EQ(saturation(), 1900);
+    // A new text for the file: its rows.
+    std::string lower = written;
+    lower.replace(lower.find("1.8E+0003"), 9, "1.6E+0003");
+    HoldWorkText(ctx, path, lower);
+    EXPECT_EQ(saturation(), 1700);
+    EXPECT_EQ(HeldText(ctx, path), nullptr);
+    EXPECT_EQ(saturation(), 1700);
+    // After a hook's turn the file is read as it stands.
+    p.Write(p.temp(), "Saturate.tmp", written);
+    ++ctx.run.LibraryHookTurns;
+    EXPECT_EQ(saturation(), 1900);
+    EXPECT_FALSE(WorkTextLent(ctx, path));
+}
+
+// A new kept text of "Saturate.tmp" with the bytes the rows were read from goes
+// into the rows before the movements are read (their records are the build's
+// largest part), so that the two are never held side by side; a text with other
+// bytes has the rows go at once, and is read after the movements.
+TEST_F(IntersectionRecords, TheSameSaturationTextIsTakenBeforeTheMovements) {
+    const std::string path = p.temp() + "Saturate.tmp";
+    const std::string written = p.Read(p.temp(), "Saturate.tmp");
+    const std::string moves = p.Read(p.temp(), "Move1.tmp");
+    HoldWorkText(ctx, path, written);
+    ASSERT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements)) << p.LastError();
+    // The network writes the file anew; the movement file is damaged, so that the
+    // build stops at the movements.
+    p.Write(p.temp(), "Move1.tmp", "x\r\n");
+    HoldWorkText(ctx, path, written);
+    EXPECT_FALSE(BuildIntersectionRecords(ctx, 1, changes, movements));
+    EXPECT_EQ(HeldText(ctx, path), nullptr);
+    EXPECT_TRUE(WorkTextLent(ctx, path));
+    EXPECT_EQ(ctx.run.handOvers.intersectionRows->saturations.text, written);
+    std::string other = written;
+    other.replace(other.find("1.8E+0003"), 9, "1.6E+0003");
+    HoldWorkText(ctx, path, other);
+    ctx.run.RunStopped = false;
+    EXPECT_FALSE(BuildIntersectionRecords(ctx, 1, changes, movements));
+    ASSERT_NE(HeldText(ctx, path), nullptr);
+    EXPECT_FALSE(ctx.run.handOvers.intersectionRows->saturations.held);
+    EXPECT_EQ(ctx.run.handOvers.intersectionRows->saturations.text, "");
+    EXPECT_TRUE(ctx.run.handOvers.intersectionRows->entering.empty());
+    // Read after the movements, the new text gives its rows.
+    p.Write(p.temp(), "Move1.tmp", moves);
+    ctx.run.RunStopped = false;
+    ASSERT_TRUE(BuildIntersectionRecords(ctx, 1, changes, movements)) << p.LastError();
+    EXPECT_EQ(At(5)->App[1].Saturation, 1700);
+}
+
 // Node 5's lane group approaching from node 4 walks back through pass-through nodes.
 TEST_F(IntersectionRecords, UpstreamChainsThroughPassThroughNodes) {
     struct Case {

@@ -155,3 +155,37 @@ TEST(HeldWorkTexts, ARenameOverAKeptFileDropsItsText) {
 
 }  // namespace
 }  // namespace kez
+
+namespace kez {
+namespace {
+
+// A lent text is out of the held texts (no reader gets it), and the entry tells
+// only whether the file is still the one written: any new text, drop or hook
+// library's turn ends that.
+TEST(HeldWorkTexts, ALentTextIsHeldByItsReaderAlone) {
+    HeldFile f;
+    std::string text;
+    EXPECT_FALSE(LendWorkText(f.ctx, f.output, text));
+    EXPECT_FALSE(WorkTextLent(f.ctx, f.output));
+    const std::function<void(HeldFile&)> ends[] = {
+        [](HeldFile& h) { HoldWorkText(h.ctx, h.output, "new\r\n"); },
+        [](HeldFile& h) { DropWorkText(h.ctx, h.output); },
+        [](HeldFile& h) { ++h.ctx.run.LibraryHookTurns; },
+        [](HeldFile& h) { DropWorkTexts(h.ctx); },
+    };
+    for (const auto& end : ends) {
+        HoldWorkText(f.ctx, f.output, "lines\r\n");
+        text.clear();
+        ASSERT_TRUE(LendWorkText(f.ctx, f.output, text));
+        EXPECT_EQ(text, "lines\r\n");
+        EXPECT_EQ(HeldText(f.ctx, f.output), nullptr);
+        EXPECT_TRUE(WorkTextLent(f.ctx, f.output));
+        EXPECT_FALSE(LendWorkText(f.ctx, f.output, text));
+        EXPECT_EQ(f.ctx.run.handOvers.texts.byPath.at(f.output).text, "");
+        end(f);
+        EXPECT_FALSE(WorkTextLent(f.ctx, f.output));
+    }
+}
+
+}  // namespace
+}  // namespace kez

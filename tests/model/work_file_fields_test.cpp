@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/context.h"
+#include "model/tables/held_work_texts.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -85,6 +87,30 @@ TEST(WorkFileFields, MissingAndBadFilesStopTheRunNamingTheFile) {
     EXPECT_FALSE(file.Fail());
     EXPECT_EQ(p.LastError(), "Problem reading work file.\n\r" + p.temp() + "Bad.tmp 3");
     EXPECT_FALSE(file.Next(line));
+}
+
+
+// A reader that keeps a work file's text takes the buffer the file was read into,
+// so that the text is never held twice; a text kept in memory stays kept and the
+// reader gets its own copy.
+TEST(WorkFileFields, TakingTheTextOfAReadFileMovesItsBuffer) {
+    fixture::ScratchProject p;
+    const std::string text = "1 2\r\n3 4\r\n" + std::string(100000, ' ') + "\r\n";
+    p.Write(p.temp(), "Rows.tmp", text);
+    WorkFileLines file(p.ctx);
+    ASSERT_TRUE(file.Open(p.temp() + "Rows.tmp", true));
+    const char* read = file.Text().data();
+    const std::string taken = file.TakeText();
+    EXPECT_EQ(taken, text);
+    EXPECT_EQ(taken.data(), read);
+    EXPECT_TRUE(file.Text().empty());
+
+    const std::string path = p.ctx.files.Resolve(p.temp() + "Rows.tmp");
+    HoldWorkText(p.ctx, path, "5 6\r\n");
+    ASSERT_TRUE(file.Open(p.temp() + "Rows.tmp", true));
+    EXPECT_EQ(file.TakeText(), "5 6\r\n");
+    ASSERT_NE(HeldText(p.ctx, path), nullptr);
+    EXPECT_EQ(*HeldText(p.ctx, path), "5 6\r\n");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "assign/intersection_rows.h"
 #include "model/context.h"
 #include "model/pass_count.h"
 #include "model/tables/held_work_texts.h"
@@ -203,7 +204,13 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
             std::vector<bool> outputAtStart;  // a kept "Output.dta" when each pass starts
             auto check = [&](Context& ctx) {
                 for (const auto& [path, held] : ctx.run.handOvers.texts.byPath) {
-                    EXPECT_EQ(held.text, fixture::ReadFile(path)) << path;
+                    // A lent text is the saturation rows' own.
+                    const std::string& text =
+                        held.lent ? ctx.run.handOvers.intersectionRows->saturations.text : held.text;
+                    if (held.lent) {
+                        EXPECT_EQ(std::filesystem::path(path).filename().string(), "Saturate.tmp");
+                    }
+                    EXPECT_EQ(text, fixture::ReadFile(path)) << path;
                     seen.insert(std::filesystem::path(path).filename().string());
                 }
                 if (!kept) DropWorkTexts(ctx);

@@ -58,6 +58,7 @@ void HoldWorkText(Context& ctx, const std::string& path, std::string text) {
     held.text = std::move(text);
     held.turn = ctx.run.LibraryHookTurns;
     held.stamped = false;
+    held.lent = false;
 }
 
 void HoldWrittenText(Context& ctx, const std::string& path, std::string text) {
@@ -112,15 +113,32 @@ bool RenameWorkFile(Context& ctx, const std::string& from, const std::string& to
 
 const std::string* HeldText(Context& ctx, const std::string& path) {
     HeldWorkText* held = Usable(ctx, path);
-    return held != nullptr ? &held->text : nullptr;
+    return held != nullptr && !held->lent ? &held->text : nullptr;
 }
 
 std::string TakeWorkText(Context& ctx, const std::string& path) {
     HeldWorkText* held = Usable(ctx, path);
-    if (held == nullptr) return {};
+    if (held == nullptr || held->lent) {
+        if (held != nullptr) DropWorkText(ctx, path);
+        return {};
+    }
     std::string text = std::move(held->text);
     DropWorkText(ctx, path);
     return text;
+}
+
+bool LendWorkText(Context& ctx, const std::string& path, std::string& text) {
+    HeldWorkText* held = Usable(ctx, path);
+    if (held == nullptr || held->lent) return false;
+    text = std::move(held->text);
+    std::string().swap(held->text);
+    held->lent = true;
+    return true;
+}
+
+bool WorkTextLent(Context& ctx, const std::string& path) {
+    const HeldWorkText* held = Usable(ctx, path);
+    return held != nullptr && held->lent;
 }
 
 void DropWorkTexts(Context& ctx) { ctx.run.handOvers.texts.byPath.clear(); }

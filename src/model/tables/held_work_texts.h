@@ -36,6 +36,9 @@ struct HeldWorkText {
     // file as it was written; the text goes with that file only.
     bool stamped = false;
     WorkFileStamp stamp;
+    // The text was handed by LendWorkText to a reader that keeps it: the entry stays
+    // only to tell that reader whether the file is still the one written.
+    bool lent = false;
 };
 
 // By the file's resolved path. One of the run's hand-overs (model/hand_overs.h).
@@ -66,6 +69,14 @@ const std::string* HeldText(Context& ctx, const std::string& path);
 // The same text taken out: nothing is kept for the file after; "" when HeldText
 // gives none.
 std::string TakeWorkText(Context& ctx, const std::string& path);
+// The text taken out for a reader that keeps it with what it made of it, so that it
+// is held once (false, `text` untouched, when HeldText gives none). The entry stays,
+// without its text, for WorkTextLent; HeldText gives none for it after, and a reader
+// of the file reads the file.
+bool LendWorkText(Context& ctx, const std::string& path, std::string& text);
+// The text of the file at `path` was lent and the file is still the one written:
+// not written, renamed over, removed or dropped since, and no hook library had a turn.
+bool WorkTextLent(Context& ctx, const std::string& path);
 // Every kept text dropped (a run starts).
 void DropWorkTexts(Context& ctx);
 

@@ -113,6 +113,13 @@ bool WorkFileLines::Open(const std::string& path, bool required) {
     return false;
 }
 
+std::string WorkFileLines::TakeText() {
+    std::string text = file_.IsOpen() ? file_.TakeData() : std::string(data_);
+    data_ = {};
+    pos_ = 0;
+    return text;
+}
+
 bool WorkFileLines::Next(FieldLine& line) {
     std::string_view text;
     if (!NextText(text)) return false;

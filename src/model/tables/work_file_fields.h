@@ -58,6 +58,10 @@ public:
     std::int64_t LineNumber() const { return line_; }
     // The whole text of the open file.
     std::string_view Text() const { return data_; }
+    // The same taken out, for a reader that keeps it: the buffer the file was read
+    // into, not a copy of it; a copy of a text kept in memory (which stays kept).
+    // Nothing is left open.
+    std::string TakeText();
     // Stop the run: "Problem reading work file." with the file and the line number.
     // Returns false for the caller to return.
     bool Fail();
