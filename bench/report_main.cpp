@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/large_blocks.h"
+
 #include "no_network_data.h"
 
 namespace {
@@ -57,6 +59,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the programs set it, so that a pass is timed as it runs in them.
+    kez::ReturnLargeBlocksToTheSystem();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     NoDataReporter reporter(benchmark::CreateDefaultDisplayReporter());

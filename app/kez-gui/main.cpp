@@ -3,5 +3,9 @@
 // cascades included, and the program ends with the run; when the parameters
 // cannot be loaded, it prints why and ends at once (status 2).
 #include "application.h"
+#include "platform/large_blocks.h"
 
-int main(int argc, char** argv) { return kez::gui::RunDesktop(argc, argv); }
+int main(int argc, char** argv) {
+    kez::ReturnLargeBlocksToTheSystem();
+    return kez::gui::RunDesktop(argc, argv);
+}

@@ -14,6 +14,7 @@
 #include "model/messages/outside_stop.h"
 #include "platform/console_host.h"
 #include "platform/files.h"
+#include "platform/large_blocks.h"
 #include "run/passes/convergence.h"
 #include "run/project/startup.h"
 #include "run/project/user_hooks.h"
@@ -68,6 +69,7 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kez::ReturnLargeBlocksToTheSystem();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto given = [&args](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
     if (given("--help") || given("-h")) {
