@@ -37,28 +37,6 @@ void RewriteLater(const std::string& path, const std::string& text) {
     fs::last_write_time(path, written + std::chrono::seconds(1));
 }
 
-struct timespec ChangeTime(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return info.st_ctim;
-}
-
-// The file rewritten with `text` and given back its modification (and access)
-// time, as a sync tool or an archiver leaves it. The rewrite is repeated until
-// the change time moved (a file system's clock may tick coarser than the write).
-void RewriteKeepingTime(const std::string& path, const std::string& text) {
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    for (int tries = 0; tries < 100000; ++tries) {
-        fixture::WriteFile(path, text);
-        const struct timespec times[2] = {before.st_atim, before.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-        const struct timespec now = ChangeTime(path);
-        if (now.tv_sec != before.st_ctim.tv_sec || now.tv_nsec != before.st_ctim.tv_nsec) return;
-    }
-    FAIL() << "the change time of " << path << " never moved";
-}
-
 // The file's modification time set to a whole second, as a file system with
 // coarse time stamps leaves it.
 void WholeSecondStamp(const std::string& path) {
@@ -90,14 +68,14 @@ TEST(HeldWorkTexts, AWrittenFilesTextGoesWithTheFileRenamedAndWithNothingElse) {
         {"rewritten in place, as long", [&](HeldFile& f) { RewriteLater(f.output, "Vux 1.09\r\n1 2 4\r\n"); }, false, false},
         {"rewritten longer", [&](HeldFile& f) { fixture::WriteFile(f.output, text + "5\r\n"); }, false, false},
         {"rewritten as long, its modification time restored", [&](HeldFile& f) {
-             RewriteKeepingTime(f.output, "Vux 1.09\r\n1 2 4\r\n");
+             fixture::RewriteKeepingTimes(f.output, "Vux 1.09\r\n1 2 4\r\n");
          }, false, false},
         {"rewritten with the same bytes, its modification time restored", [&](HeldFile& f) {
-             RewriteKeepingTime(f.output, text);
+             fixture::RewriteKeepingTimes(f.output, text);
          }, false, false},
         {"renamed, then rewritten as long, its modification time restored", [&](HeldFile& f) {
              ASSERT_TRUE(RenameWorkFile(f.ctx, f.output, f.working));
-             RewriteKeepingTime(f.working, "Vux 1.09\r\n1 2 4\r\n");
+             fixture::RewriteKeepingTimes(f.working, "Vux 1.09\r\n1 2 4\r\n");
          }, true, false},
         {"another file of the same bytes renamed in its place", [&](HeldFile& f) {
              const std::string other = f.folder.Write("Other.dta", text);

@@ -254,24 +254,6 @@ TEST(HookRewrites, KeptWorkTextsAreTheFilesAndLeaveTheSameOutputs) {
     }
 }
 
-// The file rewritten with `text` (as long as before) by something outside the
-// program that gives the file back its modification and access times, as a sync
-// tool or an archiver does; rewritten again until its change time moved (a file
-// system's clock may tick coarser than a write).
-void RewriteOutside(const std::string& path, const std::string& text) {
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    for (int tries = 0; tries < 100000; ++tries) {
-        fixture::WriteFile(path, text);
-        const struct timespec times[2] = {before.st_atim, before.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-        struct stat now {};
-        ASSERT_EQ(::stat(path.c_str(), &now), 0);
-        if (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec) return;
-    }
-    FAIL() << "the change time of " << path << " never moved";
-}
-
 // The loaded network that the next pass takes as its network, rewritten between
 // the passes with a left penalty twice as high in a line as long, its times
 // restored: the next pass reads the file as it then is, and the run leaves the
@@ -294,7 +276,7 @@ TEST(HookRewrites, ANetworkRewrittenBetweenPassesWithItsTimesRestoredIsRead) {
             const std::size_t at = text.find("Left penalty");
             EXPECT_EQ(text.compare(text.find_first_not_of(' ', at + 12), was.size(), was), 0);
             text.replace(text.find(was, at), was.size(), now);
-            RewriteOutside(output, text);
+            fixture::RewriteKeepingTimes(output, text);
             if (mode == Mode::RewrittenAndReadFromDisk) DropWorkTexts(run.ctx);
             return true;
         };

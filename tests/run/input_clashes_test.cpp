@@ -40,15 +40,7 @@ void RunRefused(fixture::ScenarioRun& run, const std::string& detail) {
     for (const std::string log : {"History.txt", "Reports/History.txt"}) {
         if (!before.count(log)) after.erase(log);
     }
-    EXPECT_EQ(after.size(), before.size());
-    for (const auto& [name, text] : before) {
-        const auto at = after.find(name);
-        if (at == after.end()) {
-            ADD_FAILURE() << name << " was deleted";
-        } else {
-            EXPECT_TRUE(at->second == text) << name << " was changed";
-        }
-    }
+    fixture::ExpectSameFiles(before, after);
 }
 
 TEST(RunStartRefusals, LeaveEveryFileOfTheProjectAsItWas) {

@@ -131,29 +131,13 @@ TEST(RunFolderLocks, ASecondRunOnTheFolderIsRefusedTouchingNothingAndTheFirstEnd
     EXPECT_EQ(secondHost.messageBoxes[0].text, HeldText(first.folder + "Reports/"));
     EXPECT_TRUE(secondHost.historyLines.empty());
     ASSERT_TRUE(before.count("Reports/History.txt"));
-    EXPECT_EQ(after.size(), before.size());
-    for (const auto& [name, text] : before) {
-        const auto at = after.find(name);
-        if (at == after.end()) {
-            ADD_FAILURE() << name << " was deleted";
-        } else {
-            EXPECT_TRUE(at->second == text) << name << " was changed";
-        }
-    }
+    fixture::ExpectSameFiles(before, after);
     // The first run: as it ends alone, to the byte.
     EXPECT_FALSE(first.Terminated());
     EXPECT_TRUE(first.StopMessages().empty());
     const std::map<std::string, std::string> mine = first.ComparableFiles();
     const std::map<std::string, std::string> theirs = alone.ComparableFiles();
-    EXPECT_EQ(mine.size(), theirs.size());
-    for (const auto& [name, text] : theirs) {
-        const auto at = mine.find(name);
-        if (at == mine.end()) {
-            ADD_FAILURE() << name << " is missing";
-        } else {
-            EXPECT_TRUE(at->second == text) << name << " differs";
-        }
-    }
+    fixture::ExpectSameFiles(theirs, mine, "is missing", "differs");
     // Its end let go of the folders: a run now starts.
     RunFolderLocks again;
     EXPECT_TRUE(again.Hold(first.ctx));

@@ -1,6 +1,10 @@
 // Scratch folders and projects for tests that read and write files.
 #include "support/scratch_folder.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +47,33 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder) {
         if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = ReadFile(e.path().string());
     }
     return files;
+}
+
+void ExpectSameFiles(const std::map<std::string, std::string>& expected,
+                     const std::map<std::string, std::string>& actual, const char* gone, const char* changed) {
+    EXPECT_EQ(actual.size(), expected.size());
+    for (const auto& [name, text] : expected) {
+        const auto at = actual.find(name);
+        if (at == actual.end()) {
+            ADD_FAILURE() << name << " " << gone;
+        } else {
+            EXPECT_TRUE(at->second == text) << name << " " << changed;
+        }
+    }
+}
+
+void RewriteKeepingTimes(const std::string& path, const std::string& text) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    for (int tries = 0; tries < 100000; ++tries) {
+        WriteFile(path, text);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        struct stat now {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        if (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec) return;
+    }
+    FAIL() << "the change time of " << path << " never moved";
 }
 
 std::string CrLfLines(const std::vector<std::string>& lines) {

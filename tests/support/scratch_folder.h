@@ -22,6 +22,17 @@ std::vector<std::string> FileNames(const std::string& folder);
 // Every regular file under `folder`, in its sub-folders too, by its path under
 // `folder`, with its bytes.
 std::map<std::string, std::string> FilesUnder(const std::string& folder);
+// Test expectations: `actual` holds the files of `expected`, byte for byte, and no
+// other; a file gone is named with `gone` ("was deleted"), one with other bytes
+// with `changed` ("was changed").
+void ExpectSameFiles(const std::map<std::string, std::string>& expected,
+                     const std::map<std::string, std::string>& actual, const char* gone = "was deleted",
+                     const char* changed = "was changed");
+// The file rewritten with `text` by something outside the program that gives it
+// back its modification and access times, as a sync tool or an archiver does;
+// rewritten again until its change time moved (a file system's clock may tick
+// coarser than a write). A test failure when it never moves.
+void RewriteKeepingTimes(const std::string& path, const std::string& text);
 // The lines joined with CR LF, each line ended.
 std::string CrLfLines(const std::vector<std::string>& lines);
 // The sample project of the source tree, ending with '/'.
