@@ -182,9 +182,9 @@ struct SplitProject {
         inputs.Splits.assign(kSplitZones + 1, kez::TransitSplit{});
         for (auto& split : inputs.Splits) split.Captivity[1] = 0.05;
         m.odRows.RecordsPerRow = kez::RecordsPerRowFor(kSplitZones);
-        m.odRows.ODFile.Create(ctx.files.Resolve(kez::AutoTripPath(ctx)));
-        m.odRows.TransitODFile.Create(ctx.files.Resolve(p.temp() + "TranTrip.tmp"));
-        m.odRows.ModeODFiles[2].Create(ctx.files.Resolve(p.reports() + "TrdMdTrp.bin"));
+        m.odRows.ODFile.Create(ctx.outputs, ctx.files.Resolve(kez::AutoTripPath(ctx)));
+        m.odRows.TransitODFile.Create(ctx.outputs, ctx.files.Resolve(p.temp() + "TranTrip.tmp"));
+        m.odRows.ModeODFiles[2].Create(ctx.outputs, ctx.files.Resolve(p.reports() + "TrdMdTrp.bin"));
         m.odRows.ODFile.Close();
         m.odRows.TransitODFile.Close();
     }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "model/tables/od_rows.h"
+#include "platform/files.h"
+#include "platform/output_files.h"
 
 namespace kez {
 namespace {
@@ -33,11 +35,13 @@ void WriteTable(ODRowFile& f, const std::vector<double>& row) {
 }
 
 void BM_WriteTable(benchmark::State& state) {
+    FileSystem files;
+    OutputFiles outputs(files);
     const std::string path = TablePath();
     const std::vector<double> row = FilledRow();
     for (auto _ : state) {
         ODRowFile f;
-        f.Create(path);
+        f.Create(outputs, path);
         WriteTable(f, row);
         f.Close();
     }
@@ -47,11 +51,13 @@ void BM_WriteTable(benchmark::State& state) {
 BENCHMARK(BM_WriteTable)->Unit(benchmark::kMillisecond);
 
 void BM_ReadTable(benchmark::State& state) {
+    FileSystem files;
+    OutputFiles outputs(files);
     const std::string path = TablePath();
     std::vector<double> row = FilledRow();
     {
         ODRowFile f;
-        f.Create(path);
+        f.Create(outputs, path);
         WriteTable(f, row);
     }
     const int b = RecordsPerRowFor(kZones);

@@ -48,7 +48,7 @@ struct LargeProject {
         }
         p.Write(p.temp(), "ground.tmp", ground);
         kez::ODRowFile seed;
-        seed.Create(p.temp() + "AutoTrip.tmp");
+        seed.Create(ctx.outputs, p.temp() + "AutoTrip.tmp");
         std::vector<double> row(kZones + 1, 5.0);
         for (int o = 1; o <= kZones; ++o) seed.WriteRow(row, o, kez::RecordsPerRowFor(kZones), kZones);
         seed.Close();

@@ -477,7 +477,7 @@ void WriteMovementFiles(Context& ctx) {
         const std::string name = Numbered(ctx, first ? "Move1" : "Move2", i, ".tmp");
         const std::string path = ctx.files.Resolve(TempFolder(ctx) + name);
         DropWorkText(ctx, path);
-        text.WriteTo(ctx.files, path);
+        text.WriteTo(ctx.outputs, path);
         // The loaded-network writers and the averaging of a single period read it in memory.
         if (!ctx.run.DynamicRun) HoldWorkText(ctx, path, text.TakeData());
     }
@@ -498,7 +498,7 @@ void WriteTurnMoveFiles(Context& ctx, int vehicleClass) {
                 out += "\r\n";
             }
         }
-        TextOutput().Text(out).WriteTo(ctx.files, ReportsFolder(ctx) + Numbered(ctx, "TurnMove" + letter, i, ".txt"));
+        TextOutput().Text(out).WriteTo(ctx.outputs, ReportsFolder(ctx) + Numbered(ctx, "TurnMove" + letter, i, ".txt"));
     }
 }
 

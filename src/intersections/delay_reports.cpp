@@ -58,7 +58,7 @@ bool OpenDelayReports(DelayCall& call) {
     const std::string folder = ReportsFolder(ctx);
     for (int i = 0; i < 3; ++i) {
         const std::string path = ctx.files.Resolve(folder, DelayReportName(call, kStems[i]));
-        const bool created = Files(call, i)->Create(path);
+        const bool created = Files(call, i)->Create(ctx.outputs, path);
         const int error = errno;
         ctx.files.Invalidate(folder);
         if (!created) {

@@ -71,7 +71,7 @@ bool MoveLeftDelaysToPenalties(DelayCall& call, bool writeRecords) {
     const std::string folder = TempFolder(ctx);
     const std::string path = ctx.files.Resolve(LeftPenaltyFileName(folder, call.interval));
     if (writeRecords) {
-        const bool created = file.Create(path, Overwrite::InPlace);
+        const bool created = file.Create(ctx.outputs, path, Overwrite::InPlace);
         const int error = errno;
         ctx.files.Invalidate(folder);
         if (!created) {

@@ -14,6 +14,7 @@
 #include "params/parameter_store.h"
 #include "platform/files.h"
 #include "platform/host_channel.h"
+#include "platform/output_files.h"
 
 namespace kez {
 
@@ -44,6 +45,8 @@ struct Context {
 
     HostChannel host;
     FileSystem files;
+    // Every output of a run is opened, renamed and removed through it.
+    OutputFiles outputs{files};
     ParameterStore params;
     ModelState model;
     RunState run;

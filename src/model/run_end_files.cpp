@@ -16,7 +16,7 @@ void DeleteAtRunEnd(Context& ctx, const std::string& path) {
 }
 
 void DeleteRunEndFiles(Context& ctx) {
-    for (const std::string& path : ctx.run.RunEndDeletions) ctx.files.Remove(path);
+    for (const std::string& path : ctx.run.RunEndDeletions) ctx.outputs.Remove(path);
     ctx.run.RunEndDeletions.clear();
 }
 

@@ -38,7 +38,7 @@ void WriteNotReachable(Context& ctx) {
     const PathState& s = *ctx.paths;
     PathOutput file;
     const std::string folder = TempFolder(ctx);
-    file.Open(ctx.files.Resolve(folder, "NotReachable.tmp"), Overwrite::InPlace);
+    file.Open(ctx.outputs, ctx.files.Resolve(folder, "NotReachable.tmp"), Overwrite::InPlace);
     ctx.files.Invalidate(folder);
     std::string& out = file.Buffer();
     auto list = [&](const std::vector<int>& unreachable, const std::vector<int>& pairs) {

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/output_files.h"
 
 namespace fs = std::filesystem;
 
@@ -17,18 +19,10 @@ namespace {
 constexpr std::string_view kWorkStart = ".";
 constexpr std::string_view kWorkEnd = ".part";
 
-// The target's own file: a symbolic link is followed, so that the link stays.
-std::string OwnFile(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    const fs::path real = fs::weakly_canonical(path, ec);
-    return ec ? path : real.string();
-}
-
 }  // namespace
 
-FileReplacement::FileReplacement(FileSystem& files, const std::string& target)
-    : files_(files), target_(OwnFile(files.Resolve(target))) {
+FileReplacement::FileReplacement(OutputFiles& outputs, const std::string& target)
+    : outputs_(outputs), target_(LinkTarget(outputs.Files().Resolve(target))) {
     // A hidden name of its own beside the target: same folder, same file system,
     // so that the rename replaces the target in one step.
     const std::size_t slash = target_.find_last_of(kPathSeparator);
@@ -41,13 +35,17 @@ FileReplacement::FileReplacement(FileSystem& files, const std::string& target)
 
 FileReplacement::~FileReplacement() { Abandon(); }
 
+std::FILE* FileReplacement::OpenWork() { return outputs_.OpenStream(work_, OutputFiles::Stream::Write); }
+
 bool FileReplacement::Commit() {
     if (!open_) return false;
     std::error_code ec;
     // A target the user protected from writing stays protected.
     const bool protectedTarget = fs::exists(fs::symlink_status(target_, ec)) && ::access(target_.c_str(), W_OK) != 0;
-    if (protectedTarget || !files_.Rename(work_, target_)) {
+    if (protectedTarget || !outputs_.Rename(work_, target_)) {
+        const int error = protectedTarget ? EACCES : errno;
         Abandon();
+        errno = error;
         return false;
     }
     open_ = false;
@@ -57,9 +55,7 @@ bool FileReplacement::Commit() {
 void FileReplacement::Abandon() {
     if (!open_) return;
     open_ = false;
-    std::error_code ec;
-    fs::remove(work_, ec);
-    files_.Invalidate(work_);
+    outputs_.Remove(work_);
 }
 
 bool IsReplacementWorkName(std::string_view name) {
@@ -67,7 +63,8 @@ bool IsReplacementWorkName(std::string_view name) {
            name.ends_with(kWorkEnd);
 }
 
-int RemoveReplacementWorkFiles(FileSystem& files, const std::string& folder) {
+int RemoveReplacementWorkFiles(OutputFiles& outputs, const std::string& folder,
+                               const std::function<bool(std::string_view)>& ours) {
     const std::string at = NormaliseFolder(folder);
     // Every name as it is on disk: work files whose names differ only in case all go.
     std::vector<std::string> found;
@@ -76,16 +73,14 @@ int RemoveReplacementWorkFiles(FileSystem& files, const std::string& folder) {
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code status;
-        if (IsReplacementWorkName(name) && it->is_regular_file(status) && !it->is_symlink(status)) {
+        if (IsReplacementWorkName(name) && ours(name) && it->is_regular_file(status) && !it->is_symlink(status)) {
             found.push_back(name);
         }
     }
     int removed = 0;
     for (const std::string& name : found) {
-        std::error_code gone;
-        if (fs::remove(at + name, gone)) ++removed;
+        if (outputs.Remove(at + name)) ++removed;
     }
-    if (!found.empty()) files.Invalidate(at);
     return removed;
 }
 

@@ -5,25 +5,29 @@
 // fails half-way never leaves a cut file under the target's name.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace kez {
 
-class FileSystem;
+class OutputFiles;
 
 class FileReplacement {
 public:
     // `target`: the file to replace, resolved without regard to case (an existing
     // file of another case keeps its name); through a symbolic link, the file it
     // points to.
-    FileReplacement(FileSystem& files, const std::string& target);
+    FileReplacement(OutputFiles& outputs, const std::string& target);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     // The file the writer writes, beside the target.
     const std::string& WorkPath() const { return work_; }
+    // The work file opened as a C stream ("wb"); null (errno kept) when it cannot be.
+    std::FILE* OpenWork();
     // The target as resolved.
     const std::string& TargetPath() const { return target_; }
 
@@ -35,7 +39,7 @@ public:
     void Abandon();
 
 private:
-    FileSystem& files_;
+    OutputFiles& outputs_;
     std::string target_;
     std::string work_;
     bool open_ = true;
@@ -44,9 +48,11 @@ private:
 // Whether `name` (a file name without its folder) is the name of a replacement's
 // work file: "." + the target's name + ".part".
 bool IsReplacementWorkName(std::string_view name);
-// Remove the replacements' work files that `folder` holds: a run killed before it
-// could commit or give up a replacement leaves its work file behind. Only regular
-// files go; the number removed.
-int RemoveReplacementWorkFiles(FileSystem& files, const std::string& folder);
+// Remove the replacements' work files that `folder` holds, of the targets `ours`
+// names (it is given the work file's name): a run killed before it could commit or
+// give up a replacement leaves its work file behind. Only regular files go, never
+// another program's or a planner's file of such a name; the number removed.
+int RemoveReplacementWorkFiles(OutputFiles& outputs, const std::string& folder,
+                               const std::function<bool(std::string_view)>& ours);
 
 }  // namespace kez

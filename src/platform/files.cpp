@@ -192,24 +192,6 @@ void FileSystem::Invalidate(const std::string& folderOrFile) {
     listing.stamp = stamp;
 }
 
-bool FileSystem::Remove(const std::string& path) {
-    const std::string real = Resolve(path);
-    std::error_code ec;
-    fs::remove(real, ec);
-    Invalidate(real);
-    return !fs::exists(real, ec);
-}
-
-bool FileSystem::Rename(const std::string& from, const std::string& to) {
-    const std::string source = Resolve(from);
-    const std::string target = Resolve(to);
-    std::error_code ec;
-    fs::rename(source, target, ec);
-    Invalidate(source);
-    Invalidate(target);
-    return !ec;
-}
-
 int ProcessorCount() {
     // The processors this thread may run on (a taskset or a container's cpuset
     // leaves fewer than the machine has); the set is grown for machines with

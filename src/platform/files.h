@@ -33,11 +33,6 @@ public:
     std::string Resolve(const std::string& folder, const std::string& name);
     bool Exists(const std::string& path);
     bool FolderExists(const std::string& folder);
-    // Delete the file (any case); true when it is gone afterwards.
-    bool Remove(const std::string& path);
-    // Rename `from` (any case) to `to` (reusing an existing file of another case as
-    // the target name); an existing target is replaced. False on failure.
-    bool Rename(const std::string& from, const std::string& to);
     // Tell the cache that the program created or changed files in this folder.
     void Invalidate(const std::string& folderOrFile);
     // What the folder holds now (files and folders), as Resolve would find each

@@ -33,17 +33,6 @@ bool WriteFullyAt(int fd, const void* data, std::size_t n, std::uint64_t at) {
     return true;
 }
 
-int OpenToWriteOver(const std::string& path, Overwrite how, bool& cut) {
-    cut = false;
-    const int emptied = how == Overwrite::Afresh ? O_TRUNC : 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | emptied, 0666);
-    if (fd < 0) return -1;
-    // Devices and pipes have no length to cut.
-    struct stat st {};
-    cut = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    return fd;
-}
-
 int WriteFully(int fd, const void* data, std::size_t n, std::size_t& written) {
     const auto* bytes = static_cast<const char*>(data);
     while (n > 0) {

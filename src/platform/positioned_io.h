@@ -1,6 +1,7 @@
 // Whole blocks read from or written to a place in an open file descriptor, by
-// several threads at once if need be (no shared file position); and files written
-// over from their start, emptied at the open or in place.
+// several threads at once if need be (no shared file position); and how files are
+// written over from their start, emptied at the open or in place (the outputs of a
+// run are opened through OutputFiles, output_files.h).
 #pragma once
 
 #include <cstddef>
@@ -24,14 +25,11 @@ enum class Overwrite {
     // Rewritten in place and cut to what was written at the close: a file rewritten
     // every pass keeps its pages in the cache, where an emptied file gives them back
     // and takes new ones. Until the close it still holds the end of its earlier text
-    // behind what is written, so only work files that no user opens are written so.
+    // behind what is written, so only work files that no user opens are written so:
+    // files of the temporary folder that the conversion list does not offer.
     InPlace,
 };
 
-// A file opened to be written from its start (created when missing, with the
-// permissions "wb" gives). -1 (errno kept) when it cannot be opened; `cut` tells
-// whether it has a length to cut at the close (a regular file).
-int OpenToWriteOver(const std::string& path, Overwrite how, bool& cut);
 // n bytes at the file's position, going on after interruptions and partial writes;
 // `written` counts them. The error of a failed write, 0 when all went.
 int WriteFully(int fd, const void* data, std::size_t n, std::size_t& written);

@@ -101,12 +101,12 @@ RefinedTableWriter::RefinedTableWriter(Context& ctx, int t) : ctx_(ctx), t_(t) {
 
 RefinedTableWriter::~RefinedTableWriter() { Discard(); }
 
-bool RefinedTableWriter::Open(Output& out, const std::string& path, const std::string& header) {
-    out.path = path;
-    out.partPath = path + ".part";
-    out.file = std::fopen(out.partPath.c_str(), "wb");
+bool RefinedTableWriter::Open(Output& out, const std::string& target, const std::string& header) {
+    out.replacement.emplace(ctx_.outputs, target);
+    out.file = out.replacement->OpenWork();
     if (out.file == nullptr) {
-        CannotWrite(ctx_, out.partPath);
+        CannotWrite(ctx_, out.WorkPath());
+        out.replacement.reset();
         return false;
     }
     out.buffer = header;
@@ -117,7 +117,7 @@ bool RefinedTableWriter::Flush(Output& out) {
     if (out.file == nullptr || out.buffer.empty()) return true;
     const bool ok = std::fwrite(out.buffer.data(), 1, out.buffer.size(), out.file) == out.buffer.size();
     out.buffer.clear();
-    if (!ok) CannotWrite(ctx_, out.partPath);
+    if (!ok) CannotWrite(ctx_, out.WorkPath());
     return ok;
 }
 
@@ -128,7 +128,7 @@ bool RefinedTableWriter::Close(Output& out, const std::string& tail) {
     const bool closed = std::fclose(out.file) == 0;
     out.file = nullptr;
     if (ok && !closed) {
-        CannotWrite(ctx_, out.partPath);
+        CannotWrite(ctx_, out.WorkPath());
         ok = false;
     }
     return ok;
@@ -136,10 +136,9 @@ bool RefinedTableWriter::Close(Output& out, const std::string& tail) {
 
 void RefinedTableWriter::Discard() {
     for (Output* out : {&change_, &smoothed_, &kfactors_}) {
-        if (out->file == nullptr) continue;
-        std::fclose(out->file);
+        if (out->file != nullptr) std::fclose(out->file);
         out->file = nullptr;
-        ctx_.files.Remove(out->partPath);
+        out->replacement.reset();  // its work file goes
     }
 }
 
@@ -166,11 +165,12 @@ bool RefinedTableWriter::Start() {
         if (!PassTableLabels(ctx_, previousPath_, zones_, *previous_)) return false;
     }
     const std::string change = ProjectFilePath(ctx_, RefineTableName(ctx_, "AddRTrips", t_, true));
-    if (!Open(change_, ctx_.files.Resolve(change), header)) return false;
-    if (smoothing_ && !Open(smoothed_, ctx_.files.Resolve(reports, RefineTableName(ctx_, "AddWTrips", t_, false)), header)) {
+    if (!Open(change_, change, header)) return false;
+    // The smoothed change becomes the interval's "AddATrips" once it is complete.
+    if (smoothing_ && !Open(smoothed_, ReportsPath(ctx_, RefineTableName(ctx_, "AddATrips", t_, false)), header)) {
         return false;
     }
-    if (withK_ && !Open(kfactors_, ctx_.files.Resolve(reports, RefineTableName(ctx_, "KFactors", t_, false)), header)) {
+    if (withK_ && !Open(kfactors_, ReportsPath(ctx_, RefineTableName(ctx_, "KFactors", t_, false)), header)) {
         return false;
     }
     return true;
@@ -228,24 +228,16 @@ bool RefinedTableWriter::Finish() {
         Discard();
         return false;
     }
-    const auto place = [&](const std::string& from, const std::string& to) {
-        if (ctx_.files.Rename(from, to)) return true;
-        ShowFatalError(ctx_, "Cannot rename " + from, to, errno);
+    const auto place = [&](Output& out) {
+        const std::string work = out.WorkPath();
+        const std::string target = out.replacement->TargetPath();
+        if (out.replacement->Commit()) return true;
+        ShowFatalError(ctx_, "Cannot rename " + work, target, errno);
         return false;
     };
-    if (withK_) {
-        ctx_.files.Invalidate(kfactors_.partPath);
-        if (!place(kfactors_.partPath, kfactors_.path)) return false;
-    }
-    ctx_.files.Invalidate(change_.partPath);
-    if (!place(change_.partPath, change_.path)) return false;
-    if (smoothing_) {
-        ctx_.files.Invalidate(smoothed_.partPath);
-        // The smoothed change is complete: it becomes the interval's "AddATrips".
-        const std::string target =
-            ctx_.files.Resolve(ReportsFolder(ctx_), RefineTableName(ctx_, "AddATrips", t_, false));
-        if (!place(smoothed_.partPath, target)) return false;
-    }
+    if (withK_ && !place(kfactors_)) return false;
+    if (!place(change_)) return false;
+    if (smoothing_ && !place(smoothed_)) return false;
     ctx_.run.AddATripsExists[static_cast<std::size_t>(t_ > 0 ? t_ : 1)] = true;
     return true;
 }
@@ -271,7 +263,7 @@ bool WriteODFactorLines(Context& ctx, int t, const std::vector<std::vector<doubl
 bool WriteODFactorText(Context& ctx, int t, const std::string& text) {
     const std::string path =
         ctx.files.Resolve(ReportsFolder(ctx), "ODFactors" + (t > 0 ? std::to_string(t) : std::string()) + ".txt");
-    if (!WriteWholeFile(path, text)) {
+    if (!WriteWholeFile(ctx.outputs, path, text)) {
         CannotWrite(ctx, path);
         return false;
     }

@@ -1,16 +1,20 @@
 // The refinement's output tables: "AddRTrips" (the change of every OD cell, in
 // the project folder), "AddWTrips" (the smoothed change, reports folder, which
 // becomes "AddATrips" when complete) and "ODFactors". Labelled tables take their
-// labels from "NodeLabl.txt"; each table is written under a temporary name and
-// renamed when complete, so that a stop never leaves a partial table behind.
+// labels from "NodeLabl.txt"; each table is written beside its target and
+// replaces it when complete (FileReplacement), so that a stop never leaves a
+// partial table behind.
 #pragma once
 
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/file_replacement.h"
 
 namespace kez {
 
@@ -49,10 +53,13 @@ public:
 private:
     struct Output {
         std::FILE* file = nullptr;
-        std::string partPath, path, buffer;
+        std::optional<FileReplacement> replacement;
+        std::string buffer;
+        const std::string& WorkPath() const { return replacement->WorkPath(); }
     };
     bool WriteRow(std::span<const double> change, const double* previous);
-    bool Open(Output& out, const std::string& path, const std::string& header);
+    // Open the table that replaces `target` when complete.
+    bool Open(Output& out, const std::string& target, const std::string& header);
     bool Flush(Output& out);
     bool Close(Output& out, const std::string& tail);
     void Discard();

@@ -57,7 +57,7 @@ DistanceTableRows::~DistanceTableRows() { Abandon(); }
 void DistanceTableRows::Put(int origin, std::string_view line) {
     if (origin < 1 || origin > zones_) return;
     std::call_once(opened_, [&] {
-        fd_ = OpenToWriteOver(path_, Overwrite::Afresh, cut_);
+        fd_ = ctx_.outputs.OpenToWriteOver(path_, Overwrite::Afresh, cut_);
         ctx_.files.Invalidate(path_);
     });
     if (fd_ < 0) return;
@@ -94,7 +94,7 @@ void DistanceTableRows::Abandon() {
     fd_ = -1;
     // A table the opening created is no table at all: the run start removed the
     // last one, and a run stopped in path building leaves none.
-    if (!existed_ && cut_) ctx_.files.Remove(path_);
+    if (!existed_ && cut_) ctx_.outputs.Remove(path_);
 }
 
 void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::string>* held,
@@ -144,7 +144,7 @@ void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::s
         const std::string zero = std::string(kDistanceField - 5, ' ') + "0.000";
         WorkFile out;
         const std::string path = TablePath(ctx, ClassLetter);
-        if (!out.Create(path)) throw WriteFailure(path, "Cannot write file!", errno);
+        if (!out.Create(ctx.outputs, path)) throw WriteFailure(path, "Cannot write file!", errno);
         if (fromMemory) {
             // The rows go to the file from where they are held.
             std::vector<std::string_view> lines;

@@ -183,7 +183,7 @@ void WriteMovementReport(Context& ctx, int interval) {
         // when the report stops before its close.
         const std::string report = ctx.files.Resolve(ReportsPath(ctx, IntervalFileName(ctx, "Movement", interval, ".txt")));
         BufferedOutput out;
-        const bool created = out.Create(report);
+        const bool created = out.Create(ctx.outputs, report);
         ctx.files.Invalidate(report);
         if (!created) throw FileError(report, "Cannot create " + report);
         bool closed = false;

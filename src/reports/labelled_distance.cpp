@@ -22,7 +22,7 @@ void WriteAddDistanceTable(Context& ctx, char ClassLetter) {
         const std::vector<std::string> lines = ReadReportLines(ctx, source);
         if (lines.size() < n) throw FileError(source, "Unexpected end of " + source);
         // Written beside the target: a table that fails half-way leaves the target as it was.
-        FileReplacement target(ctx.files, ReportsPath(ctx, "AddDistance" + suffix + ".txt"));
+        FileReplacement target(ctx.outputs, ReportsPath(ctx, "AddDistance" + suffix + ".txt"));
         ReportWriter out(ctx, target.WorkPath());
         for (const char* end : {"END OF ROWS", "END OF COLUMNS"}) {
             // The label is the whole line after the node kind, blanks kept.

@@ -224,7 +224,7 @@ void MergeNetworks(Context& ctx, const std::string& stem, bool loaded) {
     const int b = p.ReportIntervalBegin, e = p.ReportIntervalEnd;
     auto path = [&](const std::string& name) { return ctx.files.Resolve(ReportsPath(ctx, name)); };
     const std::string period = path(stem + ".DTA");
-    if (!ctx.files.Remove(period)) throw FileError(period, "Cannot delete " + period);
+    if (!ctx.outputs.Remove(period)) throw FileError(period, "Cannot delete " + period);
     // A kind of which no report interval has a network was not written by the run:
     // nothing to merge. One missing beside others is a file error.
     bool any = false;
@@ -233,7 +233,7 @@ void MergeNetworks(Context& ctx, const std::string& stem, bool loaded) {
     if (e <= b) {
         const std::string single = path(stem + std::to_string(b) + ".DTA");
         if (!ctx.files.Exists(single)) throw FileError(single, "Cannot find " + single);
-        if (!ctx.files.Rename(single, ReportsPath(ctx, stem + ".DTA"))) throw FileError(single, "Cannot rename " + single);
+        if (!ctx.outputs.Rename(single, ReportsPath(ctx, stem + ".DTA"))) throw FileError(single, "Cannot rename " + single);
         return;
     }
     const std::string target = ReportsPath(ctx, stem + ".DTA");
@@ -245,10 +245,10 @@ void MergeNetworks(Context& ctx, const std::string& stem, bool loaded) {
     for (int k = b + 2; k <= e; ++k) {
         // Each step reads the text of the one before: its rounding is part of the result.
         if (!PairMerge(ctx, loaded).Run(path(stem + ".DTA"), path(stem + std::to_string(k) + ".DTA"), work)) {
-            ctx.files.Remove(path(stem + ".DTA"));
+            ctx.outputs.Remove(path(stem + ".DTA"));
             return;
         }
-        if (!ctx.files.Remove(path(stem + ".DTA")) || !ctx.files.Rename(path("Workfile.DTA"), target)) {
+        if (!ctx.outputs.Rename(path("Workfile.DTA"), target)) {
             throw FileError(target, "Cannot rename " + work);
         }
     }
@@ -263,12 +263,13 @@ void MergeTurnMovements(Context& ctx, int c) {
     if (p.ReportIntervalEnd < p.ReportIntervalBegin) {
         const std::string single =
             ctx.files.Resolve(ReportsPath(ctx, "TurnMove" + letter + std::to_string(p.ReportIntervalBegin) + ".txt"));
-        ctx.files.Remove(period);
-        if (ctx.files.Exists(single)) ctx.files.Rename(single, ReportsPath(ctx, "TurnMove" + letter + ".txt"));
+        if (!ctx.files.Exists(single) || !ctx.outputs.Rename(single, ReportsPath(ctx, "TurnMove" + letter + ".txt"))) {
+            ctx.outputs.Remove(period);
+        }
         return;
     }
     // No earlier period file may stand for this one when the merge stops.
-    ctx.files.Remove(period);
+    ctx.outputs.Remove(period);
     MovementList list;
     for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {
         const int message = AddTurnMovementFile(ctx, list, k, letter);

@@ -145,9 +145,7 @@ std::vector<std::string> MergeMovementPair(Context& ctx, const std::vector<std::
 void RenameSingle(Context& ctx, const std::string& from, const std::string& to) {
     const std::string source = ctx.files.Resolve(Reports(ctx, from));
     if (!ctx.files.Exists(source)) throw FileError(from, "Cannot find " + from);
-    const std::string target = ctx.files.Resolve(Reports(ctx, to));
-    if (!ctx.files.Remove(target)) throw FileError(to, "Cannot delete " + to);
-    if (!ctx.files.Rename(source, Reports(ctx, to))) throw FileError(to, "Cannot rename " + from);
+    if (!ctx.outputs.Rename(source, Reports(ctx, to))) throw FileError(to, "Cannot rename " + from);
 }
 
 }  // namespace
@@ -274,7 +272,7 @@ void MergeTableFiles(Context& ctx) {
     const std::string period = ctx.files.Resolve(Reports(ctx, "Table.bin"));
     const std::string work = Reports(ctx, "worktable.bin");
     ODRowFile out;
-    out.Create(work);
+    out.Create(ctx.outputs, work);
     try {
         for (int r = 1; r <= zones; ++r) {
             inputs.front().ReadRow(total, r, perRow, zones);
@@ -290,13 +288,12 @@ void MergeTableFiles(Context& ctx) {
         }
     } catch (...) {
         out.Close();
-        ctx.files.Remove(work);
+        ctx.outputs.Remove(work);
         throw;
     }
     out.Close();
     ctx.files.Invalidate(work);
-    if (!ctx.files.Remove(period)) throw FileError(period, "Cannot delete " + period);
-    if (!ctx.files.Rename(work, Reports(ctx, "Table.bin"))) throw FileError(period, "Cannot rename " + work);
+    if (!ctx.outputs.Rename(work, Reports(ctx, "Table.bin"))) throw FileError(period, "Cannot rename " + work);
 }
 
 void MergeDistrictTables(Context& ctx) {
@@ -309,7 +306,7 @@ void MergeDistrictTables(Context& ctx) {
         any = any || ctx.files.Exists(ctx.files.Resolve(Reports(ctx, Numbered("District", k, ".txt"))));
     }
     if (!any) {
-        ctx.files.Remove(ctx.files.Resolve(Reports(ctx, "District.txt")));
+        ctx.outputs.Remove(ctx.files.Resolve(Reports(ctx, "District.txt")));
         return;
     }
     const int blocks = (d - 1) / 7 + 1;

@@ -68,8 +68,7 @@ void SplitRecordsByInterval(Context& ctx, bool Select) {
         for (int i = 1; i <= count; ++i) {
             const std::string path = fileOf(i);
             const std::string from = work[static_cast<std::size_t>(i)]->Path();
-            if (!ctx.files.Remove(path)) throw FileError(path, "Cannot delete " + path);
-            if (!ctx.files.Rename(from, path)) throw FileError(path, "Cannot rename " + from);
+            if (!ctx.outputs.Rename(from, path)) throw FileError(path, "Cannot rename " + from);
         }
     });
 }

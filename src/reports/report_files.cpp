@@ -1,12 +1,15 @@
 // File handling shared by the reports.
 #include "reports/report_files.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
 #include "model/context.h"
 #include "model/messages/step_guard.h"
 #include "platform/line_scan.h"
+#include "platform/positioned_io.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -86,18 +89,16 @@ std::string FormatInteger(std::int64_t value, int width) {
 ReportWriter::ReportWriter(Context& ctx, std::string path, bool append) : ctx_(ctx), path_(std::move(path)) {
     keepOnFailure_ = append;
     if (append) path_ = ctx.files.Resolve(path_);
-    out_.open(path_, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+    bool cut = false;
+    fd_ = append ? ctx.outputs.OpenToAppend(path_) : ctx.outputs.OpenToWriteOver(path_, Overwrite::Afresh, cut);
     ctx_.files.Invalidate(path_);
-    if (!out_) throw FileError(path_, "Cannot create " + path_);
+    if (fd_ < 0) throw FileError(path_, "Cannot create " + path_);
 }
 
 ReportWriter::~ReportWriter() {
     if (closed_) return;
-    out_.close();
-    if (!keepOnFailure_) {
-        std::remove(path_.c_str());
-        ctx_.files.Invalidate(path_);
-    }
+    if (fd_ >= 0) ::close(fd_);
+    if (!keepOnFailure_) ctx_.outputs.Remove(path_);
 }
 
 void ReportWriter::Line(std::string_view text) {
@@ -107,17 +108,17 @@ void ReportWriter::Line(std::string_view text) {
 }
 
 void ReportWriter::Flush() {
-    errno = 0;
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    std::size_t written = 0;
+    const int error = WriteFully(fd_, buffer_.data(), buffer_.size(), written);
     buffer_.clear();
-    if (!out_) throw WriteFailure(path_, "Cannot write " + path_, errno);
+    if (error != 0) throw WriteFailure(path_, "Cannot write " + path_, error);
 }
 
 void ReportWriter::Close() {
     Flush();
-    errno = 0;
-    out_.close();
-    if (!out_) throw WriteFailure(path_, "Cannot write " + path_, errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) throw WriteFailure(path_, "Cannot write " + path_, errno);
     closed_ = true;
     ctx_.files.Invalidate(path_);
 }
@@ -127,9 +128,10 @@ Rewrite::Rewrite(Context& ctx, const std::string& target, const std::string& wor
 
 void Rewrite::Commit() {
     writer_.Close();
+    // The work file takes the target's name in one step (through a symbolic link,
+    // the file it leads to).
     const std::string real = ctx_.files.Resolve(target_);
-    if (!ctx_.files.Remove(real)) throw FileError(target_, "Cannot delete " + target_);
-    if (!ctx_.files.Rename(writer_.Path(), real)) throw FileError(target_, "Cannot rename " + writer_.Path());
+    if (!ctx_.outputs.Rename(writer_.Path(), real)) throw FileError(target_, "Cannot rename " + writer_.Path());
 }
 
 }  // namespace kez

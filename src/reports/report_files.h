@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +54,7 @@ private:
     void Flush();
     Context& ctx_;
     std::string path_;
-    std::ofstream out_;
+    int fd_ = -1;
     std::string buffer_;
     bool closed_ = false;
     bool keepOnFailure_ = false;

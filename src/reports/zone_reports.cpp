@@ -95,7 +95,7 @@ void SplitProductionsAndAttractions(Context& ctx, const std::vector<std::string>
         }
         out.Close();
     }
-    ctx.files.Remove(ctx.files.Resolve(path));
+    ctx.outputs.Remove(ctx.files.Resolve(path));
 }
 
 void TripsByZone(Context& ctx, const std::string& name, const std::string& mode,

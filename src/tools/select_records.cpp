@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -159,28 +160,34 @@ private:
     // Output of the reports folder (or the source's, for the period records),
     // written beside its target until Finish gives it the target's name: a
     // conversion that fails leaves the target as it was.
-    std::ofstream Create(const std::string& folder, const std::string& name, const std::string& failure) {
-        output_.emplace(ctx_.files, ctx_.files.Resolve(folder, name));
-        std::ofstream out(output_->WorkPath(), std::ios::binary | std::ios::trunc);
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    using Output = std::unique_ptr<std::FILE, Closer>;
+
+    Output Create(const std::string& folder, const std::string& name, const std::string& failure) {
+        output_.emplace(ctx_.outputs, ctx_.files.Resolve(folder, name));
+        Output out(output_->OpenWork());
         ctx_.files.Invalidate(folder);
         if (!out) Fail(failure);
         return out;
     }
 
-    void Finish(std::ofstream& out, const std::string& failure) {
-        out.close();
-        if (!out || !output_->Commit()) Fail(failure);
+    void Finish(Output& out, const std::string& failure) {
+        const bool closed = std::fclose(out.release()) == 0;
+        if (!closed || !output_->Commit()) Fail(failure);
     }
 
-    void Put(std::ofstream& out, const std::string& text, const std::string& failure) {
-        out << text << "\r\n";
-        if (!out) Fail(failure);
+    void Put(Output& out, const std::string& text, const std::string& failure) {
+        const bool ok = std::fwrite(text.data(), 1, text.size(), out.get()) == text.size() &&
+                        std::fwrite("\r\n", 1, 2, out.get()) == 2;
+        if (!ok) Fail(failure);
     }
 
     void WriteRecords() {
         const std::string outName = base_ + "L" + kText_ + ".txt";
-        std::ofstream out = k_ > 0 ? Create(ReportsFolder(ctx_), outName, "Cannot open " + outName)
-                                   : Create(folder_, outName, "Cannot open " + outName + ".");
+        Output out = k_ > 0 ? Create(ReportsFolder(ctx_), outName, "Cannot open " + outName)
+                            : Create(folder_, outName, "Cannot open " + outName + ".");
         const std::string writeFailure = "Cannot write to " + base_ + "L.txt.";
         std::int64_t prevLink = 0;
         int prevDirection = -1;
@@ -256,7 +263,7 @@ private:
         records_.close();
         for (const std::int64_t link : select_) LinkLabel(link);  // every select link needs its label
         std::ifstream matrix = OpenMatrix();
-        std::ofstream out = Create(ReportsFolder(ctx_), "AddSelMatrix" + kText_ + ".txt", OutputFailure("AddSelMatrix"));
+        Output out = Create(ReportsFolder(ctx_), "AddSelMatrix" + kText_ + ".txt", OutputFailure("AddSelMatrix"));
         const std::size_t n = select_.size();
         std::unordered_map<std::int64_t, std::size_t> position;  // link -> 1..n; other links fall on 0
         for (std::size_t i = 0; i < n; ++i) position.emplace(select_[i], i + 1);
@@ -307,7 +314,7 @@ private:
         if (n > kMaxMatrixLinks) Fail(kIncompatible);
         for (const std::int64_t link : select_) LinkLabel(link);
         std::ifstream matrix = OpenMatrix();
-        std::ofstream out = Create(ReportsFolder(ctx_), "SelMatrixL" + kText_ + ".txt", OutputFailure("SelMatrixL"));
+        Output out = Create(ReportsFolder(ctx_), "SelMatrixL" + kText_ + ".txt", OutputFailure("SelMatrixL"));
         const std::string failure = "Cannot write to SelMatrixL.txt.";
         // Index m: select link m A to B for m <= n, select link m - n B to A above.
         auto name = [&](std::size_t m) {

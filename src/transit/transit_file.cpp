@@ -158,7 +158,7 @@ RecordRead TransitLines::ReadLinkRecord(LinkRecordLine& rec) {
 }
 
 bool WriteWholeFile(Context& ctx, const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = ctx.outputs.OpenStream(path, OutputFiles::Stream::Write);
     bool ok = f != nullptr;
     int error = ok ? 0 : errno;
     if (ok && !text.empty()) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();

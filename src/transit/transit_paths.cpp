@@ -468,7 +468,7 @@ void PathStep::Run() {
         writeTranDis_ = p.Disutilities == 'Y';
         if (writeTranDis_) {
             try {
-                tranDis_.Create(ReportsPath(ctx_, "TranDis.bin"));
+                tranDis_.Create(ctx_.outputs, ReportsPath(ctx_, "TranDis.bin"));
             } catch (const FileError& e) {
                 ShowFatalError(ctx_, e.what(), e.file(), 0);
                 return;

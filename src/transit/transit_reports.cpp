@@ -73,7 +73,7 @@ void Rewrite(Context& ctx, const std::string& name, const std::string& heading,
     in.Close();
     const std::string work = ReportsPath(ctx, "WorkFile.txt");
     if (!WriteWholeFile(ctx, work, out)) return;
-    if (!ctx.files.Remove(path) || !ctx.files.Rename(work, path)) {
+    if (!ctx.outputs.Rename(work, path)) {
         ShowFatalError(ctx, "Cannot replace " + path, path, 0);
     }
 }

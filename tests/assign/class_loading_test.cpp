@@ -441,8 +441,10 @@ TEST(RecordFile, AFailedWriteIsReportedOnceWithItsReason) {
     fixture::ScratchFolder folder;
     const std::string full = folder.Path("Select.txt");
     std::filesystem::create_symlink("/dev/full", full);
+    FileSystem files;
+    OutputFiles outputs(files);
     RecordFile file;
-    file.Open(full, false);
+    file.Open(outputs, full, false);
     int reports = 0;
     const std::string records(1 << 20, 'r');  // past the stream's buffer: the write fails
     for (int k = 0; k < 2; ++k) {

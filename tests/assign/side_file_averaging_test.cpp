@@ -135,7 +135,7 @@ TEST_F(SideFileAveraging, IntervalSpreadVolumesAreTheIntervalsOwn) {
 // A trip table of `zones` zones with cell (i, j) = factor (100 i + j).
 void WriteTable(Context& ctx, const std::string& path, int zones, double factor) {
     ODRowFile file;
-    file.Create(path);
+    file.Create(ctx.outputs, path);
     std::vector<double> row(static_cast<std::size_t>(zones) + 1);
     for (int i = 1; i <= zones; ++i) {
         for (int j = 1; j <= zones; ++j) row[static_cast<std::size_t>(j)] = factor * (100 * i + j);

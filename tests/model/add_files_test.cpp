@@ -10,6 +10,7 @@
 #include "model/tables/add_files.h"
 #include "model/tables/add_files_text.h"
 #include "platform/files.h"
+#include "platform/output_files.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -34,14 +35,15 @@ TEST(TextOutput, AWriteThatFailsNamesTheFileAndTheReason) {
     const std::string full = folder.Path("Full.txt");
     std::filesystem::create_symlink("/dev/full", full);
     FileSystem files;
+    OutputFiles outputs(files);
     const TextOutput text = TextOutput().Line(std::string(100000, 'x'));
     for (const bool append : {false, true}) {
         SCOPED_TRACE(append ? "appended" : "written");
         try {
             if (append) {
-                text.AppendTo(files, full);
+                text.AppendTo(outputs, full);
             } else {
-                text.WriteTo(files, full);
+                text.WriteTo(outputs, full);
             }
             ADD_FAILURE() << "no error";
         } catch (const FileError& e) {

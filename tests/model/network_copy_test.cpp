@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "model/network/network_lines.h"
+#include "platform/files.h"
+#include "platform/output_files.h"
 #include "model/network/network_reader.h"
 #include "model/network/network_text.h"
 #include "platform/line_scan.h"
@@ -426,6 +428,8 @@ TEST(NetworkCopy, ATargetThatCannotBeWrittenOrIsTheSourceStopsTheRun) {
 // ends, whether its text went through the buffer, straight through, or not at all;
 // a discarded one is gone.
 TEST(NetworkCopy, AnOutputWrittenOverALongerFileEndsAtItsOwnText) {
+    FileSystem files;
+    OutputFiles outputs(files);
     ScratchFolder folder;
     const std::string path = folder.Path("Output.dta");
     const std::string block(300000, 'b');  // more than the buffer holds: written through
@@ -445,7 +449,7 @@ TEST(NetworkCopy, AnOutputWrittenOverALongerFileEndsAtItsOwnText) {
         folder.Write("Output.dta", std::string(700000, 'o'));
         std::string expected;
         BufferedOutput out;
-        ASSERT_TRUE(out.Create(path));
+        ASSERT_TRUE(out.Create(outputs, path));
         for (const std::string& w : c.writes) {
             out.Write(w);
             expected += w;
@@ -472,6 +476,8 @@ TEST(NetworkCopy, AnOutputWrittenOverALongerFileEndsAtItsOwnText) {
 // its own text and nothing of the longer file it replaces; a work file written
 // over in place still holds the end of the earlier text behind it until its close.
 TEST(NetworkCopy, AnOutputStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
+    FileSystem files;
+    OutputFiles outputs(files);
     ScratchFolder folder;
     const std::string old(700000, 'o');
     const std::string block(300000, 'b');  // more than the buffer holds: written through
@@ -479,7 +485,7 @@ TEST(NetworkCopy, AnOutputStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
         SCOPED_TRACE(how == Overwrite::Afresh ? "afresh" : "in place");
         const std::string path = folder.Write("Output.dta", old);
         BufferedOutput out;
-        ASSERT_TRUE(how == Overwrite::Afresh ? out.Create(path) : out.Create(path, how));
+        ASSERT_TRUE(how == Overwrite::Afresh ? out.Create(outputs, path) : out.Create(outputs, path, how));
         out.Write("head");
         out.Write(block);
         out.Write("pending");

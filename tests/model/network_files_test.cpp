@@ -178,6 +178,8 @@ TEST(NetworkFiles, EachFileInItsFolder) {
 // whatever the size of the pieces, and pieces that end inside a line; a file that
 // keeps its text gives those bytes after its close.
 TEST(NetworkFiles, FileWrittenAsItFillsHoldsEveryLineInOrder) {
+    FileSystem files;
+    OutputFiles outputs(files);
     fixture::ScratchFolder scratch;
     std::string expected;
     std::vector<std::string> lines;
@@ -195,7 +197,7 @@ TEST(NetworkFiles, FileWrittenAsItFillsHoldsEveryLineInOrder) {
                 SCOPED_TRACE(std::to_string(spill) + (keep ? ", text kept" : "") + (through ? ", lines through" : ""));
                 const std::string path = scratch.Folder() + "piece.tmp";
                 WorkFile file;
-                ASSERT_TRUE(file.Create(path));
+                ASSERT_TRUE(file.Create(outputs, path));
                 file.SpillAt(spill);
                 if (keep) file.KeepText();
                 for (std::size_t k = 0; k < (through ? 20000 : lines.size()); ++k) file.WriteLine(lines[k]);
@@ -216,6 +218,8 @@ TEST(NetworkFiles, FileWrittenAsItFillsHoldsEveryLineInOrder) {
 // A file written over one that was longer ends exactly where its new text ends,
 // however it was written, and when it is closed by going out of scope.
 TEST(NetworkFiles, FileWrittenOverALongerOneEndsAtItsNewText) {
+    FileSystem files;
+    OutputFiles outputs(files);
     fixture::ScratchFolder scratch;
     const std::string path = scratch.Folder() + "over.tmp";
     struct Case {
@@ -239,7 +243,7 @@ TEST(NetworkFiles, FileWrittenOverALongerOneEndsAtItsNewText) {
         std::string expected;
         {
             WorkFile file;
-            ASSERT_TRUE(file.Create(path));
+            ASSERT_TRUE(file.Create(outputs, path));
             file.SpillAt(c.spill);
             if (c.keep) file.KeepText();
             for (int k = 0; k < c.lines; ++k) {
@@ -262,6 +266,8 @@ TEST(NetworkFiles, FileWrittenOverALongerOneEndsAtItsNewText) {
 // own text and nothing of the longer file it replaces; a work file written over in
 // place still holds the end of the earlier text behind it until its close.
 TEST(NetworkFiles, FileStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
+    FileSystem files;
+    OutputFiles outputs(files);
     fixture::ScratchFolder scratch;
     const std::string path = scratch.Folder() + "LinkLabl.txt";
     const std::string old(100000, 'o');
@@ -269,7 +275,7 @@ TEST(NetworkFiles, FileStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
         SCOPED_TRACE(how == Overwrite::Afresh ? "afresh" : "in place");
         fixture::WriteFile(path, old);
         WorkFile file;
-        ASSERT_TRUE(how == Overwrite::Afresh ? file.Create(path) : file.Create(path, how));
+        ASSERT_TRUE(how == Overwrite::Afresh ? file.Create(outputs, path) : file.Create(outputs, path, how));
         file.SpillAt(8);
         file.WriteLine("line one");
         file.WriteLine("line two");
@@ -283,6 +289,8 @@ TEST(NetworkFiles, FileStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
 // A write that fails on the way is reported by the close, with its error, also when
 // the lines went straight to the file.
 TEST(NetworkFiles, WriteFailingOnTheWayShowsAtTheClose) {
+    FileSystem files;
+    OutputFiles outputs(files);
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     struct Case {
         std::size_t spill;
@@ -292,7 +300,7 @@ TEST(NetworkFiles, WriteFailingOnTheWayShowsAtTheClose) {
     for (const Case c : {Case{0, true, false}, Case{64, true, false}, Case{0, false, true}, Case{0, true, true}}) {
         SCOPED_TRACE(std::to_string(c.spill) + (c.keep ? ", text kept" : "") + (c.through ? ", lines through" : ""));
         WorkFile file;
-        ASSERT_TRUE(file.Create("/dev/full"));
+        ASSERT_TRUE(file.Create(outputs, "/dev/full"));
         file.SpillAt(c.spill);
         if (c.keep) file.KeepText();
         const std::vector<std::string_view> lines(10000, "a line of the file");

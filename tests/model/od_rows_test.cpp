@@ -62,7 +62,7 @@ TEST(ODRows, RowsRoundTripThroughEveryKind) {
             SCOPED_TRACE(kind);
             const std::string path = dir.Path("kind" + std::to_string(kind) + ".bin");
             ODRowFile& f = kind == 0 ? s.ODFile : kind == 1 ? s.TransitODFile : s.ModeODFiles[kind];
-            f.Create(path);
+            f.Create(ctx.outputs, path);
             for (int r = zones; r >= 1; --r) WriteODRow(ctx, RowOf(r, zones), r, kind);
             EXPECT_EQ(f.SizeInBytes(), TableRecordsFor(zones) * kRecordBytes);
             for (int r = 1; r <= zones; ++r) {
@@ -82,8 +82,8 @@ TEST(ODRows, RowsRoundTripThroughEveryKind) {
         }
         // The averaging sources read with AveragedZoneCount.
         s.AveragedZoneCount = zones;
-        s.AverageODFileA.Open(dir.Path("kind2.bin"));
-        s.AverageODFileB.Open(dir.Path("kind3.bin"));
+        s.AverageODFileA.Open(ctx.outputs, dir.Path("kind2.bin"));
+        s.AverageODFileB.Open(ctx.outputs, dir.Path("kind3.bin"));
         for (int source = 0; source <= 2; ++source) {
             SCOPED_TRACE(source);
             std::vector<double> back(kMaxZones + 1, 0.0);
@@ -98,7 +98,7 @@ TEST(ODRows, KindsBeyondSevenReadAndWriteNothing) {
     RecordingHost host;
     Context ctx(host);
     ctx.model.network.ZoneCount = 3;
-    ctx.model.odRows.ODFile.Create(dir.Path("t.bin"));
+    ctx.model.odRows.ODFile.Create(ctx.outputs, dir.Path("t.bin"));
     WriteODRow(ctx, RowOf(1, 3), 1, 8);
     EXPECT_EQ(ctx.model.odRows.ODFile.SizeInBytes(), 0);
     std::vector<double> values(kMaxZones + 1, 5.0);
@@ -113,7 +113,7 @@ TEST(ODRows, ReadingPastTheEndOrAnUnopenedTableRaisesAFileErrorNamingIt) {
     Context ctx(host);
     ctx.model.network.ZoneCount = 2;
     ODRowFile& f = ctx.model.odRows.ODFile;
-    f.Create(dir.Path("short.bin"));
+    f.Create(ctx.outputs, dir.Path("short.bin"));
     WriteODRow(ctx, RowOf(1, 2), 1, 0);
     std::vector<double> values(kMaxZones + 1, 0.0);
     try {
@@ -124,7 +124,7 @@ TEST(ODRows, ReadingPastTheEndOrAnUnopenedTableRaisesAFileErrorNamingIt) {
     }
     f.Close();
     EXPECT_THROW(ReadODRow(ctx, values, 1, 0), FileError);
-    EXPECT_THROW(ODRowFile().Open(dir.Path("missing.bin")), FileError);
+    EXPECT_THROW(ODRowFile().Open(ctx.outputs, dir.Path("missing.bin")), FileError);
 }
 
 // A table created over an older, longer file reads, sizes and ends as a new one:
@@ -143,7 +143,7 @@ TEST(ODRows, TableCreatedOverALongerFileShowsNothingOfIt) {
     for (const bool skipped : {false, true}) {
         SCOPED_TRACE(skipped ? "row skipped" : "rows in order");
         fixture::WriteFile(path, std::string(static_cast<std::size_t>(10 * row), '\x7f'));
-        f.Create(path);
+        f.Create(ctx.outputs, path);
         WriteODRow(ctx, RowOf(1, 70), 1, 0);
         if (skipped) WriteODRow(ctx, RowOf(3, 70), 3, 0);
         EXPECT_EQ(f.SizeInBytes(), (skipped ? 3 : 1) * row);
@@ -183,9 +183,9 @@ TEST(ODRows, TableStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
         fixture::WriteFile(path, old);
         ODRowFile& f = ctx.model.odRows.ODFile;
         if (how == Overwrite::Afresh) {
-            f.Create(path);
+            f.Create(ctx.outputs, path);
         } else {
-            f.Create(path, how);
+            f.Create(ctx.outputs, path, how);
         }
         WriteODRow(ctx, RowOf(1, 70), 1, 0);
         const std::string bytes = ReadFile(path);
@@ -201,8 +201,8 @@ TEST(ODRows, FatalCloseCutsTextsTo70AndClosesTheTables) {
     RecordingHost host;
     Context ctx(host);
     ctx.run.TransitModelled = true;
-    ctx.model.odRows.ODFile.Create(dir.Path("a.bin"));
-    ctx.model.odRows.TransitODFile.Create(dir.Path("t.bin"));
+    ctx.model.odRows.ODFile.Create(ctx.outputs, dir.Path("a.bin"));
+    ctx.model.odRows.TransitODFile.Create(ctx.outputs, dir.Path("t.bin"));
     const std::string text(100, 'x');
     const std::string detail(80, 'y');
     CloseODFilesWithFatalError(ctx, text, detail, 7);

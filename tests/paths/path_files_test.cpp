@@ -36,6 +36,8 @@ TEST(PathFiles, OutputFileHoldsExactlyWhatWasWritten) {
         {"longer file, destroyed open", true, std::string(5000, 'x'), false},
     };
     fixture::ScratchFolder scratch;
+    FileSystem files;
+    OutputFiles outputs(files);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = scratch.Path("out.tmp");
@@ -43,7 +45,7 @@ TEST(PathFiles, OutputFileHoldsExactlyWhatWasWritten) {
         if (c.before) fixture::WriteFile(path, c.old);
         {
             PathOutput file;
-            file.Open(path);
+            file.Open(outputs, path);
             file.Buffer() = "first block\r\n";
             file.Flush();
             file.Buffer() += "pending";
@@ -58,6 +60,8 @@ TEST(PathFiles, OutputFileHoldsExactlyWhatWasWritten) {
 // file written over in place still holds the end of the earlier one behind them.
 TEST(PathFiles, OutputStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
     fixture::ScratchFolder scratch;
+    FileSystem files;
+    OutputFiles outputs(files);
     const std::string path = scratch.Path("Result.dta");
     const std::string old(5000, 'x');
     for (const Overwrite how : {Overwrite::Afresh, Overwrite::InPlace}) {
@@ -65,9 +69,9 @@ TEST(PathFiles, OutputStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
         fixture::WriteFile(path, old);
         PathOutput file;
         if (how == Overwrite::Afresh) {
-            file.Open(path);
+            file.Open(outputs, path);
         } else {
-            file.Open(path, how);
+            file.Open(outputs, path, how);
         }
         file.Buffer() = "first block\r\n";
         file.Flush();

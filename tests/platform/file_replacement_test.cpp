@@ -10,6 +10,7 @@
 
 #include "platform/file_replacement.h"
 #include "platform/files.h"
+#include "platform/output_files.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -38,10 +39,11 @@ TEST(FileReplacement, TheTargetChangesOnlyOnCommit) {
         SCOPED_TRACE(c.what);
         ScratchFolder folder;
         FileSystem files;
+        OutputFiles outputs(files);
         if (c.targetExists) folder.Write("Table.txt", "before");
         const std::vector<std::string> namesBefore = FileNames(folder.Folder());
         {
-            FileReplacement r(files, folder.Path("Table.txt"));
+            FileReplacement r(outputs, folder.Path("Table.txt"));
             WriteWork(r, "part");
             EXPECT_EQ(ReadFile(folder.Path("Table.txt")), c.targetExists ? "before" : "");  // untouched while written
             WriteWork(r, "whole");
@@ -65,14 +67,15 @@ TEST(FileReplacement, TheTargetChangesOnlyOnCommit) {
 TEST(FileReplacement, AFileOfAnotherCaseAndALinkKeepTheirNames) {
     ScratchFolder folder;
     FileSystem files;
+    OutputFiles outputs(files);
     folder.Write("addvtrips.TXT", "before");
     folder.Write("elsewhere.txt", "linked before");
     fs::create_symlink(folder.Path("elsewhere.txt"), folder.Path("Linked.txt"));
 
-    FileReplacement byCase(files, folder.Path("AddVTrips.txt"));
+    FileReplacement byCase(outputs, folder.Path("AddVTrips.txt"));
     WriteWork(byCase, "after");
     ASSERT_TRUE(byCase.Commit());
-    FileReplacement byLink(files, folder.Path("Linked.txt"));
+    FileReplacement byLink(outputs, folder.Path("Linked.txt"));
     WriteWork(byLink, "linked after");
     ASSERT_TRUE(byLink.Commit());
 
@@ -89,9 +92,10 @@ TEST(FileReplacement, AFileOfAnotherCaseAndALinkKeepTheirNames) {
 TEST(FileReplacement, LeftWorkFilesAreRemovedAndNothingElse) {
     ScratchFolder folder;
     FileSystem files;
+    OutputFiles outputs(files);
     {
         // The name a replacement gives its work file is one of them.
-        const FileReplacement r(files, folder.Path("Distance.txt"));
+        const FileReplacement r(outputs, folder.Path("Distance.txt"));
         EXPECT_EQ(fs::path(r.WorkPath()).filename().string(), ".Distance.txt.part");
         EXPECT_TRUE(IsReplacementWorkName(".Distance.txt.part"));
     }
@@ -102,7 +106,8 @@ TEST(FileReplacement, LeftWorkFilesAreRemovedAndNothingElse) {
     fs::create_directory(folder.Path(".folder.part"));
     fs::create_symlink(folder.Path("HighDis.txt"), folder.Path(".link.part"));
 
-    EXPECT_EQ(RemoveReplacementWorkFiles(files, folder.Folder()), static_cast<int>(work.size()));
+    EXPECT_EQ(RemoveReplacementWorkFiles(outputs, folder.Folder(), [](std::string_view) { return true; }),
+              static_cast<int>(work.size()));
 
     std::vector<std::string> left = kept;
     left.push_back(".folder.part");
@@ -115,9 +120,10 @@ TEST(FileReplacement, LeftWorkFilesAreRemovedAndNothingElse) {
 TEST(FileReplacement, AFailedCommitLeavesNoWorkFile) {
     ScratchFolder folder;
     FileSystem files;
+    OutputFiles outputs(files);
     folder.SubFolder("Table.txt");
     folder.Write("Table.txt/inside.txt", "kept");
-    FileReplacement r(files, folder.Path("Table.txt"));
+    FileReplacement r(outputs, folder.Path("Table.txt"));
     WriteWork(r, "whole");
     EXPECT_FALSE(r.Commit());
     EXPECT_EQ(FileNames(folder.Folder()), std::vector<std::string>{"Table.txt"});

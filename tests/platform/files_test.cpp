@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/output_files.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -125,15 +126,16 @@ TEST(Files, RenameAndRemoveFindFilesOfAnyCase) {
     folder.Write("Output.dta", "new");
     folder.Write("WORKING.DTA", "old");
     FileSystem files;
-    EXPECT_TRUE(files.Rename(folder.Path("OUTPUT.DTA"), folder.Path("Working.dta")));
+    OutputFiles outputs(files);
+    EXPECT_TRUE(outputs.Rename(folder.Path("OUTPUT.DTA"), folder.Path("Working.dta")));
     EXPECT_EQ(FilesIn(folder.Folder()), 1);  // the existing name was reused and replaced
     EXPECT_EQ(ReadFile(folder.Path("WORKING.DTA")), "new");
     EXPECT_FALSE(files.Exists(folder.Path("Output.dta")));
 
-    EXPECT_TRUE(files.Remove(folder.Path("working.dta")));
+    EXPECT_TRUE(outputs.Remove(folder.Path("working.dta")));
     EXPECT_EQ(FilesIn(folder.Folder()), 0);
     EXPECT_FALSE(files.Exists(folder.Path("Working.dta")));
-    EXPECT_FALSE(files.Rename(folder.Path("Gone.dta"), folder.Path("Other.dta")));
+    EXPECT_FALSE(outputs.Rename(folder.Path("Gone.dta"), folder.Path("Other.dta")));
 }
 
 TEST(Files, OfNamesThatDifferOnlyInCaseTheChoiceIsStable) {

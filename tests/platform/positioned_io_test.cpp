@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/files.h"
+#include "platform/output_files.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -35,12 +37,14 @@ TEST(PositionedIo, AFileWrittenOverHoldsItsOwnTextAfreshAndAnEarlierTailInPlace)
         {"afresh, no file", Overwrite::Afresh, nullptr, false},
         {"in place, no file", Overwrite::InPlace, nullptr, false},
     };
+    FileSystem files;
+    OutputFiles outputs(files);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path);
         if (c.old != nullptr) fixture::WriteFile(path, c.old);
         bool cut = false;
-        const int fd = OpenToWriteOver(path, c.how, cut);
+        const int fd = outputs.OpenToWriteOver(path, c.how, cut);
         ASSERT_GE(fd, 0);
         EXPECT_TRUE(cut);
         std::size_t written = 0;

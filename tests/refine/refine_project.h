@@ -91,7 +91,7 @@ struct RefineProject : ScratchProject {
     void Seed(const std::string& folder, const std::string& name, Cell cell) {
         const int N = ctx.model.network.NetworkZoneCount;
         ODRowFile f;
-        f.Create(folder + name);
+        f.Create(ctx.outputs, folder + name);
         std::vector<double> row(static_cast<std::size_t>(N) + 1, 0.0);
         for (int o = 1; o <= N; ++o) {
             for (int d = 1; d <= N; ++d) row[static_cast<std::size_t>(d)] = cell(o, d);

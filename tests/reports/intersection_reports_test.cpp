@@ -129,7 +129,7 @@ TEST(MovementReport, TakesTheKeptMovementsUnlessAHookHadItsTurn) {
 
 TEST(DelayReports, AMissingDelayFileIsAFileErrorAndLeavesTheOthers) {
     Intersections t;
-    t.ctx.files.Remove(t.p.reports() + "AllWay.txt");
+    t.ctx.outputs.Remove(t.p.reports() + "AllWay.txt");
     LabelDelayReports(t.ctx, 0);
     EXPECT_TRUE(t.ctx.Stopped());
     EXPECT_NE(t.p.LastError().find("AllWay.txt"), std::string::npos);

@@ -194,7 +194,7 @@ TEST(PeriodTables, AMergeThatGivesUpLeavesAFileOfThePeriodsNameAsItWas) {
 // An OD-row table of `zones` zones whose every value is `value`.
 void WriteTable(Period& t, const std::string& name, int zones, double value) {
     ODRowFile f;
-    f.Create(t.p.reports() + name);
+    f.Create(t.ctx.outputs, t.p.reports() + name);
     std::vector<double> row(static_cast<std::size_t>(zones) + 1, value);
     for (int r = 1; r <= zones; ++r) f.WriteRow(row, r, RecordsPerRowFor(zones), zones);
     f.Close();

@@ -232,7 +232,7 @@ TEST(DistrictReport, NineDistrictsInTwoGroups) {
 
 TEST(DistrictReport, WithoutADistrictTableThereIsNothingToLabel) {
     Districts t(3);
-    t.ctx.files.Remove(t.p.reports() + "District.txt");
+    t.ctx.outputs.Remove(t.p.reports() + "District.txt");
     LabelDistrictReports(t.ctx);
     EXPECT_FALSE(t.ctx.Stopped()) << t.p.LastError();
     EXPECT_FALSE(t.p.Exists(t.p.reports(), "District.txt"));

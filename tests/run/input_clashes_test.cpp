@@ -259,8 +259,8 @@ TEST(RunFileNames, OutputsOfTheReportsAndTemporaryFolders) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsReportsFolderOutput(ctx, c.name), c.reports);
-        EXPECT_EQ(IsTemporaryFolderOutput(c.name), c.temporary);
+        EXPECT_EQ(IsRunOutput(ctx, RunFolder::Reports, c.name), c.reports);
+        EXPECT_EQ(IsRunOutput(ctx, RunFolder::Temporary, c.name), c.temporary);
     }
 }
 

@@ -3,11 +3,15 @@
 // an out-of-memory kill or a power cut would kill them: a library loaded into the
 // program lets the chosen write put half of its bytes in the file and kills it
 // there. The file left is the start of the text that write belonged to, and of
-// nothing else: never the end of an earlier pass's or run's text behind it.
+// nothing else: never the end of an earlier pass's or run's text behind it. So
+// also for the files of the reports folder and those the conversion list offers
+// (a path worker's own distance and disutility files, the trip tables), killed at
+// their first writes of a run that starts over a finished run's files.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -59,8 +63,9 @@ Ending RunKez(const std::string& project, const std::vector<std::string>& enviro
 }
 
 // The sample project laid afresh in `folder`: one equilibrium pass after the
-// free-flow one (the loaded network is written, then averaged over), on `threads`.
-void LaySample(const std::string& folder, int threads) {
+// free-flow one (the loaded network is written, then averaged over), on `threads`;
+// with `keepWorkFiles`, the work files stay after the run (Intermediate 'Y').
+void LaySample(const std::string& folder, int threads, bool keepWorkFiles = false) {
     fs::remove_all(folder);
     fs::copy(kez::fixture::SampleFolder(), folder, fs::copy_options::recursive);
     std::string param = ReadFile(folder + "Param.txt");
@@ -73,15 +78,24 @@ void LaySample(const std::string& folder, int threads) {
     };
     set("EquilibriumIter", "1");
     set("MaxThreads", std::to_string(threads));
+    if (keepWorkFiles) set("Intermediate", "Y");
     WriteFile(folder + "Param.txt", param);
 }
 
 struct Case {
-    const char* file;  // in the reports folder
+    const char* file;  // in `folder`
     int threads;
+    const char* folder = "Reports/";
+    // Killed at the first writes of the file only, this many, each run started
+    // over the files a finished run left; 0: killed at each write in turn until a
+    // run has none left, each run started on the sample laid afresh.
+    int overFinishedRun = 0;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.file << " on " << c.threads << " threads"; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.folder << c.file << " on " << c.threads << " threads";
+    if (c.overFinishedRun > 0) *out << " over a finished run";
+}
 
 class KilledRunOutputs : public ::testing::TestWithParam<Case> {};
 
@@ -91,19 +105,27 @@ TEST_P(KilledRunOutputs, AFileLeftByAKillHoldsTheStartOfOneTextOnly) {
     const std::string project = scratch.Folder() + "sample/";
     const std::string record = scratch.Path("record");
 
-    LaySample(project, c.threads);
+    const bool over = c.overFinishedRun > 0;
+    const std::string finishedRun = scratch.Folder() + "finished/";
+    LaySample(project, c.threads, over);
     const Ending whole = RunKez(project, {});
     ASSERT_FALSE(whole.killed);
     ASSERT_EQ(whole.status, 0);
-    const std::string finished = ReadFile(project + "Reports/" + c.file);
+    const std::string finished = ReadFile(project + c.folder + c.file);
     ASSERT_FALSE(finished.empty());
+    if (over) fs::copy(project, finishedRun, fs::copy_options::recursive);
 
     // Killed at each write of the file in turn, until a run has none left.
     int kills = 0;
     std::string lastLeft;
-    for (int at = 1; at <= 64; ++at) {
+    for (int at = 1; at <= (over ? c.overFinishedRun : 64); ++at) {
         SCOPED_TRACE("killed at write " + std::to_string(at));
-        LaySample(project, c.threads);
+        if (over) {
+            fs::remove_all(project);
+            fs::copy(finishedRun, project, fs::copy_options::recursive);
+        } else {
+            LaySample(project, c.threads);
+        }
         fs::remove(record);
         const Ending ending = RunKez(project, {std::string("KEZ_KILL_FILE=") + c.file,
                                                "KEZ_KILL_AT=" + std::to_string(at), "KEZ_KILL_RECORD=" + record});
@@ -118,12 +140,16 @@ TEST_P(KilledRunOutputs, AFileLeftByAKillHoldsTheStartOfOneTextOnly) {
         ASSERT_NE(lineEnd, std::string::npos);
         const std::size_t from = std::stoull(written.substr(0, lineEnd));
         const std::string bytes = written.substr(lineEnd + 1);
-        const std::string left = ReadFile(project + "Reports/" + c.file);
+        const std::string left = ReadFile(project + c.folder + c.file);
         // The file ends with the half of the write that went in: nothing of an
         // earlier text lies behind it.
         ASSERT_EQ(left.size(), from + bytes.size() / 2);
         EXPECT_EQ(left.substr(from), bytes.substr(0, bytes.size() / 2));
         lastLeft = left;
+    }
+    if (over) {
+        EXPECT_EQ(kills, c.overFinishedRun);
+        return;
     }
     // The file is written more than once in a run, and the last text written is
     // the finished run's: a kill at its last write leaves the start of it.
@@ -133,11 +159,17 @@ TEST_P(KilledRunOutputs, AFileLeftByAKillHoldsTheStartOfOneTextOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, KilledRunOutputs,
                          ::testing::Values(Case{"Output.dta", 1}, Case{"Output.dta", 3}, Case{"Movement.txt", 3},
-                                           Case{"Result.dta", 3}),
+                                           Case{"Result.dta", 3}, Case{"Distance0.txt", 1, "Reports/", 2},
+                                           Case{"HighDis0-.bin", 1, "Reports/", 2}, Case{"AutoTrip.tmp", 1, "Temp/", 2},
+                                           Case{"TranTrip.tmp", 1, "Temp/", 2}),
                          [](const ::testing::TestParamInfo<Case>& param) {
-                             std::string name = param.param.file;
-                             name = name.substr(0, name.find('.'));
-                             return name + "Threads" + std::to_string(param.param.threads);
+                             std::string name;
+                             for (const char c : std::string(param.param.file)) {
+                                 if (c == '.') break;
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             }
+                             return name + "Threads" + std::to_string(param.param.threads) +
+                                    (param.param.overFinishedRun > 0 ? "OverAFinishedRun" : "");
                          });
 
 }  // namespace

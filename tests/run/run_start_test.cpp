@@ -108,18 +108,26 @@ TEST(RunStart, FreshRunSavesParametersAndDeletesStaleResultsOfAnyCase) {
 TEST(RunStart, FreshRunRemovesReplacementWorkFilesAKilledRunLeft) {
     PassProject p;
     p.ctx.params.EquilibriumIter = 1;
-    const std::vector<std::string> work = {".HighDis.txt.part", ".AddDistanceT.txt.part"};
-    const std::vector<std::string> kept = {"HighDis.txt", ".hidden", "Notes.part", "History.txt"};
+    p.ctx.params.ClassList[2] = 'T';
+    // The work files of the names the run writes in each folder; a name it does
+    // not write there keeps its file.
+    const std::vector<std::string> reportsWork = {".HighDis.txt.part", ".AddDistanceT.txt.part"};
+    const std::vector<std::string> tempWork = {".Zonal.tmp.part", ".BigMicroODTable.txt.part"};
+    const std::vector<std::string> kept = {"HighDis.txt", ".hidden", "Notes.part", "History.txt", ".notes.part"};
+    for (const auto& n : reportsWork) WriteFile(p.reports() + n, "half a table");
+    for (const auto& n : tempWork) WriteFile(p.temp() + n, "half a table");
     for (const std::string& folder : {p.reports(), p.temp()}) {
-        for (const auto& n : work) WriteFile(folder + n, "half a table");
         for (const auto& n : kept) WriteFile(folder + n, "x");
     }
+    WriteFile(p.temp() + ".HighDis.txt.part", "another program's");
 
     StartRun(p.ctx);
 
     ASSERT_FALSE(p.ctx.Stopped());
     EXPECT_EQ(PassProject::Names(p.reports()), PassProject::Lower(kept));
-    EXPECT_EQ(PassProject::Names(p.temp()), PassProject::Lower(kept));
+    std::vector<std::string> keptInTemp = kept;
+    keptInTemp.push_back(".HighDis.txt.part");
+    EXPECT_EQ(PassProject::Names(p.temp()), PassProject::Lower(keptInTemp));
 }
 
 TEST(RunStart, PassCounterCountsDownAndChangesOnlyAtIntervalOne) {

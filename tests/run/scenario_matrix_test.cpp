@@ -8,8 +8,9 @@
 // and trips-by-zone reports are the sums of its report intervals'; "Movement.txt"
 // shows the final averaged movements; the hour shares cover the period; no file
 // outside the reports and temporary folders changes but those a run keeps in the
-// project folder; the files a row adds stay as it gave them; and both thread
-// counts write the same bytes.
+// project folder; the files a row adds stay as it gave them; every name the run
+// writes, replaces, moves or deletes is one of the catalogue of a run's outputs;
+// and both thread counts write the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -741,6 +742,8 @@ TEST_P(ScenarioMatrix, RunsToItsEndWithItsInvariants) {
         const std::map<std::string, std::string> before = ProjectFiles(run.folder);
         run.Run();
         ExpectProjectFilesKept(run, before);
+        const std::vector<std::string> outside = fixture::TouchedOutsideTheCatalogue(run.ctx);
+        EXPECT_TRUE(outside.empty()) << testing::PrintToString(outside);
         CheckRun(row, run);  // a fatal failure ends only the checks of this run
         files[i] = run.ComparableFiles();
     }

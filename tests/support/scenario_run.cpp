@@ -12,7 +12,9 @@
 #include "run/model_steps.h"
 #include "run/passes/main_sequence.h"
 #include "run/passes/pass_steps.h"
+#include "run/project/run_file_names.h"
 #include "run/project/startup.h"
+#include "tools/conversion_list.h"
 
 namespace kez::fixture {
 
@@ -49,6 +51,45 @@ std::vector<std::string> LinesOf(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
+}
+
+namespace {
+
+// A work file of the temporary folder that the conversion list offers: its
+// source's stem, an interval number or none, ".tmp" ("AutoTrip3.tmp").
+bool OfferedByTheConversionList(const std::string& name) {
+    static const std::regex kNumbered("[0-9]*\\.tmp", std::regex::icase);
+    for (const ConversionItem& item : ConversionItems()) {
+        const std::string source = Lower(std::string(item.source));
+        if (source.size() < 4 || source.substr(source.size() - 4) != ".tmp") continue;
+        const std::string stem = source.substr(0, source.size() - 4);
+        const std::string lower = Lower(name);
+        if (lower.rfind(stem, 0) == 0 && std::regex_match(lower.substr(stem.size()), kNumbered)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> TouchedOutsideTheCatalogue(const Context& ctx) {
+    std::vector<std::string> wrong;
+    for (const auto& [path, what] : ctx.outputs.Touched()) {
+        const fs::path p(path);
+        const std::string name = p.filename().string();
+        const std::vector<RunFolder> folders = RunFoldersAt(ctx, p.parent_path().string());
+        if (folders.empty()) {
+            wrong.push_back(path + ": in no folder the run writes in");
+            continue;
+        }
+        if (std::none_of(folders.begin(), folders.end(), [&](RunFolder f) { return IsRunOutput(ctx, f, name); })) {
+            wrong.push_back(path + ": not named by the catalogue");
+        }
+        if ((what & OutputFiles::kInPlace) != 0) {
+            const bool temporary = std::find(folders.begin(), folders.end(), RunFolder::Temporary) != folders.end();
+            if (!temporary || OfferedByTheConversionList(name)) wrong.push_back(path + ": written over in place");
+        }
+    }
+    return wrong;
 }
 
 bool IsWorkerPartFile(const std::string& name) {

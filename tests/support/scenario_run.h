@@ -94,6 +94,14 @@ private:
     std::map<std::string, std::string> movements_;
 };
 
+// What the run did to files that the catalogue of a run's outputs
+// (run/project/run_file_names.h) does not allow, from the run's record of the
+// names it touched (ctx.outputs): a name written, replaced, moved or deleted that
+// the catalogue does not name in its folder, or in no folder the run writes in;
+// a file written over in place outside the temporary folder, or one that the
+// conversion list offers. Empty when the run kept to its own names.
+std::vector<std::string> TouchedOutsideTheCatalogue(const Context& ctx);
+
 // The file name is one of a worker's part files: a worker stem followed by the
 // worker's number ("PathThread3-.tmp", "Skims0.tmp", "HighDis7T.bin").
 bool IsWorkerPartFile(const std::string& name);

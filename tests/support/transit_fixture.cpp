@@ -223,7 +223,7 @@ void TransitProject::WriteNetwork(const TransitNetworkSpec& spec) {
 
 void TransitProject::WriteTrips(int zones, const std::vector<std::tuple<int, int, double>>& cells) {
     ODRowFile file;
-    file.Create(p.temp() + "TranTrip.tmp");
+    file.Create(p.ctx.outputs, p.temp() + "TranTrip.tmp");
     for (int r = 1; r <= zones; ++r) {
         std::vector<double> row(static_cast<std::size_t>(zones) + 1, 0.0);
         for (const auto& [cr, cc, trips] : cells) {

@@ -39,7 +39,7 @@ void SetFactors(Context& ctx, const HourFactors& f) {
 bool WriteVolHour(Context& ctx) {
     const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, "VolHour.txt"));
     BufferedOutput out;
-    const bool ok = out.Create(path) && (out.Write(VolHourText(CurrentFactors(ctx))), out.Close());
+    const bool ok = out.Create(ctx.outputs, path) && (out.Write(VolHourText(CurrentFactors(ctx))), out.Close());
     const int error = errno;
     ctx.files.Invalidate(path);
     if (!ok) ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);

@@ -218,7 +218,7 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
     std::string whole;
     BufferedOutput file;
     // A file that cannot be created is named once the lines are known to be sound.
-    if (file.Create(ctx.files.Resolve(work), Overwrite::InPlace) && keep) {
+    if (file.Create(ctx.outputs, ctx.files.Resolve(work), Overwrite::InPlace) && keep) {
         const std::size_t size = newLines.Text().size();
         whole.reserve(size + size / 8);
         file.Keep(&whole);
@@ -265,8 +265,7 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
         ShowFatalError(ctx, "Cannot write file!", NotWritten(work, error), 0);
         return false;
     }
-    ctx.files.Remove(averagedPath);
-    if (!ctx.files.Rename(ctx.files.Resolve(work), averaged)) {
+    if (!ctx.outputs.Rename(ctx.files.Resolve(work), averaged)) {
         ShowFatalError(ctx, LoadMessage(ctx, 3), work, 0);  // "Cannot find "
         return false;
     }

@@ -73,7 +73,7 @@ void ReplaceFile(Context& ctx, const std::string& target, const std::string& tex
     const std::string folder = resolved.substr(0, resolved.find_last_of('/') + 1);
     const std::string work = folder + "WorkRecords.tmp";
     BufferedOutput out;
-    const bool written = out.Create(work) && (out.Write(text), out.Close());
+    const bool written = out.Create(ctx.outputs, work) && (out.Write(text), out.Close());
     const int error = errno;
     ctx.files.Invalidate(folder);
     if (!written) {
@@ -81,8 +81,7 @@ void ReplaceFile(Context& ctx, const std::string& target, const std::string& tex
         ShowFatalError(ctx, "Cannot write file!", NotWritten(work, error), 0);
         return;
     }
-    ctx.files.Remove(resolved);
-    if (!ctx.files.Rename(work, resolved)) ShowFatalError(ctx, "Cannot write file!", NotWritten(target, errno), 0);
+    if (!ctx.outputs.Rename(work, resolved)) ShowFatalError(ctx, "Cannot write file!", NotWritten(target, errno), 0);
     ctx.files.Invalidate(folder);
 }
 

@@ -44,7 +44,7 @@ bool ReadLines(Context& ctx, const std::string& path, std::vector<std::string>& 
 bool ReplaceWith(Context& ctx, const std::string& path, const std::string& text, const std::string& remove,
                  const std::string& target) {
     BufferedOutput out;
-    const bool written = out.Create(ctx.files.Resolve(path)) && (out.Write(text), out.Close());
+    const bool written = out.Create(ctx.outputs, ctx.files.Resolve(path)) && (out.Write(text), out.Close());
     const int error = errno;
     ctx.files.Invalidate(ctx.files.Resolve(path));
     if (!written) {
@@ -52,9 +52,10 @@ bool ReplaceWith(Context& ctx, const std::string& path, const std::string& text,
         ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);
         return false;
     }
-    ctx.files.Remove(ctx.files.Resolve(remove));
-    ctx.files.Remove(ctx.files.Resolve(target));
-    if (!ctx.files.Rename(ctx.files.Resolve(path), target)) {
+    ctx.outputs.Remove(ctx.files.Resolve(remove));
+    // The new file takes the target's name in one step (through a symbolic link,
+    // the file it leads to).
+    if (!ctx.outputs.Rename(ctx.files.Resolve(path), target)) {
         ShowFatalError(ctx, LoadMessage(ctx, 3), path, 0);  // "Cannot find "
         return false;
     }
@@ -124,7 +125,7 @@ void AverageTurnMovements(Context& ctx, const std::string& letter, int interval,
     };
     std::unordered_map<std::string, Chain> byKey;
     auto fail = [&](std::uint16_t message) {
-        ctx.files.Remove(ctx.files.Resolve(workPath));
+        ctx.outputs.Remove(ctx.files.Resolve(workPath));
         ShowFatalErrorById(ctx, message, 0, 0);
     };
     for (const std::string& line : work) {
@@ -231,9 +232,9 @@ void AverageTableBin(Context& ctx, int interval, int n, double w) {
         // ones update it in place.
         if (first) {
             old.OpenReadOnly(ctx.files.Resolve(work));
-            averaged.Create(ctx.files.Resolve(table));
+            averaged.Create(ctx.outputs, ctx.files.Resolve(table));
         } else {
-            averaged.Open(ctx.files.Resolve(table));
+            averaged.Open(ctx.outputs, ctx.files.Resolve(table));
         }
         ODRowFile& source = first ? old : averaged;
         std::vector<double> before(static_cast<std::size_t>(zones) + 1), now(static_cast<std::size_t>(zones) + 1);

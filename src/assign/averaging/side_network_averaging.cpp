@@ -153,9 +153,8 @@ void AverageNetworkFile(Context& ctx, const std::string& stem, const std::string
         if (copy.Ok()) copy.CopyRest();
     }
     if (!copy.Close()) return;
-    ctx.files.Remove(paired);
-    ctx.files.Remove(source);
-    if (!ctx.files.Rename(target, source)) ShowFatalError(ctx, "Cannot rename the averaged network to", source, 0);
+    ctx.outputs.Remove(paired);
+    if (!ctx.outputs.Rename(target, source)) ShowFatalError(ctx, "Cannot rename the averaged network to", source, 0);
 }
 
 }  // namespace kez

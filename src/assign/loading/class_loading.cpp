@@ -64,8 +64,7 @@ void WriteSpreadVolumes(Context& ctx, const LoadJob& job, const std::vector<Work
     const std::string name = ReportsFolder(ctx) + IntervalName(ctx, "SprdVols", ".txt");
     if (job.vehicleClass == 1 && ctx.files.Exists(name)) {
         const std::string work = ReportsFolder(ctx) + IntervalName(ctx, "WorkSprd", ".txt");
-        if (ctx.files.Exists(work) && !ctx.files.Remove(work)) throw WriteFailure(work, "Cannot write file!", errno);
-        if (!ctx.files.Rename(name, work)) throw WriteFailure(work, "Cannot write file!", errno);
+        if (!ctx.outputs.Rename(name, work)) throw WriteFailure(work, "Cannot write file!", errno);
     }
     std::string out;
     for (int v = 1; v <= job.nodes; ++v) {
@@ -90,14 +89,14 @@ void WriteSpreadVolumes(Context& ctx, const LoadJob& job, const std::vector<Work
         }
         out += "\r\n";
     }
-    TextOutput().Text(out).WriteTo(ctx.files, name);
+    TextOutput().Text(out).WriteTo(ctx.outputs, name);
 }
 
 // Opens the record file; at the first pass it is rewritten with its head.
 void OpenRecordFile(Context& ctx, RecordFile& file, const std::string& path, bool later,
                     std::vector<int>& list, const std::vector<int>& listed) {
     file.Close();
-    file.Open(ctx.files.Resolve(path), later);
+    file.Open(ctx.outputs, ctx.files.Resolve(path), later);
     ctx.files.Invalidate(ctx.files.Resolve(path));
     if (later) return;
     list = listed;
@@ -367,7 +366,7 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
     job.loadingWorkers = workers + 1;
     std::vector<WorkerResult> results(At(workers + 1));
     for (int k = 0; k <= workers; ++k) {
-        results[At(k)].records = std::make_unique<RecordSpill>([&ctx, k] {
+        results[At(k)].records = std::make_unique<RecordSpill>(ctx.outputs, [&ctx, k] {
             return ctx.files.Resolve(TempFolder(ctx), "LoadRecords" + std::to_string(k) + ".tmp");
         });
     }
@@ -388,7 +387,7 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
         for (int k = 0; k <= workers; ++k) {
             const WorkerFiles names = FilesOf(ctx, k, vehicleClass);
             for (const std::string* f : {&names.origins, &names.trees, &names.slices, &names.smears}) {
-                if (ctx.files.Exists(*f)) ctx.files.Remove(*f);
+                if (ctx.files.Exists(*f)) ctx.outputs.Remove(*f);
             }
         }
     }
@@ -405,11 +404,11 @@ RecordFile::~RecordFile() {
     if (file_ != nullptr) std::fclose(file_);
 }
 
-void RecordFile::Open(const std::string& path, bool append) {
+void RecordFile::Open(OutputFiles& outputs, const std::string& path, bool append) {
     Close();
     path_ = path;
     failed_ = false;
-    file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
+    file_ = outputs.OpenStream(path, append ? OutputFiles::Stream::Append : OutputFiles::Stream::Write);
     if (file_ == nullptr) throw WriteFailure(path, "Cannot write file!", errno);
 }
 
@@ -447,7 +446,7 @@ void AssignClass(Context& ctx, int VehicleClass) {
     if (VehicleClass == last || ctx.Stopped()) GuardStep(ctx, [&] { CloseRecordFiles(ctx); });
     if (VehicleClass == last && p.Intermediate == 'N') {
         const std::string head = TempFolder(ctx) + "LkHead.tmp";
-        if (ctx.files.Exists(head)) ctx.files.Remove(head);
+        if (ctx.files.Exists(head)) ctx.outputs.Remove(head);
     }
     if (VehicleClass == last && ctx.run.CurrentInterval == ctx.run.IntervalCount) {
         ctx.loading->TurnVolumes.clear();

@@ -16,6 +16,8 @@
 
 namespace kez {
 
+class OutputFiles;
+
 // A movement between two turning-movement links, for one class.
 struct TurnKey {
     int FirstLink = 0;   // the link by which the movement enters the node
@@ -37,7 +39,7 @@ public:
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    void Open(const std::string& path, bool append);
+    void Open(OutputFiles& outputs, const std::string& path, bool append);
     bool IsOpen() const { return file_ != nullptr; }
     void Write(std::string_view text);
     void Close();

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "model/messages/step_guard.h"
+#include "platform/output_files.h"
 #include "model/network/network_files.h"
 #include "model/text/text_format.h"
 
@@ -52,7 +53,7 @@ void RecordSpill::EndOrigin(int origin) {
 void RecordSpill::Spill() {
     if (file_ == nullptr) {
         spillPath_ = spillPathOf_();
-        file_ = std::fopen(spillPath_.c_str(), "w+b");
+        file_ = outputs_.OpenStream(spillPath_, OutputFiles::Stream::WriteAndRead);
         if (file_ == nullptr) throw WriteFailure(spillPath_, "Cannot write file!", errno);
         spilled_ = true;
     }
@@ -96,7 +97,7 @@ void RecordSpill::Discard() {
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;
-        std::remove(spillPath_.c_str());
+        outputs_.Remove(spillPath_);
     }
 }
 

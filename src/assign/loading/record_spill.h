@@ -12,6 +12,8 @@
 
 namespace kez {
 
+class OutputFiles;
+
 // One record line: link, direction, origin, destination, later pass, trips, slice,
 // interval, class.
 struct RecordLine {
@@ -31,8 +33,9 @@ class RecordSpill {
 public:
     // `spillPath` names the spill file when the first lines go to it: a worker that
     // spills nothing never looks for the file.
-    explicit RecordSpill(std::function<std::string()> spillPath, std::size_t memoryLimit = std::size_t{8} << 20)
-        : spillPathOf_(std::move(spillPath)), limit_(memoryLimit) {}
+    RecordSpill(OutputFiles& outputs, std::function<std::string()> spillPath,
+                std::size_t memoryLimit = std::size_t{8} << 20)
+        : outputs_(outputs), spillPathOf_(std::move(spillPath)), limit_(memoryLimit) {}
     ~RecordSpill();
     RecordSpill(const RecordSpill&) = delete;
     RecordSpill& operator=(const RecordSpill&) = delete;
@@ -58,6 +61,7 @@ private:
     void Spill();
     void Read(std::string& out, std::size_t n);
 
+    OutputFiles& outputs_;
     std::function<std::string()> spillPathOf_;
     std::string spillPath_;
     std::size_t limit_;

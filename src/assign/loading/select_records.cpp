@@ -100,7 +100,7 @@ void MatrixOf(Context& ctx) {
             out += "\r\n";
         }
     }
-    TextOutput().Text(out).WriteTo(ctx.files, ReportsFolder(ctx) + IntervalName(ctx, "SelMatrix", ".txt"));
+    TextOutput().Text(out).WriteTo(ctx.outputs, ReportsFolder(ctx) + IntervalName(ctx, "SelMatrix", ".txt"));
 }
 
 }  // namespace

@@ -356,8 +356,7 @@ void LoadedNetworkWriter::FinishUpdate() {
     AveragingFrame& frame = *averaging_;
     if (!linkVolumesName_.empty()) {
         const std::string list = ctx_.files.Resolve(linkVolumesName_);
-        ctx_.files.Remove(list);
-        if (!ctx_.files.Rename(linkVolumes_.Path(), list)) {
+        if (!ctx_.outputs.Rename(linkVolumes_.Path(), list)) {
             ShowFatalError(ctx_, LoadMessage(ctx_, 3), linkVolumes_.Path(), 0);  // "Cannot find "
             return;
         }

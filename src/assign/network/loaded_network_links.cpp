@@ -198,7 +198,7 @@ bool LoadedNetworkWriter::CopyLinks() {
         if (averaging_ != nullptr && file == &bidirectVolumes_) continue;
         const std::string path = ctx_.files.Resolve(temp + name + std::to_string(interval_) + ".tmp");
         // Work files rewritten every pass: written over in place.
-        if (!file->Create(path, Overwrite::InPlace)) {
+        if (!file->Create(ctx_.outputs, path, Overwrite::InPlace)) {
             ShowFatalError(ctx_, "Cannot write file!", NotWritten(path, errno), 0);
             return false;
         }
@@ -213,7 +213,7 @@ bool LoadedNetworkWriter::CopyLinks() {
             return false;
         }
         const std::string work = ctx_.files.Resolve(ReportsPath(ctx_, "WorkFile.txt"));
-        if (!linkVolumes_.Create(work)) {
+        if (!linkVolumes_.Create(ctx_.outputs, work)) {
             ShowFatalError(ctx_, "Cannot write file!", NotWritten(work, errno), 0);
             return false;
         }

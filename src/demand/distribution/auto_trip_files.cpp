@@ -19,7 +19,8 @@ void WriteAutoTrip(Context& ctx) {
     const std::string path = AutoTripPath(ctx);
     GuardStep(ctx, [&] {
         const std::string real = ctx.files.Resolve(path);
-        od.ODFile.Create(real, Overwrite::InPlace);
+        // A table the conversion list offers: emptied at the open.
+        od.ODFile.Create(ctx.outputs, real, Overwrite::Afresh);
         ctx.files.Invalidate(real);
         const int zones = ctx.model.network.ZoneCount;
         const TripTableArray& table = ctx.model.TripTable;

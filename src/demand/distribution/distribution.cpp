@@ -97,8 +97,8 @@ void LoadTripTableFile(Context& ctx, int kind, const std::vector<TransitSplit>& 
     ODRowState& od = ctx.model.odRows;
     const int zones = ctx.model.network.ZoneCount;
     ODRowFile& file = kind == 0 ? od.ODFile : od.TransitODFile;
-    file.Open(kind == 0 ? ctx.files.Resolve(AutoTripPath(ctx))
-                        : ctx.files.Resolve(TemporaryPath(ctx, "TranTrip.tmp")));
+    file.Open(ctx.outputs, kind == 0 ? ctx.files.Resolve(AutoTripPath(ctx))
+                                   : ctx.files.Resolve(TemporaryPath(ctx, "TranTrip.tmp")));
     std::vector<double> row(static_cast<std::size_t>(zones) + 1, 0.0);
     TripTableArray& table = ctx.model.TripTable;
     for (int i = 1; i <= zones; ++i) {
@@ -449,7 +449,7 @@ void WriteLengthDistributions(Context& ctx) {
     const std::string name =
         "LengthDs" + (ctx.run.DynamicRun ? std::to_string(ctx.run.CurrentInterval) : std::string()) + ".txt";
     const std::string path = ctx.files.Resolve(ReportsPath(ctx, name));
-    if (!out.Create(path)) {
+    if (!out.Create(ctx.outputs, path)) {
         ShowFatalError(ctx, "Cannot write file!", NotWritten(path, errno), 0);
         return;
     }

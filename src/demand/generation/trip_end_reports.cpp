@@ -32,7 +32,7 @@ std::string IntervalNumber(const Context& ctx) {
 void WriteReport(Context& ctx, const std::string& name, const std::vector<std::string>& lines) {
     const std::string path = ctx.files.Resolve(ReportsPath(ctx, name));
     WorkFile out;
-    if (out.Create(path)) {
+    if (out.Create(ctx.outputs, path)) {
         for (const std::string& line : lines) out.WriteLine(line);
         if (out.Close()) {
             ctx.files.Invalidate(ReportsFolder(ctx));

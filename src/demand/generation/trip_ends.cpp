@@ -143,7 +143,7 @@ bool WritePsAndAs(Context& ctx) {
     const std::string folder = ReportsFolder(ctx);
     const std::string path = ctx.files.Resolve(folder, "PsAndAs.txt");
     WorkFile file;
-    bool ok = file.Create(path);
+    bool ok = file.Create(ctx.outputs, path);
     if (ok) {
         for (int z = 1; z <= ctx.model.network.ZoneCount; ++z) file.WriteLine(PsAndAsLine(ctx, z));
         ok = file.Close();

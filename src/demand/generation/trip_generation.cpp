@@ -200,9 +200,13 @@ void TripGeneration::OpenODFiles() {
     d_.TripLengthTotals.fill(0);
     run.pass.AverageTripLength.fill(0);
 
-    od.ODFile.Create(AutoTripPath(ctx_), Overwrite::InPlace);
+    // The trip tables the conversion list offers are emptied at the open: a stopped
+    // run never leaves one with rows of an earlier run behind its own.
+    od.ODFile.Create(ctx_.outputs, AutoTripPath(ctx_), Overwrite::Afresh);
     const bool transitFile = run.TransitModelled && (!run.DynamicRun || run.CurrentInterval == p_.TransitInterval);
-    if (transitFile) od.TransitODFile.Create(ctx_.files.Resolve(TempFolder(ctx_), "TranTrip.tmp"), Overwrite::InPlace);
+    if (transitFile) {
+        od.TransitODFile.Create(ctx_.outputs, ctx_.files.Resolve(TempFolder(ctx_), "TranTrip.tmp"), Overwrite::Afresh);
+    }
     const std::array<char, 8> addMode = {0, 0, p_.AddThirdMode, p_.AddFourthMode, p_.AddFifthMode,
                                          p_.AddSixthMode, p_.AddSeventhMode, p_.AddEighthMode};
     std::vector<int> modeFiles;
@@ -212,7 +216,7 @@ void TripGeneration::OpenODFiles() {
         d_.ModeUserTimes[mode] = run.pass.ModeClassAssigned[mode] || addMode[mode] == 'Y';
         const std::string interval = run.DynamicRun ? std::to_string(run.CurrentInterval) : std::string();
         od.ModeODFiles[mode].Create(
-            ctx_.files.Resolve(ReportsFolder(ctx_), kModeTripTables[mode] + interval + ".bin"));
+            ctx_.outputs, ctx_.files.Resolve(ReportsFolder(ctx_), kModeTripTables[mode] + interval + ".bin"));
         modeFiles.push_back(static_cast<int>(mode));
     }
     ctx_.files.Invalidate(TempFolder(ctx_));

@@ -41,7 +41,7 @@ public:
         Nodes();
         Links();
         copy_.CopyRest();
-        out_.WriteTo(ctx_.files, ReportsPath(ctx_, "HResult.dta"));
+        out_.WriteTo(ctx_.outputs, ReportsPath(ctx_, "HResult.dta"));
     }
 
 private:

@@ -51,7 +51,7 @@ void WriteLandUse(Context& ctx, const LandUseWork& w, const std::vector<std::str
         out.Line(labels[d] + FormatFixed(w.E[d], 10, 1) + FormatFixed(w.E[d] - w.B[d], 10, 1) +
                  FormatFixed(w.B[d], 10, 1) + FormatFixed(w.P[d], 10, 1));
     }
-    out.WriteTo(ctx.files, ReportsPath(ctx, "LandUse.txt"));
+    out.WriteTo(ctx.outputs, ReportsPath(ctx, "LandUse.txt"));
 }
 
 void WriteAttract(Context& ctx, const LandUseWork& w, const std::vector<std::string>& labels) {
@@ -68,7 +68,7 @@ void WriteAttract(Context& ctx, const LandUseWork& w, const std::vector<std::str
     for (std::size_t d = 1; d <= At(w.N); ++d) {
         out.Line(labels[d] + FormatFixed(w.RA[d], 10, 3) + FormatFixed(w.SA[d], 10, 3) + FormatFixed(w.SV[d], 10, 5));
     }
-    out.WriteTo(ctx.files, ReportsPath(ctx, "Attract.txt"));
+    out.WriteTo(ctx.outputs, ReportsPath(ctx, "Attract.txt"));
 }
 
 // The three trip-length distributions over the district highway times; false after message 530.
@@ -131,7 +131,7 @@ bool WriteLengths(Context& ctx, const LandUseWork& w) {
         for (const auto& m : minutes) line += FormatFixed(m[t], 12, 1);
         out.Line(line);
     }
-    out.WriteTo(ctx.files, ReportsPath(ctx, "LengthLU.txt"));
+    out.WriteTo(ctx.outputs, ReportsPath(ctx, "LengthLU.txt"));
     return true;
 }
 
@@ -157,7 +157,7 @@ void WriteSummary(Context& ctx, const LandUseWork& w) {
     line(447, FormatFixed(E - B, 10, 1));
     line(448, FormatFixed(P, 10, 1));
     line(449, FormatFixed(RA, 10, 3));
-    out.WriteTo(ctx.files, ReportsPath(ctx, "Summary.txt"));
+    out.WriteTo(ctx.outputs, ReportsPath(ctx, "Summary.txt"));
 }
 
 }  // namespace
@@ -200,9 +200,9 @@ void RewriteZonalValues(Context& ctx, const LandUseWork& w) {
         }
     }
     const std::string written = ctx.files.Resolve(temp, "Zonal1.tmp");
-    out.WriteTo(ctx.files, written);
+    out.WriteTo(ctx.outputs, written);
     const std::string zonal = ctx.files.Resolve(temp, "Zonal.tmp");
-    if (!ctx.files.Rename(written, zonal)) throw FileError(zonal, "Cannot rename " + written + " to " + zonal);
+    if (!ctx.outputs.Rename(written, zonal)) throw FileError(zonal, "Cannot rename " + written + " to " + zonal);
 }
 
 void WriteLandUseReports(Context& ctx, const LandUseWork& w) {

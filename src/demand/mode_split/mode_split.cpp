@@ -373,8 +373,8 @@ bool PurposeSplit::SplitZoneRow(int i) {
 
 void PurposeSplit::Run() {
     ODRowState& od = ctx_.model.odRows;
-    od.ODFile.Open(ctx_.files.Resolve(AutoTripPath(ctx_)));
-    if (transitTable_) od.TransitODFile.Open(ctx_.files.Resolve(TemporaryPath(ctx_, "TranTrip.tmp")));
+    od.ODFile.Open(ctx_.outputs, ctx_.files.Resolve(AutoTripPath(ctx_)));
+    if (transitTable_) od.TransitODFile.Open(ctx_.outputs, ctx_.files.Resolve(TemporaryPath(ctx_, "TranTrip.tmp")));
     const bool fresh = ctx_.run.pass.ODFilesOpen;
     for (int i = 1; i <= zones_ && Clear(); ++i) {
         for (std::size_t kind = 0; kind < 8; ++kind) {

@@ -66,7 +66,7 @@ void AddReadingWarningOnce(Context& ctx, std::string_view line) {
 void AddHistoryFileLine(Context& ctx, std::string_view line) {
     RunState& run = ctx.run;
     if (run.HistoryFile.empty()) return;
-    std::FILE* f = std::fopen(run.HistoryFile.c_str(), "ab");
+    std::FILE* f = ctx.outputs.OpenStream(run.HistoryFile, OutputFiles::Stream::Append);
     bool ok = f != nullptr;
     int error = ok ? 0 : errno;
     if (ok) {

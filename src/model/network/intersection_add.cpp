@@ -227,7 +227,7 @@ void ProcessIntersectionAddFile(Context& ctx, int interval, bool isBase) {
     reader.ConvertRecords(in, out);
     reader.NoteFieldFindings(in);
     // The records converted before an error stay in the work file, as each was written.
-    out.WriteTo(ctx.files, temp + stem + suffix + ".tmp");
+    out.WriteTo(ctx.outputs, temp + stem + suffix + ".tmp");
 }
 
 }  // namespace kez

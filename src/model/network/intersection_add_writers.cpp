@@ -43,7 +43,7 @@ void WriteAddBasePerInterval(Context& ctx, const std::string& folder, const std:
         TextOutput out;
         convert(in, path, out);
         out.Line("END OF INTERSECTIONS");
-        out.WriteTo(ctx.files, cascade + "AddBase" + suffix + ".txt");
+        out.WriteTo(ctx.outputs, cascade + "AddBase" + suffix + ".txt");
     }
 }
 

@@ -16,6 +16,7 @@
 #include "model/run_workers.h"
 #include "model/text/text_format.h"
 #include "platform/line_scan.h"
+#include "platform/output_files.h"
 #include "platform/positioned_io.h"
 
 namespace kez {
@@ -69,7 +70,7 @@ BufferedOutput::~BufferedOutput() {
     if (fd_ >= 0) Close();
 }
 
-bool BufferedOutput::Create(const std::string& path, Overwrite how) {
+bool BufferedOutput::Create(OutputFiles& outputs, const std::string& path, Overwrite how) {
     if (fd_ >= 0) Close();
     path_ = path;
     buffer_.clear();
@@ -77,7 +78,8 @@ bool BufferedOutput::Create(const std::string& path, Overwrite how) {
     failed_ = false;
     error_ = 0;
     written_ = 0;
-    fd_ = OpenToWriteOver(path, how, cut_);
+    outputs_ = &outputs;
+    fd_ = outputs.OpenToWriteOver(path, how, cut_);
     created_ = fd_ >= 0;
     if (fd_ < 0) Fail(errno);
     return fd_ >= 0;
@@ -125,7 +127,7 @@ void BufferedOutput::Discard() {
         fd_ = -1;
     }
     buffer_.clear();
-    if (created_) std::remove(path_.c_str());
+    if (created_ && outputs_ != nullptr) outputs_->Remove(path_);
     created_ = false;
 }
 
@@ -178,7 +180,7 @@ bool NetworkCopy::OpenTarget(const std::string& target) {
         ShowFatalError(ctx_, kOwnCopy, target, 0);
         return false;
     }
-    if (!out_.Create(target)) {
+    if (!out_.Create(ctx_.outputs, target)) {
         WriteFailure();
         return false;
     }

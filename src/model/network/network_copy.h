@@ -39,6 +39,7 @@
 namespace kez {
 
 struct Context;
+class OutputFiles;
 
 // An output file written through a buffer; every write is checked.
 class BufferedOutput {
@@ -52,7 +53,7 @@ public:
     // report the user opens is emptied at the open; a work file may be written over
     // in place, and the close cuts it to what was written). False when it cannot be
     // created.
-    bool Create(const std::string& path, Overwrite how = Overwrite::Afresh);
+    bool Create(OutputFiles& outputs, const std::string& path, Overwrite how = Overwrite::Afresh);
     bool IsOpen() const { return fd_ >= 0; }
     void Write(std::string_view text) {
         if (text.size() >= kFlushSize) {
@@ -92,6 +93,7 @@ private:
     // What the buffer holds, then `text` straight from where it is.
     void WriteThrough(std::string_view text);
 
+    OutputFiles* outputs_ = nullptr;
     int fd_ = -1;
     bool cut_ = false;          // a regular file, cut to its length at the close
     std::size_t written_ = 0;   // the bytes in the file so far

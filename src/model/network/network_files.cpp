@@ -15,11 +15,12 @@
 #include "model/network/network_state.h"
 #include "model/tables/held_work_texts.h"
 #include "model/text/text_format.h"
+#include "platform/output_files.h"
 #include "platform/positioned_io.h"
 
 namespace kez {
 
-bool WorkFile::Create(const std::string& path, Overwrite how) {
+bool WorkFile::Create(OutputFiles& outputs, const std::string& path, Overwrite how) {
     Close();
     path_ = path;
     buffer_.clear();
@@ -29,7 +30,7 @@ bool WorkFile::Create(const std::string& path, Overwrite how) {
     kept_.clear();
     error_ = 0;
     written_ = 0;
-    fd_ = OpenToWriteOver(path, how, cut_);
+    fd_ = outputs.OpenToWriteOver(path, how, cut_);
     return fd_ >= 0;
 }
 
@@ -128,7 +129,7 @@ constexpr std::size_t kSpillBytes = std::size_t{1} << 18;
 bool CreateIn(Context& ctx, WorkFile& file, const std::string& folder, const char* name, Overwrite how,
               std::string& failed) {
     const std::string path = ctx.files.Resolve(folder, name);
-    if (file.Create(path, how)) {
+    if (file.Create(ctx.outputs, path, how)) {
         file.SpillAt(kSpillBytes);
         return true;
     }
@@ -267,7 +268,7 @@ bool WriteControlFile(Context& ctx, double areaSizeValue, bool zonesUseIncome) {
     const NetworkState& net = ctx.model.network;
     const std::string folder = NormaliseFolder(ctx.run.ProjectFolder);
     WorkFile file;
-    if (!file.Create(ctx.files.Resolve(folder, "KezContl.txt"))) return false;
+    if (!file.Create(ctx.outputs, ctx.files.Resolve(folder, "KezContl.txt"))) return false;
     std::string& out = file.Buffer();
     AppendReal(out, areaSizeValue);
     out += "\r\n";
@@ -328,8 +329,8 @@ bool NodeSectionFiles::Close(Context& ctx, bool landUseData, std::string& failed
     if (ok && cycle) HoldWorkText(ctx, Cycle.Path(), Cycle.TakeKeptText());
     if (!landUseData) {
         const std::string temp = TempFolder(ctx);
-        ctx.files.Remove(temp + "Demogr.tmp");
-        ctx.files.Remove(temp + "Constrt.tmp");
+        ctx.outputs.Remove(temp + "Demogr.tmp");
+        ctx.outputs.Remove(temp + "Constrt.tmp");
     }
     errno = ok ? saved : error;
     return ok;

@@ -17,6 +17,7 @@
 namespace kez {
 
 struct Context;
+class OutputFiles;
 
 // One output file: filled in memory, written in one piece when closed, or, once
 // SpillAt is set, in pieces of about that many bytes as the lines come (the file's
@@ -34,7 +35,7 @@ public:
 
     // Create the file, or open it to be written over as `how` says; false (errno
     // kept) when it cannot be opened for writing.
-    bool Create(const std::string& path, Overwrite how = Overwrite::Afresh);
+    bool Create(OutputFiles& outputs, const std::string& path, Overwrite how = Overwrite::Afresh);
     bool IsOpen() const { return fd_ >= 0; }
     // Append text, or one line ended with CR LF.
     void Write(std::string_view text) { buffer_.append(text); }

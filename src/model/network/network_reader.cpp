@@ -923,8 +923,7 @@ void NetworkReader::FinishRead() {
         return;
     }
     const std::string temp = TempFolder(ctx_);
-    if (ctx_.files.Exists(temp + "GrdCount1.tmp")) ctx_.files.Remove(temp + "GrdCount1.tmp");
-    if (!ctx_.files.Rename(temp + "GrdCountO1.tmp", temp + "GrdCount1.tmp")) {
+    if (!ctx_.outputs.Rename(temp + "GrdCountO1.tmp", temp + "GrdCount1.tmp")) {
         const int error = errno;
         NotWritten(ctx_, temp + "GrdCount1.tmp", error);
         return;
@@ -932,7 +931,7 @@ void NetworkReader::FinishRead() {
     // "NodeLabl.txt": the centroids in reading order, then the external stations.
     WorkFile labels;
     const std::string reports = ReportsFolder(ctx_);
-    if (!labels.Create(ctx_.files.Resolve(reports, "NodeLabl.txt"))) {
+    if (!labels.Create(ctx_.outputs, ctx_.files.Resolve(reports, "NodeLabl.txt"))) {
         const int error = errno;
         NotWritten(ctx_, labels.Path(), error);
         return;

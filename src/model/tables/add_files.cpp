@@ -98,7 +98,7 @@ private:
 void ReadLinkLabelledAddFile(Context& ctx, const AddFileKind& kind) {
     const std::string temp = TempFolder(ctx);
     for (int k = 1; k <= kHighestWorkInterval; ++k) {
-        RemoveIfExists(ctx.files, temp + kind.workStem + std::to_string(k) + ".tmp");
+        RemoveIfExists(ctx.outputs, temp + kind.workStem + std::to_string(k) + ".tmp");
     }
     const std::uint16_t m = kind.firstMessage;
     TextReader in;
@@ -127,7 +127,7 @@ void ReadLinkLabelledAddFile(Context& ctx, const AddFileKind& kind) {
     in.Close();
     // The values read before an error are written as well, as each was read.
     for (const auto& [interval, lines] : sink.Output()) {
-        lines.AppendTo(ctx.files, temp + kind.workStem + std::to_string(interval) + ".tmp");
+        lines.AppendTo(ctx.outputs, temp + kind.workStem + std::to_string(interval) + ".tmp");
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "model/messages/step_guard.h"
 #include "platform/files.h"
+#include "platform/output_files.h"
 
 namespace kez {
 
@@ -21,9 +22,9 @@ TextOutput& TextOutput::Text(std::string_view text) {
 
 namespace {
 
-void Put(FileSystem& files, const std::string& path, const std::string& data, const char* mode) {
-    const std::string target = files.Resolve(path);
-    std::FILE* f = std::fopen(target.c_str(), mode);
+void Put(OutputFiles& outputs, const std::string& path, const std::string& data, OutputFiles::Stream how) {
+    const std::string target = outputs.Files().Resolve(path);
+    std::FILE* f = outputs.OpenStream(target, how);
     bool ok = f != nullptr;
     int error = ok ? 0 : errno;
     if (ok) {
@@ -34,19 +35,23 @@ void Put(FileSystem& files, const std::string& path, const std::string& data, co
             ok = false;
         }
     }
-    files.Invalidate(target);
+    outputs.Files().Invalidate(target);
     if (!ok) throw WriteFailure(target, "Cannot write " + target, error);
 }
 
 }  // namespace
 
-void TextOutput::WriteTo(FileSystem& files, const std::string& path) const { Put(files, path, data_, "wb"); }
+void TextOutput::WriteTo(OutputFiles& outputs, const std::string& path) const {
+    Put(outputs, path, data_, OutputFiles::Stream::Write);
+}
 
-void TextOutput::AppendTo(FileSystem& files, const std::string& path) const { Put(files, path, data_, "ab"); }
+void TextOutput::AppendTo(OutputFiles& outputs, const std::string& path) const {
+    Put(outputs, path, data_, OutputFiles::Stream::Append);
+}
 
-void RemoveIfExists(FileSystem& files, const std::string& path) {
-    if (!files.Exists(path)) return;
-    if (!files.Remove(path)) throw FileError(path, "Cannot delete " + path);
+void RemoveIfExists(OutputFiles& outputs, const std::string& path) {
+    if (!outputs.Files().Exists(path)) return;
+    if (!outputs.Remove(path)) throw FileError(path, "Cannot delete " + path);
 }
 
 }  // namespace kez

@@ -8,7 +8,7 @@
 
 namespace kez {
 
-class FileSystem;
+class OutputFiles;
 
 class TextOutput {
 public:
@@ -19,14 +19,14 @@ public:
     bool Empty() const { return data_.empty(); }
 
     // Create (or replace) `path` with the text, or append the text to it.
-    void WriteTo(FileSystem& files, const std::string& path) const;
-    void AppendTo(FileSystem& files, const std::string& path) const;
+    void WriteTo(OutputFiles& outputs, const std::string& path) const;
+    void AppendTo(OutputFiles& outputs, const std::string& path) const;
 
 private:
     std::string data_;
 };
 
 // Delete `path` (any case) when it exists; FileError when it stays.
-void RemoveIfExists(FileSystem& files, const std::string& path);
+void RemoveIfExists(OutputFiles& outputs, const std::string& path);
 
 }  // namespace kez

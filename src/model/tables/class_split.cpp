@@ -133,7 +133,7 @@ void WriteClassSplitTrips(Context& ctx) {
     out.Line("END OF TABLES");
     std::string name = "AddSTrips";
     if (p.IntervalAddVTrips == 'M') name += std::to_string(ctx.run.CurrentInterval);
-    out.WriteTo(ctx.files, NormaliseFolder(ctx.run.ProjectFolder) + name + ".txt");
+    out.WriteTo(ctx.outputs, NormaliseFolder(ctx.run.ProjectFolder) + name + ".txt");
 }
 
 void DeleteClassTempFiles(Context& ctx) {
@@ -142,13 +142,13 @@ void DeleteClassTempFiles(Context& ctx) {
     for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
         const std::string n = std::to_string(i);
         for (const char* stem : {"TimeChange", "CapChange", "GrdCount", "LeftPenalty"}) {
-            RemoveIfExists(ctx.files, temp + stem + n + ".tmp");
+            RemoveIfExists(ctx.outputs, temp + stem + n + ".tmp");
         }
     }
     for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
         const std::string n = std::to_string(i);
-        RemoveIfExists(ctx.files, project + "AddATrips" + n + ".txt");
-        RemoveIfExists(ctx.files, project + "AddWTrips" + n + ".txt");
+        RemoveIfExists(ctx.outputs, project + "AddATrips" + n + ".txt");
+        RemoveIfExists(ctx.outputs, project + "AddWTrips" + n + ".txt");
     }
 }
 

@@ -84,7 +84,7 @@ bool RenameWorkFile(Context& ctx, const std::string& from, const std::string& to
     const std::string written = ctx.files.Resolve(from);
     // Checked while the file still has the change time it was stamped with.
     const bool kept = Usable(ctx, written) != nullptr;
-    if (!ctx.files.Rename(from, to)) {
+    if (!ctx.outputs.Rename(from, to)) {
         DropWorkText(ctx, written);
         return false;
     }

@@ -73,18 +73,27 @@ ODRowFile& ODRowFile::operator=(ODRowFile&& other) noexcept {
     return *this;
 }
 
-void ODRowFile::OpenWith(const std::string& path, int flags) {
-    Close();
+void ODRowFile::Take(const std::string& path, int fd) {
     path_ = path;
     created_ = false;
-    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    fd_ = fd;
     if (fd_ < 0) throw FileError(path, "Cannot open a binary table!");
 }
 
-void ODRowFile::Open(const std::string& path) { OpenWith(path, O_RDWR); }
-void ODRowFile::OpenReadOnly(const std::string& path) { OpenWith(path, O_RDONLY); }
-void ODRowFile::Create(const std::string& path, Overwrite how) {
-    OpenWith(path, O_RDWR | O_CREAT | (how == Overwrite::Afresh ? O_TRUNC : 0));
+void ODRowFile::Open(OutputFiles& outputs, const std::string& path) {
+    Close();
+    Take(path, outputs.OpenToUpdate(path));
+}
+
+void ODRowFile::OpenReadOnly(const std::string& path) {
+    Close();
+    Take(path, ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+void ODRowFile::Create(OutputFiles& outputs, const std::string& path, Overwrite how) {
+    Close();
+    bool regular = false;
+    Take(path, outputs.OpenToWriteOver(path, how, regular, true));
     created_ = true;
     end_ = 0;
 }

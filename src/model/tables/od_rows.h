@@ -17,6 +17,7 @@
 namespace kez {
 
 struct Context;
+class OutputFiles;
 
 inline constexpr int kValuesPerRecord = 60;
 inline constexpr int kRecordBytes = 240;
@@ -40,14 +41,14 @@ public:
     ODRowFile& operator=(ODRowFile&& other) noexcept;
 
     // Open an existing table for reading and writing (read only when it may not be written).
-    void Open(const std::string& path);
+    void Open(OutputFiles& outputs, const std::string& path);
     void OpenReadOnly(const std::string& path);
     // Create a new, empty table. An existing file is emptied at the open, or, for a
     // work table rewritten every pass (Overwrite::InPlace), written over in place
     // and cut at the close to the end of the last row written, so that it keeps its
     // cached pages; until then the table reads, and reports its size, as if it had
     // been emptied.
-    void Create(const std::string& path, Overwrite how = Overwrite::Afresh);
+    void Create(OutputFiles& outputs, const std::string& path, Overwrite how = Overwrite::Afresh);
     // Close; errors of the close (and of the cut of a created table) are ignored.
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -64,7 +65,8 @@ public:
     void WriteRow(std::span<const double> values, int row, int recordsPerRow, int zones);
 
 private:
-    void OpenWith(const std::string& path, int flags);
+    // The open file `fd` (or -1, errno kept) taken as the table `path`.
+    void Take(const std::string& path, int fd);
     std::vector<float>& Buffer(int recordsPerRow);
 
     int fd_ = -1;

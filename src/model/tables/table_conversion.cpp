@@ -195,8 +195,8 @@ private:
         std::string folder;
         if (!DestinationFolder(ctx_, destination, folder)) return Refuse("No destination folder for", target);
         outPath_ = ctx_.files.Resolve(folder, target);
-        output_.emplace(ctx_.files, outPath_);
-        out_ = std::fopen(output_->WorkPath().c_str(), "wb");
+        output_.emplace(ctx_.outputs, outPath_);
+        out_ = output_->OpenWork();
         ctx_.files.Invalidate(folder);
         if (out_ == nullptr) return Refuse("Cannot write", outPath_);
         outBuffer_.resize(1 << 20);

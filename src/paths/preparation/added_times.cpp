@@ -143,7 +143,7 @@ void WriteUpNodes(Context& ctx) {
         }
         out += "\r\n";
     }
-    TextOutput().Text(out).WriteTo(ctx.files, TempFolder(ctx) + "UpNodes.tmp");
+    TextOutput().Text(out).WriteTo(ctx.outputs, TempFolder(ctx) + "UpNodes.tmp");
 }
 
 }  // namespace kez

@@ -129,8 +129,8 @@ void BuildComplexIntersections(Context& ctx) {
         }
     }
     const std::string temp = TempFolder(ctx);
-    TextOutput().Text(nodes).WriteTo(ctx.files, temp + "ComplexIntNodes.tmp");
-    TextOutput().Text(links).WriteTo(ctx.files, temp + "ComplexIntLinks.tmp");
+    TextOutput().Text(nodes).WriteTo(ctx.outputs, temp + "ComplexIntNodes.tmp");
+    TextOutput().Text(links).WriteTo(ctx.outputs, temp + "ComplexIntLinks.tmp");
 }
 
 void WriteTurns(Context& ctx) {
@@ -169,7 +169,7 @@ void WriteTurns(Context& ctx) {
                 if (o == 0) {
                     o = q;
                 } else if (sign || node.Penalties.Signalized) {
-                    TextOutput().Text(out).WriteTo(ctx.files, path);
+                    TextOutput().Text(out).WriteTo(ctx.outputs, path);
                     ShowFatalErrorById(ctx, 246, 10, i);  // "Multiple opposing approaches!", "Node is"
                     return;
                 }
@@ -194,7 +194,7 @@ void WriteTurns(Context& ctx) {
             }
         }
     }
-    TextOutput().Text(out).WriteTo(ctx.files, path);
+    TextOutput().Text(out).WriteTo(ctx.outputs, path);
 }
 
 }  // namespace kez

@@ -218,7 +218,7 @@ void ReadMicroTripFile(Context& ctx, bool spread) {
     }
     TextOutput file;
     file.Text(out);
-    file.WriteTo(ctx.files, TempFolder(ctx) + "BigMicroODTable.txt");
+    file.WriteTo(ctx.outputs, TempFolder(ctx) + "BigMicroODTable.txt");
 }
 
 }  // namespace

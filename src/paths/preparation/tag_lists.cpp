@@ -46,7 +46,7 @@ void WriteTagLinks(Context& ctx) {
         }
         AppendIntLine(out, {zone});
     }
-    TextOutput().Text(out).WriteTo(ctx.files, TempFolder(ctx) + "TagLink.tmp");
+    TextOutput().Text(out).WriteTo(ctx.outputs, TempFolder(ctx) + "TagLink.tmp");
 }
 
 void WriteSplitTagList(Context& ctx) {
@@ -64,7 +64,7 @@ void WriteSplitTagList(Context& ctx) {
         const int district = tag.Nl >= 0 ? districtOf[static_cast<std::size_t>(pass.AdjacentNodes[tag.Ll])] : 0;
         AppendIntLine(out, {district});
     }
-    TextOutput().Text(out).WriteTo(ctx.files, TempFolder(ctx) + "SpTagLst.tmp");
+    TextOutput().Text(out).WriteTo(ctx.outputs, TempFolder(ctx) + "SpTagLst.tmp");
 }
 
 void WriteDistrictList(Context& ctx) {
@@ -95,7 +95,7 @@ void WriteDistrictList(Context& ctx) {
     std::string out;
     AppendIntLine(out, {net.DistrictTagCount});
     auto fail = [&](int zone) {
-        TextOutput().Text(out).WriteTo(ctx.files, path);
+        TextOutput().Text(out).WriteTo(ctx.outputs, path);
         ShowFatalErrorById(ctx, 244, 92, zone);
     };
     std::vector<int> members;
@@ -115,7 +115,7 @@ void WriteDistrictList(Context& ctx) {
         AppendIntLine(out, {static_cast<long long>(members.size())});
         for (const int z : members) AppendIntLine(out, {z});
     }
-    TextOutput().Text(out).WriteTo(ctx.files, path);
+    TextOutput().Text(out).WriteTo(ctx.outputs, path);
 }
 
 }  // namespace kez

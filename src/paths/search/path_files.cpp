@@ -16,6 +16,7 @@
 #include "model/tables/od_rows.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
+#include "platform/output_files.h"
 #include "platform/positioned_io.h"
 
 namespace kez {
@@ -29,13 +30,13 @@ void PathOutput::Abandon() {
     fd_ = -1;
 }
 
-void PathOutput::Open(const std::string& path, Overwrite how) {
+void PathOutput::Open(OutputFiles& outputs, const std::string& path, Overwrite how) {
     if (fd_ >= 0) Close();
     path_ = path;
     buffer_.clear();
     buffer_.reserve(kBlock + (kBlock >> 2));
     written_ = 0;
-    fd_ = OpenToWriteOver(path, how, cut_);
+    fd_ = outputs.OpenToWriteOver(path, how, cut_);
     if (fd_ < 0) throw WriteFailure(path, "Cannot write file!", errno);
 }
 
@@ -108,7 +109,7 @@ void WriteTreeHeader(Context& ctx) {
     net.ZoneCount = net.CentroidCount;
     ctx.model.odRows.RecordsPerRow = RecordsPerRowFor(net.ZoneCount);
     PathOutput file;
-    file.Open(ctx.files.Resolve(TempFolder(ctx), "LkHead.tmp"), Overwrite::InPlace);
+    file.Open(ctx.outputs, ctx.files.Resolve(TempFolder(ctx), "LkHead.tmp"), Overwrite::InPlace);
     ctx.files.Invalidate(TempFolder(ctx));
     std::string& out = file.Buffer();
     AppendRecord3(out, static_cast<std::uint32_t>(net.LinksRead));

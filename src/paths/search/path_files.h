@@ -15,6 +15,7 @@
 namespace kez {
 
 struct Context;
+class OutputFiles;
 
 // Times at or beyond this are "not reachable" in the skims.
 inline constexpr double kUnreachableSkim = 7200.0;
@@ -33,7 +34,7 @@ public:
     PathOutput(const PathOutput&) = delete;
     PathOutput& operator=(const PathOutput&) = delete;
 
-    void Open(const std::string& path, Overwrite how = Overwrite::Afresh);
+    void Open(OutputFiles& outputs, const std::string& path, Overwrite how = Overwrite::Afresh);
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
     // The pending bytes; append to it and call Commit, which writes once the

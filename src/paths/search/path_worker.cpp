@@ -109,12 +109,17 @@ private:
 
     // Only the file's own entry in the folder's listing is brought up to date: a
     // whole folder let go would be listed again by the next worker's open, one at
-    // a time under the listings' lock. The worker's own files, rewritten every
-    // pass, are written over in place.
-    void Open(PathOutput& file, const std::string& folder, const std::string& name) {
+    // a time under the listings' lock. The worker's own files of the temporary
+    // folder, rewritten every pass, are written over in place; those of the reports
+    // folder, which the conversion list offers, are emptied at the open, so that a
+    // stopped run never leaves one with the end of an earlier text behind its own.
+    void Open(PathOutput& file, const std::string& folder, const std::string& name, Overwrite how) {
         const std::string path = ctx_.files.Resolve(folder, name);
-        file.Open(path, Overwrite::InPlace);
+        file.Open(ctx_.outputs, path, how);
         ctx_.files.Invalidate(path);
+    }
+    void OpenWork(PathOutput& file, const std::string& folder, const std::string& name) {
+        Open(file, folder, name, Overwrite::InPlace);
     }
 
     void OpenFiles() {
@@ -125,22 +130,22 @@ private:
         const std::string reports = ReportsFolder(ctx_);
         const bool intervals = ctx_.run.DynamicRun;
         const int ci = ctx_.run.CurrentInterval;
-        Open(pathThread_, temp, PartName("PathThread", dashed, ".tmp", true));
-        Open(hTimes_, temp, PartName("HTimes", part, ".tmp", false));
-        Open(cTimes_, temp, PartName("CTimes", part, ".tmp", false));
-        Open(skims_, temp, PartName("Skims", part, ".tmp", false));
-        Open(slices_, temp, PartName("Slices", part, ".tmp", false));
-        Open(smears_, temp, PartName("Smears", part, ".tmp", false));
+        OpenWork(pathThread_, temp, PartName("PathThread", dashed, ".tmp", true));
+        OpenWork(hTimes_, temp, PartName("HTimes", part, ".tmp", false));
+        OpenWork(cTimes_, temp, PartName("CTimes", part, ".tmp", false));
+        OpenWork(skims_, temp, PartName("Skims", part, ".tmp", false));
+        OpenWork(slices_, temp, PartName("Slices", part, ".tmp", false));
+        OpenWork(smears_, temp, PartName("Smears", part, ".tmp", false));
         smearsFilled_ = intervals && p_.SmearVolumes == 'Y';
         if (p_.SpreadNodeTimes == 'Y' && (!intervals || ci == p_.TransitInterval)) {
-            Open(spreadTimes_, temp, PartName("NodeSpreadTimes", part, ".tmp", false));
-            Open(spreadClock_, temp, PartName("NodeSpreadClock", part, ".tmp", false));
-            Open(spreadDistances_, temp, PartName("NodeSpreadDistances", part, ".tmp", false));
+            OpenWork(spreadTimes_, temp, PartName("NodeSpreadTimes", part, ".tmp", false));
+            OpenWork(spreadClock_, temp, PartName("NodeSpreadClock", part, ".tmp", false));
+            OpenWork(spreadDistances_, temp, PartName("NodeSpreadDistances", part, ".tmp", false));
         }
         if (p_.TripDistance == 'Y' && (!intervals || ci <= p_.TransitInterval)) {
-            Open(distance_, reports, PartName("Distance", part, ".txt", false));
+            Open(distance_, reports, PartName("Distance", part, ".txt", false), Overwrite::Afresh);
         }
-        if (p_.Disutilities == 'Y') Open(highDis_, reports, PartName("HighDis", dashed, ".bin", true));
+        if (p_.Disutilities == 'Y') Open(highDis_, reports, PartName("HighDis", dashed, ".bin", true), Overwrite::Afresh);
     }
 
     std::array<PathOutput*, 11> Files() {

@@ -40,7 +40,7 @@ public:
         const std::string folder = ReportsFolder(ctx_);
         const std::string name =
             ctx_.run.DynamicRun ? "Result" + std::to_string(ctx_.run.CurrentInterval) + ".dta" : "Result.dta";
-        out_.Open(ctx_.files.Resolve(folder, name));
+        out_.Open(ctx_.outputs, ctx_.files.Resolve(folder, name));
         ctx_.files.Invalidate(folder);
         keep_.assign(At(net_.LinksRead + 1), 0);
         Header();

@@ -320,7 +320,7 @@ void WritePolygons(Context& ctx) {
     }
     TextOutput out;
     out.Text(text);
-    out.WriteTo(ctx.files, TempFolder(ctx) + "polygons.tmp");
+    out.WriteTo(ctx.outputs, TempFolder(ctx) + "polygons.tmp");
 }
 
 }  // namespace kez

@@ -410,7 +410,7 @@ void ComputeZoneSplit(Context& ctx) {
     }
     TextOutput out;
     out.Text(SharesAndFile(ctx));
-    out.WriteTo(ctx.files, TempFolder(ctx) + "ZoneSplit.tmp");
+    out.WriteTo(ctx.outputs, TempFolder(ctx) + "ZoneSplit.tmp");
 }
 
 void ReadZoneSplit(Context& ctx) {

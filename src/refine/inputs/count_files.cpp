@@ -35,7 +35,7 @@ void RemoveConverted(Context& ctx, bool counts) {
         const auto found = names.find(LowerAscii(CountFileName(counts, k)));
         if (found == names.end()) continue;
         const std::string path = temp + found->second;
-        if (ctx.files.Exists(path)) ctx.files.Remove(path);
+        if (ctx.files.Exists(path)) ctx.outputs.Remove(path);
     }
 }
 
@@ -165,7 +165,7 @@ void ConvertCountFile(Context& ctx, bool counts) {
     if (!ok) return;
     for (const auto& [interval, text] : files) {
         const std::string path = ctx.files.Resolve(temp, CountFileName(counts, interval));
-        if (!WriteWholeFile(path, text)) {
+        if (!WriteWholeFile(ctx.outputs, path, text)) {
             CannotWrite(ctx, path);
             return;
         }
@@ -239,7 +239,7 @@ void ApplyCountSplits(Context& ctx) {
             if (s.ab > 0) AppendCountLine(out, link, 0, s.ab);
             if (s.ba > 0) AppendCountLine(out, link, 1, s.ba);
         }
-        if (!WriteWholeFile(countPath, out)) return CannotWrite(ctx, countPath);
+        if (!WriteWholeFile(ctx.outputs, countPath, out)) return CannotWrite(ctx, countPath);
         if (n == 1) {
             // The network's part is still what the conversion found; the file now
             // holds the split counts.
@@ -276,7 +276,7 @@ void ConvertUserCountFiles(Context& ctx) {
         std::string now;
         if (ctx.refine->CountsRemembered && ReadWholeFile(one, now) && now == ctx.refine->LastWrittenCounts &&
             now != ctx.refine->NetworkCounts) {
-            if (!WriteWholeFile(one, ctx.refine->NetworkCounts)) return CannotWrite(ctx, one);
+            if (!WriteWholeFile(ctx.outputs, one, ctx.refine->NetworkCounts)) return CannotWrite(ctx, one);
             RememberCounts(ctx, ctx.refine->NetworkCounts);
         }
     }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "model/messages/messages.h"
+#include "platform/output_files.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -22,21 +23,20 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+namespace {
+
+bool PutWhole(std::FILE* out, std::string_view text) {
+    if (out == nullptr) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fclose(out) == 0 && written;
 }
 
-bool AppendToFile(const std::string& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+}  // namespace
+
+bool WriteWholeFile(OutputFiles& outputs, const std::string& path, std::string_view text) {
+    return PutWhole(outputs.OpenStream(path, OutputFiles::Stream::Write), text);
 }
+
 
 void CannotFind(Context& ctx, const std::string& path) { ShowFatalError(ctx, "Cannot find " + path, "", 0); }
 void ProblemReading(Context& ctx, const std::string& path) { ShowFatalError(ctx, "Problem reading " + path, "", 0); }

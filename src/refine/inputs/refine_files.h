@@ -8,13 +8,12 @@
 namespace kez {
 
 struct Context;
+class OutputFiles;
 
 // The whole file into `text`, without a leading byte-order mark; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& text);
 // Write `text` as the whole file; false when it cannot be written completely.
-bool WriteWholeFile(const std::string& path, std::string_view text);
-// Append `text` to the file (created when missing); false on failure.
-bool AppendToFile(const std::string& path, std::string_view text);
+bool WriteWholeFile(OutputFiles& outputs, const std::string& path, std::string_view text);
 // Fatal error "Cannot find <name>" / "Problem reading <name>" / "Cannot write <name>".
 void CannotFind(Context& ctx, const std::string& path);
 void ProblemReading(Context& ctx, const std::string& path);

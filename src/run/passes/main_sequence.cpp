@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <cstdio>
 #include <vector>
 
 #include "assign/loading/loading_state.h"
@@ -387,13 +387,16 @@ bool PassSequence::WriteVolumeFile(const std::string& name, const ClassVolumeBlo
         text += "\r\n";
     }
     const std::string real = ctx_.files.Resolve(path);
-    errno = 0;
-    std::ofstream out(real, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    const int error = errno;
+    std::FILE* out = ctx_.outputs.OpenStream(real, OutputFiles::Stream::Write);
+    int error = out == nullptr ? errno : 0;
+    bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out != nullptr && !written) error = errno;
+    if (out != nullptr && std::fclose(out) != 0) {
+        if (written) error = errno;
+        written = false;
+    }
     ctx_.files.Invalidate(real);
-    if (!out) {
+    if (!written) {
         ShowFatalError(ctx_, "Cannot write file!", NotWritten(path, error), 0);
         return false;
     }
@@ -473,7 +476,7 @@ void PassSequence::DeletePendingAutoTrip() {
     if (!autoTripPending_) return;
     autoTripPending_ = false;
     ctx_.model.odRows.ODFile.Close();
-    ctx_.files.Remove(AutoTripPath(ctx_));
+    ctx_.outputs.Remove(AutoTripPath(ctx_));
 }
 
 void PassSequence::Run() {

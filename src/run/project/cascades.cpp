@@ -56,7 +56,7 @@ void RefuseLongCascadeFolder(Context& ctx, const std::string& folder) {
 bool CreateHistoryFile(Context& ctx, std::string& why) {
     const std::string folder = ReportsFolder(ctx);
     const std::string path = ctx.files.Resolve(folder, "History.txt");
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = ctx.outputs.OpenStream(path, OutputFiles::Stream::Write);
     const int error = errno;
     ctx.files.Invalidate(folder);
     if (f == nullptr) {

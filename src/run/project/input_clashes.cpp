@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "model/context.h"
 #include "model/messages/messages.h"
@@ -18,13 +19,6 @@ namespace kez {
 namespace {
 
 constexpr std::uint16_t kIllegalValues = 355;  // "Illegal values."
-
-// The same folder on disk (or, when either cannot be looked at, the same text).
-bool SameFolder(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, ec);
-    return ec ? NormaliseFolder(a) == NormaliseFolder(b) : same;
-}
 
 // The folder of a file's path ("" for the current folder).
 std::string FolderOf(const std::string& path) {
@@ -54,28 +48,22 @@ std::string NetworkPath(Context& ctx, const std::string& name) {
 // False after the refusal when input `name` of `key` is an output of the run.
 bool CheckInput(Context& ctx, const char* key, const std::string& name) {
     const std::string path = NetworkPath(ctx, name);
-    const std::string folder = FolderOf(path);
     const std::string file = FileNameOf(path);
-    if (SameFolder(folder, ReportsFolder(ctx)) && IsReportsFolderOutput(ctx, file)) {
-        Refuse(ctx, key, name, Clash(file, "reports", true));
-        return false;
-    }
-    if (SameFolder(folder, TempFolder(ctx)) && IsTemporaryFolderOutput(file)) {
-        Refuse(ctx, key, name, Clash(file, "temporary", true));
+    // Its own name in a folder the run writes in (the folders compared on disk).
+    for (const RunFolder folder : RunFoldersAt(ctx, FolderOf(path))) {
+        if (!IsRunOutput(ctx, folder, file)) continue;
+        Refuse(ctx, key, name, Clash(file, RunFolderWord(folder), true));
         return false;
     }
     // The file itself, whatever names lead to it there.
     const std::optional<FileIdentity> id = IdentityOf(path);
     if (!id) return true;
-    for (const std::string& other : NamesOfFileIn(ReportsFolder(ctx), *id)) {
-        if (!IsReportsFolderOutput(ctx, other)) continue;
-        Refuse(ctx, key, name, Clash(other, "reports", false));
-        return false;
-    }
-    for (const std::string& other : NamesOfFileIn(TempFolder(ctx), *id)) {
-        if (!IsTemporaryFolderOutput(other)) continue;
-        Refuse(ctx, key, name, Clash(other, "temporary", false));
-        return false;
+    for (const RunFolder folder : kRunFolders) {
+        for (const std::string& other : NamesOfFileIn(RunFolderPath(ctx, folder), *id)) {
+            if (!IsRunOutput(ctx, folder, other)) continue;
+            Refuse(ctx, key, name, Clash(other, RunFolderWord(folder), false));
+            return false;
+        }
     }
     // A cascade's run appends to the History of the project the Run started in.
     if (!ctx.run.HistoryFile.empty() && IdentityOf(ctx.run.HistoryFile) == id) {
@@ -106,7 +94,12 @@ bool CheckHistoryInput(Context& ctx, const char* key, const std::string& name, c
 bool CheckInputClashes(Context& ctx) {
     const ParameterStore& p = ctx.params;
     if (!CheckInput(ctx, "HighwayName", p.HighwayName)) return false;
-    return !ctx.run.TransitRequired || CheckInput(ctx, "TransitName", p.TransitName);
+    if (ctx.run.TransitRequired && !CheckInput(ctx, "TransitName", p.TransitName)) return false;
+    // Behind the names: no output is ever written, replaced or removed over them.
+    std::vector<std::string> inputs = {NetworkPath(ctx, p.HighwayName)};
+    if (ctx.run.TransitRequired) inputs.push_back(NetworkPath(ctx, p.TransitName));
+    ctx.outputs.Protect(inputs);
+    return true;
 }
 
 bool CheckHistoryClash(Context& ctx) {

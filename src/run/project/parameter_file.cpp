@@ -613,30 +613,27 @@ bool WriteParameterFile(Context& ctx, std::string* why) {
     bool created = false;
     bool written = false;
     int error = 0;
-    {
-        errno = 0;
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        created = static_cast<bool>(out);
-        error = errno;
-        if (created) {
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            out.flush();
-            written = static_cast<bool>(out);
-            out.close();
-            written = written && !out.fail();
-            error = errno;
+    if (std::FILE* out = ctx.outputs.OpenStream(temp, OutputFiles::Stream::Write)) {
+        created = true;
+        written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        error = written ? 0 : errno;
+        if (std::fclose(out) != 0) {
+            if (written) error = errno;
+            written = false;
         }
+    } else {
+        error = errno;
     }
     ctx.files.Invalidate(temp);
     if (!written) {
-        if (created) ctx.files.Remove(temp);
+        if (created) ctx.outputs.Remove(temp);
         if (why) *why = FileDetail(temp, 0, WriteProblem(temp, error));
         return false;
     }
     errno = 0;
-    if (!ctx.files.Rename(temp, target)) {
+    if (!ctx.outputs.Rename(temp, target)) {
         error = errno;
-        ctx.files.Remove(temp);
+        ctx.outputs.Remove(temp);
         if (why) *why = FileDetail(target, 0, "not replaced: " + std::string(std::strerror(error != 0 ? error : EIO)));
         return false;
     }

@@ -1,9 +1,12 @@
-// The file names a run writes or deletes in its reports and temporary folders.
+// The catalogue of the names a run writes, replaces, moves or deletes.
 #include "run/project/run_file_names.h"
 
-#include <string_view>
+#include <filesystem>
+#include <system_error>
 
 #include "model/context.h"
+#include "model/project_paths.h"
+#include "model/tables/mode_labels.h"
 #include "platform/files.h"
 
 namespace kez {
@@ -11,30 +14,224 @@ namespace {
 
 constexpr int kMostIntervals = 255;
 
-// The letters of the classes whose ClassList entry is not '-'.
-std::string ClassLetters(const Context& ctx) {
-    std::string letters;
+// A name pattern: its characters stand for themselves (any case) but for the parts
+//   <c>  a class letter in use          <c->  a class letter in use, or '-'
+//   <l>  any letter                     <m>   a mode's trip-file stem ("WalkTrip")
+//   <i>  an interval number (1..255)    <j>   an interval before the run's last
+//   <w>  a worker's number (0, 1, ...)  <k>   a worker's number, 1 .. the workers
+//   <n>  any number                     <*>   any text
+// and a part followed by '?' may be left out ("Output<i?>.dta": "Output.dta", "Output3.dta").
+struct Entry {
+    RunFolder folder;
+    std::string_view pattern;
+    bool stale = false;  // a fresh run deletes it from the reports folder at its start
+};
+
+constexpr RunFolder R = RunFolder::Reports;
+constexpr RunFolder T = RunFolder::Temporary;
+constexpr RunFolder P = RunFolder::Project;
+
+constexpr Entry kCatalogue[] = {
+    // The stale results a fresh run deletes at its start.
+    {R, "linkvols<i>.txt", true},     {R, "SelZones<i>.txt", true},     {R, "SelVols<i>.txt", true},
+    {R, "select<i>.txt", true},       {R, "selMatrix<i>.txt", true},    {R, "MOE<i>.txt", true},
+    {R, "Table<i>.bin", true},        {R, "AllWay<i>.txt", true},       {R, "Someway<i>.txt", true},
+    {R, "Signal<i>.txt", true},       {R, "KFactors<i>.bin", true},     {R, "ODFactors<i>.txt", true},
+    {R, "AddATrips<i>.txt", true},    {R, "HighDis<k><c-><j>.bin", true}, {R, "LengthDs<i>.txt", true},
+    {R, "Movement<i>.txt", true},     {R, "District<i>.txt", true},     {R, "TRatios<i>.txt", true},
+    {R, "VehTrips<i>.txt", true},     {R, "LeftPenalty<i>.txt", true},  {R, "TrdMdTrp<i>.bin", true},
+    {R, "RightPenalty<i>.txt", true}, {R, "ThirdTrip<i>.bin", true},    {R, "ClassVols<c><i>.txt", true},
+    {R, "SelVols<c><i>.txt", true},   {R, "SelZones<c><i>.txt", true},  {R, "ClassVols<c><i>.dta", true},
+    {R, "SelVols<c><i>.dta", true},   {R, "SelZones<c><i>.dta", true},  {R, "WorkMove<c><i>.txt", true},
+    {R, "WorkSelZones<c><i>.txt", true}, {R, "WorkVols<c><i>.txt", true}, {R, "WorkSelect<c><i>.dta", true},
+    {R, "WorkSelZones<c><i>.dta", true}, {R, "WorkClass<c><i>.dta", true}, {R, "WorkClass<c>.dta", true},
+    {R, "select.txt", true},          {R, "table.bin", true},           {R, "workmove.txt", true},
+    {R, "workselect.dta", true},      {R, "workselzones.dta", true},    {R, "sprdvols.txt", true},
+    {R, "WorkSprd.txt", true},        {R, "SelMatrix.txt", true},       {R, "routlabl.txt", true},
+    {R, "SelZones.txt", true},        {R, "SelVols.txt", true},         {R, "lengthds.txt", true},
+    {R, "vehtrips.txt", true},        {R, "result.dta", true},          {R, "tresult.dta", true},
+    {R, "psandas.txt", true},         {R, "district.txt", true},        {R, "distlabl.txt", true},
+    {R, "tranlabl.txt", true},        {R, "tranload.txt", true},        {R, "tranvols.txt", true},
+    {R, "Systemst.txt", true},        {R, "revenue.txt", true},         {R, "statload.txt", true},
+    {R, "trantrip.txt", true},        {R, "disttran.txt", true},        {R, "lengthlu.txt", true},
+    {R, "hresult.txt", true},         {R, "summary.txt", true},         {R, "outputq.txt", true},
+    {R, "ThirdTrip.txt", true},       {R, "TrdMdTrp.bin", true},        {R, "Greedy.txt", true},
+    {R, "MOE.txt", true},             {R, "TRatios.txt", true},         {R, "Distance.txt", true},
+    {R, "attract.txt", true},         {R, "landuse.txt", true},         {R, "signal.txt", true},
+    {R, "allway.txt", true},          {R, "movement.txt", true},        {R, "someway.txt", true},
+    {R, "ODFactors.txt", true},       {R, "KFactors.bin", true},        {R, "LeftPenalty.txt", true},
+    {R, "RightPenalty.txt", true},
+    // The queue file holds the raw queues between passes and the labelled report
+    // after the run: an earlier run's report must not be read as this run's queues.
+    {R, "QueueLengths.txt", true},
+
+    // The networks the passes write and move (loaded, perturbed, working,
+    // select-link, zone and class volumes, their work copies, the trees and the
+    // period merges).
+    {R, "Output<i?>.dta"}, {R, "Output<n>Perturb<i?>.dta"}, {R, "OutputFreeFlow<i?>.dta"}, {R, "Working<i?>.dta"},
+    {R, "Result<i?>.dta"}, {R, "TResult.dta"}, {R, "HResult.dta"}, {R, "Select<c?><i?>.dta"},
+    {R, "SelZones<c?><i?>.dta"}, {R, "ClassVols<c?><i?>.dta"}, {R, "SelVols<c?><i?>.dta"},
+    {R, "WorkSelect<c?><i?>.dta"}, {R, "WorkSelZones<c?><i?>.dta"}, {R, "WorkClass<c?><i?>.dta"},
+    {R, "WorkFile<c?><i?>.dta"},
+    // The pass files and their work names, the records of the loading, the log.
+    {R, "TurnMove<c?><i?>.txt"}, {R, "WorkMove<c?><i?>.txt"}, {R, "SelZones<c?><i?>.txt"},
+    {R, "WorkSelZones<c?><i?>.txt"}, {R, "WorkWorkSelZones.txt"}, {R, "SelVols<c?><i?>.txt"},
+    {R, "WorkVols<c?><i?>.txt"}, {R, "ClassVols<c?><i?>.txt"}, {R, "WorkClass<c?><i?>.txt"},
+    {R, "LinkVols<i?>.txt"}, {R, "Select<i?>.txt"}, {R, "WorkSelect<c?><i?>.txt"}, {R, "WorkFile<c?>.txt"},
+    {R, "WorkRecords.tmp"}, {R, "SprdVols<i?>.txt"}, {R, "WorkSprd<i?>.txt"}, {R, "WorkSprdx<i?>.txt"}, {R, "History.txt"},
+    // Reports.
+    {R, "MOE<i?>.txt"}, {R, "TRatios<i?>.txt"}, {R, "Movement<i?>.txt"}, {R, "District<i?>.txt"},
+    {R, "LengthDs<i?>.txt"}, {R, "VehTrips<i?>.txt"}, {R, "<m><i?>.txt"}, {R, "TranTrip.txt"},
+    {R, "LeftPenalty<i?>.txt"}, {R, "RightPenalty<i?>.txt"}, {R, "AllWay<i?>.txt"}, {R, "SomeWay<i?>.txt"},
+    {R, "Signal<i?>.txt"}, {R, "WorkAllWay.txt"}, {R, "WorkSomeWay.txt"}, {R, "WorkSignal.txt"},
+    {R, "CycleLn<i?>.txt"}, {R, "QueueWork.txt"}, {R, "LinkRMSE<i?>.txt"}, {R, "AddSplits.txt"},
+    {R, "OutputQ.txt"}, {R, "LandUse.txt"}, {R, "Attract.txt"}, {R, "LengthLU.txt"}, {R, "Summary.txt"},
+    {R, "PsAndAs.txt"}, {R, "Productions<i?>.txt"}, {R, "Attractions<i?>.txt"}, {R, "DistTran.txt"},
+    {R, "TranLoad.txt"}, {R, "TranVols.txt"}, {R, "StatLoad.txt"}, {R, "Revenue.txt"}, {R, "SystemSt.txt"},
+    {R, "NodeLabl.txt"}, {R, "LinkLabl.txt"}, {R, "IntLabl.txt"}, {R, "DistLabl.txt"}, {R, "RoutLabl.txt"},
+    {R, "TranLabl.txt"},
+    // Tables: trips, modes, skims, distances, the refinement's.
+    {R, "Table<i?>.bin"}, {R, "WorkTable.bin"}, {R, "TrdMdTrp<i?>.bin"}, {R, "FourthMdTrp<i?>.bin"},
+    {R, "FifthMdTrp<i?>.bin"}, {R, "SixthMdTrp<i?>.bin"}, {R, "SeventhMdTrp<i?>.bin"}, {R, "EighthMdTrp<i?>.bin"},
+    {R, "ThirdTrip<i?>.bin"}, {R, "ThirdTrip.txt"}, {R, "TranDis.bin"}, {R, "HighDis<w><c-><i?>.bin"},
+    {R, "Distance<w><c?><i?>.txt"}, {R, "Distance<c?>.txt"}, {R, "SelMatrix<i?>.txt"},
+    {R, "KFactors<i?>.bin"}, {R, "KFactors<i?>.txt"}, {R, "ODFactors<i?>.txt"}, {R, "AddATrips<i?>.txt"},
+    // The conversions of the automatic list.
+    {R, "HighDis<c?><i?>.txt"}, {R, "TranDis.txt"}, {R, "AutoTrip<i?>.txt"}, {R, "Table<i?>.txt"},
+    {R, "SelectL<i?>.txt"}, {R, "SelMatrixL<i?>.txt"}, {R, "AddSelMatrix<i?>.txt"}, {R, "AddTranTrip.txt"},
+    {R, "TrdMdTrp<i?>.txt"}, {R, "FourthMdTrp<i?>.txt"}, {R, "FifthMdTrp<i?>.txt"}, {R, "SixthMdTrp<i?>.txt"},
+    {R, "SeventhMdTrp<i?>.txt"}, {R, "EighthMdTrp<i?>.txt"}, {R, "AddDistance<c?>.txt"},
+
+    // The work files of the temporary folder.
+    {T, "<*>.tmp"}, {T, "BigMicroODTable.txt"}, {T, "GroundL<i?>.txt"},
+
+    // The project folder: the parameters the run saves (through a work file), the
+    // control file, the hour factors, the refinement's and the class split's tables.
+    {P, "Param.txt"}, {P, "Param.txt.tmp"}, {P, "KezContl.txt"}, {P, "VolHour.txt"}, {P, "AddRTrips<c?><i?>.txt"},
+    {P, "AddSTrips<i?>.txt"}, {P, "AddATrips<i?>.txt"}, {P, "AddWTrips<i?>.txt"},
+
+    // What the run hands to the next project of a cascade.
+    {RunFolder::Cascade, "AddBase<i?>.txt"},
+    {RunFolder::AddVTrips, "AddVTrips<l?><i?>.txt"},
+    {RunFolder::AddXTimes, "Add3rdMd<i?>.txt"}, {RunFolder::AddXTimes, "Add4thMd<i?>.txt"},
+    {RunFolder::AddXTimes, "Add5thMd<i?>.txt"}, {RunFolder::AddXTimes, "Add6thMd<i?>.txt"},
+    {RunFolder::AddXTimes, "Add7thMd<i?>.txt"}, {RunFolder::AddXTimes, "Add8thMd<i?>.txt"},
+};
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What the parts of the patterns stand for in this run.
+struct NameParts {
+    std::string letters;             // the class letters in use, lower case
+    std::vector<std::string> modes;  // the modes' trip-file stems, lower case
+    int workers = 0;
+    int intervals = 0;
+};
+
+NameParts PartsOf(const Context& ctx) {
+    NameParts parts;
     for (std::size_t c = 1; c <= 10; ++c) {
         const char entry = ctx.params.ClassList[c];
-        if (entry != '-') letters.push_back(entry);
+        if (entry != '-') parts.letters.push_back(Lower(entry));
     }
-    return letters;
+    for (int m = 3; m <= 8; ++m) {
+        parts.modes.push_back(LowerAscii(ModeTripLabel(ctx.params.ModeNames[static_cast<std::size_t>(m)], m)));
+    }
+    parts.workers = ctx.run.ProcessorCount;
+    parts.intervals = ctx.run.IntervalCount;
+    return parts;
 }
 
-// `name` is stem + (a class letter or none) + (an interval number or none) + ext,
-// all compared in lower case.
-bool IsNumberedName(std::string_view name, std::string_view stem, const std::string& letters, std::string_view ext) {
-    if (!name.starts_with(stem) || !name.ends_with(ext) || name.size() < stem.size() + ext.size()) return false;
-    std::string_view middle = name.substr(stem.size(), name.size() - stem.size() - ext.size());
-    if (!middle.empty() && !(middle.front() >= '0' && middle.front() <= '9')) {
-        if (letters.find(middle.front()) == std::string::npos) return false;
-        middle.remove_prefix(1);
+bool Match(const NameParts& parts, std::string_view pattern, std::string_view name);
+
+// A number at the start of `name` for the part `kind`, then the rest of the pattern.
+bool MatchNumber(const NameParts& parts, char kind, std::string_view rest, std::string_view name) {
+    std::size_t digits = 0;
+    while (digits < name.size() && IsDigit(name[digits])) ++digits;
+    for (std::size_t n = 1; n <= digits && n <= 9; ++n) {
+        const std::string_view number = name.substr(0, n);
+        if (number.size() > 1 && number.front() == '0') break;  // no leading zeros
+        int value = 0;
+        for (const char c : number) value = value * 10 + (c - '0');
+        bool fits = false;
+        switch (kind) {
+            case 'i': fits = value >= 1 && value <= kMostIntervals; break;
+            case 'j': fits = value >= 1 && value < parts.intervals; break;
+            case 'w': fits = n <= 3; break;
+            case 'k': fits = value >= 1 && value <= parts.workers; break;
+            case 'n': fits = true; break;
+            default: break;
+        }
+        if (fits && Match(parts, rest, name.substr(n))) return true;
     }
-    if (middle.size() > 3) return false;
-    for (const char c : middle) {
-        if (c < '0' || c > '9') return false;
+    return false;
+}
+
+// One part `token` at the start of `name`, then the rest of the pattern.
+bool MatchPart(const NameParts& parts, std::string_view token, std::string_view rest, std::string_view name) {
+    if (token == "c" || token == "c-") {
+        if (name.empty()) return false;
+        const char c = Lower(name.front());
+        const bool fits = parts.letters.find(c) != std::string::npos || (token == "c-" && c == '-');
+        return fits && Match(parts, rest, name.substr(1));
     }
-    return middle.empty() || middle.front() != '0';
+    if (token == "l") return !name.empty() && Lower(name.front()) >= 'a' && Lower(name.front()) <= 'z' &&
+                             Match(parts, rest, name.substr(1));
+    if (token == "m") {
+        for (const std::string& mode : parts.modes) {
+            if (name.size() < mode.size()) continue;
+            bool same = true;
+            for (std::size_t k = 0; k < mode.size() && same; ++k) same = Lower(name[k]) == mode[k];
+            if (same && Match(parts, rest, name.substr(mode.size()))) return true;
+        }
+        return false;
+    }
+    if (token == "*") {
+        for (std::size_t n = 0; n <= name.size(); ++n) {
+            if (Match(parts, rest, name.substr(n))) return true;
+        }
+        return false;
+    }
+    return token.size() == 1 && MatchNumber(parts, token.front(), rest, name);
+}
+
+bool Match(const NameParts& parts, std::string_view pattern, std::string_view name) {
+    while (!pattern.empty() && pattern.front() != '<') {
+        if (name.empty() || Lower(pattern.front()) != Lower(name.front())) return false;
+        pattern.remove_prefix(1);
+        name.remove_prefix(1);
+    }
+    if (pattern.empty()) return name.empty();
+    const std::size_t close = pattern.find('>');
+    std::string_view token = pattern.substr(1, close - 1);
+    const std::string_view rest = pattern.substr(close + 1);
+    if (token.ends_with('?')) {
+        token.remove_suffix(1);
+        if (Match(parts, rest, name)) return true;
+    }
+    return MatchPart(parts, token, rest, name);
+}
+
+bool InCatalogue(const NameParts& parts, RunFolder folder, std::string_view name, bool staleOnly) {
+    for (const Entry& entry : kCatalogue) {
+        if (entry.folder != folder || (staleOnly && !entry.stale)) continue;
+        if (Match(parts, entry.pattern, name)) return true;
+    }
+    return false;
+}
+
+constexpr std::string_view kWorkStart = ".";
+constexpr std::string_view kWorkEnd = ".part";
+
+// The same folder: written alike, or one on disk (a folder that is not there, or
+// a file where the folder should be, is compared as written).
+bool SameFolder(const std::string& a, const std::string& b) {
+    if (NormaliseFolder(a) == NormaliseFolder(b)) return true;
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, ec);
+    return !ec && same;
 }
 
 }  // namespace
@@ -47,86 +244,56 @@ std::string Numbered(std::string_view stem, const std::string& letter, int numbe
     return name;
 }
 
-
-void ForEachStaleReportName(const Context& ctx, const std::function<void(const std::string&)>& each) {
-    const std::string letters = ClassLetters(ctx);
-    for (int n = 1; n <= kMostIntervals; ++n) each(Numbered("linkvols", "", n, ".txt"));
-    for (int n = 1; n <= kMostIntervals; ++n) {
-        for (const char* stem : {"SelZones", "SelVols", "select", "selMatrix", "MOE"}) {
-            each(Numbered(stem, "", n, ".txt"));
-        }
-        each(Numbered("Table", "", n, ".bin"));
-        for (const char* stem : {"AllWay", "Someway", "Signal"}) each(Numbered(stem, "", n, ".txt"));
-        each(Numbered("KFactors", "", n, ".bin"));
-        each(Numbered("ODFactors", "", n, ".txt"));
-        each(Numbered("AddATrips", "", n, ".txt"));
-        if (n < ctx.run.IntervalCount) {
-            for (int k = 1; k <= ctx.run.ProcessorCount; ++k) {
-                const std::string worker = "HighDis" + std::to_string(k);
-                for (const char L : letters) each(Numbered(worker, std::string(1, L), n, ".bin"));
-                each(Numbered(worker, "-", n, ".bin"));
-            }
-        }
-        for (const char* stem : {"LengthDs", "Movement", "District", "TRatios", "VehTrips", "LeftPenalty"}) {
-            each(Numbered(stem, "", n, ".txt"));
-        }
-        each(Numbered("TrdMdTrp", "", n, ".bin"));
-        each(Numbered("RightPenalty", "", n, ".txt"));
-        each(Numbered("ThirdTrip", "", n, ".bin"));
-        for (const char c : letters) {
-            const std::string L(1, c);
-            for (const char* stem : {"ClassVols", "SelVols", "SelZones"}) each(Numbered(stem, L, n, ".txt"));
-            for (const char* stem : {"ClassVols", "SelVols", "SelZones"}) each(Numbered(stem, L, n, ".dta"));
-            each(Numbered("WorkMove", L, n, ".txt"));
-            for (const char* stem : {"WorkSelZones", "WorkVols"}) each(Numbered(stem, L, n, ".TXT"));
-            for (const char* stem : {"WorkSelect", "WorkSelZones", "WorkClass"}) each(Numbered(stem, L, n, ".DTA"));
-        }
+std::string RunFolderPath(const Context& ctx, RunFolder folder) {
+    const ParameterStore& p = ctx.params;
+    switch (folder) {
+        case RunFolder::Reports: return ReportsFolder(ctx);
+        case RunFolder::Temporary: return TempFolder(ctx);
+        case RunFolder::Project: return ProjectFolderPath(ctx, "");
+        case RunFolder::Cascade: return ProjectFolderPath(ctx, p.CascadeDirectory);
+        case RunFolder::AddVTrips:
+            return ProjectFolderPath(ctx, p.AddVTripsPlace == 'A' ? p.AddVTripsDirectory : p.CascadeDirectory);
+        case RunFolder::AddXTimes:
+            return ProjectFolderPath(ctx, p.AddXTimesDirectory.empty() ? p.CascadeDirectory : p.AddXTimesDirectory);
     }
-    for (const char c : letters) each("WorkClass" + std::string(1, c) + ".DTA");
-    static constexpr const char* kFixedNames[] = {
-        "select.txt",    "table.bin",      "workmove.txt", "workselect.dta", "workselzones.dta", "sprdvols.txt",
-        "WorkSprd.txt",  "SelMatrix.txt",  "routlabl.txt", "SelZones.txt",   "SelVols.txt",      "lengthds.txt",
-        "vehtrips.txt",  "result.dta",     "tresult.dta",  "psandas.txt",    "district.txt",     "distlabl.txt",
-        "tranlabl.txt",  "tranload.txt",   "tranvols.txt", "Systemst.txt",   "revenue.txt",      "statload.txt",
-        "trantrip.txt",  "disttran.txt",   "lengthlu.txt", "hresult.txt",    "summary.txt",      "outputq.txt",
-        "ThirdTrip.txt", "TrdMdTrp.bin",   "Greedy.txt",   "MOE.txt",        "TRatios.txt",      "Distance.txt",
-        "attract.txt",   "landuse.txt",    "signal.txt",   "allway.txt",     "movement.txt",     "someway.txt",
-        "ODFactors.txt", "KFactors.bin",   "LeftPenalty.txt", "RightPenalty.txt",
-    };
-    static_assert(std::size(kFixedNames) == 46);
-    for (const char* name : kFixedNames) each(name);
-    // The queue file holds the raw queues between passes and the labelled report
-    // after the run: an earlier run's report must not be read as this run's queues.
-    each("QueueLengths.txt");
+    return {};
 }
 
-bool IsReportsFolderOutput(const Context& ctx, const std::string& name) {
-    const std::string lower = LowerAscii(name);
-    const std::string letters = LowerAscii(ClassLetters(ctx));
-    // The networks the passes write and move (loaded, working, select-link, zone
-    // and class volumes, their work copies, the trees and the period merges), with
-    // or without a class letter and an interval number.
-    static constexpr std::string_view kNetworks[] = {
-        "output", "working", "select", "selzones", "classvols", "selvols", "workselect", "workselzones",
-        "workclass", "result", "tresult", "hresult", "workfile"};
-    for (const std::string_view stem : kNetworks) {
-        if (IsNumberedName(lower, stem, letters, ".dta")) return true;
+const char* RunFolderWord(RunFolder folder) {
+    switch (folder) {
+        case RunFolder::Reports: return "reports";
+        case RunFolder::Temporary: return "temporary";
+        case RunFolder::Project: return "project";
+        case RunFolder::Cascade: return "cascade";
+        case RunFolder::AddVTrips: return "AddVTrips";
+        case RunFolder::AddXTimes: return "AddXTimes";
     }
-    // The pass files moved to their work names, the log and the count-range report.
-    static constexpr std::string_view kPassFiles[] = {"turnmove", "workmove", "workselzones", "workvols",
-                                                      "linkvols", "selvols",  "selzones",     "classvols"};
-    for (const std::string_view stem : kPassFiles) {
-        if (IsNumberedName(lower, stem, letters, ".txt")) return true;
-    }
-    if (lower == "history.txt") return true;
-    bool stale = false;
-    ForEachStaleReportName(ctx, [&](const std::string& n) { stale = stale || EqualsNoCase(n, lower); });
-    return stale;
+    return "";
 }
 
-bool IsTemporaryFolderOutput(const std::string& name) {
-    const std::string lower = LowerAscii(name);
-    return lower.ends_with(".tmp") || lower == "bigmicroodtable.txt";
+std::vector<RunFolder> RunFoldersAt(const Context& ctx, const std::string& folder) {
+    std::vector<RunFolder> at;
+    for (const RunFolder f : kRunFolders) {
+        if (SameFolder(folder, RunFolderPath(ctx, f))) at.push_back(f);
+    }
+    return at;
+}
+
+bool IsRunWorkFile(const Context& ctx, RunFolder folder, std::string_view name) {
+    if (name.size() <= kWorkStart.size() + kWorkEnd.size() || !name.starts_with(kWorkStart) ||
+        !name.ends_with(kWorkEnd)) {
+        return false;
+    }
+    const std::string_view target = name.substr(kWorkStart.size(), name.size() - kWorkStart.size() - kWorkEnd.size());
+    return InCatalogue(PartsOf(ctx), folder, target, false);
+}
+
+bool IsRunOutput(const Context& ctx, RunFolder folder, std::string_view name) {
+    return InCatalogue(PartsOf(ctx), folder, name, false) || IsRunWorkFile(ctx, folder, name);
+}
+
+bool IsStaleReport(const Context& ctx, std::string_view name) {
+    return InCatalogue(PartsOf(ctx), RunFolder::Reports, name, true);
 }
 
 }  // namespace kez

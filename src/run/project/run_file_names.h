@@ -1,30 +1,51 @@
-// The names of the files a run writes or deletes in its reports and temporary
-// folders, for the current switches: the stale results a fresh run deletes, the
-// pass files it moves and the networks and reports it writes. A file the run
-// reads must not be one of them.
+// The catalogue of the files a run writes, replaces, moves or deletes, folder by
+// folder, for the current switches (the class letters, the mode names, the worker
+// and interval counts fill the names in): the networks and reports, the work
+// files, the stale results a fresh run deletes, the files it hands to the next
+// project of a cascade. A file the run reads must not be one of them; a file of
+// another name is never touched through these names.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kez {
 
 struct Context;
 
+// The folders a run writes in.
+enum class RunFolder {
+    Reports,    // Mask
+    Temporary,  // IntermediateMask
+    Project,    // the project folder ("Param.txt", "KezContl.txt", "VolHour.txt", ...)
+    Cascade,    // CascadeDirectory (the "AddBase" files of the next project)
+    AddVTrips,  // where the trip table for the next project goes
+    AddXTimes,  // where the mode times for the next project go
+};
+inline constexpr RunFolder kRunFolders[] = {RunFolder::Reports, RunFolder::Temporary, RunFolder::Project,
+                                            RunFolder::Cascade, RunFolder::AddVTrips, RunFolder::AddXTimes};
+
+// The folder's path (ending with the separator), and the word that names it in messages.
+std::string RunFolderPath(const Context& ctx, RunFolder folder);
+const char* RunFolderWord(RunFolder folder);
+// The run folders that `folder` is on disk (several when they coincide: an empty
+// Mask makes the reports folder the project folder); none when it is none of them.
+std::vector<RunFolder> RunFoldersAt(const Context& ctx, const std::string& folder);
+
 // stem + letter + (number when above 0) + extension: the name of a pass file of
 // a class and interval.
 std::string Numbered(std::string_view stem, const std::string& letter, int number, std::string_view ext);
 
-// Every name a fresh run deletes from the reports folder when a file of that name
-// (any case) is there: the stale results of earlier runs.
-void ForEachStaleReportName(const Context& ctx, const std::function<void(const std::string&)>& each);
-
-// Whether the run writes, moves or deletes a file of this name (any case) in its
-// reports folder.
-bool IsReportsFolderOutput(const Context& ctx, const std::string& name);
-// Whether the run writes or deletes a file of this name (any case) in its
-// temporary folder: its work files.
-bool IsTemporaryFolderOutput(const std::string& name);
+// Whether the run writes, replaces, moves or deletes a file of this name (any
+// case) in `folder`: a name of the catalogue, or the work file of a whole-file
+// replacement of one ("." + the name + ".part").
+bool IsRunOutput(const Context& ctx, RunFolder folder, std::string_view name);
+// Whether `name` is the work file of a whole-file replacement of an output of
+// `folder` ("." + the output's name + ".part"): one a killed run leaves.
+bool IsRunWorkFile(const Context& ctx, RunFolder folder, std::string_view name);
+// Whether a fresh run deletes a file of this name (any case) from the reports
+// folder at its start: the stale results of earlier runs.
+bool IsStaleReport(const Context& ctx, std::string_view name);
 
 }  // namespace kez

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
+#include <vector>
 
 #include "model/context.h"
 #include "model/messages/messages.h"
@@ -53,38 +53,11 @@ void FailOnFile(Context& ctx, std::uint16_t message, const std::string& file) {
     ShowFatalError(ctx, LoadMessage(ctx, message), file, 0);
 }
 
-// The reports folder listed once: a fresh run tests tens of thousands of names
-// against it, so each test is a look-up in memory and only the files that exist
-// are touched on disk.
-class ReportsFolderListing {
-public:
-    explicit ReportsFolderListing(const std::string& folder) : folder_(folder) {
-        std::error_code ec;
-        const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
-        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string real = it->path().filename().string();
-            byLowerName_.emplace(LowerAscii(real), real);
-        }
-    }
-    // Delete the file of this name (any case) when the folder holds it; errors are ignored.
-    void Delete(const std::string& name) {
-        const auto it = byLowerName_.find(LowerAscii(name));
-        if (it == byLowerName_.end()) return;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(folder_ + it->second, ec)) std::filesystem::remove(folder_ + it->second, ec);
-        byLowerName_.erase(it);
-    }
-
-private:
-    std::string folder_;
-    std::unordered_map<std::string, std::string> byLowerName_;
-};
-
-// Reports folder: delete `to`, then rename `from` to it; a rename that fails is passed over.
+// Reports folder: rename `from` to `to`, replacing it; without `from` (or when the
+// rename fails, which is passed over) `to` is deleted.
 void MoveReportsFile(Context& ctx, const std::string& from, const std::string& to) {
-    DeleteReportsFile(ctx, to);
     const std::string source = ReportsPath(ctx, from);
-    if (ctx.files.Exists(source)) ctx.files.Rename(source, ReportsPath(ctx, to));
+    if (!ctx.files.Exists(source) || !ctx.outputs.Rename(source, ReportsPath(ctx, to))) DeleteReportsFile(ctx, to);
 }
 
 // The pass's outputs must be there before anything of the previous generation is
@@ -163,7 +136,6 @@ void MovePassFiles(Context& ctx, bool intervals) {
     for (int i = first; i <= last; ++i) {
         const std::string output = ReportsPath(ctx, Numbered("Output", "", i, ".dta"));
         const std::string working = ReportsPath(ctx, Numbered("Working", "", i, ".dta"));
-        ctx.files.Remove(working);
         if (!RenameWorkFile(ctx, output, working)) {
             FailOnFile(ctx, 3, output);  // "Cannot find "
             return;
@@ -180,8 +152,7 @@ void MovePassFiles(Context& ctx, bool intervals) {
         for (int i = first; i <= last; ++i) {
             const std::string work = TemporaryPath(ctx, Numbered("WorkTrip", "", i, ".tmp"));
             const std::string trips = TemporaryPath(ctx, Numbered("AutoTrip", "", i, ".tmp"));
-            ctx.files.Remove(work);
-            if (!ctx.files.Exists(trips) || !ctx.files.Rename(trips, work)) {
+            if (!ctx.files.Exists(trips) || !ctx.outputs.Rename(trips, work)) {
                 FailOnFile(ctx, 3, trips);
                 return;
             }
@@ -205,9 +176,13 @@ void StartFreshRun(Context& ctx) {
         return;
     }
     DeleteStaleReports(ctx);
-    // Work files of replacements that a killed run never committed nor gave up.
-    RemoveReplacementWorkFiles(ctx.files, ReportsFolder(ctx));
-    RemoveReplacementWorkFiles(ctx.files, TempFolder(ctx));
+    // Work files of replacements that a killed run never committed nor gave up:
+    // only those of the names the run writes in each of its folders.
+    for (const RunFolder folder : kRunFolders) {
+        RemoveReplacementWorkFiles(ctx.outputs, RunFolderPath(ctx, folder), [&](std::string_view name) {
+            return IsRunWorkFile(ctx, folder, name);
+        });
+    }
     ctx.run.RemainingPasses = ctx.params.EquilibriumIter;
 }
 
@@ -245,7 +220,7 @@ bool StartLaterCall(Context& ctx, bool intervals) {
 
 void DeleteReportsFile(Context& ctx, const std::string& name) {
     const std::string path = ReportsPath(ctx, name);
-    if (ctx.files.Exists(path)) ctx.files.Remove(path);
+    if (ctx.files.Exists(path)) ctx.outputs.Remove(path);
 }
 
 void CheckRunFolders(Context& ctx) {
@@ -278,9 +253,19 @@ void CheckRunFolders(Context& ctx) {
 }
 
 void DeleteStaleReports(Context& ctx) {
-    ReportsFolderListing reports(ReportsFolder(ctx));
-    ForEachStaleReportName(ctx, [&](const std::string& name) { reports.Delete(name); });
-    ctx.files.Invalidate(ReportsFolder(ctx));
+    // The folder listed once, each name tested against the catalogue's stale results.
+    const std::string folder = ReportsFolder(ctx);
+    std::vector<std::string> stale;
+    std::error_code ec;
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code status;
+        // A regular file, or a link to one: the link goes, never the file behind it.
+        if (it->is_regular_file(status) && IsStaleReport(ctx, name)) stale.push_back(name);
+    }
+    for (const std::string& name : stale) ctx.outputs.Remove(folder + name);
+    ctx.files.Invalidate(folder);
 }
 
 void StartRun(Context& ctx) {

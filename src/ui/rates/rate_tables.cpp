@@ -202,15 +202,13 @@ bool SaveRateFile(Context& ctx, RateKind kind, int set, const RateRows& rows) {
         text += "\r\n";
     }
     bool written = false;
-    {
-        std::ofstream out(work, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        written = static_cast<bool>(out);
+    if (std::FILE* out = ctx.outputs.OpenStream(work, OutputFiles::Stream::Write)) {
+        written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        written = std::fclose(out) == 0 && written;
     }
     ctx.files.Invalidate(work);
-    if (!written || !ctx.files.Rename(work, target)) {
-        ctx.files.Remove(work);
+    if (!written || !ctx.outputs.Rename(work, target)) {
+        ctx.outputs.Remove(work);
         ShowMessageBox(ctx, "Cannot write " + target, Caption(kind));
         return false;
     }

@@ -1,0 +1,248 @@
+#include "platform/output_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace kez {
+
+namespace {
+
+FileIdentity IdentityOfStat(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0666) {
+    int fd = -1;
+    while ((fd = ::open(path.c_str(), flags, mode)) < 0 && errno == EINTR) {
+    }
+    return fd;
+}
+
+// The work name beside `path` that a copy takes before it replaces the file:
+// "." + its name + ".part", as a whole-file replacement names its work file.
+std::string WorkNameBeside(const std::string& path) {
+    const std::size_t slash = path.find_last_of(kPathSeparator);
+    const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, at) + "." + path.substr(at) + ".part";
+}
+
+// What `from` holds, copied to a new file `to` with the permissions `mode`.
+bool CopyFile(const std::string& from, const std::string& to, mode_t mode) {
+    const int in = OpenRetrying(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = OpenRetrying(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        errno = error;
+        return false;
+    }
+    int error = 0;
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        std::size_t written = 0;
+        error = WriteFully(out, block, static_cast<std::size_t>(got), written);
+        if (error != 0) break;
+    }
+    if (error == 0 && ::fchmod(out, mode) != 0) error = errno;
+    ::close(in);
+    if (::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) {
+        ::unlink(to.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+// `source` moved to `target` on another file system: copied beside the target,
+// which it then replaces, and removed.
+bool MoveAcross(const std::string& source, const std::string& target) {
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0) return false;
+    const std::string work = WorkNameBeside(target);
+    if (!CopyFile(source, work, st.st_mode & 07777)) return false;
+    if (::rename(work.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(work.c_str());
+        errno = error;
+        return false;
+    }
+    ::unlink(source.c_str());
+    return true;
+}
+
+}  // namespace
+
+std::string LinkTarget(const std::string& path) {
+    // Link after link (a few at most, as the system follows them), each taken
+    // from the folder of the link when it is relative; one that leads nowhere
+    // yet names the file that writing through it creates.
+    fs::path at(path);
+    std::error_code ec;
+    for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(at, ec)); ++links) {
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec) return path;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    if (at == fs::path(path)) return path;
+    const fs::path real = fs::weakly_canonical(at, ec);
+    return ec ? at.string() : real.string();
+}
+
+void OutputFiles::Record(const std::string& path, unsigned what) {
+    std::string name = NormalisePath(path);
+    std::lock_guard<std::mutex> lock(mutex_);
+    touched_[std::move(name)] |= what;
+}
+
+std::map<std::string, unsigned> OutputFiles::Touched() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return touched_;
+}
+
+void OutputFiles::Protect(const std::vector<std::string>& inputs) {
+    std::vector<FileIdentity> ids;
+    for (const std::string& input : inputs) {
+        if (const std::optional<FileIdentity> id = IdentityOf(input)) ids.push_back(*id);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    inputs_ = std::move(ids);
+}
+
+bool OutputFiles::Refused(const std::string& path, bool follow) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (inputs_.empty()) return false;
+    }
+    struct stat st {};
+    if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return false;
+    const FileIdentity id = IdentityOfStat(st);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (std::find(inputs_.begin(), inputs_.end(), id) == inputs_.end()) return false;
+    errno = EPERM;
+    return true;
+}
+
+bool OutputFiles::MakeOwn(const std::string& path, bool keep) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1) return true;
+    // A file the user protected from writing stays protected.
+    if (::access(path.c_str(), W_OK) != 0) return false;
+    const std::string own = LinkTarget(path);
+    if (!keep) {
+        if (::unlink(own.c_str()) != 0 && errno != ENOENT) return false;
+        return true;
+    }
+    const std::string work = WorkNameBeside(own);
+    if (!CopyFile(own, work, st.st_mode & 07777)) return false;
+    if (::rename(work.c_str(), own.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(work.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+int OutputFiles::OpenToWriteOver(const std::string& path, Overwrite how, bool& cut, bool readBack) {
+    cut = false;
+    Record(path, how == Overwrite::Afresh ? kWritten : kInPlace);
+    if (Refused(path, true) || !MakeOwn(path, false)) return -1;
+    std::error_code ec;
+    const bool existed = fs::exists(fs::symlink_status(path, ec));
+    const int emptied = how == Overwrite::Afresh ? O_TRUNC : 0;
+    const int fd = OpenRetrying(path, (readBack ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC | emptied);
+    if (fd < 0) return -1;
+    // Devices and pipes have no length to cut.
+    struct stat st {};
+    cut = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!existed) files_.Invalidate(path);
+    return fd;
+}
+
+int OutputFiles::OpenToAppend(const std::string& path) {
+    Record(path, kAppended);
+    if (Refused(path, true) || !MakeOwn(path, true)) return -1;
+    std::error_code ec;
+    const bool existed = fs::exists(fs::symlink_status(path, ec));
+    const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
+    if (fd >= 0 && !existed) files_.Invalidate(path);
+    return fd;
+}
+
+int OutputFiles::OpenToUpdate(const std::string& path) {
+    Record(path, kUpdated);
+    if (Refused(path, true) || !MakeOwn(path, true)) return -1;
+    return OpenRetrying(path, O_RDWR | O_CLOEXEC);
+}
+
+std::FILE* OutputFiles::OpenStream(const std::string& path, Stream how) {
+    bool cut = false;
+    int fd = -1;
+    const char* mode = "wb";
+    switch (how) {
+        case Stream::Write: fd = OpenToWriteOver(path, Overwrite::Afresh, cut); break;
+        case Stream::WriteAndRead:
+            fd = OpenToWriteOver(path, Overwrite::Afresh, cut, true);
+            mode = "w+b";
+            break;
+        case Stream::Append:
+            fd = OpenToAppend(path);
+            mode = "ab";
+            break;
+    }
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, mode);
+    if (stream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
+bool OutputFiles::Remove(const std::string& path) {
+    const std::string real = files_.Resolve(path);
+    Record(real, kRemoved);
+    if (Refused(real, false)) return false;
+    std::error_code ec;
+    fs::remove(real, ec);
+    files_.Invalidate(real);
+    return !fs::exists(fs::symlink_status(real, ec));
+}
+
+bool OutputFiles::Rename(const std::string& from, const std::string& to) {
+    const std::string source = files_.Resolve(from);
+    const std::string target = files_.Resolve(to);
+    Record(source, kRenamedFrom);
+    Record(target, kRenamedTo);
+    if (Refused(source, false) || Refused(target, false) || Refused(target, true)) return false;
+    // A symbolic link at the target's name stays: the file it leads to is replaced.
+    const std::string own = LinkTarget(target);
+    bool moved = ::rename(source.c_str(), own.c_str()) == 0;
+    if (!moved && errno == EXDEV) moved = MoveAcross(source, own);
+    const int error = errno;
+    files_.Invalidate(source);
+    files_.Invalidate(target);
+    if (own != target) files_.Invalidate(own);
+    if (!moved) errno = error != 0 ? error : EIO;
+    return moved;
+}
+
+}  // namespace kez
