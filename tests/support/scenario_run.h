@@ -27,6 +27,7 @@ struct NetworkEdit {
 struct Scenario {
     std::string name;  // the ctest name: letters, digits and '_'
     std::string base;  // "", "intervals" or "refine"
+    std::string folder = "town";  // the project folder's name in the scratch folder
     std::vector<std::string> params;                          // "Key[1]\tvalue" lines
     std::vector<std::pair<std::string, std::string>> files;   // added files: name (may hold a folder), whole content
     std::vector<NetworkEdit> network;                         // changed lines of "Town.dta"
@@ -82,7 +83,7 @@ public:
     ScratchFolder scratch;
     RecordingHost host;
     Context ctx{host};
-    std::string folder = scratch.SubFolder("town");
+    std::string folder;  // the project folder, ending with '/'
 
 private:
     void LayOut(const Scenario& row);
