@@ -110,6 +110,11 @@ struct RunState {
     // ignored: unknown key EquilibrumIter"): History lines of the next run, after
     // "Parameters from: ". Dropped when "Param.txt" is written anew.
     std::vector<std::string> ParameterFileFindings;
+    // The first of those findings that says a line was read otherwise than
+    // written (a line passed over, a value read as 0, cut or read by its switch's
+    // rule); empty when every line was read as written. While it is not empty a
+    // run leaves "Param.txt" as written instead of saving it at its start.
+    std::string ParameterFileMisread;
     // What the last load of the intersection and emission tables read leniently
     // ("HCM9-13.txt line 4: ..."): History lines of every run until the next
     // load, after the lines of "Param.txt".

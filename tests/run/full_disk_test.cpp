@@ -5,8 +5,6 @@
 // which needs root; elsewhere the test is skipped.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -14,28 +12,12 @@
 
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
+#include "support/small_disk.h"
 
 namespace kez {
 namespace {
 
-// A tmpfs of `kilobytes` mounted on `folder` while the object lives.
-class SmallDisk {
-public:
-    SmallDisk(const std::string& folder, int kilobytes) : folder_(folder) {
-        const std::string options = "size=" + std::to_string(kilobytes) + "k";
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool Mounted() const { return mounted_; }
-
-private:
-    std::string folder_;
-    bool mounted_ = false;
-};
+using fixture::SmallDisk;
 
 bool StartsWith(const std::string& line, const std::string& head) { return line.rfind(head, 0) == 0; }
 

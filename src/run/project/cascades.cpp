@@ -193,7 +193,7 @@ void RunProject(Context& ctx) {
     // line is out keeps its reason.
     OpenFatalRecord(ctx);
     AddHistoryLine(ctx, LoadMessage(ctx, 590) + run.ProjectFolder);  // "Parameters from: "
-    // What the load of "Param.txt" passed over, before the run start's save drops those lines.
+    // What the load of "Param.txt" passed over (the run start leaves such a file as written).
     // What was misread is a warning as well (the command line's error output).
     for (const std::string& finding : run.ParameterFileFindings) {
         if (ParameterFindingMisread(finding)) {
