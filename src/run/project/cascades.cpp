@@ -108,7 +108,7 @@ void RunWithCascades(Context& ctx) {
     run.HistoryFile.clear();
     // Refused before the History is created: another run's record, or a network
     // saved as the History's file, is left as it was.
-    RunFolderLocks locks;
+    RunFolderLocks locks(ctx.steps->LockFolder);
     if (!locks.Hold(ctx) || !CheckHistoryClash(ctx)) return;
     const std::size_t homeLocks = locks.Count();
     std::string why;
@@ -116,6 +116,7 @@ void RunWithCascades(Context& ctx) {
         ShowFatalError(ctx, LoadMessage(ctx, 663), why, 0);  // "Reports folder not found!"
         return;
     }
+    locks.TellUnlocked(ctx);
     if (p.CascadeDirectory.size() > kMaxCascadeFolder) {
         RefuseLongCascadeFolder(ctx, p.CascadeDirectory);
         return;
@@ -145,15 +146,16 @@ void RunWithCascades(Context& ctx) {
             WriteTerminatedLine(ctx);
             break;
         }
-        // The cascade folder's project holds its folders while it runs.
+        // The cascade folder's project holds its folders while it runs; refused, it
+        // ends as the failed load above does, as every stopped run ends.
         OpenFatalRecord(ctx);
         const bool held = locks.Hold(ctx);
         WriteFatalRecord(ctx);
         if (!held) {
-            run.RunCommandTerminated = true;
-            AddHistoryLine(ctx, TerminatedLine());
+            WriteTerminatedLine(ctx);
             break;
         }
+        locks.TellUnlocked(ctx);
         RunProject(ctx);
         CallPostRun(ctx, cascadeIndex);
         locks.ReleaseAfter(homeLocks);
