@@ -191,6 +191,18 @@ std::string DistrictTripsPerZonePair() {
                                "2.8125 2.5 3.4375", "END OF TABLES"});
 }
 
+// The row laid out in a project folder of that name.
+Scenario InFolder(Scenario row, std::string folder) {
+    row.folder = std::move(folder);
+    return row;
+}
+
+// The sample's conversions and those of the averaged table, the transit
+// distances and the transit trips, with what they write.
+const std::string kTableConversions =
+    "FileConversionStrings[6-9]\tAddDistanceT.txt\tTable.txt\tTranDis.txt\tAddTranTrip.txt";
+const std::vector<std::string> kConvertedTables = {"HighDis.txt", "Table.txt", "TranDis.txt", "AddTranTrip.txt"};
+
 // A row of one letter of an intersection method's key ('0' is the 2010 method).
 Scenario Letter(const std::string& key, char letter) {
     return Row(key + "_" + (letter == '0' ? std::string("2010") : std::string(1, letter)), "",
@@ -284,10 +296,18 @@ std::vector<Scenario> Rows() {
                    {"History.txt", "Output.dta", "LinkVols.txt", "MOE.txt"}),
                {"value y of DoPurpose[1] not Y or N, read as N", "value y of DoPurpose[4] not Y or N, read as N",
                 "value n of Flip[1] not Y or N, read as Y"}),
-        // A misspelt key and a fraction for a whole number: the run goes on, the History names them.
+        // A misspelt key and a fraction for a whole number: the run goes on, the History names them,
+        // and "Param.txt" is left as written.
         Saying(Row("MisreadKeys", "", {kTwoPasses, "EquilibrumIter[1]\t3", "RMSChangeCriterion[1]\t0.5"},
                    kAveragedOutputs),
-               {"ignored: unknown key EquilibrumIter", "value 0.5 of RMSChangeCriterion[1] not a whole number, read as 0"}),
+               {"ignored: unknown key EquilibrumIter", "value 0.5 of RMSChangeCriterion[1] not a whole number, read as 0",
+                "Param.txt left as written, not saved: the run read a line of it otherwise than written (Param.txt line "
+                "2354 ignored: unknown key EquilibrumIter)."}),
+        // A key in quotes as a spreadsheet saves it, and a decimal comma.
+        Saying(Row("MisreadQuotedKeyAndDecimalComma", "",
+                   {kOnePass, "\"Beta[1,1-8]\"\t0.08\t0.12", "IncrementalExponent[1]\t1,5"}, kTownOutputs),
+               {"ignored: unknown key \"Beta", "value 1,5 of IncrementalExponent[1] not a number, read as 0",
+                "Param.txt left as written, not saved"}),
         // A land-use-only run ends "Terminated" after the land-use step, and says why.
         Saying(EndsTerminated(Row("LoadTrafficN", "", {kOnePass, "LoadTraffic[1]\tN"}, {})),
                {"No trips were loaded: LoadTraffic = N"}),
@@ -305,6 +325,17 @@ std::vector<Scenario> Rows() {
         With(Stop("ReportsFolderIsAFile", "", {kOnePass, "Mask[1]\tReportsFile"}, "Reports folder not found!",
                   "a file stands where the folder should be"),
              &Scenario::files, {{"ReportsFile", "x"}}),
+
+        // ---- The project's folder ----
+        // A folder whose name holds "TranTrip" changes no conversion: only a file
+        // named so is the transit trip table.
+        InFolder(Row("ProjectFolderNamedTranTrip", "", {kTwoPasses, kTableConversions},
+                     Join(kAveragedOutputs, kConvertedTables)),
+                 "TranTrip"),
+        InFolder(Row("ProjectFolderNamedTranTripTmp", "",
+                     {kOnePass, "FileConversionStrings[6-8]\tAddDistanceT.txt\tTranDis.txt\tAddTranTrip.txt"},
+                     Join(kTownOutputs, {"HighDis.txt", "TranDis.txt", "AddTranTrip.txt"})),
+                 "TranTrip.tmp-2"),
 
         // ---- A loaded network taken as the next scenario's input ----
         // Saved under the name the loading writes, the reports folder the project
@@ -765,6 +796,27 @@ TEST_P(ScenarioMatrix, RunsToItsEndWithItsInvariants) {
 
 INSTANTIATE_TEST_SUITE_P(Town, ScenarioMatrix, testing::ValuesIn(Rows()),
                          [](const testing::TestParamInfo<Scenario>& row) { return row.param.name; });
+
+// The Town in a folder whose name holds "TranTrip" writes what the Town writes
+// in any other folder, to the byte: its conversions of the disutility pieces,
+// the averaged table, the transit distances and the transit trips included.
+TEST(ProjectFolderName, ChangesNoOutput) {
+    Scenario row = Row("Conversions", "", {kTwoPasses, kTableConversions}, {});
+    ScenarioRun elsewhere(row, 2);
+    elsewhere.Run();
+    ASSERT_FALSE(elsewhere.Terminated());
+    ASSERT_TRUE(elsewhere.ctx.run.FailedConversions.empty());
+    const std::map<std::string, std::string> expected = elsewhere.ComparableFiles();
+    for (const std::string& name : kConvertedTables) ASSERT_TRUE(expected.count("Reports/" + name)) << name;
+    for (const char* folder : {"TranTrip", "x-TranTrip", "TranTrip.tmp-2"}) {
+        SCOPED_TRACE(folder);
+        ScenarioRun run(InFolder(row, folder), 2);
+        run.Run();
+        EXPECT_FALSE(run.Terminated());
+        EXPECT_EQ(run.ctx.run.FailedConversions, std::vector<std::string>{});
+        fixture::ExpectSameFiles(expected, run.ComparableFiles(), "is missing", "differs");
+    }
+}
 
 }  // namespace
 }  // namespace kez
