@@ -56,15 +56,12 @@ void RefuseLongCascadeFolder(Context& ctx, const std::string& folder) {
 bool CreateHistoryFile(Context& ctx, std::string& why) {
     const std::string folder = ReportsFolder(ctx);
     const std::string path = ctx.files.Resolve(folder, "History.txt");
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    const int error = errno;
+    const int error = MakeHistoryFile(ctx, path);
     ctx.files.Invalidate(folder);
-    if (f == nullptr) {
+    if (error != 0) {
         why = FileDetail(path, 0, FolderProblem(folder, error));
         return false;
     }
-    std::fclose(f);  // an error on closing an empty file changes nothing
-    ctx.run.HistoryFile = path;
     return true;
 }
 
@@ -105,7 +102,7 @@ void RunWithCascades(Context& ctx) {
     }
     ClearHistoryMemo(ctx);
     // An empty reports folder is the project folder: ReportsFolder resolves it.
-    run.HistoryFile.clear();
+    ForgetHistoryFile(ctx);
     // Refused before the History is created: another run's record, or a network
     // saved as the History's file, is left as it was.
     RunFolderLocks locks(ctx.steps->LockFolder);
