@@ -144,6 +144,7 @@ protected:
         p.LoadTraffic = s.loadTraffic;
         p.TableRefine = s.tableRefine;
         p.AverageTable = 'Y';  // no default; the run start refuses a refinement without the averaged table
+        p.Output = 'Y';        // no default; a pass that loads vehicles writes its loaded network
         p.LabelFiles = s.labelFiles;
         p.MaximumCascades = s.maximumCascades;
         // Each folder is its own reports folder; the cascade names carry no separator.
