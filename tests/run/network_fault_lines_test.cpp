@@ -61,9 +61,23 @@ const std::string kProblem = "Problem reading network file.";
 // The line index of the first node record (after the application section).
 std::size_t FirstNode(const TownLines& town) { return IndexOf(town, "END OF APPLICATION") + 1; }
 
+// The marker line that ends the application section with `after` after it: the
+// marker must be the line exactly, and the message names the line that nearly is.
+Fault MarkerFollowedBy(const std::string& name, const std::string& after) {
+    return {name,
+            [after](TownLines& t) {
+                const std::size_t k = IndexOf(t, "END OF APPLICATION");
+                t[k] += after;
+                return k + 1;
+            },
+            kProblem, ": \"END OF APPLICATION\" has blanks or TABs after it"};
+}
+
 std::vector<Fault> Faults() {
     return {
         {"VersionTag", [](TownLines& t) { t[0] = "Vux 1.02"; return std::size_t{1}; }, "Not a valid Vux file.", ""},
+        MarkerFollowedBy("MarkerTab", "\t"),
+        MarkerFollowedBy("MarkerBlanks", "   "),
         {"UndefinedNode",
          [](TownLines& t) {
              const std::size_t k = FirstNode(t);

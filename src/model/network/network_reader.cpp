@@ -322,11 +322,17 @@ bool NetworkReader::ReadApplicationSection() {
     }
     DeriveLayoutFlags(*nodeClasses, *linkClasses, net_, rules_);
 
+    MarkerSearch end(kEndOfApplication);
     for (;;) {
-        const std::string_view line = f_.ReadText(34);
+        const std::int64_t at = f_.Line();
+        const bool marker = end.IsMarker(f_.ReadText(34), at);
         f_.ReadLn();
+        if (f_.IoResult() == 0 && f_.Eof() && end.NearMiss()) {
+            FailAt(kProblemReading, end.Miss(kEndsEarly), 0, end.MissLine(f_.Line()));
+            return false;
+        }
         if (!Check()) return false;
-        if (line == kEndOfApplication) break;
+        if (marker) break;
     }
     std::string failed;
     if (!nodeFiles_.Open(ctx_, failed)) {
