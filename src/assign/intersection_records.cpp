@@ -8,7 +8,6 @@
 #include "assign/loading/upstream_chains.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
-#include "model/network/network_detail.h"
 #include "model/network/network_files.h"
 #include "model/network/network_lines.h"
 #include "model/tables/held_work_texts.h"
@@ -122,7 +121,7 @@ bool ReadMovements(Context& ctx, int interval, const std::vector<bool>& tagLinks
         movementData = true;
         if (runs.empty() || runs.back().node != m.node) runs.push_back({m.node, lines.size(), 0});
         if (++runs.back().count > kMaxLaneGroups) {
-            ShowNetworkFatalErrorById(ctx, 206, 10, m.node);  // "Too many lane groups!", "Node is"
+            ShowFatalErrorById(ctx, 206, 10, m.node);  // "Too many lane groups!", "Node is"
             return false;
         }
         lines.push_back(&m);
