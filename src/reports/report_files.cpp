@@ -110,14 +110,14 @@ void ReportWriter::Flush() {
     errno = 0;
     out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     buffer_.clear();
-    if (!out_) throw WriteFailure(path_, "Cannot write " + path_, errno);
+    if (!out_) throw WriteFailure(path_, "Cannot write file!", errno);
 }
 
 void ReportWriter::Close() {
     Flush();
     errno = 0;
     out_.close();
-    if (!out_) throw WriteFailure(path_, "Cannot write " + path_, errno);
+    if (!out_) throw WriteFailure(path_, "Cannot write file!", errno);
     closed_ = true;
     ctx_.files.Invalidate(path_);
 }

@@ -361,12 +361,18 @@ TEST_F(KezCommandTest, WhatTheRunLeftUndoneSetsTheStatusAndIsNamed) {
         int status;
         std::string error;  // the error output holds it
         const char* last;   // the History's last line begins so
+        const char* entry;  // the conversion entry added to the sample's list
     } cases[] = {
         {"a cascade after a project that ended Terminated", 1,
-         "kez: the run of " + project.string() + "/ ended \"Terminated\".\n", "Done  "},
+         "kez: the run of " + project.string() + "/ ended \"Terminated\".\n", "Done  ", nullptr},
+        // The sample has no fifth mode.
         {"a conversion that failed after Done", 4,
          "kez: automatic conversion failed: FifthMdTrp.txt (" + project.string() + "/).\n",
-         "Automatic conversion failed: FifthMdTrp.txt"},
+         "Automatic conversion failed: FifthMdTrp.txt", "FifthMdTrp.txt"},
+        {"an entry that names no conversion", 4,
+         "kez: automatic conversion failed: NoSuchTable.txt, which names no conversion (" + project.string() +
+             "/).\n",
+         "Automatic conversion failed: NoSuchTable.txt names no conversion", "NoSuchTable.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,7 +388,7 @@ TEST_F(KezCommandTest, WhatTheRunLeftUndoneSetsTheStatusAndIsNamed) {
             const std::string list = "FileConversionStrings[6-10]\tAddDistanceT.txt\t";
             const std::size_t at = changed.find(list);
             ASSERT_NE(at, std::string::npos);
-            changed.insert(at + list.size(), "FifthMdTrp.txt");  // the sample has no fifth mode
+            changed.insert(at + list.size(), c.entry);
             std::ofstream(project / "Param.txt", std::ios::binary) << changed;
         }
         const Outcome out = Kez(Folder("project") + " auto");

@@ -126,6 +126,12 @@ Scenario EndsTerminated(Scenario row) {
     return row;
 }
 
+// A row whose History goes on after "Done" with lines beginning `lines`.
+Scenario AfterDone(Scenario row, std::vector<std::string> lines) {
+    row.afterDone = std::move(lines);
+    return row;
+}
+
 // A row whose History must hold `parts`.
 Scenario Saying(Scenario row, std::vector<std::string> parts) {
     row.history = std::move(parts);
@@ -202,6 +208,16 @@ Scenario InFolder(Scenario row, std::string folder) {
 const std::string kTableConversions =
     "FileConversionStrings[6-9]\tAddDistanceT.txt\tTable.txt\tTranDis.txt\tAddTranTrip.txt";
 const std::vector<std::string> kConvertedTables = {"HighDis.txt", "Table.txt", "TranDis.txt", "AddTranTrip.txt"};
+
+// The network edit that flags 2 the record line of the link labelled `label`
+// (the line before its label) in `town`.
+fixture::NetworkEdit FlaggedTwo(const std::string& town, const std::string& label) {
+    const std::vector<std::string> lines = fixture::LinesOf(town);
+    const auto at = std::find(lines.begin(), lines.end(), label);
+    if (at == lines.begin() || at == lines.end()) return {};
+    const std::string record = *(at - 1);
+    return {"", record, "2" + record.substr(record.find(' '))};
+}
 
 // A row of one letter of an intersection method's key ('0' is the 2010 method).
 Scenario Letter(const std::string& key, char letter) {
@@ -346,6 +362,31 @@ std::vector<Scenario> Rows() {
         // Saved under a name of its own: read and left as it was.
         With(Row("LoadedNetworkAsInput", "", {kOnePass, "HighwayName[1]\tScenario2.dta"}, kTownOutputs),
              &Scenario::files, {{"Scenario2.dta", town}}),
+
+        // ---- Network files an editor changed ----
+        // A TAB after the marker that ends the application section, as some
+        // editors leave it: the marker must be the line exactly, and the read
+        // names the line that nearly is.
+        With(Stop("NetworkMarkerTab", "", {kOnePass}, "Problem reading network file.",
+                  "Town.dta line 234: \"END OF APPLICATION\" has blanks or TABs after it"),
+             &Scenario::network, {fixture::NetworkEdit{"", "END OF APPLICATION", "END OF APPLICATION\t"}}),
+        // A link record flagged 2 ends the link section: the market's connector is
+        // not read, and the refusal names the record that ended the section.
+        With(Stop("LinkSectionEndedByFlagTwo", "", {kOnePass}, "Production/Attraction Tag not linked properly!",
+                  "record flag 2 ended the link section here; Node is 57"),
+             &Scenario::network, {FlaggedTwo(town, "3rd Ave Oak-Elm")}),
+
+        // ---- Automatic conversion lists ----
+        // An entry that names no conversion fails (exit 4); the list goes on.
+        AfterDone(Row("UnknownConversionEntry", "",
+                      {kOnePass, "FileConversionStrings[1-5]\tNoSuchTable.txt\tHighDis-.txt\t\t\t"}, kTownOutputs),
+                  {"Automatic conversion failed: NoSuchTable.txt names no conversion"}),
+        // In a time-interval run a period entry ends the list: the entries after
+        // it are not made, and nothing failed (exit 0).
+        AfterDone(Row("IntervalsPeriodEntryEndsTheList", "intervals",
+                      Join({kOnePass, "FileConversionStrings[1-5]\tTable.txt\tNoSuchTable.txt\t\t\t"}, kTwoIntervals),
+                      IntervalOutputs(2, false)),
+                  {"Automatic conversions end at the period entry Table.txt"}),
 
         // ---- A failed export and an empty report range ----
         // The Town has no fifth mode: its trip table is never written, and the
@@ -561,8 +602,18 @@ void CheckRun(const Scenario& row, ScenarioRun& run) {
     if (row.end == "Done") {
         ASSERT_TRUE(stops.empty()) << stops.front();
         ASSERT_FALSE(run.Terminated());
-        ASSERT_FALSE(run.host.historyLines.empty());
-        ASSERT_EQ(run.host.historyLines.back().rfind("Done", 0), 0u) << run.host.historyLines.back();
+        // "Done", then only the lines of the automatic conversions the row names;
+        // a failed one is kept for the Run command's status (exit 4), and only then.
+        const std::vector<std::string>& lines = run.host.historyLines;
+        ASSERT_GT(lines.size(), row.afterDone.size());
+        const std::size_t done = lines.size() - 1 - row.afterDone.size();
+        ASSERT_EQ(lines[done].rfind("Done", 0), 0u) << lines[done];
+        bool failed = false;
+        for (std::size_t k = 0; k < row.afterDone.size(); ++k) {
+            EXPECT_EQ(lines[done + 1 + k].rfind(row.afterDone[k], 0), 0u) << lines[done + 1 + k];
+            failed = failed || row.afterDone[k].starts_with("Automatic conversion failed");
+        }
+        EXPECT_EQ(!run.ctx.run.FailedConversions.empty(), failed) << testing::PrintToString(run.ctx.run.FailedConversions);
     } else {
         ASSERT_TRUE(run.Terminated());
         ASSERT_FALSE(stops.empty());

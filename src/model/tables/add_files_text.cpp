@@ -35,7 +35,7 @@ void Put(FileSystem& files, const std::string& path, const std::string& data, co
         }
     }
     files.Invalidate(target);
-    if (!ok) throw WriteFailure(target, "Cannot write " + target, error);
+    if (!ok) throw WriteFailure(target, "Cannot write file!", error);
 }
 
 }  // namespace
