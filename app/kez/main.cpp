@@ -69,7 +69,7 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    kez::ReturnLargeBlocksToTheSystem();
+    kez::SetHeapForRuns();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto given = [&args](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
     if (given("--help") || given("-h")) {
