@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     // First of all: a signal from now on waits for the watch below (it has waited
     // since the process started, see stop_signals.cpp).
     kez::StopSignals signals;
-    kez::ReturnLargeBlocksToTheSystem();
+    kez::SetHeapForRuns();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto given = [&args](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
     if (given("--help") || given("-h")) {

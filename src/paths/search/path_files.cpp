@@ -33,7 +33,6 @@ void PathOutput::Open(const std::string& path, Overwrite how) {
     if (fd_ >= 0) Close();
     path_ = path;
     buffer_.clear();
-    buffer_.reserve(kBlock + (kBlock >> 2));
     written_ = 0;
     fd_ = OpenToWriteOver(path, how, cut_);
     if (fd_ < 0) throw WriteFailure(path, "Cannot write file!", errno);
