@@ -60,7 +60,7 @@ private:
 
 int main(int argc, char** argv) {
     // The heap as the programs set it, so that a pass is timed as it runs in them.
-    kez::ReturnLargeBlocksToTheSystem();
+    kez::SetHeapForRuns();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     NoDataReporter reporter(benchmark::CreateDefaultDisplayReporter());

@@ -4,7 +4,8 @@ cmake_minimum_required(VERSION 3.22)
 # of docs/input-files.md load trips in a run that ends "Done" with "Output.dta"
 # and "MOE.txt"; without `Mask`, `IntermediateMask` or `LoadTraffic` the run
 # loads the same ("Total VHT" unchanged), and without any other of its lines it
-# does not (refused, or another "Total VHT", or none).
+# does not (refused, or another "Total VHT", or none). Without `Output` it ends
+# "Done" with no loaded network, and the line before "Done" says so.
 # Usage: cmake -DSOURCE_DIR=<source tree> -DKEZ=<kez program> -DSCRATCH=<empty folder to use>
 #              -P readme_project_check.cmake
 
@@ -41,8 +42,9 @@ file(COPY ${SOURCE_DIR}/examples/sample/Town.dta ${tables} DESTINATION ${project
 file(WRITE ${project}/AddVTrips.txt "${trips_block}")
 
 # Runs the project with the lines `lines` (a list) as its "Param.txt"; sets
-# status, vht (the History's first "Total VHT" line, empty when none) and
-# reports (the folder the History went to).
+# status, vht (the History's first "Total VHT" line, empty when none), last and
+# before_last (the History's last two lines) and reports (the folder the History
+# went to).
 function(run_project lines)
   file(REMOVE_RECURSE ${project}/Reports ${project}/Temp)
   file(GLOB left ${project}/*.txt ${project}/*.dta ${project}/*.tmp)
@@ -70,7 +72,9 @@ function(run_project lines)
     endif()
     file(STRINGS ${where}/History.txt history)
     list(GET history -1 last)
+    list(GET history -2 before_last)
     set(last "${last}" PARENT_SCOPE)
+    set(before_last "${before_last}" PARENT_SCOPE)
   endif()
   set(status ${result} PARENT_SCOPE)
   set(vht "${first}" PARENT_SCOPE)
@@ -88,6 +92,10 @@ foreach(output Output.dta MOE.txt)
 endforeach()
 if(vht STREQUAL "" OR vht STREQUAL "Total VHT = 0")
   message(FATAL_ERROR "the README's smallest project loaded no trips: \"${vht}\"")
+endif()
+set(no_network_line "^No loaded network was written: Output = \"\" \\(not Y\\)")
+if(before_last MATCHES "^No loaded network")
+  message(FATAL_ERROR "the README's smallest project says: ${before_last}")
 endif()
 set(full_vht "${vht}")
 
@@ -107,6 +115,16 @@ foreach(line ${param_lines})
     endif()
   elseif(same)
     message(FATAL_ERROR "the README's smallest project runs the same without ${key}")
+  endif()
+  if(key STREQUAL "Output")
+    if(NOT status EQUAL 0 OR NOT last MATCHES "^Done" OR NOT before_last MATCHES "${no_network_line}")
+      message(FATAL_ERROR "without Output the run ended ${status} with \"${before_last}\", \"${last}\"")
+    endif()
+    foreach(output Output.dta MOE.txt)
+      if(EXISTS ${project}/Reports/${output})
+        message(FATAL_ERROR "without Output the run wrote Reports/${output}")
+      endif()
+    endforeach()
   endif()
 endforeach()
 file(REMOVE_RECURSE ${SCRATCH})

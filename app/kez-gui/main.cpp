@@ -6,6 +6,6 @@
 #include "platform/large_blocks.h"
 
 int main(int argc, char** argv) {
-    kez::ReturnLargeBlocksToTheSystem();
+    kez::SetHeapForRuns();
     return kez::gui::RunDesktop(argc, argv);
 }

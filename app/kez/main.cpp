@@ -3,12 +3,14 @@
 // printing History lines and, on a terminal, a progress bar with the status
 // text (otherwise the final status text). Errors go to the error output.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "model/context.h"
+#include "model/messages/history.h"
 #include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
 #include "model/messages/outside_stop.h"
@@ -69,16 +71,21 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    kez::ReturnLargeBlocksToTheSystem();
+    // First of all: a signal from now on waits for the watch below (it has waited
+    // since the process started, see stop_signals.cpp).
+    kez::StopSignals signals;
+    kez::SetHeapForRuns();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto given = [&args](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
     if (given("--help") || given("-h")) {
         PrintHelp();
+        signals.Finish();
         return kExitDone;
     }
     if (given("--version")) {
         // The text of the run's History line.
         std::printf("Kez II Version: %s\n", kez::GetProgramVersion().c_str());
+        signals.Finish();
         return kExitDone;
     }
 
@@ -91,17 +98,32 @@ int main(int argc, char** argv) {
     const std::string refusal = kez::CommandLineRefusal(args, isFolder);
     if (!refusal.empty()) {
         std::fprintf(stderr, "kez: %s\n%sTry \"kez --help\" for more.\n", refusal.c_str(), kUsage);
+        signals.Finish();
         return kExitNoParameters;
     }
 
     kez::ConsoleHost host;
     kez::Context ctx(host);
-    // Before any other thread starts: the signals are blocked in all of them.
-    kez::StopSignals signals([&ctx](int signal) { kez::StopRunFor(ctx, kez::StopSignals::Reason(signal)); });
+    // The error output's line for a run stopped before its History: printed once,
+    // at the run's end or at a second signal, whichever comes first.
+    std::atomic<bool> toldStoppedBeforeHistory{false};
+    // The first signal stops the run and lets neither output hold it up; a second
+    // ends "History.txt" (or says that it was left as it was) and the program.
+    signals.Watch(
+        [&ctx, &host](int signal) {
+            kez::StopRunFor(ctx, kez::StopSignals::Reason(signal));
+            host.StopWaiting();
+        },
+        [&ctx, &host, &toldStoppedBeforeHistory](int) {
+            if (kez::EndHistoryAtOnce(ctx) && !toldStoppedBeforeHistory.exchange(true)) {
+                host.PrintErrorNow("kez: " + kez::StoppedBeforeHistoryLine(ctx));
+            }
+        });
 
     std::string error;
     if (kez::LoadUserHooks(kez::ProgramFolder(), *ctx.hooks, error) == kez::HookLibraryState::Refused) {
         host.ShowMessageBox("Kez II", error);
+        signals.Finish();
         return kExitHookLibraryRefused;
     }
 
@@ -114,7 +136,7 @@ int main(int argc, char** argv) {
         // The status text "No parameters loaded!" is an error here: it goes to the
         // error output, not with the status texts.
         host.Finish(false);
-        std::fprintf(stderr, "%s\n", kez::LoadMessage(ctx, 528).c_str());
+        host.PrintError(kez::LoadMessage(ctx, 528));
         signals.Finish();
         return kExitNoParameters;
     }
@@ -124,7 +146,9 @@ int main(int argc, char** argv) {
     host.Finish();
     // What was not done, though the History's last line may say "Done" (a cascade
     // that went on after a project ended "Terminated", a conversion after "Done").
-    for (const std::string& line : kez::RunCommandShortfalls(ctx)) std::fprintf(stderr, "kez: %s\n", line.c_str());
+    if (!ctx.run.Outside.BeforeHistory || !toldStoppedBeforeHistory.exchange(true)) {
+        for (const std::string& line : kez::RunCommandShortfalls(ctx)) host.PrintError("kez: " + line);
+    }
     signals.Finish();  // ends by the signal, if one came
     if (ctx.run.RunCommandTerminated) return kExitTerminated;
     return ctx.run.FailedConversions.empty() ? kExitDone : kExitConversionFailed;

@@ -11,6 +11,29 @@ namespace kez {
 
 namespace {
 
+// SIGINT and SIGTERM, but for one the caller ignores (a background job of a
+// script): that one stays ignored.
+sigset_t SignalsToWatch() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        sigaddset(&set, signal);
+    }
+    return set;
+}
+
+// The start of the process, before the C++ library, the program's own objects
+// and any preloaded library are initialised: from here on a signal waits for the
+// watch. (Only the loading of the program itself comes before.)
+void HoldSignalsFromTheStart(int, char**, char**) {
+    const sigset_t set = SignalsToWatch();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+[[gnu::used, gnu::section(".preinit_array")]] constexpr void (*kHoldSignalsFromTheStart)(int, char**, char**) =
+    &HoldSignalsFromTheStart;
+
 // End the program by `signal` as if it had never been caught: its default action,
 // unblocked in this thread, raised. `flush`: the output buffers are written out
 // first; a stop that must not wait on a terminal nobody reads passes false.
@@ -37,24 +60,7 @@ int OpenTerminalNotBlocking() {
 
 }  // namespace
 
-StopSignals::StopSignals(Stop stop) : stop_(std::move(stop)), terminal_(OpenTerminalNotBlocking()) {
-    sigemptyset(&set_);
-    for (const int signal : {SIGINT, SIGTERM}) {
-        // A signal the caller ignores (a background job of a script) stays ignored.
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-        sigaddset(&set_, signal);
-    }
-    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
-    // A signal that came before the program could watch (pending at its start) is
-    // taken here, before anything is loaded or run.
-    const timespec now{0, 0};
-    if (const int pending = sigtimedwait(&set_, nullptr, &now); pending > 0) {
-        received_ = pending;
-        stop_(pending);
-    }
-    thread_ = std::thread([this] { Watch(); });
-}
+StopSignals::StopSignals() : set_(SignalsToWatch()) { pthread_sigmask(SIG_BLOCK, &set_, nullptr); }
 
 StopSignals::~StopSignals() {
     finished_ = true;
@@ -66,7 +72,21 @@ const char* StopSignals::Reason(int signal) {
     return signal == SIGINT ? "Stopped by SIGINT (Ctrl-C)." : signal == SIGTERM ? "Stopped by SIGTERM." : "Stopped by a signal.";
 }
 
-void StopSignals::Watch() {
+void StopSignals::Watch(Stop stop, Stop atOnce) {
+    stop_ = std::move(stop);
+    atOnce_ = std::move(atOnce);
+    terminal_ = OpenTerminalNotBlocking();
+    // A signal that came before the program could watch (pending since its
+    // start) is taken here, before anything is loaded or run.
+    const timespec now{0, 0};
+    if (const int pending = sigtimedwait(&set_, nullptr, &now); pending > 0) {
+        received_ = pending;
+        stop_(pending);
+    }
+    thread_ = std::thread([this] { WatchThread(); });
+}
+
+void StopSignals::WatchThread() {
     const timespec tick{0, 100'000'000};
     while (!finished_) {
         const int signal = sigtimedwait(&set_, nullptr, &tick);
@@ -83,6 +103,7 @@ void StopSignals::Watch() {
                 }
             } else {
                 // A second signal: neither the run nor the output is waited for.
+                atOnce_(signal);
                 EndBySignal(signal, false);
             }
         }
@@ -92,8 +113,13 @@ void StopSignals::Watch() {
 void StopSignals::Finish() {
     finished_ = true;
     if (thread_.joinable()) thread_.join();
-    const int signal = received_.load();
-    if (signal == 0) return;
+    int signal = received_.load();
+    if (signal == 0) {
+        // One that came when nothing watched (before Watch, or as the watch ended).
+        const timespec now{0, 0};
+        signal = sigtimedwait(&set_, nullptr, &now);
+    }
+    if (signal <= 0) return;
     EndBySignal(signal, true);
     // Not reached: the signal's default action ends the program.
 }

@@ -1,8 +1,11 @@
 // Ctrl-C (SIGINT) and SIGTERM on the command line: the first stops the run as
 // the window's Stop button does, so that it ends "Terminated" with its History
-// line naming the signal; a second ends the program at once. When the run has
-// ended, the program ends by the signal it got, so that the caller sees the
-// usual status (130 for SIGINT, 143 for SIGTERM from a shell).
+// line naming the signal; a second ends the program at once, its History ended
+// first. When the run has ended, the program ends by the signal it got, so that
+// the caller sees the usual status (130 for SIGINT, 143 for SIGTERM from a shell).
+// From the start of the process on, before anything of the program runs, the two
+// signals wait (blocked) for the watch: one that comes early never ends the
+// program by its default action before it could say what it stopped.
 #pragma once
 
 #include <atomic>
@@ -14,33 +17,36 @@ namespace kez {
 
 class StopSignals {
 public:
-    // Called once, at the first signal, on the watching thread (or in the
-    // constructor for a signal pending at the start); it must not wait on
-    // anything the run may hold for long. The stop it raises holds for the rest
-    // of the program.
+    // Called on the watching thread (or in Watch for a signal pending when it
+    // starts); neither may wait on anything the run may hold for long.
     using Stop = std::function<void(int signal)>;
 
-    // Blocks the signals in the calling thread, and so in every thread started
-    // after it: call it before any other thread starts. A signal already pending
-    // is taken at once; then one thread of its own waits for them.
-    explicit StopSignals(Stop stop);
+    // Blocks the signals (those the caller does not ignore) in the calling
+    // thread, and so in every thread started after it: the first thing of main.
+    StopSignals();
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
+    // A signal already pending is taken at once; then one thread of its own waits
+    // for them. The first signal calls `stop`, whose stop holds for the rest of
+    // the program; a second calls `atOnce` and ends the program by that signal,
+    // neither the run nor the output waited for.
+    void Watch(Stop stop, Stop atOnce);
     // The first signal received; 0 for none.
     int Received() const { return received_.load(); }
-    // Ends the watch; when a signal was received, ends the program by it
-    // (the output flushed first) and does not return.
+    // Ends the watch; when a signal was received (or is pending), ends the
+    // program by it (the output flushed first) and does not return.
     void Finish();
 
     // "Stopped by SIGINT (Ctrl-C)." and the like.
     static const char* Reason(int signal);
 
 private:
-    void Watch();
+    void WatchThread();
 
     Stop stop_;
+    Stop atOnce_;
     sigset_t set_{};
     std::atomic<int> received_{0};
     std::atomic<bool> finished_{false};

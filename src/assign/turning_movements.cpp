@@ -11,6 +11,7 @@
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_detail.h"
 #include "model/network/network_files.h"
 #include "model/network/network_lines.h"
 #include "model/pass_count.h"
@@ -89,7 +90,7 @@ int AddIn(Scratch& s, int link) {
 // The same; past 12 the run stops naming the node.
 int AddApproach(Context& ctx, Scratch& s, int link) {
     const int a = AddIn(s, link);
-    if (a == 0) ShowFatalErrorById(ctx, 32, 10, s.node);  // "Too many intersection approaches!", "Node is"
+    if (a == 0) ShowNetworkFatalErrorById(ctx, 32, 10, s.node);  // "Too many intersection approaches!", "Node is"
     return a;
 }
 

@@ -40,7 +40,22 @@ struct OutsideStop {
     std::atomic<bool> Asked{false};
     std::string Reason;          // the History line that names it ("Stopped by SIGTERM.")
     bool BeforeHistory = false;  // it came before the Run command created its History: nothing ran
-    bool Ended = false;          // a "Terminated" line followed it in the History
+    bool Ended = false;          // a "Terminated" line followed it in "History.txt" (set under HistoryAppends::Lock)
+};
+
+// What "History.txt" has had appended, for a front end that ends it at once from
+// another thread (EndHistoryAtOnce) because the program is about to end. The run's
+// thread makes the file, appends to it and lets it go under Lock, and writes
+// RunState::HistoryFile only under it; it reads HistoryFile freely.
+// What a History line is, as far as the end of a project run goes: the reason
+// its record kept, written before "Terminated", or that end line itself.
+enum class HistoryLineKind : unsigned char { Other, EndReason, End };
+
+struct HistoryAppends {
+    std::mutex Lock;
+    bool AtOnce = false;                        // ended at once: nothing is made or appended any more
+    bool Made = false;                          // the Run command under way made its History
+    HistoryLineKind Last = HistoryLineKind::Other;  // the last line appended
 };
 
 // The six folders of a run.
@@ -99,7 +114,10 @@ struct RunState {
 
     // The History log: the file ("History.txt" of the reports folder, assigned
     // when a Run command starts; empty outside a run) and the memo of the History box.
+    // HistoryFile is written only through model/messages/history.h, under the lock
+    // of HistoryAppends.
     std::string HistoryFile;
+    HistoryAppends Appends;
     std::deque<std::string> HistoryMemo;
     std::size_t HistoryMemoLength = 0;  // text length of the memo, line breaks included
     // The lines AddHistoryLineOnce wrote in the project run in hand (emptied when one starts).
@@ -110,6 +128,11 @@ struct RunState {
     // ignored: unknown key EquilibrumIter"): History lines of the next run, after
     // "Parameters from: ". Dropped when "Param.txt" is written anew.
     std::vector<std::string> ParameterFileFindings;
+    // The first of those findings that says a line was read otherwise than
+    // written (a line passed over, a value read as 0, cut or read by its switch's
+    // rule); empty when every line was read as written. While it is not empty a
+    // run leaves "Param.txt" as written instead of saving it at its start.
+    std::string ParameterFileMisread;
     // What the last load of the intersection and emission tables read leniently
     // ("HCM9-13.txt line 4: ..."): History lines of every run until the next
     // load, after the lines of "Param.txt".

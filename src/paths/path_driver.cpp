@@ -8,6 +8,7 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_detail.h"
 #include "model/network/network_files.h"
 #include "model/network/network_written.h"
 #include "model/pass_count.h"
@@ -116,7 +117,7 @@ void BuildAll(Context& ctx) {
     if (p.ZoneSpread == 'Y') {
         for (int k = 1; k <= net.CentroidCount; ++k) {
             if (net.NetworkNodes[At(net.ZoneNodeIndex[At(k - 1)])].NumberIntersections < 1) {
-                ShowFatalErrorById(ctx, 586, 92, k);  // "No intersections found!", "Zone is"
+                ShowNetworkFatalErrorById(ctx, 586, 92, k);  // "No intersections found!", "Zone is"
             }
             if (ctx.Stopped()) return;
         }

@@ -7,15 +7,25 @@
 
 namespace kez {
 
+namespace {
+
+// A text as the C library's "%s" prints it: up to its first NUL.
+std::string AsPrinted(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
+
+}  // namespace
+
 ConsoleHost::ConsoleHost(std::FILE* out, std::FILE* err)
-    : out_(out), err_(err), terminal_(isatty(fileno(out)) != 0) {}
+    : outFd_(fileno(out)), out_(outFd_), err_(fileno(err)), terminal_(isatty(outFd_) != 0) {
+    // Everything goes out through the writers, never through these streams' buffers.
+    std::fflush(out);
+    std::fflush(err);
+}
 
 void ConsoleHost::ClearBar() {
     if (barShown_) {
-        std::fputs("\r\033[K", out_);
-        // Out now: a message box goes to the error output, which is not buffered
-        // and would otherwise land behind the bar on the same row.
-        std::fflush(out_);
+        // Out before what follows: a message box goes to the error output, which
+        // would otherwise land behind the bar on the same row.
+        out_.Write("\r\033[K");
         barShown_ = false;
     }
 }
@@ -28,15 +38,14 @@ void ConsoleHost::DrawBar() {
     bar.append(static_cast<std::size_t>(kWidth - filled), '-');
     char percent[8];
     std::snprintf(percent, sizeof percent, "%3d%%", std::clamp(position_, 0, 100));
-    std::string row = "[" + bar + "] " + percent + " " + status_;
+    std::string row = "[" + bar + "] " + percent + " " + AsPrinted(status_);
     // The row must fit the terminal: a wrapped row is never cleared by the next
     // redraw, and the terminal would fill with stale bars.
     winsize size{};
-    if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1) {
+    if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) {
         row.resize(std::min<std::size_t>(row.size(), size.ws_col - 1u));
     }
-    std::fprintf(out_, "\r\033[K%s", row.c_str());
-    std::fflush(out_);
+    out_.Write("\r\033[K" + row);
     barShown_ = true;
 }
 
@@ -50,26 +59,27 @@ void ConsoleHost::SetStatusText(std::string_view text) {
 
 void ConsoleHost::ShowMessageBox(std::string_view caption, std::string_view text) {
     ClearBar();
-    std::string shown(text);
+    std::string shown = AsPrinted(text);
     // Fatal texts carry a line feed and carriage return before their detail.
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
-    std::fprintf(err_, "[%.*s] %s\n", static_cast<int>(caption.size()), caption.data(), shown.c_str());
-    std::fflush(err_);
+    err_.Write("[" + AsPrinted(caption) + "] " + shown + "\n");
     DrawBar();
 }
 
 void ConsoleHost::AppendHistory(std::string_view line, int) {
     ClearBar();
-    std::fprintf(out_, "%.*s\n", static_cast<int>(line.size()), line.data());
-    std::fflush(out_);
+    out_.Write(AsPrinted(line) + "\n");
     DrawBar();
 }
 
 void ConsoleHost::ShowReadingWarning(std::string_view line) {
     if (!warned_.emplace(line).second) return;
+    PrintError(line);
+}
+
+void ConsoleHost::PrintError(std::string_view line) {
     ClearBar();
-    std::fprintf(err_, "%.*s\n", static_cast<int>(line.size()), line.data());
-    std::fflush(err_);
+    err_.Write(AsPrinted(line) + "\n");
     DrawBar();
 }
 
@@ -87,11 +97,15 @@ void ConsoleHost::SetProgress(int position) {
 
 void ConsoleHost::Finish(bool withStatus) {
     ClearBar();
-    if (!terminal_ && withStatus && !status_.empty()) {
-        std::fprintf(out_, "%s\n", status_.c_str());
-        std::fflush(out_);
-    }
+    if (!terminal_ && withStatus && !status_.empty()) out_.Write(AsPrinted(status_) + "\n");
     status_.clear();
 }
+
+void ConsoleHost::StopWaiting() {
+    out_.Interrupt();
+    err_.Interrupt();
+}
+
+void ConsoleHost::PrintErrorNow(std::string_view line) { err_.WriteNow(AsPrinted(line) + "\n"); }
 
 }  // namespace kez

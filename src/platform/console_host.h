@@ -3,7 +3,9 @@
 // the output is a file or a pipe, History lines are printed as they come and
 // the status text only once, as it stands at the end: a script's log is the
 // run's History and its final status, not every passing status text. Message
-// boxes go to the error output and do not wait for a key.
+// boxes go to the error output and do not wait for a key. Both outputs are
+// written without the C library's buffers (InterruptibleOutput): a signal that
+// stops the run lets it end whatever the terminal or pipe does (StopWaiting).
 #pragma once
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/interruptible_output.h"
 
 namespace kez {
 
@@ -36,12 +39,22 @@ public:
     // final status text is printed (when there is one and `withStatus`).
     void Finish(bool withStatus = true);
 
+    // A line of the front end's own on the error output (the bar kept off its row).
+    void PrintError(std::string_view line);
+    // From any thread, when a signal stops the run: from now on neither output
+    // holds the run up for more than a moment; what they do not take is dropped.
+    void StopWaiting();
+    // From any thread, right before the program ends at once: the line goes to
+    // the error output if it takes it without waiting, and is dropped otherwise.
+    void PrintErrorNow(std::string_view line);
+
 private:
     void ClearBar();
     void DrawBar();
 
-    std::FILE* out_;
-    std::FILE* err_;
+    int outFd_;
+    InterruptibleOutput out_;
+    InterruptibleOutput err_;
     bool terminal_;
     bool barShown_ = false;
     bool idle_ = false;  // the idle icon came after the last status text: no bar

@@ -52,36 +52,50 @@ bool ReadLockedFile(std::string_view word, std::uint64_t& major, std::uint64_t& 
 }  // namespace
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), folder_(other.folder_) {}
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), folder_(other.folder_) {}
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
     if (this != &other) {
         Release();
         fd_ = std::exchange(other.fd_, -1);
+        error_ = other.error_;
         folder_ = other.folder_;
     }
     return *this;
 }
 
-FolderLock::Outcome FolderLock::Take(const std::string& folder) {
-    Release();
-    // Not inherited by a program the run starts: the lock ends with this process.
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Outcome::Unavailable;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return Outcome::Unavailable;
-    }
-    folder_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+int FolderLock::SystemLock(int fd) {
     int result = 0;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
-    if (result != 0) {
+    return result == 0 ? 0 : (errno != 0 ? errno : EIO);
+}
+
+FolderLock::Outcome FolderLock::Take(const std::string& folder, const LockCall& lock) {
+    Release();
+    error_ = 0;
+    // Not inherited by a program the run starts: the lock ends with this process.
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return Outcome::Unavailable;
+        error_ = error;  // there, but not to be opened (no read access, say)
+        return Outcome::NotLocked;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error_ = errno;
         ::close(fd);
-        return error == EWOULDBLOCK ? Outcome::Busy : Outcome::Unavailable;
+        return Outcome::NotLocked;
+    }
+    folder_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    const int error = lock(fd);
+    if (error != 0) {
+        ::close(fd);
+        if (error == EWOULDBLOCK) return Outcome::Busy;
+        error_ = error;  // no lock support, or a network file system's refusal
+        return Outcome::NotLocked;
     }
     fd_ = fd;
     return Outcome::Held;

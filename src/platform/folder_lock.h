@@ -3,8 +3,11 @@
 // is an exclusive lock on an open description of the folder itself: it adds no
 // file to the folder, the system lets go of it when the process ends however it
 // ends, and two takers in one process exclude each other as two processes do.
+// The lock is the system's lock table of this machine: a run on another machine
+// that reaches the folder over a network file system does not see it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +20,16 @@ public:
     enum class Outcome {
         Held,         // the lock is this object's
         Busy,         // someone else holds it
-        Unavailable,  // the folder cannot be opened (missing, not a folder, no access)
+        Unavailable,  // no folder of that name (missing, or not a folder)
+        NotLocked,    // the folder is there but cannot be locked: Error() says why
     };
+
+    // The lock call on the open folder `fd`: 0 when the lock was taken, else the
+    // system's error number (EWOULDBLOCK: another holds it). Tests hand in one
+    // that refuses, as a file system without lock support does.
+    using LockCall = std::function<int(int fd)>;
+    // The system's call: an exclusive flock, not waiting.
+    static int SystemLock(int fd);
 
     FolderLock() = default;
     ~FolderLock() { Release(); }
@@ -29,14 +40,17 @@ public:
 
     // Lock `folder` ("" is the current folder) without waiting; a lock this
     // object held before is let go first.
-    Outcome Take(const std::string& folder);
+    Outcome Take(const std::string& folder, const LockCall& lock = SystemLock);
     bool Held() const { return fd_ >= 0; }
+    // The system's error number of the last Take that ended NotLocked.
+    int Error() const { return error_; }
     // The folder locked, or found locked (after Held or Busy).
     const FileIdentity& Folder() const { return folder_; }
     void Release();
 
 private:
     int fd_ = -1;
+    int error_ = 0;
     FileIdentity folder_;
 };
 

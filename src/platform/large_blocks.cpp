@@ -6,10 +6,11 @@
 
 namespace kez {
 
-void ReturnLargeBlocksToTheSystem() {
+void SetHeapForRuns() {
 #if defined(__GLIBC__)
-    // A fixed threshold also ends the library's raising of it.
+    // Either setting ends the library's raising of both.
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeHeapBlock));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kHeapTopKept));
 #endif
 }
 

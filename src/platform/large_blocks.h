@@ -1,19 +1,33 @@
-// How the heap serves large blocks: one of 1 MiB or more is mapped on its own and
-// given back to the system when it is freed. The C library's default raises that
-// threshold to the largest block freed so far, after which the texts, rows and
-// tables a run makes and frees pass after pass (tens of megabytes each) come from
-// the heap and stay in the process, in pieces, once freed: the next pass's peak
-// then stands on the last pass's leftovers. Set once, by a program at its start.
+// How the heap serves blocks, set once by a program at its start. A block of
+// 4 MiB or more (a network or table text, a table of zone pairs, a path worker's
+// label array) is mapped on its own, unless the heap's freed memory holds it,
+// and given back to the system when it is freed, so that the next step's peak
+// does not stand on it. A smaller block comes from the heap, which keeps freed
+// memory at its top for the next blocks until there is more than 8 MiB of it,
+// instead of giving it back at once: the rows, buffers and worker arrays that
+// every step, path building and pass makes and frees again are taken from the
+// system once, not page by page each time (each page a fault, and each give-back
+// a pause of the other workers).
+//
+// The C library's default raises the mapping threshold to the largest block
+// freed so far (up to 32 MiB), after which the texts and tables a run makes and
+// frees pass after pass come from the heap and stay in the process, in pieces:
+// the next pass's peak then stands on the last one's leftovers. A threshold of
+// 1 MiB with the library's give-back at 128 KiB kept the peak low but took
+// every worker's arrays from the system again each time.
 #pragma once
 
 #include <cstddef>
 
 namespace kez {
 
-inline constexpr std::size_t kLargeHeapBlock = std::size_t{1} << 20;
+inline constexpr std::size_t kLargeHeapBlock = std::size_t{4} << 20;
+// Freed memory at the top of the heap beyond this goes back to the system: twice
+// the large block, as the C library pairs them when it sets them itself.
+inline constexpr std::size_t kHeapTopKept = 2 * kLargeHeapBlock;
 
-// Large blocks mapped on their own from now on (a no-op where the C library has
-// no such setting).
-void ReturnLargeBlocksToTheSystem();
+// Large blocks mapped on their own, and freed memory kept up to kHeapTopKept at
+// the heap's top, from now on (a no-op where the C library has no such settings).
+void SetHeapForRuns();
 
 }  // namespace kez

@@ -262,7 +262,7 @@ void WriteMovementReport(Context& ctx, int interval) {
         for (std::size_t r = 0; r < count; ++r) {
             if (errors[r]) std::rethrow_exception(errors[r]);
         }
-        if (!out.Close()) throw WriteFailure(report, "Cannot write " + report, errno);
+        if (!out.Close()) throw WriteFailure(report, "Cannot write file!", errno);
         closed = true;
         ctx.files.Invalidate(report);
     });

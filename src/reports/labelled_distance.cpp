@@ -45,7 +45,7 @@ void WriteAddDistanceTable(Context& ctx, char ClassLetter) {
         }
         out.Line("END OF TABLES");
         out.Close();
-        if (!target.Commit()) throw WriteFailure(target.TargetPath(), "Cannot write " + target.TargetPath(), errno);
+        if (!target.Commit()) throw WriteFailure(target.TargetPath(), "Cannot write file!", errno);
     }
 }
 

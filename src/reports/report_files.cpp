@@ -111,14 +111,14 @@ void ReportWriter::Flush() {
     std::size_t written = 0;
     const int error = WriteFully(fd_, buffer_.data(), buffer_.size(), written);
     buffer_.clear();
-    if (error != 0) throw WriteFailure(path_, "Cannot write " + path_, error);
+    if (error != 0) throw WriteFailure(path_, "Cannot write file!", error);
 }
 
 void ReportWriter::Close() {
     Flush();
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw WriteFailure(path_, "Cannot write " + path_, errno);
+    if (::close(fd) != 0 && errno != EINTR) throw WriteFailure(path_, "Cannot write file!", errno);
     closed_ = true;
     ctx_.files.Invalidate(path_);
 }

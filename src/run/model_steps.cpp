@@ -80,6 +80,7 @@ ModelSteps::ModelSteps()
       DeleteClassTempFiles(kez::DeleteClassTempFiles),
       RunAutoConversions(kez::RunAutoConversions),
       WriteAddSplits(kez::WriteAddSplits),
-      SendRunNotice([](Context& ctx) { kez::SendRunNotice(ctx); }) {}
+      SendRunNotice([](Context& ctx) { kez::SendRunNotice(ctx); }),
+      LockFolder(FolderLock::SystemLock) {}
 
 }  // namespace kez

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "platform/folder_lock.h"
+
 namespace kez {
 
 struct Context;
@@ -58,6 +60,10 @@ struct ModelSteps {
 
     // End of a run.
     Step SendRunNotice;
+
+    // The lock call on each folder a run holds (FolderLock::SystemLock; tests
+    // put one here that refuses, as a file system without lock support does).
+    FolderLock::LockCall LockFolder;
 };
 
 }  // namespace kez

@@ -102,7 +102,14 @@ void RunAutoConversions(Context& ctx, const FileConverters& converters) {
             return;
         }
         const ParsedEntry parsed = ParseConversionEntry(entry);
-        if (parsed.item < 0) continue;  // no conversion has its prefix
+        if (parsed.item < 0) {
+            // No conversion's entry begins as it does: nothing is made of it, which
+            // is a failure like any other, not a conversion done.
+            AddHistoryLine(ctx, "Automatic conversion failed: " + entry + " names no conversion (none begins \"" +
+                                    entry.substr(0, 4) + "\")");
+            ctx.run.FailedConversions.push_back(entry + ", which names no conversion (" + ctx.run.ProjectFolder + ")");
+            continue;
+        }
         if (spread && ReadsPairMatrix(parsed.item)) continue;
         const ConversionItem& it = ConversionItems()[static_cast<std::size_t>(parsed.item)];
         if (dynamic && it.takesInterval && it.kind != ConversionKind::Select && parsed.interval == 0) {

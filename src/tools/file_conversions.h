@@ -40,9 +40,10 @@ FileConverters ProgramConverters();
 bool ConvertItem(Context& ctx, const FileConverters& converters, int item, char classChar, int interval,
                  const SelectOptions& options);
 
-// Carry out FileConversionStrings in order. A failed entry gets a History line,
-// is kept in FailedConversions, and the list goes on; a Stop ends it before the next entry; an entry without
-// an interval in a time-interval run ends it with a History line.
+// Carry out FileConversionStrings in order. A failed entry, and one that names no
+// conversion, gets a History line, is kept in FailedConversions, and the list goes
+// on; a Stop ends it before the next entry; an entry without an interval in a
+// time-interval run ends it with a History line.
 void RunAutoConversions(Context& ctx, const FileConverters& converters);
 
 }  // namespace kez

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
@@ -17,6 +18,16 @@
 namespace kez {
 
 namespace {
+
+// The detail of a refusal about a node or zone of the transit network whose cause
+// lies in the transit network file: the file, then message `detail` ("Node is").
+std::string TransitFileDetail(const Context& ctx, std::uint16_t detail) {
+    return FileDetail(ProjectFilePath(ctx, ctx.params.TransitName), 0, LoadMessage(ctx, detail));
+}
+
+void TransitFileError(Context& ctx, std::uint16_t text, std::uint16_t detail, int number) {
+    ShowFatalError(ctx, LoadMessage(ctx, text), TransitFileDetail(ctx, detail), number);
+}
 
 std::string PadCentroidLabel(std::string label) {
     label.resize(5, ' ');
@@ -64,7 +75,7 @@ bool CountTransferRoutes(Context& ctx, TransitNetwork& net, const NodeLinks& at)
         if (node.Kind != kTransferPointKind && node.Kind != kTransferPoint2Kind) continue;
         const int count = at.Count(v);
         if (count < 2) {
-            ShowFatalErrorById(ctx, 57, 10, v);  // "Insufficient links connected to transfer point!"
+            TransitFileError(ctx, 57, 10, v);  // "Insufficient links connected to transfer point!"
             return false;
         }
         int firstRoute = -1;
@@ -75,7 +86,7 @@ bool CountTransferRoutes(Context& ctx, TransitNetwork& net, const NodeLinks& at)
             }
         }
         if (firstRoute < 0) {
-            ShowFatalErrorById(ctx, 58, 10, v);  // "Insufficient routes connected to a transfer point!"
+            TransitFileError(ctx, 58, 10, v);  // "Insufficient routes connected to a transfer point!"
             return false;
         }
         std::vector<int> seen;
@@ -86,11 +97,11 @@ bool CountTransferRoutes(Context& ctx, TransitNetwork& net, const NodeLinks& at)
         }
         const int routes = static_cast<int>(seen.size());
         if (routes < 2) {
-            ShowFatalErrorById(ctx, 59, 10, v);  // "Less than 2 routes connected to a transfer point!"
+            TransitFileError(ctx, 59, 10, v);  // "Less than 2 routes connected to a transfer point!"
             return false;
         }
         if (routes > kMaxTransferRoutes) {
-            ShowFatalErrorById(ctx, 60, 10, v);  // "Too many routes connected to a transfer point!"
+            TransitFileError(ctx, 60, 10, v);  // "Too many routes connected to a transfer point!"
             return false;
         }
         node.Kind = node.Kind == kTransferPointKind ? routes : -routes;
@@ -264,7 +275,7 @@ bool SetTransferTimes(Context& ctx, TransitNetwork& net, const NodeLinks& at) {
             }
         }
         if (n == 0) {
-            ShowFatalErrorById(ctx, 61, 10, v);  // "Improperly constructed transfer point!"
+            TransitFileError(ctx, 61, 10, v);  // "Improperly constructed transfer point!"
             return false;
         }
         const double h = sum / n;
@@ -322,7 +333,8 @@ void MatchTransitCentroids(Context& ctx, TransitNetwork& net) {
             const std::string& label = net.Centroids[static_cast<std::size_t>(j)].Label;
             if (zones[static_cast<std::size_t>(i)] != label) continue;
             if (net.ZoneCentroid[static_cast<std::size_t>(i)] != 0) {
-                ShowFatalError(ctx, LoadMessage(ctx, 193) + "\"" + label + "\"!", LoadMessage(ctx, 194), i);
+                // Two centroids of the transit file with one label: "Highway zone is".
+                ShowFatalError(ctx, LoadMessage(ctx, 193) + "\"" + label + "\"!", TransitFileDetail(ctx, 194), i);
             } else {
                 net.ZoneCentroid[static_cast<std::size_t>(i)] = j;
                 ++net.CentroidMatches;

@@ -170,5 +170,47 @@ TEST_F(SideFileAveraging, TheTripTableStartsFromTheFirstPassThenIsUpdatedInPlace
     }
 }
 
+// A stop raised while the table's rows are averaged (the window's Stop is seen
+// every 256 rows; a signal at any row) is honoured once the table is whole: it
+// never holds rows of two averagings, nor is a first table cut short, and the
+// stop stays raised for the run to end "Terminated".
+TEST_F(SideFileAveraging, AStopDuringTheTripTableAveragingLeavesAWholeAveraging) {
+    constexpr int kZones = 300;
+    for (const int n : {1, 2}) {
+        SCOPED_TRACE(n == 1 ? "first averaging" : "later averaging");
+        ScratchProject q;
+        q.ctx.model.network.ZoneCount = kZones;
+        q.ctx.params.Intermediate = 'Y';
+        WriteTable(q.ctx, TemporaryPath(q.ctx, "WorkTrip.tmp"), kZones, 1);
+        WriteTable(q.ctx, TemporaryPath(q.ctx, "AutoTrip.tmp"), kZones, 3);
+        double expected = 2;  // 1 + (3 - 1) / 2
+        if (n == 2) {
+            AverageTableBin(q.ctx, 0, 1, 0.5);
+            ASSERT_FALSE(q.ctx.Stopped()) << q.LastError();
+            WriteTable(q.ctx, TemporaryPath(q.ctx, "AutoTrip.tmp"), kZones, 0.5);
+            expected = 1.25;  // 2 + (0.5 - 2) / 2
+        }
+        int rowsSeen = 0;
+        q.host.onProcessMessages = [&] {
+            rowsSeen += 256;
+            q.ctx.StopRun();  // Stop pressed at row 256
+        };
+        AverageTableBin(q.ctx, 0, n, 0.5);
+        EXPECT_EQ(rowsSeen, 256);
+        EXPECT_TRUE(q.ctx.Stopped());
+        EXPECT_TRUE(q.LastError().empty()) << q.LastError();
+        ODRowFile table;
+        table.OpenReadOnly(ReportsPath(q.ctx, "Table.bin"));
+        ASSERT_EQ(table.SizeInBytes(), TableRecordsFor(kZones) * kRecordBytes);
+        std::vector<double> row(static_cast<std::size_t>(kZones) + 1);
+        for (int i = 1; i <= kZones; ++i) {
+            table.ReadRow(row, i, RecordsPerRowFor(kZones), kZones);
+            for (int j : {1, kZones}) {
+                ASSERT_FLOAT_EQ(row[static_cast<std::size_t>(j)], expected * (100 * i + j)) << "row " << i;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kez

@@ -47,7 +47,8 @@ TEST(TextOutput, AWriteThatFailsNamesTheFileAndTheReason) {
             }
             ADD_FAILURE() << "no error";
         } catch (const FileError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot write " + full);
+            // The detail names the file; the headline leaves it to the detail.
+            EXPECT_EQ(std::string(e.what()), "Cannot write file!");
             EXPECT_EQ(e.file(), full + ": not written: No space left on device");
         }
     }

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "model/context.h"
 #include "model/messages/history.h"
+#include "model/messages/messages.h"
+#include "model/messages/outside_stop.h"
+#include "model/messages/run_end_lines.h"
 #include "platform/recording_host.h"
 #include "support/scratch_folder.h"
 
@@ -125,6 +130,103 @@ TEST(History, ClearEmptiesTheMemo) {
     EXPECT_TRUE(f.ctx.run.HistoryMemo.empty());
     EXPECT_EQ(f.ctx.run.HistoryMemoLength, 0u);
     EXPECT_TRUE(f.host.historyMemo.empty());
+}
+
+// The lines of a file written with CR LF line ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// A host that calls `onLine` with the number of every History line it is given
+// (1 for the first), as the screen shows it: the file has the line by then.
+class ScreenHost : public RecordingHost {
+public:
+    void AppendHistory(std::string_view line, int dropFirst) override {
+        RecordingHost::AppendHistory(line, dropFirst);
+        if (onLine) onLine(static_cast<int>(historyLines.size()));
+    }
+    std::function<void(int)> onLine;
+};
+
+// A History made as a Run command makes it, shown on a ScreenHost.
+struct ScreenFixture {
+    ScratchFolder folder;
+    ScreenHost host;
+    Context ctx{host};
+    const std::string file = folder.Write("History.txt", "");
+    ScreenFixture() { MakeHistoryFile(ctx, file); }
+    std::string Log() const { return ReadFile(file); }
+};
+
+// A project run stopped from outside ends its History with the stop's reason (or
+// that of a fatal error that came first) and "Terminated". A second signal ends
+// the History at once from its own thread (EndHistoryAtOnce) while the run's
+// thread is anywhere, held in the screen too: here while the screen shows the
+// run's n-th line, for every n. The History then ends as the run would have ended
+// it, each end line once, and nothing follows.
+TEST(History, EndedAtOnceItEndsAsTheRunWouldHaveEndedItWhereverTheRunIs) {
+    const std::string stop = "Stopped by SIGTERM.";
+    const std::string fatal = "[Terminating] Cannot find highway file! Town.dta";
+    for (const bool fatalFirst : {false, true}) {
+        const std::string reason = fatalFirst ? fatal : stop;
+        // The run's lines when nothing ends it at once, the clock of its end left out.
+        std::vector<std::string> whole;
+        for (int atLine = 0;; ++atLine) {
+            SCOPED_TRACE(testing::Message() << (fatalFirst ? "a fatal error first" : "the stop alone")
+                                            << ", ended at once at line " << atLine);
+            ScreenFixture f;
+            bool endedAtOnce = false;
+            f.host.onLine = [&](int line) {
+                if (line == atLine) endedAtOnce = !EndHistoryAtOnce(f.ctx);
+            };
+            // The first signal has stopped the run (a fatal error before it, or not).
+            OpenFatalRecord(f.ctx);
+            if (fatalFirst) ShowFatalError(f.ctx, "Cannot find highway file!", "Town.dta", 0);
+            StopRunFor(f.ctx, stop);
+            AddHistoryLine(f.ctx, "Parameters from: /work/Base/");
+            AddHistoryLine(f.ctx, "Iter: 1");
+            WriteFatalRecord(f.ctx);
+            WriteTerminatedLine(f.ctx);
+            std::vector<std::string> lines = LinesOf(f.Log());
+            ASSERT_FALSE(lines.empty());
+            ASSERT_EQ(lines.back().rfind("Terminated   ", 0), 0u) << f.Log();
+            lines.back() = "Terminated";
+            if (atLine == 0) {
+                whole = lines;
+                const std::vector<std::string> run = {"Parameters from: /work/Base/", "Iter: 1", reason, "Terminated"};
+                ASSERT_EQ(whole, run);
+                continue;
+            }
+            if (atLine > static_cast<int>(whole.size())) break;
+            EXPECT_TRUE(endedAtOnce);
+            // The run's lines up to the one shown, then the end lines it had not yet written.
+            std::vector<std::string> expected(whole.begin(), whole.begin() + atLine);
+            for (const std::string& end : {reason, std::string("Terminated")}) {
+                if (std::find(expected.begin(), expected.end(), end) == expected.end()) expected.push_back(end);
+            }
+            EXPECT_EQ(lines, expected);
+        }
+    }
+}
+
+// Before the Run command has made its History, ending it at once leaves the
+// previous one as it was, and no History is made after that.
+TEST(History, EndedAtOnceBeforeItIsMadeThePreviousOneStays) {
+    ScratchFolder folder;
+    RecordingHost host;
+    Context ctx(host);
+    const std::string previous = "Parameters from: /work/Base/\r\nDone  1/2 03:04:05:006\r\n";
+    const std::string file = folder.Write("History.txt", previous);
+    ForgetHistoryFile(ctx);
+    StopRunFor(ctx, "Stopped by SIGINT (Ctrl-C).");
+    EXPECT_TRUE(EndHistoryAtOnce(ctx));
+    EXPECT_EQ(MakeHistoryFile(ctx, file), 0);
+    AddHistoryLine(ctx, "Parameters from: /work/Base/");
+    EXPECT_EQ(ReadFile(file), previous);
 }
 
 TEST(Status, TextsAreCutTo80AndPendingMessagesAreProcessed) {

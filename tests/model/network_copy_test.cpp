@@ -373,6 +373,11 @@ TEST(NetworkCopy, FailuresStopTheRunNamingTheFile) {
          lineOf(good, "300 0 100 200") + ": shape-point line ends before the shape y"},
         {"header value not a number", replaced(PadRight("Scale", 40) + "100", PadRight("Scale", 40) + "x00"),
          " line 6: header value not a number"},
+        // The marker must be the line exactly; the copy names the line that nearly is.
+        {"marker with a TAB after it", replaced("END OF APPLICATION\r\n", "END OF APPLICATION\t\r\n"),
+         lineOf(good, "END OF APPLICATION") + ": \"END OF APPLICATION\" has blanks or TABs after it"},
+        {"marker with blanks after it", replaced("END OF APPLICATION\r\n", "END OF APPLICATION  \r\n"),
+         lineOf(good, "END OF APPLICATION") + ": \"END OF APPLICATION\" has blanks or TABs after it"},
     };
     // The same message, line number included, whether workers read the source or not.
     for (const Case& c : cases) {

@@ -55,9 +55,14 @@ TEST(NetworkLineCopy, AnUnreadableSourceNamesTheFileTheLineAndWhat) {
     line.replace(line.find(" 3 1 "), 5, " x 1 ");
     letter.replace(record, label - record, line);
     const std::string cut = good.substr(0, good.find("Main & Third"));
+    // The marker line with a TAB after it, as some editors leave it.
+    std::string tab = good;
+    tab.insert(tab.find("END OF APPLICATION") + 18, "\t");
     const std::vector<Case> cases = {
         {"letter in a node record", letter, LineOf(letter, line), "node number not a 32-bit integer"},
         {"cut in the node section", cut, LineOf(cut, "\x01"), "the file ends early"},
+        {"marker with a TAB after it", tab, LineOf(tab, "END OF APPLICATION"),
+         "\"END OF APPLICATION\" has blanks or TABs after it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -112,17 +112,29 @@ TEST(NetworkWritten, MissingOrCutShortFileIsFatalNamingIt) {
         const char* name;
         std::function<std::string(const std::string&)> text;  // nullptr: no file at all
         std::string what;  // after the line, which is the last of the cut text
+        std::string at;    // the line is the one that holds this text instead, when given
     };
+    // The marker line with blanks or TABs after it.
+    auto marker = [](const std::string& after) {
+        return [after](const std::string& t) {
+            std::string s = t;
+            s.insert(s.find("END OF APPLICATION") + 18, after);
+            return s;
+        };
+    };
+    const std::string near = "\"END OF APPLICATION\" has blanks or TABs after it";
     const std::vector<Case> cases = {
-        {"missing", nullptr, ""},
+        {"missing", nullptr, "", ""},
         {"no end of application", [](const std::string& t) { return t.substr(0, t.find("END OF APPLICATION")); },
-         "no line END OF APPLICATION"},
+         "no line END OF APPLICATION", ""},
+        {"marker with a TAB after it", marker("\t"), near, "END OF APPLICATION"},
+        {"marker with blanks and a TAB after it", marker("  \t "), near, "END OF APPLICATION"},
         {"ends in the nodes", [](const std::string& t) { return t.substr(0, t.find("Main & Third")); },
-         "the file ends early"},
+         "the file ends early", ""},
         {"ends in the links", [](const std::string& t) { return t.substr(0, t.find("0 0 0 0 0 0 0 0 0 0\r\n")); },
-         "the file ends early"},
+         "the file ends early", ""},
         {"ends in a value", [](const std::string& t) { return t.substr(0, t.find("Main St <S>") + 20); },
-         "the file ends early"},
+         "the file ends early", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +151,9 @@ TEST(NetworkWritten, MissingOrCutShortFileIsFatalNamingIt) {
         std::string expected = "Problem reading network file.\n\r" + path;
         if (c.text) {
             const std::string text = c.text(w.net.Text());
-            expected += " line " + std::to_string(std::count(text.begin(), text.end(), '\n') + 1) + ": " + c.what;
+            const std::size_t end = c.at.empty() ? text.size() : text.find(c.at);
+            const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n') + 1;
+            expected += " line " + std::to_string(line) + ": " + c.what;
         }
         EXPECT_EQ(w.p.LastBox(), expected);
     }

@@ -270,6 +270,64 @@ TEST(TableConversion, TransitTableIsTransposedWithBothZonesFactors) {
     EXPECT_EQ(p.Output(p.reports()), ExpectedText(3, "END OF ROWS", transposed));
 }
 
+// The file's own name decides whether a source is the transit trip table, never
+// the folders it lies in: a table under a folder whose name holds "TranTrip"
+// converts as the same table elsewhere, and a file named ...TranTrip... is the
+// transit table wherever it lies.
+TEST(TableConversion, TheFileNameAloneMakesTheTransitTable) {
+    constexpr int kZones = 30;
+    const double factors[] = {1.0, 2.0, 4.0};  // zone z's factor: factors[z % 3]
+    const auto factor = [&](int z) { return factors[z % 3]; };
+    struct Case {
+        const char* folder;  // under the scratch folder, holding the source
+        const char* source;
+        bool perWorker;
+        bool transit;
+    } cases[] = {
+        {"TranTrip", "Table.bin", false, false},
+        {"x-TranTrip", "Table.bin", false, false},
+        {"TranTrip.tmp-2", "Table.bin", false, false},
+        {"TranTrip", "HighDisA.bin", true, false},
+        {"x-TranTrip", "HighDis-.bin", true, false},
+        {"plain", "TranTrip.tmp", false, true},
+        {"TranTrip", "TranTrip.tmp", false, true},
+        {"plain", "MyTranTrip.bin", true, true},  // the transit table is never joined from pieces
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + "/" + c.source);
+        Project p;
+        p.WriteLabels(kZones);
+        std::string splits;
+        for (int z = 1; z <= kZones; ++z) {
+            char field[16];
+            std::snprintf(field, sizeof field, "%10.4f", factor(z));
+            splits += std::string(field) + "\r\n";
+        }
+        WriteFile(p.temp() + "Splits.tmp", splits);
+        const std::string folder = p.folder.SubFolder(c.folder);
+        const std::string source = folder + c.source;
+        if (c.perWorker && !c.transit) {
+            // Two workers, the odd and the even origins, each piece in its worker's order.
+            const std::string letter(1, source[source.size() - 5]);
+            std::vector<int> odd, even;
+            for (int z = kZones; z >= 1; --z) (z % 2 ? odd : even).push_back(z);
+            const std::vector<int>* lists[] = {&odd, &even};
+            for (int w = 0; w < 2; ++w) {
+                std::string list;
+                for (int o : *lists[w]) list += std::to_string(o) + "\r\n";
+                WriteFile(p.temp() + "PathThread" + std::to_string(w) + letter + ".tmp", list);
+                WriteFile(folder + "HighDis" + std::to_string(w) + letter + ".bin", TableBytes(*lists[w], kZones, Whole));
+            }
+        } else {
+            p.WriteTable(source, kZones);
+        }
+        ConvertBinaryTable(p.ctx, source, "Out.txt", kReportsDestination, c.perWorker, 0);
+        ASSERT_FALSE(p.ctx.Stopped()) << p.host.messageBoxes.front().text;
+        const Cell transposed = [&](int i, int j) { return Whole(j, i) * factor(i) * factor(j); };
+        EXPECT_EQ(p.Output(p.reports()), ExpectedText(kZones, "END OF ROWS", c.transit ? transposed : Cell(Whole)));
+    }
+}
+
 // Every failure stops the run with message 589 naming the file at fault, and
 // leaves the target as it was: a table the next project reads (a cascade's
 // "AddVTrips.txt") is never replaced by labels without values, and no work

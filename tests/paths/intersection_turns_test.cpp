@@ -121,7 +121,7 @@ TEST(Turns, FileThatCannotBeWrittenStopsTheRunNamingIt) {
     GuardStep(m.ctx, [&] { WriteTurns(m.ctx); });
     EXPECT_TRUE(m.ctx.Stopped());
     const std::string path = m.temp() + "gone/Turns.tmp";
-    EXPECT_EQ(m.LastError(), "Cannot write " + path + "\n\r" + path + ": not written: its folder does not exist");
+    EXPECT_EQ(m.LastError(), "Cannot write file!\n\r" + path + ": not written: its folder does not exist");
 }
 
 TEST(ComplexIntersections, PartnersInteriorAndUpstreamLinks) {

@@ -1,6 +1,8 @@
-// The number and record forms of the path files, byte for byte.
+// The number and record forms of the path files, byte for byte, and what an
+// output file's buffer holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -81,6 +83,35 @@ TEST(PathFiles, OutputStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
         file.Close();
         EXPECT_EQ(fixture::ReadFile(path), written + "pending");
     }
+}
+
+// A file's buffer holds what is pending and not much more: a small file's stays
+// small, and one written record by record, committed after each, never holds
+// much more than a block (nine workers write up to eleven files each at once,
+// and their buffers stand in the path building's peak). The file holds every
+// byte all the same.
+TEST(PathFiles, OutputBufferHoldsAboutWhatIsPending) {
+    fixture::ScratchFolder scratch;
+    PathOutput file;
+    file.Open(scratch.Path("small.tmp"));
+    file.Buffer() += "12 34\r\n";
+    file.Commit();
+    EXPECT_LT(file.Buffer().capacity(), std::size_t{4096}) << "a small file's buffer";
+    file.Close();
+    EXPECT_EQ(fixture::ReadFile(scratch.Path("small.tmp")), "12 34\r\n");
+
+    const std::string record(1000, 'r');
+    const int records = 2000;
+    file.Open(scratch.Path("large.tmp"));
+    std::size_t most = 0;
+    for (int i = 0; i < records; ++i) {
+        file.Buffer() += record;
+        file.Commit();
+        most = std::max(most, file.Buffer().capacity());
+    }
+    file.Close();
+    EXPECT_LE(most, std::size_t{128} << 10) << "a large file's buffer";
+    EXPECT_EQ(fixture::ReadFile(scratch.Path("large.tmp")).size(), record.size() * records);
 }
 
 TEST(PathFiles, SkimMinutesRoundHalvesToEvenAndCapAt7200) {

@@ -9,12 +9,16 @@ foreach(variant complete incomplete)
 endforeach()
 target_compile_definitions(kezlib64_incomplete PRIVATE KEZ_HOOKS_WITHOUT_PRERUN)
 
+# A library loaded into kez (LD_PRELOAD) that holds it still before its main, for
+# the tests of a signal in its first moments.
+add_library(kez_pause_at_start MODULE ${CMAKE_CURRENT_LIST_DIR}/pause_at_start.cpp)
 if(TARGET run_kez_command_test)
-  add_dependencies(run_kez_command_test kez kezlib64_complete kezlib64_incomplete)
+  add_dependencies(run_kez_command_test kez kezlib64_complete kezlib64_incomplete kez_pause_at_start)
   target_compile_definitions(run_kez_command_test PRIVATE
     KEZ_PROGRAM="$<TARGET_FILE:kez>"
     KEZ_HOOK_LIBRARY="$<TARGET_FILE:kezlib64_complete>"
-    KEZ_INCOMPLETE_HOOK_LIBRARY="$<TARGET_FILE:kezlib64_incomplete>")
+    KEZ_INCOMPLETE_HOOK_LIBRARY="$<TARGET_FILE:kezlib64_incomplete>"
+    KEZ_PAUSE_LIBRARY="$<TARGET_FILE:kez_pause_at_start>")
 endif()
 if(TARGET run_user_hooks_test)
   add_dependencies(run_user_hooks_test kezlib64_complete kezlib64_incomplete)

@@ -107,7 +107,7 @@ std::vector<Case> Cases() {
          "Cannot write file!", {"@Temp/Saturate.tmp: not written: Is a directory"}},
         {"ParameterFileNotWritten", "", {kOnePass}, {},
          [](const std::string& folder) { fs::create_directories(folder + "Param.TXT.tmp"); }, "Terminating",
-         "Cannot write parameter file!", {"@Param.TXT.tmp: not written: Is a directory"}},
+         "Cannot write parameter file!", {"@Param.txt: not written: Is a directory"}},
         {"PurposeNameLeavesTheFolder", "", {kOnePass, "PurpName[3]\t../v/x"}, {}, nullptr, "Terminating",
          "Illegal values.", {"PurpName[3] = ../v/x"}},
         // Errors of the user's files that name the file in their message's text

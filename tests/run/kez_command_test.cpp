@@ -361,12 +361,18 @@ TEST_F(KezCommandTest, WhatTheRunLeftUndoneSetsTheStatusAndIsNamed) {
         int status;
         std::string error;  // the error output holds it
         const char* last;   // the History's last line begins so
+        const char* entry;  // the conversion entry added to the sample's list
     } cases[] = {
         {"a cascade after a project that ended Terminated", 1,
-         "kez: the run of " + project.string() + "/ ended \"Terminated\".\n", "Done  "},
+         "kez: the run of " + project.string() + "/ ended \"Terminated\".\n", "Done  ", nullptr},
+        // The sample has no fifth mode.
         {"a conversion that failed after Done", 4,
          "kez: automatic conversion failed: FifthMdTrp.txt (" + project.string() + "/).\n",
-         "Automatic conversion failed: FifthMdTrp.txt"},
+         "Automatic conversion failed: FifthMdTrp.txt", "FifthMdTrp.txt"},
+        {"an entry that names no conversion", 4,
+         "kez: automatic conversion failed: NoSuchTable.txt, which names no conversion (" + project.string() +
+             "/).\n",
+         "Automatic conversion failed: NoSuchTable.txt names no conversion", "NoSuchTable.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,7 +388,7 @@ TEST_F(KezCommandTest, WhatTheRunLeftUndoneSetsTheStatusAndIsNamed) {
             const std::string list = "FileConversionStrings[6-10]\tAddDistanceT.txt\t";
             const std::size_t at = changed.find(list);
             ASSERT_NE(at, std::string::npos);
-            changed.insert(at + list.size(), "FifthMdTrp.txt");  // the sample has no fifth mode
+            changed.insert(at + list.size(), c.entry);
             std::ofstream(project / "Param.txt", std::ios::binary) << changed;
         }
         const Outcome out = Kez(Folder("project") + " auto");
@@ -690,27 +696,39 @@ int WaitBounded(pid_t child) {
     return status;
 }
 
-// A signal that reaches kez before the run has created its History (here one
-// pending when kez starts, so that it comes before the parameters are even
-// read): nothing runs, the project folder is left as it was, the previous
-// History included, and the error output says so; kez ends by the signal.
+// A signal that reaches kez before the run has created its History: nothing
+// runs, the project folder is left as it was, the previous History included,
+// and the error output says so; kez ends by the signal. The signal is pending
+// when kez starts (so that it comes before the parameters are even read), or
+// comes while kez is held still as soon as it is loaded, before its main and
+// its own objects are set up (the first moments of the process, when no watch
+// of its own has started yet).
 TEST_F(KezCommandTest, SignalBeforeTheHistoryLeavesEverythingAsItWas) {
     const fs::path project = root_ / "project";
     const std::string previous = "Parameters from: " + project.string() + "/\r\nDone  1/2 03:04:05:006\r\n";
     std::ofstream(project / "Reports" / "History.txt", std::ios::binary) << previous;
     std::map<fs::path, fs::file_time_type> before;
     for (const auto& e : fs::recursive_directory_iterator(project)) before[e.path()] = e.last_write_time();
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(StopReason(signal));
+    const struct Case {
+        bool heldAtStart;  // else pending when kez starts
+        int signal;
+    } cases[] = {{false, SIGINT}, {false, SIGTERM}, {true, SIGINT}, {true, SIGTERM}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << StopReason(c.signal)
+                                        << (c.heldAtStart ? " held at start" : " pending at start"));
         const fs::path errFile = root_ / "stderr.txt";
         const pid_t child = fork();
         if (child == 0) {
-            std::signal(signal, SIG_DFL);
-            sigset_t one;
-            sigemptyset(&one);
-            sigaddset(&one, signal);
-            sigprocmask(SIG_BLOCK, &one, nullptr);
-            kill(getpid(), signal);  // pending for the process, and kept so across exec
+            SignalsAsFromATerminal();
+            if (c.heldAtStart) {
+                setenv("LD_PRELOAD", KEZ_PAUSE_LIBRARY, 1);
+            } else {
+                sigset_t one;
+                sigemptyset(&one);
+                sigaddset(&one, c.signal);
+                sigprocmask(SIG_BLOCK, &one, nullptr);
+                kill(getpid(), c.signal);  // pending for the process, and kept so across exec
+            }
             const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(err, STDERR_FILENO);
             const int out = open("/dev/null", O_WRONLY);
@@ -719,11 +737,18 @@ TEST_F(KezCommandTest, SignalBeforeTheHistoryLeavesEverythingAsItWas) {
             execl((root_ / "program" / "kez").c_str(), "kez", "auto", static_cast<char*>(nullptr));
             _exit(127);
         }
+        if (c.heldAtStart) {
+            int held = 0;
+            ASSERT_EQ(waitpid(child, &held, WUNTRACED), child);
+            ASSERT_TRUE(WIFSTOPPED(held)) << held;
+            kill(child, c.signal);
+            kill(child, SIGCONT);
+        }
         const int status = WaitBounded(child);
         ASSERT_NE(status, -1) << "kez did not end";
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_EQ(ReadFile(errFile), "kez: " + StopReason(signal) +
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+        EXPECT_EQ(ReadFile(errFile), "kez: " + StopReason(c.signal) +
                                          " The run was stopped before it started; \"History.txt\" is left as it was.\n");
         EXPECT_EQ(ReadFile(project / "Reports" / "History.txt"), previous);
         std::vector<std::string> changed;
@@ -807,9 +832,10 @@ TerminalOutcome SignalledKezOnAPausedTerminal(const fs::path& program, const fs:
 
 // A terminal that is not read (or is paused, Ctrl-S) makes every write to it
 // wait, the run's own included. A signal is not held up by it: a second one ends
-// kez at once, by that signal; after a single one the run, once the terminal
-// is read again, ends "Terminated" with the signal named, and the terminal's bar
-// shows no step of it after that line.
+// kez at once, by that signal; after a single one the run ends "Terminated" with
+// the signal named, and once the terminal is read again, the terminal's bar
+// shows no step of it after that line (the lines after the signal may have
+// been dropped when the terminal was read too late).
 TEST_F(KezCommandTest, SignalsAreNotHeldUpByATerminalNobodyReads) {
     SetKey(root_ / "project", "EquilibriumIter", "400");
     SetKey(root_ / "project", "RMSChangeCriterion", "0");  // every pass is run
@@ -832,11 +858,242 @@ TEST_F(KezCommandTest, SignalsAreNotHeldUpByATerminalNobodyReads) {
         EXPECT_TRUE(log.substr(0, end + 1).ends_with(std::string("\n") + StopReason(c.first) + "\n")) << log;
         // After the end line the bar shows no step of the run that ended, only the idle text.
         const std::size_t shownEnd = out.shown.rfind("Terminated   ");
-        ASSERT_NE(shownEnd, std::string::npos);
+        if (shownEnd == std::string::npos) continue;
         for (std::size_t at = out.shown.find('%', shownEnd); at != std::string::npos; at = out.shown.find('%', at + 1)) {
             EXPECT_EQ(out.shown.compare(at, 21, "% Kez II is inactive."), 0) << testing::PrintToString(out.shown.substr(shownEnd));
         }
     }
+}
+
+// Whether the pipe whose writing end is `fd` would take a byte now.
+bool Writable(int fd) {
+    pollfd ready{fd, POLLOUT, 0};
+    return poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT) != 0;
+}
+
+// Fills the pipe whose writing end is `fd` to its last byte, through a file
+// description of its own that does not block: the one kez shares keeps blocking.
+bool FillPipe(int fd) {
+    const int filler = open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (filler < 0) return false;
+    while (write(filler, ".", 1) == 1) {
+    }
+    const bool full = errno == EAGAIN;
+    close(filler);
+    return full;
+}
+
+// What holds kez's standard output: a pseudo-terminal paused as Ctrl-S pauses
+// it (the error output there too, or in a file), or a pipe of one page nobody
+// reads (the error output in a file, as a script keeps it apart).
+enum class HeldOutput { PausedTerminal, PausedTerminalErrorsToo, UnreadPipe };
+
+const char* NameOf(HeldOutput output) {
+    return output == HeldOutput::PausedTerminal            ? "a paused terminal"
+           : output == HeldOutput::PausedTerminalErrorsToo ? "a paused terminal, the errors too"
+                                                           : "a pipe nobody reads";
+}
+
+// kez in `project` with its standard output held, and `first` sent: when
+// `beforeHistory`, the output is held from the start and `first` is pending
+// when kez starts, so that it comes before the run has made its History;
+// otherwise the output is held once the run has printed its first History line
+// (a pipe: filled then, so that kez's next write waits), and `first` is sent
+// then. `second`, when not 0, is sent once kez has taken the first. The
+// status as waitpid gives it (-1: kez did not end within the bound).
+int SignalledKezWithItsOutputHeld(const fs::path& program, const fs::path& project, const fs::path& errFile,
+                                  HeldOutput output, bool beforeHistory, int first, int second) {
+    const bool terminal = output != HeldOutput::UnreadPipe;
+    int master = -1;
+    int slave = -1;
+    int ends[2] = {-1, -1};
+    if (terminal) {
+        winsize size{};
+        size.ws_col = 100;
+        size.ws_row = 30;
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return -1;
+        if (beforeHistory) tcflow(slave, TCOOFF);
+    } else {
+        if (pipe(ends) != 0) return -1;
+        fcntl(ends[1], F_SETPIPE_SZ, 4096);
+        if (beforeHistory && !FillPipe(ends[1])) return -1;  // full before kez writes a byte
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        SignalsAsFromATerminal();
+        if (beforeHistory) {
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, first);
+            sigprocmask(SIG_BLOCK, &one, nullptr);
+            kill(getpid(), first);  // pending for the process, and kept so across exec
+        }
+        if (terminal) setsid();
+        dup2(terminal ? slave : ends[1], STDOUT_FILENO);
+        if (output == HeldOutput::PausedTerminalErrorsToo) {
+            dup2(slave, STDERR_FILENO);
+        } else {
+            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, STDERR_FILENO);
+        }
+        if (chdir(project.c_str()) != 0) _exit(127);
+        execl(program.c_str(), "kez", "auto", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto until = std::chrono::steady_clock::now() + kHangBound;
+    const auto inTime = [&until] { return std::chrono::steady_clock::now() < until; };
+    if (beforeHistory) {
+        // kez has taken the pending signal once it runs and the signal is pending no more.
+        const fs::path image = "/proc/" + std::to_string(child) + "/exe";
+        std::error_code ec;
+        while ((!fs::equivalent(image, program, ec) || SignalPending(child, first)) && inTime()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    } else {
+        const int from = terminal ? master : ends[0];
+        std::string shown;
+        while (shown.find("Parameters from: ") == std::string::npos && inTime()) {
+            pollfd ready{from, POLLIN, 0};
+            char chunk[4096];
+            if (poll(&ready, 1, 50) <= 0) continue;
+            const ssize_t n = read(from, chunk, sizeof chunk);
+            if (n <= 0) break;
+            shown.append(chunk, static_cast<std::size_t>(n));
+        }
+        if (terminal) {
+            tcflow(slave, TCOOFF);
+        } else if (!FillPipe(ends[1])) {
+            kill(child, SIGKILL);
+        }
+        kill(child, first);
+        while (SignalPending(child, first) && inTime()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (second != 0) kill(child, second);
+    const int status = WaitBounded(child);
+    for (const int fd : {master, slave, ends[0], ends[1]}) {
+        if (fd >= 0) close(fd);
+    }
+    return status;
+}
+
+// One SIGINT or SIGTERM ends kez whatever its output does: a paused terminal or
+// a pipe nobody reads holds kez's writes, not the stop, and what kez was to show
+// then is dropped. A History the run has made ends with the signal's line and
+// "Terminated"; a signal before the run has made it leaves the previous one as
+// it was, and the error output says so (unless that output is held too). A
+// second signal ends kez at once, the History ended first all the same. (The
+// second may come when kez has already ended by the first.)
+TEST_F(KezCommandTest, OneSignalEndsKezWhateverItsOutputDoes) {
+    const fs::path project = root_ / "project";
+    SetKey(project, "EquilibriumIter", "400");
+    SetKey(project, "RMSChangeCriterion", "0");  // every pass is run
+    const fs::path history = project / "Reports" / "History.txt";
+    const std::string previous = "Parameters from: " + project.string() + "/\r\nDone  1/2 03:04:05:006\r\n";
+    const struct Case {
+        HeldOutput output;
+        bool beforeHistory;
+        int first;
+        int second;  // 0: none
+    } cases[] = {
+        {HeldOutput::PausedTerminal, true, SIGINT, 0},
+        {HeldOutput::PausedTerminal, true, SIGTERM, SIGINT},
+        {HeldOutput::PausedTerminal, false, SIGTERM, 0},
+        {HeldOutput::PausedTerminal, false, SIGINT, SIGINT},
+        {HeldOutput::UnreadPipe, true, SIGTERM, 0},
+        {HeldOutput::UnreadPipe, true, SIGINT, SIGINT},
+        {HeldOutput::UnreadPipe, false, SIGINT, 0},
+        {HeldOutput::UnreadPipe, false, SIGTERM, SIGTERM},
+        {HeldOutput::PausedTerminalErrorsToo, true, SIGINT, 0},
+        {HeldOutput::PausedTerminalErrorsToo, false, SIGTERM, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << NameOf(c.output)
+                                        << (c.beforeHistory ? ", before the History" : ", after the History")
+                                        << ", signals " << c.first << ", " << c.second);
+        std::ofstream(history, std::ios::binary) << previous;
+        const fs::path errFile = root_ / "stderr.txt";
+        fs::remove(errFile);
+        const int status = SignalledKezWithItsOutputHeld(root_ / "program" / "kez", project, errFile, c.output,
+                                                         c.beforeHistory, c.first, c.second);
+        if (status == -1) {
+            ADD_FAILURE() << "kez did not end";
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        if (c.second == 0) {
+            EXPECT_EQ(WTERMSIG(status), c.first);
+        } else {
+            EXPECT_TRUE(WTERMSIG(status) == c.first || WTERMSIG(status) == c.second) << WTERMSIG(status);
+        }
+        const std::string log = ReadFile(history);
+        if (c.beforeHistory) {
+            EXPECT_EQ(log, previous);
+            if (c.output != HeldOutput::PausedTerminalErrorsToo) {
+                EXPECT_EQ(ReadFile(errFile), "kez: " + StopReason(c.first) +
+                                                 " The run was stopped before it started; \"History.txt\" is left as it was.\n");
+            }
+            continue;
+        }
+        // The run's own lines, then the signal's and "Terminated", each once, last.
+        const std::string lines = LinesOf(log);
+        const std::size_t end = lines.rfind("\nTerminated   ");
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "no end line: " << lines;
+            continue;
+        }
+        EXPECT_EQ(lines.find('\n', end + 1), lines.size() - 1) << lines;
+        EXPECT_TRUE(lines.substr(0, end + 1).ends_with("\n" + StopReason(c.first) + "\n")) << lines;
+        EXPECT_EQ(lines.find("\nTerminated"), end) << lines;
+        EXPECT_EQ(lines.find(StopReason(c.first)), lines.rfind(StopReason(c.first))) << lines;
+        EXPECT_EQ(lines.rfind("Parameters from: " + project.string() + "/\n", 0), 0u) << lines;
+    }
+}
+
+// Without a signal, a reader that reads kez's output slowly (here only once the
+// pipe of one page is full, a few hundred bytes at a time) gets all of it.
+TEST_F(KezCommandTest, APipeReadSlowlyGetsAllOfTheOutput) {
+    SetKey(root_ / "project", "EquilibriumIter", "32");
+    SetKey(root_ / "project", "RMSChangeCriterion", "0");  // every pass is run
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        if (chdir((root_ / "project").c_str()) != 0) _exit(127);
+        const std::string program = (root_ / "program" / "kez").string();
+        execl(program.c_str(), "kez", "auto", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string out;
+    int status = 0;
+    bool ended = false;
+    const auto until = std::chrono::steady_clock::now() + kHangBound * 3;
+    while (!ended && std::chrono::steady_clock::now() < until) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended && Writable(ends[1])) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        char chunk[300];
+        const ssize_t n = read(ends[0], chunk, ended ? 0 : sizeof chunk);
+        if (n > 0) out.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(ends[1]);
+    char chunk[4096];
+    for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<std::size_t>(n));
+    close(ends[0]);
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "kez did not end";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const std::string history = LinesOf(ReadFile(root_ / "project" / "Reports" / "History.txt"));
+    ASSERT_GT(history.size(), 2u * 4096) << "the pipe fills more than once";
+    EXPECT_TRUE(out == history + "Kez II is inactive.\n") << out.size() << " bytes for " << history.size();
 }
 
 TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {

@@ -3,7 +3,8 @@
 // fault (the record's line, or its value's where the fault is a value), with what
 // of that line could not be read, and reads the same for both thread counts. A
 // network the read refuses leaves none of the outputs of the steps after it, and
-// a run stopped in path building leaves no distance table.
+// a run stopped in path building leaves no distance table. An edit that the read
+// takes and a later step refuses is named with the file of the edit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,9 +62,23 @@ const std::string kProblem = "Problem reading network file.";
 // The line index of the first node record (after the application section).
 std::size_t FirstNode(const TownLines& town) { return IndexOf(town, "END OF APPLICATION") + 1; }
 
+// The marker line that ends the application section with `after` after it: the
+// marker must be the line exactly, and the message names the line that nearly is.
+Fault MarkerFollowedBy(const std::string& name, const std::string& after) {
+    return {name,
+            [after](TownLines& t) {
+                const std::size_t k = IndexOf(t, "END OF APPLICATION");
+                t[k] += after;
+                return k + 1;
+            },
+            kProblem, ": \"END OF APPLICATION\" has blanks or TABs after it"};
+}
+
 std::vector<Fault> Faults() {
     return {
         {"VersionTag", [](TownLines& t) { t[0] = "Vux 1.02"; return std::size_t{1}; }, "Not a valid Vux file.", ""},
+        MarkerFollowedBy("MarkerTab", "\t"),
+        MarkerFollowedBy("MarkerBlanks", "   "),
         {"UndefinedNode",
          [](TownLines& t) {
              const std::size_t k = FirstNode(t);
@@ -201,6 +216,88 @@ TEST(NetworkFaultLines, ALinkFlagOfTwoEndsTheSectionWithAHistoryLine) {
             << testing::PrintToString(history);
     }
 }
+
+// A network edit that the read takes and a later step refuses: the message keeps
+// its own text and number, and its detail names the file of the edit (the transit
+// network's for a transit edit) and, when a record flag ended the link section
+// early, the line of that record, since the network is then shorter than the file.
+struct Edit {
+    std::string name;
+    std::string file;  // "Town.dta" or "Transit.dta"
+    // Lays the edit into the lines of the file; gives the line (from 1) the detail
+    // must name, 0 for none.
+    std::function<std::size_t(TownLines&)> lay;
+    std::string message;
+    std::string what;  // the detail after the file and line, the number included
+};
+
+void PrintTo(const Edit& e, std::ostream* os) { *os << e.name; }
+
+// Value `k` (from 1) of the record labelled `label` becomes `value`.
+std::function<std::size_t(TownLines&)> Value(const std::string& label, std::size_t k, const std::string& value) {
+    return [=](TownLines& t) {
+        t[IndexOf(t, label) + k] = value;
+        return std::size_t{0};
+    };
+}
+
+std::vector<Edit> Edits() {
+    return {
+        // The record before "3rd Ave Oak-Elm" flagged 2 ends the link section:
+        // the links after it, the market's connector among them, are not read.
+        {"LinkFlagTwo", "Town.dta",
+         [](TownLines& t) {
+             const std::size_t k = IndexOf(t, "3rd Ave Oak-Elm") - 1;
+             auto f = Fields(t[k]);
+             f[0] = "2";
+             t[k] = Joined(f);
+             return k + 1;
+         },
+         "Production/Attraction Tag not linked properly!", ": record flag 2 ended the link section here; Node is 57"},
+        // Zone 18 (E2) with a negative value 4.
+        {"NegativeAttraction", "Town.dta", Value("E2", 4, "-4000"), "Negative attraction for HBW!", ": Zone is 18"},
+        {"NegativeThroughPenalty", "Town.dta", Value("Oak & 3rd", 1, "-5"), "Negative through penalty detected!",
+         ": Node is 3"},
+        // The transfer point Elm & 3rd (node 3) with the links of route 2 alone.
+        {"OneRouteAtATransferPoint", "Transit.dta",
+         [](TownLines& t) {
+             for (const std::string label : {"Elm 2nd-3rd", "Elm 3rd-4th"}) t[IndexOf(t, label) + 3] = "2";
+             return std::size_t{0};
+         },
+         "Less than 2 routes connected to a transfer point!", ": Node is 3"},
+    };
+}
+
+class NetworkEditRefusals : public testing::TestWithParam<Edit> {};
+
+TEST_P(NetworkEditRefusals, TheDetailNamesTheFileOfTheEdit) {
+    const Edit& edit = GetParam();
+    TownLines lines = fixture::LinesOf(fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/sample/" + edit.file));
+    const std::size_t line = edit.lay(lines);
+    const std::string at = edit.file + (line > 0 ? " line " + std::to_string(line) : std::string()) + edit.what;
+    Scenario row;
+    row.name = edit.name;
+    row.params = {"EquilibriumIter[1]\t0"};
+    row.files = {{edit.file, fixture::CrLfLines(lines)}};
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(threads));
+        ScenarioRun run(row, threads);
+        run.Run();
+        ASSERT_TRUE(run.Terminated());
+        const std::vector<std::string> stops = run.StopMessages();
+        ASSERT_EQ(stops.size(), 1u);
+        // The box may shorten the folder; the History names the whole path.
+        EXPECT_EQ(stops[0].rfind(edit.message + "\n\r", 0), 0u) << stops[0];
+        EXPECT_TRUE(stops[0].ends_with("/" + at)) << stops[0];
+        const auto& history = run.host.historyLines;
+        const std::string wanted = "[Terminating] " + edit.message + " " + run.folder + at;
+        EXPECT_NE(std::find(history.begin(), history.end(), wanted), history.end())
+            << "no line " << wanted << " in " << testing::PrintToString(history);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Town, NetworkEditRefusals, testing::ValuesIn(Edits()),
+                         [](const testing::TestParamInfo<Edit>& row) { return row.param.name; });
 
 // A run that stops while the paths are built (here "Result.dta", which a worker
 // writes, cannot be written) leaves no "Distance.txt", as a run stopped before

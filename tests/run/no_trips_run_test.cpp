@@ -1,6 +1,6 @@
 // A run that loads no trip says so before its end line, naming the trip sources
 // its switches turned on, each of which gave none; a run that loads trips does
-// not.
+// not. A run that loads trips without writing its loaded network says that.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +73,67 @@ TEST(NoTripsRun, TheHistorySaysWhichSourcesGaveNoTrips) {
             ASSERT_NE(said, h.end());
             EXPECT_EQ(*said, c.line);
             EXPECT_EQ(said + 1, done) << "not the line before the end line";
+        }
+    }
+}
+
+// Output other than 'Y' in a run that loads trips: no loaded network, and none of
+// what is worked out with it, and the line before the end line says so. With Output
+// 'Y' (the examples) the History has no such line. LeftTurnPenalties 'N': the
+// Town's turn penalties are read from the loaded network's delays.
+TEST(NoTripsRun, TheHistorySaysThatNoLoadedNetworkWasWritten) {
+    const std::string kLine = "No loaded network was written: Output = \"";
+    const std::string kRest = "\" (not Y), so there are no loaded times or delays, no \"Output.dta\", no \"MOE.txt\" "
+                              "and no \"Total VHT\".";
+    const std::vector<std::string> kOnePass = {"EquilibriumIter[1]\t0", "LeftTurnPenalties[1]\tN"};
+    const auto with = [&](std::vector<std::string> lines, const char* output) {
+        lines.push_back(std::string("Output[1]\t") + output);
+        return lines;
+    };
+    std::vector<std::string> noSources = kNoSources;
+    noSources.push_back("Output[1]\tN");
+    noSources.push_back("LeftTurnPenalties[1]\tN");
+    struct Case {
+        const char* what;
+        std::string base;
+        std::vector<std::string> params;
+        std::string line;  // "" : no such line, and the loaded network written
+    } cases[] = {
+        {"the Town, one pass", "", with(kOnePass, "Y"), ""},
+        {"the Town, its passes", "", {}, ""},
+        {"the Town, Output N", "", with(kOnePass, "N"), kLine + "N" + kRest},
+        {"the Town, Output empty", "", with(kOnePass, ""), kLine + kRest},
+        {"the intervals, Output N", "intervals", with(kOnePass, "N"), kLine + "N" + kRest},
+        {"the refinement, its passes", "refine", {}, ""},
+        {"no trips, Output N", "", noSources, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scenario row;
+        row.name = "NoLoadedNetwork";
+        row.base = c.base;
+        row.params = c.params;
+        ScenarioRun run(row, 2);
+        run.Run();
+        const std::vector<std::string>& h = run.host.historyLines;
+        const auto startsWith = [](const char* head) {
+            return [head](const std::string& l) { return l.rfind(head, 0) == 0; };
+        };
+        const auto done = std::find_if(h.begin(), h.end(), startsWith("Done"));
+        ASSERT_NE(done, h.end()) << "the run did not end \"Done\"";
+        const auto said = std::find_if(h.begin(), h.end(), startsWith("No loaded network"));
+        if (c.line.empty()) {
+            EXPECT_EQ(said, h.end()) << *said;
+        } else {
+            ASSERT_NE(said, h.end());
+            EXPECT_EQ(*said, c.line);
+            EXPECT_EQ(said + 1, done) << "not the line before the end line";
+            EXPECT_EQ(std::find_if(h.begin(), h.end(), startsWith("Total VHT")), h.end());
+        }
+        const bool loaded = std::find_if(h.begin(), h.end(), startsWith("No trips")) == h.end();
+        const bool written = c.line.empty() && loaded;
+        for (const char* output : {"Output.dta", "MOE.txt"}) {
+            EXPECT_EQ(!run.OutputPath(output).empty(), written) << output;
         }
     }
 }

@@ -2,10 +2,12 @@
 // file, the round trip, the writer's lines, and failures to read or write.
 // KEZ_UPDATE_GOLDEN=1 rewrites the sample's "Param.txt" from the sample settings.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "run/project/parameter_file.h"
 #include "run/project/parameter_nests.h"
 #include "support/scratch_folder.h"
+#include "support/small_disk.h"
 
 namespace kez {
 namespace {
@@ -536,6 +539,65 @@ TEST_F(ParameterFileTest, FindingsLastUntilTheFileIsWrittenAnew) {
     EXPECT_TRUE(ctx.run.ParameterFileFindings.empty());
 }
 
+// The save a run makes at its start never loses the planner's text: a line the
+// load read otherwise than written leaves "Param.txt" as written, the History
+// names the first such line, and the store holds what the load read. A key given
+// on two lines (the examples' appended lines) and an empty line are read as
+// written: the file is saved. The window's Save writes in every case.
+TEST_F(ParameterFileTest, TheRunStartSaveLeavesAFileReadOtherwiseThanWrittenAsWritten) {
+    const std::string town = ReadFile(SampleFolder() + "Param.txt");
+    struct Case {
+        const char* what;
+        std::string lines;  // after the Town's
+        std::string named;  // the finding the History line names; "" when the file is saved
+    } cases[] = {
+        {"nothing added", "", ""},
+        {"a key given again", "EquilibriumIter[1]\t2\r\nMask[1]\tReports/\r\n", ""},
+        {"empty lines", "\r\n\r\n", ""},
+        {"a misspelt key", "EquilibrumIter[1]\t3\r\n", "Param.txt line 2352 ignored: unknown key EquilibrumIter"},
+        {"a key in quotes", "\"Beta[1,1-8]\"\t0.1\t0.1\r\n", "Param.txt line 2352 ignored: unknown key \"Beta"},
+        {"a decimal comma", "IncrementalExponent[1]\t1,5\r\n",
+         "Param.txt line 2352: value 1,5 of IncrementalExponent[1] not a number, read as 0"},
+        {"no key", "just a note\r\n",
+         "Param.txt line 2352 ignored: \"just a note\" is not key[index] TAB value"},
+        {"a text cut", "PurpName[1]\tA name longer than the key holds\r\n", "PurpName[1] cut to"},
+        {"a switch neither Y nor N", "Flip[1]\tn\r\n", "value n of Flip[1] not Y or N, read as Y"},
+        {"the first of two", "EquilibriumIter[1]\t2\r\nEquilibrumIter[1]\t3\r\nIncrementalExponent[1]\t1,5\r\n",
+         "Param.txt line 2353 ignored: unknown key EquilibrumIter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingHost runHost;
+        Context run(runHost);
+        run.run.ProjectFolder = folder.Folder();
+        const std::string written = town + c.lines;
+        folder.Write("Param.txt", written);
+        ASSERT_TRUE(ReadParameterFile(run));
+        ParameterStore read = run.params;
+        std::string why;
+        ASSERT_TRUE(SaveParametersAtRunStart(run, &why)) << why;
+        ExpectEveryKeyEqual(run.params, read);
+        if (c.named.empty()) {
+            EXPECT_EQ(ReadFile(folder.Path("Param.txt")), FormatParameterFile(read));
+            EXPECT_TRUE(runHost.historyLines.empty()) << runHost.historyLines.front();
+            continue;
+        }
+        EXPECT_EQ(ReadFile(folder.Path("Param.txt")), written);
+        ASSERT_EQ(runHost.historyLines.size(), 1u);
+        const std::string& line = runHost.historyLines[0];
+        EXPECT_EQ(line.rfind("Param.txt left as written, not saved: ", 0), 0u) << line;
+        EXPECT_NE(line.find(c.named), std::string::npos) << line;
+        // Still so at the next run's start, until the planner saves.
+        EXPECT_TRUE(SaveParametersAtRunStart(run));
+        EXPECT_EQ(ReadFile(folder.Path("Param.txt")), written);
+        ASSERT_TRUE(WriteParameterFile(run));
+        EXPECT_EQ(ReadFile(folder.Path("Param.txt")), FormatParameterFile(read));
+        runHost.historyLines.clear();
+        EXPECT_TRUE(SaveParametersAtRunStart(run));
+        EXPECT_TRUE(runHost.historyLines.empty());
+    }
+}
+
 TEST_F(ParameterFileTest, MissingParamTxtFailsAndChangesNothing) {
     ctx.params.StepSize = 7.0;
     ctx.params.Model = 'P';
@@ -589,6 +651,44 @@ TEST_F(ParameterFileTest, FailedWriteReportsAndLeavesTheOldFileIntact) {
     ASSERT_TRUE(WriteParameterFile(ctx));
     EXPECT_EQ(ReadFile(folder.Path("Param.txt")), FormatParameterFile(ctx.params));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("Param.TXT.tmp")));
+}
+
+// A save the system refuses names "Param.txt", the file the planner knows, with
+// the system's reason, never the work file it writes first; the old file is
+// kept. A full disk needs root to mount one, a read-only folder needs a user
+// that permissions bind: each case runs where it can.
+TEST_F(ParameterFileTest, ARefusedSaveNamesParamTxt) {
+    const std::string old = "Model[1]\tE\r\nHighwayName[1]\tOld.dta\r\n";
+    struct Case {
+        const char* what;
+        bool fullDisk;
+        const char* reason;
+    } cases[] = {{"a full disk", true, "No space left on device"}, {"a read-only folder", false, "Permission denied"}};
+    int ran = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        const std::string project = scratch.SubFolder("project");
+        std::optional<fixture::SmallDisk> disk;
+        if (c.fullDisk) {
+            disk.emplace(project, 8);
+            if (!disk->Mounted()) continue;
+        } else if (::geteuid() == 0) {
+            continue;
+        }
+        ++ran;
+        fixture::WriteFile(project + "Param.txt", old);
+        if (!c.fullDisk) std::filesystem::permissions(project, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        ctx.run.ProjectFolder = project;
+        SetParameterDefaults(ctx.params);
+        std::string why;
+        EXPECT_FALSE(WriteParameterFile(ctx, &why));
+        EXPECT_EQ(why, project + "Param.txt: not written: " + c.reason);
+        std::filesystem::permissions(project, std::filesystem::perms::owner_all);
+        EXPECT_EQ(ReadFile(project + "Param.txt"), old);
+        EXPECT_EQ(fixture::FileNames(project), std::vector<std::string>{"Param.txt"});
+    }
+    if (ran == 0) GTEST_SKIP() << "neither a tmpfs can be mounted (root) nor a folder made read-only (not root)";
 }
 
 }  // namespace

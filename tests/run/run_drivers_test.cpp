@@ -3,6 +3,7 @@
 // History lines it leaves (time stamps masked).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
@@ -75,6 +76,7 @@ struct Scenario {
     std::vector<Folder> cascades;             // folders besides the home folder
     bool unwritableHistory = false;
     std::string heldFolder;  // a folder another run holds during the command ("Home" or a cascade folder)
+    int lockError = 0;       // every folder lock is refused with this error number (no lock support)
     // One stop at one point: "BeforeRun" (after the start, before the Run command),
     // "PreRun", "PostRun(<index>)" or "RunModelPass(<folder name>)" (each of its
     // calls); the Stop button's, or a stop from outside (a signal to the
@@ -142,6 +144,7 @@ protected:
         p.LoadTraffic = s.loadTraffic;
         p.TableRefine = s.tableRefine;
         p.AverageTable = 'Y';  // no default; the run start refuses a refinement without the averaged table
+        p.Output = 'Y';        // no default; a pass that loads vehicles writes its loaded network
         p.LabelFiles = s.labelFiles;
         p.MaximumCascades = s.maximumCascades;
         // Each folder is its own reports folder; the cascade names carry no separator.
@@ -262,6 +265,7 @@ protected:
             Record(links ? "SplitRecordsByInterval(links)" : "SplitRecordsByInterval(counts)");
         };
         st.DeleteClassTempFiles = plain("DeleteClassTempFiles");
+        if (s.lockError != 0) st.LockFolder = [error = s.lockError](int) { return error; };
         st.RunAutoConversions = plain("RunAutoConversions");
         st.WriteAddSplits = plain("WriteAddSplits");
 
@@ -786,7 +790,30 @@ std::vector<Scenario> Scenarios() {
         s.history.push_back("[Terminating] Folder in use by another run! <root>/Next is held by the run of process <pid>");
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
+        s.terminatedProjects = {"Next"};
         s.box = "Folder in use by another run!\n\r<root>/Next is held by the run of process <pid>";
+        list.push_back(s);
+    }
+    {
+        // The folders' file system takes no lock: each project runs all the same,
+        // and the History says so before its run.
+        Scenario s;
+        s.name = "FoldersThatCannotBeLocked";
+        s.lockError = ENOLCK;
+        s.maximumCascades = 3;
+        s.cascades = {{"Next", "", true}};
+        s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Next) " + kOnePass +
+                  " PostRun(1) LoadParameters(Home)";
+        const auto unlocked = [](const std::string& folder) {
+            return "Folder not locked against a second run: <root>/" + folder +
+                   " (No locks available); the run goes on without the lock.";
+        };
+        s.history = {unlocked("Home")};
+        for (const char* folder : {"<home>", "<Next>"}) {
+            const std::vector<std::string> run = RunLog(folder, 2, "Done  <clock>");
+            s.history.insert(s.history.end(), run.begin(), run.end());
+            if (std::string(folder) == "<home>") s.history.push_back(unlocked("Next"));
+        }
         list.push_back(s);
     }
     {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -94,6 +96,45 @@ TEST(RunFolderLocks, ARefusedCallLetsGoOfWhatItTook) {
     FolderLock reports;
     EXPECT_EQ(reports.Take(p.reports()), FolderLock::Outcome::Held);
     EXPECT_EQ(reports.Take(home.reports()), FolderLock::Outcome::Busy);
+}
+
+// A folder whose lock the file system refuses (no lock support, a network file
+// system's refusal) is run unprotected: the call goes on, holds nothing, and
+// tells the History and the error output which folder and why, once each.
+TEST(RunFolderLocks, AFolderThatCannotBeLockedIsNamedWithItsReasonAndTheRunGoesOn) {
+    struct Case {
+        int error;
+        const char* reason;
+    } cases[] = {{ENOLCK, "No locks available"}, {EOPNOTSUPP, "Operation not supported"}, {EIO, "Input/output error"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        fixture::ScratchProject p;
+        p.ctx.run.HistoryFile = p.reports() + "History.txt";
+        int calls = 0;
+        RunFolderLocks locks([&](int) {
+            ++calls;
+            return c.error;
+        });
+        ASSERT_TRUE(locks.Hold(p.ctx));
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(locks.Count(), 0u);
+        EXPECT_FALSE(p.ctx.Stopped());
+        EXPECT_TRUE(p.host.historyLines.empty());  // told once the History is there
+        locks.TellUnlocked(p.ctx);
+        std::vector<std::string> expected;
+        for (const std::string& folder : {p.reports(), p.temp()}) {
+            expected.push_back("Folder not locked against a second run: " + folder.substr(0, folder.size() - 1) + " (" +
+                               c.reason + "); the run goes on without the lock.");
+        }
+        EXPECT_EQ(p.host.historyLines, expected);
+        EXPECT_EQ(p.host.readingWarnings, expected);
+        EXPECT_EQ(fixture::LinesOf(fixture::ReadFile(p.reports() + "History.txt")), expected);
+        locks.TellUnlocked(p.ctx);  // told once
+        EXPECT_EQ(p.host.historyLines.size(), 2u);
+        // Nothing was left held: another run takes the folders.
+        FolderLock other;
+        EXPECT_EQ(other.Take(p.reports()), FolderLock::Outcome::Held);
+    }
 }
 
 // The Town run through the Run command; while its first pass is under way, a

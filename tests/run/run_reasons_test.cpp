@@ -1,7 +1,7 @@
 // The Town run automatically, as kez runs it: its "History.txt" says why the run
 // stopped (the fatal message once, right before "Terminated") and names the lines
-// of "Param.txt" that the load passed over or misread, before the run's save
-// drops them.
+// of "Param.txt" that the load passed over or misread, which the run then leaves
+// as written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,7 +80,7 @@ TEST(TownHistory, AFatalErrorIsWrittenOnceRightBeforeTerminated) {
         {"missing highway file", "HighwayName[1]\tMissing.dta\r\n", nullptr, nullptr, nullptr,
          {"[Terminating] Cannot find highway file! <town>Missing.dta"}},
         {"parameters that cannot be saved", "", "Param.TXT.tmp", nullptr, nullptr,
-         {"[Terminating] Cannot write parameter file! <town>Param.TXT.tmp: not written: Is a directory"}},
+         {"[Terminating] Cannot write parameter file! <town>Param.txt: not written: Is a directory"}},
         // A stop in interval 1 of an interval run: no clock line of a later interval follows.
         {"interval run without its network", "HighwayName[1]\tMissing.dta\r\n", nullptr, "intervals", nullptr,
          {"[Terminating] Cannot find highway file! <town>Missing.dta"}},
@@ -128,11 +128,12 @@ TEST(TownHistory, AFatalErrorIsWrittenOnceRightBeforeTerminated) {
     }
 }
 
-TEST(TownHistory, LinesTheLoadPassedOverAreNamedBeforeTheSaveDropsThem) {
+TEST(TownHistory, LinesTheLoadPassedOverAreNamedAndTheFileIsLeftAsWritten) {
     const std::string param = ReadFile(fixture::SampleFolder() + "Param.txt");
     const int last = static_cast<int>(Lines(param).size());
     // HaltAtTimes: the run ends after its start, which saves "Param.txt".
-    TownRun run("EquilibrumIter[1]\t3\r\nEquilibriumIter = 3\r\nEquilibriumIter[1]\tten\r\nHaltAtTimes[1]\tY\r\n");
+    const std::string added = "EquilibrumIter[1]\t3\r\nEquilibriumIter = 3\r\nEquilibriumIter[1]\tten\r\nHaltAtTimes[1]\tY\r\n";
+    TownRun run(added);
     const std::vector<std::string> history = run.History();
     ASSERT_GE(history.size(), 7u);
     const std::string line = "Param.txt line ";
@@ -151,12 +152,17 @@ TEST(TownHistory, LinesTheLoadPassedOverAreNamedBeforeTheSaveDropsThem) {
     EXPECT_TRUE(StartsWith(history[6], "Kez II Version: ")) << history[6];
     EXPECT_FALSE(run.ctx.Stopped());
 
-    // The run's save wrote the file anew: the lines are gone, and so are their findings.
-    const std::string saved = ReadFile(run.folder + "Param.txt");
-    EXPECT_EQ(saved.find("EquilibrumIter"), std::string::npos);
-    EXPECT_TRUE(run.ctx.run.ParameterFileFindings.empty());
+    // The run's start did not save over those lines: the file is as written, the
+    // History names the first of them, and the next load finds them again.
+    EXPECT_EQ(ReadFile(run.folder + "Param.txt"), param + added);
+    EXPECT_EQ(std::count(history.begin(), history.end(),
+                         "Param.txt left as written, not saved: the run read a line of it otherwise than written (" +
+                             line + std::to_string(last + 1) + " ignored: unknown key EquilibrumIter)."),
+              1);
+    const std::vector<std::string> findings = run.ctx.run.ParameterFileFindings;
+    EXPECT_EQ(findings.size(), 5u);
     ASSERT_TRUE(ReadParameterFile(run.ctx));
-    EXPECT_TRUE(run.ctx.run.ParameterFileFindings.empty());
+    EXPECT_EQ(run.ctx.run.ParameterFileFindings, findings);
 }
 
 // What the load read otherwise than written reaches the host as a warning as

@@ -127,6 +127,12 @@ Scenario EndsTerminated(Scenario row) {
     return row;
 }
 
+// A row whose History goes on after "Done" with lines beginning `lines`.
+Scenario AfterDone(Scenario row, std::vector<std::string> lines) {
+    row.afterDone = std::move(lines);
+    return row;
+}
+
 // A row whose History must hold `parts`.
 Scenario Saying(Scenario row, std::vector<std::string> parts) {
     row.history = std::move(parts);
@@ -190,6 +196,28 @@ std::string DistrictTripsPerZonePair() {
     return fixture::CrLfLines({"District N", "District E", "District S", "END OF ROWS", "District N", "District E",
                                "District S", "END OF COLUMNS", "7.5 3.75 2.8125", "3.75 6.25 2.5",
                                "2.8125 2.5 3.4375", "END OF TABLES"});
+}
+
+// The row laid out in a project folder of that name.
+Scenario InFolder(Scenario row, std::string folder) {
+    row.folder = std::move(folder);
+    return row;
+}
+
+// The sample's conversions and those of the averaged table, the transit
+// distances and the transit trips, with what they write.
+const std::string kTableConversions =
+    "FileConversionStrings[6-9]\tAddDistanceT.txt\tTable.txt\tTranDis.txt\tAddTranTrip.txt";
+const std::vector<std::string> kConvertedTables = {"HighDis.txt", "Table.txt", "TranDis.txt", "AddTranTrip.txt"};
+
+// The network edit that flags 2 the record line of the link labelled `label`
+// (the line before its label) in `town`.
+fixture::NetworkEdit FlaggedTwo(const std::string& town, const std::string& label) {
+    const std::vector<std::string> lines = fixture::LinesOf(town);
+    const auto at = std::find(lines.begin(), lines.end(), label);
+    if (at == lines.begin() || at == lines.end()) return {};
+    const std::string record = *(at - 1);
+    return {"", record, "2" + record.substr(record.find(' '))};
 }
 
 // A row of one letter of an intersection method's key ('0' is the 2010 method).
@@ -285,10 +313,18 @@ std::vector<Scenario> Rows() {
                    {"History.txt", "Output.dta", "LinkVols.txt", "MOE.txt"}),
                {"value y of DoPurpose[1] not Y or N, read as N", "value y of DoPurpose[4] not Y or N, read as N",
                 "value n of Flip[1] not Y or N, read as Y"}),
-        // A misspelt key and a fraction for a whole number: the run goes on, the History names them.
+        // A misspelt key and a fraction for a whole number: the run goes on, the History names them,
+        // and "Param.txt" is left as written.
         Saying(Row("MisreadKeys", "", {kTwoPasses, "EquilibrumIter[1]\t3", "RMSChangeCriterion[1]\t0.5"},
                    kAveragedOutputs),
-               {"ignored: unknown key EquilibrumIter", "value 0.5 of RMSChangeCriterion[1] not a whole number, read as 0"}),
+               {"ignored: unknown key EquilibrumIter", "value 0.5 of RMSChangeCriterion[1] not a whole number, read as 0",
+                "Param.txt left as written, not saved: the run read a line of it otherwise than written (Param.txt line "
+                "2354 ignored: unknown key EquilibrumIter)."}),
+        // A key in quotes as a spreadsheet saves it, and a decimal comma.
+        Saying(Row("MisreadQuotedKeyAndDecimalComma", "",
+                   {kOnePass, "\"Beta[1,1-8]\"\t0.08\t0.12", "IncrementalExponent[1]\t1,5"}, kTownOutputs),
+               {"ignored: unknown key \"Beta", "value 1,5 of IncrementalExponent[1] not a number, read as 0",
+                "Param.txt left as written, not saved"}),
         // A land-use-only run ends "Terminated" after the land-use step, and says why.
         Saying(EndsTerminated(Row("LoadTrafficN", "", {kOnePass, "LoadTraffic[1]\tN"}, {})),
                {"No trips were loaded: LoadTraffic = N"}),
@@ -307,6 +343,17 @@ std::vector<Scenario> Rows() {
                   "a file stands where the folder should be"),
              &Scenario::files, {{"ReportsFile", "x"}}),
 
+        // ---- The project's folder ----
+        // A folder whose name holds "TranTrip" changes no conversion: only a file
+        // named so is the transit trip table.
+        InFolder(Row("ProjectFolderNamedTranTrip", "", {kTwoPasses, kTableConversions},
+                     Join(kAveragedOutputs, kConvertedTables)),
+                 "TranTrip"),
+        InFolder(Row("ProjectFolderNamedTranTripTmp", "",
+                     {kOnePass, "FileConversionStrings[6-8]\tAddDistanceT.txt\tTranDis.txt\tAddTranTrip.txt"},
+                     Join(kTownOutputs, {"HighDis.txt", "TranDis.txt", "AddTranTrip.txt"})),
+                 "TranTrip.tmp-2"),
+
         // ---- A loaded network taken as the next scenario's input ----
         // Saved under the name the loading writes, the reports folder the project
         // folder: refused before anything is written or deleted.
@@ -316,6 +363,31 @@ std::vector<Scenario> Rows() {
         // Saved under a name of its own: read and left as it was.
         With(Row("LoadedNetworkAsInput", "", {kOnePass, "HighwayName[1]\tScenario2.dta"}, kTownOutputs),
              &Scenario::files, {{"Scenario2.dta", town}}),
+
+        // ---- Network files an editor changed ----
+        // A TAB after the marker that ends the application section, as some
+        // editors leave it: the marker must be the line exactly, and the read
+        // names the line that nearly is.
+        With(Stop("NetworkMarkerTab", "", {kOnePass}, "Problem reading network file.",
+                  "Town.dta line 234: \"END OF APPLICATION\" has blanks or TABs after it"),
+             &Scenario::network, {fixture::NetworkEdit{"", "END OF APPLICATION", "END OF APPLICATION\t"}}),
+        // A link record flagged 2 ends the link section: the market's connector is
+        // not read, and the refusal names the record that ended the section.
+        With(Stop("LinkSectionEndedByFlagTwo", "", {kOnePass}, "Production/Attraction Tag not linked properly!",
+                  "record flag 2 ended the link section here; Node is 57"),
+             &Scenario::network, {FlaggedTwo(town, "3rd Ave Oak-Elm")}),
+
+        // ---- Automatic conversion lists ----
+        // An entry that names no conversion fails (exit 4); the list goes on.
+        AfterDone(Row("UnknownConversionEntry", "",
+                      {kOnePass, "FileConversionStrings[1-5]\tNoSuchTable.txt\tHighDis-.txt\t\t\t"}, kTownOutputs),
+                  {"Automatic conversion failed: NoSuchTable.txt names no conversion"}),
+        // In a time-interval run a period entry ends the list: the entries after
+        // it are not made, and nothing failed (exit 0).
+        AfterDone(Row("IntervalsPeriodEntryEndsTheList", "intervals",
+                      Join({kOnePass, "FileConversionStrings[1-5]\tTable.txt\tNoSuchTable.txt\t\t\t"}, kTwoIntervals),
+                      IntervalOutputs(2, false)),
+                  {"Automatic conversions end at the period entry Table.txt"}),
 
         // ---- A failed export and an empty report range ----
         // The Town has no fifth mode: its trip table is never written, and the
@@ -531,8 +603,18 @@ void CheckRun(const Scenario& row, ScenarioRun& run) {
     if (row.end == "Done") {
         ASSERT_TRUE(stops.empty()) << stops.front();
         ASSERT_FALSE(run.Terminated());
-        ASSERT_FALSE(run.host.historyLines.empty());
-        ASSERT_EQ(run.host.historyLines.back().rfind("Done", 0), 0u) << run.host.historyLines.back();
+        // "Done", then only the lines of the automatic conversions the row names;
+        // a failed one is kept for the Run command's status (exit 4), and only then.
+        const std::vector<std::string>& lines = run.host.historyLines;
+        ASSERT_GT(lines.size(), row.afterDone.size());
+        const std::size_t done = lines.size() - 1 - row.afterDone.size();
+        ASSERT_EQ(lines[done].rfind("Done", 0), 0u) << lines[done];
+        bool failed = false;
+        for (std::size_t k = 0; k < row.afterDone.size(); ++k) {
+            EXPECT_EQ(lines[done + 1 + k].rfind(row.afterDone[k], 0), 0u) << lines[done + 1 + k];
+            failed = failed || row.afterDone[k].starts_with("Automatic conversion failed");
+        }
+        EXPECT_EQ(!run.ctx.run.FailedConversions.empty(), failed) << testing::PrintToString(run.ctx.run.FailedConversions);
     } else {
         ASSERT_TRUE(run.Terminated());
         ASSERT_FALSE(stops.empty());
@@ -768,6 +850,27 @@ TEST_P(ScenarioMatrix, RunsToItsEndWithItsInvariants) {
 
 INSTANTIATE_TEST_SUITE_P(Town, ScenarioMatrix, testing::ValuesIn(Rows()),
                          [](const testing::TestParamInfo<Scenario>& row) { return row.param.name; });
+
+// The Town in a folder whose name holds "TranTrip" writes what the Town writes
+// in any other folder, to the byte: its conversions of the disutility pieces,
+// the averaged table, the transit distances and the transit trips included.
+TEST(ProjectFolderName, ChangesNoOutput) {
+    Scenario row = Row("Conversions", "", {kTwoPasses, kTableConversions}, {});
+    ScenarioRun elsewhere(row, 2);
+    elsewhere.Run();
+    ASSERT_FALSE(elsewhere.Terminated());
+    ASSERT_TRUE(elsewhere.ctx.run.FailedConversions.empty());
+    const std::map<std::string, std::string> expected = elsewhere.ComparableFiles();
+    for (const std::string& name : kConvertedTables) ASSERT_TRUE(expected.count("Reports/" + name)) << name;
+    for (const char* folder : {"TranTrip", "x-TranTrip", "TranTrip.tmp-2"}) {
+        SCOPED_TRACE(folder);
+        ScenarioRun run(InFolder(row, folder), 2);
+        run.Run();
+        EXPECT_FALSE(run.Terminated());
+        EXPECT_EQ(run.ctx.run.FailedConversions, std::vector<std::string>{});
+        fixture::ExpectSameFiles(expected, run.ComparableFiles(), "is missing", "differs");
+    }
+}
 
 }  // namespace
 }  // namespace kez

@@ -103,7 +103,10 @@ std::string VariantParameterLines(const std::string& variant) {
     return ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/" + variant + "/Param.txt");
 }
 
-ScenarioRun::ScenarioRun(const Scenario& row, int maxThreads) : maxThreads_(maxThreads) { LayOut(row); }
+ScenarioRun::ScenarioRun(const Scenario& row, int maxThreads)
+    : folder(scratch.SubFolder(row.folder)), maxThreads_(maxThreads) {
+    LayOut(row);
+}
 
 // As make demo lays a variant: the Town, the variant's files over it, its
 // "Param.txt" lines after the Town's; then the thread count and the row's own

@@ -27,6 +27,7 @@ struct NetworkEdit {
 struct Scenario {
     std::string name;  // the ctest name: letters, digits and '_'
     std::string base;  // "", "intervals" or "refine"
+    std::string folder = "town";  // the project folder's name in the scratch folder
     std::vector<std::string> params;                          // "Key[1]\tvalue" lines
     std::vector<std::pair<std::string, std::string>> files;   // added files: name (may hold a folder), whole content
     std::vector<NetworkEdit> network;                         // changed lines of "Town.dta"
@@ -35,6 +36,7 @@ struct Scenario {
     std::string end = "Done";                                 // "Done", "Terminated" (no stop message) or the text of the stop message
     std::string detail;                                       // a part of the stop message's detail
     std::vector<std::string> history;                         // parts of lines the History must hold, each in a line of its own
+    std::vector<std::string> afterDone;                       // the beginnings of the History's lines after "Done" (the automatic conversions')
 };
 
 // Rows print as their names in test output.
@@ -82,7 +84,7 @@ public:
     ScratchFolder scratch;
     RecordingHost host;
     Context ctx{host};
-    std::string folder = scratch.SubFolder("town");
+    std::string folder;  // the project folder, ending with '/'
 
 private:
     void LayOut(const Scenario& row);

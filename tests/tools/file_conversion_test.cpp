@@ -215,6 +215,49 @@ TEST(AutomaticConversions, AFailedEntryIsNamedInTheHistoryAndTheListGoesOn) {
     EXPECT_EQ(p.ctx.run.FailedConversions, failed);
 }
 
+// An entry that names no conversion makes nothing: it fails as a conversion does,
+// named in the History and kept for the Run command's status, and the list goes
+// on. In an interval run one after a period entry is not reached: the list ends
+// there, and nothing failed.
+TEST(AutomaticConversions, AnEntryThatNamesNoConversionFails) {
+    struct Case {
+        const char* name;
+        char dynamics;
+        std::vector<std::string> list;
+        std::vector<std::string> calls;
+        std::vector<std::string> failed;  // the entries named as failed
+    };
+    const std::vector<Case> cases = {
+        {"period run", 'N', {"NoSuchTable.txt", "TranDis.txt"}, {"table reports/TranDis.bin > TranDis.txt k0"},
+         {"NoSuchTable.txt"}},
+        {"interval run", 'Y', {"Table2.txt", "NoSuchTable.txt", "Table.txt", "Notes.txt"},
+         {"table reports/Table.bin > Table2.txt k2"}, {"NoSuchTable.txt"}},
+        {"after a period entry", 'Y', {"Table.txt", "NoSuchTable.txt"}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::ScratchProject p;
+        p.ctx.params.DoDynamics = c.dynamics;
+        Recorder r;
+        SetList(p.ctx, c.list);
+        RunAutoConversions(p.ctx, r.Converters(p));
+        EXPECT_EQ(r.calls, c.calls);
+        EXPECT_FALSE(p.ctx.Stopped());
+        std::vector<std::string> lines, kept;
+        for (const std::string& entry : c.failed) {
+            lines.push_back("Automatic conversion failed: " + entry + " names no conversion (none begins \"" +
+                            entry.substr(0, 4) + "\")");
+            kept.push_back(entry + ", which names no conversion (" + p.ctx.run.ProjectFolder + ")");
+        }
+        std::vector<std::string> failures;
+        for (const std::string& line : p.host.historyLines) {
+            if (line.find("failed") != std::string::npos) failures.push_back(line);
+        }
+        EXPECT_EQ(failures, lines);
+        EXPECT_EQ(p.ctx.run.FailedConversions, kept);
+    }
+}
+
 TEST(AutomaticConversions, AListEndsAtAPeriodEntryOfAnIntervalRunOrAtAStop) {
     {
         fixture::ScratchProject p;

@@ -129,7 +129,8 @@ bool StartAveragingNetwork(const AveragingFrame& frame, std::size_t net, Averagi
     }
     source.f = NetworkCursor(source.text, 0);
     source.f.ReadLn();  // the version line
-    return SkipToEndOfApplication(source.f);
+    MarkerSearch end(kEndOfApplication);
+    return SkipToEndOfApplication(source.f, end);
 }
 
 // The value line of a zone record that holds its intrazonal trips: 0 for a record

@@ -238,7 +238,10 @@ void AverageTableBin(Context& ctx, int interval, int n, double w) {
         }
         ODRowFile& source = first ? old : averaged;
         std::vector<double> before(static_cast<std::size_t>(zones) + 1), now(static_cast<std::size_t>(zones) + 1);
-        for (int i = 1; i <= zones && !ctx.Stopped(); ++i) {
+        // Every row of one averaging, a stop or not: the rows are updated in place,
+        // and a table left between two averagings would hold rows of both. A
+        // stop is honoured once the table is whole (one table is quickly done).
+        for (int i = 1; i <= zones; ++i) {
             source.ReadRow(before, i, records, zones);
             fresh.ReadRow(now, i, records, zones);
             for (std::size_t j = 1; j < before.size(); ++j) before[j] = Blend(before[j], now[j], w);

@@ -29,8 +29,9 @@ void AverageSpreadVolumes(Context& ctx, int interval, double w);
 // The averaged vehicle trip table "Table.bin" (reports folder): at the first averaging
 // (n 1) made from the first pass's "WorkTrip.tmp" and this pass's "AutoTrip.tmp",
 // later updated in place from "AutoTrip.tmp" (temporary folder; the interval before
-// the extension with time intervals). With Intermediate 'N' the two trip files are
-// deleted at the run's end.
+// the extension with time intervals). A stop raised while the rows are averaged
+// takes effect once every row is: the table is never left with rows of two
+// averagings. With Intermediate 'N' the two trip files are deleted at the run's end.
 void AverageTableBin(Context& ctx, int interval, int n, double w);
 
 }  // namespace kez

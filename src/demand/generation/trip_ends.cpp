@@ -13,6 +13,7 @@
 #include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/network/network_detail.h"
 #include "model/network/network_files.h"
 #include "model/text/text_format.h"
 
@@ -77,7 +78,8 @@ bool CheckZoneTrips(Context& ctx) {
             if (production < 0 || attraction < 0) {
                 // 127 "Negative production for ", 128 "Negative attraction for ", 129 "!".
                 d.ErrorText = PurposeText(ctx, production < 0 ? 127 : 128, p, LoadMessage(ctx, 129));
-                ShowFatalError(ctx, d.ErrorText, LoadMessage(ctx, 92), z);  // "Zone is"
+                // "Zone is": the zone's values are those of the network file.
+                ShowFatalError(ctx, d.ErrorText, NetworkDetail(ctx, LoadMessage(ctx, 92)), z);
                 return false;
             }
             totals[static_cast<std::size_t>(p - 1)] += production;

@@ -158,16 +158,26 @@ void OpenFatalRecord(Context& ctx) {
 }
 
 void WriteFatalRecord(Context& ctx) {
+    FatalRecord& record = ctx.run.FirstFatal;
     std::string line;
     {
-        FatalRecord& record = ctx.run.FirstFatal;
         const std::lock_guard<std::mutex> guard(record.Lock);
-        if (record.Kept) line = std::move(record.Line);
-        record.Open = false;
-        record.Kept = false;
-        record.Line.clear();
+        if (record.Kept) line = record.Line;
+        if (line.empty()) {
+            record.Open = false;
+            record.Kept = false;
+            record.Line.clear();
+            return;
+        }
     }
-    if (!line.empty()) AddHistoryLine(ctx, line);
+    // The record stays as it is until its line is in the History: a History
+    // ended at once from another thread meanwhile (EndHistoryAtOnce) finds the
+    // line either in the record or as the file's last.
+    AddHistoryLine(ctx, line, HistoryLineKind::EndReason);
+    const std::lock_guard<std::mutex> guard(record.Lock);
+    record.Open = false;
+    record.Kept = false;
+    record.Line.clear();
 }
 
 void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail, int number) {

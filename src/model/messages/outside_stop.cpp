@@ -42,7 +42,7 @@ bool BeginHistoryUnlessStopped(Context& ctx) {
 
 void EndHistoryForOutsideStop(Context& ctx) {
     if (!OutsideStopAsked(ctx) || ctx.run.Outside.Ended) return;
-    AddHistoryLine(ctx, OutsideStopReason(ctx));
+    AddHistoryLine(ctx, OutsideStopReason(ctx), HistoryLineKind::EndReason);
     WriteTerminatedLine(ctx);
 }
 

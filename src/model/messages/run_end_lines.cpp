@@ -11,10 +11,10 @@ void WriteTerminatedLine(Context& ctx) {
     // The idle icon first: a front end that shows the run's step takes it away
     // before the line, not after it.
     ctx.host.SetWindowIcon(WindowIcon::BowArrow);
-    AddHistoryLine(ctx, TerminatedLine());
+    // A stop asked from outside before it counts as ended by it (Outside.Ended).
+    AddHistoryLine(ctx, TerminatedLine(), HistoryLineKind::End);
     run.RunCommandTerminated = true;
     run.TerminatedProjects.push_back(run.ProjectFolder);
-    if (run.Outside.Asked.load(std::memory_order_acquire)) run.Outside.Ended = true;
 }
 
 }  // namespace kez

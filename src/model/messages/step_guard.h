@@ -27,6 +27,8 @@ private:
 
 // The error of a write of `file` that failed with `error` (errno where it failed):
 // the file the error names is the whole detail, "<file>: not written: <reason>".
+// The headline `what` leaves the file to the detail ("Cannot write file!"): the
+// message names it once, and a long folder shortens in the detail, not the name.
 inline FileError WriteFailure(const std::string& file, const std::string& what, int error) {
     return FileError(NotWritten(file, error), what);
 }

@@ -512,12 +512,23 @@ bool NetworkCopy::CopyHeader(NetworkHeader& header) {
             }
         }
     }
+    MarkerSearch end(kEndOfApplication);
     for (;;) {
+        if (!failed_ && SourceEnded() && end.NearMiss()) {
+            // The copy ends here: its refusal names the line that nearly matched.
+            in_.line = end.MissLine(in_.line);
+            ReadFailure(in_, end.Miss(kEndsEarly));
+            return false;
+        }
         const std::string_view line = TakeLine();
         if (failed_) return false;
         WriteLine(line);
-        if (line.substr(0, 34) == kEndOfApplication) return !failed_;
+        if (end.IsMarker(line.substr(0, 34), in_.line)) return !failed_;
     }
+}
+
+bool NetworkCopy::SourceEnded() const {
+    return indexed_ ? next_ >= lines_->Count() : in_.pos >= in_.data.size();
 }
 
 RecordFlag NetworkCopy::RecordLineStart(std::string_view line, std::string_view& rest) {

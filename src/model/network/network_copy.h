@@ -282,6 +282,8 @@ private:
     // of the line could not be read; of the target.
     void ReadFailure(const Input& in, std::string_view what);
     void WriteFailure();
+    // The source has no line left to take.
+    bool SourceEnded() const;
     bool RewriteHeaderEntry(std::size_t captionWidth, bool unit, double& value, long long& count);
     // Tokens of the rest of a record line written with single blanks; true when the
     // first `required` of them are integers (into fields).

@@ -31,10 +31,24 @@ void SetNetworkVersionFlags(NetworkState& net, int version) {
     net.NetworkIs109 = version == 9;
 }
 
-bool SkipToEndOfApplication(NetworkCursor& f) {
+bool MarkerSearch::IsMarker(std::string_view text, std::int64_t line) {
+    if (text == marker_) return true;
+    if (nearLine_ == 0 && text.size() > marker_.size() && text.starts_with(marker_) &&
+        text.find_first_not_of(" \t", marker_.size()) == std::string_view::npos) {
+        nearLine_ = line;
+    }
+    return false;
+}
+
+std::string MarkerSearch::Miss(std::string_view otherwise) const {
+    if (!NearMiss()) return std::string(otherwise);
+    return "\"" + std::string(marker_) + "\" has blanks or TABs after it";
+}
+
+bool SkipToEndOfApplication(NetworkCursor& f, MarkerSearch& search) {
     while (!f.Eof()) {
-        const std::string_view line = f.ReadLine();
-        if (line.substr(0, 34) == kEndOfApplication) return true;
+        const std::int64_t line = f.Line();
+        if (search.IsMarker(f.ReadLine().substr(0, 34), line)) return true;
     }
     return false;
 }

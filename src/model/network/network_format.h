@@ -3,6 +3,7 @@
 // and link sections, and the meaning of the characters of a link code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,37 @@ void SetNetworkVersionFlags(NetworkState& net, int version);
 
 // The line that ends the application section.
 inline constexpr std::string_view kEndOfApplication = "END OF APPLICATION";
+
+// The search for a marker line of the format ("END OF APPLICATION"). A line is
+// the marker only when it is the marker exactly: the readers of written networks
+// take it so, and the copies write the line as read. The search keeps the first
+// line that is the marker with blanks or TABs after it (as some editors leave
+// it), so that a file that ends without the marker is refused naming that line
+// rather than the end of the file.
+class MarkerSearch {
+public:
+    explicit MarkerSearch(std::string_view marker) : marker_(marker) {}
+    // `text` (a line without its line end, or its first characters) read at line
+    // `line`: true when it is the marker.
+    bool IsMarker(std::string_view text, std::int64_t line);
+    // A line that is the marker with blanks or TABs after it was met.
+    bool NearMiss() const { return nearLine_ != 0; }
+    // The line of the refusal when the file ended without the marker: the near
+    // miss's, else `endLine` (where the file ended).
+    std::int64_t MissLine(std::int64_t endLine) const { return NearMiss() ? nearLine_ : endLine; }
+    // What the refusal says there: "\"END OF APPLICATION\" has blanks or TABs
+    // after it" (48 characters, within the cut of a detail), else `otherwise`.
+    std::string Miss(std::string_view otherwise) const;
+
+private:
+    std::string_view marker_;
+    std::int64_t nearLine_ = 0;
+};
+
 // Pass over lines up to and including "END OF APPLICATION" (compared on the first 34
-// characters of each line). False when the data ends first.
-bool SkipToEndOfApplication(NetworkCursor& f);
+// characters of each line). False when the data ends first; `search` then tells
+// of a line that nearly matched.
+bool SkipToEndOfApplication(NetworkCursor& f, MarkerSearch& search);
 
 // Layout flags of one read derived from the entity classes beside those kept in the
 // network state.

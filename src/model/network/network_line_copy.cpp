@@ -36,11 +36,17 @@ void NetworkLineCopy::SkipLines(int count) {
 }
 
 void NetworkLineCopy::CopyHeader(const std::function<void(std::string&)>& edit) {
+    MarkerSearch end(kEndOfApplication);
     for (;;) {
-        std::string line = Line();
+        std::string line;
+        ++line_;
+        if (!in_.ReadLine(line)) {
+            line_ = end.MissLine(line_);
+            Malformed(end.Miss("the file ends early"));
+        }
         edit(line);
         Put(line);
-        if (line == "END OF APPLICATION") return;
+        if (end.IsMarker(line, line_)) return;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/entity_classes.h"
+#include "model/network/network_detail.h"
 #include "model/network/network_files.h"
 #include "model/network/network_format.h"
 #include "model/network/network_lines.h"
@@ -173,6 +174,11 @@ void NetworkReader::NoteEndFlag(std::string_view section, std::size_t from) {
     NetworkCursor at(file_.Data(), from, recordLine_);
     const int flag = at.ReadInt();
     if (flag == 0) return;
+    if (net_.FlagEndLine == 0) {
+        net_.FlagEndLine = recordLine_;
+        net_.FlagEndSection = section;
+        net_.FlagEndValue = flag;
+    }
     AddHistoryLine(ctx_, std::string(section) + " section ended by record flag " + std::to_string(flag) + ". " +
                              FileDetail(file_.FileName(), recordLine_, "a flag other than 1 ends the section"));
 }
@@ -322,11 +328,17 @@ bool NetworkReader::ReadApplicationSection() {
     }
     DeriveLayoutFlags(*nodeClasses, *linkClasses, net_, rules_);
 
+    MarkerSearch end(kEndOfApplication);
     for (;;) {
-        const std::string_view line = f_.ReadText(34);
+        const std::int64_t at = f_.Line();
+        const bool marker = end.IsMarker(f_.ReadText(34), at);
         f_.ReadLn();
+        if (f_.IoResult() == 0 && f_.Eof() && end.NearMiss()) {
+            FailAt(kProblemReading, end.Miss(kEndsEarly), 0, end.MissLine(f_.Line()));
+            return false;
+        }
         if (!Check()) return false;
-        if (line == kEndOfApplication) break;
+        if (marker) break;
     }
     std::string failed;
     if (!nodeFiles_.Open(ctx_, failed)) {
@@ -976,7 +988,7 @@ void NetworkReader::FinishRead() {
                                       : p.RightNoRedPenalty < 0 ? 261
                                                                 : 0;
         if (message != 0) {
-            ShowFatalErrorById(ctx_, message, 10, n);
+            ShowNetworkFatalErrorById(ctx_, message, 10, n);
             return;
         }
     }
@@ -1010,6 +1022,9 @@ void NetworkReader::Run() {
     net_.DistrictAttributePresent = false;
     net_.LinkClassExtended = false;
     net_.CapacityChangePresent = false;
+    net_.FlagEndLine = 0;
+    net_.FlagEndSection.clear();
+    net_.FlagEndValue = 0;
     net_.NodeCount = -1;
     net_.LinkCount = -1;
     const double valTime = ctx_.params.ValTimeLU;

@@ -178,6 +178,14 @@ struct NetworkState {
     bool NetworkIs108 = false;
     bool NetworkIs109 = false;
     std::string NetworkFileName;
+    // The record line (of NetworkFileName) whose flag, neither 0 nor 1, ended the
+    // node or link section of the last read (from version 1.06 any flag but 1 ends
+    // it), the section ("Node", "Link") and the flag; line 0 when every section
+    // ended with its FALSE record. The refusals that a shortened network meets later
+    // name this line.
+    std::int64_t FlagEndLine = 0;
+    std::string FlagEndSection;
+    int FlagEndValue = 0;
     // The network-format file being read, opened by the run start. Its text stays
     // in memory for the pass: the pass's copies of the network take it from there
     // (PassNetworkText) instead of reading the file again.

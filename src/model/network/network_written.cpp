@@ -22,11 +22,16 @@ long long RoundValue(double x) {
     return RoundHalfEven(x);
 }
 
-// The detail names the file, the line the cursor stands on and what is wrong there.
-void FailOn(Context& ctx, TextReader& file, const NetworkCursor& f, std::string_view what) {
+// The detail names the file, `line` and what is wrong there.
+void FailOnLine(Context& ctx, TextReader& file, std::int64_t line, std::string_view what) {
     const std::string name = file.FileName();
     file.Close();
-    ShowFatalError(ctx, kProblemReading, FileDetail(name, f.Line(), what), 0);
+    ShowFatalError(ctx, kProblemReading, FileDetail(name, line, what), 0);
+}
+
+// The same at the line the cursor stands on.
+void FailOn(Context& ctx, TextReader& file, const NetworkCursor& f, std::string_view what) {
+    FailOnLine(ctx, file, f.Line(), what);
 }
 
 // Open a file of the reports folder; a missing file is the fatal error naming it.
@@ -69,8 +74,9 @@ bool ReadWrittenNetwork(Context& ctx, TextReader& file, int maxLinks,
     SetNetworkVersionFlags(net, NetworkVersionOfTag(f.ReadText(8)));
     net.NetworkVersion = networkVersion;
     f.ReadLn();
-    if (!SkipToEndOfApplication(f)) {
-        FailOn(ctx, file, f, "no line END OF APPLICATION");
+    MarkerSearch end(kEndOfApplication);
+    if (!SkipToEndOfApplication(f, end)) {
+        FailOnLine(ctx, file, end.MissLine(f.Line()), end.Miss("no line END OF APPLICATION"));
         return false;
     }
     NodeRecordLine node;

@@ -36,7 +36,7 @@ void Put(OutputFiles& outputs, const std::string& path, const std::string& data,
         }
     }
     outputs.Files().Invalidate(target);
-    if (!ok) throw WriteFailure(target, "Cannot write " + target, error);
+    if (!ok) throw WriteFailure(target, "Cannot write file!", error);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -80,7 +81,7 @@ private:
     void RunSteps(const std::string& target, int destination) {
         classLetter_ = ClassLetter();
         if (!ReadLabels()) return Fail();
-        if (source_.find("TranTrip") != std::string::npos) {
+        if (TransitTable()) {
             // The transit table is one whole table of the period.
             transit_ = true;
             perWorker_ = false;
@@ -116,6 +117,13 @@ private:
         if (out_ != nullptr) std::fclose(out_);
         out_ = nullptr;
         if (output_) output_->Abandon();
+    }
+
+    // The transit trip table is the source whose file name holds "TranTrip": the
+    // name alone decides, never the folders it lies in (a project copied into a
+    // folder "TranTrip" converts its tables as any other copy).
+    bool TransitTable() const {
+        return std::filesystem::path(source_).filename().string().find("TranTrip") != std::string::npos;
     }
 
     // The character in front of the 4-character extension when it is a capital letter, else '-'.

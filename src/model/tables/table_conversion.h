@@ -28,7 +28,9 @@ std::string FormatTableValue(double value);
 // Convert `source` (the path of the binary table, ending in a 4-character
 // extension) into the text table `target` of the destination folder. With
 // `perWorker` the table is joined from the pieces of the path workers; a
-// non-zero `interval` selects the per-interval file. The text is written beside
+// non-zero `interval` selects the per-interval file. A source whose file name
+// (not its folder) holds "TranTrip" is the transit trip table, one whole table
+// transposed with the zone factors of "splits.tmp". The text is written beside
 // the target and takes its name only when whole: a failure or a stop leaves the
 // target as it was. Does nothing while RunStopped is set and never clears it;
 // every failure shows message 589 and stops the run.

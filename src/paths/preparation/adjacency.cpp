@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/messages/messages.h"
+#include "model/network/network_detail.h"
 
 namespace kez {
 
@@ -58,7 +59,7 @@ void AnalyzeConnections(Context& ctx) {
         if (NodeInRange(net, link.BNode)) ++counts[static_cast<std::size_t>(link.BNode)];
     }
     if (const int node = FirstOverfullNode(net, counts); node != 0) {
-        ShowFatalErrorById(ctx, 241, 10, node);  // "Too many connections to a single node!", "Node is"
+        ShowNetworkFatalErrorById(ctx, 241, 10, node);  // "Too many connections to a single node!", "Node is"
         return;
     }
     int p = 1;

@@ -7,6 +7,7 @@
 
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_detail.h"
 #include "model/network/network_files.h"
 #include "model/tables/add_files_text.h"
 #include "paths/preparation/adjacency.h"
@@ -170,7 +171,7 @@ void WriteTurns(Context& ctx) {
                     o = q;
                 } else if (sign || node.Penalties.Signalized) {
                     TextOutput().Text(out).WriteTo(ctx.outputs, path);
-                    ShowFatalErrorById(ctx, 246, 10, i);  // "Multiple opposing approaches!", "Node is"
+                    ShowNetworkFatalErrorById(ctx, 246, 10, i);  // "Multiple opposing approaches!", "Node is"
                     return;
                 }
             }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/messages/messages.h"
+#include "model/network/network_detail.h"
 #include "model/network/network_files.h"
 #include "model/tables/add_files_text.h"
 #include "paths/search/work_lines.h"
@@ -42,7 +43,7 @@ void WriteTagLinks(Context& ctx) {
         if (zone == 0) {
             if (tag.Nl == 0) zone = zoneOf[static_cast<std::size_t>(pass.AdjacentNodes[tag.Ll])];
             // "Production/Attraction Tag not linked properly!", "Node is"
-            if (zone == 0) ShowFatalErrorById(ctx, 242, 10, t);
+            if (zone == 0) ShowNetworkFatalErrorById(ctx, 242, 10, t);
         }
         AppendIntLine(out, {zone});
     }
@@ -85,7 +86,7 @@ void WriteDistrictList(Context& ctx) {
             const NodeRecord& centroid = NodeAt(net, ZoneNode(net, z));
             if (PointInPolygon(centroid.X, centroid.Y, district.Vertices, district.VertexCount) == 0) continue;
             if (districtOfZone[static_cast<std::size_t>(z)] != 0) {
-                ShowFatalErrorById(ctx, 244, 92, z);  // "Zone in two districts!", "Zone is"
+                ShowNetworkFatalErrorById(ctx, 244, 92, z);  // "Zone in two districts!", "Zone is"
                 return;
             }
             districtOfZone[static_cast<std::size_t>(z)] = d;
@@ -96,7 +97,7 @@ void WriteDistrictList(Context& ctx) {
     AppendIntLine(out, {net.DistrictTagCount});
     auto fail = [&](int zone) {
         TextOutput().Text(out).WriteTo(ctx.outputs, path);
-        ShowFatalErrorById(ctx, 244, 92, zone);
+        ShowNetworkFatalErrorById(ctx, 244, 92, zone);
     };
     std::vector<int> members;
     for (int d = 1; d <= net.DistrictTagCount; ++d) {

@@ -34,7 +34,6 @@ void PathOutput::Open(OutputFiles& outputs, const std::string& path, Overwrite h
     if (fd_ >= 0) Close();
     path_ = path;
     buffer_.clear();
-    buffer_.reserve(kBlock + (kBlock >> 2));
     written_ = 0;
     fd_ = outputs.OpenToWriteOver(path, how, cut_);
     if (fd_ < 0) throw WriteFailure(path, "Cannot write file!", errno);

@@ -49,10 +49,11 @@ public:
     void Abandon();
 
 private:
-    // A quarter of a megabyte: a worker writes up to eleven files at once, so the
-    // buffers of nine workers stay near 20 MB; a larger block saves only a few
-    // write calls a tree.
-    static constexpr std::size_t kBlock = std::size_t{1} << 18;
+    // 64 KiB: a worker writes up to eleven files at once, and the buffers of all
+    // workers stand in the path building's peak; a larger block saves only a few
+    // write calls a tree. A buffer grows to what its file needs (a small file's
+    // stays small), at most a block and the records committed last.
+    static constexpr std::size_t kBlock = std::size_t{1} << 16;
     int fd_ = -1;
     bool cut_ = false;           // a regular file: cut to what was written at the close
     std::uint64_t written_ = 0;  // bytes written since the file was opened

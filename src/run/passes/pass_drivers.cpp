@@ -118,12 +118,26 @@ void EndLandUseOnlyRun(Context& ctx) {
     ctx.StopRun();
 }
 
+// The loaded network carries the loaded times, the intersection and ramp delays and
+// the measures of effectiveness: a run that loads trips with Output other than 'Y'
+// ends "Done" without any of them, and says so.
+std::string NoLoadedNetworkLine(char output) {
+    const bool printable = output > ' ' && output <= '~';
+    return std::string("No loaded network was written: Output = \"") + (printable ? std::string(1, output) : "") +
+           "\" (not Y), so there are no loaded times or delays, no \"Output.dta\", no \"MOE.txt\" and no "
+           "\"Total VHT\".";
+}
+
 // The run's first fatal error, if any, says why it stopped, right before its end line.
 // A run that loads traffic (LoadTraffic anything but 'N', a blank of a file that
-// lacks the key included) and loaded none says so.
+// lacks the key included) and loaded none says so; one that loaded trips but wrote
+// no loaded network says that.
 void WriteEndLine(Context& ctx, int doneBlanks) {
     if (!ctx.Stopped() && ctx.params.LoadTraffic != 'N' && !ctx.run.TripsLoaded) {
         AddHistoryLine(ctx, NoTripsLine(ctx.params));
+    }
+    if (!ctx.Stopped() && ctx.run.TripsLoaded && ctx.params.Output != 'Y') {
+        AddHistoryLine(ctx, NoLoadedNetworkLine(ctx.params.Output));
     }
     // One look at the flag: a stop asked now from another thread is not half taken.
     const bool stopped = ctx.Stopped();

@@ -56,15 +56,12 @@ void RefuseLongCascadeFolder(Context& ctx, const std::string& folder) {
 bool CreateHistoryFile(Context& ctx, std::string& why) {
     const std::string folder = ReportsFolder(ctx);
     const std::string path = ctx.files.Resolve(folder, "History.txt");
-    std::FILE* f = ctx.outputs.OpenStream(path, OutputFiles::Stream::Write);
-    const int error = errno;
+    const int error = MakeHistoryFile(ctx, path);
     ctx.files.Invalidate(folder);
-    if (f == nullptr) {
+    if (error != 0) {
         why = FileDetail(path, 0, FolderProblem(folder, error));
         return false;
     }
-    std::fclose(f);  // an error on closing an empty file changes nothing
-    ctx.run.HistoryFile = path;
     return true;
 }
 
@@ -105,10 +102,10 @@ void RunWithCascades(Context& ctx) {
     }
     ClearHistoryMemo(ctx);
     // An empty reports folder is the project folder: ReportsFolder resolves it.
-    run.HistoryFile.clear();
+    ForgetHistoryFile(ctx);
     // Refused before the History is created: another run's record, or a network
     // saved as the History's file, is left as it was.
-    RunFolderLocks locks;
+    RunFolderLocks locks(ctx.steps->LockFolder);
     if (!locks.Hold(ctx) || !CheckHistoryClash(ctx)) return;
     const std::size_t homeLocks = locks.Count();
     std::string why;
@@ -116,6 +113,7 @@ void RunWithCascades(Context& ctx) {
         ShowFatalError(ctx, LoadMessage(ctx, 663), why, 0);  // "Reports folder not found!"
         return;
     }
+    locks.TellUnlocked(ctx);
     if (p.CascadeDirectory.size() > kMaxCascadeFolder) {
         RefuseLongCascadeFolder(ctx, p.CascadeDirectory);
         return;
@@ -145,15 +143,16 @@ void RunWithCascades(Context& ctx) {
             WriteTerminatedLine(ctx);
             break;
         }
-        // The cascade folder's project holds its folders while it runs.
+        // The cascade folder's project holds its folders while it runs; refused, it
+        // ends as the failed load above does, as every stopped run ends.
         OpenFatalRecord(ctx);
         const bool held = locks.Hold(ctx);
         WriteFatalRecord(ctx);
         if (!held) {
-            run.RunCommandTerminated = true;
-            AddHistoryLine(ctx, TerminatedLine());
+            WriteTerminatedLine(ctx);
             break;
         }
+        locks.TellUnlocked(ctx);
         RunProject(ctx);
         CallPostRun(ctx, cascadeIndex);
         locks.ReleaseAfter(homeLocks);
@@ -193,7 +192,7 @@ void RunProject(Context& ctx) {
     // line is out keeps its reason.
     OpenFatalRecord(ctx);
     AddHistoryLine(ctx, LoadMessage(ctx, 590) + run.ProjectFolder);  // "Parameters from: "
-    // What the load of "Param.txt" passed over, before the run start's save drops those lines.
+    // What the load of "Param.txt" passed over (the run start leaves such a file as written).
     // What was misread is a warning as well (the command line's error output).
     for (const std::string& finding : run.ParameterFileFindings) {
         if (ParameterFindingMisread(finding)) {

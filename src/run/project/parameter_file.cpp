@@ -3,6 +3,15 @@
 // items outside a key's dimensions fill nothing; each such line or number is a
 // finding that the run names in its History. The writer replaces the file
 // only once the new text is completely on disk.
+//
+// A written file holds only what the load read, so a line read otherwise than
+// written would be gone from it (a misspelt key, a key in quotes, "1,5" saved
+// as the 0 it was read as), and with it the planner's text and the evidence of
+// the mistake. The window's Save, which the planner asks for, writes all the
+// same; the save a run makes at its start leaves such a file as written and
+// says so in the History (SaveParametersAtRunStart). A key given on two lines
+// is no such line: the later line is read as written, as the examples' appended
+// lines are.
 #include "run/project/parameter_file.h"
 
 #include <cerrno>
@@ -17,6 +26,7 @@
 #include <variant>
 
 #include "model/messages/file_detail.h"
+#include "model/messages/history.h"
 #include "model/text/text_format.h"
 #include "params/parameter_switches.h"
 #include "platform/text_reader.h"
@@ -435,6 +445,7 @@ void AssignParameter(ParameterStore& store, ParameterLine& line) {
 }
 
 void ParameterFindings::Add(std::string text) {
+    if (firstMisread.empty() && ParameterFindingMisread(text)) firstMisread = text;
     if (listed.size() < kMaxListed) {
         listed.push_back(std::move(text));
     } else {
@@ -509,6 +520,7 @@ bool ReadParameterFile(Context& ctx) {
     ParameterFindings findings;
     ApplyLines(ctx.params, reader, &findings);
     ctx.run.ParameterFileFindings = findings.Lines();
+    ctx.run.ParameterFileMisread = findings.firstMisread;
     reader.Close();
     ctx.params.TripDistance = 'Y';
     UpdateTransitUse(ctx);
@@ -627,7 +639,8 @@ bool WriteParameterFile(Context& ctx, std::string* why) {
     ctx.files.Invalidate(temp);
     if (!written) {
         if (created) ctx.outputs.Remove(temp);
-        if (why) *why = FileDetail(temp, 0, WriteProblem(temp, error));
+        // The file the planner knows, in the same folder as the work file.
+        if (why) *why = FileDetail(target, 0, WriteProblem(temp, error));
         return false;
     }
     errno = 0;
@@ -639,6 +652,15 @@ bool WriteParameterFile(Context& ctx, std::string* why) {
     }
     ctx.files.Invalidate(target);
     ctx.run.ParameterFileFindings.clear();  // the lines they name are gone
+    ctx.run.ParameterFileMisread.clear();
+    return true;
+}
+
+bool SaveParametersAtRunStart(Context& ctx, std::string* why) {
+    const std::string& misread = ctx.run.ParameterFileMisread;
+    if (misread.empty()) return WriteParameterFile(ctx, why);
+    AddHistoryLine(ctx, "Param.txt left as written, not saved: the run read a line of it otherwise than written (" +
+                            misread + ").");
     return true;
 }
 

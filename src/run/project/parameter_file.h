@@ -23,6 +23,9 @@ struct ParameterFindings {
     static constexpr std::size_t kMaxListed = 50;
     std::vector<std::string> listed;
     int more = 0;  // findings past kMaxListed
+    // The first finding that says a line was read otherwise than written
+    // (ParameterFindingMisread), listed or not; empty when there is none.
+    std::string firstMisread;
 
     void Add(std::string text);
     // The listed texts, then one line that counts the others.
@@ -81,7 +84,8 @@ void ApplyParameterText(ParameterStore& store, std::string_view text, ParameterF
 // The defaults and the project folder's "Param.txt"; false when the file cannot
 // be opened or read (then the store is untouched). Ends with TripDistance 'Y'
 // and UpdateTransitUse. The file's findings replace ParameterFileFindings of the
-// run state, for the History of the next run.
+// run state, for the History of the next run, and the first that says a line
+// was read otherwise than written replaces ParameterFileMisread.
 bool ReadParameterFile(Context& ctx);
 // ReadParameterFile, the four intersection table files and the emission-factor
 // tables; true when all were read.
@@ -94,8 +98,17 @@ std::string FormatParameterFile(const ParameterStore& store);
 // over the old one, so that a failure never leaves a truncated file in its
 // place. False when the file could not be written; the old file is then unchanged.
 // A written file holds none of the lines the last load found fault with: their
-// findings are dropped. `why`, when given, says which file could not be written and why.
+// findings are dropped. `why`, when given, says which file could not be written
+// and why, naming "Param.txt" (never the temporary file). This is the window's
+// Save, which writes whatever the file held; a run's own save at its start
+// (SaveParametersAtRunStart) leaves a file it read otherwise than written alone.
 bool WriteParameterFile(Context& ctx, std::string* why = nullptr);
+// The save at a run's start: "Param.txt" written as WriteParameterFile writes it,
+// unless the last load read a line of it otherwise than written
+// (ParameterFileMisread): the planner's text is then left as it is, the History
+// says so naming that line, and the run goes on with what the load read. False
+// only when a save was due and failed (`why` as WriteParameterFile gives it).
+bool SaveParametersAtRunStart(Context& ctx, std::string* why = nullptr);
 // The text "Param.txt" gave `element` ("PurpName[3]") before the load cut it to
 // what the key holds, as the load's finding names it; "" when it was not cut.
 std::string CutParameterText(const Context& ctx, std::string_view element);

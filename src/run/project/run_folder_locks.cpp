@@ -1,8 +1,11 @@
 #include "run/project/run_folder_locks.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "model/context.h"
+#include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 
@@ -21,7 +24,21 @@ void RefuseHeldFolder(Context& ctx, const std::string& folder, long holder) {
     ShowFatalError(ctx, "Folder in use by another run!", ShownFolder(folder) + " is held by " + by, 0);
 }
 
+// The run goes on: its folders are as safe as before there were locks, and the
+// planner knows that a second run would not be refused.
+std::string UnlockedLine(const std::string& folder, int error) {
+    return "Folder not locked against a second run: " + ShownFolder(folder) + " (" + std::strerror(error) +
+           "); the run goes on without the lock.";
+}
+
 }  // namespace
+
+RunFolderLocks::RunFolderLocks(FolderLock::LockCall lock) : lock_(std::move(lock)) {}
+
+void RunFolderLocks::TellUnlocked(Context& ctx) {
+    for (const std::string& line : unlocked_) AddReadingWarning(ctx, line);
+    unlocked_.clear();
+}
 
 bool RunFolderLocks::HoldFolder(Context& ctx, const std::string& folder) {
     if (const std::optional<FileIdentity> id = IdentityOf(folder)) {
@@ -29,7 +46,7 @@ bool RunFolderLocks::HoldFolder(Context& ctx, const std::string& folder) {
         if (std::any_of(held_.begin(), held_.end(), same)) return true;
     }
     FolderLock lock;
-    switch (lock.Take(folder)) {
+    switch (lock.Take(folder, lock_ ? lock_ : FolderLock::LockCall(FolderLock::SystemLock))) {
         case FolderLock::Outcome::Held:
             held_.push_back(std::move(lock));
             return true;
@@ -38,6 +55,11 @@ bool RunFolderLocks::HoldFolder(Context& ctx, const std::string& folder) {
             return false;
         case FolderLock::Outcome::Unavailable:
             return true;
+        case FolderLock::Outcome::NotLocked: {
+            std::string line = UnlockedLine(folder, lock.Error());
+            if (std::find(unlocked_.begin(), unlocked_.end(), line) == unlocked_.end()) unlocked_.push_back(std::move(line));
+            return true;
+        }
     }
     return true;
 }
@@ -47,6 +69,7 @@ bool RunFolderLocks::Hold(Context& ctx) {
     for (const std::string& folder : {ReportsFolder(ctx), TempFolder(ctx)}) {
         if (!HoldFolder(ctx, folder)) {
             ReleaseAfter(before);
+            unlocked_.clear();  // the run does not go on
             return false;
         }
     }

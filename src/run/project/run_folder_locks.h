@@ -3,7 +3,10 @@
 // cascade appends to it), and those of each cascade folder's project while that
 // project runs. A second run on a held folder, in this process or another, is
 // refused at its start before it writes or deletes anything; the system lets go
-// of every lock when the process ends, so a killed run leaves none behind.
+// of every lock when the process ends, so a killed run leaves none behind. A
+// folder whose lock cannot be taken for another reason (a file system without
+// lock support, a network file system's refusal) is run unprotected, and the
+// run says so. The locks are seen by runs on this machine only.
 #pragma once
 
 #include <cstddef>
@@ -18,13 +21,20 @@ struct Context;
 
 class RunFolderLocks {
 public:
+    // `lock`: the lock call on each folder (tests hand in one that refuses).
+    explicit RunFolderLocks(FolderLock::LockCall lock = FolderLock::SystemLock);
+
     // Lock the reports and temporary folders of the project in hand (its loaded
     // parameters and ctx.run.ProjectFolder). A folder this Run holds already is
     // passed over (a cascade back to a folder it ran), and so is a folder that
-    // cannot be opened (the run's own folder checks say what is wrong with it).
+    // does not exist (the run's own folder checks say so). A folder that cannot
+    // be locked is noted for TellUnlocked, and the run goes on without its lock.
     // False after the fatal error "Folder in use by another run!" naming the
     // folder and the process whose run holds it; what this call locked is let go.
     bool Hold(Context& ctx);
+    // Each folder Hold could not lock, and why, in the History and on the error
+    // output (once the History is there); then forgotten.
+    void TellUnlocked(Context& ctx);
     // How many folders are held.
     std::size_t Count() const { return held_.size(); }
     // Let go of the folders locked after the first `keep`.
@@ -33,7 +43,9 @@ public:
 private:
     bool HoldFolder(Context& ctx, const std::string& folder);
 
+    FolderLock::LockCall lock_;
     std::vector<FolderLock> held_;
+    std::vector<std::string> unlocked_;  // the lines TellUnlocked writes
 };
 
 }  // namespace kez

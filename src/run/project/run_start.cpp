@@ -170,7 +170,7 @@ void StartFreshRun(Context& ctx) {
         return;
     }
     std::string why;
-    if (!WriteParameterFile(ctx, &why)) {
+    if (!SaveParametersAtRunStart(ctx, &why)) {
         ClosePassNetwork(ctx);
         ShowFatalError(ctx, "Cannot write parameter file!", why, 0);
         return;

@@ -57,11 +57,15 @@ std::string CommandLineRefusal(const std::vector<std::string>& args, const Folde
     return {};
 }
 
+std::string StoppedBeforeHistoryLine(Context& ctx) {
+    return OutsideStopReason(ctx) + " The run was stopped before it started; \"History.txt\" is left as it was.";
+}
+
 std::vector<std::string> RunCommandShortfalls(Context& ctx) {
     const RunState& run = ctx.run;
     std::vector<std::string> lines;
     if (run.Outside.BeforeHistory) {
-        lines.push_back(OutsideStopReason(ctx) + " The run was stopped before it started; \"History.txt\" is left as it was.");
+        lines.push_back(StoppedBeforeHistoryLine(ctx));
         return lines;
     }
     for (const std::string& folder : run.TerminatedProjects) lines.push_back("the run of " + folder + " ended \"Terminated\".");
@@ -148,7 +152,7 @@ void RunControl::RunCommand() {
     RunWithCascades(ctx_);
     if (!ctx_.run.HistoryFile.empty()) EndHistoryForOutsideStop(ctx_);
     if (ctx_.Stopped()) ctx_.run.RunCommandTerminated = true;
-    ctx_.run.HistoryFile.clear();  // the log belongs to the command that ended
+    LetGoOfHistoryFile(ctx_);  // the log belongs to the command that ended
     // A hook's True answer after the run clears RunStopped; the command still ended stopped.
     if (ctx_.run.RunCommandTerminated) ctx_.host.SetWindowIcon(WindowIcon::BowArrow);
     WindowOf(ctx_).SetRunActive(false);

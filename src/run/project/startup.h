@@ -45,6 +45,9 @@ std::string CommandLineRefusal(const std::vector<std::string>& args, const Folde
 // run's end, a History that could not be made), and every automatic conversion
 // that failed. Empty when everything was done.
 std::vector<std::string> RunCommandShortfalls(Context& ctx);
+// The line that says a stop from outside came before the History: nothing ran,
+// and "History.txt" is as it was. Safe from any thread.
+std::string StoppedBeforeHistoryLine(Context& ctx);
 
 // "Kez II", followed by ": " and the project's own folder name when one can be
 // found ("/work/Base/" gives "Kez II: Base", "Base/" gives "Kez II").

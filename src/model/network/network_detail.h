@@ -1,0 +1,22 @@
+// The detail of a refusal about a node, a zone or a link of the network read whose
+// cause lies in the network file (a record a planner edited): the headline and the
+// number stay the message's own, the detail names the file, and, when a record
+// flag other than 0 or 1 ended a section of it early, the line of that record, since
+// the network is then shorter than the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kez {
+
+struct Context;
+
+// "/p/Town.dta: Node is", or "/p/Town.dta line 4310: record flag 2 ended the link
+// section here; Node is" (`what` is the message's own detail, the number follows it).
+std::string NetworkDetail(const Context& ctx, std::string_view what);
+// ShowFatalErrorById with the detail message in NetworkDetail.
+void ShowNetworkFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number);
+
+}  // namespace kez
