@@ -92,8 +92,10 @@ TEST(PathFiles, OutputStoppedOnTheWayHoldsNothingOfTheFileItReplaces) {
 // byte all the same.
 TEST(PathFiles, OutputBufferHoldsAboutWhatIsPending) {
     fixture::ScratchFolder scratch;
+    FileSystem files;
+    OutputFiles outputs(files);
     PathOutput file;
-    file.Open(scratch.Path("small.tmp"));
+    file.Open(outputs, scratch.Path("small.tmp"));
     file.Buffer() += "12 34\r\n";
     file.Commit();
     EXPECT_LT(file.Buffer().capacity(), std::size_t{4096}) << "a small file's buffer";
@@ -102,7 +104,7 @@ TEST(PathFiles, OutputBufferHoldsAboutWhatIsPending) {
 
     const std::string record(1000, 'r');
     const int records = 2000;
-    file.Open(scratch.Path("large.tmp"));
+    file.Open(outputs, scratch.Path("large.tmp"));
     std::size_t most = 0;
     for (int i = 0; i < records; ++i) {
         file.Buffer() += record;
