@@ -243,11 +243,12 @@ TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
         const std::string r = layout.reports;
         const std::vector<std::string> ours = {
             r + ".Output.dta.part", r + ".AddDistance.txt.part", r + ".HIGHDIS.TXT.part", "Temp/.Town.tmp.part",
-            ".Param.txt.part",      ".VolHour.txt.part",
+            ".Param.txt.part",      ".VolHour.txt.part",   r + "AddWTrips.txt.part",   r + "KFactors2.txt.part",
+            "AddRTrips.txt.part",
         };
         const std::vector<std::string> theirs = {
             r + ".notes.part", r + ".Town.dta.part", r + ".Output.dta.bak.part", "Temp/.notes.part",
-            "Temp/.Town.txt.part", ".Town.dta.part", ".notes.part", r + "x.part",
+            "Temp/.Town.txt.part", ".Town.dta.part", ".notes.part", r + "x.part", r + "Summary.txt.part", "notes.part",
         };
         Scenario row;
         row.params = {"Mask[1]\t" + std::string(layout.mask), "EquilibriumIter[1]\t0"};

@@ -25,6 +25,7 @@ struct Entry {
     RunFolder folder;
     std::string_view pattern;
     bool stale = false;  // a fresh run deletes it from the reports folder at its start
+    bool left = false;   // a work file a killed run of an earlier version may have left
 };
 
 constexpr RunFolder R = RunFolder::Reports;
@@ -109,6 +110,11 @@ constexpr Entry kCatalogue[] = {
     // control file, the hour factors, the refinement's and the class split's tables.
     {P, "Param.txt"}, {P, "Param.txt.tmp"}, {P, "KezContl.txt"}, {P, "VolHour.txt"}, {P, "AddRTrips<c?><i?>.txt"},
     {P, "AddSTrips<i?>.txt"}, {P, "AddATrips<i?>.txt"}, {P, "AddWTrips<i?>.txt"},
+
+    // The refinement's tables were once written under "<name>.part" and renamed:
+    // what a killed run left under those names goes with the other work files.
+    {P, "AddRTrips<c?><i?>.txt.part", false, true}, {R, "AddWTrips<i?>.txt.part", false, true},
+    {R, "KFactors<i?>.txt.part", false, true},
 
     // What the run hands to the next project of a cascade.
     {RunFolder::Cascade, "AddBase<i?>.txt"},
@@ -214,9 +220,10 @@ bool Match(const NameParts& parts, std::string_view pattern, std::string_view na
     return MatchPart(parts, token, rest, name);
 }
 
-bool InCatalogue(const NameParts& parts, RunFolder folder, std::string_view name, bool staleOnly) {
+bool InCatalogue(const NameParts& parts, RunFolder folder, std::string_view name, bool staleOnly,
+                 bool leftOnly = false) {
     for (const Entry& entry : kCatalogue) {
-        if (entry.folder != folder || (staleOnly && !entry.stale)) continue;
+        if (entry.folder != folder || (staleOnly && !entry.stale) || (leftOnly && !entry.left)) continue;
         if (Match(parts, entry.pattern, name)) return true;
     }
     return false;
@@ -280,6 +287,7 @@ std::vector<RunFolder> RunFoldersAt(const Context& ctx, const std::string& folde
 }
 
 bool IsRunWorkFile(const Context& ctx, RunFolder folder, std::string_view name) {
+    if (InCatalogue(PartsOf(ctx), folder, name, false, true)) return true;
     if (name.size() <= kWorkStart.size() + kWorkEnd.size() || !name.starts_with(kWorkStart) ||
         !name.ends_with(kWorkEnd)) {
         return false;

@@ -42,7 +42,8 @@ std::string Numbered(std::string_view stem, const std::string& letter, int numbe
 // replacement of one ("." + the name + ".part").
 bool IsRunOutput(const Context& ctx, RunFolder folder, std::string_view name);
 // Whether `name` is the work file of a whole-file replacement of an output of
-// `folder` ("." + the output's name + ".part"): one a killed run leaves.
+// `folder` ("." + the output's name + ".part"), or one the refinement's tables had
+// in an earlier version ("<name>.part"): one a killed run leaves.
 bool IsRunWorkFile(const Context& ctx, RunFolder folder, std::string_view name);
 // Whether a fresh run deletes a file of this name (any case) from the reports
 // folder at its start: the stale results of earlier runs.
