@@ -3,7 +3,7 @@
 // label array) is mapped on its own, unless the heap's freed memory holds it,
 // and given back to the system when it is freed, so that the next step's peak
 // does not stand on it. A smaller block comes from the heap, which keeps freed
-// memory at its top for the next blocks until there is more than 8 MiB of it,
+// memory at its top for the next blocks until there is more than 32 MiB of it,
 // instead of giving it back at once: the rows, buffers and worker arrays that
 // every step, path building and pass makes and frees again are taken from the
 // system once, not page by page each time (each page a fault, and each give-back
@@ -22,9 +22,11 @@
 namespace kez {
 
 inline constexpr std::size_t kLargeHeapBlock = std::size_t{4} << 20;
-// Freed memory at the top of the heap beyond this goes back to the system: twice
-// the large block, as the C library pairs them when it sets them itself.
-inline constexpr std::size_t kHeapTopKept = 2 * kLargeHeapBlock;
+// Freed memory at the top of the heap beyond this goes back to the system. Kept
+// at 8 MiB, the give-backs and the page faults that took the memory again cost a
+// nine-worker run 3-4 % of its time (Berlin-Center, 3 passes); at 32 MiB the run
+// is as fast as the release before and its peak within 2 % of the one at 8 MiB.
+inline constexpr std::size_t kHeapTopKept = 8 * kLargeHeapBlock;
 
 // Large blocks mapped on their own, and freed memory kept up to kHeapTopKept at
 // the heap's top, from now on (a no-op where the C library has no such settings).
