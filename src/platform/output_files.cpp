@@ -132,6 +132,10 @@ bool OutputFiles::Refused(const std::string& path, bool follow) {
     }
     struct stat st {};
     if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return false;
+    return IsInput(st);
+}
+
+bool OutputFiles::IsInput(const struct stat& st) {
     const FileIdentity id = IdentityOfStat(st);
     std::lock_guard<std::mutex> lock(mutex_);
     if (std::find(inputs_.begin(), inputs_.end(), id) == inputs_.end()) return false;
@@ -139,9 +143,15 @@ bool OutputFiles::Refused(const std::string& path, bool follow) {
     return true;
 }
 
-bool OutputFiles::MakeOwn(const std::string& path, bool keep) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1) return true;
+OutputFiles::Found OutputFiles::Look(const std::string& path, struct stat& st) {
+    // One look at the name, and one more at the file behind it when it is a link.
+    if (::lstat(path.c_str(), &st) != 0) return Found::Nothing;
+    if (!S_ISLNK(st.st_mode)) return Found::File;
+    return ::stat(path.c_str(), &st) == 0 ? Found::File : Found::DanglingLink;
+}
+
+bool OutputFiles::MakeOwn(const std::string& path, const struct stat& st, bool keep) {
+    if (!S_ISREG(st.st_mode) || st.st_nlink <= 1) return true;
     // A file the user protected from writing stays protected.
     if (::access(path.c_str(), W_OK) != 0) return false;
     const std::string own = LinkTarget(path);
@@ -163,32 +173,32 @@ bool OutputFiles::MakeOwn(const std::string& path, bool keep) {
 int OutputFiles::OpenToWriteOver(const std::string& path, Overwrite how, bool& cut, bool readBack) {
     cut = false;
     Record(path, how == Overwrite::Afresh ? kWritten : kInPlace);
-    if (Refused(path, true) || !MakeOwn(path, false)) return -1;
-    std::error_code ec;
-    const bool existed = fs::exists(fs::symlink_status(path, ec));
+    struct stat st {};
+    const Found found = Look(path, st);
+    if (found == Found::File && (IsInput(st) || !MakeOwn(path, st, false))) return -1;
     const int emptied = how == Overwrite::Afresh ? O_TRUNC : 0;
     const int fd = OpenRetrying(path, (readBack ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC | emptied);
     if (fd < 0) return -1;
-    // Devices and pipes have no length to cut.
-    struct stat st {};
-    cut = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!existed) files_.Invalidate(path);
+    // Devices and pipes have no length to cut; a file the open made is a regular one.
+    cut = found != Found::File || S_ISREG(st.st_mode);
+    if (found == Found::Nothing) files_.Invalidate(path);
     return fd;
 }
 
 int OutputFiles::OpenToAppend(const std::string& path) {
     Record(path, kAppended);
-    if (Refused(path, true) || !MakeOwn(path, true)) return -1;
-    std::error_code ec;
-    const bool existed = fs::exists(fs::symlink_status(path, ec));
+    struct stat st {};
+    const Found found = Look(path, st);
+    if (found == Found::File && (IsInput(st) || !MakeOwn(path, st, true))) return -1;
     const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
-    if (fd >= 0 && !existed) files_.Invalidate(path);
+    if (fd >= 0 && found == Found::Nothing) files_.Invalidate(path);
     return fd;
 }
 
 int OutputFiles::OpenToUpdate(const std::string& path) {
     Record(path, kUpdated);
-    if (Refused(path, true) || !MakeOwn(path, true)) return -1;
+    struct stat st {};
+    if (Look(path, st) == Found::File && (IsInput(st) || !MakeOwn(path, st, true))) return -1;
     return OpenRetrying(path, O_RDWR | O_CLOEXEC);
 }
 

@@ -13,6 +13,8 @@
 // - every name is recorded with what was done to it, for the run's checks.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -78,10 +80,16 @@ private:
     // True (errno EPERM) when `path` leads to an input (links followed, or the
     // name itself when not `follow`).
     bool Refused(const std::string& path, bool follow);
-    // A regular file at `path` (links followed) with other hard links gets a file
-    // of its own: emptied (made anew) or, when `keep`, a copy of what it holds.
-    // False (errno kept) when that cannot be done.
-    bool MakeOwn(const std::string& path, bool keep);
+    // True (errno EPERM) when the file `st` describes is an input.
+    bool IsInput(const struct stat& st);
+    // What stands at `path`: in `st` the file, behind a symbolic link the file it
+    // leads to.
+    enum class Found { Nothing, DanglingLink, File };
+    static Found Look(const std::string& path, struct stat& st);
+    // The regular file at `path` (links followed), described by `st`, with other
+    // hard links gets a file of its own: emptied (made anew) or, when `keep`, a
+    // copy of what it holds. False (errno kept) when that cannot be done.
+    bool MakeOwn(const std::string& path, const struct stat& st, bool keep);
 
     FileSystem& files_;
     mutable std::mutex mutex_;
