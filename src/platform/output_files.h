@@ -83,9 +83,9 @@ private:
     // True (errno EPERM) when the file `st` describes is an input.
     bool IsInput(const struct stat& st);
     // What stands at `path`: in `st` the file, behind a symbolic link the file it
-    // leads to.
+    // leads to (`linked` then set).
     enum class Found { Nothing, DanglingLink, File };
-    static Found Look(const std::string& path, struct stat& st);
+    static Found Look(const std::string& path, struct stat& st, bool* linked = nullptr);
     // The regular file at `path` (links followed), described by `st`, with other
     // hard links gets a file of its own: emptied (made anew) or, when `keep`, a
     // copy of what it holds. False (errno kept) when that cannot be done.
