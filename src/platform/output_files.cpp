@@ -70,19 +70,26 @@ bool CopyFile(const std::string& from, const std::string& to, mode_t mode) {
     return true;
 }
 
-// `source` moved to `target` on another file system: copied beside the target,
-// which it then replaces, and removed.
-bool MoveAcross(const std::string& source, const std::string& target) {
-    struct stat st {};
-    if (::stat(source.c_str(), &st) != 0) return false;
+// `target` replaced by a copy of what `source` holds, with the permissions
+// `mode`: the copy is made beside the target and renamed over it.
+bool ReplaceByCopy(const std::string& source, const std::string& target, mode_t mode) {
     const std::string work = WorkNameBeside(target);
-    if (!CopyFile(source, work, st.st_mode & 07777)) return false;
+    if (!CopyFile(source, work, mode)) return false;
     if (::rename(work.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(work.c_str());
         errno = error;
         return false;
     }
+    return true;
+}
+
+// `source` moved to `target` on another file system: copied beside the target,
+// which it then replaces, and removed.
+bool MoveAcross(const std::string& source, const std::string& target) {
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0) return false;
+    if (!ReplaceByCopy(source, target, st.st_mode & 07777)) return false;
     ::unlink(source.c_str());
     return true;
 }
@@ -161,15 +168,7 @@ bool OutputFiles::MakeOwn(const std::string& path, const struct stat& st, bool k
         if (::unlink(own.c_str()) != 0 && errno != ENOENT) return false;
         return true;
     }
-    const std::string work = WorkNameBeside(own);
-    if (!CopyFile(own, work, st.st_mode & 07777)) return false;
-    if (::rename(work.c_str(), own.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(work.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
+    return ReplaceByCopy(own, own, st.st_mode & 07777);
 }
 
 int OutputFiles::OpenToWriteOver(const std::string& path, Overwrite how, bool& cut, bool readBack) {

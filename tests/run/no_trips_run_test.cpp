@@ -17,6 +17,28 @@ namespace {
 using fixture::Scenario;
 using fixture::ScenarioRun;
 
+using Lines = std::vector<std::string>;
+
+// The first line of the History that begins with `head`.
+Lines::const_iterator FindLine(const Lines& h, const char* head) {
+    return std::find_if(h.begin(), h.end(), [head](const std::string& l) { return l.rfind(head, 0) == 0; });
+}
+
+// A run that ended "Done" says `line` (which begins with `head`) just before
+// its end line, or nothing that begins with `head` when `line` is empty.
+void ExpectLineBeforeDone(const Lines& h, const char* head, const std::string& line) {
+    const auto done = FindLine(h, "Done");
+    ASSERT_NE(done, h.end()) << "the run did not end \"Done\"";
+    const auto said = FindLine(h, head);
+    if (line.empty()) {
+        EXPECT_EQ(said, h.end()) << *said;
+        return;
+    }
+    ASSERT_NE(said, h.end());
+    EXPECT_EQ(*said, line);
+    EXPECT_EQ(said + 1, done) << "not the line before the end line";
+}
+
 // Every trip source of the Town off.
 const std::vector<std::string> kNoSources = {
     "EquilibriumIter[1]\t0",  "DoPurpose[1-8]\tN\tN\tN\tN\tN\tN\tN\tN", "GetVehicleTrips[1]\tN",
@@ -60,20 +82,7 @@ TEST(NoTripsRun, TheHistorySaysWhichSourcesGaveNoTrips) {
         row.files = c.files;
         ScenarioRun run(row, 2);
         run.Run();
-        const std::vector<std::string>& h = run.host.historyLines;
-        const auto startsWith = [](const char* head) {
-            return [head](const std::string& l) { return l.rfind(head, 0) == 0; };
-        };
-        const auto done = std::find_if(h.begin(), h.end(), startsWith("Done"));
-        ASSERT_NE(done, h.end()) << "the run did not end \"Done\"";
-        const auto said = std::find_if(h.begin(), h.end(), startsWith("No trips"));
-        if (c.line.empty()) {
-            EXPECT_EQ(said, h.end()) << *said;
-        } else {
-            ASSERT_NE(said, h.end());
-            EXPECT_EQ(*said, c.line);
-            EXPECT_EQ(said + 1, done) << "not the line before the end line";
-        }
+        ExpectLineBeforeDone(run.host.historyLines, "No trips", c.line);
     }
 }
 
@@ -115,22 +124,12 @@ TEST(NoTripsRun, TheHistorySaysThatNoLoadedNetworkWasWritten) {
         row.params = c.params;
         ScenarioRun run(row, 2);
         run.Run();
-        const std::vector<std::string>& h = run.host.historyLines;
-        const auto startsWith = [](const char* head) {
-            return [head](const std::string& l) { return l.rfind(head, 0) == 0; };
-        };
-        const auto done = std::find_if(h.begin(), h.end(), startsWith("Done"));
-        ASSERT_NE(done, h.end()) << "the run did not end \"Done\"";
-        const auto said = std::find_if(h.begin(), h.end(), startsWith("No loaded network"));
-        if (c.line.empty()) {
-            EXPECT_EQ(said, h.end()) << *said;
-        } else {
-            ASSERT_NE(said, h.end());
-            EXPECT_EQ(*said, c.line);
-            EXPECT_EQ(said + 1, done) << "not the line before the end line";
-            EXPECT_EQ(std::find_if(h.begin(), h.end(), startsWith("Total VHT")), h.end());
+        const Lines& h = run.host.historyLines;
+        ExpectLineBeforeDone(h, "No loaded network", c.line);
+        if (!c.line.empty()) {
+            EXPECT_EQ(FindLine(h, "Total VHT"), h.end());
         }
-        const bool loaded = std::find_if(h.begin(), h.end(), startsWith("No trips")) == h.end();
+        const bool loaded = FindLine(h, "No trips") == h.end();
         const bool written = c.line.empty() && loaded;
         for (const char* output : {"Output.dta", "MOE.txt"}) {
             EXPECT_EQ(!run.OutputPath(output).empty(), written) << output;
