@@ -1,11 +1,14 @@
 #include "platform/files.h"
 
 #include <sched.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <iterator>
 #include <system_error>
 #include <thread>
 
@@ -65,25 +68,135 @@ std::filesystem::file_time_type FolderStamp(const std::string& folder, std::erro
     return fs::last_write_time(FolderPath(folder), ec);
 }
 
+// What a folder's watch reports: names made, renamed and deleted in it, and the
+// folder itself going.
+constexpr std::uint32_t kWatched =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// `name` among the real names of one lower-case name, kept in order.
+void AddName(std::vector<std::string>& names, const std::string& name) {
+    const auto at = std::lower_bound(names.begin(), names.end(), name);
+    if (at == names.end() || *at != name) names.insert(at, name);
+}
+
 }  // namespace
 
+FileSystem::~FileSystem() {
+    if (notices_ >= 0) ::close(notices_);
+}
+
+void FileSystem::Forget(const std::string& folder) {
+    auto it = cache_.find(folder);
+    if (it == cache_.end()) return;
+    const int watch = it->second.watch;
+    cache_.erase(it);
+    Unwatch(folder, watch);
+}
+
+void FileSystem::Unwatch(const std::string& folder, int watch) {
+    auto served = watched_.find(watch);
+    if (served == watched_.end()) return;
+    std::erase(served->second, folder);
+    if (served->second.empty()) {
+        const int callersError = errno;
+        (void)::inotify_rm_watch(notices_, watch);
+        errno = callersError;
+        watched_.erase(served);
+    }
+}
+
+void FileSystem::TakeNotices() {
+    if (notices_ < 0 || watched_.empty()) return;
+    // A caller's errno (a failed open about to be reported) outlives the look.
+    const int callersError = errno;
+    alignas(struct inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(notices_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;  // none waiting
+        for (const char* at = buffer; at < buffer + got;) {
+            const auto* notice = reinterpret_cast<const struct inotify_event*>(at);
+            at += sizeof(struct inotify_event) + notice->len;
+            if ((notice->mask & IN_Q_OVERFLOW) != 0) {
+                // Notices were lost: every watched folder is listed again when next asked.
+                for (auto entry = cache_.begin(); entry != cache_.end();) {
+                    entry = entry->second.watch >= 0 ? cache_.erase(entry) : std::next(entry);
+                }
+                continue;
+            }
+            auto served = watched_.find(notice->wd);
+            if (served == watched_.end()) continue;
+            if ((notice->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) != 0) {
+                // The folder went (or moved): its name may now lead elsewhere.
+                const std::vector<std::string> folders = served->second;
+                for (const std::string& folder : folders) Forget(folder);
+                continue;
+            }
+            if (notice->len == 0) continue;
+            const std::string name(notice->name);
+            const bool made = (notice->mask & (IN_CREATE | IN_MOVED_TO)) != 0;
+            const bool gone = (notice->mask & (IN_DELETE | IN_MOVED_FROM)) != 0;
+            if (!made && !gone) continue;
+            const std::string lower = LowerAscii(name);
+            for (const std::string& folder : served->second) {
+                auto cached = cache_.find(folder);
+                if (cached == cache_.end() || cached->second.watch != notice->wd) continue;
+                auto& byLower = cached->second.byLowerName;
+                if (made) {
+                    AddName(byLower[lower], name);
+                } else if (auto known = byLower.find(lower); known != byLower.end()) {
+                    std::erase(known->second, name);
+                    if (known->second.empty()) byLower.erase(known);
+                }
+            }
+        }
+    }
+    errno = callersError;
+}
+
 const FileSystem::Listing* FileSystem::ListingOf(const std::string& folder, bool fresh) {
+    TakeNotices();
+    auto it = cache_.find(folder);
+    if (!fresh && it != cache_.end() && it->second.watch >= 0) return &it->second;
     std::error_code ec;
     const auto stamp = FolderStamp(folder, ec);
-    if (ec) return nullptr;
-    auto it = cache_.find(folder);
+    if (ec) {
+        Forget(folder);
+        return nullptr;
+    }
     if (!fresh && it != cache_.end() && it->second.stamp == stamp) return &it->second;
+    // The watch is set before the folder is listed: a change made while it is
+    // listed comes as a notice too, and a notice of a change the listing already
+    // shows leaves it as it is. Only folders named from the root are watched: a
+    // relative name may lead elsewhere once the current folder changes.
+    int watch = -1;
+    if (!folder.empty() && folder.front() == kPathSeparator) {
+        if (!noticesTried_) {
+            noticesTried_ = true;
+            notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        }
+        if (notices_ >= 0) watch = ::inotify_add_watch(notices_, folder.c_str(), kWatched);
+    }
+    if (it != cache_.end() && it->second.watch >= 0 && it->second.watch != watch) Forget(folder);
+    if (watch >= 0) {
+        std::vector<std::string>& served = watched_[watch];
+        if (std::find(served.begin(), served.end(), folder) == served.end()) served.push_back(folder);
+    }
     Listing listing;
     listing.stamp = stamp;
     listing.listedAt = fs::file_time_type::clock::now();
+    listing.watch = watch;
     for (fs::directory_iterator entry(FolderPath(folder), ec), end; !ec && entry != end; entry.increment(ec)) {
         const std::string real = entry->path().filename().string();
         // Of names that differ only in case (possible here, not on a case-blind
-        // system) the smallest wins, so the choice does not depend on listing order.
-        auto [known, added] = listing.byLowerName.emplace(LowerAscii(real), real);
-        if (!added && real < known->second) known->second = real;
+        // system) the smallest is used, so the choice does not depend on listing order.
+        AddName(listing.byLowerName[LowerAscii(real)], real);
     }
-    if (ec) return nullptr;
+    if (ec) {
+        Forget(folder);
+        if (watch >= 0) Unwatch(folder, watch);
+        return nullptr;
+    }
     auto [pos, inserted] = cache_.insert_or_assign(folder, std::move(listing));
     (void)inserted;
     return &pos->second;
@@ -95,9 +208,29 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
     SplitPath(path, folder, name);
     if (name.empty()) return path;
     const std::string lower = LowerAscii(name);
-    // The usual answer, a name the folder's unchanged listing holds and that is
-    // still there, looks at the disk outside the lock: workers opening their files
-    // at once wait for each other only for the lookup.
+    // A watched folder's listing is whole: a name it lacks is not there. A name it
+    // holds is still looked for on the disk (outside the lock), since a network
+    // folder's other machines send no notices.
+    {
+        std::string known;
+        bool watched = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            TakeNotices();
+            auto cached = cache_.find(folder);
+            if (cached != cache_.end() && cached->second.watch >= 0) {
+                watched = true;
+                auto it = cached->second.byLowerName.find(lower);
+                if (it == cached->second.byLowerName.end()) return path;
+                known = folder + it->second.front();
+            }
+        }
+        std::error_code ec;
+        if (watched && fs::exists(fs::symlink_status(known, ec))) return known;
+    }
+    // An unwatched folder: the usual answer, a name the folder's unchanged listing
+    // holds and that is still there, looks at the disk outside the lock, so that
+    // workers opening their files at once wait for each other only for the lookup.
     {
         std::error_code ec;
         const auto stamp = FolderStamp(folder, ec);
@@ -105,9 +238,9 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
         if (!ec) {
             std::lock_guard<std::mutex> lock(mutex_);
             auto cached = cache_.find(folder);
-            if (cached != cache_.end() && cached->second.stamp == stamp) {
+            if (cached != cache_.end() && cached->second.watch < 0 && cached->second.stamp == stamp) {
                 auto it = cached->second.byLowerName.find(lower);
-                if (it != cached->second.byLowerName.end()) known = folder + it->second;
+                if (it != cached->second.byLowerName.end()) known = folder + it->second.front();
             }
         }
         if (!known.empty() && fs::exists(fs::symlink_status(known, ec))) return known;
@@ -118,7 +251,9 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
     auto it = listing->byLowerName.find(lower);
     if (it != listing->byLowerName.end()) {
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(folder + it->second, ec))) return folder + it->second;
+        if (fs::exists(fs::symlink_status(folder + it->second.front(), ec))) return folder + it->second.front();
+    } else if (listing->watch >= 0) {
+        return path;
     }
     // A miss, or a name that is gone. The folder's time stamp does not move when a
     // writer's own stream creates a file within the same tick of the folder's clock,
@@ -132,7 +267,7 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
     if (listing == nullptr) return path;
     it = listing->byLowerName.find(lower);
     if (it == listing->byLowerName.end()) return path;
-    return folder + it->second;
+    return folder + it->second.front();
 }
 
 std::string FileSystem::Resolve(const std::string& folder, const std::string& name) {
@@ -140,10 +275,14 @@ std::string FileSystem::Resolve(const std::string& folder, const std::string& na
 }
 
 std::unordered_map<std::string, std::string> FileSystem::NamesIn(const std::string& folder) {
+    const std::string key = NormaliseFolder(folder);
     std::lock_guard<std::mutex> lock(mutex_);
-    const Listing* listing = ListingOf(NormaliseFolder(folder), true);
+    const Listing* listing = ListingOf(key, false);
+    if (listing != nullptr && listing->watch < 0) listing = ListingOf(key, true);
     if (listing == nullptr) return {};
-    return listing->byLowerName;
+    std::unordered_map<std::string, std::string> names;
+    for (const auto& [lower, real] : listing->byLowerName) names.emplace(lower, real.front());
+    return names;
 }
 
 bool FileSystem::Exists(const std::string& path) {
@@ -160,6 +299,14 @@ bool FileSystem::FolderExists(const std::string& folder) {
 void FileSystem::Invalidate(const std::string& folderOrFile) {
     std::string folder, name;
     SplitPath(NormalisePath(folderOrFile), folder, name);
+    {
+        // A watched folder's notices already tell of every file made or gone.
+        std::lock_guard<std::mutex> lock(mutex_);
+        TakeNotices();
+        auto it = cache_.find(folder);
+        if (it == cache_.end()) return;
+        if (it->second.watch >= 0 && !name.empty()) return;
+    }
     // The disk is looked at before the lock is taken. A stamp older than the
     // listing's newest change only makes the next lookup list the folder again.
     std::error_code ec;
@@ -170,24 +317,21 @@ void FileSystem::Invalidate(const std::string& folderOrFile) {
     auto it = cache_.find(folder);
     if (it == cache_.end()) return;
     if (name.empty() || ec) {
-        cache_.erase(it);
+        Forget(folder);
         return;
     }
+    if (it->second.watch >= 0) return;
     // One named file: the listing takes it in (or lets it go) and the folder's
     // present time stamp, instead of listing the whole folder again. A listing so
     // kept is younger than the stamp, so a name it misses (a file another writer
     // made meanwhile) still has the folder listed again before "no such file".
     Listing& listing = it->second;
     const std::string lower = LowerAscii(name);
-    auto known = listing.byLowerName.find(lower);
     if (exists) {
-        if (known == listing.byLowerName.end()) {
-            listing.byLowerName.emplace(lower, name);
-        } else if (name < known->second) {
-            known->second = name;
-        }
-    } else if (known != listing.byLowerName.end() && known->second == name) {
-        listing.byLowerName.erase(known);
+        AddName(listing.byLowerName[lower], name);
+    } else if (auto known = listing.byLowerName.find(lower); known != listing.byLowerName.end()) {
+        std::erase(known->second, name);
+        if (known->second.empty()) listing.byLowerName.erase(known);
     }
     listing.stamp = stamp;
 }

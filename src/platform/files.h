@@ -1,15 +1,20 @@
 // Files and folders as the model sees them: folder strings end with the
 // separator (a stored '\' is accepted), and a file name resolves without regard
 // to case inside its folder, so "Param.txt" read and "Param.TXT" written are one
-// file. Directory listings are cached per folder and refreshed when the folder
-// changes on disk, when the program creates, renames or deletes a file, and
-// whenever the cache has no file of the name (or names one that is gone).
+// file. Directory listings are cached per folder. A listed folder is watched:
+// the system's change notices (inotify) bring its listing up to date with every
+// file made, renamed or deleted in it on this machine, by the program or anyone
+// else, so the folder is listed once. Where a folder cannot be watched, its
+// listing is refreshed when the folder's time stamp moves, when the program
+// creates, renames or deletes a file, and whenever the cache has no file of the
+// name (or names one that is gone).
 #pragma once
 
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kez {
 
@@ -25,6 +30,11 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 
 class FileSystem {
 public:
+    FileSystem() = default;
+    ~FileSystem();
+    FileSystem(const FileSystem&) = delete;
+    FileSystem& operator=(const FileSystem&) = delete;
+
     // The path to use for `path`: when its folder holds a file whose name equals
     // the last component without regard to case, that file; otherwise `path`
     // as given (normalised). Never creates anything.
@@ -44,13 +54,25 @@ private:
     struct Listing {
         std::filesystem::file_time_type stamp{};     // the folder's time stamp when listed
         std::filesystem::file_time_type listedAt{};  // when the listing was taken
-        std::unordered_map<std::string, std::string> byLowerName;  // lower-case name -> real name
+        // lower-case name -> the real names of that name, in order (the first is the one used)
+        std::unordered_map<std::string, std::vector<std::string>> byLowerName;
+        int watch = -1;  // the folder's watch, -1 when it is not watched
     };
-    // The folder's listing: the cached one while the folder's time stamp is unchanged, unless `fresh`.
+    // The folder's listing: a watched folder's kept one, unless `fresh`; an
+    // unwatched folder's cached one while its time stamp is unchanged, unless `fresh`.
     const Listing* ListingOf(const std::string& folder, bool fresh);
+    // The change notices waiting, applied to the listings they concern.
+    void TakeNotices();
+    // The folder's listing and its watch let go (it is listed again when next asked).
+    void Forget(const std::string& folder);
+    // The folder no longer served by the watch; the watch removed when it serves none.
+    void Unwatch(const std::string& folder, int watch);
 
     std::mutex mutex_;
     std::unordered_map<std::string, Listing> cache_;
+    int notices_ = -1;        // the change notices' descriptor; -1 before the first listing
+    bool noticesTried_ = false;
+    std::unordered_map<int, std::vector<std::string>> watched_;  // watch -> folders (cache keys) it serves
 };
 
 // Processors the calling thread may run on, as its affinity mask says (at
