@@ -304,8 +304,7 @@ void FileSystem::Invalidate(const std::string& folderOrFile) {
         std::lock_guard<std::mutex> lock(mutex_);
         TakeNotices();
         auto it = cache_.find(folder);
-        if (it == cache_.end()) return;
-        if (it->second.watch >= 0 && !name.empty()) return;
+        if (it == cache_.end() || it->second.watch >= 0) return;
     }
     // The disk is looked at before the lock is taken. A stamp older than the
     // listing's newest change only makes the next lookup list the folder again.
