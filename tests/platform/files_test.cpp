@@ -1,12 +1,13 @@
 // File names resolve without regard to case inside their folder; the folder
-// cache sees files the program creates, renames and deletes; stored folders
-// with '\' are accepted.
+// cache sees files the program creates, renames and deletes, and those that
+// others change behind it; stored folders with '\' are accepted.
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +110,63 @@ TEST(Files, AFileAWriterCreatedUnseenWithinOneTickOfTheFolderClockIsStillFound) 
         std::ofstream(target, std::ios::binary) << "y";
         EXPECT_EQ(FilesIn(folder.Folder()), 1);
     }
+}
+
+TEST(Files, AListedFolderFollowsEveryChangeMadeBehindTheCacheEvenWithItsStampKept) {
+    // Another program changes the folder after it was listed, and its time stamp
+    // is put back each time: what the folder holds is still what Resolve answers.
+    ScratchFolder folder;
+    folder.Write("Output.dta", "a");
+    FileSystem files;
+    EXPECT_EQ(files.Resolve(folder.Path("OUTPUT.DTA")), folder.Path("Output.dta"));  // listed
+    const auto stamp = fs::last_write_time(folder.Folder());
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        const char* asked;
+        const char* found;  // "" when no file of the name is there (the name comes back as asked)
+    };
+    const Step steps[] = {
+        {"a file of another case, first in order", [&] { folder.Write("OUTPUT.DTA", "b"); }, "output.dta",
+         "OUTPUT.DTA"},
+        {"that file deleted", [&] { fs::remove(folder.Path("OUTPUT.DTA")); }, "output.dta", "Output.dta"},
+        {"the last one renamed",
+         [&] { fs::rename(folder.Path("Output.dta"), folder.Path("Result.dta")); }, "OUTPUT.DTA", ""},
+        {"... and found under its new name", [] {}, "RESULT.DTA", "Result.dta"},
+        {"a folder made", [&] { fs::create_directory(folder.Path("Sub")); }, "SUB", "Sub"},
+        {"the folder deleted and made again",
+         [&] {
+             fs::remove_all(folder.Folder());
+             fs::create_directory(folder.Folder());
+             folder.Write("result.DTA", "c");
+         },
+         "Result.dta", "result.DTA"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        fs::last_write_time(folder.Folder(), stamp);
+        EXPECT_EQ(files.Resolve(folder.Path(step.asked)), folder.Path(*step.found != '\0' ? step.found : step.asked));
+    }
+    const auto names = files.NamesIn(folder.Folder());
+    EXPECT_EQ(names.size(), 1u);
+    EXPECT_EQ(names.count("result.dta"), 1u);
+}
+
+TEST(Files, AFolderWhoseChangeNoticesWereLostIsListedAgain) {
+    // More changes than the system queues for one reader: the notices after the
+    // queue filled are lost, and the folder is listed again.
+    std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+    long queued = 0;
+    if (!(limit >> queued) || queued <= 0 || queued > 200000) GTEST_SKIP() << "no queue size to fill";
+    ScratchFolder folder;
+    FileSystem files;
+    EXPECT_FALSE(files.Exists(folder.Path("AddBase.txt")));  // listed
+    const auto stamp = fs::last_write_time(folder.Folder());
+    for (long i = 0; i <= queued; ++i) std::ofstream(folder.Path("f" + std::to_string(i)));
+    folder.Write("ADDBASE.TXT", "1");
+    fs::last_write_time(folder.Folder(), stamp);
+    EXPECT_EQ(files.Resolve(folder.Path("AddBase.txt")), folder.Path("ADDBASE.TXT"));
 }
 
 TEST(Files, WritingUnderAnotherCaseReusesTheFileNeverDuplicates) {
