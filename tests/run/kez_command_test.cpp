@@ -633,6 +633,11 @@ TEST_F(KezCommandTest, SecondKezOnAFolderUnderWayIsRefusedTouchingNothing) {
         if (firstOut.find("Parameters from: ") != std::string::npos) stopped = kill(first, SIGSTOP) == 0;
     }
     ASSERT_TRUE(stopped) << firstOut;
+    // The stop is whole only once every thread of the run has stopped: a thread
+    // the machine had not run for a while may still end a call that writes.
+    int stopStatus = -1;
+    ASSERT_EQ(waitpid(first, &stopStatus, WUNTRACED), first);
+    ASSERT_TRUE(WIFSTOPPED(stopStatus));
 
     const std::map<std::string, std::string> before = kez::fixture::FilesUnder(project.string());
     const Outcome second = Kez(Folder("project") + " auto");
