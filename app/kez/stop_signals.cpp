@@ -1,9 +1,14 @@
 #include "stop_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -63,9 +68,19 @@ int OpenTerminalNotBlocking() {
 StopSignals::StopSignals() : set_(SignalsToWatch()) { pthread_sigmask(SIG_BLOCK, &set_, nullptr); }
 
 StopSignals::~StopSignals() {
+    EndWatch();
+    for (const int fd : {terminal_, signals_, wake_}) {
+        if (fd >= 0) close(fd);
+    }
+}
+
+void StopSignals::EndWatch() {
     finished_ = true;
+    if (wake_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
+    }
     if (thread_.joinable()) thread_.join();
-    if (terminal_ >= 0) close(terminal_);
 }
 
 const char* StopSignals::Reason(int signal) {
@@ -83,13 +98,28 @@ void StopSignals::Watch(Stop stop, Stop atOnce) {
         received_ = pending;
         stop_(pending);
     }
+    // The watch sleeps until a signal comes or its end wakes it; where either
+    // descriptor cannot be had, it looks for a signal every tenth of a second.
+    signals_ = signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread_ = std::thread([this] { WatchThread(); });
 }
 
+int StopSignals::NextSignal() {
+    if (signals_ < 0 || wake_ < 0) {
+        const timespec tick{0, 100'000'000};
+        return sigtimedwait(&set_, nullptr, &tick);
+    }
+    pollfd waits[2] = {{signals_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    if (poll(waits, 2, -1) <= 0 || (waits[0].revents & POLLIN) == 0) return 0;
+    signalfd_siginfo got{};
+    if (read(signals_, &got, sizeof got) != static_cast<ssize_t>(sizeof got)) return 0;
+    return static_cast<int>(got.ssi_signo);
+}
+
 void StopSignals::WatchThread() {
-    const timespec tick{0, 100'000'000};
     while (!finished_) {
-        const int signal = sigtimedwait(&set_, nullptr, &tick);
+        const int signal = NextSignal();
         if (signal > 0) {
             if (received_ == 0) {
                 received_ = signal;
@@ -111,8 +141,7 @@ void StopSignals::WatchThread() {
 }
 
 void StopSignals::Finish() {
-    finished_ = true;
-    if (thread_.joinable()) thread_.join();
+    EndWatch();
     int signal = received_.load();
     if (signal == 0) {
         // One that came when nothing watched (before Watch, or as the watch ended).

@@ -44,6 +44,10 @@ public:
 
 private:
     void WatchThread();
+    // The next signal; 0 (or less) for none yet, or when the watch is woken to end.
+    int NextSignal();
+    // The watch ended: woken at once, and its thread joined.
+    void EndWatch();
 
     Stop stop_;
     Stop atOnce_;
@@ -51,6 +55,8 @@ private:
     std::atomic<int> received_{0};
     std::atomic<bool> finished_{false};
     int terminal_ = -1;  // the terminal of the standard output, written without waiting
+    int signals_ = -1;   // the watched signals, read as they come (signalfd)
+    int wake_ = -1;      // written when the watch ends (eventfd)
     std::thread thread_;
 };
 
