@@ -63,8 +63,7 @@ bool IsReplacementWorkName(std::string_view name) {
            name.ends_with(kWorkEnd);
 }
 
-int RemoveReplacementWorkFiles(OutputFiles& outputs, const std::string& folder,
-                               const std::function<bool(std::string_view)>& ours) {
+int RemoveWorkFiles(OutputFiles& outputs, const std::string& folder, const std::function<bool(std::string_view)>& ours) {
     const std::string at = NormaliseFolder(folder);
     // Every name as it is on disk: work files whose names differ only in case all go.
     std::vector<std::string> found;
@@ -73,7 +72,7 @@ int RemoveReplacementWorkFiles(OutputFiles& outputs, const std::string& folder,
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code status;
-        if (IsReplacementWorkName(name) && ours(name) && it->is_regular_file(status) && !it->is_symlink(status)) {
+        if (ours(name) && it->is_regular_file(status) && !it->is_symlink(status)) {
             found.push_back(name);
         }
     }

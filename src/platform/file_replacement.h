@@ -48,11 +48,9 @@ private:
 // Whether `name` (a file name without its folder) is the name of a replacement's
 // work file: "." + the target's name + ".part".
 bool IsReplacementWorkName(std::string_view name);
-// Remove the replacements' work files that `folder` holds, of the targets `ours`
-// names (it is given the work file's name): a run killed before it could commit or
-// give up a replacement leaves its work file behind. Only regular files go, never
-// another program's or a planner's file of such a name; the number removed.
-int RemoveReplacementWorkFiles(OutputFiles& outputs, const std::string& folder,
-                               const std::function<bool(std::string_view)>& ours);
+// Remove the work files that `folder` holds of the names `ours` accepts: a run
+// killed before it could commit or give up its work leaves them behind. Only
+// regular files go, never a link or folder of such a name; the number removed.
+int RemoveWorkFiles(OutputFiles& outputs, const std::string& folder, const std::function<bool(std::string_view)>& ours);
 
 }  // namespace kez

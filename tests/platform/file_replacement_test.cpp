@@ -106,8 +106,7 @@ TEST(FileReplacement, LeftWorkFilesAreRemovedAndNothingElse) {
     fs::create_directory(folder.Path(".folder.part"));
     fs::create_symlink(folder.Path("HighDis.txt"), folder.Path(".link.part"));
 
-    EXPECT_EQ(RemoveReplacementWorkFiles(outputs, folder.Folder(), [](std::string_view) { return true; }),
-              static_cast<int>(work.size()));
+    EXPECT_EQ(RemoveWorkFiles(outputs, folder.Folder(), IsReplacementWorkName), static_cast<int>(work.size()));
 
     std::vector<std::string> left = kept;
     left.push_back(".folder.part");

@@ -53,23 +53,6 @@ void FailOnFile(Context& ctx, std::uint16_t message, const std::string& file) {
     ShowFatalError(ctx, LoadMessage(ctx, message), file, 0);
 }
 
-// The work files the refinement's tables had under "<name>.part" in an earlier
-// version, which a killed run of it may have left in `folder`: regular files only.
-void RemoveLeftRefinementWork(Context& ctx, RunFolder folder) {
-    const std::string at = RunFolderPath(ctx, folder);
-    std::vector<std::string> found;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(at.empty() ? "." : at, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code status;
-        if (!IsReplacementWorkName(name) && IsRunWorkFile(ctx, folder, name) && it->is_regular_file(status) &&
-            !it->is_symlink(status)) {
-            found.push_back(name);
-        }
-    }
-    for (const std::string& name : found) ctx.outputs.Remove(at + name);
-}
-
 // Reports folder: rename `from` to `to`, replacing it; without `from` (or when the
 // rename fails, which is passed over) `to` is deleted.
 void MoveReportsFile(Context& ctx, const std::string& from, const std::string& to) {
@@ -193,13 +176,11 @@ void StartFreshRun(Context& ctx) {
         return;
     }
     DeleteStaleReports(ctx);
-    // Work files of replacements that a killed run never committed nor gave up:
-    // only those of the names the run writes in each of its folders.
+    // Work files that a killed run never committed nor gave up: only those of the
+    // names the run writes in each of its folders.
     for (const RunFolder folder : kRunFolders) {
-        RemoveReplacementWorkFiles(ctx.outputs, RunFolderPath(ctx, folder), [&](std::string_view name) {
-            return IsRunWorkFile(ctx, folder, name);
-        });
-        RemoveLeftRefinementWork(ctx, folder);
+        RemoveWorkFiles(ctx.outputs, RunFolderPath(ctx, folder),
+                        [&](std::string_view name) { return IsRunWorkFile(ctx, folder, name); });
     }
     ctx.run.RemainingPasses = ctx.params.EquilibriumIter;
 }
