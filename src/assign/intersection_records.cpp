@@ -405,8 +405,8 @@ bool ReadCycleFile(Context& ctx) {
 
 // The records are not kept for the next build to fill again: they are many small
 // blocks made between the writer's other work, and kept from one pass to the next
-// they hold the heap open under the next pass's paths (a chicago-regional later
-// pass 45 MB higher at its peak for 15 MB of records).
+// they hold the heap open under the next pass's paths, raising a large network's
+// peak by several times their own size.
 void DisposeIntersections(Context& ctx) { std::vector<IntersectionPointer>().swap(ctx.model.Intersections); }
 
 }  // namespace kez

@@ -1,7 +1,7 @@
 // Whole blocks read from or written to a place in an open file descriptor, by
 // several threads at once if need be (no shared file position); and how files are
-// written over from their start, emptied at the open or in place (the outputs of a
-// run are opened through OutputFiles, output_files.h).
+// written over from their start, afresh or in place (the outputs of a run are
+// opened through OutputFiles, output_files.h).
 #pragma once
 
 #include <cstddef>
@@ -18,9 +18,10 @@ bool WriteFullyAt(int fd, const void* data, std::size_t n, std::uint64_t at);
 
 // How a file that is there already is written over from its start.
 enum class Overwrite {
-    // Emptied at the open, as a file created anew: a writer stopped at any point
-    // (a killed run) leaves a prefix of its own text, never the end of the earlier
-    // text behind it. The outputs a user opens are written so.
+    // Empty from the open on (emptied, or made anew where no one can tell, see
+    // output_files.h): a writer stopped at any point (a killed run) leaves a prefix
+    // of its own text, never the end of the earlier text behind it. The outputs a
+    // user opens are written so.
     Afresh,
     // Rewritten in place and cut to what was written at the close: a file rewritten
     // every pass keeps its pages in the cache, where an emptied file gives them back

@@ -179,7 +179,7 @@ void WriteMovementReport(Context& ctx, int interval) {
             if (!file.Open(real)) throw FileError(path, "Cannot find " + path);
             data = file.Data();
         }
-        // The last pass's report is emptied at the open; the new one is removed
+        // The last pass's report is written afresh; the new one is removed
         // when the report stops before its close.
         const std::string report = ctx.files.Resolve(ReportsPath(ctx, IntervalFileName(ctx, "Movement", interval, ".txt")));
         BufferedOutput out;

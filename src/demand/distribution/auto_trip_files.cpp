@@ -19,7 +19,7 @@ void WriteAutoTrip(Context& ctx) {
     const std::string path = AutoTripPath(ctx);
     GuardStep(ctx, [&] {
         const std::string real = ctx.files.Resolve(path);
-        // A table the conversion list offers: emptied at the open.
+        // A table the conversion list offers: written afresh.
         od.ODFile.Create(ctx.outputs, real, Overwrite::Afresh);
         ctx.files.Invalidate(real);
         const int zones = ctx.model.network.ZoneCount;

@@ -200,7 +200,7 @@ void TripGeneration::OpenODFiles() {
     d_.TripLengthTotals.fill(0);
     run.pass.AverageTripLength.fill(0);
 
-    // The trip tables the conversion list offers are emptied at the open: a stopped
+    // The trip tables the conversion list offers are written afresh: a stopped
     // run never leaves one with rows of an earlier run behind its own.
     od.ODFile.Create(ctx_.outputs, AutoTripPath(ctx_), Overwrite::Afresh);
     const bool transitFile = run.TransitModelled && (!run.DynamicRun || run.CurrentInterval == p_.TransitInterval);

@@ -50,7 +50,7 @@ public:
     ~BufferedOutput();
 
     // Create the file, or write over it from its start as `how` says (a network or
-    // report the user opens is emptied at the open; a work file may be written over
+    // report the user opens is written from its start; a work file may be written over
     // in place, and the close cuts it to what was written). False when it cannot be
     // created.
     bool Create(OutputFiles& outputs, const std::string& path, Overwrite how = Overwrite::Afresh);

@@ -142,7 +142,7 @@ bool CreateWork(Context& ctx, WorkFile& file, const std::string& temp, const cha
     return CreateIn(ctx, file, temp, name, Overwrite::InPlace, failed);
 }
 
-// A label file of the reports folder, which the user opens: emptied at the open.
+// A label file of the reports folder, which the user opens: written from its start.
 bool CreateReport(Context& ctx, WorkFile& file, const std::string& reports, const char* name, std::string& failed) {
     return CreateIn(ctx, file, reports, name, Overwrite::Afresh, failed);
 }

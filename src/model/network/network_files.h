@@ -21,8 +21,8 @@ class OutputFiles;
 
 // One output file: filled in memory, written in one piece when closed, or, once
 // SpillAt is set, in pieces of about that many bytes as the lines come (the file's
-// bytes are the same either way). A file that is there already is emptied at the
-// open; a work file that no user opens may be written over in place instead and cut
+// bytes are the same either way). A file that is there already is written from its
+// start; a work file that no user opens may be written over in place instead and cut
 // to the written length at the close, so that a file rewritten on every pass keeps
 // its pages in the cache (until the close it may still hold the end of its earlier
 // text behind what is written).

@@ -43,7 +43,7 @@ public:
     // Open an existing table for reading and writing (read only when it may not be written).
     void Open(OutputFiles& outputs, const std::string& path);
     void OpenReadOnly(const std::string& path);
-    // Create a new, empty table. An existing file is emptied at the open, or, for a
+    // Create a new, empty table. An existing file is written from its start, or, for a
     // work table rewritten every pass (Overwrite::InPlace), written over in place
     // and cut at the close to the end of the last row written, so that it keeps its
     // cached pages; until then the table reads, and reports its size, as if it had

@@ -21,7 +21,7 @@ class OutputFiles;
 inline constexpr double kUnreachableSkim = 7200.0;
 
 // One output file of path building, written in blocks from its start. A file that
-// is there already is emptied at the open; the work files (a path worker's own
+// is there already is written afresh; the work files (a path worker's own
 // files, the tree header) are overwritten in place instead and cut to the length
 // written when they are closed (or destroyed open), so that refilling the same
 // files pass after pass does not give their pages back and take them again. Every

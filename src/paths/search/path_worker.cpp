@@ -111,8 +111,8 @@ private:
     // whole folder let go would be listed again by the next worker's open, one at
     // a time under the listings' lock. The worker's own files of the temporary
     // folder, rewritten every pass, are written over in place; those of the reports
-    // folder, which the conversion list offers, are emptied at the open, so that a
-    // stopped run never leaves one with the end of an earlier text behind its own.
+    // folder, which the conversion list offers, are written from their start, so that
+    // a stopped run never leaves one with the end of an earlier text behind its own.
     void Open(PathOutput& file, const std::string& folder, const std::string& name, Overwrite how) {
         const std::string path = ctx_.files.Resolve(folder, name);
         file.Open(ctx_.outputs, path, how);
