@@ -307,7 +307,8 @@ std::map<std::string, std::string> ScenarioRun::ComparableFiles() const {
     const std::string root = folder;                            // ends with '/'
     const std::string bare = root.substr(0, root.size() - 1);  // as a folder without its separator
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
+        std::error_code ec;
+        if (!entry.is_regular_file(ec)) continue;
         const std::string name = entry.path().filename().string();
         if (IsWorkerPartFile(name)) continue;
         std::string text = ReadFile(entry.path().string());
@@ -320,7 +321,7 @@ std::map<std::string, std::string> ScenarioRun::ComparableFiles() const {
             }
             text = kept;
         }
-        files[fs::relative(entry.path(), root).string()] = std::move(text);
+        files[entry.path().lexically_relative(root).string()] = std::move(text);
     }
     return files;
 }

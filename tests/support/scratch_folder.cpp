@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -44,7 +45,10 @@ std::vector<std::string> FileNames(const std::string& folder) {
 std::map<std::string, std::string> FilesUnder(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
-        if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = ReadFile(e.path().string());
+        // By the name under the folder, a symbolic link's too (a link that leads
+        // to no file, or round a loop, is no file).
+        std::error_code ec;
+        if (e.is_regular_file(ec)) files[e.path().lexically_relative(folder).string()] = ReadFile(e.path().string());
     }
     return files;
 }
