@@ -17,8 +17,8 @@ class OutputFiles;
 class FileReplacement {
 public:
     // `target`: the file to replace, resolved without regard to case (an existing
-    // file of another case keeps its name); through a symbolic link, the file it
-    // points to.
+    // file of another case keeps its name). A symbolic link there stays, and the
+    // file it leads to gets the text (OutputFiles).
     FileReplacement(OutputFiles& outputs, const std::string& target);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
@@ -45,12 +45,10 @@ private:
     bool open_ = true;
 };
 
-// Whether `name` (a file name without its folder) is the name of a replacement's
-// work file: "." + the target's name + ".part".
-bool IsReplacementWorkName(std::string_view name);
 // Remove the work files that `folder` holds of the names `ours` accepts: a run
-// killed before it could commit or give up its work leaves them behind. Only
-// regular files go, never a link or folder of such a name; the number removed.
+// killed before it could commit or give up its work leaves them behind. Regular
+// files go, and links of such a name themselves (never what they lead to), never
+// a folder; the number removed.
 int RemoveWorkFiles(OutputFiles& outputs, const std::string& folder, const std::function<bool(std::string_view)>& ours);
 
 }  // namespace kez

@@ -1,24 +1,54 @@
-// The one place through which a run opens, renames and removes its outputs, so
-// that every writer follows the same rules for the names it is given:
-// - a symbolic link at an output's name is followed: the link stays, and the file
-//   it leads to is written, replaced or made anew (a dangling link gets its file);
-//   a link that is removed or renamed away goes itself, never the file behind it;
-// - a file with other hard links is never written through: written from its start,
-//   it is made anew under the output's name first; appended to or updated in place,
-//   it first gets a copy of its own; replaced whole (a rename), the name alone
-//   changes. The other names keep what they held. A file the user protected from
-//   writing stays protected;
+// The one place through which a run opens, renames and removes its outputs. One
+// function (Look) decides, for a name the run is about to open, replace, move or
+// remove, what the name means, and every operation acts on its answer:
+// - the file it means: of the names in its folder equal to it without regard to
+//   case the smallest, or the name as given when none stands (reads resolve names
+//   by the same rule, so a run reads the file it wrote and never makes a second
+//   file of another case); the work file of a whole-file replacement ("." + name +
+//   ".part") only in the exact spelling the run makes;
+// - what stands there: a regular file, nothing, a symbolic link and what it leads
+//   to, a character device, a folder, a pipe, a socket, a block device, or a loop
+//   of links (a chain too long). Only regular files are ever replaced, renamed,
+//   made anew or removed, besides symbolic links themselves. A character device is
+//   written through (a report thrown away); a folder, pipe, socket, block device
+//   or loop at an output's name is refused (the run's start names it first);
+// - whether the planner protected it: a regular file whose mode gives the run's
+//   user no write permission (for root: no write bit at all) is never written,
+//   replaced or removed;
+// - what it shares with other names: a file with other hard links is never
+//   written through (written from its start it is made anew; appended to or
+//   updated it first gets a copy of its own);
+// - whether it may be made anew rather than emptied (faster on most file systems):
+//   only where no one can tell, a regular file of the owner and group a new file
+//   there would get, with no ACL or extended attribute, no mount point, in a folder
+//   the run may write;
 // - the run's input networks (Protect) are never written, replaced, renamed or
-//   removed, whatever name leads to them: the call fails with EPERM;
-// - every name is recorded with what was done to it, for the run's checks.
+//   removed, whatever name leads to them: the call fails with EPERM.
+//
+// A symbolic link at an output's name is the planner's, and the file it leads to
+// receives what the name holds when the run ends. During a run (BeginRun to
+// EndRun) the name holds a file of the run's own: the link is set aside at the
+// name's first write, move, replacement or removal (its file's text copied under
+// the name when the run adds to it, updates it or moves it away), and EndRun gives the file
+// behind the link what the name then holds and puts the link back; where the run
+// left nothing at the name the file behind the link is left as it was. So a
+// move never puts a link over a planner's file, a link never moves to a work
+// name, and the file behind a link never holds a work file's text or an earlier
+// pass's output. Outside a run (the window's saves and conversions) each
+// operation gives the file behind the link its text at once. A file the caller
+// keeps in place (the History) is written through its link as it goes.
+//
+// Every name is recorded with what was done to it, for the run's checks.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_identity.h"
@@ -28,11 +58,41 @@ namespace kez {
 
 class FileSystem;
 
+// What stands at a name (behind a symbolic link, what the link leads to).
+enum class Standing : std::uint8_t { Nothing, File, CharDevice, Folder, Pipe, Socket, BlockDevice, Loop, Other };
+
+// "a folder", "a pipe", ... for messages.
+const char* StandingWord(Standing standing);
+
+// The door's answer for one name.
+struct OutputName {
+    // The name the operation acts on, as resolved (see above).
+    std::string path;
+    // A symbolic link stands at `path`; what it says.
+    bool link = false;
+    std::string linkText;
+    // What the name leads to (links followed; Nothing for a link that leads
+    // nowhere yet), and the path of that file (`path` itself when it is no link).
+    Standing at = Standing::Nothing;
+    std::string file;
+    struct stat st {};  // the file's status, when one stands
+    // One of the run's input networks.
+    bool input = false;
+    // A regular file the planner protected from writing.
+    bool isProtected = false;
+    // A regular file with other hard links.
+    bool shared = false;
+    // A regular file that may be made anew unseen (asked for by a write from its start).
+    bool anewUnseen = false;
+    // The work file of a whole-file replacement of `path`: "." + its name + ".part".
+    std::string work;
+};
+
 class OutputFiles {
 public:
     // What was done to a name (bits of its record).
     enum Touch : unsigned {
-        kWritten = 1u << 0,      // written from its start, emptied at the open
+        kWritten = 1u << 0,      // written from its start
         kInPlace = 1u << 1,      // written over in place from its start
         kAppended = 1u << 2,     // written at its end
         kUpdated = 1u << 3,      // read and written where the writer chooses
@@ -42,6 +102,9 @@ public:
     };
     // How a C stream is opened: "wb", "w+b" or "ab".
     enum class Stream { Write, WriteAndRead, Append };
+    // A file written in place keeps its file whatever the cost: the History, which
+    // a planner may follow as it grows (`tail -f`) and whose link is written through.
+    enum class Keep { Name, File };
 
     explicit OutputFiles(FileSystem& files) : files_(files) {}
     OutputFiles(const OutputFiles&) = delete;
@@ -49,56 +112,86 @@ public:
 
     FileSystem& Files() { return files_; }
 
+    // What `path` means to the door (no change is made). `afresh`: the caller
+    // asks whether a write from its start may make the file anew.
+    OutputName Look(const std::string& path, bool afresh = false);
+
     // A file opened to be written from its start, as OpenToWriteOver
     // (positioned_io.h) opens it (and for reading too when `readBack`); -1 with
-    // errno when it cannot be opened or may not be written.
-    int OpenToWriteOver(const std::string& path, Overwrite how, bool& cut, bool readBack = false);
+    // errno when it cannot be opened or may not be written. `cut`: the file has a
+    // length to cut at its close (not a device).
+    int OpenToWriteOver(const std::string& path, Overwrite how, bool& cut, bool readBack = false,
+                        Keep keep = Keep::Name);
     // A file opened to be written at its end (created when missing).
-    int OpenToAppend(const std::string& path);
+    int OpenToAppend(const std::string& path, Keep keep = Keep::Name);
     // A file that is there opened to be read and written in place.
     int OpenToUpdate(const std::string& path);
     // The same as a C stream (a file written afresh, read back, or appended to).
-    std::FILE* OpenStream(const std::string& path, Stream how);
+    std::FILE* OpenStream(const std::string& path, Stream how, Keep keep = Keep::Name);
 
-    // Delete the file (any case), a symbolic link itself; true when it is gone afterwards.
-    bool Remove(const std::string& path);
-    // Rename `from` (any case) to `to` (reusing an existing file of another case as
-    // the target name); an existing target is replaced, through a symbolic link
-    // the file it leads to. False (errno kept) on failure.
+    // What a removal does to a symbolic link at the name.
+    enum class Link {
+        SetAside,  // in a run, a link to a file is set aside like a written name's
+        Delete,    // the link itself goes, whatever it leads to (a stale result, a left work file)
+    };
+    // Delete the file (any case); true when it is gone afterwards. Nothing but a
+    // regular file or a symbolic link is ever removed; a link goes itself, never
+    // the file behind it.
+    bool Remove(const std::string& path, Link link = Link::SetAside);
+    // Move `from` (any case) to `to` (reusing an existing file of another case as
+    // the target name); an existing regular file there is replaced. False (errno
+    // kept) on failure.
     bool Rename(const std::string& from, const std::string& to);
 
     // The run's input networks, as the files their paths lead to now; replaces
     // those given before. No output is ever one of them.
     void Protect(const std::vector<std::string>& inputs);
 
-    // Every name touched since the context was made (paths as given or as
-    // resolved, separators normalised), with what was done to it.
+    // A run begins: links at outputs' names are set aside until EndRun.
+    void BeginRun();
+    // The run ends: every link set aside is put back, its file given what the name
+    // holds. What could not be given back, one text each (the run's file then
+    // stays at the name).
+    std::vector<std::string> EndRun();
+
+    // Every name touched since the context was made (paths as resolved,
+    // separators normalised), with what was done to it.
     std::map<std::string, unsigned> Touched() const;
 
 private:
+    struct SetAside {
+        std::string linkText;
+    };
     void Record(const std::string& path, unsigned what);
-    // True (errno EPERM) when `path` leads to an input (links followed, or the
-    // name itself when not `follow`).
-    bool Refused(const std::string& path, bool follow);
-    // True (errno EPERM) when the file `st` describes is an input.
     bool IsInput(const struct stat& st);
-    // What stands at `path`: in `st` the file, behind a symbolic link the file it
-    // leads to (`linked` then set).
-    enum class Found { Nothing, DanglingLink, File };
-    static Found Look(const std::string& path, struct stat& st, bool* linked = nullptr);
-    // The regular file at `path` (links followed), described by `st`, with other
-    // hard links gets a file of its own: emptied (made anew) or, when `keep`, a
-    // copy of what it holds. False (errno kept) when that cannot be done.
-    bool MakeOwn(const std::string& path, const struct stat& st, bool keep);
+    // The link at `name.path` set aside: removed, remembered, and (when `copy`)
+    // the text of its file copied under the name. False (errno kept) on failure.
+    bool PutAside(const OutputName& name, bool copy);
+    // The link of `path` put back, the file behind it given what the name holds;
+    // "" when done, otherwise why not.
+    std::string GiveBack(const std::string& path, const SetAside& aside);
+    // A regular file of the run's own in place of the shared file `name.path`,
+    // holding its text when `keep`. False (errno kept) when that cannot be done.
+    bool MakeOwn(const OutputName& name, bool keep);
+    // The open of a file written from its start, acting on `name`.
+    int OpenAfresh(const OutputName& name, Overwrite how, bool readBack, bool& cut);
+    bool InRun();
 
     FileSystem& files_;
     mutable std::mutex mutex_;
     std::vector<FileIdentity> inputs_;
     std::map<std::string, unsigned> touched_;
+    bool inRun_ = false;
+    std::map<std::string, SetAside> setAside_;
 };
 
-// The file a symbolic link at `path` leads to, as a path (the link's target when
-// it dangles); `path` itself when it is no link.
-std::string LinkTarget(const std::string& path);
+// "protected from writing (mode 0444)": what a protected file is said to be.
+std::string ProtectedText(const OutputName& name);
+
+// The work name beside `path` that a whole-file replacement writes first:
+// "." + its name + ".part" in the same folder.
+std::string WorkNameBeside(const std::string& path);
+// Whether `name` (a file name without its folder) has that form.
+bool IsReplacementWorkName(std::string_view name);
 
 }  // namespace kez

@@ -87,8 +87,9 @@ TEST(FileReplacement, AFileOfAnotherCaseAndALinkKeepTheirNames) {
 
 // A commit that cannot rename (a folder where the file should be; so also when
 // run as root) fails and removes its work file.
-// The work files of replacements never committed nor given up (a killed run) go;
-// files of other names, folders and links stay.
+// The work files of replacements never committed nor given up (a killed run) go,
+// and a link of such a name goes itself (never the file behind it); files of other
+// names and folders stay.
 TEST(FileReplacement, LeftWorkFilesAreRemovedAndNothingElse) {
     ScratchFolder folder;
     FileSystem files;
@@ -106,11 +107,10 @@ TEST(FileReplacement, LeftWorkFilesAreRemovedAndNothingElse) {
     fs::create_directory(folder.Path(".folder.part"));
     fs::create_symlink(folder.Path("HighDis.txt"), folder.Path(".link.part"));
 
-    EXPECT_EQ(RemoveWorkFiles(outputs, folder.Folder(), IsReplacementWorkName), static_cast<int>(work.size()));
+    EXPECT_EQ(RemoveWorkFiles(outputs, folder.Folder(), IsReplacementWorkName), static_cast<int>(work.size()) + 1);
 
     std::vector<std::string> left = kept;
     left.push_back(".folder.part");
-    left.push_back(".link.part");
     std::sort(left.begin(), left.end());
     EXPECT_EQ(FileNames(folder.Folder()), left);
     EXPECT_EQ(ReadFile(folder.Path("HighDis.txt")), "x");

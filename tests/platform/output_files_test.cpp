@@ -5,8 +5,16 @@
 // recorded with what was done to it.
 #include "platform/output_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <grp.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -37,11 +45,19 @@ struct Way {
     std::string after;  // what the name then holds, written over kOld
 };
 
-bool WriteAll(int fd, const std::string& text, Overwrite how) {
+// `text` written to the open file and the file cut there when the door says it has a length.
+bool WriteAll(int fd, const std::string& text, bool cut) {
     if (fd < 0) return false;
     std::size_t written = 0;
     const bool ok = WriteFully(fd, text.data(), text.size(), written) == 0;
-    return CutAndClose(fd, how == Overwrite::Afresh || how == Overwrite::InPlace, written) == 0 && ok;
+    return CutAndClose(fd, cut, written) == 0 && ok;
+}
+
+bool WriteOver(OutputFiles& outputs, const std::string& path, Overwrite how, const std::string& text,
+               bool readBack = false) {
+    bool cut = false;
+    const int fd = outputs.OpenToWriteOver(path, how, cut, readBack);
+    return WriteAll(fd, text, cut);
 }
 
 bool WriteStream(std::FILE* f, const std::string& text) {
@@ -54,20 +70,17 @@ std::vector<Way> Ways() {
     return {
         {"written afresh",
          [](OutputFiles& o, const std::string& path, const std::string&) {
-             bool cut = false;
-             return WriteAll(o.OpenToWriteOver(path, Overwrite::Afresh, cut), "new", Overwrite::Afresh);
+             return WriteOver(o, path, Overwrite::Afresh, "new");
          },
          "new"},
         {"written over in place",
          [](OutputFiles& o, const std::string& path, const std::string&) {
-             bool cut = false;
-             return WriteAll(o.OpenToWriteOver(path, Overwrite::InPlace, cut), "new", Overwrite::InPlace);
+             return WriteOver(o, path, Overwrite::InPlace, "new");
          },
          "new"},
         {"written and read back",
          [](OutputFiles& o, const std::string& path, const std::string&) {
-             bool cut = false;
-             return WriteAll(o.OpenToWriteOver(path, Overwrite::Afresh, cut, true), "new", Overwrite::Afresh);
+             return WriteOver(o, path, Overwrite::Afresh, "new", true);
          },
          "new"},
         {"appended to",
@@ -108,7 +121,9 @@ std::vector<Way> Ways() {
 
 // Every writer, through every kind of link at the output's name: the name's file
 // gets the new text, a symbolic link stays where it was, and the other names of a
-// file keep what they held.
+// file keep what they held. Outside a run the file behind a symbolic link gets
+// the text at once; in a run it is left as it was until the run ends, the name
+// holding a file of the run's own meanwhile.
 TEST(OutputFiles, LinksAtAnOutputsNameFollowOneRuleForEveryWriter) {
     enum class At { HardLink, SymbolicLink, SymbolicLinkToAHardLink, DanglingLink };
     const struct {
@@ -120,66 +135,151 @@ TEST(OutputFiles, LinksAtAnOutputsNameFollowOneRuleForEveryWriter) {
         {"a symbolic link to a file with another hard link", At::SymbolicLinkToAHardLink},
         {"a symbolic link that leads nowhere yet", At::DanglingLink},
     };
-    for (const auto& link : links) {
-        for (const Way& way : Ways()) {
-            if (link.at == At::DanglingLink && way.after != "new") continue;  // nothing to append to or update
-            SCOPED_TRACE(std::string(way.name) + " through " + link.what);
-            ScratchFolder folder;
-            const std::string output = folder.Path("Output.txt");
-            const std::string target = folder.SubFolder("elsewhere") + "Target.txt";
-            const std::string user = folder.Path("User.txt");
-            switch (link.at) {
-                case At::HardLink:
-                    WriteFile(user, kOld);
-                    fs::create_hard_link(user, output);
-                    break;
-                case At::SymbolicLink:
-                    WriteFile(target, kOld);
-                    fs::create_symlink(target, output);
-                    break;
-                case At::SymbolicLinkToAHardLink:
-                    WriteFile(user, kOld);
-                    fs::create_hard_link(user, target);
-                    fs::create_symlink(target, output);
-                    break;
-                case At::DanglingLink: fs::create_symlink(target, output); break;
-            }
-            FileSystem files;
-            OutputFiles outputs(files);
+    for (const bool inRun : {false, true}) {
+        for (const auto& link : links) {
+            for (const Way& way : Ways()) {
+                if (link.at == At::DanglingLink && way.after != "new") continue;  // nothing to append to or update
+                SCOPED_TRACE(std::string(way.name) + " through " + link.what + (inRun ? " in a run" : ""));
+                ScratchFolder folder;
+                const std::string output = folder.Path("Output.txt");
+                const std::string target = folder.SubFolder("elsewhere") + "Target.txt";
+                const std::string user = folder.Path("User.txt");
+                switch (link.at) {
+                    case At::HardLink:
+                        WriteFile(user, kOld);
+                        fs::create_hard_link(user, output);
+                        break;
+                    case At::SymbolicLink:
+                        WriteFile(target, kOld);
+                        fs::create_symlink(target, output);
+                        break;
+                    case At::SymbolicLinkToAHardLink:
+                        WriteFile(user, kOld);
+                        fs::create_hard_link(user, target);
+                        fs::create_symlink(target, output);
+                        break;
+                    case At::DanglingLink: fs::create_symlink(target, output); break;
+                }
+                const std::string before = fixture::FileExists(target) ? ReadFile(target) : "(none)";
+                FileSystem files;
+                OutputFiles outputs(files);
+                if (inRun) outputs.BeginRun();
 
-            ASSERT_TRUE(way.write(outputs, output, folder.Path("work.tmp")));
+                ASSERT_TRUE(way.write(outputs, output, folder.Path("work.tmp")));
 
-            EXPECT_EQ(ReadFile(output), way.after);
-            if (link.at == At::HardLink) {
-                EXPECT_FALSE(fs::is_symlink(output));
-            } else {
-                ASSERT_TRUE(fs::is_symlink(output));
-                EXPECT_EQ(fs::read_symlink(output), fs::path(target));
-                EXPECT_EQ(ReadFile(target), way.after);
-            }
-            if (link.at == At::HardLink || link.at == At::SymbolicLinkToAHardLink) {
-                EXPECT_EQ(ReadFile(user), kOld);
-                EXPECT_EQ(fs::hard_link_count(user), 1u);
+                EXPECT_EQ(ReadFile(output), way.after);
+                if (inRun && link.at != At::HardLink) {
+                    EXPECT_FALSE(fs::is_symlink(output));
+                    EXPECT_EQ(fixture::FileExists(target) ? ReadFile(target) : "(none)", before);
+                    EXPECT_TRUE(outputs.EndRun().empty());
+                }
+                if (link.at == At::HardLink) {
+                    EXPECT_FALSE(fs::is_symlink(output));
+                } else {
+                    ASSERT_TRUE(fs::is_symlink(output));
+                    EXPECT_EQ(fs::read_symlink(output), fs::path(target));
+                    EXPECT_EQ(ReadFile(target), way.after);
+                }
+                if (link.at == At::HardLink || link.at == At::SymbolicLinkToAHardLink) {
+                    EXPECT_EQ(ReadFile(user), kOld);
+                    EXPECT_EQ(fs::hard_link_count(user), 1u);
+                }
             }
         }
     }
 }
 
+// In a run, what the file behind a link at an output's name ends holding is what
+// the name holds when the run ends, never a text the name held on the way: moved
+// away to a work name, written and then deleted, or moved between two linked
+// names, each file behind a link is either left as it was or gets the name's last
+// text, and no planner's file is ever replaced by a link.
+TEST(OutputFiles, InARunTheFileBehindALinkGetsOnlyWhatTheNameHoldsAtTheEnd) {
+    const struct {
+        const char* what;
+        std::function<void(OutputFiles&, const std::string& a, const std::string& b)> steps;
+        const char* a;  // what the file behind a's link then holds
+        const char* b;  // and behind b's
+    } rows[] = {
+        {"a written and moved to b",
+         [](OutputFiles& o, const std::string& a, const std::string& b) {
+             ASSERT_TRUE(WriteStream(o.OpenStream(a, OutputFiles::Stream::Write), "first pass"));
+             ASSERT_TRUE(o.Rename(a, b));
+         },
+         "the planner's a", "first pass"},
+        {"a moved to b, then written again",
+         [](OutputFiles& o, const std::string& a, const std::string& b) {
+             ASSERT_TRUE(o.Rename(a, b));
+             ASSERT_TRUE(WriteStream(o.OpenStream(a, OutputFiles::Stream::Write), "second pass"));
+         },
+         "second pass", "the planner's a"},
+        {"a written, then deleted",
+         [](OutputFiles& o, const std::string& a, const std::string&) {
+             ASSERT_TRUE(WriteStream(o.OpenStream(a, OutputFiles::Stream::Write), "work text"));
+             ASSERT_TRUE(o.Remove(a));
+         },
+         "the planner's a", "the planner's b"},
+        {"a deleted",
+         [](OutputFiles& o, const std::string& a, const std::string&) { ASSERT_TRUE(o.Remove(a)); },
+         "the planner's a", "the planner's b"},
+        {"b replaced by a file moved to it, a appended to",
+         [](OutputFiles& o, const std::string& a, const std::string& b) {
+             ASSERT_TRUE(WriteStream(o.OpenStream(a, OutputFiles::Stream::Append), " and more"));
+             ASSERT_TRUE(o.Rename(a, b));
+         },
+         "the planner's a", "the planner's a and more"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder folder;
+        const std::string planner = folder.SubFolder("planner");
+        const std::string a = folder.Path("AutoTrip.tmp");
+        const std::string b = folder.Path("WorkTrip.tmp");
+        WriteFile(planner + "a.txt", "the planner's a");
+        WriteFile(planner + "b.txt", "the planner's b");
+        fs::create_symlink(planner + "a.txt", a);
+        fs::create_symlink(planner + "b.txt", b);
+        FileSystem files;
+        OutputFiles outputs(files);
+        outputs.BeginRun();
+
+        row.steps(outputs, a, b);
+        EXPECT_EQ(ReadFile(planner + "a.txt"), "the planner's a");
+        EXPECT_EQ(ReadFile(planner + "b.txt"), "the planner's b");
+        EXPECT_TRUE(outputs.EndRun().empty());
+
+        EXPECT_EQ(ReadFile(planner + "a.txt"), row.a);
+        EXPECT_EQ(ReadFile(planner + "b.txt"), row.b);
+        for (const std::string& file : {planner + "a.txt", planner + "b.txt"}) EXPECT_FALSE(fs::is_symlink(file));
+        EXPECT_EQ(fs::read_symlink(a), fs::path(planner + "a.txt"));
+        EXPECT_EQ(fs::read_symlink(b), fs::path(planner + "b.txt"));
+    }
+}
+
 // A removed output that is a symbolic link goes itself; the file it leads to stays.
-// A removed name of a file with other hard links leaves them as they were.
+// A removed name of a file with other hard links leaves them as they were. In a
+// run, a stale result's link goes too (the run deletes it at its start), whatever
+// it leads to.
 TEST(OutputFiles, ARemovedLinkGoesAloneNeverTheFileBehindIt) {
-    ScratchFolder folder;
-    const std::string user = folder.Write("User.txt", kOld);
-    fs::create_symlink(user, folder.Path("Summary.txt"));
-    fs::create_hard_link(user, folder.Path("District.txt"));
-    FileSystem files;
-    OutputFiles outputs(files);
+    for (const bool inRun : {false, true}) {
+        SCOPED_TRACE(inRun ? "a stale result's link in a run" : "outside a run");
+        ScratchFolder folder;
+        const std::string user = folder.Write("User.txt", kOld);
+        fs::create_symlink(user, folder.Path("Summary.txt"));
+        fs::create_hard_link(user, folder.Path("District.txt"));
+        FileSystem files;
+        OutputFiles outputs(files);
+        if (inRun) outputs.BeginRun();
 
-    EXPECT_TRUE(outputs.Remove(folder.Path("SUMMARY.TXT")));
-    EXPECT_TRUE(outputs.Remove(folder.Path("District.txt")));
+        EXPECT_TRUE(outputs.Remove(folder.Path("SUMMARY.TXT"), OutputFiles::Link::Delete));
+        EXPECT_TRUE(outputs.Remove(folder.Path("District.txt")));
+        if (inRun) {
+            EXPECT_TRUE(outputs.EndRun().empty());
+        }
 
-    EXPECT_EQ(fixture::FileNames(folder.Folder()), std::vector<std::string>{"User.txt"});
-    EXPECT_EQ(ReadFile(user), kOld);
+        EXPECT_EQ(fixture::FileNames(folder.Folder()), std::vector<std::string>{"User.txt"});
+        EXPECT_EQ(ReadFile(user), kOld);
+    }
 }
 
 // The run's input network is never written, replaced, renamed or removed, under
@@ -218,9 +318,7 @@ TEST(OutputFiles, TheRunsInputsAreNeverTouchedWhateverNameLeadsToThem) {
     EXPECT_EQ(ReadFile(hard), kOld);
 
     // Other files are written as ever.
-    bool cut = false;
-    EXPECT_TRUE(WriteAll(outputs.OpenToWriteOver(folder.Path("Result.dta"), Overwrite::Afresh, cut), "new",
-                         Overwrite::Afresh));
+    EXPECT_TRUE(WriteOver(outputs, folder.Path("Result.dta"), Overwrite::Afresh, "new"));
 }
 
 TEST(OutputFiles, EveryNameTouchedIsRecordedWithWhatWasDone) {
@@ -251,6 +349,307 @@ TEST(OutputFiles, EveryNameTouchedIsRecordedWithWhatWasDone) {
         {folder.Path("Working.dta"), T::kRenamedTo},
     };
     EXPECT_EQ(outputs.Touched(), expected);
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
+}
+
+// A reader of a file, as `tail -f` holds one: it tells whether the name still
+// leads to its file, or to one made anew while the old one went.
+class Follower {
+public:
+    explicit Follower(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~Follower() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Follower(const Follower&) = delete;
+    Follower& operator=(const Follower&) = delete;
+    // The file it reads has no name left: the name was given a new file.
+    bool LeftBehind() const {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 && st.st_nlink == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// `body` run in a child process of its own (its changes of user or mounts stay
+// there): its answer, or a skip (77) when what it needs is not permitted here.
+enum class Child { Passed, Failed, Skipped };
+Child InChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return Child::Failed;
+    return WEXITSTATUS(status) == 0 ? Child::Passed : WEXITSTATUS(status) == 77 ? Child::Skipped : Child::Failed;
+}
+
+// The rules of the door, one row each: taking a rule out fails its row.
+TEST(OutputFiles, EachRuleOfTheDoorHolds) {
+    const struct {
+        const char* rule;
+        std::function<void(ScratchFolder&)> check;
+    } rows[] = {
+        {"a file written from its start and made anew keeps its permissions",
+         [](ScratchFolder& folder) {
+             const std::string path = folder.Write("MOE.txt", kOld);
+             ::chmod(path.c_str(), 0640);
+             const Follower old(path);
+             FileSystem files;
+             OutputFiles outputs(files);
+             ASSERT_TRUE(WriteOver(outputs, path, Overwrite::Afresh, "new"));
+             EXPECT_TRUE(old.LeftBehind());  // made anew: no one could tell
+             EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
+             EXPECT_EQ(ReadFile(path), "new");
+         }},
+        {"a file the planner protected is never written, replaced, moved or removed (for root too)",
+         [](ScratchFolder& folder) {
+             for (const Way& way : Ways()) {
+                 SCOPED_TRACE(way.name);
+                 const std::string path = folder.Write("Output.dta", kOld);
+                 ::chmod(path.c_str(), 0444);
+                 FileSystem files;
+                 OutputFiles outputs(files);
+                 errno = 0;
+                 EXPECT_FALSE(way.write(outputs, path, folder.Write("work.tmp", "new")));
+                 EXPECT_EQ(errno, EACCES);
+                 EXPECT_FALSE(outputs.Remove(path));
+                 EXPECT_FALSE(outputs.Rename(path, folder.Path("Working.dta")));
+                 EXPECT_EQ(ReadFile(path), kOld);
+                 EXPECT_EQ(StatOf(path).st_mode & 07777, 0444u);
+                 ::chmod(path.c_str(), 0644);
+             }
+         }},
+        {"a file of another owner is emptied in place and stays theirs",
+         [](ScratchFolder& folder) {
+             const std::string path = folder.Write("LinkLabl.txt", kOld);
+             if (::chown(path.c_str(), 4321, 4321) != 0) GTEST_SKIP() << "files cannot be given away here";
+             const Follower old(path);
+             FileSystem files;
+             OutputFiles outputs(files);
+             ASSERT_TRUE(WriteOver(outputs, path, Overwrite::Afresh, "new"));
+             EXPECT_FALSE(old.LeftBehind());
+             EXPECT_EQ(StatOf(path).st_uid, 4321u);
+             EXPECT_EQ(StatOf(path).st_gid, 4321u);
+             EXPECT_EQ(ReadFile(path), "new");
+         }},
+        {"a file with an extended attribute is emptied in place and keeps it",
+         [](ScratchFolder& folder) {
+             const std::string path = folder.Write("LinkLabl.txt", kOld);
+             if (::setxattr(path.c_str(), "user.kez", "planner", 7, 0) != 0) GTEST_SKIP() << "no extended attributes here";
+             const Follower old(path);
+             FileSystem files;
+             OutputFiles outputs(files);
+             ASSERT_TRUE(WriteOver(outputs, path, Overwrite::Afresh, "new"));
+             char value[16] = {};
+             EXPECT_EQ(::getxattr(path.c_str(), "user.kez", value, sizeof value), 7);
+             EXPECT_FALSE(old.LeftBehind());
+             EXPECT_EQ(ReadFile(path), "new");
+         }},
+        {"the History keeps its file: written from its start it is emptied in place",
+         [](ScratchFolder& folder) {
+             const std::string path = folder.Write("History.txt", kOld);
+             const Follower old(path);
+             FileSystem files;
+             OutputFiles outputs(files);
+             ASSERT_TRUE(WriteStream(outputs.OpenStream(path, OutputFiles::Stream::Write, OutputFiles::Keep::File), "new"));
+             EXPECT_FALSE(old.LeftBehind());
+             EXPECT_EQ(ReadFile(path), "new");
+         }},
+        {"a file in a folder the run may not write is emptied in place",
+         [](ScratchFolder& folder) {
+             // As another user than the folder's owner, who may write the file only.
+             ::chmod(folder.Folder().c_str(), 0755);
+             const std::string at = folder.SubFolder("locked");
+             const std::string path = at + "LinkLabl.txt";
+             WriteFile(path, kOld);
+             const Child child = InChild([&] {
+                 if (::geteuid() == 0) {
+                     if (::chown(path.c_str(), 65534, 65534) != 0 || ::setgroups(0, nullptr) != 0 ||
+                         ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) {
+                         return 77;
+                     }
+                 } else if (::chmod(at.c_str(), 0555) != 0) {
+                     return 77;
+                 }
+                 FileSystem files;
+                 OutputFiles outputs(files);
+                 const bool written = WriteOver(outputs, path, Overwrite::Afresh, "new");
+                 return written && ReadFile(path) == "new" ? 0 : 1;
+             });
+             ::chmod(at.c_str(), 0755);
+             if (child == Child::Skipped) GTEST_SKIP() << "no other user to run as here";
+             EXPECT_EQ(child, Child::Passed);
+         }},
+        {"a file that is a mount point is emptied in place",
+         [](ScratchFolder& folder) {
+             const std::string path = folder.Write("History.txt", kOld);
+             const std::string mounted = folder.Write("host-file", "the host's text");
+             const Child child = InChild([&] {
+                 if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                     ::mount(mounted.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                     return 77;
+                 }
+                 FileSystem files;
+                 OutputFiles outputs(files);
+                 const bool written = WriteOver(outputs, path, Overwrite::Afresh, "new");
+                 return written && ReadFile(path) == "new" ? 0 : 1;
+             });
+             if (child == Child::Skipped) GTEST_SKIP() << "no private mounts here";
+             EXPECT_EQ(child, Child::Passed);
+             EXPECT_EQ(ReadFile(mounted), "new");
+         }},
+        {"a file with other hard links is made anew, the others keep theirs",
+         [](ScratchFolder& folder) {
+             const std::string user = folder.Write("User.txt", kOld);
+             const std::string path = folder.Path("Table.bin");
+             fs::create_hard_link(user, path);
+             FileSystem files;
+             OutputFiles outputs(files);
+             ASSERT_TRUE(WriteOver(outputs, path, Overwrite::InPlace, "new"));
+             EXPECT_EQ(ReadFile(user), kOld);
+             EXPECT_EQ(ReadFile(path), "new");
+         }},
+        {"a move to another file system replaces the target whole and takes the source away",
+         [](ScratchFolder& folder) {
+             const std::string path = folder.Write("Output.dta", kOld);
+             const std::string other = "/dev/shm/kez-move-" + std::to_string(::getpid());
+             WriteFile(other, "new");
+             if (StatOf(other).st_dev == StatOf(path).st_dev) {
+                 fs::remove(other);
+                 GTEST_SKIP() << "no second file system here";
+             }
+             FileSystem files;
+             OutputFiles outputs(files);
+             EXPECT_TRUE(outputs.Rename(other, path));
+             EXPECT_EQ(ReadFile(path), "new");
+             EXPECT_FALSE(fs::exists(other));
+             EXPECT_EQ(fixture::FileNames(folder.Folder()), std::vector<std::string>{"Output.dta"});
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rule);
+        ScratchFolder folder;
+        row.check(folder);
+    }
+}
+
+// A character device of the test's own, or none where devices cannot be made
+// (the test is then skipped).
+bool MakeDevice(const std::string& path) {
+    return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0 &&  // the null device's numbers
+           ::access(path.c_str(), W_OK) == 0 && [&] {
+               const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+               return fd >= 0 && ::close(fd) == 0;
+           }();
+}
+
+// What a link at an output's name leads to decides what the door does: a
+// character device is written through and never replaced, renamed or removed;
+// a folder, a pipe or a loop of links is refused for every write; a link is
+// removed itself whatever it leads to. A pipe or a folder standing at the name
+// itself is refused too (a pipe without a reader would hold the run).
+TEST(OutputFiles, WhatALinkLeadsToDecidesWhatIsDone) {
+    enum class Lead { Device, Folder, Pipe, Loop, PipeItself, FolderItself };
+    const struct {
+        const char* what;
+        Lead lead;
+    } rows[] = {
+        {"a link to a character device", Lead::Device}, {"a link to a folder", Lead::Folder},
+        {"a link to a pipe", Lead::Pipe},               {"a loop of links", Lead::Loop},
+        {"a pipe at the name", Lead::PipeItself},       {"a folder at the name", Lead::FolderItself},
+    };
+    for (const bool inRun : {false, true}) {
+        for (const auto& row : rows) {
+            for (const Way& way : Ways()) {
+                SCOPED_TRACE(std::string(way.name) + " at " + row.what + (inRun ? " in a run" : ""));
+                ScratchFolder folder;
+                const std::string output = folder.Path("TranLoad.txt");
+                const std::string planner = folder.SubFolder("planner");
+                std::string target = planner + "thing";
+                int reader = -1;
+                switch (row.lead) {
+                    case Lead::Device:
+                        if (!MakeDevice(target)) GTEST_SKIP() << "no device can be made here";
+                        break;
+                    case Lead::Folder: fs::create_directory(target); break;
+                    case Lead::Pipe:
+                    case Lead::PipeItself:
+                        if (row.lead == Lead::PipeItself) target = output;
+                        ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+                        // A reader, so that an open for writing would not wait: a wrong open shows as a write.
+                        reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                        break;
+                    case Lead::Loop:
+                        fs::create_symlink(planner + "x2", planner + "x1");
+                        fs::create_symlink(output, planner + "x2");
+                        target = planner + "x1";
+                        break;
+                    case Lead::FolderItself: fs::create_directory(output); break;
+                }
+                if (row.lead != Lead::PipeItself && row.lead != Lead::FolderItself) fs::create_symlink(target, output);
+                const struct stat before = StatOf(target);
+                FileSystem files;
+                OutputFiles outputs(files);
+                if (inRun) outputs.BeginRun();
+
+                const bool written = way.write(outputs, output, folder.Write("work.tmp", "new"));
+                if (inRun) {
+                    EXPECT_TRUE(outputs.EndRun().empty());
+                }
+
+                EXPECT_EQ(written, row.lead == Lead::Device);
+                EXPECT_EQ((StatOf(target).st_mode & S_IFMT), (before.st_mode & S_IFMT));
+                EXPECT_EQ(StatOf(target).st_ino, before.st_ino);
+                if (row.lead != Lead::PipeItself && row.lead != Lead::FolderItself) {
+                    EXPECT_EQ(fs::read_symlink(output), fs::path(target));
+                    EXPECT_TRUE(outputs.Remove(output));
+                    EXPECT_FALSE(fs::exists(fs::symlink_status(output)));
+                    EXPECT_EQ(StatOf(target).st_ino, before.st_ino);
+                } else {
+                    EXPECT_FALSE(outputs.Remove(output));
+                }
+                if (reader >= 0) ::close(reader);
+            }
+        }
+    }
+}
+
+// A name means the file a read of it finds: of the names of the folder equal to
+// it without regard to case, the smallest. Every writer writes into that file and
+// makes no second one; the work file of a whole-file replacement is its own only
+// in the spelling the run makes, never a planner's file of another case.
+TEST(OutputFiles, AWriteGoesToTheFileAReadOfTheNameFinds) {
+    for (const Way& way : Ways()) {
+        SCOPED_TRACE(way.name);
+        ScratchFolder folder;
+        const std::string twin = folder.Write("TTIMES.TMP", kOld);
+        const std::string other = folder.Write("ttimes.tmp", "the other twin");
+        FileSystem files;
+        OutputFiles outputs(files);
+        ASSERT_EQ(files.Resolve(folder.Path("TTimes.tmp")), twin);
+
+        ASSERT_TRUE(way.write(outputs, folder.Path("TTimes.tmp"), folder.Path("work.tmp")));
+
+        EXPECT_EQ(ReadFile(twin), way.after);
+        EXPECT_EQ(ReadFile(other), "the other twin");
+        EXPECT_FALSE(fixture::FileExists(folder.Path("TTimes.tmp")));
+    }
+    ScratchFolder folder;
+    const std::string planners = folder.Write(".ADDDISTANCE.TXT.PART", "the planner's text");
+    FileSystem files;
+    OutputFiles outputs(files);
+    const OutputName work = outputs.Look(folder.Path(".AddDistance.txt.part"));
+    EXPECT_EQ(work.path, folder.Path(".AddDistance.txt.part"));
+    EXPECT_EQ(work.at, Standing::Nothing);
+    ASSERT_TRUE(WriteStream(outputs.OpenStream(work.path, OutputFiles::Stream::Write), "table"));
+    EXPECT_TRUE(outputs.Rename(work.path, folder.Path("AddDistance.txt")));
+    EXPECT_EQ(ReadFile(folder.Path("AddDistance.txt")), "table");
+    EXPECT_EQ(ReadFile(planners), "the planner's text");
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ std::size_t MemoCost(std::size_t length) { return length + 2; }
 // `line` and CR LF appended to `file`, opened and closed for it; false, with
 // the errno of the failure in `error`, when it could not be.
 bool AppendLine(OutputFiles& outputs, const std::string& file, std::string_view line, int& error) {
-    std::FILE* f = outputs.OpenStream(file, OutputFiles::Stream::Append);
+    // The History keeps its file: a planner may be following it as it grows.
+    std::FILE* f = outputs.OpenStream(file, OutputFiles::Stream::Append, OutputFiles::Keep::File);
     if (f == nullptr) {
         error = errno;
         return false;
@@ -141,7 +142,7 @@ int MakeHistoryFile(Context& ctx, const std::string& path) {
     HistoryAppends& appends = ctx.run.Appends;
     const std::lock_guard<std::mutex> guard(appends.Lock);
     if (appends.AtOnce) return 0;  // the program ends now: the previous History stays as it is
-    std::FILE* f = ctx.outputs.OpenStream(path, OutputFiles::Stream::Write);
+    std::FILE* f = ctx.outputs.OpenStream(path, OutputFiles::Stream::Write, OutputFiles::Keep::File);
     if (f == nullptr) return errno;
     std::fclose(f);  // an error on closing an empty file changes nothing
     ctx.run.HistoryFile = path;
