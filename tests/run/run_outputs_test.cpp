@@ -241,14 +241,21 @@ TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.what);
         const std::string r = layout.reports;
+        // The work files of the names the run replaces whole through one (the name
+        // of any case), and the refinement's earlier "<name>.part" files.
         const std::vector<std::string> ours = {
-            r + ".Output.dta.part", r + ".AddDistance.txt.part", r + ".HIGHDIS.TXT.part", "Temp/.Town.tmp.part",
-            ".Param.txt.part",      ".VolHour.txt.part",   r + "AddWTrips.txt.part",   r + "KFactors2.txt.part",
-            "AddRTrips.txt.part",
+            r + ".AddDistance.txt.part", r + ".HIGHDIS.TXT.part", r + ".Table.txt.part", r + ".AddATrips.txt.part",
+            r + "AddWTrips.txt.part",    r + "KFactors2.txt.part", "AddRTrips.txt.part",  ".AddRTrips.txt.part",
         };
+        // Names no writer makes as work files: of names the run writes in place,
+        // moves or saves otherwise, of another spelling, or of the cascade's hand-overs
+        // with no cascade folder (the project's own "AddVTrips.txt" is an input).
         const std::vector<std::string> theirs = {
             r + ".notes.part", r + ".Town.dta.part", r + ".Output.dta.bak.part", "Temp/.notes.part",
             "Temp/.Town.txt.part", ".Town.dta.part", ".notes.part", r + "x.part", r + "Summary.txt.part", "notes.part",
+            r + ".Output.dta.part", "Temp/.Town.tmp.part", ".Param.txt.part", ".KezContl.txt.part",
+            ".VolHour.txt.part", r + ".History.txt.part", r + ".ADDDISTANCE.TXT.PART", r + ".AddDistance.txt.PART",
+            ".AddVTrips.txt.part", ".Add3rdMd.txt.part", ".AddBase.txt.part",
         };
         Scenario row;
         row.params = {"Mask[1]\t" + std::string(layout.mask), "EquilibriumIter[1]\t0"};

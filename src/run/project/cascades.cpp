@@ -56,6 +56,11 @@ void RefuseLongCascadeFolder(Context& ctx, const std::string& folder) {
 bool CreateHistoryFile(Context& ctx, std::string& why) {
     const std::string folder = ReportsFolder(ctx);
     const std::string path = ctx.files.Resolve(folder, "History.txt");
+    // A History the planner protected from writing stays as it is.
+    if (const OutputName file = ctx.outputs.Look(path); file.at == Standing::File && file.isProtected) {
+        why = FileDetail(path, 0, ProtectedText(file) + ": make it writable");
+        return false;
+    }
     const int error = MakeHistoryFile(ctx, path);
     ctx.files.Invalidate(folder);
     if (error != 0) {
@@ -180,6 +185,8 @@ void RunProject(Context& ctx) {
     ShowStatusText(ctx, "Kez II is active.");
     run.ProcessorCount = run.ProcessorCountOverride > 0 ? run.ProcessorCountOverride : ProcessorCount();
     run.RunEndDeletions.clear();
+    // Links at the outputs' names are set aside until the run ends.
+    ctx.outputs.BeginRun();
     run.MovementsWritten = false;
     run.FreeFlowPathClass = false;
     for (std::size_t i = 2; i <= 10; ++i) {
@@ -230,6 +237,8 @@ void RunProject(Context& ctx) {
         Call(ctx, steps.WriteAddSplits);
     }
     DeleteRunEndFiles(ctx);
+    // The links at the outputs' names go back, their files given what the run wrote.
+    for (const std::string& problem : ctx.outputs.EndRun()) AddReadingWarning(ctx, problem);
     // What the steps handed over goes with the run, and so do the worker threads:
     // a window that runs again in the same process holds nothing of this run
     // meanwhile (a run that stopped between passes held the next pass's network).

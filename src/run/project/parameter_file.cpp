@@ -658,10 +658,19 @@ bool WriteParameterFile(Context& ctx, std::string* why) {
 
 bool SaveParametersAtRunStart(Context& ctx, std::string* why) {
     const std::string& misread = ctx.run.ParameterFileMisread;
-    if (misread.empty()) return WriteParameterFile(ctx, why);
-    AddHistoryLine(ctx, "Param.txt left as written, not saved: the run read a line of it otherwise than written (" +
-                            misread + ").");
-    return true;
+    if (!misread.empty()) {
+        AddHistoryLine(ctx, "Param.txt left as written, not saved: the run read a line of it otherwise than written (" +
+                                misread + ").");
+        return true;
+    }
+    // A file the planner protected from writing stays as written; the run goes
+    // on with what it read.
+    const OutputName file = ctx.outputs.Look(ParameterFilePath(ctx));
+    if (file.at == Standing::File && file.isProtected) {
+        AddHistoryLine(ctx, "Param.txt left as written, not saved: " + file.file + " is " + ProtectedText(file) + ".");
+        return true;
+    }
+    return WriteParameterFile(ctx, why);
 }
 
 std::string CutParameterText(const Context& ctx, std::string_view element) {

@@ -124,6 +124,22 @@ constexpr Entry kCatalogue[] = {
     {RunFolder::AddXTimes, "Add7thMd<i?>.txt"}, {RunFolder::AddXTimes, "Add8thMd<i?>.txt"},
 };
 
+// The names the run replaces whole through a work file beside them ("." + the
+// name + ".part", FileReplacement): the tables of the automatic conversion list
+// and of the cascade's hand-over, the labelled distances and the refinement's
+// tables. Only the work files of these names are the run's to clean up.
+constexpr Entry kReplacedWhole[] = {
+    {R, "HighDis<c?><i?>.txt"}, {R, "TranDis.txt"}, {R, "AutoTrip<i?>.txt"}, {R, "Table<i?>.txt"},
+    {R, "SelectL<i?>.txt"}, {R, "SelMatrixL<i?>.txt"}, {R, "AddSelMatrix<i?>.txt"}, {R, "AddTranTrip.txt"},
+    {R, "TrdMdTrp<i?>.txt"}, {R, "FourthMdTrp<i?>.txt"}, {R, "FifthMdTrp<i?>.txt"}, {R, "SixthMdTrp<i?>.txt"},
+    {R, "SeventhMdTrp<i?>.txt"}, {R, "EighthMdTrp<i?>.txt"}, {R, "AddDistance<c?>.txt"}, {R, "GroundL<i?>.txt"},
+    {T, "GroundL<i?>.txt"}, {R, "AddATrips<i?>.txt"}, {R, "KFactors<i?>.txt"}, {P, "AddRTrips<c?><i?>.txt"},
+    {RunFolder::AddVTrips, "AddVTrips<l?><i?>.txt"},
+    {RunFolder::AddXTimes, "Add3rdMd<i?>.txt"}, {RunFolder::AddXTimes, "Add4thMd<i?>.txt"},
+    {RunFolder::AddXTimes, "Add5thMd<i?>.txt"}, {RunFolder::AddXTimes, "Add6thMd<i?>.txt"},
+    {RunFolder::AddXTimes, "Add7thMd<i?>.txt"}, {RunFolder::AddXTimes, "Add8thMd<i?>.txt"},
+};
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -286,17 +302,42 @@ std::vector<RunFolder> RunFoldersAt(const Context& ctx, const std::string& folde
     return at;
 }
 
+bool RunWritesIn(const Context& ctx, RunFolder folder) {
+    const ParameterStore& p = ctx.params;
+    switch (folder) {
+        case RunFolder::Reports:
+        case RunFolder::Temporary:
+        case RunFolder::Project: return true;
+        // The next project's base volumes go only to a cascade folder.
+        case RunFolder::Cascade: return !p.CascadeDirectory.empty();
+        // The trip table and the mode times are handed over when their switches say so.
+        case RunFolder::AddVTrips:
+            return (p.CascadeTable == 'A' && p.AverageTable == 'Y') ||
+                   (p.CascadeTable != '\0' && std::string_view("T45678").find(p.CascadeTable) != std::string_view::npos);
+        case RunFolder::AddXTimes: return p.CascadeTimes != '2' && p.Disutilities == 'Y';
+    }
+    return false;
+}
+
 bool IsRunWorkFile(const Context& ctx, RunFolder folder, std::string_view name) {
-    if (InCatalogue(PartsOf(ctx), folder, name, false, true)) return true;
+    if (!RunWritesIn(ctx, folder)) return false;
+    const NameParts parts = PartsOf(ctx);
+    if (InCatalogue(parts, folder, name, false, true)) return true;
+    // The work file in the exact form the run makes: a name of another case is
+    // no work file of the run's (the name it replaces may be of any case).
     if (name.size() <= kWorkStart.size() + kWorkEnd.size() || !name.starts_with(kWorkStart) ||
         !name.ends_with(kWorkEnd)) {
         return false;
     }
     const std::string_view target = name.substr(kWorkStart.size(), name.size() - kWorkStart.size() - kWorkEnd.size());
-    return InCatalogue(PartsOf(ctx), folder, target, false);
+    for (const Entry& entry : kReplacedWhole) {
+        if (entry.folder == folder && Match(parts, entry.pattern, target)) return true;
+    }
+    return false;
 }
 
 bool IsRunOutput(const Context& ctx, RunFolder folder, std::string_view name) {
+    if (!RunWritesIn(ctx, folder)) return false;
     return InCatalogue(PartsOf(ctx), folder, name, false) || IsRunWorkFile(ctx, folder, name);
 }
 

@@ -37,13 +37,20 @@ std::vector<RunFolder> RunFoldersAt(const Context& ctx, const std::string& folde
 // a class and interval.
 std::string Numbered(std::string_view stem, const std::string& letter, int number, std::string_view ext);
 
+// Whether the run writes anything in `folder` with the current switches: the
+// reports, temporary and project folders always; a cascade folder only when
+// CascadeDirectory names one; the places of the trip table and the mode times
+// handed to the next project only when CascadeTable and CascadeTimes hand them
+// over (with CascadeDirectory empty they are the project folder, whose own
+// "AddVTrips.txt" is otherwise an input).
+bool RunWritesIn(const Context& ctx, RunFolder folder);
 // Whether the run writes, replaces, moves or deletes a file of this name (any
-// case) in `folder`: a name of the catalogue, or the work file of a whole-file
-// replacement of one ("." + the name + ".part").
+// case) in `folder`: a name of the catalogue, or a work file of the run's there.
 bool IsRunOutput(const Context& ctx, RunFolder folder, std::string_view name);
-// Whether `name` is the work file of a whole-file replacement of an output of
-// `folder` ("." + the output's name + ".part"), or one the refinement's tables had
-// in an earlier version ("<name>.part"): one a killed run leaves.
+// Whether `name` is a work file a killed run leaves in `folder`: the work file of
+// a name the run replaces whole through one ("." + the name + ".part", the name
+// of any case, the rest exactly so), or one the refinement's tables had in an
+// earlier version ("<name>.part").
 bool IsRunWorkFile(const Context& ctx, RunFolder folder, std::string_view name);
 // Whether a fresh run deletes a file of this name (any case) from the reports
 // folder at its start: the stale results of earlier runs.

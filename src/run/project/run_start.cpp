@@ -14,6 +14,7 @@
 #include "model/tables/held_work_texts.h"
 #include "platform/file_replacement.h"
 #include "run/project/input_clashes.h"
+#include "run/project/output_name_checks.h"
 #include "run/project/parameter_file.h"
 #include "run/project/parameter_nests.h"
 #include "run/project/run_file_names.h"
@@ -165,7 +166,7 @@ void StartFreshRun(Context& ctx) {
     CheckRunFolders(ctx);
     if (ctx.Stopped()) return;
     // Nothing is written or deleted before every input is known to be no output.
-    if (!CheckInputClashes(ctx)) {
+    if (!CheckInputClashes(ctx) || !CheckOutputNames(ctx)) {
         ClosePassNetwork(ctx);
         return;
     }
@@ -217,10 +218,7 @@ bool StartLaterCall(Context& ctx, bool intervals) {
 
 }  // namespace
 
-void DeleteReportsFile(Context& ctx, const std::string& name) {
-    const std::string path = ReportsPath(ctx, name);
-    if (ctx.files.Exists(path)) ctx.outputs.Remove(path);
-}
+void DeleteReportsFile(Context& ctx, const std::string& name) { ctx.outputs.Remove(ReportsPath(ctx, name)); }
 
 void CheckRunFolders(Context& ctx) {
     const ParameterStore& p = ctx.params;
@@ -260,10 +258,10 @@ void DeleteStaleReports(Context& ctx) {
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code status;
-        // A regular file, or a link to one: the link goes, never the file behind it.
-        if (it->is_regular_file(status) && IsStaleReport(ctx, name)) stale.push_back(name);
+        // A regular file, or a link whatever it leads to: the link goes, never the file behind it.
+        if ((it->is_symlink(status) || it->is_regular_file(status)) && IsStaleReport(ctx, name)) stale.push_back(name);
     }
-    for (const std::string& name : stale) ctx.outputs.Remove(folder + name);
+    for (const std::string& name : stale) ctx.outputs.Remove(folder + name, OutputFiles::Link::Delete);
     ctx.files.Invalidate(folder);
 }
 
