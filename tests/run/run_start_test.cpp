@@ -109,24 +109,26 @@ TEST(RunStart, FreshRunRemovesReplacementWorkFilesAKilledRunLeft) {
     PassProject p;
     p.ctx.params.EquilibriumIter = 1;
     p.ctx.params.ClassList[2] = 'T';
-    // The work files of the names the run writes in each folder; a name it does
-    // not write there keeps its file.
+    // The work files of the names the run replaces whole through one, in the
+    // folder where it writes them; a name it writes otherwise, or does not write
+    // there, keeps its file.
     const std::vector<std::string> reportsWork = {".HighDis.txt.part", ".AddDistanceT.txt.part"};
-    const std::vector<std::string> tempWork = {".Zonal.tmp.part", ".BigMicroODTable.txt.part"};
+    const std::vector<std::string> tempWork = {".GroundL.txt.part"};
     const std::vector<std::string> kept = {"HighDis.txt", ".hidden", "Notes.part", "History.txt", ".notes.part"};
     for (const auto& n : reportsWork) WriteFile(p.reports() + n, "half a table");
     for (const auto& n : tempWork) WriteFile(p.temp() + n, "half a table");
     for (const std::string& folder : {p.reports(), p.temp()}) {
         for (const auto& n : kept) WriteFile(folder + n, "x");
     }
-    WriteFile(p.temp() + ".HighDis.txt.part", "another program's");
+    const std::vector<std::string> others = {".HighDis.txt.part", ".Zonal.tmp.part", ".BigMicroODTable.txt.part"};
+    for (const auto& n : others) WriteFile(p.temp() + n, "another program's");
 
     StartRun(p.ctx);
 
     ASSERT_FALSE(p.ctx.Stopped());
     EXPECT_EQ(PassProject::Names(p.reports()), PassProject::Lower(kept));
     std::vector<std::string> keptInTemp = kept;
-    keptInTemp.push_back(".HighDis.txt.part");
+    keptInTemp.insert(keptInTemp.end(), others.begin(), others.end());
     EXPECT_EQ(PassProject::Names(p.temp()), PassProject::Lower(keptInTemp));
 }
 

@@ -54,6 +54,10 @@ std::string Problem(Context& ctx, RunFolder folder, const std::string& path, con
         case Standing::Nothing:
         case Standing::File:
         case Standing::CharDevice: return {};
+        // A folder standing at the name fails the write that meets it, naming it.
+        case Standing::Folder:
+            if (!look.link) return {};
+            break;
         default: break;
     }
     std::string what = std::string(StandingWord(look.at));
