@@ -427,14 +427,26 @@ TEST(OutputFiles, EachRuleOfTheDoorHolds) {
         {"a file of another owner is emptied in place and stays theirs",
          [](ScratchFolder& folder) {
              const std::string path = folder.Write("LinkLabl.txt", kOld);
-             if (::chown(path.c_str(), 4321, 4321) != 0) GTEST_SKIP() << "files cannot be given away here";
+             if (::chown(path.c_str(), 4321, static_cast<gid_t>(-1)) != 0) GTEST_SKIP() << "files cannot be given away here";
              const Follower old(path);
              FileSystem files;
              OutputFiles outputs(files);
              ASSERT_TRUE(WriteOver(outputs, path, Overwrite::Afresh, "new"));
              EXPECT_FALSE(old.LeftBehind());
              EXPECT_EQ(StatOf(path).st_uid, 4321u);
-             EXPECT_EQ(StatOf(path).st_gid, 4321u);
+             EXPECT_EQ(ReadFile(path), "new");
+         }},
+        {"a file of another group than a new file would get is emptied in place and keeps it",
+         [](ScratchFolder& folder) {
+             const std::string path = folder.Write("LinkLabl.txt", kOld);
+             const gid_t other = ::getegid() == 4321 ? 4322 : 4321;
+             if (::chown(path.c_str(), static_cast<uid_t>(-1), other) != 0) GTEST_SKIP() << "no other group here";
+             const Follower old(path);
+             FileSystem files;
+             OutputFiles outputs(files);
+             ASSERT_TRUE(WriteOver(outputs, path, Overwrite::Afresh, "new"));
+             EXPECT_FALSE(old.LeftBehind());
+             EXPECT_EQ(StatOf(path).st_gid, other);
              EXPECT_EQ(ReadFile(path), "new");
          }},
         {"a file with an extended attribute is emptied in place and keeps it",
