@@ -66,6 +66,7 @@ struct TransitLink {
 
 struct TransitCentroid {
     std::string Label;  // first 5 characters of the node label, blank-padded after the match
+    int LabelLine = 0;  // the line of the transit file that holds the label
     int Node = 0;
     int FirstConnector = 0;
     int ConnectorCount = 0;

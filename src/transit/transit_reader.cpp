@@ -263,6 +263,7 @@ bool TransitReader::ReadNodes() {
             ErrorById(166, 121, file_.LineNumber());
             return false;
         }
+        const int labelLine = file_.LineNumber() + 1;  // the line after the record
         if (!ReadAttributes(rec.attributes, 0, label, attrs, nullptr)) return false;
         if (rec.number <= 0) continue;
         if (++count > kMaxTransitNodes) {
@@ -292,6 +293,7 @@ bool TransitReader::ReadNodes() {
             }
             TransitCentroid c;
             c.Label = label.substr(0, 5);
+            c.LabelLine = labelLine;
             c.Node = count;
             if (net_.BuildMode) ReadCentroidAttributes(c, attrs, rec.attributes);
             net_.Centroids.push_back(c);

@@ -8,6 +8,7 @@
 
 #include "model/context.h"
 #include "model/messages/file_detail.h"
+#include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
@@ -32,6 +33,39 @@ void TransitFileError(Context& ctx, std::uint16_t text, std::uint16_t detail, in
 std::string PadCentroidLabel(std::string label) {
     label.resize(5, ' ');
     return label;
+}
+
+// The centroids of the transit file whose label no highway zone has: no transit
+// trip starts or ends at them. One line of the History and the error output names
+// them all (line and label), once a run.
+void NoteUnmatchedCentroids(Context& ctx, const TransitNetwork& net) {
+    std::vector<bool> matched(net.Centroids.size(), false);
+    for (int i = 1; i <= net.LabelledZoneCount; ++i) {
+        matched[static_cast<std::size_t>(net.ZoneCentroid[static_cast<std::size_t>(i)])] = true;
+    }
+    std::vector<const TransitCentroid*> unmatched;
+    for (int j = 1; j <= net.CentroidCount(); ++j) {
+        if (!matched[static_cast<std::size_t>(j)]) unmatched.push_back(&net.Centroids[static_cast<std::size_t>(j)]);
+    }
+    if (unmatched.empty()) return;
+    const auto quoted = [](const TransitCentroid& c) {
+        return "\"" + c.Label.substr(0, c.Label.find_last_not_of(' ') + 1) + "\"";
+    };
+    const std::string& name = ctx.params.TransitName;
+    const std::string file = name.substr(name.find_last_of("/\\") + 1);
+    if (unmatched.size() == 1) {
+        AddReadingWarningOnce(ctx, file + " line " + std::to_string(unmatched[0]->LabelLine) +
+                                       ": the transit zone label " + quoted(*unmatched[0]) +
+                                       " matches no highway zone: no transit trip starts or ends at its centroid");
+        return;
+    }
+    std::string list;
+    for (const TransitCentroid* c : unmatched) {
+        list += (list.empty() ? "line " : ", line ") + std::to_string(c->LabelLine) + " " + quoted(*c);
+    }
+    AddReadingWarningOnce(ctx, file + ": " + std::to_string(unmatched.size()) +
+                                   " transit zone labels match no highway zone (" + list +
+                                   "): no transit trip starts or ends at their centroids");
 }
 
 // The links at each node in link order, the A end of a link before its B end.
@@ -341,6 +375,7 @@ void MatchTransitCentroids(Context& ctx, TransitNetwork& net) {
             }
         }
     }
+    if (!ctx.Stopped()) NoteUnmatchedCentroids(ctx, net);
     if (net.CentroidMatches == 0) ShowFatalErrorById(ctx, 195, 0, 0);  // "No centroid label matches!"
 }
 

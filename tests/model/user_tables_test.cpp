@@ -153,6 +153,58 @@ TEST_F(UserTripTable, StoresTheTablesOfItsClassTimesTheFactor) {
     EXPECT_TRUE(p.ctx.model.TableColumnsRead);
 }
 
+// A character after "END OF ROWS" that is no letter of a class in use marks
+// nothing: the table goes where its other marks (or none) send it, and the History
+// and the error output name the file, the line, the character and that class.
+TEST(LabelledTableGrammar, MarksThatNameNoClassAreNamedAndTheTableKeepsItsClass) {
+    const std::string inUse = " (letters in use: A, B, C); the table was read as class ";
+    struct Case {
+        std::string endOfRows;
+        int cls;              // the class whose table holds the value
+        std::string warning;  // the line of the History and the error output; empty: none
+        const char* letters = "ABC";  // ClassList 2..4
+    } cases[] = {
+        {"END OF ROWS", 1, ""},
+        {"END OF ROWS\tB  ", 3, ""},                                 // blanks and TABs mark nothing
+        {"END OF ROWS" + std::string(19, ' ') + "x", 1, ""},          // character 31 is beyond the marks
+        {"END OF ROWSa", 1, "AddVTrips.txt line 2: \"a\" after END OF ROWS names no class in use" + inUse + "1"},
+        {"END OF ROWS D", 1, "AddVTrips.txt line 2: \"D\" after END OF ROWS names no class in use" + inUse + "1"},
+        {"END OF ROWS b x B x", 3,
+         "AddVTrips.txt line 2: \"b\", \"x\" after END OF ROWS name no class in use" + inUse + "B"},
+        {"END OF ROWS -\x01" "C", 4,
+         "AddVTrips.txt line 2: \"-\", \"\\x01\" after END OF ROWS name no class in use" + inUse + "C"},
+        {"END OF ROWS A", 1,
+         "AddVTrips.txt line 2: \"A\" after END OF ROWS names no class in use (no class has a letter); the table "
+         "was read as class 1",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endOfRows);
+        ScratchProject q;
+        q.Write(q.reports(), "NodeLabl.txt", ScratchProject::Lines({"C Alpha", "C Beta"}));
+        q.ctx.model.network.NetworkZoneCount = q.ctx.model.network.ZoneCount = 2;
+        for (int k = 2; k <= 4; ++k) q.ctx.params.ClassList[k] = c.letters[0] != 0 ? c.letters[k - 2] : '-';
+        UserTableZones z;
+        z.Load(q.ctx, 2);
+        const std::string text =
+            ScratchProject::Lines({"Alpha", c.endOfRows, "Beta", "END OF COLUMNS", "7", "END OF TABLES"});
+        q.Write(q.project(), "AddVTrips.txt", text);
+        // Each class in use reads the file, as a pass does; the finding is said once.
+        for (int k = 1; k <= 4; ++k) {
+            ODTableArray t;
+            t.Resize(2, 0);
+            ReadUserTripTable(q.ctx, 1, k, "", t, z);
+            EXPECT_FLOAT_EQ(t(1, 2), k == c.cls ? 7.0f : 0.0f) << "class " << k;
+        }
+        EXPECT_FALSE(q.ctx.Stopped()) << q.LastError();
+        const std::vector<std::string> said = c.warning.empty() ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{c.warning};
+        EXPECT_EQ(q.host.readingWarnings, said);
+        EXPECT_EQ(q.host.historyLines, said);
+        EXPECT_EQ(q.Read(q.project(), "AddVTrips.txt"), text);
+    }
+}
+
 TEST_F(UserTripTable, LabelsMatchOnlyAsWrittenAndWithinTheZonesInHand) {
     struct Case {
         const char* label;

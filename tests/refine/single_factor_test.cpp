@@ -162,10 +162,12 @@ TEST(SingleFactor, AFailedRenameIsFatalAndNamesTheTable) {
 
 TEST(SingleFactor, OdMaskMarksPositiveCells) {
     RefineProject p(2);
-    p.Write(p.project(), "AddODMask.txt", p.ZoneTable({{0.5, 0}, {-1, 2}}) + "END OF TABLES\r\n");
+    // The mask takes every table, whatever its "END OF ROWS" line marks: a mark of no class is no finding.
+    p.Write(p.project(), "AddODMask.txt", p.ZoneTable({{0.5, 0}, {-1, 2}}, "END OF ROWS x") + "END OF TABLES\r\n");
     std::vector<bool> mask;
     ReadODMask(p.ctx, false, mask);
     ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+    EXPECT_TRUE(p.host.readingWarnings.empty());
     EXPECT_TRUE(mask[1 * 3 + 1]);
     EXPECT_FALSE(mask[1 * 3 + 2]);
     EXPECT_FALSE(mask[2 * 3 + 1]);

@@ -98,6 +98,65 @@ TEST(TransitNetworkRead, PackedMultipleRoutesListIntegerPartsFirst) {
     EXPECT_EQ(net.Links[5].Code, 1);
 }
 
+// A transit zone label that no highway zone has is named with its line in the
+// transit file, all of them in one line of the History and the error output, once
+// however often the step matches; a highway zone without a transit centroid is no
+// finding. The first five characters of the labels are what is compared.
+TEST(TransitZoneMatching, TransitLabelsOfNoHighwayZoneAreNamedOnce) {
+    const std::string noTrip = ": no transit trip starts or ends at ";
+    struct Case {
+        std::vector<std::string> highway;
+        std::vector<std::string> centroids;
+        int matches;
+        std::vector<std::string> unmatched;  // the labels named, in file order
+    } cases[] = {
+        {{"Z1", "Z2", "Z3"}, {"Z1", "Z2"}, 2, {}},
+        {{"Z1", "Z06"}, {"Z1", "Z6"}, 1, {"Z6"}},
+        {{"Z2", "Z8", "Z9"}, {"Z1", "Z2", "Z3"}, 1, {"Z1", "Z3"}},
+        {{"Z1 Downtown", "Z2"}, {"Z1 Uptown", "Z1 Downhill"}, 1, {"Z1 Uptown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.highway[1]);
+        TransitProject t(c.highway);
+        TransitNetworkSpec spec;
+        for (const std::string& label : c.centroids) spec.nodes.push_back(fixture::Centroid(label));
+        const int stop = static_cast<int>(spec.nodes.size()) + 1;
+        spec.nodes.push_back(fixture::Stop("A"));
+        spec.nodes.push_back(fixture::Stop("B"));
+        spec.links.push_back(RouteLink(2, stop, stop + 1, "A-B", 5, 10, 7));
+        for (int z = 1; z < stop; ++z) spec.links.push_back(Connector(z, stop, 100, 1));
+        TransitNetwork net = ReadAndRebuild(t, spec, false);
+        MatchTransitCentroids(t.ctx, net);  // as the loading step matches again
+        ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+        EXPECT_EQ(net.CentroidMatches, c.matches);
+
+        // Each centroid named by the line of the file that holds its label, and by
+        // the part of the label that was compared.
+        const std::string text = fixture::TransitNetworkText(spec);
+        const auto lineOf = [&text](const std::string& label) {
+            const std::size_t at = text.find("\n" + label + "\r\n");
+            return at == std::string::npos ? std::string("?")
+                                           : std::to_string(std::count(text.begin(), text.begin() + at + 1, '\n') + 1);
+        };
+        const auto quoted = [](const std::string& label) { return "\"" + label.substr(0, 5) + "\""; };
+        std::vector<std::string> said;
+        if (c.unmatched.size() == 1) {
+            const std::string& u = c.unmatched[0];
+            said.push_back("Transit.dta line " + lineOf(u) + ": the transit zone label " + quoted(u) +
+                           " matches no highway zone" + noTrip + "its centroid");
+        } else if (!c.unmatched.empty()) {
+            std::string list;
+            for (const std::string& u : c.unmatched) {
+                list += (list.empty() ? "line " : ", line ") + lineOf(u) + " " + quoted(u);
+            }
+            said.push_back("Transit.dta: " + std::to_string(c.unmatched.size()) +
+                           " transit zone labels match no highway zone (" + list + ")" + noTrip + "their centroids");
+        }
+        EXPECT_EQ(t.p.host.readingWarnings, said);
+        EXPECT_EQ(t.p.host.historyLines, said);
+    }
+}
+
 TEST(TransitNetworkRebuild, RoutesFiveSevenFiveGiveTwoSubNodes) {
     TransitProject t({"Z1", "Z2"});
     TransitNetworkSpec spec;

@@ -51,11 +51,27 @@ void ReadNumberedLabels(const std::string& path, const std::function<void(std::s
     }
 }
 
-int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& classList) {
+namespace {
+
+// Characters 12..30 of an "END OF ROWS" line, where its class marks stand.
+std::string_view ClassMarksOf(std::string_view endOfRowsLine) {
     constexpr std::size_t kFirst = 11;  // character 12
     const std::string_view label = LabelOf(endOfRowsLine);
-    if (label.size() <= kFirst) return 1;
-    const std::string_view marks = label.substr(kFirst);
+    return label.size() <= kFirst ? std::string_view() : label.substr(kFirst);
+}
+
+bool IsClassLetterInUse(char c, const std::array<char, 11>& classList) {
+    if (c < 'A' || c > 'Z') return false;
+    for (int k = 2; k <= 10; ++k) {
+        if (classList[k] == c) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& classList) {
+    const std::string_view marks = ClassMarksOf(endOfRowsLine);
     for (int k = 2; k <= 10; ++k) {
         const char letter = classList[k];
         if (letter >= 'A' && letter <= 'Z' && marks.find(letter) != std::string_view::npos) return k;
@@ -63,11 +79,28 @@ int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& cla
     return 1;
 }
 
+std::string UnknownClassMarks(std::string_view endOfRowsLine, const std::array<char, 11>& classList) {
+    std::string unknown;
+    for (const char c : ClassMarksOf(endOfRowsLine)) {
+        if (c == ' ' || c == '\t' || IsClassLetterInUse(c, classList)) continue;
+        if (unknown.find(c) == std::string::npos) unknown += c;
+    }
+    return unknown;
+}
+
 namespace {
 
 std::string ShortReal(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// A character as a line of the History shows it: itself when printable, else its code ("\x01").
+std::string ShownCharacter(char c) {
+    if (c > ' ' && c <= '~') return std::string(1, c);
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -150,6 +183,7 @@ public:
                 if (!Append(rows_, g_.maxRows, line, sink_.MatchRow(LabelOf(line)))) return false;
             }
             const int tableClass = g_.classList != nullptr ? TableClassOf(line, *g_.classList) : 0;
+            if (g_.classList != nullptr) NoteUnknownClassMarks(line, tableClass);
             // Column labels up to "END OF COLUMNS".
             for (;;) {
                 if (!ReadLabelLine(line)) return false;
@@ -166,6 +200,31 @@ public:
     }
 
 private:
+    // Characters after "END OF ROWS" that name no class in use mark nothing: the
+    // table goes to the class its other marks name, else to class 1. The History
+    // and the error output name them once a run, with the class the table went to.
+    void NoteUnknownClassMarks(std::string_view line, int tableClass) {
+        const std::string unknown = UnknownClassMarks(line, *g_.classList);
+        if (unknown.empty()) return;
+        std::string marks;
+        for (const char c : unknown) {
+            if (!marks.empty()) marks += ", ";
+            marks += '"' + ShownCharacter(c) + '"';
+        }
+        std::string letters;
+        for (int k = 2; k <= 10; ++k) {
+            const char letter = (*g_.classList)[k];
+            if (letter < 'A' || letter > 'Z') continue;
+            letters += letters.empty() ? "letters in use: " : ", ";
+            letters += letter;
+        }
+        const std::string taken = tableClass == 1 ? "1" : std::string(1, (*g_.classList)[tableClass]);
+        AddReadingWarningOnce(ctx_, ShortFileName(in_) + " line " + std::to_string(line_) + ": " + marks +
+                                        " after END OF ROWS " + (unknown.size() == 1 ? "names" : "name") +
+                                        " no class in use (" + (letters.empty() ? "no class has a letter" : letters) +
+                                        "); the table was read as class " + taken);
+    }
+
     bool ReadLabelLine(std::string& line) {
         line_ = in_.LineNumber();
         if (!in_.ReadLine(line)) return Fail(g_.messages.unexpectedEnd);

@@ -41,6 +41,10 @@ void ReadNumberedLabels(const std::string& path, const std::function<void(std::s
 // The class of a table from its "END OF ROWS" line: the lowest class 2..10 whose
 // letter (a class in use, 'A'..'Z') stands in characters 12..30, else class 1.
 int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& classList);
+// The characters among characters 12..30 of an "END OF ROWS" line that are
+// neither a blank, a TAB nor the letter of a class 2..10 in use (a lower-case
+// "t" for class T), each once, in the order they first stand: they mark nothing.
+std::string UnknownClassMarks(std::string_view endOfRowsLine, const std::array<char, 11>& classList);
 
 // What the History says of a table file's fields that the number reader read
 // leniently, once per file: the first row in which a field held no number and

@@ -53,7 +53,8 @@ void ReadZoneTables(Context& ctx, const std::string& path, int tableClass, bool 
     LabelledTableGrammar grammar;
     grammar.messages = {81, 82, 83, 84, 87, 88, 89, 90};
     grammar.maxRows = grammar.maxColumns = 6000;
-    grammar.classList = &ctx.params.ClassList;
+    // Class 0 takes every table whatever its "END OF ROWS" line marks.
+    if (tableClass != 0) grammar.classList = &ctx.params.ClassList;
     if (mask) {
         // The mask's errors carry its own text; the detail names the place.
         grammar.report = [](Context& c, std::string_view, std::string_view detail, int number) {
