@@ -2,10 +2,11 @@ cmake_minimum_required(VERSION 3.22)
 # The README's smallest project runs as the README says: its "Param.txt" lines,
 # the sample's network and intersection tables and the example "AddVTrips.txt"
 # of docs/input-files.md load trips in a run that ends "Done" with "Output.dta"
-# and "MOE.txt", saving its "Param.txt"; without `Mask`, `IntermediateMask` or `LoadTraffic` the run
-# loads the same ("Total VHT" unchanged), and without any other of its lines it
-# does not (refused, or another "Total VHT", or none). Without `Output` it ends
-# "Done" with no loaded network, and the line before "Done" says so.
+# and "MOE.txt" and saves "Param.txt"; without `Mask`, `IntermediateMask` or
+# `LoadTraffic` the run loads the same ("Total VHT" unchanged), and without any
+# other of its lines it does not (refused, or another "Total VHT", or none).
+# Without `Output` it ends "Done" with no loaded network, and the line before
+# "Done" says so.
 # Usage: cmake -DSOURCE_DIR=<source tree> -DKEZ=<kez program> -DSCRATCH=<empty folder to use>
 #              -P readme_project_check.cmake
 
