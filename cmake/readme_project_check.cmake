@@ -2,10 +2,11 @@ cmake_minimum_required(VERSION 3.22)
 # The README's smallest project runs as the README says: its "Param.txt" lines,
 # the sample's network and intersection tables and the example "AddVTrips.txt"
 # of docs/input-files.md load trips in a run that ends "Done" with "Output.dta"
-# and "MOE.txt"; without `Mask`, `IntermediateMask` or `LoadTraffic` the run
-# loads the same ("Total VHT" unchanged), and without any other of its lines it
-# does not (refused, or another "Total VHT", or none). Without `Output` it ends
-# "Done" with no loaded network, and the line before "Done" says so.
+# and "MOE.txt" and saves "Param.txt"; without `Mask`, `IntermediateMask` or
+# `LoadTraffic` the run loads the same ("Total VHT" unchanged), and without any
+# other of its lines it does not (refused, or another "Total VHT", or none).
+# Without `Output` it ends "Done" with no loaded network, and the line before
+# "Done" says so.
 # Usage: cmake -DSOURCE_DIR=<source tree> -DKEZ=<kez program> -DSCRATCH=<empty folder to use>
 #              -P readme_project_check.cmake
 
@@ -90,6 +91,12 @@ foreach(output Output.dta MOE.txt)
     message(FATAL_ERROR "the README's smallest project wrote no Reports/${output}")
   endif()
 endforeach()
+# Its lines are read as written: the run saves "Param.txt" with every key, as the
+# writer writes it, in place of the few lines above.
+file(READ ${project}/Param.txt saved LIMIT 12 HEX)
+if(NOT saved STREQUAL "4d6f64656c5b315d09450d0a")  # "Model[1]<TAB>E<CR><LF>", the writer's first line
+  message(FATAL_ERROR "the README's smallest project's \"Param.txt\" was not saved by its run")
+endif()
 if(vht STREQUAL "" OR vht STREQUAL "Total VHT = 0")
   message(FATAL_ERROR "the README's smallest project loaded no trips: \"${vht}\"")
 endif()

@@ -235,7 +235,8 @@ void MainWindow::Start(const std::vector<std::string>& args, const std::string& 
 int MainWindow::ExitStatus() const {
     if (autoRunDone_) {
         if (ctx_.run.RunCommandTerminated) return kExitTerminated;
-        return ctx_.run.FailedConversions.empty() ? kExitDone : kExitConversionFailed;
+        if (!ctx_.run.FailedConversions.empty()) return kExitConversionFailed;
+        return ctx_.run.MisreadParameterFiles.empty() ? kExitDone : kExitParametersMisread;
     }
     if (ctx_.run.AutoRun && ctx_.run.ParametersMissing) return kExitNoParameters;
     return kExitDone;

@@ -40,7 +40,8 @@ enum ExitStatus {
     kExitTerminated = 1,
     kExitNoParameters = 2,
     kExitHookLibraryRefused = 3,
-    kExitConversionFailed = 4
+    kExitConversionFailed = 4,
+    kExitParametersMisread = 5
 };
 
 class MainWindow : public QMainWindow, private Host {

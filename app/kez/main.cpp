@@ -29,6 +29,7 @@ constexpr int kExitTerminated = 1;
 constexpr int kExitNoParameters = 2;
 constexpr int kExitHookLibraryRefused = 3;
 constexpr int kExitConversionFailed = 4;
+constexpr int kExitParametersMisread = 5;
 
 constexpr const char* kUsage =
     "Usage: kez [FOLDER] [auto]\n"
@@ -57,13 +58,16 @@ void PrintHelp() {
         "folder or the current folder) is loaded and called at its hook points.\n"
         "\n"
         "Exit status:\n"
-        "  0  every run ended \"Done\" (not stopped) and every automatic conversion was made\n"
+        "  0  every run ended \"Done\" (not stopped), every automatic conversion was made\n"
+        "     and every line of \"Param.txt\" was read as written\n"
         "  1  a run ended \"Terminated\" (stopped by an error, a hook or the user), also\n"
         "     when a cascade went on after it and ended \"Done\"\n"
         "  2  the parameters could not be loaded (\"No parameters loaded!\")\n"
         "  2  the arguments were refused (the usage is printed on the error output)\n"
         "  3  the hook library was refused (it cannot be loaded or lacks an entry)\n"
         "  4  every run ended \"Done\", but an automatic conversion failed\n"
+        "  5  every run ended \"Done\" and every automatic conversion was made, but a line\n"
+        "     of \"Param.txt\" was read otherwise than written (the file left as written)\n"
         "What was not done is named on the error output.\n",
         kUsage, kez::kHookLibraryName);
 }
@@ -151,5 +155,6 @@ int main(int argc, char** argv) {
     }
     signals.Finish();  // ends by the signal, if one came
     if (ctx.run.RunCommandTerminated) return kExitTerminated;
-    return ctx.run.FailedConversions.empty() ? kExitDone : kExitConversionFailed;
+    if (!ctx.run.FailedConversions.empty()) return kExitConversionFailed;
+    return ctx.run.MisreadParameterFiles.empty() ? kExitDone : kExitParametersMisread;
 }

@@ -162,6 +162,11 @@ struct RunState {
     // and, in brackets, the project folder ("FifthMdTrp.txt (/work/Base/)"). Kept
     // apart from RunStopped: a conversion does not stop the run.
     std::vector<std::string> FailedConversions;
+    // The runs of this Run command whose "Param.txt" the load read otherwise than
+    // written, each as the first such finding and, in brackets, the project folder
+    // ("Param.txt line 5: ... (/work/Base/)"). Such a run goes on with what it read
+    // and leaves the file as written; it may still end "Done".
+    std::vector<std::string> MisreadParameterFiles;
 };
 
 }  // namespace kez

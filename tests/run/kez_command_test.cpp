@@ -313,6 +313,47 @@ TEST_F(KezCommandTest, MisreadParametersAreOnTheErrorOutputOnce) {
     EXPECT_EQ(warned, expected);
 }
 
+// A run that read a line of "Param.txt" otherwise than written goes on with what
+// it read and may end "Done": kez then ends with status 5, the error output names
+// the line and, at the end, the folder, and "Param.txt" is left as written. A
+// key given again (the examples' appended lines) is read as written: status 0,
+// the file saved.
+TEST_F(KezCommandTest, ALineReadOtherwiseThanWrittenEndsWithStatusFive) {
+    const fs::path project = root_ / "project";
+    const std::string param = ReadFile(project / "Param.txt");
+    const struct Case {
+        const char* name;
+        const char* line;     // added after the sample's lines
+        const char* finding;  // null: read as written
+    } cases[] = {
+        {"a misspelt key", "EquilibrumIter[1]\t10\r\n", "Param.txt line 2352 ignored: unknown key EquilibrumIter"},
+        {"a value too many", "Iterations[1]\t10\t20\r\n",
+         "Param.txt line 2352: more values than Iterations[1] takes, left over: 20"},
+        {"a key given again", "Iterations[1]\t10\r\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = param + c.line;
+        std::ofstream(project / "Param.txt", std::ios::binary) << written;
+        const Outcome out = Kez(Folder("project") + " auto");
+        const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
+        EXPECT_EQ(log.rfind("Done  "), log.rfind('\n', log.size() - 2) + 1) << log;  // the last line
+        if (c.finding == nullptr) {
+            EXPECT_EQ(out.status, 0) << out.output;
+            EXPECT_EQ(out.err, "");
+            EXPECT_EQ(ReadFile(project / "Param.txt"), param);  // the sample's lines are what the save writes
+            continue;
+        }
+        EXPECT_EQ(out.status, 5) << out.output;
+        EXPECT_NE(out.err.find(std::string(c.finding) + "\n"), std::string::npos) << out.err;
+        const std::string last = "kez: \"Param.txt\" read otherwise than written: " + std::string(c.finding) + " (" +
+                                 project.string() + "/).\n";
+        EXPECT_EQ(out.err.compare(out.err.size() - std::min(out.err.size(), last.size()), last.size(), last), 0)
+            << out.err;
+        EXPECT_EQ(ReadFile(project / "Param.txt"), written);
+    }
+}
+
 // A "Param.txt" of a few lines has no LoadTraffic and no trip source: the run
 // loads traffic, finds none, and says so before it ends "Done".
 TEST_F(KezCommandTest, AParamTxtOfAFewLinesSaysNoTripsWereLoaded) {
@@ -1107,6 +1148,8 @@ TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
     for (const char* text : {"Usage: kez [FOLDER] [auto]", "0  every run ended \"Done\"", "1  a run ended \"Terminated\"",
                              "2  the parameters could not be loaded", "2  the arguments were refused",
                              "4  every run ended \"Done\", but an automatic conversion failed",
+                             "5  every run ended \"Done\" and every automatic conversion was made, but a line\n"
+                             "     of \"Param.txt\" was read otherwise than written",
                              "130 for SIGINT, 143 for SIGTERM", "libkezlib64.so"}) {
         EXPECT_NE(out.output.find(text), std::string::npos) << text;
     }

@@ -562,6 +562,12 @@ TEST_F(ParameterFileTest, TheRunStartSaveLeavesAFileReadOtherwiseThanWrittenAsWr
          "Param.txt line 2352 ignored: \"just a note\" is not key[index] TAB value"},
         {"a text cut", "PurpName[1]\tA name longer than the key holds\r\n", "PurpName[1] cut to"},
         {"a switch neither Y nor N", "Flip[1]\tn\r\n", "value n of Flip[1] not Y or N, read as Y"},
+        {"a blank in place of the TAB between two values", "DoPurpose[1-8]\tY Y\tN\tY\tN\tN\tN\tN\r\n",
+         "Param.txt line 2352: value Y Y of DoPurpose[1] read as Y"},
+        {"a value too many", "Iterations[1]\t10\t20\r\n",
+         "Param.txt line 2352: more values than Iterations[1] takes, left over: 20"},
+        {"another element of a one-value key", "Iterations[2]\t7\r\n",
+         "Param.txt line 2352: Iterations[2] read as Iterations[1]"},
         {"the first of two", "EquilibriumIter[1]\t2\r\nEquilibrumIter[1]\t3\r\nIncrementalExponent[1]\t1,5\r\n",
          "Param.txt line 2353 ignored: unknown key EquilibrumIter"},
     };

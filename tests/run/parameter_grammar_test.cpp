@@ -8,6 +8,7 @@
 
 #include "params/parameter_keys.h"
 #include "run/project/parameter_file.h"
+#include "support/scratch_folder.h"
 
 namespace kez {
 namespace {
@@ -246,7 +247,7 @@ TEST(ParameterGrammar, LinesPassedOverOrMisreadAreNamed) {
           "Param.txt lines 1 and 3 both give BalanceCode[5] and 1 more element: line 3 is read"}},
         {"elements of one key on two lines", "BalanceCode[1-4]\tP\tP\tP\tP\nBalanceCode[5-8]\tN\tN\tN\tN", {}},
         {"clean lines", "Model[1]\tE\nMask[1]\t\nStepSize[1]\t 1.00000000000000E-0002\nBeta[1,1-2]\t-0.5\t+3\n"
-                        "BalanceCode[1-2]\t\tY\nEquilibriumIter[7]\t4\nFixedLamda[1]\tY\nMinAssignTime[1]\tsoon\n"
+                        "BalanceCode[1-2]\t\tY\nFixedLamda[1]\tY\nMinAssignTime[1]\tsoon\n"
                         "ThirdModeString[1,2-3]\tX1\tX2",
          {}},
     };
@@ -260,6 +261,103 @@ TEST(ParameterGrammar, LinesPassedOverOrMisreadAreNamed) {
         ApplyParameterText(plain, c.text);
         EXPECT_EQ(FormatParameterFile(named), FormatParameterFile(plain));
     }
+}
+
+// A line that the loader reads otherwise than it stands is named, whatever the
+// key's kind: a value or an index it takes only in part, a value too many or too
+// few, an index item the key has no element for or does not fill as a range, a
+// number that a save would not keep. The values stay read as the loader reads
+// them. Blanks in a text or around a number or a letter, a number written in
+// another form, an empty last value as a save writes it, and the older forms the
+// loader reads by rule are read as written.
+TEST(ParameterGrammar, EveryLineReadOtherwiseThanWrittenIsNamed) {
+    const struct Case {
+        const char* kind;
+        const char* text;
+        const char* finding;  // "" when the line is read as written
+    } cases[] = {
+        {"number", "StepSize[1]\t 1.50000000000000E-0001", ""},
+        {"number", "StepSize[1]\t0.15", ""},
+        {"number", "StepSize[1]\t0.12345678901234567",
+         "Param.txt line 1: value 0.12345678901234567 of StepSize[1] not kept by a save (saved as "
+         "1.23456789012346E-0001)"},
+        {"whole number", "Iterations[1]\t 10 ", ""},
+        {"whole number", "Iterations[1]\t10\t20", "Param.txt line 1: more values than Iterations[1] takes, left over: 20"},
+        {"whole number", "Iterations[2]\t7", "Param.txt line 1: Iterations[2] read as Iterations[1]"},
+        {"whole number", "AttributeSet[1]\t258", "Param.txt line 1: value 258 of AttributeSet[1] read as 2"},
+        {"switch", "LoadTraffic[1]\tY", ""},
+        {"switch", "LoadTraffic[1]\tY Y", "Param.txt line 1: value Y Y of LoadTraffic[1] read as Y"},
+        {"letter", "Model[1]\t E ", ""},
+        {"letter", "Model[1]\tEP", "Param.txt line 1: value EP of Model[1] read as E"},
+        {"letter", "CascadeTimes[1]\tY", ""},  // an older file's form, read as 3
+        {"letter", "CascadeTimes[1]\t2147483647", "Param.txt line 1: value 2147483647 of CascadeTimes[1] read as 2"},
+        {"letter", "Model[]\tE", "Param.txt line 1: Model[] read as Model[1]"},
+        {"letter", "Model[1]x\tE", "Param.txt line 1: Model[1]x read as Model[1]"},
+        {"text", "EmailSubject[1]\tKez II Run Has Finished", ""},
+        {"text", "HighwayName[1]\tTown.dta\tOld.dta",
+         "Param.txt line 1: more values than HighwayName[1] takes, left over: Old.dta"},
+        {"range", "DoPurpose[1-8]\tY\tN\tY\tN\tN\tN\tN\t", ""},
+        {"range", "DoPurpose[1-8]\tY Y\tN\tY\tN\tN\tN\tN", "Param.txt line 1: value Y Y of DoPurpose[1] read as Y"},
+        {"range", "DoPurpose[1-8]\tY\tN\tY\tN\tN\tN\tN", "Param.txt line 1: no value for DoPurpose[8], read as blank"},
+        {"range", "ModeNames[1-8]\tAuto\tTransit\tWalk\tShared ride\tFifth Mode\tSixth Mode\tSeventh Mode\tEighth Mode",
+         ""},
+        {"range", "ModeNames[1-8]\tAuto Transit\tWalk\tShared ride\tFifth Mode\tSixth Mode\tSeventh Mode\tEighth Mode",
+         "Param.txt line 1: no value for ModeNames[8], read as empty"},
+        {"range", "ThroughGapY[1-2147483647]\t5.5", "Param.txt line 1: ThroughGapY[1-2147483647] read as ThroughGapY[1]"},
+        {"indexed", "Beta[3,1-2]\t0.1\t0.2", ""},
+        {"indexed", "Beta[1-3,1-2]\t0.1\t0.2", "Param.txt line 1: Beta[1-3,1-2] read as Beta[1,1-2]"},
+        {"indexed", "Beta[1,2,3]\t0.1", "Param.txt line 1: Beta[1,2,3] read as Beta[1,2]"},
+        {"indexed", "ThirdModeString[1,2-3]\tX1\tX2", ""},  // the older two-index form
+        {"indexed", "NestLevel1[2,1-4]\tA\t4 T\tN\tN", "Param.txt line 1: value 4 T of NestLevel1[2,2] read as 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ": " + c.text);
+        ParameterStore named = MarkedStore();
+        ParameterFindings findings;
+        ApplyParameterText(named, c.text, &findings);
+        const std::string expected = c.finding;
+        EXPECT_EQ(findings.Lines(), expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+        EXPECT_EQ(findings.firstMisread, expected);
+        ParameterStore plain = MarkedStore();
+        ApplyParameterText(plain, c.text);
+        EXPECT_EQ(FormatParameterFile(named), FormatParameterFile(plain));
+    }
+}
+
+// The check knows no line form of its own: every line a save writes (the sample's
+// "Param.txt" holds each line form of the key table) is read as written, and each
+// of four mistakes made in any of them is named as a line read otherwise: a value
+// too many, the last value left out, a blank in place of the TAB after the first
+// value, and the last index item one past the key's elements.
+TEST(ParameterGrammar, EveryMistakeInALineASaveWritesIsNamed) {
+    const std::string file = fixture::ReadFile(fixture::SampleFolder() + "Param.txt");
+    ParameterStore st = MarkedStore();
+    const auto misread = [&st](const std::string& text) {
+        ParameterFindings findings;
+        ApplyParameterText(st, text, &findings);
+        return findings.firstMisread;
+    };
+    int lines = 0;
+    for (std::size_t at = 0, end; (end = file.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        const std::string line = file.substr(at, end - at);
+        if (line.empty()) continue;
+        ++lines;
+        SCOPED_TRACE(line);
+        EXPECT_EQ(misread(line), "");
+        EXPECT_NE(misread(line + "\tx"), "");
+        EXPECT_NE(misread(line.substr(0, line.rfind('\t'))), "");
+        const std::size_t second = line.find('\t', line.find('\t') + 1);
+        if (second != std::string::npos) {
+            EXPECT_NE(misread(line.substr(0, second) + " " + line.substr(second + 1)), "");
+        }
+        const ParameterKey* key = FindParameterKey(line.substr(0, line.find('[')));
+        ASSERT_NE(key, nullptr);
+        const int past = (key->rank == 0 ? 1 : key->dims[static_cast<std::size_t>(key->rank - 1)].high) + 1;
+        const std::size_t close = line.find(']');
+        const std::size_t item = line.find_last_of("[,-", close);
+        EXPECT_NE(misread(line.substr(0, item + 1) + std::to_string(past) + line.substr(close)), "");
+    }
+    EXPECT_EQ(lines, 2350);
 }
 
 // A damaged file names its first 50 findings and counts the others.

@@ -246,6 +246,16 @@ TEST_F(MainWindowTest, AutomaticModeRunsOnceAndCloses) {
     EXPECT_TRUE(History().trimmed().split('\n').last().startsWith("Done"));
 }
 
+// As kez ends: a run that read a line of "Param.txt" otherwise than written and
+// ended "Done" gives the status of such a run.
+TEST_F(MainWindowTest, AutomaticModeEndsWithTheStatusOfALineReadOtherwise) {
+    fixture::WriteFile(town_ + "Param.txt", fixture::ReadFile(town_ + "Param.txt") + "Iterations[1]\t10\t20\r\n");
+    Start({town_, "auto"});
+    ASSERT_TRUE(WaitFor([&] { return !window_.isVisible(); }));
+    EXPECT_EQ(window_.ExitStatus(), kExitParametersMisread);
+    EXPECT_TRUE(History().trimmed().split('\n').last().startsWith("Done"));
+}
+
 // The intervals variant asks for a select-link conversion that an interval run
 // cannot make (it writes no "Select.txt"): the automatic run shows no modal box,
 // records the message in "History.txt" and still closes, with the status of a

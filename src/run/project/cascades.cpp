@@ -209,6 +209,10 @@ void RunProject(Context& ctx) {
         }
     }
     for (const std::string& finding : run.TableFileFindings) AddReadingWarning(ctx, finding);
+    // Said again at the command's end: the run may end "Done" on what it read.
+    if (!run.ParameterFileMisread.empty()) {
+        run.MisreadParameterFiles.push_back(run.ParameterFileMisread + " (" + run.ProjectFolder + ")");
+    }
     // Empty and relative folder names stay as the user wrote them: every path is
     // resolved from the project folder when it is used (ReportsFolder, TempFolder),
     // so the parameters this run saves name no absolute folder the user did not

@@ -1,8 +1,10 @@
 // The reader and writer of "Param.txt". The reader is forgiving: lines that name
 // no key are skipped, unreadable values read as blank, 0 or empty, and index
 // items outside a key's dimensions fill nothing; each such line or number is a
-// finding that the run names in its History. The writer replaces the file
-// only once the new text is completely on disk.
+// finding that the run names in its History, and so is every other line that
+// was read otherwise than it stands (LineReadOtherwise compares each line with
+// what was taken from it). The writer replaces the file only once the new text
+// is completely on disk.
 //
 // A written file holds only what the load read, so a line read otherwise than
 // written would be gone from it (a misspelt key, a key in quotes, "1,5" saved
@@ -32,6 +34,7 @@
 #include "platform/text_reader.h"
 #include "reports/reports_services.h"
 #include "run/project/intersection_tables.h"
+#include "run/project/parameter_line_check.h"
 #include "run/project/parameter_nests.h"
 
 namespace kez {
@@ -134,8 +137,9 @@ void NoteUnreadable(const ParameterLine& line, std::string_view field, bool whol
     Note(line, ": value " + Quoted(field) + " of " + element + why + ", read as 0");
 }
 
-int ReadInteger(ParameterLine& line, const ParameterKey& key, const ParameterIndex& index) {
-    const std::string_view field = Trim(line.NextField());
+// The trimmed field as a 32-bit integer; 0, and a finding, when it is none.
+int ReadInteger(const ParameterLine& line, std::string_view field, const ParameterKey& key,
+                const ParameterIndex& index) {
     std::int64_t v = 0;
     if (!ParseInteger(field, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
         NoteUnreadable(line, field, true, key, index);
@@ -187,62 +191,50 @@ void NoteSwitchValue(const ParameterLine& line, const ParameterKey& key, const P
 
 // Store the next value into `slot`, or read and drop it when there is none. A
 // stored number that reads as 0 for want of one, a cut text and a switch value
-// neither Y nor N are findings.
+// neither Y nor N are findings. The value is kept in the line's record of what
+// was taken from it.
 void StoreValue(ParameterLine& line, const ParameterKey& key, const ParameterIndex& index, const ParameterSlot* slot) {
+    ParameterLine::Value& taken = line.values.emplace_back();
+    taken.index = index;
+    taken.stored = slot != nullptr;
+    taken.present = line.pos < line.text.size();  // the line ends with a TAB of its own
+    taken.begin = line.pos;
+    const std::string_view field = line.NextField();
+    taken.length = field.size();
+    if (!slot) return;  // read and dropped
     switch (key.kind) {
         case ParameterKind::Flag: {
-            const std::string_view field = line.NextField();
             const std::string_view trimmed = Trim(field);
             const char c = trimmed.empty() ? ' ' : trimmed.front();
-            if (slot) {
-                *std::get<char*>(*slot) = c;
-                NoteSwitchValue(line, key, index, c, field);
-            }
+            *std::get<char*>(*slot) = c;
+            NoteSwitchValue(line, key, index, c, field);
             break;
         }
         case ParameterKind::Real: {
-            if (!slot) {
-                line.NextField();  // read and dropped
-                break;
-            }
-            const std::string_view field = Trim(line.NextField());
+            const std::string_view trimmed = Trim(field);
             double x = 0.0;
-            if (!ParseReal(field, x)) {
+            if (!ParseReal(trimmed, x)) {
                 x = 0.0;
-                NoteUnreadable(line, field, false, key, index);
+                NoteUnreadable(line, trimmed, false, key, index);
             }
             *std::get<double*>(*slot) = x;
             break;
         }
-        case ParameterKind::Integer: {
-            if (!slot) {
-                line.NextField();  // read and dropped
-                break;
-            }
-            *std::get<int*>(*slot) = ReadInteger(line, key, index);
+        case ParameterKind::Integer: *std::get<int*>(*slot) = ReadInteger(line, Trim(field), key, index); break;
+        case ParameterKind::Byte:
+            *std::get<std::uint8_t*>(*slot) = static_cast<std::uint8_t>(ReadInteger(line, Trim(field), key, index) & 0xFF);
             break;
-        }
-        case ParameterKind::Byte: {
-            if (!slot) {
-                line.NextField();  // read and dropped
-                break;
-            }
-            *std::get<std::uint8_t*>(*slot) = static_cast<std::uint8_t>(ReadInteger(line, key, index) & 0xFF);
-            break;
-        }
         case ParameterKind::Text:
         case ParameterKind::Text12:
         case ParameterKind::Text4: {
-            std::string_view field = line.NextField();
             const std::size_t limit =
                 key.kind == ParameterKind::Text12 ? 12 : key.kind == ParameterKind::Text4 ? 4 : field.size();
             // A name longer than its key holds is cut; the finding keeps it whole for
             // the messages about it (CutParameterText).
-            if (slot && field.size() > limit) {
+            if (field.size() > limit) {
                 Note(line, ": " + ElementName(key, index) + kCutTo + std::to_string(limit) + kCharacters + Quoted(field));
             }
-            field = field.substr(0, limit);
-            if (slot) std::get<std::string*>(*slot)->assign(field);
+            std::get<std::string*>(*slot)->assign(field.substr(0, limit));
             break;
         }
     }
@@ -293,6 +285,9 @@ void FillRange(ParameterStore& store, ParameterLine& line, const ParameterKey& k
 // The elements the line names, filled in order.
 void AssignElements(ParameterStore& store, ParameterLine& line, const ParameterKey& key, ParameterIndex index) {
     if (key.rank == 0) {
+        // Written [1]: one item that names element 1.
+        line.itemsUsed = 1;
+        line.itemDims[0] = {1, 1};
         const ParameterSlot slot = key.slot(store, index);
         NoteGiven(line, key, index, slot);
         StoreValue(line, key, index, &slot);
@@ -305,12 +300,18 @@ void AssignElements(ParameterStore& store, ParameterLine& line, const ParameterK
     }
     if (IdOf(key) == ParameterKeyId::ThirdModeString && line.low[2] == 0) {
         // The older two-index form [s,p-q] fills mode 3 of purposes p..q.
+        line.itemsUsed = 2;
+        line.itemDims = key.dims;
+        line.rangeItem = 1;
         index[2] = 3;
         index[0] = line.low[0];
         FillRange(store, line, key, index, 1, key.dims[0].Contains(index[0]), line.low[1], line.high[1]);
         return;
     }
     const int last = key.rank - 1;
+    line.itemsUsed = key.rank;
+    line.itemDims = key.dims;
+    line.rangeItem = last;
     bool leadingValid = true;
     for (int d = 0; d < last; ++d) {
         const auto u = static_cast<std::size_t>(d);
@@ -360,6 +361,9 @@ void ParseParameterKey(ParameterLine& line, std::string_view lineText) {
     line.low.fill(0);
     line.high.fill(0);
     line.key = nullptr;
+    line.itemsUsed = 0;
+    line.rangeItem = -1;
+    line.values.clear();
 
     const std::size_t open = lineText.find('[');
     std::string_view name = open == std::string_view::npos ? std::string_view{} : lineText.substr(0, open);
@@ -444,6 +448,19 @@ void AssignParameter(ParameterStore& store, ParameterLine& line) {
     findings->more += shifted.more;
 }
 
+std::string_view TrimParameterText(std::string_view text) { return Trim(text); }
+
+std::string QuotedParameterText(std::string_view text) { return Quoted(text); }
+
+std::string ParameterElementName(const ParameterKey& key, const ParameterIndex& index) {
+    return ElementName(key, index);
+}
+
+void ReadParameterValue(ParameterLine& line, const ParameterKey& key, const ParameterIndex& index,
+                        const ParameterSlot* slot) {
+    StoreValue(line, key, index, slot);
+}
+
 void ParameterFindings::Add(std::string text) {
     if (firstMisread.empty() && ParameterFindingMisread(text)) firstMisread = text;
     if (listed.size() < kMaxListed) {
@@ -486,8 +503,14 @@ void ApplyLines(ParameterStore& store, TextReader& reader, ParameterFindings* fi
     while (reader.ReadLine(lineText)) {
         ++line.number;
         line.repeats.clear();
+        const std::size_t named = findings ? findings->listed.size() + static_cast<std::size_t>(findings->more) : 0;
         ParseParameterKey(line, lineText);
         AssignParameter(store, line);
+        // A line that no finding has named yet is compared with what was taken from it.
+        if (findings && findings->listed.size() + static_cast<std::size_t>(findings->more) == named) {
+            const std::string otherwise = LineReadOtherwise(line, store);
+            if (!otherwise.empty()) Note(line, otherwise);
+        }
         NoteRepeats(line);
     }
 }
@@ -536,10 +559,7 @@ bool LoadParameters(Context& ctx) {
     return LoadEmissionFactors(ctx);
 }
 
-namespace {
-
-void AppendValue(std::string& out, const ParameterKey& key, const ParameterSlot& slot) {
-    out.push_back('\t');
+void AppendParameterValue(std::string& out, const ParameterKey& key, const ParameterSlot& slot) {
     switch (key.kind) {
         case ParameterKind::Flag: {
             // A flag that holds no character (a key without a default that the file
@@ -549,11 +569,20 @@ void AppendValue(std::string& out, const ParameterKey& key, const ParameterSlot&
             if (!IsTrimmed(flag)) out.push_back(flag);
             break;
         }
-        case ParameterKind::Real: out += FormatDefaultReal(*std::get<double*>(slot)); break;
+        case ParameterKind::Real: AppendDefaultReal(out, *std::get<double*>(slot)); break;
         case ParameterKind::Integer: out += std::to_string(*std::get<int*>(slot)); break;
         case ParameterKind::Byte: out += std::to_string(static_cast<int>(*std::get<std::uint8_t*>(slot))); break;
-        default: out += *std::get<std::string*>(slot); break;
+        case ParameterKind::Text:
+        case ParameterKind::Text12:
+        case ParameterKind::Text4: out += *std::get<std::string*>(slot); break;
     }
+}
+
+namespace {
+
+void AppendValue(std::string& out, const ParameterKey& key, const ParameterSlot& slot) {
+    out.push_back('\t');
+    AppendParameterValue(out, key, slot);
 }
 
 void AppendLines(std::string& out, ParameterStore& store, const ParameterLineForm& form) {

@@ -59,6 +59,22 @@ struct ParameterLine {
     };
     std::unordered_map<const void*, int>* givenAt = nullptr;
     std::vector<Repeat> repeats;
+    // What was taken from the line, for the check that it was read as written
+    // (LineReadOtherwise): how the index items were used (how many, the
+    // dimension each names elements of, the one whose range was filled, -1 for
+    // none), and each value read, in order: the field it came from, if the line
+    // had one left, and the element it went to, if the key has that element.
+    int itemsUsed = 0;
+    std::array<ParameterDimension, 4> itemDims{};
+    int rangeItem = -1;
+    struct Value {
+        ParameterIndex index{};
+        std::size_t begin = 0;
+        std::size_t length = 0;
+        bool present = false;
+        bool stored = false;
+    };
+    std::vector<Value> values;
 
     // The text up to the next TAB, which is passed; empty when no TAB is left.
     std::string_view NextField();
@@ -77,6 +93,20 @@ void ParseParameterKey(ParameterLine& line, std::string_view lineText);
 // Store the line's values into the key's elements. Elements outside the key's
 // dimensions are passed over (their values are read and dropped).
 void AssignParameter(ParameterStore& store, ParameterLine& line);
+// The loader's read of the line's next value into `slot` (null: read and
+// dropped), as AssignParameter reads each value.
+void ReadParameterValue(ParameterLine& line, const ParameterKey& key, const ParameterIndex& index,
+                        const ParameterSlot* slot);
+// One value as the writer writes it (FormatParameterFile), without its TAB.
+void AppendParameterValue(std::string& out, const ParameterKey& key, const ParameterSlot& slot);
+// The loader's trim of a field or an index item: blanks and control characters
+// at either end go.
+std::string_view TrimParameterText(std::string_view text);
+// A text of the file as a finding quotes it: at most 60 characters, a TAB shown
+// as a blank and other control characters as '?'.
+std::string QuotedParameterText(std::string_view text);
+// The element an index names, as the writer writes it: "EquilibriumIter[1]", "Beta[3,2]".
+std::string ParameterElementName(const ParameterKey& key, const ParameterIndex& index);
 // Apply every line of a "Param.txt" text to the store, in order (no defaults);
 // what it passes over or misreads goes to `findings` when given.
 void ApplyParameterText(ParameterStore& store, std::string_view text, ParameterFindings* findings = nullptr);

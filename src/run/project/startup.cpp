@@ -73,6 +73,9 @@ std::vector<std::string> RunCommandShortfalls(Context& ctx) {
         lines.emplace_back("the run was stopped (the lines above say why).");
     }
     for (const std::string& entry : run.FailedConversions) lines.push_back("automatic conversion failed: " + entry + ".");
+    for (const std::string& entry : run.MisreadParameterFiles) {
+        lines.push_back("\"Param.txt\" read otherwise than written: " + entry + ".");
+    }
     return lines;
 }
 
@@ -148,6 +151,7 @@ void RunControl::RunCommand() {
     ctx_.run.RunCommandTerminated = false;
     ctx_.run.TerminatedProjects.clear();
     ctx_.run.FailedConversions.clear();
+    ctx_.run.MisreadParameterFiles.clear();
     WindowOf(ctx_).SetRunActive(true);
     RunWithCascades(ctx_);
     if (!ctx_.run.HistoryFile.empty()) EndHistoryForOutsideStop(ctx_);

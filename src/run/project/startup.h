@@ -42,8 +42,9 @@ std::string CommandLineRefusal(const std::vector<std::string>& args, const Folde
 // on the error output: a stop from outside that came before the History (nothing
 // ran), every project run that ended "Terminated" (a cascade may have gone on
 // and ended "Done"), a command stopped without such a line (a hook after the
-// run's end, a History that could not be made), and every automatic conversion
-// that failed. Empty when everything was done.
+// run's end, a History that could not be made), every automatic conversion
+// that failed, and every run whose "Param.txt" was read otherwise than written.
+// Empty when everything was done.
 std::vector<std::string> RunCommandShortfalls(Context& ctx);
 // The line that says a stop from outside came before the History: nothing ran,
 // and "History.txt" is as it was. Safe from any thread.
