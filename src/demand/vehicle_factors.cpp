@@ -8,6 +8,7 @@
 #include "demand/demand_state.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/parameter_checks.h"
 #include "model/text/text_format.h"
 
 namespace kez {
@@ -31,7 +32,11 @@ bool DailyVehicleFactors(Context& ctx, int o, int p, VehicleFactors& factors) {
     // The daily auto trips are divided by the occupancy: one of 0 or less would
     // make them infinite or negative.
     if (!(occupancy > 0)) {
-        ShowFatalErrorById(ctx, 97, 0, 0);  // "Net vehicle occupancy not positive!"
+        // "Net vehicle occupancy not positive!": the key of the occupancy set and purpose.
+        ShowFatalError(ctx, LoadMessage(ctx, 97),
+                       KeyValueText("Occupancy[" + std::to_string(o) + "," + std::to_string(p) + "]", occupancy) + " (" +
+                           ctx.params.PurpName[static_cast<std::size_t>(p)] + ")",
+                       0);
         return false;
     }
     for (std::size_t m = 1; m <= 8; ++m) factors.Direct[m] = factors.Reverse[m] = 0.5;

@@ -96,12 +96,20 @@ bool CheckRunSwitches(Context& ctx) {
 
 bool RefuseParameter(Context& ctx, const char* key, int value) { return Refuse(ctx, key, std::to_string(value)); }
 
-// The shortest text that reads back as the value.
-bool RefuseParameter(Context& ctx, const char* key, double value) {
+std::string ShortestText(double value) {
     char text[32];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return Refuse(ctx, key, ec == std::errc() ? std::string(text, end) : std::string("?"));
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
 }
+
+bool RefuseParameter(Context& ctx, const char* key, double value) { return Refuse(ctx, key, ShortestText(value)); }
+
+std::string LoadedNetworkNotWritten(const ParameterStore& p) {
+    return "Output = N, EquilibriumIter = " + std::to_string(p.EquilibriumIter) +
+           ": the passes after the first average the loaded network \"Output.dta\"";
+}
+
+std::string KeyValueText(std::string_view key, double value) { return std::string(key) + " = " + ShortestText(value); }
 
 bool CheckRunParameters(Context& ctx) {
     const ParameterStore& p = ctx.params;

@@ -3,6 +3,9 @@
 // this test refuses the run instead.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "model/context.h"
 
 namespace kez {
@@ -26,5 +29,15 @@ bool CheckRunParameters(Context& ctx);
 // shortest form); always false, for the caller to return.
 bool RefuseParameter(Context& ctx, const char* key, double value);
 bool RefuseParameter(Context& ctx, const char* key, int value);
+
+// The detail of a stop for the loaded network that Output 'N' leaves unwritten
+// while passes follow the first: "Output = N, EquilibriumIter = 10: ...".
+std::string LoadedNetworkNotWritten(const ParameterStore& p);
+
+// The shortest text that reads back as `value` ("0.5", "1e+30").
+std::string ShortestText(double value);
+// "key = value", the value in its shortest form ("MaxPCE = 0.5"): how a stop names
+// the key of "Param.txt" that the planner changes.
+std::string KeyValueText(std::string_view key, double value);
 
 }  // namespace kez

@@ -58,6 +58,13 @@ struct HistoryAppends {
     HistoryLineKind Last = HistoryLineKind::Other;  // the last line appended
 };
 
+// The status line last shown (ShowStatusText): the step under way, which the stop
+// for want of memory names. Any thread may show one (under Lock).
+struct StatusLine {
+    std::mutex Lock;
+    std::string Text;
+};
+
 // The six folders of a run.
 enum class DirectoryType { Report, Temp, Param, Cascad, AddV, AddT };
 
@@ -124,6 +131,8 @@ struct RunState {
     std::set<std::string, std::less<>> HistoryLinesOnce;
     // The first fatal error of the project run in hand (model/messages/messages.h).
     FatalRecord FirstFatal;
+    // The step under way, as its status line shows it (model/messages/history.h).
+    StatusLine Status;
     // What the last load of "Param.txt" passed over or misread ("Param.txt line 12
     // ignored: unknown key EquilibrumIter"): History lines of the next run, after
     // "Parameters from: ". Dropped when "Param.txt" is written anew.

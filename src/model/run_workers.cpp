@@ -29,8 +29,8 @@ void StopOnCurrentException(Context& ctx) noexcept {
     try {
         try {
             throw;
-        } catch (const std::bad_alloc&) {
-            ShowFatalErrorById(ctx, 354, 0, 0);  // "Insufficient memory to proceed!"
+        } catch (const std::bad_alloc& e) {
+            ShowMemoryShortage(ctx, e);
         } catch (const FileError& e) {
             // Named as the step boundary names it: the same failure reads the same
             // for any number of threads.

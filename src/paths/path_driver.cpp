@@ -69,8 +69,12 @@ bool FindSeedZone(Context& ctx) {
             return true;
         }
     }
+    // The stops name the network file and the seed tag's node.
+    const std::string nodeIs = LoadMessage(ctx, 10);  // "Node is"
     if (seed.Nl < 0 || ctx.run.pass.AdjacentNodes == nullptr) {
-        ShowFatalErrorById(ctx, 250, 0, 0);  // "Seed tag not connected!"
+        // "Seed tag not connected!"
+        ShowFatalError(ctx, LoadMessage(ctx, 250), NetworkDetail(ctx, "in no zone polygon and without a link; " + nodeIs),
+                       net.SeedNode);
         return false;
     }
     const int neighbour = ctx.run.pass.AdjacentNodes[AdjacencyIndex(seed.Ll)];
@@ -80,7 +84,11 @@ bool FindSeedZone(Context& ctx) {
             return true;
         }
     }
-    ShowFatalErrorById(ctx, 251, 0, 0);  // "Seed tag not connected to a centroid!"
+    // "Seed tag not connected to a centroid!"
+    ShowFatalError(ctx, LoadMessage(ctx, 251),
+                   NetworkDetail(ctx, "in no zone polygon, its first link leads to node " + std::to_string(neighbour) +
+                                          ", not a centroid; " + nodeIs),
+                   net.SeedNode);
     return false;
 }
 

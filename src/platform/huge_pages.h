@@ -12,7 +12,8 @@ namespace kez {
 
 namespace huge_pages {
 inline constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
-// A block of `bytes` (>= kLargeBlock) aligned to 2 MiB, advised for huge pages; throws std::bad_alloc.
+// A block of `bytes` (>= kLargeBlock) aligned to 2 MiB, advised for huge pages; throws
+// MemoryShortage (a std::bad_alloc).
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* p) noexcept;
 }  // namespace huge_pages

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
@@ -273,6 +274,10 @@ private:
     void Worker(int index);
     void ImpedanceZone(TransitTree& tree, int z, std::vector<double>& row);
     void StoreTransitTime(double value, int row, int column);
+    // Whether a zone before `z` has a negative disutility: the step stops there.
+    bool NegativeBefore(int z);
+    // "Negative disutility detected!" naming the transit file and the first such cell.
+    void StopOnNegative();
     void LoadZone(TransitTree& tree, int z, std::vector<double>& trips, WorkerLoads& loads);
     void AssignNodeRoutes();
 
@@ -281,7 +286,10 @@ private:
     int mode_;
     std::mutex lock_;
     std::atomic<int> nextZone_{1};
-    std::atomic<bool> negativeShown_{false};
+    // The first cell (by origin zone, then destination) with a negative disutility;
+    // 0: none so far.
+    std::mutex negativeLock_;
+    int negativeRow_ = 0, negativeColumn_ = 0;
     double accessFactor_ = 0;
     int zones_ = 0;
     std::vector<std::int16_t> timeRows_;  // [(z - 1) * zones + (y - 1)]
@@ -297,14 +305,38 @@ private:
 
 void PathStep::StoreTransitTime(double value, int row, int column) {
     if (value < 0) {
-        // One box for the run, however many cells are negative.
-        if (!negativeShown_.exchange(true)) ShowFatalErrorById(ctx_, 74, 0, 0);  // "Negative disutility detected!"
-        ctx_.StopRun();
+        // One stop for the run, however many cells are negative, and it names the
+        // first of them whatever the thread count: the zones before the first row
+        // found are all worked out (NegativeBefore), and the rest of its row too.
+        const std::lock_guard<std::mutex> guard(negativeLock_);
+        if (negativeRow_ == 0 || row < negativeRow_ || (row == negativeRow_ && column < negativeColumn_)) {
+            negativeRow_ = row;
+            negativeColumn_ = column;
+        }
         return;
     }
     if (value > 7200) value = 7200;
     timeRows_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(zones_) + static_cast<std::size_t>(column - 1)] =
         static_cast<std::int16_t>(RoundHalfEven(value));
+}
+
+bool PathStep::NegativeBefore(int z) {
+    const std::lock_guard<std::mutex> guard(negativeLock_);
+    return negativeRow_ != 0 && negativeRow_ < z;
+}
+
+void PathStep::StopOnNegative() {
+    auto label = [&](int zone) {
+        std::string text = net_.Centroids[static_cast<std::size_t>(net_.ZoneCentroid[static_cast<std::size_t>(zone)])].Label;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    };
+    // The centroids' connectors (their access times weighted by WalkWIn) and the
+    // route links lead to the disutility.
+    ShowFatalError(ctx_, LoadMessage(ctx_, 74),  // "Negative disutility detected!"
+                   FileDetail(ProjectFilePath(ctx_, ctx_.params.TransitName), 0,
+                              "from centroid " + label(negativeRow_) + " to centroid " + label(negativeColumn_)),
+                   0);
 }
 
 void PathStep::ImpedanceZone(TransitTree& tree, int z, std::vector<double>& row) {
@@ -415,7 +447,7 @@ void PathStep::Worker(int index) {
     for (;;) {
         if (ctx_.Stopped()) break;
         const int z = nextZone_.fetch_add(1);
-        if (z > zones_) break;
+        if (z > zones_ || NegativeBefore(z)) break;
         if (index == 0) ShowStatusText(ctx_, LoadMessage(ctx_, 75) + std::to_string(z) + ".");
         if (mode_ == 1) {
             ImpedanceZone(tree, z, row);
@@ -504,6 +536,7 @@ void PathStep::Run() {
 
     if (mode_ == 1) {
         tranDis_.Close();
+        if (negativeRow_ != 0 && !ctx_.Stopped()) StopOnNegative();
         if (ctx_.Stopped()) return;
         WriteTransitTimes(ctx_, net_, timeRows_);
         if (ctx_.Stopped()) return;

@@ -30,6 +30,14 @@ void TransitFileError(Context& ctx, std::uint16_t text, std::uint16_t detail, in
     ShowFatalError(ctx, LoadMessage(ctx, text), TransitFileDetail(ctx, detail), number);
 }
 
+// A node of the transit file as its label and number show it: "Z8 (node 20)".
+std::string NodeName(const TransitNetwork& net, int v) {
+    const auto k = static_cast<std::size_t>(v);
+    std::string label = v >= 1 && k < net.NodeLabels.size() ? net.NodeLabels[k] : std::string();
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    return label.empty() ? "node " + std::to_string(v) : label + " (node " + std::to_string(v) + ")";
+}
+
 std::string PadCentroidLabel(std::string label) {
     label.resize(5, ' ');
     return label;
@@ -212,7 +220,12 @@ bool CollectConnectors(Context& ctx, TransitNetwork& net, const NodeLinks& at) {
             if (l.Code != kConnectorCode) continue;
             const int stop = l.A == v ? l.B : l.A;
             if (net.Nodes[static_cast<std::size_t>(stop)].Kind >= 102) {
-                ShowFatalErrorById(ctx, 62, 0, 0);  // "Illegal centroid connection!"
+                // "Illegal centroid connection!": the connector's two nodes in the transit file.
+                ShowFatalError(ctx, LoadMessage(ctx, 62),
+                               FileDetail(ProjectFilePath(ctx, ctx.params.TransitName), 0,
+                                          "connector from centroid " + NodeName(net, v) + " to " + NodeName(net, stop) +
+                                              ", which is not a stop"),
+                               0);
                 return false;
             }
             TransitConnector q;
@@ -376,7 +389,24 @@ void MatchTransitCentroids(Context& ctx, TransitNetwork& net) {
         }
     }
     if (!ctx.Stopped()) NoteUnmatchedCentroids(ctx, net);
-    if (net.CentroidMatches == 0) ShowFatalErrorById(ctx, 195, 0, 0);  // "No centroid label matches!"
+    if (net.CentroidMatches == 0) {
+        // "No centroid label matches!": the transit file's centroid labels (the first
+        // few), and the highway network whose zone labels they must begin (a label
+        // is matched on its first five characters).
+        std::string labels;
+        constexpr int kLabelsShown = 3;
+        for (int j = 1; j <= net.CentroidCount() && j <= kLabelsShown; ++j) {
+            std::string label = net.Centroids[static_cast<std::size_t>(j)].Label;
+            while (!label.empty() && label.back() == ' ') label.pop_back();
+            labels += (j > 1 ? ", \"" : "\"") + label + "\"";
+        }
+        if (net.CentroidCount() > kLabelsShown) labels += ", ...";
+        ShowFatalError(ctx, LoadMessage(ctx, 195),
+                       FileDetail(ProjectFilePath(ctx, ctx.params.TransitName), 0,
+                                  "none of its " + std::to_string(net.CentroidCount()) + " centroid labels (" + labels +
+                                      ") begins a zone label of " + ctx.params.HighwayName),
+                       0);
+    }
 }
 
 void RebuildTransitNetwork(Context& ctx, TransitNetwork& net) {

@@ -237,6 +237,7 @@ TEST_F(HourFactorsTest, FailuresStopTheRunWithoutWritingTheFile) {
         std::function<void(Context&, ScratchProject&)> set;
         std::function<void(Context&)> call;
         std::string box;
+        std::string detail;  // what the detail names
     };
     auto compute = [](Context& c) { ComputeHourAveragingFactors(c); };
     const Case cases[] = {
@@ -245,18 +246,21 @@ TEST_F(HourFactorsTest, FailuresStopTheRunWithoutWritingTheFile) {
              c.model.loadedDemand.VehicleTripsDirect.fill(0);
              c.model.loadedDemand.VehicleTripsReverse.fill(0);
          },
-         compute, "No vehicle trips in the system!"},
+         compute, "No vehicle trips in the system!",
+         "hours 7 to 9 are weighed by the vehicle trips of the trip purposes (DoPurpose), and they made none"},
         {"a fraction above 1 raised to a high power",
          [](Context& c, ScratchProject&) {
              c.demand->HourRates[1][8][1] = -15;  // hour 7 then carries 10 / 5 of the direct trips
              c.params.VCExponent[4] = 300;  // 301 x ln(13 / 9) is above 80
          },
-         compute, "Unable to compute hour averaging factor!"},
+         compute, "Unable to compute hour averaging factor!", "VCExponent[4] = 300"},
         {"a given factor not positive", [](Context& c, ScratchProject&) { c.params.GivenVolHour[5] = 0; },
-         [](Context& c) { ReadHourAveragingFactors(c, false); }, "Default HAF not positive!"},
+         [](Context& c) { ReadHourAveragingFactors(c, false); }, "Default HAF not positive!",
+         "GivenVolHour[5] = 0 and "},
         {"movement data without VolHourU.txt",
          [](Context&, ScratchProject& p) { p.Write(p.project(), "VolHour.txt", FileOf(1, Hours({7}, 1))); },
-         [](Context& c) { ReadHourAveragingFactors(c, true); }, "Cannot find VOLHOURU.TXT!"},
+         [](Context& c) { ReadHourAveragingFactors(c, true); }, "Cannot find VOLHOURU.TXT!",
+         "VolHourU.txt: not found; the hours of the period weigh the intersections' turning movements by it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,7 +271,9 @@ TEST_F(HourFactorsTest, FailuresStopTheRunWithoutWritingTheFile) {
         const std::string before = fresh.Read(fresh.project(), "VolHour.txt");
         c.call(x);
         EXPECT_TRUE(x.Stopped());
-        EXPECT_EQ(fresh.LastError(), c.box);
+        const std::string box = fresh.LastError();
+        EXPECT_EQ(box.rfind(c.box + "\n\r", 0), 0u) << box;
+        EXPECT_NE(box.find(c.detail), std::string::npos) << box;
         EXPECT_EQ(fresh.Read(fresh.project(), "VolHour.txt"), before);
     }
 }

@@ -632,7 +632,7 @@ TEST_F(NetworkUpdate, StopsWithTheMessageOfEachFault) {
              output.links.push_back(output.links[1]);
              u.Files(UpdateNetwork({}), output);
          },
-         "Supplied networks are incompatible!"},
+         "Output.dta (6 links read) against Working.dta (5)"},
         {"too large a volume for the capacity",
          [](UpdateProject& u) { u.Files(UpdateNetwork({1e6}, 0.001), UpdateNetwork({1e6}, 0.001)); },
          "Excessive volume/capacity on a link!"},

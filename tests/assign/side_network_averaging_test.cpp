@@ -133,7 +133,9 @@ TEST(SideNetworkAveraging, LargeFilesAverageAndStopAlikeOnAnyNumberOfThreads) {
     const Case cases[] = {
         {"whole", links, links, ""},
         {"a shorter work copy", links - 7, links, "WorkClassB.dta"},
-        {"more links than the network", links, links - 100, "Supplied networks are incompatible!"},
+        {"more links than the network", links, links - 100,
+         "Supplied networks are incompatible!\n\rClassVolsB.dta: more links than the " + std::to_string(links - 100) +
+             " of the network of the pass"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -235,11 +235,13 @@ TEST(LandUseAllocation, UnsolvableEquationsNameTheDistrict) {
     }
 }
 
-// One refusal: the change to the fixture and the fatal text.
+// One refusal: the change to the fixture, the fatal text, and a part of its detail
+// (the districts come from no network file here, so a detail names no file).
 struct Refusal {
     const char* name;
     std::function<void(LandUseProject&)> change;
     std::string text;
+    std::string detail = {};
 };
 
 TEST(LandUseRefusals, EachFaultStopsTheRunWithItsMessage) {
@@ -247,9 +249,10 @@ TEST(LandUseRefusals, EachFaultStopsTheRunWithItsMessage) {
         {"396 deterrence not numbers", [](LandUseProject& g) { g.WriteDeterrence(3, "1 1 x"); },
          "Unable to read file:  DETERR.TXT"},
         {"398 no service location", [](LandUseProject& g) { g.ctx.model.network.NetworkLowryValueB = 0; },
-         "Cannot calculate employee serving trips!"},
+         "Cannot calculate employee serving trips!",
+         "District is 1: service attraction x Lowry B (extended value 14) x deterrence (Deterr.txt column 2)"},
         {"399 no residence serving", [](LandUseProject& g) { g.WriteDeterrence(100, "1 1 0"); },
-         "Cannot calculate residence serving trips!"},
+         "Cannot calculate residence serving trips!", "District is 1: service attraction x Lowry B"},
         {"400 no service potential",
          [](LandUseProject& g) {
              // SV captured from the previous pass, SA of district 1 none; only minute 0 deters nothing.
@@ -262,9 +265,10 @@ TEST(LandUseRefusals, EachFaultStopsTheRunWithItsMessage) {
              g.p.Write(g.p.reports(), "Attract.txt",
                        ScratchProject::Lines({"     1.000     0.000   1.00000", "     3.000     1.000   1.00000"}));
          },
-         "Cannot calculate service potential!"},
+         "Cannot calculate service potential!", "District is 1: service developable area (value 2) x Lowry B"},
         {"401 no residential location", [](LandUseProject& g) { g.ctx.model.network.NetworkLowryValueA = 0; },
-         "Cannot calculate work-to-home trips!"},
+         "Cannot calculate work-to-home trips!",
+         "District is 1: residential attraction x Lowry A (extended value 13) x deterrence (Deterr.txt column 1)"},
         {"402 population limit without population",
          [](LandUseProject& g) {
              g.ctx.params.PopConstraint = 'Y';
@@ -296,15 +300,15 @@ TEST(LandUseRefusals, EachFaultStopsTheRunWithItsMessage) {
          ComposeFatalText("Time splits do not total 100 for a district!", "District is", 2)},
         {"417 no basic employment",
          [](LandUseProject& g) { g.WriteDistricts({{2, 1, 0, 1, 2, 0}, {2, 1, 0, 3, 4, 0}}); },
-         "No basic employment in system!"},
+         "No basic employment in system!", "the districts' basic employment (value 3) sums to 0"},
         {"418 no service area", [](LandUseProject& g) { g.WriteDistricts({{2, 0, 100, 1, 2, 0}, {2, 0, 0, 3, 4, 0}}); },
-         "No service developable area!"},
+         "No service developable area!", "the districts' service developable area (value 2) sums to 0"},
         {"419 no net area", [](LandUseProject& g) { g.WriteDistricts({{2, 1, 100, 0, 2, 0}, {2, 1, 0, 0, 4, 0}}); },
-         "No net developable area!"},
+         "No net developable area!", "the districts' net developable area (value 4) sums to 0"},
         {"420 no districts", [](LandUseProject& g) { g.ctx.model.network.NetworkDistrictCount = 0; },
-         "No districts in system!"},
+         "No districts in system!", "no district (node type 8)"},
         {"424 no district links", [](LandUseProject& g) { g.ctx.model.network.DistrictLinkCount = 0; },
-         "No district-centroid links in system!"},
+         "No district-centroid links in system!", "no district-centroid link (link type 9)"},
         {"450 location parameter", [](LandUseProject& g) { g.ctx.params.LBeta[2] = 0; },
          ComposeFatalText("Location model parameter not positive!", "LBeta[2] = " + FormatReal(0), 0)},
         {"530 length distributions",
@@ -317,7 +321,7 @@ TEST(LandUseRefusals, EachFaultStopsTheRunWithItsMessage) {
              g.ctx.params.ServiceAreaEmployee = 10;
              g.WriteDistricts({{2, 5, 100, 1, 2, 2.5}, {2, 5, 0, 3, 4, 0}});
          },
-         "Cannot compute length distributions!"},
+         "Cannot compute length distributions!", "District is 1: work-to-home trips, residential attraction x Lowry A"},
         {"composite coefficient",
          [](LandUseProject& g) {
              g.ctx.params.NestLevel1[1][1][1] = 'T';
@@ -337,11 +341,56 @@ TEST(LandUseRefusals, EachFaultStopsTheRunWithItsMessage) {
         EXPECT_TRUE(g.ctx.Stopped()) << c.name;
         const std::string error = g.p.LastError();
         EXPECT_EQ(error.substr(0, c.text.size()), c.text) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.detail), std::string::npos) << c.name << ": " << error;
         // The zonal values are left alone by a refusal before the reports.
         if (c.text != "Cannot compute length distributions!") {
             EXPECT_EQ(g.p.Read(g.p.temp(), "Zonal.tmp"), zonal) << c.name;
         }
         EXPECT_TRUE(g.ctx.model.skims.HighwayTimes.Empty()) << c.name;
+    }
+}
+
+// The service adjustment divides by the total service area, which the district
+// inputs already refuse when it is not positive: a total set on the work after them
+// (0, or one no service attraction measures up to) stops the adjustment, naming the
+// area or the keys that adjust.
+TEST(LandUseRefusals, TheServiceAdjustmentNamesTheAreaOrTheKeys) {
+    const struct {
+        const char* name;
+        double totalArea;
+        std::string text;
+        std::string detail;
+    } cases[] = {
+        {"no total area", 0, "No service developable area!", "the districts' service developable area (value 2) sums to 0"},
+        {"an infinite total area", HUGE_VAL, "Unable to compute service potential!",
+         "AdjustService = Y, CentralTendency = 1: the adjusted service attractions sum to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LandUseProject g;
+        g.ctx.params.AdjustService = 'Y';
+        g.ctx.params.LandUseIter = 2;
+        LandUseWork w;
+        w.N = g.ctx.model.network.NetworkDistrictCount;
+        w.Z = g.ctx.model.network.NetworkCentroidCount;
+        const auto districts = static_cast<std::size_t>(w.N) + 1;
+        w.Splits.assign(static_cast<std::size_t>(w.Z) + 1, {});
+        w.ZoneDistrict.assign(static_cast<std::size_t>(w.Z) + 1, 0);
+        for (auto* v : {&w.A, &w.SA, &w.B, &w.NA, &w.TI, &w.PD, &w.TransitShare, &w.SAE, &w.SE, &w.SP, &w.LA, &w.LB,
+                        &w.PopLimit, &w.ServLimit, &w.RB, &w.RS, &w.SS, &w.SB, &w.E, &w.P, &w.RA, &w.SV, &w.SPot}) {
+            v->assign(districts, 0.0);
+        }
+        ASSERT_TRUE(ReadDistrictInputs(g.ctx, w)) << g.p.LastError();
+        ReadDistrictSplits(g.ctx, w);
+        ASSERT_TRUE(BuildDistrictTimes(g.ctx, w)) << g.p.LastError();
+        ASSERT_TRUE(BuildDeterrence(g.ctx, w)) << g.p.LastError();
+        ReadDistrictParameters(g.ctx, w);
+        ASSERT_TRUE(StartAllocation(g.ctx, w));
+        w.TSA = c.totalArea;
+        EXPECT_FALSE(RunAllocation(g.ctx, w));
+        const std::string error = g.p.LastError();
+        EXPECT_EQ(error.substr(0, c.text.size()), c.text) << error;
+        EXPECT_NE(error.find(c.detail), std::string::npos) << error;
     }
 }
 

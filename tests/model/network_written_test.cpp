@@ -90,6 +90,42 @@ TEST(NetworkWritten, WorkingTimesCompleteFromGeometry) {
     EXPECT_DOUBLE_EQ(w.p.ctx.model.network.NetworkLinks[2].TimeBA[2], 99999.0);
 }
 
+// A link of the written copy without time or length takes them from the header of
+// the network read: a header value the times cannot be worked out from stops the
+// run naming it, the network file and the link.
+TEST(NetworkWritten, WorkingTimesWithoutAHeaderValueNameItAndTheLink) {
+    struct Case {
+        const char* name;
+        void (*clear)(NetworkState&);
+        std::string stop;    // the headline
+        std::string detail;  // after the network file's name
+    };
+    const Case cases[] = {
+        {"scale", [](NetworkState& n) { n.Scale = 0; }, "Scale not positive!", ": Scale 0; Link is 1"},
+        {"system speed", [](NetworkState& n) { n.SystemSpeed = 0; }, "System speed not positive!",
+         ": System speed 0, link speed 0; Link is 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WrittenFixture w;
+        w.p.ctx.run.CurrentInterval = 3;
+        for (auto& link : w.p.ctx.model.network.NetworkLinks) {
+            link.TimeAB.assign(3, 0.0);
+            link.TimeBA.assign(3, 0.0);
+        }
+        // Link 1, a connector, has neither time nor speed nor length.
+        w.Write("working5.dta");
+        NetworkState& net = w.p.ctx.model.network;
+        c.clear(net);
+        ReadWorkingTimes(w.p.ctx, 2);
+        ASSERT_TRUE(w.p.ctx.Stopped());
+        const std::string box = w.p.LastBox();
+        EXPECT_EQ(box.rfind(c.stop + "\n\r", 0), 0u) << box;
+        const std::string file = net.NetworkFileName.substr(net.NetworkFileName.rfind('/') + 1);
+        EXPECT_NE(box.find(file + c.detail), std::string::npos) << box;
+    }
+}
+
 TEST(NetworkWritten, PerturbedAndFreeFlowFileNames) {
     WrittenFixture w;
     EXPECT_EQ(IntervalFileName("OutputFreeFlow", 3), "OutputFreeFlow3.dta");

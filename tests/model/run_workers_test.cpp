@@ -61,8 +61,10 @@ TEST(RunWorkers, WhatEscapesAWorkerIsAFatalErrorThatStopsTheOthers) {
         std::string shown;
     };
     const Case cases[] = {
-        {"bad_alloc on worker 0", 0, [] { throw std::bad_alloc(); }, "Insufficient memory to proceed!"},
-        {"bad_alloc on a thread", 2, [] { throw std::bad_alloc(); }, "Insufficient memory to proceed!"},
+        {"bad_alloc on worker 0", 0, [] { throw std::bad_alloc(); },
+         "Insufficient memory to proceed!\n\rbefore the first step; size asked for not known"},
+        {"bad_alloc on a thread", 2, [] { throw std::bad_alloc(); },
+         "Insufficient memory to proceed!\n\rbefore the first step; size asked for not known"},
         {"runtime_error", 3, [] { throw std::runtime_error("Cannot find Skims3.tmp"); }, "Cannot find Skims3.tmp"},
         {"not a std::exception", 1, [] { throw 42; }, kUnknownWorkerError},
     };

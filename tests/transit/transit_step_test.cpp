@@ -263,5 +263,32 @@ TEST(TransitStep, NegativeImpedancesStopTheTreesWithOneBox) {
     EXPECT_FALSE(t.p.Exists(t.p.temp(), "Splits.tmp"));
 }
 
+// The zones' trees are built on the workers, zone by zone in any order. The stop
+// names the first pair with a negative disutility (by origin, then destination)
+// whatever the thread count: here the last zone's connector makes every pair to it
+// negative, and zone 1, with a connector to every stop, is the slowest to finish.
+TEST(TransitStep, ANegativeImpedanceNamesTheFirstPairForAnyThreadCount) {
+    constexpr int kZones = 24;
+    std::vector<std::string> labels;
+    for (int z = 1; z <= kZones; ++z) labels.push_back("Z" + std::to_string(z));
+    TransitNetworkSpec spec = fixture::EqualTimesTransitNetwork(kZones);
+    for (int stop = kZones + 1; stop <= 4 * kZones; ++stop) spec.links.push_back(Connector(1, stop, 1, 1));
+    spec.links.push_back(Connector(kZones, 4 * kZones, 100, -1000));
+    std::vector<std::string> boxes;
+    for (const int threads : {0, 1, 3, 7}) {
+        SCOPED_TRACE(threads);
+        TransitProject t(labels);
+        t.WriteNetwork(spec);
+        t.ctx.run.ThreadCount = threads;
+        RunTransit(t.ctx, 1);
+        ASSERT_TRUE(t.ctx.Stopped());
+        std::string box = t.p.LastError();
+        box.erase(0, box.rfind('/') + 1);  // the scratch folder differs
+        boxes.push_back(box);
+    }
+    EXPECT_EQ(boxes[0], "Transit.dta: from centroid Z1 to centroid Z24");
+    for (const std::string& box : boxes) EXPECT_EQ(box, boxes[0]);
+}
+
 }  // namespace
 }  // namespace kez

@@ -51,7 +51,11 @@ TEST(TransitWorkerMemory, ABadAllocOnAWorkerThreadStopsTheRunWithTheMemoryMessag
     EXPECT_TRUE(t.ctx.Stopped());
     ASSERT_EQ(t.p.host.messageBoxes.size(), 1u);
     EXPECT_EQ(t.p.host.messageBoxes[0].caption, "Terminating");
-    EXPECT_EQ(t.p.host.messageBoxes[0].text, "Insufficient memory to proceed!");
+    // The step under way is the transit step's; this allocation function's error does not give the size.
+    const std::string& box = t.p.host.messageBoxes[0].text;
+    EXPECT_EQ(box.rfind("Insufficient memory to proceed!\n\r", 0), 0u) << box;
+    EXPECT_NE(box.find("; size asked for not known"), std::string::npos) << box;
+    EXPECT_EQ(box.find("before the first step"), std::string::npos) << box;
     // A stopped path step writes no impedances.
     EXPECT_FALSE(t.p.Exists(t.p.temp(), "TTimes.tmp"));
 }

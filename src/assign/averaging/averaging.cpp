@@ -14,6 +14,7 @@
 #include "assign/network/loaded_network_state.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/parameter_checks.h"
 #include "model/pass_count.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
@@ -36,7 +37,9 @@ constexpr std::uint16_t kUpdatingTable = 27;
 
 int CountPassesDone(Context& ctx) {
     const int n = PassesBefore(ctx);
-    if (ctx.params.Output == 'N') ShowFatalErrorById(ctx, kOutputNotCreated, 0, 0);
+    if (ctx.params.Output == 'N') {
+        ShowFatalError(ctx, LoadMessage(ctx, kOutputNotCreated), LoadedNetworkNotWritten(ctx.params), 0);
+    }
     return n;
 }
 
@@ -66,13 +69,21 @@ void AverageVolumes(Context& ctx, int interval) {
     LoadAveragingNetworks(ctx, frame);
     if (ctx.Stopped()) return;
     if (frame.linkCount[0] != frame.linkCount[1] || !frame.compatible) {
-        ShowFatalErrorById(ctx, kIncompatible, 0, 0);
+        // The two networks of the reports folder, and how many links of each were read.
+        const std::string& working = frame.files[0];
+        ShowFatalError(ctx, LoadMessage(ctx, kIncompatible),
+                       frame.files[1] + " (" + std::to_string(frame.linkCount[1]) + " links read) against " +
+                           working.substr(working.find_last_of('/') + 1) + " (" + std::to_string(frame.linkCount[0]) + ")",
+                       0);
         return;
     }
     ShowStatus(ctx, kFixedWeighting);
     const std::optional<double> w = AveragingWeight(p.IncrementalExponent, frame.n);
     if (!w) {
-        ShowFatalErrorById(ctx, kNoWeight, 0, 0);
+        ShowFatalError(ctx, LoadMessage(ctx, kNoWeight),
+                       KeyValueText("IncrementalExponent", p.IncrementalExponent) + ": the weight 1 / (" +
+                           std::to_string(frame.n) + " + 1) ^ " + ShortestText(p.IncrementalExponent) + " is out of range",
+                       0);
         return;
     }
     frame.w = *w;

@@ -13,6 +13,8 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
+#include "model/network/network_detail.h"
+#include "model/parameter_checks.h"
 #include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/tables/work_file_fields.h"
@@ -144,14 +146,24 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
     TextReader file;
     if (!file.Open(path)) {
         if (userFile) {
-            ShowFatalErrorById(ctx, 501, 0, 0);  // "Cannot find VOLHOURU.TXT!"
+            // "Cannot find VOLHOURU.TXT!": the file, and what of the network needs it.
+            ShowFatalError(ctx, LoadMessage(ctx, 501),
+                           FileDetail(path, 0,
+                                      std::string("not found; the hours of the period weigh the ") +
+                                          (movementData ? "intersections' turning movements" : "metered ramps") +
+                                          " by it"),
+                           0);
             return;
         }
         ShowStatus(ctx, 204);  // "VOLHOUR.TXT not found."
         for (std::size_t c = 0; c < f.classFactors.size(); ++c) {
             f.classFactors[c] = p.GivenVolHour[c + 1];
             if (f.classFactors[c] <= 0) {
-                ShowFatalErrorById(ctx, 205, 0, 0);  // "Default HAF not positive!"
+                // "Default HAF not positive!": the key, and the file that would have given the factor.
+                ShowFatalError(ctx, LoadMessage(ctx, 205),
+                               KeyValueText("GivenVolHour[" + std::to_string(c + 1) + "]", f.classFactors[c]) + " and " +
+                                   FileDetail(path, 0, "not found"),
+                               0);
                 return;
             }
         }
@@ -197,7 +209,13 @@ void ComputeHourAveragingFactors(Context& ctx) {
     double total = 0;
     for (std::size_t q = 0; q < 8; ++q) total += demand.VehicleTripsDirect[q] + demand.VehicleTripsReverse[q];
     if (total == 0) {
-        ShowFatalErrorById(ctx, 201, 0, 0);  // "No vehicle trips in the system!"
+        // "No vehicle trips in the system!": the hours to weigh, and what weighs them.
+        const NetworkState& net = ctx.model.network;
+        std::string what = "hours " + std::to_string(HourOfDay(net.HighwayStartHour)) + " to " +
+                           std::to_string(HourOfDay(net.HighwayEndHour)) +
+                           " are weighed by the vehicle trips of the trip purposes (DoPurpose), and they made none";
+        if (ctx.params.AssumeVolHour == 'Y') what += "; AssumeVolHour = Y";
+        ShowFatalError(ctx, LoadMessage(ctx, 201), NetworkDetail(ctx, what), 0);
         return;
     }
     HourFactors f;
@@ -218,7 +236,8 @@ void ComputeHourAveragingFactors(Context& ctx) {
             if (fraction <= 0) continue;
             const double x = (b + 1) * std::log(fraction);
             if (x > 80) {
-                ShowFatalErrorById(ctx, 202, 0, 0);  // "Unable to compute hour averaging factor!"
+                // "Unable to compute hour averaging factor!": an hour's share to the power of the exponent + 1.
+                ShowFatalError(ctx, LoadMessage(ctx, 202), KeyValueText("VCExponent[" + std::to_string(c + 1) + "]", b), 0);
                 return;
             }
             if (x >= -80) f.classFactors[c] += std::exp(x);

@@ -107,9 +107,9 @@ void AverageTurnMovements(Context& ctx, const std::string& letter, int interval,
     const std::string workPath = SideListName(ctx, "WorkMove" + letter, interval);
     const std::string freshPath = SideListName(ctx, "TurnMove" + letter, interval);
     std::vector<std::string> work, fresh;
-    // Message 12 "Cannot find WORKMOVE.TXT; TURNMOVE.TXT not updated!"
+    // Message 12 "Cannot find WORKMOVE.TXT; TURNMOVE.TXT not updated!", naming the file.
     if (!ReadLines(ctx, workPath, work)) {
-        ShowFatalErrorById(ctx, 12, 0, 0);
+        ShowFatalError(ctx, LoadMessage(ctx, 12), FileDetail(workPath, 0, "not found"), 0);
         return;
     }
     struct Held {
@@ -124,18 +124,24 @@ void AverageTurnMovements(Context& ctx, const std::string& letter, int interval,
         std::size_t next = 0;
     };
     std::unordered_map<std::string, Chain> byKey;
-    auto fail = [&](std::uint16_t message) {
+    // The stop names the file and the line at fault.
+    auto fail = [&](std::uint16_t message, const std::string& path, std::size_t line, const std::string& what) {
         ctx.outputs.Remove(ctx.files.Resolve(workPath));
-        ShowFatalErrorById(ctx, message, 0, 0);
+        ShowFatalError(ctx, LoadMessage(ctx, message), FileDetail(path, static_cast<std::int64_t>(line), what), 0);
     };
-    for (const std::string& line : work) {
+    for (std::size_t k = 0; k < work.size(); ++k) {
+        const std::string& line = work[k];
         if (line.empty()) continue;
         const std::string key = line.substr(0, kKeyWidth);
         double volume = 0;
         // 13 "Incompatible formats; ...", 15 "Missing movements; ...", 14 "Too many movements; ..."
-        if (key.size() < kKeyWidth || key.find_first_not_of(' ') == std::string::npos) return fail(13);
-        if (key == " 999999 999999") return fail(15);
-        if (held.size() >= kMostMovements) return fail(14);
+        if (key.size() < kKeyWidth || key.find_first_not_of(' ') == std::string::npos) {
+            return fail(13, workPath, k + 1, "no movement in its first 14 characters");
+        }
+        if (key == " 999999 999999") return fail(15, workPath, k + 1, "movements missing");
+        if (held.size() >= kMostMovements) {
+            return fail(14, workPath, k + 1, "more than " + std::to_string(kMostMovements) + " movements");
+        }
         if (!ConvertValueLine(std::string_view(line).substr(kKeyWidth), volume)) volume = 0;
         byKey[key].items.push_back(held.size());
         held.push_back({key, volume, false});
@@ -150,10 +156,11 @@ void AverageTurnMovements(Context& ctx, const std::string& letter, int interval,
         out += FormatFixed(volume, 10, 1);
         out += "\r\n";
     };
-    for (const std::string& line : fresh) {
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        const std::string& line = fresh[k];
         if (line.empty()) continue;
         const std::string key = line.substr(0, std::min(line.size(), kKeyWidth));
-        if (key == " 999999 889999" || key == "Warning:      ") return fail(15);
+        if (key == " 999999 889999" || key == "Warning:      ") return fail(15, freshPath, k + 1, "movements missing");
         double v = 0;
         if (line.size() > kKeyWidth && !ConvertValueLine(std::string_view(line).substr(kKeyWidth), v)) v = 0;
         const auto found = byKey.find(key);

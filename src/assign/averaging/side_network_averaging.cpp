@@ -8,6 +8,7 @@
 #include "assign/averaging/averaging.h"
 #include "assign/clock_times.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
 #include "model/network/network_format.h"
@@ -143,7 +144,11 @@ void AverageNetworkFile(Context& ctx, const std::string& stem, const std::string
                 copy.CopyLine();  // the label
                 // The class volumes hold the links of the network of the pass.
                 if (link.ANode >= 1 && ++l > links && (targets.ab != nullptr || targets.ba != nullptr)) {
-                    ShowFatalErrorById(ctx, 17, 0, 0);  // "Supplied networks are incompatible!"
+                    // "Supplied networks are incompatible!": the file, and the network it outgrows.
+                    ShowFatalError(ctx, LoadMessage(ctx, 17),
+                                   FileDetail(source, 0,
+                                              "more links than the " + std::to_string(links) + " of the network of the pass"),
+                                   0);
                     copy.Abandon();
                     return;
                 }

@@ -651,8 +651,9 @@ void RunWorker(LoadJob& job, WorkerResult& result, int k) {
         job.Fail("Link volume out of range!", LoadMessage(job.ctx, 7), e.link, worker.Origin());  // "Link is"
     } catch (const FileError& e) {
         job.Fail(e.what(), e.file(), 0, worker.Origin());
-    } catch (const std::bad_alloc&) {
-        job.Fail(LoadMessage(job.ctx, 354), "", 0, worker.Origin());  // "Insufficient memory to proceed!"
+    } catch (const std::bad_alloc& e) {
+        // "Insufficient memory to proceed!"
+        job.Fail(LoadMessage(job.ctx, 354), MemoryShortageDetail(job.ctx, e), 0, worker.Origin());
     } catch (const std::exception& e) {
         job.Fail(e.what(), "", 0, worker.Origin());
     }

@@ -70,6 +70,10 @@ bool BuildDeterrence(Context& ctx, LandUseWork& w);
 // Lines of three deterrence values from minute 0 on; the minutes after the last
 // line get 0. False on a line that is not three numbers.
 bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F);
+// How deterrence function k (1..3) is given, for the stops it leads to:
+// "deterrence (Deterr.txt column 2)" with Deterrence 'Y', else
+// "deterrence (LBeta[2] = 0.05)".
+std::string DeterrenceSource(const Context& ctx, int k);
 // A CompositeCoeff that composite district times would divide by is refused.
 bool CheckCompositeCoefficients(Context& ctx, const LandUseWork& w);
 // The time between districts i and j for purpose index q (1 residential location,

@@ -12,6 +12,8 @@
 #include "model/context.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/network/network_detail.h"
+#include "model/parameter_checks.h"
 #include "model/pass_count.h"
 #include "model/project_paths.h"
 
@@ -65,6 +67,16 @@ struct Equations {
     float& r(int i, int j) { return R[At(i - 1) * At(N) + At(j - 1)]; }
 };
 
+// The stop `message` for district i, none of whose trips of one kind find a district
+// to go to: the weights of the districts, the product `weights` of the network's
+// district values, its header and the deterrence, sum to 0 over the districts.
+void NoDistrictWeight(Context& ctx, std::uint16_t message, int i, const std::string& weights) {
+    ShowFatalError(ctx, LoadMessage(ctx, message),
+                   NetworkDetail(ctx, LoadMessage(ctx, kDistrictIs) + " " + std::to_string(i) + ": " + weights +
+                                          " sums to 0"),
+                   0);
+}
+
 double F(const LandUseWork& w, int k, int t) { return w.F[At(k)][At(std::clamp(t, 0, kLandUseLastMinute))]; }
 
 // The adjustments between iterations; false after a fatal error.
@@ -117,12 +129,19 @@ bool Adjust(Context& ctx, LandUseWork& w) {
         double total = 0;
         for (std::size_t d = 1; d <= n; ++d) total += w.SV[d];
         if (w.TSA <= 0) {
-            ShowFatalErrorById(ctx, 404, 0, 0);  // "No service developable area!"
+            // "No service developable area!"
+            ShowFatalError(
+                ctx, LoadMessage(ctx, 404),
+                NetworkDetail(ctx, "the districts' service developable area (value 2) sums to " + ShortestText(w.TSA)), 0);
             return false;
         }
         const double scale = total / w.TSA;
         if (!(scale > 0)) {
-            ShowFatalErrorById(ctx, 405, 0, 0);  // "Unable to compute service potential!"
+            // "Unable to compute service potential!": the adjusted service attractions sum to nothing.
+            ShowFatalError(ctx, LoadMessage(ctx, 405),
+                           "AdjustService = Y, " + KeyValueText("CentralTendency", p.CentralTendency) +
+                               ": the adjusted service attractions sum to " + ShortestText(total),
+                           0);
             return false;
         }
         for (std::size_t d = 1; d <= n; ++d) w.SV[d] /= scale;
@@ -238,7 +257,8 @@ bool SolveEmployment(Context& ctx, LandUseWork& w, int n) {
             W += wt[At(j)];
         }
         if (!(W > 0)) {
-            ShowFatalErrorById(ctx, 398, 0, 0);  // "Cannot calculate employee serving trips!"
+            // "Cannot calculate employee serving trips!"
+            NoDistrictWeight(ctx, 398, i, "service attraction x Lowry B (extended value 14) x " + DeterrenceSource(ctx, 2));
             return false;
         }
         for (int j = 1; j <= N; ++j) q.m(j, i) -= static_cast<float>(wt[At(j)] * w.SE[di] / W);
@@ -253,11 +273,14 @@ bool SolveEmployment(Context& ctx, LandUseWork& w, int n) {
             V += vt[At(j)];
         }
         if (!(W > 0)) {
-            ShowFatalErrorById(ctx, 399, 0, 0);  // "Cannot calculate residence serving trips!"
+            // "Cannot calculate residence serving trips!"
+            NoDistrictWeight(ctx, 399, i, "service attraction x Lowry B (extended value 14) x " + DeterrenceSource(ctx, 3));
             return false;
         }
         if (!(V > 0)) {
-            ShowFatalErrorById(ctx, 400, 0, 0);  // "Cannot calculate service potential!"
+            // "Cannot calculate service potential!"
+            NoDistrictWeight(ctx, 400, i,
+                             "service developable area (value 2) x Lowry B (extended value 14) x " + DeterrenceSource(ctx, 3));
             return false;
         }
         for (int j = 1; j <= N; ++j) {
@@ -271,7 +294,9 @@ bool SolveEmployment(Context& ctx, LandUseWork& w, int n) {
             W += wt[At(j)];
         }
         if (!(W > 0)) {
-            ShowFatalErrorById(ctx, 401, 0, 0);  // "Cannot calculate work-to-home trips!"
+            // "Cannot calculate work-to-home trips!"
+            NoDistrictWeight(ctx, 401, i,
+                             "residential attraction x Lowry A (extended value 13) x " + DeterrenceSource(ctx, 1));
             return false;
         }
         for (int j = 1; j <= N; ++j) q.r(j, i) = static_cast<float>(wt[At(j)] * w.A[At(j)] / W);

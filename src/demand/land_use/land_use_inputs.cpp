@@ -12,6 +12,8 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_detail.h"
+#include "model/parameter_checks.h"
 #include "model/project_paths.h"
 #include "model/tables/skim_tables.h"
 #include "model/text/text_format.h"
@@ -67,15 +69,21 @@ bool ReadDistrictInputs(Context& ctx, LandUseWork& w) {
         service += w.SA[d];
         net += w.NA[d];
     }
+    // The stops name the network file and the value of its district records (node
+    // type 8) that sums to nothing.
     std::uint16_t refused = 0;
+    std::string what;
     if (basic <= 0) {
         refused = 417;  // "No basic employment in system!"
+        what = "the districts' basic employment (value 3) sums to " + ShortestText(basic);
     } else if (service <= 0) {
         refused = 418;  // "No service developable area!"
+        what = "the districts' service developable area (value 2) sums to " + ShortestText(service);
     } else if (net <= 0) {
         refused = 419;  // "No net developable area!"
+        what = "the districts' net developable area (value 4) sums to " + ShortestText(net);
     }
-    if (refused != 0) ShowFatalErrorById(ctx, refused, 0, 0);
+    if (refused != 0) ShowFatalError(ctx, LoadMessage(ctx, refused), NetworkDetail(ctx, what), 0);
     return refused == 0;
 }
 
@@ -201,6 +209,11 @@ bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F) {
     return true;
 }
 
+std::string DeterrenceSource(const Context& ctx, int k) {
+    if (ctx.params.Deterrence == 'Y') return "deterrence (Deterr.txt column " + std::to_string(k) + ")";
+    return "deterrence (" + KeyValueText("LBeta[" + std::to_string(k) + "]", ctx.params.LBeta[At(k)]) + ")";
+}
+
 bool BuildDeterrence(Context& ctx, LandUseWork& w) {
     const ParameterStore& p = ctx.params;
     for (std::size_t k = 1; k <= 3; ++k) {
@@ -291,11 +304,13 @@ void RunLandUseModel(Context& ctx) {
     const NetworkState& net = ctx.model.network;
     ShowStatus(ctx, 408);  // "Finding population and employment."
     if (net.NetworkDistrictCount == 0) {
-        ShowFatalErrorById(ctx, 420, 0, 0);  // "No districts in system!"
+        // "No districts in system!"
+        ShowFatalError(ctx, LoadMessage(ctx, 420), NetworkDetail(ctx, "no district (node type 8)"), 0);
         return;
     }
     if (net.DistrictLinkCount == 0) {
-        ShowFatalErrorById(ctx, 424, 0, 0);  // "No district-centroid links in system!"
+        // "No district-centroid links in system!"
+        ShowFatalError(ctx, LoadMessage(ctx, 424), NetworkDetail(ctx, "no district-centroid link (link type 9)"), 0);
         return;
     }
     LandUseWork w;

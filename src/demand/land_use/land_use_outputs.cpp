@@ -12,6 +12,7 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_detail.h"
 #include "model/network/network_files.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
@@ -81,21 +82,32 @@ bool WriteLengths(Context& ctx, const LandUseWork& w) {
     auto time = [&](int i, int j) { return static_cast<int>(ctx.model.skims.HighwayTimes(i, j)); };
     auto f = [&](int k, int t) { return w.F[At(k)][At(t)]; };
     bool numbers = true;
+    // The first district whose weights over the highway times sum to nothing, and
+    // the distribution (the stop names them).
+    int emptyDistrict = 0;
+    std::string emptyKind;
     std::vector<double> weight(At(N) + 1);
     // Spread `amount(j)` x weight / total over the minutes of row i.
-    auto spread = [&](std::vector<double>& table, int i, auto&& weightOf, auto&& amount) {
+    auto spread = [&](const std::string& kind, std::vector<double>& table, int i, auto&& weightOf, auto&& amount) {
         double total = 0;
         for (int j = 1; j <= N; ++j) total += weight[At(j)] = weightOf(j);
         if (std::isnan(total)) numbers = false;
+        if (!(total > 0) && emptyDistrict == 0) {
+            emptyDistrict = i;
+            emptyKind = kind;
+        }
         for (int j = 1; j <= N; ++j) table[At(time(i, j))] += amount(j) * weight[At(j)] / total;
     };
+    const std::string workToHome = "work-to-home trips, residential attraction x Lowry A x " + DeterrenceSource(ctx, 1);
+    const std::string residence = "residence serving trips, service developable area x Lowry B x " + DeterrenceSource(ctx, 3);
+    const std::string employee = "employee serving trips, service attraction x Lowry B x " + DeterrenceSource(ctx, 2);
     for (int i = 1; i <= N; ++i) {
         const auto di = At(i);
-        spread(minutes[0], i, [&](int j) { return w.RA[At(j)] * w.LA[At(j)] * f(1, time(i, j)); },
+        spread(workToHome, minutes[0], i, [&](int j) { return w.RA[At(j)] * w.LA[At(j)] * f(1, time(i, j)); },
                [&](int j) { return w.E[di] * w.A[At(j)]; });
-        spread(minutes[2], i, [&](int j) { return w.SA[At(j)] * w.LB[At(j)] * f(3, time(i, j)); },
+        spread(residence, minutes[2], i, [&](int j) { return w.SA[At(j)] * w.LB[At(j)] * f(3, time(i, j)); },
                [&](int) { return w.P[di]; });
-        spread(minutes[1], i, [&](int j) { return w.SV[At(j)] * w.LB[At(j)] * f(2, time(i, j)); },
+        spread(employee, minutes[1], i, [&](int j) { return w.SV[At(j)] * w.LB[At(j)] * f(2, time(i, j)); },
                [&](int) { return w.E[di]; });
     }
     std::array<double, 3> average{};
@@ -110,7 +122,13 @@ bool WriteLengths(Context& ctx, const LandUseWork& w) {
         }
     }
     if (!numbers) {
-        ShowFatalErrorById(ctx, 530, 0, 0);  // "Cannot compute length distributions!"
+        // "Cannot compute length distributions!": the district and the distribution
+        // whose weights over the highway times sum to nothing.
+        const std::string what = emptyDistrict == 0
+                                     ? std::string("the districts' trip lengths are not numbers")
+                                     : LoadMessage(ctx, 413) + " " + std::to_string(emptyDistrict) + ": " + emptyKind +
+                                           " over the highway times sums to 0";
+        ShowFatalError(ctx, LoadMessage(ctx, 530), NetworkDetail(ctx, what), 0);
         return false;
     }
     const bool labels = ctx.params.LabelFiles == 'Y';

@@ -11,16 +11,10 @@
 #include "intersections/signals/signal_formulas.h"
 #include "intersections/signals/signal_lane_groups.h"
 #include "model/context.h"
-#include "model/messages/messages.h"
-#include "model/messages/step_guard.h"
-#include "model/project_paths.h"
-#include "model/tables/labelled_table.h"
 
 namespace kez {
 
 namespace {
-
-constexpr std::uint16_t kNodeIs = 10;
 
 double Finite(double x) { return std::isfinite(x) ? x : 0.0; }
 
@@ -206,35 +200,7 @@ void Signal1985::Run() {
     }
 }
 
-// "A zero saturation flow rate!" naming the node, the approach link and the code it
-// has in the network, so that the planner sees which approach to recode. A split-off
-// left group names its approach.
-// The label "LinkLabl.txt"" of the reports folder gives the link, "" when it gives none.
-std::string LinkLabelOf(Context& ctx, int link) {
-    std::string found;
-    try {
-        ReadNumberedLabels(ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.txt"), [&](std::string_view label, std::int64_t n) {
-            if (n == link && found.empty()) found = TrimLabel(label);
-        });
-    } catch (const FileError&) {
-        // Without the file the link's number names it alone.
-    }
-    return found;
-}
-
-void Signal1985::NoSaturationFlow(int g) {
-    int c = g;
-    for (int k = 1; k <= NA_ && c > NA_; ++k)
-        if (W(k).LeftGroup == g) c = k;
-    std::string detail = LoadMessage(ctx_, kNodeIs) + " " + std::to_string(call_.CurrentNode);
-    if (c <= NA_) {
-        const int link = A(c).Approach;
-        detail += ", link " + std::to_string(link);
-        if (const std::string label = LinkLabelOf(ctx_, link); !label.empty()) detail += " (" + label + ")";
-        detail += " coded '" + std::string(1, givenCode_[I(c)]) + "'";
-    }
-    ShowFatalError(ctx_, LoadMessage(ctx_, 145), detail, 0);
-}
+void Signal1985::NoSaturationFlow(int g) { FailWithoutSaturationFlow(g, &givenCode_); }
 
 void Signal1985::Rough() {
     for (int g = 1; g <= count_; ++g) {

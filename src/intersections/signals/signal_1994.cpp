@@ -108,7 +108,7 @@ bool Signal1994::Split() {
     for (int g = 1; g <= count_; ++g) {
         LaneGroupWorkRecord& w = W(g);
         if (sr_[I(g)] <= 0) {
-            Fail(145);
+            FailWithoutSaturationFlow(g);
             return false;
         }
         w.FlowRatio = Volume(g) / sr_[I(g)];

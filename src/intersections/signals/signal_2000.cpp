@@ -360,7 +360,7 @@ bool Signal2000::SplitGreen() {
         const auto G = I(g);
         LaneGroupWorkRecord& w = W(g);
         if (sr_[G] <= 0) {
-            Fail(145);
+            FailWithoutSaturationFlow(g);
             return false;
         }
         w.FlowRatio = Volume(g) / sr_[G];
@@ -416,7 +416,7 @@ bool Signal2000::ActuatedPhaseDurations() {
         const auto G = I(g);
         LaneGroupWorkRecord& w = W(g);
         if (sr_[G] <= 0) {
-            Fail(145);
+            FailWithoutSaturationFlow(g);
             return false;
         }
         const bool split = g > NA_;

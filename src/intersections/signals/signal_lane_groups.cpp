@@ -7,12 +7,31 @@
 #include "intersections/signals/signal_formulas.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/messages/step_guard.h"
+#include "model/network/network_detail.h"
+#include "model/parameter_checks.h"
+#include "model/project_paths.h"
+#include "model/tables/labelled_table.h"
 
 namespace kez {
 
 namespace {
 
 constexpr std::uint16_t kNodeIs = 10;
+constexpr std::uint16_t kZeroSaturationFlow = 145;  // "A zero saturation flow rate!"
+
+// The label "LinkLabl.txt" of the reports folder gives the link, "" when it gives none.
+std::string LinkLabelOf(Context& ctx, int link) {
+    std::string found;
+    try {
+        ReadNumberedLabels(ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.txt"), [&](std::string_view label, std::int64_t n) {
+            if (n == link && found.empty()) found = TrimLabel(label);
+        });
+    } catch (const FileError&) {
+        // Without the file the link's number names it alone.
+    }
+    return found;
+}
 
 double Finite(double x) { return std::isfinite(x) ? x : 0.0; }
 
@@ -26,7 +45,23 @@ bool Multi(char c) { return c == 'E' || c == 'R' || c == 'V' || c == 'W'; }
 SignalLaneGroups::SignalLaneGroups(DelayCall& call, int hour)
     : call_(call), ctx_(call.ctx), p_(call.ctx.params), r_(call.Scratch()), f_(call.HourFraction(hour)) {}
 
-void SignalLaneGroups::Fail(std::uint16_t message) { ShowFatalErrorById(ctx_, message, kNodeIs, call_.CurrentNode); }
+void SignalLaneGroups::Fail(std::uint16_t message) {
+    ShowNetworkFatalErrorById(ctx_, message, kNodeIs, call_.CurrentNode);
+}
+
+void SignalLaneGroups::FailWithoutSaturationFlow(int g, const std::vector<char>* givenCodes) {
+    int c = g;
+    for (int k = 1; k <= NA_ && c > NA_; ++k)
+        if (W(k).LeftGroup == g) c = k;
+    std::string what = LoadMessage(ctx_, kNodeIs) + " " + std::to_string(call_.CurrentNode);
+    if (c <= NA_) {
+        const int link = A(c).Approach;
+        what += ", link " + std::to_string(link);
+        if (const std::string label = LinkLabelOf(ctx_, link); !label.empty()) what += " (" + label + ")";
+        if (givenCodes != nullptr) what += " coded '" + std::string(1, (*givenCodes)[I(c)]) + "'";
+    }
+    ShowFatalError(ctx_, LoadMessage(ctx_, kZeroSaturationFlow), NetworkDetail(ctx_, what), 0);
+}
 
 int SignalLaneGroups::StartRecords() {
     NA_ = r_.NumberApproaches;
@@ -50,12 +85,16 @@ int SignalLaneGroups::StartRecords() {
 
 bool SignalLaneGroups::OpposingFlowLimit(double baseSaturation) {
     if (p_.MaxPCE <= 0) {
-        ShowFatalErrorById(ctx_, 150, 0, 0);
+        ShowFatalError(ctx_, LoadMessage(ctx_, 150), KeyValueText("MaxPCE", p_.MaxPCE), 0);  // "Maximum left PCE not positive!"
         return false;
     }
     vmax_ = p_.MaxOppose - baseSaturation / p_.MaxPCE;
     if (vmax_ <= 0) {
-        ShowFatalErrorById(ctx_, 151, 0, 0);
+        // "Maximum left PCE too large!": the keys, and the node whose saturation flow they meet.
+        ShowFatalError(ctx_, LoadMessage(ctx_, 151),
+                       KeyValueText("MaxOppose", p_.MaxOppose) + ", " + KeyValueText("MaxPCE", p_.MaxPCE) +
+                           ", base saturation flow " + ShortestText(baseSaturation) + "; " + LoadMessage(ctx_, kNodeIs),
+                       call_.CurrentNode);
         return false;
     }
     return true;

@@ -26,7 +26,13 @@ protected:
     LaneGroupRecord& A(int g) { return r_.App[I(g)]; }
     LaneGroupWorkRecord& W(int g) { return (*w_)[I(g)]; }
     double L(int g) const { return (*w_)[I(g)].LeftVolume; }
+    // The stop `message` naming the network file and the node.
     void Fail(std::uint16_t message);
+    // "A zero saturation flow rate!" naming the network file, the node and the
+    // approach link (a split-off left group its approach's), with the link's label
+    // and, when `givenCodes` is not null, the code the approach has in the network,
+    // so that the planner sees which approach to recode.
+    void FailWithoutSaturationFlow(int g, const std::vector<char>* givenCodes = nullptr);
 
     // Sizes the scratch record's groups and the node's work records for NA
     // approaches and their left groups, and clears the work records but for the

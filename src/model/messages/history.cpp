@@ -179,7 +179,13 @@ bool EndHistoryAtOnce(Context& ctx) {
 }
 
 void ShowStatusText(Context& ctx, std::string_view text) {
-    ctx.host.SetStatusText(text.substr(0, std::min(text.size(), kStatusTextMax)));
+    const std::string_view shown = text.substr(0, std::min(text.size(), kStatusTextMax));
+    {
+        StatusLine& status = ctx.run.Status;
+        const std::lock_guard<std::mutex> guard(status.Lock);
+        status.Text.assign(shown);
+    }
+    ctx.host.SetStatusText(shown);
     ctx.host.ProcessPendingMessages();
 }
 

@@ -57,7 +57,8 @@ void LetGoOfHistoryFile(Context& ctx);
 // History is as it was.
 bool EndHistoryAtOnce(Context& ctx);
 // Show message `number` (or `text`), cut to 80 characters, as the status text,
-// then let the window process pending messages.
+// then let the window process pending messages. The text is kept as the step under
+// way (RunState::Status).
 void ShowStatus(Context& ctx, std::uint16_t number);
 void ShowStatusText(Context& ctx, std::string_view text);
 

@@ -8,6 +8,7 @@
 #include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/message_table.h"
+#include "platform/memory_shortage.h"
 
 namespace kez {
 
@@ -17,6 +18,7 @@ constexpr std::size_t kShortStringMax = 255;
 constexpr std::size_t kLoadedMax = 253;
 constexpr std::size_t kFatalCut = 150;
 constexpr std::size_t kBoxCut = 80;
+constexpr std::uint16_t kInsufficientMemory = 354;  // "Insufficient memory to proceed!"
 
 std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 
@@ -192,6 +194,25 @@ void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail
 
 void ShowFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number) {
     ShowFatalError(ctx, LoadMessage(ctx, textNumber), LoadMessage(ctx, detailNumber), number);
+}
+
+std::string MemoryShortageDetail(Context& ctx, const std::bad_alloc& e) {
+    std::string step;
+    {
+        StatusLine& status = ctx.run.Status;
+        const std::lock_guard<std::mutex> guard(status.Lock);
+        step = status.Text;
+    }
+    // "Computing intersection delays." without its full stop, for the size after it.
+    while (!step.empty() && (step.back() == '.' || step.back() == ' ')) step.pop_back();
+    if (step.empty()) step = "before the first step";
+    const std::size_t bytes = BytesAskedFor(e);
+    return step + "; " +
+           (bytes > 0 ? std::to_string(bytes) + " bytes asked for" : std::string("size asked for not known"));
+}
+
+void ShowMemoryShortage(Context& ctx, const std::bad_alloc& e) {
+    ShowFatalError(ctx, LoadMessage(ctx, kInsufficientMemory), MemoryShortageDetail(ctx, e), 0);
 }
 
 }  // namespace kez

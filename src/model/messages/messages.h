@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,12 @@ void StopRun(Context& ctx);
 // the same reason (a full disk) only raises the flag.
 void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail, int number);
 void ShowFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number);
+// The detail of the stop for want of memory: the step under way, as its status
+// line last showed it, and the size the failed allocation asked for
+// ("Computing intersection delays; 17179869184 bytes asked for").
+std::string MemoryShortageDetail(Context& ctx, const std::bad_alloc& e);
+// "Insufficient memory to proceed!" with that detail.
+void ShowMemoryShortage(Context& ctx, const std::bad_alloc& e);
 // The History line of a fatal error: "[Terminating] ", the text, the detail and
 // the number on one line, not cut (the detail names the file at fault).
 std::string FatalHistoryLine(std::string_view text, std::string_view detail, int number);

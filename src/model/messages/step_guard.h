@@ -44,8 +44,8 @@ void GuardStep(Context& ctx, Step&& step) {
         ShowFatalError(ctx, e.code().message(), e.path1().string(), 0);
     } catch (const std::ios_base::failure& e) {
         ShowFatalError(ctx, e.what(), "", 0);
-    } catch (const std::bad_alloc&) {
-        ShowFatalErrorById(ctx, 354, 0, 0);  // "Insufficient memory to proceed!"
+    } catch (const std::bad_alloc& e) {
+        ShowMemoryShortage(ctx, e);
     } catch (const std::exception& e) {
         // Anything else a step lets escape stops the run cleanly instead of ending the program.
         ShowFatalError(ctx, e.what(), "", 0);

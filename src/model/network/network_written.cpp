@@ -6,8 +6,10 @@
 #include "model/context.h"
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
+#include "model/network/network_detail.h"
 #include "model/network/network_files.h"
 #include "model/network/network_format.h"
+#include "model/parameter_checks.h"
 #include "model/text/text_format.h"
 
 namespace kez {
@@ -16,6 +18,7 @@ namespace {
 
 constexpr std::string_view kProblemReading = "Problem reading network file.";
 constexpr int kMaxWrittenShapePoints = 20000;
+constexpr std::uint16_t kLinkIs = 7;  // "Link is"
 
 long long RoundValue(double x) {
     if (!std::isfinite(x) || std::fabs(x) > 9.0e15) return 0;
@@ -359,10 +362,14 @@ void ReadWorkingTimes(Context& ctx, int Offset) {
                 return true;
             default: return true;
         }
+        const double linkSpeed = speed;
         if (speed == 0) speed = net.SystemSpeed;
+        // The stops below name the header value of the network file read and the link.
         if (length == 0) {
             if (net.Scale <= 0) {
-                ShowFatalErrorById(ctx, 264, 0, 0);
+                // "Scale not positive!"
+                ShowFatalError(ctx, LoadMessage(ctx, 264),
+                               NetworkDetail(ctx, "Scale " + ShortestText(net.Scale) + "; " + LoadMessage(ctx, kLinkIs)), l.n);
                 return false;
             }
             double x = l.AX;
@@ -379,7 +386,11 @@ void ReadWorkingTimes(Context& ctx, int Offset) {
         }
         if (ab == 0) {
             if (!(speed * multiplier > 0)) {
-                ShowFatalErrorById(ctx, 263, 0, 0);
+                // "System speed not positive!"
+                ShowFatalError(ctx, LoadMessage(ctx, 263),
+                               NetworkDetail(ctx, "System speed " + ShortestText(net.SystemSpeed) + ", link speed " +
+                                                      ShortestText(linkSpeed) + "; " + LoadMessage(ctx, kLinkIs)),
+                               l.n);
                 return false;
             }
             ab = length * 60 / (speed * multiplier);

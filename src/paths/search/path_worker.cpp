@@ -431,8 +431,8 @@ void PathWorker(PathClassJob& job, int worker) {
         w.Run();
     } catch (const FileError& e) {
         fail(e.what(), e.file());
-    } catch (const std::bad_alloc&) {
-        fail(LoadMessage(ctx, 354), "");  // "Insufficient memory to proceed!"
+    } catch (const std::bad_alloc& e) {
+        fail(LoadMessage(ctx, 354), MemoryShortageDetail(ctx, e));  // "Insufficient memory to proceed!"
     } catch (const std::exception& e) {
         fail(e.what(), "");
     }

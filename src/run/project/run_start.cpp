@@ -10,6 +10,7 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/parameter_checks.h"
 #include "model/pass_count.h"
 #include "model/tables/held_work_texts.h"
 #include "platform/file_replacement.h"
@@ -65,7 +66,7 @@ void MoveReportsFile(Context& ctx, const std::string& from, const std::string& t
 // deleted: "Output.dta", or "Output" + i + ".dta" of every interval.
 bool LoadedNetworksPresent(Context& ctx, bool intervals) {
     if (ctx.params.Output == 'N') {
-        ShowFatalErrorById(ctx, 517, 0, 0);  // "Cannot find OUTPUT.DTA!"
+        ShowFatalError(ctx, LoadMessage(ctx, 517), LoadedNetworkNotWritten(ctx.params), 0);  // "Cannot find OUTPUT.DTA!"
         return false;
     }
     const int last = intervals ? ctx.run.IntervalCount : 0;
