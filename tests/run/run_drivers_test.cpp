@@ -920,7 +920,7 @@ std::vector<Scenario> Scenarios() {
         s.history = {};
         s.terminated = true;
         // The folder is there: the box names the log and says why it cannot be made.
-        s.box = "Reports folder not found!\n\r<Reports>History.txt: folder exists but cannot be written (Is a directory)";
+        s.box = "Reports folder not found!\n\r<Reports>History.txt: cannot be replaced (Is a directory)";
         list.push_back(s);
     }
     return list;

@@ -59,7 +59,7 @@ bool CreateHistoryFile(Context& ctx, std::string& why) {
     const int error = MakeHistoryFile(ctx, path);
     ctx.files.Invalidate(folder);
     if (error != 0) {
-        why = FileDetail(path, 0, FolderProblem(folder, error));
+        why = FileDetail(path, 0, FolderProblem(folder, path, error));
         return false;
     }
     return true;
