@@ -158,6 +158,10 @@ struct RunState {
     // The project folders whose runs ended "Terminated" in this Run command, in
     // order (a cascade goes on after one when PostRun answers True).
     std::vector<std::string> TerminatedProjects;
+    // The cascade folders of this Run command where no run was made, their
+    // parameters not loaded: each as the line that says which project's
+    // CascadeDirectory named it and what is wrong with it.
+    std::vector<std::string> CascadesNotRun;
     // The automatic conversions that failed in this Run command, each as its entry
     // and, in brackets, the project folder ("FifthMdTrp.txt (/work/Base/)"). Kept
     // apart from RunStopped: a conversion does not stop the run.

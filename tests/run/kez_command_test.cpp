@@ -327,6 +327,29 @@ TEST_F(KezCommandTest, AParamTxtOfAFewLinesSaysNoTripsWereLoaded) {
         << out.out;
 }
 
+// A cascade to a folder that does not exist: the project's check and the
+// cascade's load give their own headlines, and the error output says that the
+// folder its CascadeDirectory names is missing, naming the project, not that a
+// run of that folder ended "Terminated" (none was made there).
+TEST_F(KezCommandTest, ACascadeToAMissingFolderIsNamedAsMissing) {
+    const fs::path project = root_ / "project";
+    SetKey(project, "CascadeDirectory", "nowhere");
+    SetKey(project, "MaximumCascades", "1");
+    const Outcome out = Kez(Folder("project") + " auto");
+    EXPECT_EQ(out.status, 1) << out.output;
+    const std::string home = project.string() + "/";
+    const std::string missing = home + "nowhere/";
+    for (const std::string& line :
+         {"[Terminating] Cannot find cascade folder!\n" + missing + "\n",
+          "[Terminating] Unable to find cascade folder!\n" + missing + ": project folder does not exist\n",
+          "kez: the run of " + home + " ended \"Terminated\".\n",
+          "kez: the cascade folder that CascadeDirectory of " + home + " names was not run: " + missing +
+              ": project folder does not exist.\n"}) {
+        EXPECT_NE(out.err.find(line), std::string::npos) << line << "\nin:\n" << out.err;
+    }
+    EXPECT_EQ(out.err.find("the run of " + missing), std::string::npos) << out.err;
+}
+
 // Every link time divides by ActualSpeedMultiplier, a key without a default.
 TEST_F(KezCommandTest, SpeedMultiplierZeroOrAbsentIsRefusedBeforeTheNetworkIsRead) {
     const struct Case {
