@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -56,6 +57,12 @@ struct HistoryAppends {
     bool AtOnce = false;                        // ended at once: nothing is made or appended any more
     bool Made = false;                          // the Run command under way made its History
     HistoryLineKind Last = HistoryLineKind::Other;  // the last line appended
+};
+
+// A switch of "Param.txt" as the last load read it: the line that gave its value, and the value.
+struct GivenSwitch {
+    int Line = 0;
+    char Value = ' ';
 };
 
 // The six folders of a run.
@@ -133,6 +140,11 @@ struct RunState {
     // rule); empty when every line was read as written. While it is not empty a
     // run leaves "Param.txt" as written instead of saving it at its start.
     std::string ParameterFileMisread;
+    // The switches that some steps read as yes only for 'Y' and others as no only
+    // for 'N' (params/parameter_switches.h), by key, as the last load of
+    // "Param.txt" gave them: a run refuses such a switch that holds neither Y nor
+    // N, naming the line when the value is still the one that line gave.
+    std::map<std::string, GivenSwitch, std::less<>> BothWaysSwitches;
     // What the last load of the intersection and emission tables read leniently
     // ("HCM9-13.txt line 4: ..."): History lines of every run until the next
     // load, after the lines of "Param.txt".

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -325,6 +326,47 @@ TEST_F(KezCommandTest, AParamTxtOfAFewLinesSaysNoTripsWereLoaded) {
                            "GetPersonTrips).\nDone  "),
               std::string::npos)
         << out.out;
+}
+
+// A switch that some steps read as yes only for Y and others as no only for N
+// (Output, AverageTable) has no one reading of a value neither Y nor N: the run is
+// refused at its start naming the key, the value and its line, before any step
+// reads it the one way or the other, and "Param.txt" stays as written. A switch
+// with one reading (LinkVols, yes only for Y) is read so and the run goes on.
+TEST_F(KezCommandTest, ASwitchReadBothWaysNeitherYNorNIsRefusedAtTheStart) {
+    const fs::path project = root_ / "project";
+    const std::string param = ReadFile(project / "Param.txt");
+    const struct Case {
+        const char* key;
+        const char* value;
+        bool refused;
+    } cases[] = {{"Output", "y", true}, {"AverageTable", "x", true}, {"LinkVols", "y", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::ofstream(project / "Param.txt", std::ios::binary) << param;
+        SetKey(project, c.key, c.value);
+        const std::string written = ReadFile(project / "Param.txt");
+        const std::size_t at = written.find(std::string("\n") + c.key + "[1]\t");
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = std::to_string(std::count(written.begin(), written.begin() + at + 1, '\n') + 1);
+        const Outcome out = Kez(Folder("project") + " auto");
+        const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
+        const std::string last = log.substr(log.rfind('\n', log.size() - 2) + 1);
+        if (!c.refused) {
+            EXPECT_EQ(out.err.find("Illegal values."), std::string::npos) << out.err;
+            EXPECT_EQ(last.rfind("Done  ", 0), 0u) << log;
+            continue;
+        }
+        EXPECT_EQ(out.status, 1) << out.output;
+        EXPECT_NE(out.err.find(std::string("[Terminating] Illegal values.\n") + c.key + " = " + c.value +
+                               " on Param.txt line " + line +
+                               ": neither Y nor N, which some steps would read as Y and others as N\n"),
+                  std::string::npos)
+            << out.err;
+        EXPECT_EQ(out.err.find("Cannot find OUTPUT.DTA!"), std::string::npos) << out.err;
+        EXPECT_EQ(last.rfind("Terminated   ", 0), 0u) << log;
+        EXPECT_EQ(ReadFile(project / "Param.txt"), written);
+    }
 }
 
 // A cascade to a folder that does not exist: the project's check and the
