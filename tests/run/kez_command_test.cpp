@@ -1166,13 +1166,62 @@ TEST_F(KezCommandTest, APipeReadSlowlyGetsAllOfTheOutput) {
     EXPECT_TRUE(out == history + "Kez II is inactive.\n") << out.size() << " bytes for " << history.size();
 }
 
+// `kez . auto | head -1`: the reader of the standard output goes away once it has
+// the first line. The run stops there as a signal stops it, and does not end
+// mid-pass: the History's last lines say that the screen output was closed and
+// "Terminated", each once, the error output names the run, and kez then ends by
+// SIGPIPE as a program killed by it would.
+TEST_F(KezCommandTest, AClosedOutputStopsTheRunAsASignalDoes) {
+    const fs::path project = root_ / "project";
+    SetKey(project, "EquilibriumIter", "400");
+    SetKey(project, "RMSChangeCriterion", "0");  // every pass is run
+    const fs::path errFile = root_ / "stderr.txt";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SignalsAsFromATerminal();
+        std::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, STDERR_FILENO);
+        if (chdir(project.c_str()) != 0) _exit(127);
+        execl((root_ / "program" / "kez").c_str(), "kez", "auto", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string shown;
+    char chunk[1];
+    while (shown.find('\n') == std::string::npos && read(ends[0], chunk, 1) == 1) shown.push_back(chunk[0]);
+    close(ends[0]);  // head -1 has its line
+    const int status = WaitBounded(child);
+    ASSERT_NE(status, -1) << "kez did not end";
+    EXPECT_EQ(shown.rfind("Parameters from: ", 0), 0u) << shown;
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    const std::string reason = "Stopped by SIGPIPE: the screen output was closed.";
+    const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
+    const std::size_t end = log.rfind("\nTerminated   ");
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_EQ(log.find('\n', end + 1), log.size() - 1) << log;  // the last line
+    EXPECT_TRUE(log.substr(0, end + 1).ends_with("\n" + reason + "\n")) << log;
+    EXPECT_EQ(log.find(reason), log.rfind(reason)) << log;
+    EXPECT_EQ(log.find("\nDone  "), std::string::npos) << log;
+    EXPECT_NE(ReadFile(errFile).find("kez: the run of " + project.string() + "/ ended \"Terminated\".\n"),
+              std::string::npos)
+        << ReadFile(errFile);
+}
+
 TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
     const Outcome out = Kez("--help");
     EXPECT_EQ(out.status, 0);
     for (const char* text : {"Usage: kez [FOLDER] [auto]", "0  every run ended \"Done\"", "1  a run ended \"Terminated\"",
                              "2  the parameters could not be loaded", "2  the arguments were refused",
                              "4  every run ended \"Done\", but an automatic conversion failed",
-                             "130 for SIGINT, 143 for SIGTERM", "libkezlib64.so"}) {
+                             "130 for SIGINT, 143 for SIGTERM", "by SIGPIPE (141)", "libkezlib64.so"}) {
         EXPECT_NE(out.output.find(text), std::string::npos) << text;
     }
 }
