@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
     // An output whose reader has gone stops the run as a first signal does, and
     // kez ends by SIGPIPE once the run has ended.
     host.OnClosedOutput([&signals] { signals.StopAs(SIGPIPE); });
+    // A program the run starts gets the signals as kez got them, not as its watch holds them.
+    ctx.run.StartedPrograms = kez::StartedProgramSignals{signals.StartedProgramMask(), kez::StopSignals::StartedProgramDefaults()};
 
     std::string error;
     if (kez::LoadUserHooks(kez::ProgramFolder(), *ctx.hooks, error) == kez::HookLibraryState::Refused) {

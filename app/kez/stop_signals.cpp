@@ -64,7 +64,21 @@ int OpenTerminalNotBlocking() {
 
 }  // namespace
 
-StopSignals::StopSignals() : set_(SignalsToWatch()) { pthread_sigmask(SIG_BLOCK, &set_, nullptr); }
+StopSignals::StopSignals() : set_(SignalsToWatch()) {
+    pthread_sigmask(SIG_BLOCK, &set_, &startedMask_);
+    // Blocked since the start of the process (HoldSignalsFromTheStart), and
+    // taken by the watch in any case.
+    for (const int signal : {SIGINT, SIGTERM}) {
+        if (sigismember(&set_, signal) == 1) sigdelset(&startedMask_, signal);
+    }
+}
+
+sigset_t StopSignals::StartedProgramDefaults() {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    return defaults;
+}
 
 StopSignals::~StopSignals() {
     EndWatch();

@@ -50,6 +50,13 @@ public:
     // "Stopped by SIGINT (Ctrl-C)." and the like.
     static const char* Reason(int signal);
 
+    // For a program the run starts: the signal mask this program was started
+    // with, the watched signals unblocked (the watch takes them whatever that
+    // mask held), and the signals to set back to their default action (SIGPIPE,
+    // which the watch ignores).
+    const sigset_t& StartedProgramMask() const { return startedMask_; }
+    static sigset_t StartedProgramDefaults();
+
 private:
     void WatchThread();
     // The next signal; 0 (or less) for none yet, or when the watch is woken to end.
@@ -60,6 +67,7 @@ private:
     Stop stop_;
     Stop atOnce_;
     sigset_t set_{};
+    sigset_t startedMask_{};
     std::atomic<int> received_{0};
     std::atomic<bool> finished_{false};
     int terminal_ = -1;  // the terminal of the standard output, written without waiting

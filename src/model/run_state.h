@@ -7,10 +7,12 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +65,13 @@ struct HistoryAppends {
 struct GivenSwitch {
     int Line = 0;
     char Value = ' ';
+};
+
+// The signals of a program the run starts (the mail composer of the run notice):
+// its mask, and the signals set back to their default action in it.
+struct StartedProgramSignals {
+    sigset_t Mask;
+    sigset_t Defaults;
 };
 
 // The six folders of a run.
@@ -152,6 +161,10 @@ struct RunState {
 
     // Run control (start-up, cascades, passes).
     bool AutoRun = false;            // automatic mode from the command line
+    // Set by a front end that blocks or ignores signals of its own (the command
+    // line's signal watch): a program the run starts gets these in place of the
+    // run thread's. Unset, it gets the run thread's.
+    std::optional<StartedProgramSignals> StartedPrograms;
     bool ParametersMissing = false;  // the last parameter load failed; Run does nothing
     // Why the last parameter load failed: the file or folder at fault and what is
     // wrong with it ("/project/HCM9-7.txt line 3: unreadable number"); empty after a load.

@@ -1215,6 +1215,51 @@ TEST_F(KezCommandTest, AClosedOutputStopsTheRunAsASignalDoes) {
         << ReadFile(errFile);
 }
 
+// The mail composer of the run notice, started by a run of kez: it gets the signal
+// mask kez was started with (SIGUSR1 blocked here), not the one kez's signal watch
+// holds (SIGINT and SIGTERM blocked, so Ctrl-C would not end the composer), and
+// SIGPIPE at its default action, though kez ignores it. A fake "xdg-email" first on
+// PATH (a bash script: bash, unlike some shells, keeps the mask it was started
+// with) writes the signal state its commands start with.
+TEST_F(KezCommandTest, TheMailComposerStartsWithTheSignalsKezWasStartedWith) {
+    const fs::path project = root_ / "project";
+    SetKey(project, "EquilibriumIter", "0");
+    SetKey(project, "EmailAddress", "planner@example.org");
+    const fs::path bin = root_ / "bin";
+    fs::create_directories(bin);
+    const fs::path record = root_ / "composer-signals.txt";
+    std::ofstream(bin / "xdg-email") << "#!/bin/bash\ngrep -E '^Sig(Blk|Ign):' /proc/self/status > '" << record.string()
+                                     << "'\n";
+    fs::permissions(bin / "xdg-email", fs::perms::owner_all);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SignalsAsFromATerminal();
+        std::signal(SIGPIPE, SIG_DFL);
+        sigset_t started;
+        sigemptyset(&started);
+        sigaddset(&started, SIGUSR1);
+        sigprocmask(SIG_SETMASK, &started, nullptr);
+        const char* path = std::getenv("PATH");
+        setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (chdir(project.c_str()) != 0) _exit(127);
+        execl((root_ / "program" / "kez").c_str(), "kez", "auto", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int status = WaitBounded(child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    std::map<std::string, unsigned long long> masks;
+    std::istringstream lines(ReadFile(record));
+    for (std::string name, mask; lines >> name >> mask;) masks[name] = std::stoull(mask, nullptr, 16);
+    ASSERT_EQ(masks.size(), 2u) << ReadFile(record);
+    const auto bit = [](int signal) { return 1ull << (signal - 1); };
+    EXPECT_EQ(masks["SigBlk:"], bit(SIGUSR1));
+    EXPECT_EQ(masks["SigIgn:"] & bit(SIGPIPE), 0u);
+}
+
 TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
     const Outcome out = Kez("--help");
     EXPECT_EQ(out.status, 0);
