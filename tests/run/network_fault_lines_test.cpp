@@ -77,6 +77,21 @@ Fault MarkerFollowedBy(const std::string& name, const std::string& after) {
 std::vector<Fault> Faults() {
     return {
         {"VersionTag", [](TownLines& t) { t[0] = "Vux 1.02"; return std::size_t{1}; }, "Not a valid Vux file.", ""},
+        // A header line's value and count, each named as the field that could not be read.
+        {"HeaderValueNotANumber",
+         [](TownLines& t) {
+             const std::size_t k = 5;  // "Scale ... 100 units 0"
+             t[k].replace(t[k].find(" 100 "), 5, " 1x0 ");
+             return k + 1;
+         },
+         kProblem, ": header value not a number, IO error 106"},
+        {"HeaderCountNotAnInteger",
+         [](TownLines& t) {
+             const std::size_t k = 2;  // "Left penalty"
+             t[k].back() = 'z';
+             return k + 1;
+         },
+         kProblem, ": header count not an integer, IO error 106"},
         MarkerFollowedBy("MarkerTab", "\t"),
         MarkerFollowedBy("MarkerBlanks", "   "),
         {"UndefinedNode",

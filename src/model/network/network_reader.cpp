@@ -251,12 +251,27 @@ bool NetworkReader::ReadVersionAndHeader() {
     SetNetworkVersionFlags(net_, version);
     const std::size_t caption = net_.NetworkIs109 ? 40 : 30;
 
+    // The first header field that could not be read, and its line, for the failure's detail.
+    const char* unreadField = nullptr;
+    std::int64_t unreadLine = 0;
+    const auto note = [&](const char* field) {
+        if (unreadField != nullptr || f_.IoResult() == 0) return;
+        unreadField = field;
+        unreadLine = f_.Line();
+    };
+    const auto checkHeader = [&] {
+        if (unreadField == nullptr) return Check();
+        FailAt(kProblemReading, std::string(unreadField) + ", IO error", f_.IoResult(), unreadLine);
+        return false;
+    };
+
     double header[11] = {};
     std::int64_t incomeLine = 0;
     for (int line = 1; line <= 10; ++line) {
         if (line == 7) incomeLine = f_.Line();
         f_.ReadText(caption);
         header[line] = f_.ReadReal();
+        note("header value not a number");
         int count = 0;
         if (line < 10) {
             f_.ReadText(9);  // the unit
@@ -264,8 +279,9 @@ bool NetworkReader::ReadVersionAndHeader() {
         } else {
             (void)f_.ReadInt();
         }
+        note("header count not an integer");
         f_.ReadLn();
-        if (!Check()) return false;
+        if (!checkHeader()) return false;
         if (count > 0) {
             for (long long k = 0; k <= count; ++k) {
                 f_.ReadLn();
@@ -305,9 +321,11 @@ bool NetworkReader::ReadVersionAndHeader() {
                 const double value = f_.ReadReal();
                 if (line <= 14) extended[line - 10] = value;
             }
+            note("header value not a number");
             (void)f_.ReadInt();
+            note("header integer not a whole number");
             f_.ReadLn();
-            if ((line <= 15 || line == 35) && !Check()) return false;
+            if ((line <= 15 || line == 35) && !checkHeader()) return false;
         }
         net_.BaseHVProportion = extended[1];
         net_.HeaderCoefficientB = extended[2];
