@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
     // kez ends by SIGPIPE once the run has ended.
     host.OnClosedOutput([&signals] { signals.StopAs(SIGPIPE); });
     // A program the run starts gets the signals as kez got them, not as its watch holds them.
-    ctx.run.StartedPrograms = kez::StartedProgramSignals{signals.StartedProgramMask(), kez::StopSignals::StartedProgramDefaults()};
+    ctx.run.StartedPrograms =
+        kez::StartedProgramSignals{signals.StartedProgramMask(), kez::StopSignals::StartedProgramDefaults()};
 
     std::string error;
     if (kez::LoadUserHooks(kez::ProgramFolder(), *ctx.hooks, error) == kez::HookLibraryState::Refused) {

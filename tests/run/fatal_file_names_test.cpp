@@ -206,8 +206,9 @@ TEST(FatalFileNames, AReportsFolderThatCannotBeWrittenSaysSo) {
     if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (the test needs root)";
     run.Run();
     ASSERT_EQ(run.StopMessages().size(), 1u);
-    EXPECT_EQ(run.StopMessages()[0], "Reports folder not found!\n\r" + run.folder +
-                                         "ReadOnly/History.txt: folder exists but cannot be written (Read-only file system)");
+    EXPECT_EQ(run.StopMessages()[0],
+              "Reports folder not found!\n\r" + run.folder +
+                  "ReadOnly/History.txt: folder exists but cannot be written (Read-only file system)");
 }
 
 }  // namespace
