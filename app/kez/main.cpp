@@ -4,6 +4,7 @@
 // text (otherwise the final status text). Errors go to the error output.
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -52,7 +53,10 @@ void PrintHelp() {
         "ends \"Terminated\" with a History line naming the signal, and kez then ends by\n"
         "that signal (a shell shows the status 130 for SIGINT, 143 for SIGTERM). A\n"
         "signal before the run has created its History stops it before it starts and\n"
-        "leaves the previous History alone. A second Ctrl-C ends kez at once.\n"
+        "leaves the previous History alone. A second Ctrl-C ends kez at once. An\n"
+        "output closed by its reader (kez . auto | head -1) stops the run in the same\n"
+        "way, its History saying that the screen output was closed, and kez then ends\n"
+        "by SIGPIPE (141).\n"
         "\n"
         "User hooks: a library %s in the folder of this program (never the project\n"
         "folder or the current folder) is loaded and called at its hook points.\n"
@@ -123,6 +127,12 @@ int main(int argc, char** argv) {
                 host.PrintErrorNow("kez: " + kez::StoppedBeforeHistoryLine(ctx));
             }
         });
+    // An output whose reader has gone stops the run as a first signal does, and
+    // kez ends by SIGPIPE once the run has ended.
+    host.OnClosedOutput([&signals] { signals.StopAs(SIGPIPE); });
+    // A program the run starts gets the signals as kez got them, not as its watch holds them.
+    ctx.run.StartedPrograms =
+        kez::StartedProgramSignals{signals.StartedProgramMask(), kez::StopSignals::StartedProgramDefaults()};
 
     std::string error;
     if (kez::LoadUserHooks(kez::ProgramFolder(), *ctx.hooks, error) == kez::HookLibraryState::Refused) {

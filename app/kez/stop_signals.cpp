@@ -64,7 +64,21 @@ int OpenTerminalNotBlocking() {
 
 }  // namespace
 
-StopSignals::StopSignals() : set_(SignalsToWatch()) { pthread_sigmask(SIG_BLOCK, &set_, nullptr); }
+StopSignals::StopSignals() : set_(SignalsToWatch()) {
+    pthread_sigmask(SIG_BLOCK, &set_, &startedMask_);
+    // Blocked since the start of the process (HoldSignalsFromTheStart), and
+    // taken by the watch in any case.
+    for (const int signal : {SIGINT, SIGTERM}) {
+        if (sigismember(&set_, signal) == 1) sigdelset(&startedMask_, signal);
+    }
+}
+
+sigset_t StopSignals::StartedProgramDefaults() {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    return defaults;
+}
 
 StopSignals::~StopSignals() {
     EndWatch();
@@ -83,12 +97,23 @@ void StopSignals::EndWatch() {
 }
 
 const char* StopSignals::Reason(int signal) {
-    return signal == SIGINT ? "Stopped by SIGINT (Ctrl-C)." : signal == SIGTERM ? "Stopped by SIGTERM." : "Stopped by a signal.";
+    switch (signal) {
+        case SIGINT: return "Stopped by SIGINT (Ctrl-C).";
+        case SIGTERM: return "Stopped by SIGTERM.";
+        case SIGPIPE: return "Stopped by SIGPIPE: the screen output was closed.";
+        default: return "Stopped by a signal.";
+    }
+}
+
+void StopSignals::StopAs(int signal) {
+    int none = 0;
+    if (received_.compare_exchange_strong(none, signal) && stop_) stop_(signal);
 }
 
 void StopSignals::Watch(Stop stop, Stop atOnce) {
     stop_ = std::move(stop);
     atOnce_ = std::move(atOnce);
+    std::signal(SIGPIPE, SIG_IGN);
     terminal_ = OpenTerminalNotBlocking();
     // A signal that came before the program could watch (pending since its
     // start) is taken here, before anything is loaded or run.
@@ -120,8 +145,8 @@ void StopSignals::WatchThread() {
     while (!finished_) {
         const int signal = NextSignal();
         if (signal > 0) {
-            if (received_ == 0) {
-                received_ = signal;
+            int none = 0;
+            if (received_.compare_exchange_strong(none, signal)) {
                 // The stop first: nothing below may wait.
                 stop_(signal);
                 // The terminal's "^C" and the progress bar keep a line of their own.

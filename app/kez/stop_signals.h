@@ -6,6 +6,10 @@
 // From the start of the process on, before anything of the program runs, the two
 // signals wait (blocked) for the watch: one that comes early never ends the
 // program by its default action before it could say what it stopped.
+// Once the watch runs, SIGPIPE is ignored: an output whose reader has gone
+// (`kez . auto | head -1`) fails its writes instead of ending the program
+// mid-pass, and the front end stops the run as a first signal does (StopAs),
+// so that the program ends by SIGPIPE all the same, its run stopped first.
 #pragma once
 
 #include <atomic>
@@ -31,8 +35,12 @@ public:
     // A signal already pending is taken at once; then one thread of its own waits
     // for them. The first signal calls `stop`, whose stop holds for the rest of
     // the program; a second calls `atOnce` and ends the program by that signal,
-    // neither the run nor the output waited for.
+    // neither the run nor the output waited for. SIGPIPE is ignored from here on.
     void Watch(Stop stop, Stop atOnce);
+    // A stop of the program's own taken as that signal (SIGPIPE for a closed
+    // output) when no signal came before: `stop` is called on the calling thread,
+    // and Finish ends the program by it. Nothing when a signal came first.
+    void StopAs(int signal);
     // The first signal received; 0 for none.
     int Received() const { return received_.load(); }
     // Ends the watch; when a signal was received (or is pending), ends the
@@ -41,6 +49,13 @@ public:
 
     // "Stopped by SIGINT (Ctrl-C)." and the like.
     static const char* Reason(int signal);
+
+    // For a program the run starts: the signal mask this program was started
+    // with, the watched signals unblocked (the watch takes them whatever that
+    // mask held), and the signals to set back to their default action (SIGPIPE,
+    // which the watch ignores).
+    const sigset_t& StartedProgramMask() const { return startedMask_; }
+    static sigset_t StartedProgramDefaults();
 
 private:
     void WatchThread();
@@ -52,6 +67,7 @@ private:
     Stop stop_;
     Stop atOnce_;
     sigset_t set_{};
+    sigset_t startedMask_{};
     std::atomic<int> received_{0};
     std::atomic<bool> finished_{false};
     int terminal_ = -1;  // the terminal of the standard output, written without waiting

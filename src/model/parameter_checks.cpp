@@ -8,6 +8,8 @@
 
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
+#include "params/parameter_keys.h"
+#include "params/parameter_switches.h"
 #include "platform/files.h"
 
 namespace kez {
@@ -75,9 +77,28 @@ bool SameFolder(const std::string& a, const std::string& b) {
     return ec ? NormaliseFolder(a) == NormaliseFolder(b) : same;
 }
 
+// A switch that some steps ask for 'Y' and others for 'N' holds Y, N or nothing:
+// any other value would be no to the ones and yes to the others in one run.
+bool CheckSwitchesAskedBothWays(Context& ctx) {
+    for (const ParameterKeyId id : SwitchesAskedBothWays()) {
+        const ParameterKey& key = KeyOf(id);
+        const char value = *std::get<char*>(key.slot(ctx.params, ParameterIndex{}));
+        if (value == 'Y' || value == 'N' || static_cast<unsigned char>(value) <= ' ') continue;
+        std::string detail = FlagText(value);
+        const auto given = ctx.run.BothWaysSwitches.find(key.name);
+        if (given != ctx.run.BothWaysSwitches.end() && given->second.Value == value) {
+            detail += " on Param.txt line " + std::to_string(given->second.Line);
+        }
+        return Refuse(ctx, std::string(key.name).c_str(),
+                      detail + ": neither Y nor N, which some steps would read as Y and others as N");
+    }
+    return true;
+}
+
 // Switches that a run cannot carry out together, or that give a class nothing.
 bool CheckRunSwitches(Context& ctx) {
     const ParameterStore& p = ctx.params;
+    if (!CheckSwitchesAskedBothWays(ctx)) return false;
     // Class 1 has no free-flow paths of its own: its times would be zero on every pass.
     if (p.ClassDynamicPaths[1] == 'F') return Refuse(ctx, "ClassDynamicPaths[1]", "F");
     if (RefinementLacksItsTable(p)) {

@@ -18,7 +18,9 @@ namespace kez {
 // time-interval run also IntervalMinutes above 60, ReportIntervalBegin or
 // ReportIntervalEnd outside 1..NumberOfIntervals, and Full24 'Y'. The store is
 // not changed.
-// Then the switches a run cannot carry out together:
+// Then the switches a run cannot carry out: a switch that some steps ask for 'Y'
+// and others for 'N' holding anything but Y, N or nothing (with the line of
+// "Param.txt" that gave it, RunState::BothWaysSwitches), and together:
 // ClassDynamicPaths[1] 'F' (class 1 has no free-flow paths), a refinement whose
 // trip table the run does not keep (TableRefine with AverageTable other than 'Y'),
 // and AddSplits 'Y' with the project folder as reports folder (Mask), where the

@@ -7,9 +7,12 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +66,19 @@ struct HistoryAppends {
 struct StatusLine {
     std::mutex Lock;
     std::string Text;
+};
+
+// A switch of "Param.txt" as the last load read it: the line that gave its value, and the value.
+struct GivenSwitch {
+    int Line = 0;
+    char Value = ' ';
+};
+
+// The signals of a program the run starts (the mail composer of the run notice):
+// its mask, and the signals set back to their default action in it.
+struct StartedProgramSignals {
+    sigset_t Mask;
+    sigset_t Defaults;
 };
 
 // The six folders of a run.
@@ -142,6 +158,11 @@ struct RunState {
     // rule); empty when every line was read as written. While it is not empty a
     // run leaves "Param.txt" as written instead of saving it at its start.
     std::string ParameterFileMisread;
+    // The switches that some steps read as yes only for 'Y' and others as no only
+    // for 'N' (params/parameter_switches.h), by key, as the last load of
+    // "Param.txt" gave them: a run refuses such a switch that holds neither Y nor
+    // N, naming the line when the value is still the one that line gave.
+    std::map<std::string, GivenSwitch, std::less<>> BothWaysSwitches;
     // What the last load of the intersection and emission tables read leniently
     // ("HCM9-13.txt line 4: ..."): History lines of every run until the next
     // load, after the lines of "Param.txt".
@@ -149,6 +170,10 @@ struct RunState {
 
     // Run control (start-up, cascades, passes).
     bool AutoRun = false;            // automatic mode from the command line
+    // Set by a front end that blocks or ignores signals of its own (the command
+    // line's signal watch): a program the run starts gets these in place of the
+    // run thread's. Unset, it gets the run thread's.
+    std::optional<StartedProgramSignals> StartedPrograms;
     bool ParametersMissing = false;  // the last parameter load failed; Run does nothing
     // Why the last parameter load failed: the file or folder at fault and what is
     // wrong with it ("/project/HCM9-7.txt line 3: unreadable number"); empty after a load.
@@ -167,6 +192,10 @@ struct RunState {
     // The project folders whose runs ended "Terminated" in this Run command, in
     // order (a cascade goes on after one when PostRun answers True).
     std::vector<std::string> TerminatedProjects;
+    // The cascade folders of this Run command where no run was made, their
+    // parameters not loaded: each as the line that says which project's
+    // CascadeDirectory named it and what is wrong with it.
+    std::vector<std::string> CascadesNotRun;
     // The automatic conversions that failed in this Run command, each as its entry
     // and, in brackets, the project folder ("FifthMdTrp.txt (/work/Base/)"). Kept
     // apart from RunStopped: a conversion does not stop the run.

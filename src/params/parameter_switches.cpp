@@ -63,4 +63,6 @@ SwitchReading SwitchReadingOf(ParameterKeyId key) {
     return SwitchReading::NotASwitch;
 }
 
+std::span<const ParameterKeyId> SwitchesAskedBothWays() { return kAskedBothWays; }
+
 }  // namespace kez

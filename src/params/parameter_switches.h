@@ -3,9 +3,11 @@
 // (anything else is no) or for 'N' (anything else is yes), and a few switches
 // are asked for 'Y' by some steps and for 'N' by others. A value that is neither
 // (a lower-case 'y', say) is read by that rule; the load names it, with the rule.
+// A switch asked both ways has no one reading of such a value: a run refuses it.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "params/parameter_key_ids.h"
 
@@ -19,5 +21,8 @@ enum class SwitchReading : std::uint8_t {
 };
 
 SwitchReading SwitchReadingOf(ParameterKeyId key);
+
+// The switches read SwitchReading::AskedBothWays (each a key of one element).
+std::span<const ParameterKeyId> SwitchesAskedBothWays();
 
 }  // namespace kez

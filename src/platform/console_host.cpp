@@ -21,11 +21,17 @@ ConsoleHost::ConsoleHost(std::FILE* out, std::FILE* err)
     std::fflush(err);
 }
 
+void ConsoleHost::Put(InterruptibleOutput& output, std::string_view text) {
+    if (output.Write(text) || !output.Closed() || toldClosed_) return;
+    toldClosed_ = true;
+    if (closed_) closed_();
+}
+
 void ConsoleHost::ClearBar() {
     if (barShown_) {
         // Out before what follows: a message box goes to the error output, which
         // would otherwise land behind the bar on the same row.
-        out_.Write("\r\033[K");
+        Put(out_, "\r\033[K");
         barShown_ = false;
     }
 }
@@ -45,7 +51,7 @@ void ConsoleHost::DrawBar() {
     if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) {
         row.resize(std::min<std::size_t>(row.size(), size.ws_col - 1u));
     }
-    out_.Write("\r\033[K" + row);
+    Put(out_, "\r\033[K" + row);
     barShown_ = true;
 }
 
@@ -62,13 +68,13 @@ void ConsoleHost::ShowMessageBox(std::string_view caption, std::string_view text
     std::string shown = AsPrinted(text);
     // Fatal texts carry a line feed and carriage return before their detail.
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
-    err_.Write("[" + AsPrinted(caption) + "] " + shown + "\n");
+    Put(err_, "[" + AsPrinted(caption) + "] " + shown + "\n");
     DrawBar();
 }
 
 void ConsoleHost::AppendHistory(std::string_view line, int) {
     ClearBar();
-    out_.Write(AsPrinted(line) + "\n");
+    Put(out_, AsPrinted(line) + "\n");
     DrawBar();
 }
 
@@ -79,7 +85,7 @@ void ConsoleHost::ShowReadingWarning(std::string_view line) {
 
 void ConsoleHost::PrintError(std::string_view line) {
     ClearBar();
-    err_.Write(AsPrinted(line) + "\n");
+    Put(err_, AsPrinted(line) + "\n");
     DrawBar();
 }
 
@@ -97,7 +103,7 @@ void ConsoleHost::SetProgress(int position) {
 
 void ConsoleHost::Finish(bool withStatus) {
     ClearBar();
-    if (!terminal_ && withStatus && !status_.empty()) out_.Write(AsPrinted(status_) + "\n");
+    if (!terminal_ && withStatus && !status_.empty()) Put(out_, AsPrinted(status_) + "\n");
     status_.clear();
 }
 

@@ -6,9 +6,11 @@
 // boxes go to the error output and do not wait for a key. Both outputs are
 // written without the C library's buffers (InterruptibleOutput): a signal that
 // stops the run lets it end whatever the terminal or pipe does (StopWaiting).
+// An output whose reader has gone (`kez | head -1`) is told once (OnClosedOutput).
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -47,10 +49,15 @@ public:
     // From any thread, right before the program ends at once: the line goes to
     // the error output if it takes it without waiting, and is dropped otherwise.
     void PrintErrorNow(std::string_view line);
+    // `closed` is called once, on the thread that wrote, when a write finds either
+    // output closed (a pipe whose reader has gone, with SIGPIPE ignored).
+    void OnClosedOutput(std::function<void()> closed) { closed_ = std::move(closed); }
 
 private:
     void ClearBar();
     void DrawBar();
+    // `text` to `output`; the first write that finds an output closed calls closed_.
+    void Put(InterruptibleOutput& output, std::string_view text);
 
     int outFd_;
     InterruptibleOutput out_;
@@ -61,6 +68,8 @@ private:
     int position_ = 0;
     std::string status_;
     std::set<std::string, std::less<>> warned_;  // the warning lines already on the error output
+    std::function<void()> closed_;
+    bool toldClosed_ = false;
 };
 
 }  // namespace kez

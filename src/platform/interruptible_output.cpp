@@ -101,6 +101,7 @@ bool InterruptibleOutput::Write(std::string_view text) {
             continue;
         }
         if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EPIPE) closed_.store(true, std::memory_order_release);
         if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
         if (!WaitForTheOutput()) return false;
     }
@@ -113,6 +114,7 @@ void InterruptibleOutput::WriteNow(std::string_view text) {
     while (left > 0 && kind_ != Kind::Blocking) {
         const long written = WriteOnce(data, left);
         if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EPIPE) closed_.store(true, std::memory_order_release);
         if (written <= 0) return;
         data += written;
         left -= static_cast<std::size_t>(written);

@@ -28,8 +28,9 @@ public:
     InterruptibleOutput& operator=(const InterruptibleOutput&) = delete;
 
     // All of `text`, waiting for the output as long as it takes, until Interrupt();
-    // false when some of it was dropped or the output failed (a closed pipe ends
-    // the program by SIGPIPE, as any write to it does). One thread at a time.
+    // false when some of it was dropped or the output failed. A pipe whose reader
+    // has gone fails the write (EPIPE) where the program ignores SIGPIPE, and the
+    // output counts as closed from then on. One thread at a time.
     bool Write(std::string_view text);
     // As much of `text` as the output takes at once, without waiting at all; the
     // rest is dropped. Safe from any thread, also while Write waits.
@@ -37,6 +38,8 @@ public:
     // From any thread, at any time (also while Write waits): see above.
     void Interrupt();
     bool Interrupted() const { return interrupted_.load(std::memory_order_acquire); }
+    // A write found the output closed (its reader gone); nothing more reaches anyone.
+    bool Closed() const { return closed_.load(std::memory_order_acquire); }
 
 private:
     enum class Kind {
@@ -58,6 +61,7 @@ private:
     int wake_ = -1;  // readable once interrupted (an eventfd)
     Kind kind_ = Kind::Blocking;
     std::atomic<bool> interrupted_{false};
+    std::atomic<bool> closed_{false};
     std::atomic<std::int64_t> graceEnd_{0};  // steady clock, in nanoseconds
 };
 

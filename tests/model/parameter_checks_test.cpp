@@ -6,6 +6,7 @@
 
 #include "model/parameter_checks.h"
 #include "params/parameter_keys.h"
+#include "params/parameter_switches.h"
 #include "platform/recording_host.h"
 #include "support/refusal_box.h"
 #include "support/scratch_folder.h"
@@ -208,6 +209,49 @@ TEST(ParameterChecks, SwitchesARunCannotCarryOutAreRefusedNamingTheKeys) {
         }
         ASSERT_EQ(host.messageBoxes.size(), 1u);
         EXPECT_EQ(host.messageBoxes[0].text, expected);
+    }
+}
+
+// A switch that some steps ask for 'Y' and others for 'N' holds Y, N or nothing:
+// any other value is refused, naming the line of "Param.txt" that gave it while
+// the store still holds what that line gave. Every such switch, every value.
+TEST(ParameterChecks, SwitchesReadBothWaysHoldYOrNOrNothing) {
+    struct Case {
+        const char* name;
+        char value;
+        GivenSwitch given;    // as the load gave it (line 0: no line gave it)
+        const char* refusal;  // after "<key> = "; null: accepted
+    };
+    const Case cases[] = {
+        {"Y", 'Y', {3, 'Y'}, nullptr},
+        {"N", 'N', {3, 'N'}, nullptr},
+        {"blank", ' ', {3, ' '}, nullptr},
+        {"never given", '\0', {0, ' '}, nullptr},
+        {"lower-case y from line 605", 'y', {605, 'y'},
+         "y on Param.txt line 605: neither Y nor N, which some steps would read as Y and others as N"},
+        {"a digit from line 7", '1', {7, '1'},
+         "1 on Param.txt line 7: neither Y nor N, which some steps would read as Y and others as N"},
+        // Set after the load (a hook): no line gave it.
+        {"n after the load", 'n', {12, 'Y'}, "n: neither Y nor N, which some steps would read as Y and others as N"},
+        {"x, no line", 'x', {0, ' '}, "x: neither Y nor N, which some steps would read as Y and others as N"},
+    };
+    ASSERT_FALSE(SwitchesAskedBothWays().empty());
+    for (const ParameterKeyId id : SwitchesAskedBothWays()) {
+        const ParameterKey& key = KeyOf(id);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(key.name) + ", " + c.name);
+            RecordingHost host;
+            Context ctx(host);
+            ParameterStore& p = ctx.params;
+            SetParameterDefaults(p);
+            p.MaxThreads = 8, p.NumberOfIntervals = 1, p.IntervalMinutes = 60, p.ActualSpeedMultiplier = 1;
+            p.Model = 'E', p.TableRefine = 'N', p.DoDynamics = 'N', p.AddSplits = 'N', p.Full24 = 'N';
+            *std::get<char*>(key.slot(p, ParameterIndex{})) = c.value;
+            if (c.given.Line > 0) ctx.run.BothWaysSwitches[std::string(key.name)] = c.given;
+            const std::string refusal =
+                c.refusal ? "Illegal values.\n\r" + std::string(key.name) + " = " + c.refusal : std::string();
+            fixture::ExpectRefusal(host, ctx, CheckRunParameters(ctx), c.refusal ? refusal.c_str() : nullptr);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,6 +43,48 @@ TEST(ConsoleHost, PlainLinesWhenTheOutputIsNotATerminal) {
     EXPECT_EQ(Contents(err), "[Terminating] Negative Travel Time Detected\nOrigin zone is 17\n");
     std::fclose(out);
     std::fclose(err);
+}
+
+// An output whose reader has gone (SIGPIPE ignored, as kez ignores it while it
+// runs): the writes to it fail without ending the program, and the host tells
+// it once, for either output, whatever is written after; an output still read
+// is never told so.
+TEST(ConsoleHost, AClosedOutputIsToldOnce) {
+    const struct Case {
+        const char* name;
+        bool closeOut;
+        bool closeErr;
+        int told;
+    } cases[] = {{"standard output", true, false, 1}, {"error output", false, true, 1},
+                 {"both", true, true, 1}, {"neither", false, false, 0}};
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int out[2];
+        int err[2];
+        ASSERT_EQ(pipe(out), 0);
+        ASSERT_EQ(pipe(err), 0);
+        if (c.closeOut) close(out[0]);
+        if (c.closeErr) close(err[0]);
+        std::FILE* outStream = fdopen(out[1], "w");
+        std::FILE* errStream = fdopen(err[1], "w");
+        int told = 0;
+        {
+            ConsoleHost host(outStream, errStream);
+            host.OnClosedOutput([&told] { ++told; });
+            host.AppendHistory("Iter: 1", 0);
+            host.PrintError("kez: a line of its own");
+            host.ShowMessageBox("Terminating", "Cannot find OUTPUT.DTA!");
+            host.AppendHistory("Iter: 2", 0);
+            host.Finish();
+        }
+        EXPECT_EQ(told, c.told);
+        std::fclose(outStream);
+        std::fclose(errStream);
+        if (!c.closeOut) close(out[0]);
+        if (!c.closeErr) close(err[0]);
+    }
+    std::signal(SIGPIPE, previous);
 }
 
 // A warning line (a value read otherwise than written) is a History line on the

@@ -12,6 +12,7 @@
 
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
+#include "support/small_disk.h"
 
 namespace kez {
 namespace {
@@ -96,10 +97,10 @@ std::vector<Case> Cases() {
          {kOnePass, "TransitName[1]\t", "DoPurpose[1-8]\tN\tN\tN\tN\tN\tN\tN\tN"}, {}, nullptr, "Terminating",
          "Cannot find transit file!",
          {"TransitName is empty", "@Param.txt", "; transit is in NestLevel1[1,3] (purpose 1, off)"}},
-        // The folder is there, but the run's log cannot be created in it.
-        {"ReportsFolderNotWritable", "", {kOnePass, "Mask[1]\tReports"}, {},
+        // The folder is there and takes files, but a folder stands at the name of the run's log.
+        {"HistoryCannotBeReplaced", "", {kOnePass, "Mask[1]\tReports"}, {},
          [](const std::string& folder) { fs::create_directories(folder + "Reports/History.txt"); }, "Terminating",
-         "Reports folder not found!", {"@Reports/History.txt", "folder exists but cannot be written"}},
+         "Reports folder not found!", {"@Reports/History.txt: cannot be replaced (Is a directory)"}},
         // A work file of the network read that cannot be written is named, with the
         // system's reason, as a write and not as a read of the network.
         {"NetworkWorkFileNotWritten", "", {kOnePass, "IntermediateMask[1]\tTemp"}, {},
@@ -192,6 +193,23 @@ TEST_P(FatalFileNames, TheDetailNamesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(CorruptedProjects, FatalFileNames, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& row) { return row.param.name; });
+
+// A reports folder that exists but takes no file (a read-only disk mounted there,
+// which needs root): the detail says so, not that a file stands in the way.
+TEST(FatalFileNames, AReportsFolderThatCannotBeWrittenSaysSo) {
+    Scenario row;
+    row.name = "ReportsFolderReadOnly";
+    row.params = {kOnePass, "Mask[1]\tReadOnly"};
+    ScenarioRun run(row, 1);
+    fs::create_directories(run.folder + "ReadOnly");
+    const fixture::SmallDisk disk(run.folder + "ReadOnly", 64, true);
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (the test needs root)";
+    run.Run();
+    ASSERT_EQ(run.StopMessages().size(), 1u);
+    EXPECT_EQ(run.StopMessages()[0],
+              "Reports folder not found!\n\r" + run.folder +
+                  "ReadOnly/History.txt: folder exists but cannot be written (Read-only file system)");
+}
 
 }  // namespace
 }  // namespace kez

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -366,6 +367,70 @@ TEST_F(KezCommandTest, AParamTxtOfAFewLinesSaysNoTripsWereLoaded) {
                            "GetPersonTrips).\nDone  "),
               std::string::npos)
         << out.out;
+}
+
+// A switch that some steps read as yes only for Y and others as no only for N
+// (Output, AverageTable) has no one reading of a value neither Y nor N: the run is
+// refused at its start naming the key, the value and its line, before any step
+// reads it the one way or the other, and "Param.txt" stays as written. A switch
+// with one reading (LinkVols, yes only for Y) is read so and the run goes on.
+TEST_F(KezCommandTest, ASwitchReadBothWaysNeitherYNorNIsRefusedAtTheStart) {
+    const fs::path project = root_ / "project";
+    const std::string param = ReadFile(project / "Param.txt");
+    const struct Case {
+        const char* key;
+        const char* value;
+        bool refused;
+    } cases[] = {{"Output", "y", true}, {"AverageTable", "x", true}, {"LinkVols", "y", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::ofstream(project / "Param.txt", std::ios::binary) << param;
+        SetKey(project, c.key, c.value);
+        const std::string written = ReadFile(project / "Param.txt");
+        const std::size_t at = written.find(std::string("\n") + c.key + "[1]\t");
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = std::to_string(std::count(written.begin(), written.begin() + at + 1, '\n') + 1);
+        const Outcome out = Kez(Folder("project") + " auto");
+        const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
+        const std::string last = log.substr(log.rfind('\n', log.size() - 2) + 1);
+        if (!c.refused) {
+            EXPECT_EQ(out.err.find("Illegal values."), std::string::npos) << out.err;
+            EXPECT_EQ(last.rfind("Done  ", 0), 0u) << log;
+            continue;
+        }
+        EXPECT_EQ(out.status, 1) << out.output;
+        EXPECT_NE(out.err.find(std::string("[Terminating] Illegal values.\n") + c.key + " = " + c.value +
+                               " on Param.txt line " + line +
+                               ": neither Y nor N, which some steps would read as Y and others as N\n"),
+                  std::string::npos)
+            << out.err;
+        EXPECT_EQ(out.err.find("Cannot find OUTPUT.DTA!"), std::string::npos) << out.err;
+        EXPECT_EQ(last.rfind("Terminated   ", 0), 0u) << log;
+        EXPECT_EQ(ReadFile(project / "Param.txt"), written);
+    }
+}
+
+// A cascade to a folder that does not exist: the project's check and the
+// cascade's load give their own headlines, and the error output says that the
+// folder its CascadeDirectory names is missing, naming the project, not that a
+// run of that folder ended "Terminated" (none was made there).
+TEST_F(KezCommandTest, ACascadeToAMissingFolderIsNamedAsMissing) {
+    const fs::path project = root_ / "project";
+    SetKey(project, "CascadeDirectory", "nowhere");
+    SetKey(project, "MaximumCascades", "1");
+    const Outcome out = Kez(Folder("project") + " auto");
+    EXPECT_EQ(out.status, 1) << out.output;
+    const std::string home = project.string() + "/";
+    const std::string missing = home + "nowhere/";
+    for (const std::string& line :
+         {"[Terminating] Cannot find cascade folder!\n" + missing + "\n",
+          "[Terminating] Unable to find cascade folder!\n" + missing + ": project folder does not exist\n",
+          "kez: the run of " + home + " ended \"Terminated\".\n",
+          "kez: the cascade folder that CascadeDirectory of " + home + " names was not run: " + missing +
+              ": project folder does not exist.\n"}) {
+        EXPECT_NE(out.err.find(line), std::string::npos) << line << "\nin:\n" << out.err;
+    }
+    EXPECT_EQ(out.err.find("the run of " + missing), std::string::npos) << out.err;
 }
 
 // Every link time divides by ActualSpeedMultiplier, a key without a default.
@@ -1142,6 +1207,100 @@ TEST_F(KezCommandTest, APipeReadSlowlyGetsAllOfTheOutput) {
     EXPECT_TRUE(out == history + "Kez II is inactive.\n") << out.size() << " bytes for " << history.size();
 }
 
+// `kez . auto | head -1`: the reader of the standard output goes away once it has
+// the first line. The run stops there as a signal stops it, and does not end
+// mid-pass: the History's last lines say that the screen output was closed and
+// "Terminated", each once, the error output names the run, and kez then ends by
+// SIGPIPE as a program killed by it would.
+TEST_F(KezCommandTest, AClosedOutputStopsTheRunAsASignalDoes) {
+    const fs::path project = root_ / "project";
+    SetKey(project, "EquilibriumIter", "400");
+    SetKey(project, "RMSChangeCriterion", "0");  // every pass is run
+    const fs::path errFile = root_ / "stderr.txt";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SignalsAsFromATerminal();
+        std::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, STDERR_FILENO);
+        if (chdir(project.c_str()) != 0) _exit(127);
+        execl((root_ / "program" / "kez").c_str(), "kez", "auto", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string shown;
+    char chunk[1];
+    while (shown.find('\n') == std::string::npos && read(ends[0], chunk, 1) == 1) shown.push_back(chunk[0]);
+    close(ends[0]);  // head -1 has its line
+    const int status = WaitBounded(child);
+    ASSERT_NE(status, -1) << "kez did not end";
+    EXPECT_EQ(shown.rfind("Parameters from: ", 0), 0u) << shown;
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    const std::string reason = "Stopped by SIGPIPE: the screen output was closed.";
+    const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
+    const std::size_t end = log.rfind("\nTerminated   ");
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_EQ(log.find('\n', end + 1), log.size() - 1) << log;  // the last line
+    EXPECT_TRUE(log.substr(0, end + 1).ends_with("\n" + reason + "\n")) << log;
+    EXPECT_EQ(log.find(reason), log.rfind(reason)) << log;
+    EXPECT_EQ(log.find("\nDone  "), std::string::npos) << log;
+    EXPECT_NE(ReadFile(errFile).find("kez: the run of " + project.string() + "/ ended \"Terminated\".\n"),
+              std::string::npos)
+        << ReadFile(errFile);
+}
+
+// The mail composer of the run notice, started by a run of kez: it gets the signal
+// mask kez was started with (SIGUSR1 blocked here), not the one kez's signal watch
+// holds (SIGINT and SIGTERM blocked, so Ctrl-C would not end the composer), and
+// SIGPIPE at its default action, though kez ignores it. A fake "xdg-email" first on
+// PATH (a bash script: bash, unlike some shells, keeps the mask it was started
+// with) writes the signal state its commands start with.
+TEST_F(KezCommandTest, TheMailComposerStartsWithTheSignalsKezWasStartedWith) {
+    const fs::path project = root_ / "project";
+    SetKey(project, "EquilibriumIter", "0");
+    SetKey(project, "EmailAddress", "planner@example.org");
+    const fs::path bin = root_ / "bin";
+    fs::create_directories(bin);
+    const fs::path record = root_ / "composer-signals.txt";
+    std::ofstream(bin / "xdg-email") << "#!/bin/bash\ngrep -E '^Sig(Blk|Ign):' /proc/self/status > '" << record.string()
+                                     << "'\n";
+    fs::permissions(bin / "xdg-email", fs::perms::owner_all);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SignalsAsFromATerminal();
+        std::signal(SIGPIPE, SIG_DFL);
+        sigset_t started;
+        sigemptyset(&started);
+        sigaddset(&started, SIGUSR1);
+        sigprocmask(SIG_SETMASK, &started, nullptr);
+        const char* path = std::getenv("PATH");
+        setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (chdir(project.c_str()) != 0) _exit(127);
+        execl((root_ / "program" / "kez").c_str(), "kez", "auto", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int status = WaitBounded(child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    std::map<std::string, unsigned long long> masks;
+    std::istringstream lines(ReadFile(record));
+    for (std::string name, mask; lines >> name >> mask;) masks[name] = std::stoull(mask, nullptr, 16);
+    ASSERT_EQ(masks.size(), 2u) << ReadFile(record);
+    const auto bit = [](int signal) { return 1ull << (signal - 1); };
+    EXPECT_EQ(masks["SigBlk:"], bit(SIGUSR1));
+    EXPECT_EQ(masks["SigIgn:"] & bit(SIGPIPE), 0u);
+}
+
 TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
     const Outcome out = Kez("--help");
     EXPECT_EQ(out.status, 0);
@@ -1150,7 +1309,7 @@ TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
                              "4  every run ended \"Done\", but an automatic conversion failed",
                              "5  every run ended \"Done\" and every automatic conversion was made, but a line\n"
                              "     of \"Param.txt\" was read otherwise than written",
-                             "130 for SIGINT, 143 for SIGTERM", "libkezlib64.so"}) {
+                             "130 for SIGINT, 143 for SIGTERM", "by SIGPIPE (141)", "libkezlib64.so"}) {
         EXPECT_NE(out.output.find(text), std::string::npos) << text;
     }
 }

@@ -77,6 +77,21 @@ Fault MarkerFollowedBy(const std::string& name, const std::string& after) {
 std::vector<Fault> Faults() {
     return {
         {"VersionTag", [](TownLines& t) { t[0] = "Vux 1.02"; return std::size_t{1}; }, "Not a valid Vux file.", ""},
+        // A header line's value and count, each named as the field that could not be read.
+        {"HeaderValueNotANumber",
+         [](TownLines& t) {
+             const std::size_t k = 5;  // "Scale ... 100 units 0"
+             t[k].replace(t[k].find(" 100 "), 5, " 1x0 ");
+             return k + 1;
+         },
+         kProblem, ": header value not a number, IO error 106"},
+        {"HeaderCountNotAnInteger",
+         [](TownLines& t) {
+             const std::size_t k = 2;  // "Left penalty"
+             t[k].back() = 'z';
+             return k + 1;
+         },
+         kProblem, ": header count not an integer, IO error 106"},
         MarkerFollowedBy("MarkerTab", "\t"),
         MarkerFollowedBy("MarkerBlanks", "   "),
         {"UndefinedNode",
@@ -214,6 +229,44 @@ TEST(NetworkFaultLines, ALinkFlagOfTwoEndsTheSectionWithAHistoryLine) {
         const auto& history = run.host.historyLines;
         EXPECT_NE(std::find(history.begin(), history.end(), wanted), history.end())
             << testing::PrintToString(history);
+    }
+}
+
+// A record flag that ends a section early makes the read take the rest of that
+// section for the next one, where it meets what it cannot read: the message names
+// the line and the field it failed on, then the flag and its line as the cause.
+// Here the flag of the link record three from the last (before "Ramp
+// Main-Highway D") ends the link section; the polygon read takes the last link
+// record for a polygon line and meets the label after it.
+TEST(NetworkFaultLines, AFlagThatEndsASectionEarlyIsNamedWithTheFaultItLeadsTo) {
+    TownLines town = fixture::LinesOf(fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/sample/Town.dta"));
+    const std::size_t label = IndexOf(town, "Ramp Main-Highway D");
+    const std::size_t flagged = label - 5;
+    auto f = Fields(town[flagged]);
+    ASSERT_EQ(f[0], "1");
+    f[0] = "2";
+    town[flagged] = Joined(f);
+    Scenario row;
+    row.name = "LinkFlagTwoBeforeThePolygons";
+    row.params = {"EquilibriumIter[1]\t0"};
+    row.files = {{"Town.dta", fixture::CrLfLines(town)}};
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE("MaxThreads " + std::to_string(threads));
+        ScenarioRun run(row, threads);
+        run.Run();
+        ASSERT_TRUE(run.Terminated());
+        const std::vector<std::string> stops = run.StopMessages();
+        ASSERT_EQ(stops.size(), 1u);
+        const std::string at = "Town.dta line " + std::to_string(label + 1) +
+                               ": polygon flag f not an integer, IO error 106; record flag 2 on line " +
+                               std::to_string(flagged + 1) + " ended the link section";
+        // The box may shorten the folder; the History names the whole path.
+        EXPECT_EQ(stops[0].rfind(kProblem + "\n\r", 0), 0u) << stops[0];
+        EXPECT_TRUE(stops[0].ends_with("/" + at)) << stops[0];
+        const auto& history = run.host.historyLines;
+        const std::string wanted = "[Terminating] " + kProblem + " " + run.folder + at;
+        EXPECT_NE(std::find(history.begin(), history.end(), wanted), history.end())
+            << "no line " << wanted << " in " << testing::PrintToString(history);
     }
 }
 

@@ -222,16 +222,17 @@ TEST(ParameterGrammar, LinesPassedOverOrMisreadAreNamed) {
          {"Param.txt line 1: two TABs before the value in \"Iterations[1]  10\", values read one field late"}},
         {"two TABs before a range", "BalanceCode[1-2]\t\tP\tN",
          {"Param.txt line 1: two TABs before the value in \"BalanceCode[1-2]  P N\", values read one field late"}},
-        // A switch neither Y nor N is read by its key's rule, which the finding names;
-        // a lower-case letter the rule reads as its capital is no finding.
+        // A switch neither Y nor N is read by its key's rule, which the finding names
+        // (a switch asked both ways has none: the run refuses it); a lower-case
+        // letter the rule reads as its capital is no finding.
         {"lower-case switch, yes only for Y", "DoPurpose[1-4]\ty\tY\tn\tN",
          {"Param.txt line 1: value y of DoPurpose[1] not Y or N, read as N (DoPurpose is yes only for Y)"}},
         {"lower-case switch, no only for N", "Flip[1]\tn\r\nFlip[1]\ty",
          {"Param.txt line 1: value n of Flip[1] not Y or N, read as Y (Flip is no only for N)",
           "Param.txt lines 1 and 2 both give Flip[1]: line 2 is read"}},
         {"lower-case switch asked both ways", "Full24[1]\tn",
-         {"Param.txt line 1: value n of Full24[1] not Y or N, read as N by the steps that ask for Y and as Y by "
-          "those that ask for N"}},
+         {"Param.txt line 1: value n of Full24[1] not Y or N, refused at the run's start (some steps ask Full24 "
+          "for Y, others for N)"}},
         {"a word or another letter for a switch", "LinkVols[1]\tyes\r\nNodeLabl[1]\t0",
          {"Param.txt line 1: value yes of LinkVols[1] not Y or N, read as N (LinkVols is yes only for Y)",
           "Param.txt line 2: value 0 of NodeLabl[1] not Y or N, read as Y (NodeLabl is no only for N)"}},

@@ -754,11 +754,12 @@ std::vector<Scenario> Scenarios() {
         s.cascades = {{"Gone", "", false}};
         s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Gone) LoadParameters(Home)";
         // The failed load ends the command as a run ends: its reason, then "Terminated".
+        // No run of "Gone" was made: it is no project that ended "Terminated".
         s.history = RunLog("<home>", 2, "Done  <clock>");
         s.history.push_back("[Terminating] Unable to find cascade folder!");
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
-        s.terminatedProjects = {"Gone"};
+        s.terminatedProjects = {};
         s.box = "Unable to find cascade folder!";
         list.push_back(s);
     }
@@ -920,7 +921,7 @@ std::vector<Scenario> Scenarios() {
         s.history = {};
         s.terminated = true;
         // The folder is there: the box names the log and says why it cannot be made.
-        s.box = "Reports folder not found!\n\r<Reports>History.txt: folder exists but cannot be written (Is a directory)";
+        s.box = "Reports folder not found!\n\r<Reports>History.txt: cannot be replaced (Is a directory)";
         list.push_back(s);
     }
     return list;

@@ -1,5 +1,7 @@
 #include "model/messages/file_detail.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -28,7 +30,7 @@ std::string ShortenFolder(std::string_view detail, std::size_t room) {
     return std::string(detail.substr(0, head)) + std::string(kGap) + std::string(tail);
 }
 
-std::string FolderProblem(const std::string& folder, int error) {
+std::string FolderProblem(const std::string& folder, const std::string& file, int error) {
     std::error_code ec;
     const std::string dir = folder.empty() ? std::string(".") : folder;
     if (!std::filesystem::is_directory(dir, ec)) {
@@ -38,7 +40,12 @@ std::string FolderProblem(const std::string& folder, int error) {
         if (std::filesystem::exists(named, ec)) return "not a folder: a file stands where the folder should be";
         return "folder does not exist";
     }
-    return "folder exists but cannot be written (" + std::string(std::strerror(error)) + ")";
+    const std::string reason = " (" + std::string(std::strerror(error)) + ")";
+    if (::access(dir.c_str(), W_OK) != 0) return "folder exists but cannot be written" + reason;
+    // The folder takes files: what stands at the file's name (a folder, a file
+    // protected from writing) is in the way.
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return "cannot be replaced" + reason;
+    return "cannot be created" + reason;
 }
 
 std::string WriteProblem(const std::string& path, int error) {

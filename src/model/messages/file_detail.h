@@ -21,10 +21,13 @@ std::string FileDetail(std::string_view file, std::int64_t line = 0, std::string
 // the caller's plain cut).
 std::string ShortenFolder(std::string_view detail, std::size_t room);
 
-// Why a file could not be created in `folder`, from the error of the attempt:
-// "folder does not exist", "not a folder: a file stands where the folder should
-// be", or "folder exists but cannot be written (reason)".
-std::string FolderProblem(const std::string& folder, int error);
+// Why the file `file` could not be created in `folder`, from the error of the
+// attempt: "folder does not exist", "not a folder: a file stands where the folder
+// should be", "folder exists but cannot be written (reason)"; or, in a folder
+// that can be written, "cannot be replaced (reason)" when something stands at
+// the file's name (a folder, a file protected from writing), else "cannot be
+// created (reason)".
+std::string FolderProblem(const std::string& folder, const std::string& file, int error);
 
 // Why the file `path` could not be created or written, from the error of the
 // attempt: "not written: its folder does not exist", "...: its folder is a file",

@@ -6,7 +6,7 @@
 
 namespace kez {
 
-void WriteTerminatedLine(Context& ctx) {
+void WriteTerminatedLine(Context& ctx, bool projectRan) {
     RunState& run = ctx.run;
     // The idle icon first: a front end that shows the run's step takes it away
     // before the line, not after it.
@@ -14,7 +14,7 @@ void WriteTerminatedLine(Context& ctx) {
     // A stop asked from outside before it counts as ended by it (Outside.Ended).
     AddHistoryLine(ctx, TerminatedLine(), HistoryLineKind::End);
     run.RunCommandTerminated = true;
-    run.TerminatedProjects.push_back(run.ProjectFolder);
+    if (projectRan) run.TerminatedProjects.push_back(run.ProjectFolder);
 }
 
 }  // namespace kez

@@ -9,9 +9,10 @@ namespace kez {
 struct Context;
 
 // Append "Terminated" and the clock to the History; RunCommandTerminated is set
-// and the project folder is added to TerminatedProjects. The window icon turns
-// to the idle one first: the run that ended shows no step of its own any more
-// (the command-line bar goes until the next status text).
-void WriteTerminatedLine(Context& ctx);
+// and the project folder is added to TerminatedProjects, unless `projectRan` is
+// false (a cascade folder whose parameters could not be loaded, where no run was
+// made). The window icon turns to the idle one first: the run that ended shows
+// no step of its own any more (the command-line bar goes until the next status text).
+void WriteTerminatedLine(Context& ctx, bool projectRan = true);
 
 }  // namespace kez

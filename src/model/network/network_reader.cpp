@@ -4,6 +4,7 @@
 #include "model/network/network_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -148,7 +149,19 @@ void NetworkReader::FailAt(std::string_view message, std::string_view detail, in
     linkFiles_.Close(ctx_, unused);
     const std::string file = file_.FileName();
     file_.Close();
-    ShowFatalError(ctx_, Cut(message), FileDetail(file, line, Cut(detail)), number);
+    std::string what = Cut(detail);
+    if (net_.FlagEndLine != 0 && net_.FlagEndLine != line) {
+        // A record flag ended a section early, and the read went on with the rest
+        // of that section as the next one: the fault met is most likely that
+        // flag's doing, which is named after it (the number stays with its text).
+        if (number > 0) what += " " + std::to_string(number);
+        std::string section = net_.FlagEndSection;
+        for (char& c : section) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        what += "; record flag " + std::to_string(net_.FlagEndValue) + " on line " + std::to_string(net_.FlagEndLine) +
+                " ended the " + section + " section";
+        number = 0;
+    }
+    ShowFatalError(ctx_, Cut(message), FileDetail(file, line, what), number);
 }
 
 template <class Problem>
@@ -238,12 +251,27 @@ bool NetworkReader::ReadVersionAndHeader() {
     SetNetworkVersionFlags(net_, version);
     const std::size_t caption = net_.NetworkIs109 ? 40 : 30;
 
+    // The first header field that could not be read, and its line, for the failure's detail.
+    const char* unreadField = nullptr;
+    std::int64_t unreadLine = 0;
+    const auto note = [&](const char* field) {
+        if (unreadField != nullptr || f_.IoResult() == 0) return;
+        unreadField = field;
+        unreadLine = f_.Line();
+    };
+    const auto checkHeader = [&] {
+        if (unreadField == nullptr) return Check();
+        FailAt(kProblemReading, std::string(unreadField) + ", IO error", f_.IoResult(), unreadLine);
+        return false;
+    };
+
     double header[11] = {};
     std::int64_t incomeLine = 0;
     for (int line = 1; line <= 10; ++line) {
         if (line == 7) incomeLine = f_.Line();
         f_.ReadText(caption);
         header[line] = f_.ReadReal();
+        note("header value not a number");
         int count = 0;
         if (line < 10) {
             f_.ReadText(9);  // the unit
@@ -251,8 +279,9 @@ bool NetworkReader::ReadVersionAndHeader() {
         } else {
             (void)f_.ReadInt();
         }
+        note("header count not an integer");
         f_.ReadLn();
-        if (!Check()) return false;
+        if (!checkHeader()) return false;
         if (count > 0) {
             for (long long k = 0; k <= count; ++k) {
                 f_.ReadLn();
@@ -292,9 +321,11 @@ bool NetworkReader::ReadVersionAndHeader() {
                 const double value = f_.ReadReal();
                 if (line <= 14) extended[line - 10] = value;
             }
+            note("header value not a number");
             (void)f_.ReadInt();
+            note("header integer not a whole number");
             f_.ReadLn();
-            if ((line <= 15 || line == 35) && !Check()) return false;
+            if ((line <= 15 || line == 35) && !checkHeader()) return false;
         }
         net_.BaseHVProportion = extended[1];
         net_.HeaderCoefficientB = extended[2];
@@ -834,16 +865,24 @@ bool NetworkReader::ReadPolygonSection() {
     const bool positions = net_.NetworkIs108 || net_.NetworkIs109;
     std::unordered_map<std::uint64_t, int> firstLinkOf;  // (A, B) -> first link, built when needed
     bool mapBuilt = false;
+    // The first field that could not be read, for the failure's detail.
+    const char* unreadField = nullptr;
+    const auto readField = [&](const char* name) {
+        const int value = f_.ReadInt();
+        if (unreadField == nullptr && f_.IoResult() != 0) unreadField = name;
+        return value;
+    };
+    const auto failUnread = [&] {
+        Fail(kProblemReading, std::string(unreadField) + " not an integer, IO error", f_.IoResult());
+        return false;
+    };
     while (!f_.Eof()) {
-        const int zoneNode = f_.ReadInt();
+        const int zoneNode = readField("polygon zone node");
         if (zoneNode == 0 && f_.IoResult() == 0) break;
-        for (int k = 0; k < 8; ++k) (void)f_.ReadInt();
-        const int count = f_.ReadInt();
-        const int extraLine = net_.NetworkAtLeast107 ? f_.ReadInt() : 0;
-        if (f_.IoResult() != 0) {
-            Check();
-            return false;
-        }
+        for (int k = 0; k < 8; ++k) (void)readField("polygon unused field");
+        const int count = readField("polygon vertex count c");
+        const int extraLine = net_.NetworkAtLeast107 ? readField("polygon flag f") : 0;
+        if (f_.IoResult() != 0) return failUnread();
         if (zoneNode > net_.NodeCount) {
             FailAtLine("Polygon node is not a node, line");
             return false;
@@ -860,8 +899,8 @@ bool NetworkReader::ReadPolygonSection() {
                 Fail(kProblemReading, kEndsEarly, 0);
                 return false;
             }
-            const int ref = f_.ReadInt();
-            VertexPoint v{f_.ReadInt(), f_.ReadInt()};
+            const int ref = readField("vertex reference r");
+            VertexPoint v{readField("vertex x"), readField("vertex y")};
             VertexPoint position{};
             if (ref >= 1) {
                 if (ref > net_.NodeCount) {
@@ -871,10 +910,10 @@ bool NetworkReader::ReadPolygonSection() {
                 const NodeRecord& at = net_.NetworkNodes[static_cast<std::size_t>(ref)];
                 position = {at.longitude, at.latitude};
             } else {
-                const int a = f_.ReadInt();
-                const int b = f_.ReadInt();
-                const int shape = f_.ReadInt();
-                for (int k = 0; k < 4; ++k) (void)f_.ReadInt();
+                const int a = readField("vertex A node");
+                const int b = readField("vertex B node");
+                const int shape = readField("vertex shape index k");
+                for (int k = 0; k < 4; ++k) (void)readField("vertex unused field");
                 if (positions) {
                     if (!mapBuilt) {
                         for (int l = net_.LinksRead; l >= 1; --l) {
@@ -899,10 +938,7 @@ bool NetworkReader::ReadPolygonSection() {
                     }
                 }
             }
-            if (f_.IoResult() != 0) {
-                Check();
-                return false;
-            }
+            if (f_.IoResult() != 0) return failUnread();
             f_.ReadLn();
             vertices.push_back(v);
             longLat.push_back(net_.NetworkAtLeast107 ? position : VertexPoint{});

@@ -64,7 +64,7 @@ bool CreateHistoryFile(Context& ctx, std::string& why) {
     const int error = MakeHistoryFile(ctx, path);
     ctx.files.Invalidate(folder);
     if (error != 0) {
-        why = FileDetail(path, 0, FolderProblem(folder, error));
+        why = FileDetail(path, 0, FolderProblem(folder, path, error));
         return false;
     }
     return true;
@@ -138,14 +138,19 @@ void RunWithCascades(Context& ctx) {
         ++cascadeIndex;
         // Folders end with the separator, as a changed project folder does; a
         // relative cascade folder is taken from the folder whose run named it.
+        const std::string namedBy = run.ProjectFolder;
         run.ProjectFolder = ProjectFolderPath(ctx, p.CascadeDirectory);
         ShowProjectFolderBox(ctx, true);
         if (!LoadProjectParameters(ctx)) {
             // The cascade ends here as a run ends: its reason, then "Terminated".
+            // No run was made in that folder: what is said of it names the
+            // project whose CascadeDirectory led there.
             OpenFatalRecord(ctx);
             ShowFatalError(ctx, LoadMessage(ctx, 588), ctx.run.ParametersProblem, 0);  // "Unable to find cascade folder!"
             WriteFatalRecord(ctx);
-            WriteTerminatedLine(ctx);
+            WriteTerminatedLine(ctx, false);
+            run.CascadesNotRun.push_back("the cascade folder that CascadeDirectory of " + namedBy +
+                                         " names was not run: " + ctx.run.ParametersProblem + ".");
             break;
         }
         // The cascade folder's project holds its folders while it runs; refused, it

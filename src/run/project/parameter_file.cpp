@@ -184,7 +184,8 @@ void NoteSwitchValue(const ParameterLine& line, const ParameterKey& key, const P
             if (c != 'y') Note(line, head + "read as Y (" + std::string(key.name) + " is no only for N)");
             return;
         case SwitchReading::AskedBothWays:
-            Note(line, head + "read as N by the steps that ask for Y and as Y by those that ask for N");
+            Note(line, head + "refused at the run's start (some steps ask " + std::string(key.name) +
+                           " for Y, others for N)");
             return;
     }
 }
@@ -497,8 +498,7 @@ void NoteRepeats(const ParameterLine& line) {
 void ApplyLines(ParameterStore& store, TextReader& reader, ParameterFindings* findings) {
     ParameterLine line;
     line.findings = findings;
-    std::unordered_map<const void*, int> givenAt;
-    if (findings) line.givenAt = &givenAt;
+    if (findings) line.givenAt = &findings->givenAt;
     std::string lineText;
     while (reader.ReadLine(lineText)) {
         ++line.number;
@@ -544,6 +544,13 @@ bool ReadParameterFile(Context& ctx) {
     ApplyLines(ctx.params, reader, &findings);
     ctx.run.ParameterFileFindings = findings.Lines();
     ctx.run.ParameterFileMisread = findings.firstMisread;
+    ctx.run.BothWaysSwitches.clear();
+    for (const ParameterKeyId id : SwitchesAskedBothWays()) {
+        const ParameterKey& key = KeyOf(id);
+        const char* value = std::get<char*>(key.slot(ctx.params, ParameterIndex{}));
+        const auto given = findings.givenAt.find(value);
+        if (given != findings.givenAt.end()) ctx.run.BothWaysSwitches[std::string(key.name)] = {given->second, *value};
+    }
     reader.Close();
     ctx.params.TripDistance = 'Y';
     UpdateTransitUse(ctx);

@@ -26,6 +26,8 @@ struct ParameterFindings {
     // The first finding that says a line was read otherwise than written
     // (ParameterFindingMisread), listed or not; empty when there is none.
     std::string firstMisread;
+    // The line that last gave each element, by the element's slot.
+    std::unordered_map<const void*, int> givenAt;
 
     void Add(std::string text);
     // The listed texts, then one line that counts the others.

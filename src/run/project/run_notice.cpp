@@ -15,15 +15,42 @@ extern char** environ;
 
 namespace kez {
 
-ComposerLaunch LaunchProgram(const std::vector<std::string>& argv) {
+namespace {
+
+// Spawn attributes that give the program `signals`; destroyed with the object.
+class SpawnSignals {
+public:
+    explicit SpawnSignals(const StartedProgramSignals* signals) {
+        if (signals == nullptr || posix_spawnattr_init(&attributes_) != 0) return;
+        made_ = true;
+        posix_spawnattr_setsigmask(&attributes_, &signals->Mask);
+        posix_spawnattr_setsigdefault(&attributes_, &signals->Defaults);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnSignals() {
+        if (made_) posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnSignals(const SpawnSignals&) = delete;
+    SpawnSignals& operator=(const SpawnSignals&) = delete;
+    const posix_spawnattr_t* Get() const { return made_ ? &attributes_ : nullptr; }
+
+private:
+    posix_spawnattr_t attributes_{};
+    bool made_ = false;
+};
+
+}  // namespace
+
+ComposerLaunch LaunchProgram(const std::vector<std::string>& argv, const StartedProgramSignals* signals) {
     if (argv.empty()) return {ComposerLaunch::Outcome::Failed, "no program named"};
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
+    const SpawnSignals attributes(signals);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    const int rc = posix_spawnp(&pid, args[0], nullptr, attributes.Get(), args.data(), environ);
     if (rc == ENOENT) return {ComposerLaunch::Outcome::NotInstalled, {}};
     if (rc != 0) return {ComposerLaunch::Outcome::Failed, std::string("cannot start ") + argv[0] + ": " + std::strerror(rc)};
 
@@ -50,7 +77,12 @@ std::vector<std::string> RunNoticeArguments(const Context& ctx) {
     return {kMailComposer, "--subject", p.EmailSubject, "--body", p.EmailText, "--attach", log, p.EmailAddress};
 }
 
-void SendRunNotice(Context& ctx) { SendRunNotice(ctx, LaunchProgram); }
+void SendRunNotice(Context& ctx) {
+    const std::optional<StartedProgramSignals>& signals = ctx.run.StartedPrograms;
+    SendRunNotice(ctx, [&signals](const std::vector<std::string>& argv) {
+        return LaunchProgram(argv, signals ? &*signals : nullptr);
+    });
+}
 
 void SendRunNotice(Context& ctx, const MailComposer& composer) {
     const std::string& address = ctx.params.EmailAddress;

@@ -12,6 +12,7 @@
 namespace kez {
 
 struct Context;
+struct StartedProgramSignals;
 
 inline constexpr const char* kMailComposer = "xdg-email";
 
@@ -25,13 +26,16 @@ struct ComposerLaunch {
 // tells how it went.
 using MailComposer = std::function<ComposerLaunch(const std::vector<std::string>& argv)>;
 
-// The program's launcher: posix_spawnp and waitpid, no shell.
-ComposerLaunch LaunchProgram(const std::vector<std::string>& argv);
+// The program's launcher: posix_spawnp and waitpid, no shell. `signals`, when
+// given, are the program's signal mask and the signals it takes at their default
+// action; otherwise it inherits the calling thread's.
+ComposerLaunch LaunchProgram(const std::vector<std::string>& argv, const StartedProgramSignals* signals = nullptr);
 
 // The composer's argument vector for this run's notice.
 std::vector<std::string> RunNoticeArguments(const Context& ctx);
 
-// Send the notice of the run that ends (both drivers call it last). Returns normally in every case.
+// Send the notice of the run that ends (both drivers call it last), the composer
+// started with RunState::StartedPrograms. Returns normally in every case.
 void SendRunNotice(Context& ctx);
 void SendRunNotice(Context& ctx, const MailComposer& composer);
 

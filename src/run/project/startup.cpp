@@ -69,7 +69,8 @@ std::vector<std::string> RunCommandShortfalls(Context& ctx) {
         return lines;
     }
     for (const std::string& folder : run.TerminatedProjects) lines.push_back("the run of " + folder + " ended \"Terminated\".");
-    if (run.RunCommandTerminated && run.TerminatedProjects.empty()) {
+    lines.insert(lines.end(), run.CascadesNotRun.begin(), run.CascadesNotRun.end());
+    if (run.RunCommandTerminated && run.TerminatedProjects.empty() && run.CascadesNotRun.empty()) {
         lines.emplace_back("the run was stopped (the lines above say why).");
     }
     for (const std::string& entry : run.FailedConversions) lines.push_back("automatic conversion failed: " + entry + ".");
@@ -150,6 +151,7 @@ void RunControl::RunCommand() {
     ctx_.run.RunStopped.store(false);
     ctx_.run.RunCommandTerminated = false;
     ctx_.run.TerminatedProjects.clear();
+    ctx_.run.CascadesNotRun.clear();
     ctx_.run.FailedConversions.clear();
     ctx_.run.MisreadParameterFiles.clear();
     WindowOf(ctx_).SetRunActive(true);

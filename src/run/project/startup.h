@@ -41,7 +41,8 @@ std::string CommandLineRefusal(const std::vector<std::string>& args, const Folde
 // What the last Run command left undone, one line each, for a front end to print
 // on the error output: a stop from outside that came before the History (nothing
 // ran), every project run that ended "Terminated" (a cascade may have gone on
-// and ended "Done"), a command stopped without such a line (a hook after the
+// and ended "Done"), a cascade folder where no run was made (RunState::
+// CascadesNotRun), a command stopped without such a line (a hook after the
 // run's end, a History that could not be made), every automatic conversion
 // that failed, and every run whose "Param.txt" was read otherwise than written.
 // Empty when everything was done.
