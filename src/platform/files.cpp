@@ -296,45 +296,6 @@ bool FileSystem::FolderExists(const std::string& folder) {
     return fs::is_directory(f.empty() ? std::string(".") : f, ec);
 }
 
-void FileSystem::Invalidate(const std::string& folderOrFile) {
-    std::string folder, name;
-    SplitPath(NormalisePath(folderOrFile), folder, name);
-    {
-        // A watched folder's notices already tell of every file made or gone.
-        std::lock_guard<std::mutex> lock(mutex_);
-        TakeNotices();
-        auto it = cache_.find(folder);
-        if (it == cache_.end() || it->second.watch >= 0) return;
-    }
-    // The disk is looked at before the lock is taken. A stamp older than the
-    // listing's newest change only makes the next lookup list the folder again.
-    std::error_code ec;
-    const auto stamp = FolderStamp(folder, ec);
-    std::error_code present;
-    const bool exists = !name.empty() && !ec && fs::exists(fs::symlink_status(folder + name, present));
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = cache_.find(folder);
-    if (it == cache_.end()) return;
-    if (name.empty() || ec) {
-        Forget(folder);
-        return;
-    }
-    if (it->second.watch >= 0) return;
-    // One named file: the listing takes it in (or lets it go) and the folder's
-    // present time stamp, instead of listing the whole folder again. A listing so
-    // kept is younger than the stamp, so a name it misses (a file another writer
-    // made meanwhile) still has the folder listed again before "no such file".
-    Listing& listing = it->second;
-    const std::string lower = LowerAscii(name);
-    if (exists) {
-        AddName(listing.byLowerName[lower], name);
-    } else if (auto known = listing.byLowerName.find(lower); known != listing.byLowerName.end()) {
-        std::erase(known->second, name);
-        if (known->second.empty()) listing.byLowerName.erase(known);
-    }
-    listing.stamp = stamp;
-}
-
 int ProcessorCount() {
     // The processors this thread may run on (a taskset or a container's cpuset
     // leaves fewer than the machine has); the set is grown for machines with

@@ -5,9 +5,8 @@
 // the system's change notices (inotify) bring its listing up to date with every
 // file made, renamed or deleted in it on this machine, by the program or anyone
 // else, so the folder is listed once. Where a folder cannot be watched, its
-// listing is refreshed when the folder's time stamp moves, when the program
-// creates, renames or deletes a file, and whenever the cache has no file of the
-// name (or names one that is gone).
+// listing is refreshed when the folder's time stamp moves, and whenever the
+// cache has no file of the name (or names one that is gone).
 #pragma once
 
 #include <filesystem>
@@ -43,8 +42,6 @@ public:
     std::string Resolve(const std::string& folder, const std::string& name);
     bool Exists(const std::string& path);
     bool FolderExists(const std::string& folder);
-    // Tell the cache that the program created or changed files in this folder.
-    void Invalidate(const std::string& folderOrFile);
     // What the folder holds now (files and folders), as Resolve would find each
     // name: lower-case name -> real name. Listed once, so that testing many names
     // costs one listing; empty when the folder cannot be listed.

@@ -197,7 +197,6 @@ int OutputFiles::OpenToWriteOver(const std::string& path, Overwrite how, bool& c
     if (anew) (void)::fchmod(fd, st.st_mode & 07777);
     // Devices and pipes have no length to cut; a file the open made is a regular one.
     cut = found != Found::File || S_ISREG(st.st_mode);
-    if (found == Found::Nothing) files_.Invalidate(path);
     return fd;
 }
 
@@ -207,7 +206,6 @@ int OutputFiles::OpenToAppend(const std::string& path) {
     const Found found = Look(path, st);
     if (found == Found::File && (IsInput(st) || !MakeOwn(path, st, true))) return -1;
     const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
-    if (fd >= 0 && found == Found::Nothing) files_.Invalidate(path);
     return fd;
 }
 
@@ -249,7 +247,6 @@ bool OutputFiles::Remove(const std::string& path) {
     if (Refused(real, false)) return false;
     std::error_code ec;
     fs::remove(real, ec);
-    files_.Invalidate(real);
     return !fs::exists(fs::symlink_status(real, ec));
 }
 
@@ -264,9 +261,6 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
     bool moved = ::rename(source.c_str(), own.c_str()) == 0;
     if (!moved && errno == EXDEV) moved = MoveAcross(source, own);
     const int error = errno;
-    files_.Invalidate(source);
-    files_.Invalidate(target);
-    if (own != target) files_.Invalidate(own);
     if (!moved) errno = error != 0 ? error : EIO;
     return moved;
 }

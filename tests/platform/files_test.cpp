@@ -72,12 +72,11 @@ TEST(Files, ANameResolvesToTheExistingFileOfAnotherCase) {
     EXPECT_FALSE(files.Exists(folder.Path("Other.txt")));
 }
 
-TEST(Files, AFileCreatedInAnotherCaseIsSeenAfterInvalidate) {
+TEST(Files, AFileCreatedInAnotherCaseBehindTheCacheIsFound) {
     ScratchFolder folder;
     FileSystem files;
     EXPECT_FALSE(files.Exists(folder.Path("AddBase.txt")));  // the folder is now cached
     folder.Write("ADDBASE.TXT", "1");
-    files.Invalidate(folder.Path("ADDBASE.TXT"));
     EXPECT_EQ(files.Resolve(folder.Path("AddBase.txt")), folder.Path("ADDBASE.TXT"));
 }
 

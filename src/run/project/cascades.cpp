@@ -57,7 +57,6 @@ bool CreateHistoryFile(Context& ctx, std::string& why) {
     const std::string folder = ReportsFolder(ctx);
     const std::string path = ctx.files.Resolve(folder, "History.txt");
     const int error = MakeHistoryFile(ctx, path);
-    ctx.files.Invalidate(folder);
     if (error != 0) {
         why = FileDetail(path, 0, FolderProblem(folder, error));
         return false;

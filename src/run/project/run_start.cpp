@@ -264,7 +264,6 @@ void DeleteStaleReports(Context& ctx) {
         if (it->is_regular_file(status) && IsStaleReport(ctx, name)) stale.push_back(name);
     }
     for (const std::string& name : stale) ctx.outputs.Remove(folder + name);
-    ctx.files.Invalidate(folder);
 }
 
 void StartRun(Context& ctx) {
