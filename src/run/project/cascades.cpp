@@ -165,6 +165,9 @@ void RunWithCascades(Context& ctx) {
 }
 
 void RunProject(Context& ctx) {
+    // The folders' listings answer for the folders at their paths now: a hook or
+    // the planner may have put others there since they were listed.
+    ctx.files.RecheckFolders();
     // What an earlier run handed over is never taken for this one's.
     ReleaseHandOvers(ctx);
     AssembleContext(ctx);
