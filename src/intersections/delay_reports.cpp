@@ -60,7 +60,6 @@ bool OpenDelayReports(DelayCall& call) {
         const std::string path = ctx.files.Resolve(folder, DelayReportName(call, kStems[i]));
         const bool created = Files(call, i)->Create(ctx.outputs, path);
         const int error = errno;
-        ctx.files.Invalidate(folder);
         if (!created) {
             CloseDelayReports(call);
             ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);

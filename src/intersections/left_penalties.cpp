@@ -73,7 +73,6 @@ bool MoveLeftDelaysToPenalties(DelayCall& call, bool writeRecords) {
     if (writeRecords) {
         const bool created = file.Create(ctx.outputs, path, Overwrite::InPlace);
         const int error = errno;
-        ctx.files.Invalidate(folder);
         if (!created) {
             ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);
             return false;

@@ -40,7 +40,6 @@ void WriteNotReachable(Context& ctx) {
     PathOutput file;
     const std::string folder = TempFolder(ctx);
     file.Open(ctx.outputs, ctx.files.Resolve(folder, "NotReachable.tmp"), Overwrite::InPlace);
-    ctx.files.Invalidate(folder);
     std::string& out = file.Buffer();
     auto list = [&](const std::vector<int>& unreachable, const std::vector<int>& pairs) {
         for (int n = 1; n <= net.NodeCount; ++n) {

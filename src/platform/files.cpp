@@ -1,12 +1,16 @@
 #include "platform/files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <system_error>
@@ -62,10 +66,60 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
 
 namespace {
 
-fs::path FolderPath(const std::string& folder) { return folder.empty() ? fs::path(".") : fs::path(folder); }
+const char* FolderName(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
 
-std::filesystem::file_time_type FolderStamp(const std::string& folder, std::error_code& ec) {
-    return fs::last_write_time(FolderPath(folder), ec);
+std::int64_t Nanoseconds(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// What a folder's path leads to now, links followed: which folder, and its time stamp.
+struct FolderLook {
+    FileIdentity folder;
+    std::int64_t stamp = 0;
+};
+
+FolderLook LookFrom(const struct stat& st) {
+    return {{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}, Nanoseconds(st.st_mtim)};
+}
+
+// False when the path leads to no folder.
+bool LookAtFolder(const std::string& folder, FolderLook& look) {
+    struct stat st {};
+    if (::stat(FolderName(folder), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    look = LookFrom(st);
+    return true;
+}
+
+std::int64_t Now() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+// File systems whose folders change without a notice to this machine: network
+// and cluster file systems (another machine's changes) and FUSE (its server's).
+bool TellsNotEveryChange(std::uint32_t type) {
+    switch (type) {
+        case 0x6969:      // NFS
+        case 0x517B:      // SMB
+        case 0xFF534D42:  // CIFS
+        case 0xFE534D42:  // SMB2
+        case 0x65735546:  // FUSE (sshfs, GlusterFS, virtiofs ...)
+        case 0x01021997:  // 9p
+        case 0x00C36400:  // Ceph
+        case 0x6B414653:  // AFS
+        case 0x5346414F:  // OpenAFS
+        case 0x73757245:  // Coda
+        case 0x564C:      // NCP
+        case 0x7461636F:  // OCFS2
+        case 0x01161970:  // GFS2
+        case 0x0BD00BD0:  // Lustre
+        case 0x47504653:  // GPFS
+        case 0x786F4256:  // VirtualBox shared folders
+            return true;
+        default:
+            return false;
+    }
 }
 
 // What a folder's watch reports: names made, renamed and deleted in it, and the
@@ -156,43 +210,91 @@ void FileSystem::TakeNotices() {
 
 const FileSystem::Listing* FileSystem::ListingOf(const std::string& folder, bool fresh) {
     TakeNotices();
-    auto it = cache_.find(folder);
-    if (!fresh && it != cache_.end() && it->second.watch >= 0) return &it->second;
-    std::error_code ec;
-    const auto stamp = FolderStamp(folder, ec);
-    if (ec) {
+    FolderLook now;
+    if (!LookAtFolder(folder, now)) {
         Forget(folder);
         return nullptr;
     }
-    if (!fresh && it != cache_.end() && it->second.stamp == stamp) return &it->second;
+    auto it = cache_.find(folder);
+    if (!fresh && it != cache_.end() && it->second.folder == now.folder &&
+        (it->second.watch >= 0 || it->second.stamp == now.stamp)) {
+        return &it->second;
+    }
+    return List(folder);
+}
+
+int FileSystem::Watch(const std::string& folder, int fd, std::uint64_t device) {
+    // Only folders named from the root are watched: a relative name may lead
+    // elsewhere once the current folder changes.
+    if (folder.empty() || folder.front() != kPathSeparator) return -1;
+    if (!noticesTried_) {
+        noticesTried_ = true;
+        notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    }
+    if (notices_ < 0) return -1;
+    if (probe_.remote) {
+        if (probe_.remote(folder)) return -1;
+    } else {
+        // A file system's type is asked once (on a network file system the
+        // question goes to the server).
+        auto known = remoteDevices_.find(device);
+        if (known == remoteDevices_.end()) {
+            struct statfs system {};
+            const bool remote =
+                ::fstatfs(fd, &system) != 0 || TellsNotEveryChange(static_cast<std::uint32_t>(system.f_type));
+            known = remoteDevices_.emplace(device, remote).first;
+        }
+        if (known->second) return -1;
+    }
+    // The watch is set on the folder open at `fd`, the one listed, even if its
+    // path is made to lead elsewhere meanwhile.
+    const std::string at = "/proc/self/fd/" + std::to_string(fd);
+    return probe_.watch ? probe_.watch(notices_, at.c_str(), kWatched)
+                        : ::inotify_add_watch(notices_, at.c_str(), kWatched);
+}
+
+const FileSystem::Listing* FileSystem::List(const std::string& folder) {
+    const int fd = ::open(FolderName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
+        Forget(folder);
+        return nullptr;
+    }
+    const FolderLook look = LookFrom(st);
     // The watch is set before the folder is listed: a change made while it is
     // listed comes as a notice too, and a notice of a change the listing already
-    // shows leaves it as it is. Only folders named from the root are watched: a
-    // relative name may lead elsewhere once the current folder changes.
-    int watch = -1;
-    if (!folder.empty() && folder.front() == kPathSeparator) {
-        if (!noticesTried_) {
-            noticesTried_ = true;
-            notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        }
-        if (notices_ >= 0) watch = ::inotify_add_watch(notices_, folder.c_str(), kWatched);
-    }
+    // shows leaves it as it is.
+    const int watch = Watch(folder, fd, look.folder.device);
+    auto it = cache_.find(folder);
     if (it != cache_.end() && it->second.watch >= 0 && it->second.watch != watch) Forget(folder);
     if (watch >= 0) {
         std::vector<std::string>& served = watched_[watch];
         if (std::find(served.begin(), served.end(), folder) == served.end()) served.push_back(folder);
     }
     Listing listing;
-    listing.stamp = stamp;
-    listing.listedAt = fs::file_time_type::clock::now();
+    listing.folder = look.folder;
+    listing.stamp = look.stamp;
+    listing.listedAt = Now();
     listing.watch = watch;
-    for (fs::directory_iterator entry(FolderPath(folder), ec), end; !ec && entry != end; entry.increment(ec)) {
-        const std::string real = entry->path().filename().string();
+    DIR* entries = ::fdopendir(fd);
+    bool listed = entries != nullptr;
+    if (entries == nullptr) ::close(fd);
+    while (listed) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(entries);
+        if (entry == nullptr) {
+            listed = errno == 0;
+            break;
+        }
+        const std::string real = entry->d_name;
+        if (real == "." || real == "..") continue;
         // Of names that differ only in case (possible here, not on a case-blind
         // system) the smallest is used, so the choice does not depend on listing order.
         AddName(listing.byLowerName[LowerAscii(real)], real);
     }
-    if (ec) {
+    if (entries != nullptr) ::closedir(entries);
+    if (!listed) {
         Forget(folder);
         if (watch >= 0) Unwatch(folder, watch);
         return nullptr;
@@ -208,41 +310,50 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
     SplitPath(path, folder, name);
     if (name.empty()) return path;
     const std::string lower = LowerAscii(name);
-    // A watched folder's listing is whole: a name it lacks is not there. A name it
-    // holds is still looked for on the disk (outside the lock), since a network
-    // folder's other machines send no notices.
+    // A watched folder's listing is whole for the folder it was taken of. A name
+    // it holds is still looked for on the disk (outside the lock): a folder
+    // deleted or replaced while something holds it open sends no notice, and
+    // the name may be gone. A name it lacks is not there once the folder's path
+    // is seen to lead to that folder still; otherwise the folder is listed again.
     {
         std::string known;
         bool watched = false;
+        FileIdentity listed;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             TakeNotices();
             auto cached = cache_.find(folder);
             if (cached != cache_.end() && cached->second.watch >= 0) {
                 watched = true;
+                listed = cached->second.folder;
                 auto it = cached->second.byLowerName.find(lower);
-                if (it == cached->second.byLowerName.end()) return path;
-                known = folder + it->second.front();
+                if (it != cached->second.byLowerName.end()) known = folder + it->second.front();
             }
         }
         std::error_code ec;
-        if (watched && fs::exists(fs::symlink_status(known, ec))) return known;
+        if (!known.empty()) {
+            if (fs::exists(fs::symlink_status(known, ec))) return known;
+        } else if (watched) {
+            FolderLook now;
+            if (LookAtFolder(folder, now) && now.folder == listed) return path;
+        }
     }
     // An unwatched folder: the usual answer, a name the folder's unchanged listing
     // holds and that is still there, looks at the disk outside the lock, so that
     // workers opening their files at once wait for each other only for the lookup.
     {
-        std::error_code ec;
-        const auto stamp = FolderStamp(folder, ec);
+        FolderLook now;
         std::string known;
-        if (!ec) {
+        if (LookAtFolder(folder, now)) {
             std::lock_guard<std::mutex> lock(mutex_);
             auto cached = cache_.find(folder);
-            if (cached != cache_.end() && cached->second.watch < 0 && cached->second.stamp == stamp) {
+            if (cached != cache_.end() && cached->second.watch < 0 && cached->second.stamp == now.stamp &&
+                cached->second.folder == now.folder) {
                 auto it = cached->second.byLowerName.find(lower);
                 if (it != cached->second.byLowerName.end()) known = folder + it->second.front();
             }
         }
+        std::error_code ec;
         if (!known.empty() && fs::exists(fs::symlink_status(known, ec))) return known;
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -261,7 +372,7 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
     // look at the folder itself before answering "no such file", so that a file of
     // another case is reused, never duplicated. An older listing answers on its own,
     // so that many tests for absent files in a quiet folder do not each list it.
-    constexpr auto kClockTick = std::chrono::seconds(2);
+    constexpr std::int64_t kClockTick = 2'000'000'000;  // two seconds
     if (listing->listedAt - listing->stamp > kClockTick && it == listing->byLowerName.end()) return path;
     listing = ListingOf(folder, true);
     if (listing == nullptr) return path;
@@ -296,43 +407,15 @@ bool FileSystem::FolderExists(const std::string& folder) {
     return fs::is_directory(f.empty() ? std::string(".") : f, ec);
 }
 
-void FileSystem::Invalidate(const std::string& folderOrFile) {
-    std::string folder, name;
-    SplitPath(NormalisePath(folderOrFile), folder, name);
-    {
-        // A watched folder's notices already tell of every file made or gone.
-        std::lock_guard<std::mutex> lock(mutex_);
-        TakeNotices();
-        auto it = cache_.find(folder);
-        if (it == cache_.end() || it->second.watch >= 0) return;
-    }
-    // The disk is looked at before the lock is taken. A stamp older than the
-    // listing's newest change only makes the next lookup list the folder again.
-    std::error_code ec;
-    const auto stamp = FolderStamp(folder, ec);
-    std::error_code present;
-    const bool exists = !name.empty() && !ec && fs::exists(fs::symlink_status(folder + name, present));
+void FileSystem::RecheckFolders() {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = cache_.find(folder);
-    if (it == cache_.end()) return;
-    if (name.empty() || ec) {
-        Forget(folder);
-        return;
+    TakeNotices();
+    std::vector<std::string> elsewhere;
+    for (const auto& [folder, listing] : cache_) {
+        FolderLook now;
+        if (!LookAtFolder(folder, now) || listing.folder != now.folder) elsewhere.push_back(folder);
     }
-    if (it->second.watch >= 0) return;
-    // One named file: the listing takes it in (or lets it go) and the folder's
-    // present time stamp, instead of listing the whole folder again. A listing so
-    // kept is younger than the stamp, so a name it misses (a file another writer
-    // made meanwhile) still has the folder listed again before "no such file".
-    Listing& listing = it->second;
-    const std::string lower = LowerAscii(name);
-    if (exists) {
-        AddName(listing.byLowerName[lower], name);
-    } else if (auto known = listing.byLowerName.find(lower); known != listing.byLowerName.end()) {
-        std::erase(known->second, name);
-        if (known->second.empty()) listing.byLowerName.erase(known);
-    }
-    listing.stamp = stamp;
+    for (const std::string& folder : elsewhere) Forget(folder);
 }
 
 int ProcessorCount() {

@@ -1,20 +1,30 @@
 // Files and folders as the model sees them: folder strings end with the
 // separator (a stored '\' is accepted), and a file name resolves without regard
 // to case inside its folder, so "Param.txt" read and "Param.TXT" written are one
-// file. Directory listings are cached per folder. A listed folder is watched:
-// the system's change notices (inotify) bring its listing up to date with every
-// file made, renamed or deleted in it on this machine, by the program or anyone
-// else, so the folder is listed once. Where a folder cannot be watched, its
-// listing is refreshed when the folder's time stamp moves, when the program
-// creates, renames or deletes a file, and whenever the cache has no file of the
-// name (or names one that is gone).
+// file. Directory listings are cached per folder, and a listing answers only for
+// the folder its path leads to now: the folder's identity (its device and inode)
+// is kept with the listing and looked at again when a run starts and whenever a
+// watched listing lacks a name, and a listing of another folder is forgotten.
+// A listed folder on a local file system is watched: the system's change
+// notices (inotify) bring its listing up to date with every file made, renamed
+// or deleted in it, by the program or anyone else, so the folder is listed once.
+// A folder the system does not tell of every change in (a network or FUSE file
+// system, where another machine's changes send no notice), one named from the
+// current folder, and one that cannot be watched (the system's notice instances
+// or watches used up) keep the time-stamp rule: the listing is taken again when
+// the folder's time stamp moves, and when the cache has no file of the name (or
+// names one that is gone) while the listing is within a tick of that stamp.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/file_identity.h"
 
 namespace kez {
 
@@ -28,9 +38,22 @@ std::string NormalisePath(std::string path);
 std::string LowerAscii(std::string text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// What the folder cache asks of the system about a folder it lists, where a test
+// stands in for the system's answer.
+struct FolderProbe {
+    // True when the system does not tell of every change made in `folder` (a
+    // network or FUSE file system): the folder keeps the time-stamp rule. Unset:
+    // told by the type of the folder's file system.
+    std::function<bool(const std::string& folder)> remote;
+    // Sets a watch for `events` on the folder named `at`: the watch, or -1 with
+    // errno set (EMFILE, ENOSPC: the system's watches used up). Unset: the
+    // system's inotify_add_watch.
+    std::function<int(int notices, const char* at, std::uint32_t events)> watch;
+};
+
 class FileSystem {
 public:
-    FileSystem() = default;
+    explicit FileSystem(FolderProbe probe = {}) : probe_(std::move(probe)) {}
     ~FileSystem();
     FileSystem(const FileSystem&) = delete;
     FileSystem& operator=(const FileSystem&) = delete;
@@ -43,8 +66,10 @@ public:
     std::string Resolve(const std::string& folder, const std::string& name);
     bool Exists(const std::string& path);
     bool FolderExists(const std::string& folder);
-    // Tell the cache that the program created or changed files in this folder.
-    void Invalidate(const std::string& folderOrFile);
+    // A run starts: each listing whose folder's path no longer leads to the folder
+    // it was taken of (deleted and made again, replaced, set aside, a link
+    // pointed elsewhere), or to none, is forgotten with its watch.
+    void RecheckFolders();
     // What the folder holds now (files and folders), as Resolve would find each
     // name: lower-case name -> real name. Listed once, so that testing many names
     // costs one listing; empty when the folder cannot be listed.
@@ -52,15 +77,23 @@ public:
 
 private:
     struct Listing {
-        std::filesystem::file_time_type stamp{};     // the folder's time stamp when listed
-        std::filesystem::file_time_type listedAt{};  // when the listing was taken
+        FileIdentity folder;        // the folder listed
+        std::int64_t stamp = 0;     // its time stamp when listed (ns since the epoch)
+        std::int64_t listedAt = 0;  // when the listing was taken (ns since the epoch)
         // lower-case name -> the real names of that name, in order (the first is the one used)
         std::unordered_map<std::string, std::vector<std::string>> byLowerName;
         int watch = -1;  // the folder's watch, -1 when it is not watched
     };
-    // The folder's listing: a watched folder's kept one, unless `fresh`; an
-    // unwatched folder's cached one while its time stamp is unchanged, unless `fresh`.
+    // The folder's listing: unless `fresh`, the cached one while the folder's path
+    // leads to the folder it was taken of and, for an unwatched folder, while its
+    // time stamp is unchanged; otherwise the folder listed now. Null when the
+    // folder cannot be listed.
     const Listing* ListingOf(const std::string& folder, bool fresh);
+    // The folder listed now (and watched where it may be), kept in the cache.
+    const Listing* List(const std::string& folder);
+    // The watch of the folder open at `fd` on `device`: -1 where it keeps the
+    // time-stamp rule.
+    int Watch(const std::string& folder, int fd, std::uint64_t device);
     // The change notices waiting, applied to the listings they concern.
     void TakeNotices();
     // The folder's listing and its watch let go (it is listed again when next asked).
@@ -68,11 +101,13 @@ private:
     // The folder no longer served by the watch; the watch removed when it serves none.
     void Unwatch(const std::string& folder, int watch);
 
+    FolderProbe probe_;
     std::mutex mutex_;
     std::unordered_map<std::string, Listing> cache_;
     int notices_ = -1;        // the change notices' descriptor; -1 before the first listing
     bool noticesTried_ = false;
     std::unordered_map<int, std::vector<std::string>> watched_;  // watch -> folders (cache keys) it serves
+    std::unordered_map<std::uint64_t, bool> remoteDevices_;      // device -> its changes may send no notice
 };
 
 // Processors the calling thread may run on, as its affinity mask says (at

@@ -419,7 +419,6 @@ std::vector<std::string> OutputFiles::EndRun() {
     std::vector<std::string> problems;
     for (const auto& [path, aside] : links) {
         if (std::string problem = GiveBack(path, aside); !problem.empty()) problems.push_back(std::move(problem));
-        files_.Invalidate(path);
     }
     return problems;
 }
@@ -454,11 +453,7 @@ int OutputFiles::OpenAfresh(const OutputName& name, Overwrite how, bool readBack
     const int flags = (readBack ? O_RDWR : O_WRONLY) | O_CLOEXEC;
     cut = true;
     switch (name.at) {
-        case Standing::Nothing: {
-            const int fd = OpenRetrying(name.file, flags | O_CREAT | O_TRUNC);
-            if (fd >= 0) files_.Invalidate(name.path);
-            return fd;
-        }
+        case Standing::Nothing: return OpenRetrying(name.file, flags | O_CREAT | O_TRUNC);
         case Standing::CharDevice:
             cut = false;
             return OpenRetrying(name.file, flags);
@@ -522,11 +517,7 @@ int OutputFiles::OpenToAppend(const std::string& path, Keep keep) {
         name = Look(path);
     }
     switch (name.at) {
-        case Standing::Nothing: {
-            const int fd = OpenRetrying(name.file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
-            if (fd >= 0) files_.Invalidate(name.path);
-            return fd;
-        }
+        case Standing::Nothing: return OpenRetrying(name.file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
         case Standing::CharDevice: return OpenRetrying(name.file, O_WRONLY | O_APPEND | O_CLOEXEC);
         case Standing::File: break;
         default: errno = RefusalError(name.at); return -1;
@@ -614,7 +605,6 @@ bool OutputFiles::Remove(const std::string& path, Link link) {
     } else {
         gone = ::unlink(name.path.c_str()) == 0 || errno == ENOENT;
     }
-    files_.Invalidate(name.path);
     return gone;
 }
 
@@ -645,8 +635,6 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
                 if (!GiveBack(path, aside).empty() && moved) moved = false;
             }
         }
-        files_.Invalidate(source.path);
-        files_.Invalidate(target.path);
         errno = moved ? 0 : (error != 0 ? error : EIO);
         return moved;
     };

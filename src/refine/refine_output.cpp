@@ -267,7 +267,6 @@ bool WriteODFactorText(Context& ctx, int t, const std::string& text) {
         CannotWrite(ctx, path);
         return false;
     }
-    ctx.files.Invalidate(path);
     return true;
 }
 

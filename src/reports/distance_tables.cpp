@@ -58,7 +58,6 @@ void DistanceTableRows::Put(int origin, std::string_view line) {
     if (origin < 1 || origin > zones_) return;
     std::call_once(opened_, [&] {
         fd_ = ctx_.outputs.OpenToWriteOver(path_, Overwrite::Afresh, cut_);
-        ctx_.files.Invalidate(path_);
     });
     if (fd_ < 0) return;
     const std::size_t size = width_ + 2;
@@ -137,7 +136,6 @@ void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::s
         if (fromMemory && written != nullptr && written->Zones() == n && written->Complete()) {
             // The rows are in the table already.
             if (!written->Finish()) throw WriteFailure(written->Path(), "Cannot write file!", errno);
-            ctx.files.Invalidate(ReportsFolder(ctx));
             return;
         }
         if (written != nullptr) written->Abandon();
@@ -162,7 +160,6 @@ void MergeDistanceFiles(Context& ctx, char ClassLetter, const std::vector<std::s
             }
         }
         if (!out.Close()) throw WriteFailure(path, "Cannot write file!", errno);
-        ctx.files.Invalidate(ReportsFolder(ctx));
     });
 }
 

@@ -184,13 +184,11 @@ void WriteMovementReport(Context& ctx, int interval) {
         const std::string report = ctx.files.Resolve(ReportsPath(ctx, IntervalFileName(ctx, "Movement", interval, ".txt")));
         BufferedOutput out;
         const bool created = out.Create(ctx.outputs, report);
-        ctx.files.Invalidate(report);
         if (!created) throw FileError(report, "Cannot create " + report);
         bool closed = false;
         const AtScopeEnd discard{[&] {
             if (closed) return;
             out.Discard();
-            ctx.files.Invalidate(report);
         }};
         out.Write("CONTROLLED INTERSECTION TURN MOVEMENTS\r\n\r\n");
         const bool leftHand = ctx.params.LeftHand == 'Y';
@@ -264,7 +262,6 @@ void WriteMovementReport(Context& ctx, int interval) {
         }
         if (!out.Close()) throw WriteFailure(report, "Cannot write file!", errno);
         closed = true;
-        ctx.files.Invalidate(report);
     });
 }
 

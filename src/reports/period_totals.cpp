@@ -292,7 +292,6 @@ void MergeTableFiles(Context& ctx) {
         throw;
     }
     out.Close();
-    ctx.files.Invalidate(work);
     if (!ctx.outputs.Rename(work, Reports(ctx, "Table.bin"))) throw FileError(period, "Cannot rename " + work);
 }
 

@@ -91,7 +91,6 @@ ReportWriter::ReportWriter(Context& ctx, std::string path, bool append) : ctx_(c
     if (append) path_ = ctx.files.Resolve(path_);
     bool cut = false;
     fd_ = append ? ctx.outputs.OpenToAppend(path_) : ctx.outputs.OpenToWriteOver(path_, Overwrite::Afresh, cut);
-    ctx_.files.Invalidate(path_);
     if (fd_ < 0) throw FileError(path_, "Cannot create " + path_);
 }
 
@@ -120,7 +119,6 @@ void ReportWriter::Close() {
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) throw WriteFailure(path_, "Cannot write file!", errno);
     closed_ = true;
-    ctx_.files.Invalidate(path_);
 }
 
 Rewrite::Rewrite(Context& ctx, const std::string& target, const std::string& work)

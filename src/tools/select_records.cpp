@@ -168,7 +168,6 @@ private:
     Output Create(const std::string& folder, const std::string& name, const std::string& failure) {
         output_.emplace(ctx_.outputs, ctx_.files.Resolve(folder, name));
         Output out(output_->OpenWork());
-        ctx_.files.Invalidate(folder);
         if (!out) Fail(failure);
         return out;
     }

@@ -168,7 +168,6 @@ bool WriteWholeFile(Context& ctx, const std::string& path, const std::string& te
         ok = false;
     }
     if (!ok) ShowFatalError(ctx, "Cannot write the file", NotWritten(path, error), 0);
-    ctx.files.Invalidate(path);
     return ok;
 }
 

@@ -66,7 +66,6 @@ public:
             if (k > 0) t.Write("Move1" + n + ".tmp", "");
             t.Write("Move2" + n + ".tmp", "");
         }
-        ctx.files.Invalidate(t.p.folder);
     }
     std::vector<std::string> History() const { return t.p.host.historyLines; }
 

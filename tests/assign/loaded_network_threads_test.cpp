@@ -198,7 +198,6 @@ Outcome RunCall(const Case& c, int maxThreads) {
         if (c.change) c.change(working), c.change(output);
         working.WriteTo(t.p.folder + "Working.dta");
         output.WriteTo(t.p.folder + "Output.dta");
-        ctx.files.Invalidate(t.p.folder);
     } else {
         for (int k = 1; k <= kLinks; ++k) t.SetVolume(k, VolumeAB(k), VolumeBA(k));
         std::vector<double>& trips = ctx.model.loadedDemand.IntrazonalTrips;

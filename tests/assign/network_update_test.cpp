@@ -109,13 +109,11 @@ public:
     void Files(const Network& working, const Network& output) {
         working.WriteTo(t.p.folder + "Working.dta");
         output.WriteTo(t.p.folder + "Output.dta");
-        ctx.files.Invalidate(t.p.folder);
     }
     // The next pass: the averaged network becomes the Working one, and the pass loads `x`.
     void NextPass(const Loads& x) {
         std::filesystem::rename(t.p.folder + "Output.dta", t.p.folder + "Working.dta");
         UpdateNetwork(x).WriteTo(t.p.folder + "Output.dta");
-        ctx.files.Invalidate(t.p.folder);
         ctx.run.RemainingPasses -= 1;
     }
     std::vector<double> Link(int n, const std::string& file = "Output.dta") {
@@ -197,7 +195,6 @@ public:
             --c.run.RemainingPasses;
             // The averaged network of the earlier passes is the network of this one.
             std::filesystem::rename(u.t.p.folder + "Output.dta", u.t.p.folder + "Working.dta");
-            c.files.Invalidate(u.t.p.folder);
         };
         steps.RunModelPass = [this](Context& c) {
             const bool first = c.run.RemainingPasses == c.params.EquilibriumIter;
@@ -209,7 +206,6 @@ public:
             output.links[0].values[2] = Num(Time(route1 + 100));
             output.links[1].values[2] = Num(Time(1000 - route1));
             output.WriteTo(u.t.p.folder + "Output.dta");
-            c.files.Invalidate(u.t.p.folder);
         };
         steps.AverageVolumes = [this](Context& c, int interval) {
             AverageVolumes(c, interval);

@@ -50,7 +50,6 @@ TEST(PeriodHoursRun, AThreeHourPeriodTakesItsFactorsFromTheRateFile) {
             for (int h = 0; h < 24; ++h) user += (h == 7 ? "0.2" : h == 8 ? "0.5" : h == 9 ? "0.3" : "0") + std::string("\r\n");
             fixture::WriteFile(run.folder + "VolHourU.txt", user);
         }
-        run.ctx.files.Invalidate(run.folder);
         RunWithCascades(run.ctx);
         ASSERT_FALSE(run.host.historyLines.empty());
         ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done")

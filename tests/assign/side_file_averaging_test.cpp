@@ -141,7 +141,6 @@ void WriteTable(Context& ctx, const std::string& path, int zones, double factor)
         for (int j = 1; j <= zones; ++j) row[static_cast<std::size_t>(j)] = factor * (100 * i + j);
         file.WriteRow(row, i, RecordsPerRowFor(zones), zones);
     }
-    ctx.files.Invalidate(path);
 }
 
 TEST_F(SideFileAveraging, TheTripTableStartsFromTheFirstPassThenIsUpdatedInPlace) {

@@ -65,7 +65,6 @@ void LoadTurnMovements(Context& ctx, const std::string& folder) {
         steps.AssignClass = [folder](Context& cc, int vehicleClass) {
             AssignClass(cc, vehicleClass);
             fixture::WriteFile(folder + "Move1.tmp", MovementsFromTurns(fixture::ReadFile(folder + "Turns.tmp")));
-            cc.files.Invalidate(folder);
             // The loading's movement text, kept for the writer, is replaced by the file.
             DropWorkText(cc, cc.files.Resolve(folder + "Move1.tmp"));
         };

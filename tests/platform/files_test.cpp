@@ -1,15 +1,24 @@
 // File names resolve without regard to case inside their folder; the folder
-// cache sees files the program creates, renames and deletes, and those that
-// others change behind it; stored folders with '\' are accepted.
+// cache answers for what the folder standing at its path holds, whoever changed
+// it, by the system's notices or by the folder's time stamp; stored folders
+// with '\' are accepted.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files.h"
@@ -72,85 +81,162 @@ TEST(Files, ANameResolvesToTheExistingFileOfAnotherCase) {
     EXPECT_FALSE(files.Exists(folder.Path("Other.txt")));
 }
 
-TEST(Files, AFileCreatedInAnotherCaseIsSeenAfterInvalidate) {
-    ScratchFolder folder;
-    FileSystem files;
-    EXPECT_FALSE(files.Exists(folder.Path("AddBase.txt")));  // the folder is now cached
-    folder.Write("ADDBASE.TXT", "1");
-    files.Invalidate(folder.Path("ADDBASE.TXT"));
-    EXPECT_EQ(files.Resolve(folder.Path("AddBase.txt")), folder.Path("ADDBASE.TXT"));
+// How a listed folder learns of the changes made in it behind the cache.
+enum class Rule {
+    Notices,        // the system's change notices
+    RemoteFolder,   // a network file system's folder: the time-stamp rule
+    WatchesUsedUp,  // the system has no watch left to give: the time-stamp rule
+};
+
+struct Change {
+    const char* name;
+    const char* before;  // the files when the folder is listed, separated by spaces
+    bool quiet;          // the folder unchanged for an hour when it is listed
+    std::function<void(const std::string& folder, const std::string& aside)> make;
+    bool stampKept;   // the folder's time stamp put back after the change
+    const char* asked;
+    const char* found;  // "" when no file of the name is there (the name comes back as asked)
+    // What the time-stamp rule answers where it cannot see the change (a name of
+    // a listed name's own, made with the stamp kept): nullptr when as `found`.
+    const char* foundByStamp = nullptr;
+};
+
+void Make(const std::string& folder, const std::string& name, const char* text = "x") {
+    std::ofstream(folder + name, std::ios::binary) << text;
 }
 
-TEST(Files, AFileAWriterCreatedUnseenWithinOneTickOfTheFolderClockIsStillFound) {
-    // Writers create their files with their own streams, without telling the
-    // cache; the folder's time stamp may not move when that happens within one
-    // tick of its clock. The cached listing must not make a second file of another case.
-    struct Case {
-        const char* name;
-        const char* before;   // present when the folder is first listed ("" none)
-        const char* created;  // made by the writer afterwards
-        const char* asked;
-    };
-    const Case cases[] = {
-        {"new file", "", "Result.dta", "RESULT.DTA"},
-        {"file replaced in another case", "Output.dta", "OUTPUT.DTA", "output.dta"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchFolder folder;
-        if (*c.before != '\0') folder.Write(c.before, "old");
-        FileSystem files;
-        files.Resolve(folder.Path(c.asked));  // the folder is now cached
-        const auto stamp = fs::last_write_time(folder.Folder());
-        if (*c.before != '\0') fs::remove(folder.Path(c.before));
-        std::ofstream(folder.Path(c.created), std::ios::binary) << "x";
-        fs::last_write_time(folder.Folder(), stamp);  // the same tick
-        const std::string target = files.Resolve(folder.Path(c.asked));
-        EXPECT_EQ(target, folder.Path(c.created));
-        std::ofstream(target, std::ios::binary) << "y";
-        EXPECT_EQ(FilesIn(folder.Folder()), 1);
-    }
-}
-
-TEST(Files, AListedFolderFollowsEveryChangeMadeBehindTheCacheEvenWithItsStampKept) {
-    // Another program changes the folder after it was listed, and its time stamp
-    // is put back each time: what the folder holds is still what Resolve answers.
-    ScratchFolder folder;
-    folder.Write("Output.dta", "a");
-    FileSystem files;
-    EXPECT_EQ(files.Resolve(folder.Path("OUTPUT.DTA")), folder.Path("Output.dta"));  // listed
-    const auto stamp = fs::last_write_time(folder.Folder());
-    struct Step {
-        const char* change;
-        std::function<void()> make;
-        const char* asked;
-        const char* found;  // "" when no file of the name is there (the name comes back as asked)
-    };
-    const Step steps[] = {
-        {"a file of another case, first in order", [&] { folder.Write("OUTPUT.DTA", "b"); }, "output.dta",
-         "OUTPUT.DTA"},
-        {"that file deleted", [&] { fs::remove(folder.Path("OUTPUT.DTA")); }, "output.dta", "Output.dta"},
-        {"the last one renamed",
-         [&] { fs::rename(folder.Path("Output.dta"), folder.Path("Result.dta")); }, "OUTPUT.DTA", ""},
-        {"... and found under its new name", [] {}, "RESULT.DTA", "Result.dta"},
-        {"a folder made", [&] { fs::create_directory(folder.Path("Sub")); }, "SUB", "Sub"},
-        {"the folder deleted and made again",
-         [&] {
-             fs::remove_all(folder.Folder());
-             fs::create_directory(folder.Folder());
-             folder.Write("result.DTA", "c");
+// A file or folder made, renamed or deleted after the folder was listed, by
+// another program or by a writer's own stream (within one tick of the folder's
+// clock its stamp does not move): Resolve answers what the folder holds then, and
+// a writer that writes to the answer never makes a second file of the name. The
+// folder is held open meanwhile, as a run's lock holds it: a folder deleted or
+// replaced then sends no notice of its going.
+TEST(Files, AListedFolderAnswersForWhatItHoldsAfterChangesBehindTheCache) {
+    const Change changes[] = {
+        {"a file of another case made", "", true, [](auto& f, auto&) { Make(f, "ADDBASE.TXT"); }, false,
+         "AddBase.txt", "ADDBASE.TXT"},
+        {"... with the stamp kept", "", true, [](auto& f, auto&) { Make(f, "ADDBASE.TXT"); }, true, "AddBase.txt",
+         "ADDBASE.TXT", ""},
+        {"a file made within the tick of the listing", "", false, [](auto& f, auto&) { Make(f, "Result.dta"); }, true,
+         "RESULT.DTA", "Result.dta"},
+        {"a file replaced by one of another case", "Output.dta", false,
+         [](auto& f, auto&) {
+             fs::remove(f + "Output.dta");
+             Make(f, "OUTPUT.DTA");
          },
-         "Result.dta", "result.DTA"},
+         true, "output.dta", "OUTPUT.DTA"},
+        {"a file of another case made beside it, first in order", "Output.dta", false,
+         [](auto& f, auto&) { Make(f, "OUTPUT.DTA"); }, true, "output.dta", "OUTPUT.DTA", "Output.dta"},
+        {"the first of two deleted", "Output.dta OUTPUT.DTA", false,
+         [](auto& f, auto&) { fs::remove(f + "OUTPUT.DTA"); }, true, "output.dta", "Output.dta"},
+        {"the only one renamed", "Output.dta", false,
+         [](auto& f, auto&) { fs::rename(f + "Output.dta", f + "Result.dta"); }, true, "OUTPUT.DTA", ""},
+        {"... and asked by its new name", "Output.dta", false,
+         [](auto& f, auto&) { fs::rename(f + "Output.dta", f + "Result.dta"); }, true, "RESULT.DTA", "Result.dta"},
+        {"a folder made", "", false, [](auto& f, auto&) { fs::create_directory(f + "Sub"); }, true, "SUB", "Sub"},
+        {"the folder deleted and made again", "Result.dta", true,
+         [](auto& f, auto&) {
+             fs::remove_all(f);
+             fs::create_directory(f);
+             Make(f, "result.DTA");
+         },
+         true, "Result.dta", "result.DTA"},
+        {"the folder replaced by an exact copy", "Output.dta", true,
+         [](auto& f, auto& aside) {
+             fs::copy(f, aside);
+             fs::remove_all(f);
+             fs::rename(aside, f);
+         },
+         false, "OUTPUT.DTA", "Output.dta"},
+        {"no change", "Param.txt", false, [](auto&, auto&) {}, false, "Param.TXT", "Param.txt"},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.change);
-        step.make();
-        fs::last_write_time(folder.Folder(), stamp);
-        EXPECT_EQ(files.Resolve(folder.Path(step.asked)), folder.Path(*step.found != '\0' ? step.found : step.asked));
+    for (const Rule rule : {Rule::Notices, Rule::RemoteFolder, Rule::WatchesUsedUp}) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.name) + (rule == Rule::Notices        ? ", with notices"
+                                                : rule == Rule::RemoteFolder ? ", a network folder"
+                                                                             : ", no watch left"));
+            bool watched = false;  // the system gave the folder its watch
+            FolderProbe probe;
+            if (rule == Rule::Notices) {
+                probe.watch = [&watched](int notices, const char* at, std::uint32_t events) {
+                    const int watch = inotify_add_watch(notices, at, events);
+                    watched = watched || watch >= 0;
+                    return watch;
+                };
+            } else if (rule == Rule::RemoteFolder) {
+                probe.remote = [](const std::string&) { return true; };
+            } else {
+                probe.watch = [](int, const char*, std::uint32_t) {
+                    errno = ENOSPC;
+                    return -1;
+                };
+            }
+            ScratchFolder scratch;
+            const std::string folder = scratch.SubFolder("listed");
+            std::istringstream before(c.before);
+            for (std::string name; before >> name;) Make(folder, name, "old");
+            if (c.quiet) fs::last_write_time(folder, fs::last_write_time(folder) - std::chrono::hours(1));
+            const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(held, 0);
+            FileSystem files(probe);
+            files.Resolve(folder + c.asked);  // the folder is listed
+            const auto stamp = fs::last_write_time(folder);
+            c.make(folder, scratch.Path("aside"));
+            if (c.stampKept) fs::last_write_time(folder, stamp);
+            // A machine out of notice instances keeps the time-stamp rule in the notices' run too.
+            const char* found = c.foundByStamp != nullptr && !watched ? c.foundByStamp : c.found;
+            const std::string target = files.Resolve(folder + c.asked);
+            EXPECT_EQ(target, folder + (*found != '\0' ? found : c.asked));
+            const std::vector<std::string> names = fixture::FileNames(folder);
+            if (fs::is_regular_file(target)) {
+                std::ofstream(target, std::ios::binary) << "new";
+                EXPECT_EQ(fixture::FileNames(folder), names);
+            }
+            std::unordered_map<std::string, std::string> listed;
+            for (const std::string& name : names) listed.emplace(LowerAscii(name), name);
+            EXPECT_EQ(files.NamesIn(folder), listed);
+            close(held);
+        }
     }
-    const auto names = files.NamesIn(folder.Folder());
-    EXPECT_EQ(names.size(), 1u);
-    EXPECT_EQ(names.count("result.dta"), 1u);
+}
+
+// When a run starts, a listed folder's path may lead to another folder than the
+// one listed, though nothing was made or deleted in either: a link pointed
+// elsewhere, or the folder holding it set aside and another put in its place.
+// The name then resolves in the folder at the path, here to a case twin.
+TEST(Files, ARunStartForgetsTheListingOfAFolderNoLongerAtItsPath) {
+    const struct {
+        const char* name;
+        bool link;
+    } cases[] = {{"a link pointed at another folder", true},
+                 {"the folder's parent set aside and another put in its place", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string before = scratch.SubFolder("a"), after = scratch.SubFolder("b");
+        for (const std::string& folder : {before, after}) Make(folder, "AddVTrips.txt");
+        Make(after, "ADDVTRIPS.TXT");
+        const std::string parent = scratch.Path("project");
+        if (c.link) {
+            fs::create_directory_symlink(before, parent);
+        } else {
+            fs::create_directory(parent);
+            fs::rename(before, parent + "/Reports");
+        }
+        const std::string folder = c.link ? parent + "/" : parent + "/Reports/";
+        FileSystem files;
+        EXPECT_EQ(files.Resolve(folder + "AddVTrips.txt"), folder + "AddVTrips.txt");  // listed
+        if (c.link) {
+            fs::remove(parent);
+            fs::create_directory_symlink(after, parent);
+        } else {
+            fs::rename(parent, parent + ".run1");
+            fs::create_directory(parent);
+            fs::rename(after, folder);
+        }
+        files.RecheckFolders();
+        EXPECT_EQ(files.Resolve(folder + "AddVTrips.txt"), folder + "ADDVTRIPS.TXT");
+    }
 }
 
 TEST(Files, AFolderWhoseChangeNoticesWereLostIsListedAgain) {
@@ -167,16 +253,6 @@ TEST(Files, AFolderWhoseChangeNoticesWereLostIsListedAgain) {
     folder.Write("ADDBASE.TXT", "1");
     fs::last_write_time(folder.Folder(), stamp);
     EXPECT_EQ(files.Resolve(folder.Path("AddBase.txt")), folder.Path("ADDBASE.TXT"));
-}
-
-TEST(Files, WritingUnderAnotherCaseReusesTheFileNeverDuplicates) {
-    ScratchFolder folder;
-    folder.Write("Param.txt", "old");
-    FileSystem files;
-    const std::string target = files.Resolve(folder.Path("Param.TXT"));
-    folder.Write(fs::path(target).filename().string(), "new");
-    EXPECT_EQ(FilesIn(folder.Folder()), 1);
-    EXPECT_EQ(ReadFile(folder.Path("Param.txt")), "new");
 }
 
 TEST(Files, RenameAndRemoveFindFilesOfAnyCase) {

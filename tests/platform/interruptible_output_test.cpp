@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <thread>
@@ -25,6 +26,28 @@ namespace {
 // The bound of every wait below: a write that hangs fails the test rather than
 // holding it. No figure of speed: a write that works ends far within it.
 constexpr auto kHangBound = std::chrono::seconds(20);
+
+// Whether `write` ended within the bound. One that did not fails the test and is
+// then let end: what it writes to `writeEnd` is read from `otherEnd` to the end
+// (a paused terminal resumed first), so that the test ends instead of waiting
+// for it. A write that does not end even then ends the test program.
+bool EndedOrLetEnd(std::future<bool>& write, int writeEnd, int otherEnd, const char* what) {
+    if (write.wait_for(kHangBound) == std::future_status::ready) return true;
+    ADD_FAILURE() << what << " did not end";
+    tcflow(writeEnd, TCOON);
+    fcntl(otherEnd, F_SETFL, fcntl(otherEnd, F_GETFL) | O_NONBLOCK);
+    const auto until = std::chrono::steady_clock::now() + kHangBound;
+    char sink[65536];
+    while (write.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        while (::read(otherEnd, sink, sizeof sink) > 0) {
+        }
+        if (std::chrono::steady_clock::now() > until) {
+            std::fprintf(stderr, "%s does not end even with its output read\n", what);
+            std::abort();
+        }
+    }
+    return false;
+}
 
 // Bytes that show where they were lost or doubled.
 std::string Pattern(std::size_t size) {
@@ -79,7 +102,7 @@ TEST(InterruptibleOutput, AReaderThatLetsThePipeFillGetsEveryByte) {
         const ssize_t n = ::read(pipe.read, chunk, sizeof chunk);
         if (n > 0) read.append(chunk, static_cast<std::size_t>(n));
     }
-    ASSERT_EQ(written.wait_until(until), std::future_status::ready) << "the write did not end";
+    ASSERT_TRUE(EndedOrLetEnd(written, pipe.write, pipe.read, "the write"));
     EXPECT_TRUE(written.get());
     EXPECT_TRUE(read == text) << read.size() << " of " << text.size() << " bytes";
     EXPECT_EQ(fcntl(pipe.write, F_GETFL), flags);  // the given descriptor keeps its flags
@@ -117,11 +140,13 @@ TEST(InterruptibleOutput, AnInterruptEndsTheWaitForAnOutputNobodyReads) {
         // Held: it does not end on its own.
         EXPECT_EQ(first.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
         output.Interrupt();
-        ASSERT_EQ(first.wait_for(kHangBound), std::future_status::ready) << "the write did not end";
-        EXPECT_FALSE(first.get());  // what the output did not take was dropped
+        if (EndedOrLetEnd(first, writeEnd, otherEnd, "the write")) {
+            EXPECT_FALSE(first.get());  // what the output did not take was dropped
+        }
         auto later = std::async(std::launch::async, [&] { return output.Write("Terminated\n"); });
-        ASSERT_EQ(later.wait_for(kHangBound), std::future_status::ready) << "a later write did not end";
-        EXPECT_FALSE(later.get());
+        if (EndedOrLetEnd(later, writeEnd, otherEnd, "a later write")) {
+            EXPECT_FALSE(later.get());
+        }
         EXPECT_EQ(fcntl(writeEnd, F_GETFL), flags);
         close(writeEnd);
         close(otherEnd);

@@ -165,7 +165,6 @@ TEST(DistrictDisaggregation, ZoneTimesFromEveryPathWorker) {
 
     // Without worker 2's file the run ends with an error naming it.
     std::remove((p.temp() + "HTimes2.tmp").c_str());
-    p.ctx.files.Invalidate(p.temp());
     EXPECT_FALSE(ReadZoneTimes(p.ctx, 6, times));
     EXPECT_TRUE(p.ctx.Stopped());
     EXPECT_NE(p.LastError().find("HTimes2.tmp"), std::string::npos) << p.LastError();

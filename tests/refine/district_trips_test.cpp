@@ -95,9 +95,6 @@ TEST(DistrictTrips, MissingOrBrokenFilesAreFatal) {
     for (const Case& c : cases) {
         Districts p;
         c.setup(p);
-        p.ctx.files.Invalidate(p.project());
-        p.ctx.files.Invalidate(p.reports());
-        p.ctx.files.Invalidate(p.temp());
         p.Run();
         EXPECT_TRUE(p.ctx.Stopped()) << c.name;
         EXPECT_NE(p.LastError().find(c.message), std::string::npos) << c.name << ": " << p.LastError();

@@ -98,7 +98,6 @@ struct RefineProject : ScratchProject {
             f.WriteRow(row, o, RecordsPerRowFor(N), N);
         }
         f.Close();
-        ctx.files.Invalidate(folder);
     }
     // A labelled table of N x N values over the zone labels.
     std::string ZoneTable(const std::vector<std::vector<double>>& values, const std::string& endOfRows = "END OF ROWS") {

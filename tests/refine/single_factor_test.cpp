@@ -153,7 +153,6 @@ TEST(SingleFactor, AFailedRenameIsFatalAndNamesTheTable) {
     // A folder of the table's name cannot be replaced by the finished table.
     std::filesystem::create_directories(p.project() + "AddRTrips.txt");
     fixture::WriteFile(p.project() + "AddRTrips.txt/keep", "x");
-    p.ctx.files.Invalidate(p.project());
     RefineTripTable(p.ctx);
     EXPECT_TRUE(p.ctx.Stopped());
     EXPECT_NE(p.LastError().find("AddRTrips.txt"), std::string::npos) << p.LastError();

@@ -198,7 +198,6 @@ void WriteTable(Period& t, const std::string& name, int zones, double value) {
     std::vector<double> row(static_cast<std::size_t>(zones) + 1, value);
     for (int r = 1; r <= zones; ++r) f.WriteRow(row, r, RecordsPerRowFor(zones), zones);
     f.Close();
-    t.ctx.files.Invalidate(t.p.reports());
 }
 
 std::vector<double> TableRow(Period& t, const std::string& name, int zones, int r) {
@@ -498,7 +497,6 @@ void WriteNetworks(Period& t, const std::string& stem, const std::string& tag) {
     LoadedNetwork(tag, kThird).WriteTo(t.p.reports() + stem + "3.DTA");
     LoadedNetwork(tag, kFourth).WriteTo(t.p.reports() + stem + "4.DTA");
     LoadedNetwork(tag, kFifth).WriteTo(t.p.reports() + stem + "5.DTA");
-    t.ctx.files.Invalidate(t.p.reports());
 }
 
 TEST(PeriodNetworks, TimesWeightedByVolumeAndVolumesSummed) {
@@ -599,7 +597,6 @@ TEST(PeriodNetworks, AMissingIntervalNetworkStopsTheRunAndLeavesNoPeriodFile) {
     Period t;
     WriteNetworks(t, "Output", "Vux 1.09");
     std::remove((t.p.reports() + "Output5.DTA").c_str());
-    t.ctx.files.Invalidate(t.p.reports());
     MergeOutputNetworks(t.ctx);
     EXPECT_TRUE(t.ctx.Stopped());
     EXPECT_FALSE(t.Has("Output.DTA"));
@@ -675,7 +672,6 @@ TEST(PeriodDelayTables, WithoutLabelsNoHeadingsAndSevenCellsASignalBlock) {
     EXPECT_EQ(t.Read("Allway.txt"), ScratchProject::Lines({"7\t9\t3.10\t2.50000"}));
     // A missing input of a report interval is a file error of the run.
     std::remove((t.p.reports() + "Allway1.txt").c_str());
-    t.ctx.files.Invalidate(t.p.reports());
     WriteDelayTables(t.ctx);
     EXPECT_TRUE(t.ctx.Stopped());
 }

@@ -87,7 +87,6 @@ void LoadedProject::Read(const Network& net) {
 
 void LoadedProject::Write(const std::string& name, const std::string& text) {
     WriteFile(p.folder + name, text);
-    ctx.files.Invalidate(p.folder);
 }
 
 void LoadedProject::SetVolume(int link, double ab, double ba, int vehicleClass, int interval) {

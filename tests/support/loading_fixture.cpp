@@ -56,7 +56,6 @@ void WriteLoadWorker(Context& ctx, int k, const std::vector<int>& originList, co
     WriteFile(temp + "Skims" + w + part + ".tmp", skims);
     WriteFile(temp + "Slices" + w + part + ".tmp", slices);
     WriteFile(temp + "Smears" + w + part + ".tmp", smears);
-    ctx.files.Invalidate(temp);
 }
 
 LoadProject::LoadProject() {

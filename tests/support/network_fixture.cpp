@@ -277,7 +277,6 @@ void Project::ReadText(const std::string& text, const std::string& file) {
         std::ofstream out(folder + file, std::ios::binary);
         out << text;
     }
-    ctx.files.Invalidate(folder);
     ReadNetworkFile(ctx, folder + file);
 }
 

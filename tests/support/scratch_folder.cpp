@@ -128,7 +128,6 @@ ScratchProject::ScratchProject() {
 
 void ScratchProject::Write(const std::string& folder, const std::string& name, const std::string& text) {
     WriteFile(folder + name, text);
-    ctx.files.Invalidate(folder);
 }
 
 std::string ScratchProject::LastError() const {

@@ -74,7 +74,7 @@ public:
     std::string temp() const { return temp_; }
     std::string cascade() const { return cascade_; }
 
-    // Write `text` as given into folder + name; the file lookup forgets the folder.
+    // Write `text` as given into folder + name.
     void Write(const std::string& folder, const std::string& name, const std::string& text);
     static std::string Lines(const std::vector<std::string>& lines) { return CrLfLines(lines); }
     std::string Read(const std::string& folder, const std::string& name) const { return ReadFile(folder + name); }

@@ -233,7 +233,6 @@ void TransitProject::WriteTrips(int zones, const std::vector<std::tuple<int, int
     }
     file.Close();
     ctx.model.network.ZoneCount = zones;
-    ctx.files.Invalidate(p.temp());
 }
 
 }  // namespace kez::fixture

@@ -43,7 +43,6 @@ bool WriteVolHour(Context& ctx) {
     BufferedOutput out;
     const bool ok = out.Create(ctx.outputs, path) && (out.Write(VolHourText(CurrentFactors(ctx))), out.Close());
     const int error = errno;
-    ctx.files.Invalidate(path);
     if (!ok) ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);
     return ok;
 }

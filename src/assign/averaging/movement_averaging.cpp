@@ -223,7 +223,6 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
         whole.reserve(size + size / 8);
         file.Keep(&whole);
     }
-    ctx.files.Invalidate(TempFolder(ctx));
     // The joins end at the first range with a line that cannot be read.
     const AveragedRange* badPart = nullptr;
     JoinPiecesInOrder(ctx, threads.Count(), parts.size(), blend, [&](std::size_t r) {
@@ -239,7 +238,6 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
     // What the file holds is dropped when the averaging stops before renaming it.
     const auto discard = [&] {
         file.Discard();
-        ctx.files.Invalidate(TempFolder(ctx));
     };
     if (ctx.Stopped()) {
         discard();
@@ -257,7 +255,6 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
     const bool written = file.Close();
     const int error = errno;
     file.Keep(nullptr);
-    ctx.files.Invalidate(TempFolder(ctx));
     const std::string averagedPath = ctx.files.Resolve(averaged);
     DropWorkText(ctx, averagedPath);
     if (!written) {
@@ -269,7 +266,6 @@ bool AverageMovementFiles(Context& ctx, int interval, double w) {
         ShowFatalError(ctx, LoadMessage(ctx, 3), work, 0);  // "Cannot find "
         return false;
     }
-    ctx.files.Invalidate(TempFolder(ctx));
     if (keep) HoldWorkText(ctx, ctx.files.Resolve(averaged), std::move(whole));
     return true;
 }

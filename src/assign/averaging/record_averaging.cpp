@@ -75,14 +75,12 @@ void ReplaceFile(Context& ctx, const std::string& target, const std::string& tex
     BufferedOutput out;
     const bool written = out.Create(ctx.outputs, work) && (out.Write(text), out.Close());
     const int error = errno;
-    ctx.files.Invalidate(folder);
     if (!written) {
         out.Discard();
         ShowFatalError(ctx, "Cannot write file!", NotWritten(work, error), 0);
         return;
     }
     if (!ctx.outputs.Rename(work, resolved)) ShowFatalError(ctx, "Cannot write file!", NotWritten(target, errno), 0);
-    ctx.files.Invalidate(folder);
 }
 
 // The merge key of a record: its chain (head position, origin, direction) and, within

@@ -46,7 +46,6 @@ bool ReplaceWith(Context& ctx, const std::string& path, const std::string& text,
     BufferedOutput out;
     const bool written = out.Create(ctx.outputs, ctx.files.Resolve(path)) && (out.Write(text), out.Close());
     const int error = errno;
-    ctx.files.Invalidate(ctx.files.Resolve(path));
     if (!written) {
         out.Discard();
         ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);
@@ -256,7 +255,6 @@ void AverageTableBin(Context& ctx, int interval, int n, double w) {
             if ((i & 255) == 0) ctx.host.ProcessPendingMessages();
         }
     });
-    ctx.files.Invalidate(ctx.files.Resolve(table));
     if (ctx.Stopped() || ctx.params.Intermediate != 'N') return;
     if (first) DeleteAtRunEnd(ctx, work);
     DeleteAtRunEnd(ctx, trips);

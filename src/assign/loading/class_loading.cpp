@@ -97,7 +97,6 @@ void OpenRecordFile(Context& ctx, RecordFile& file, const std::string& path, boo
                     std::vector<int>& list, const std::vector<int>& listed) {
     file.Close();
     file.Open(ctx.outputs, ctx.files.Resolve(path), later);
-    ctx.files.Invalidate(ctx.files.Resolve(path));
     if (later) return;
     list = listed;
     std::string head;

@@ -118,7 +118,6 @@ void WriteClassVolumeNetwork(Context& ctx, int Interval, int VehicleClass, const
     }
     if (copy.Ok()) copy.CopyRest();
     copy.Close();
-    ctx.files.Invalidate(ctx.files.Resolve(target));
 }
 
 }  // namespace kez

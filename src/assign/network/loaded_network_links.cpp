@@ -202,7 +202,6 @@ bool LoadedNetworkWriter::CopyLinks() {
             ShowFatalError(ctx_, "Cannot write file!", NotWritten(path, errno), 0);
             return false;
         }
-        ctx_.files.Invalidate(path);
     }
     // The main update rewrites the labelled links' volume list, which must exist.
     if (averaging_ != nullptr && Ordinary() && ctx_.params.LinkVols == 'Y') {
@@ -217,7 +216,6 @@ bool LoadedNetworkWriter::CopyLinks() {
             ShowFatalError(ctx_, "Cannot write file!", NotWritten(work, errno), 0);
             return false;
         }
-        ctx_.files.Invalidate(work);
     }
     int counter = 0;
     if (!CopyLinksOnWorkers(counter)) return false;

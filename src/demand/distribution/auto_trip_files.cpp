@@ -21,7 +21,6 @@ void WriteAutoTrip(Context& ctx) {
         const std::string real = ctx.files.Resolve(path);
         // A table the conversion list offers: written afresh.
         od.ODFile.Create(ctx.outputs, real, Overwrite::Afresh);
-        ctx.files.Invalidate(real);
         const int zones = ctx.model.network.ZoneCount;
         const TripTableArray& table = ctx.model.TripTable;
         for (int r = 1; r <= zones; ++r) {

@@ -473,7 +473,6 @@ void WriteLengthDistributions(Context& ctx) {
         out.WriteLine(line);
     }
     if (!out.Close()) ShowFatalError(ctx, "Cannot write file!", NotWritten(path, errno), 0);
-    ctx.files.Invalidate(ReportsFolder(ctx));
 }
 
 void DistributeTrips(Context& ctx) {

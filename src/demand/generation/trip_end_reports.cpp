@@ -35,7 +35,6 @@ void WriteReport(Context& ctx, const std::string& name, const std::vector<std::s
     if (out.Create(ctx.outputs, path)) {
         for (const std::string& line : lines) out.WriteLine(line);
         if (out.Close()) {
-            ctx.files.Invalidate(ReportsFolder(ctx));
             return;
         }
     }

@@ -151,7 +151,6 @@ bool WritePsAndAs(Context& ctx) {
         ok = file.Close();
     }
     const int error = errno;
-    ctx.files.Invalidate(folder);
     if (!ok) ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);
     return ok;
 }

@@ -219,8 +219,6 @@ void TripGeneration::OpenODFiles() {
             ctx_.outputs, ctx_.files.Resolve(ReportsFolder(ctx_), kModeTripTables[mode] + interval + ".bin"));
         modeFiles.push_back(static_cast<int>(mode));
     }
-    ctx_.files.Invalidate(TempFolder(ctx_));
-    ctx_.files.Invalidate(ReportsFolder(ctx_));
 
     run.pass.ODFilesOpen = true;
     // Every table starts with a zero row per zone, so that a table no purpose

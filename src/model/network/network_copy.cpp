@@ -184,7 +184,6 @@ bool NetworkCopy::OpenTarget(const std::string& target) {
         WriteFailure();
         return false;
     }
-    ctx_.files.Invalidate(target);
     IndexSource();
     holding_ = workers_;
     // About a line of the copy for every line of the source.
@@ -718,7 +717,6 @@ void NetworkCopy::Abandon() {
     held_.clear();
     heldText_.clear();
     out_.Discard();
-    if (!out_.Path().empty()) ctx_.files.Invalidate(out_.Path());
     in_.file.Close();
     pair_.file.Close();
 }
@@ -735,7 +733,6 @@ bool NetworkCopy::Close() {
     std::vector<HeldLine>().swap(held_);
     if (!failed_ && out_.IsOpen() && !out_.Close()) WriteFailure();
     if (failed_) out_.Discard();
-    if (!out_.Path().empty()) ctx_.files.Invalidate(out_.Path());
     in_.file.Close();
     pair_.file.Close();
     return !failed_;

@@ -284,7 +284,6 @@ bool WriteControlFile(Context& ctx, double areaSizeValue, bool zonesUseIncome) {
     }
     out += "Y\r\n";
     const bool ok = file.Close();
-    ctx.files.Invalidate(folder);
     return ok;
 }
 
@@ -301,8 +300,6 @@ bool NodeSectionFiles::Open(Context& ctx, std::string& failed) {
     // The loaded-network writers read the timing file in memory.
     DropWorkText(ctx, ctx.files.Resolve(temp, "Cycle.tmp"));
     if (ok) Cycle.KeepText();
-    ctx.files.Invalidate(temp);
-    ctx.files.Invalidate(reports);
     return ok;
 }
 
@@ -354,8 +351,6 @@ bool LinkSectionFiles::Open(Context& ctx, bool firstPass, std::string& failed) {
     // The loaded-network writers read the saturation file in memory.
     DropWorkText(ctx, ctx.files.Resolve(temp, "Saturate.tmp"));
     if (ok) Saturate.KeepText();
-    ctx.files.Invalidate(temp);
-    ctx.files.Invalidate(reports);
     return ok;
 }
 
@@ -366,7 +361,6 @@ bool LinkSectionFiles::Close(Context& ctx, std::string& failed) {
                              failed);
     const int error = errno;
     if (ok && saturate) HoldWorkText(ctx, Saturate.Path(), Saturate.TakeKeptText());
-    ctx.files.Invalidate(TempFolder(ctx));
     errno = error;
     return ok;
 }

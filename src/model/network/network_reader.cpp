@@ -999,7 +999,6 @@ void NetworkReader::FinishRead() {
         NotWritten(ctx_, labels.Path(), error);
         return;
     }
-    ctx_.files.Invalidate(reports);
 
     // The external stations become the zones after the centroids.
     for (int k = 1; k <= net_.ExternalCount; ++k) {

@@ -35,7 +35,6 @@ void Put(OutputFiles& outputs, const std::string& path, const std::string& data,
             ok = false;
         }
     }
-    outputs.Files().Invalidate(target);
     if (!ok) throw WriteFailure(target, "Cannot write file!", error);
 }
 

@@ -205,7 +205,6 @@ private:
         outPath_ = ctx_.files.Resolve(folder, target);
         output_.emplace(ctx_.outputs, outPath_);
         out_ = output_->OpenWork();
-        ctx_.files.Invalidate(folder);
         if (out_ == nullptr) return Refuse("Cannot write", outPath_);
         outBuffer_.resize(1 << 20);
         std::setvbuf(out_, outBuffer_.data(), _IOFBF, outBuffer_.size());

@@ -109,7 +109,6 @@ void WriteTreeHeader(Context& ctx) {
     ctx.model.odRows.RecordsPerRow = RecordsPerRowFor(net.ZoneCount);
     PathOutput file;
     file.Open(ctx.outputs, ctx.files.Resolve(TempFolder(ctx), "LkHead.tmp"), Overwrite::InPlace);
-    ctx.files.Invalidate(TempFolder(ctx));
     std::string& out = file.Buffer();
     AppendRecord3(out, static_cast<std::uint32_t>(net.LinksRead));
     AppendRecord3(out, static_cast<std::uint32_t>(net.NodesRead));

@@ -116,7 +116,6 @@ private:
     void Open(PathOutput& file, const std::string& folder, const std::string& name, Overwrite how) {
         const std::string path = ctx_.files.Resolve(folder, name);
         file.Open(ctx_.outputs, path, how);
-        ctx_.files.Invalidate(path);
     }
     void OpenWork(PathOutput& file, const std::string& folder, const std::string& name) {
         Open(file, folder, name, Overwrite::InPlace);

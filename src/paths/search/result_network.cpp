@@ -41,7 +41,6 @@ public:
         const std::string name =
             ctx_.run.DynamicRun ? "Result" + std::to_string(ctx_.run.CurrentInterval) + ".dta" : "Result.dta";
         out_.Open(ctx_.outputs, ctx_.files.Resolve(folder, name));
-        ctx_.files.Invalidate(folder);
         keep_.assign(At(net_.LinksRead + 1), 0);
         Header();
         Nodes();

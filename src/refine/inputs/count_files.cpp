@@ -169,7 +169,6 @@ void ConvertCountFile(Context& ctx, bool counts) {
             CannotWrite(ctx, path);
             return;
         }
-        ctx.files.Invalidate(path);
         if (counts && interval == 1) RememberCounts(ctx, text);
     }
 }

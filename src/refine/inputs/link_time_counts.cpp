@@ -222,7 +222,6 @@ void SynthesizeCountsFromTimes(Context& ctx, int interval) {
     const std::string countsPath = TemporaryPath(ctx, "GrdCountA" + std::to_string(number) + ".tmp");
     if (!WriteWholeFile(ctx.outputs, volumeTimePath, volumeTime)) return CannotWrite(ctx, volumeTimePath);
     if (!WriteWholeFile(ctx.outputs, countsPath, counts)) return CannotWrite(ctx, countsPath);
-    ctx.files.Invalidate(TempFolder(ctx));
     AddHistoryLine(ctx, "Bypassed direction splits: " + std::to_string(bypassed) + "/" +
                             std::to_string(static_cast<int>(candidates.size())));
 }

@@ -395,7 +395,6 @@ bool PassSequence::WriteVolumeFile(const std::string& name, const ClassVolumeBlo
         if (written) error = errno;
         written = false;
     }
-    ctx_.files.Invalidate(real);
     if (!written) {
         ShowFatalError(ctx_, "Cannot write file!", NotWritten(path, error), 0);
         return false;

@@ -62,7 +62,6 @@ bool CreateHistoryFile(Context& ctx, std::string& why) {
         return false;
     }
     const int error = MakeHistoryFile(ctx, path);
-    ctx.files.Invalidate(folder);
     if (error != 0) {
         why = FileDetail(path, 0, FolderProblem(folder, path, error));
         return false;
@@ -176,6 +175,9 @@ void RunWithCascades(Context& ctx) {
 }
 
 void RunProject(Context& ctx) {
+    // The folders' listings answer for the folders at their paths now: a hook or
+    // the planner may have put others there since they were listed.
+    ctx.files.RecheckFolders();
     // What an earlier run handed over is never taken for this one's.
     ReleaseHandOvers(ctx);
     AssembleContext(ctx);

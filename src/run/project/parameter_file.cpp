@@ -672,7 +672,6 @@ bool WriteParameterFile(Context& ctx, std::string* why) {
     } else {
         error = errno;
     }
-    ctx.files.Invalidate(temp);
     if (!written) {
         if (created) ctx.outputs.Remove(temp);
         // The file the planner knows, in the same folder as the work file.
@@ -686,7 +685,6 @@ bool WriteParameterFile(Context& ctx, std::string* why) {
         if (why) *why = FileDetail(target, 0, "not replaced: " + std::string(std::strerror(error != 0 ? error : EIO)));
         return false;
     }
-    ctx.files.Invalidate(target);
     ctx.run.ParameterFileFindings.clear();  // the lines they name are gone
     ctx.run.ParameterFileMisread.clear();
     return true;

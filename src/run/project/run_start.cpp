@@ -263,7 +263,6 @@ void DeleteStaleReports(Context& ctx) {
         if ((it->is_symlink(status) || it->is_regular_file(status)) && IsStaleReport(ctx, name)) stale.push_back(name);
     }
     for (const std::string& name : stale) ctx.outputs.Remove(folder + name, OutputFiles::Link::Delete);
-    ctx.files.Invalidate(folder);
 }
 
 void StartRun(Context& ctx) {

@@ -206,7 +206,6 @@ bool SaveRateFile(Context& ctx, RateKind kind, int set, const RateRows& rows) {
         written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
         written = std::fclose(out) == 0 && written;
     }
-    ctx.files.Invalidate(work);
     if (!written || !ctx.outputs.Rename(work, target)) {
         ctx.outputs.Remove(work);
         ShowMessageBox(ctx, "Cannot write " + target, Caption(kind));
