@@ -24,7 +24,6 @@ namespace {
 struct GridProject {
     GridProject() {
         kez::fixture::WriteFile(folder + "Grid.dta", kez::fixture::GridNetworkText());
-        project.ctx.files.Invalidate(folder);
         kez::ReadNetworkFile(project.ctx, folder + "Grid.dta");
         kez::Context& ctx = project.ctx;
         ctx.model.network.NetworkFileName = folder + "Grid.dta";
@@ -70,7 +69,6 @@ struct GridProject {
         kez::CreateLoadedNetwork(ctx, 1, false, 0);
         std::filesystem::copy_file(folder + "Output.dta", folder + "Pass2.dta",
                                    std::filesystem::copy_options::overwrite_existing, ec);
-        ctx.files.Invalidate(folder);
         if (ctx.Stopped() || ec) error = ctx.Stopped() ? project.LastBox() : ec.message();
     }
     void Load(double ab0, double ba0) {
@@ -134,7 +132,6 @@ void BM_AverageVolumes100kLinks(benchmark::State& state) {
         std::error_code ec;
         std::filesystem::copy_file(grid.folder + "Pass2.dta", grid.folder + "Output.dta",
                                    std::filesystem::copy_options::overwrite_existing, ec);
-        ctx.files.Invalidate(grid.folder);
         ctx.run.RemainingPasses = 9;
         state.ResumeTiming();
         kez::AverageVolumes(ctx, 0);

@@ -22,7 +22,6 @@ namespace {
 struct GridProject {
     GridProject() {
         kez::fixture::WriteFile(project.folder + "Grid.dta", kez::fixture::GridNetworkText());
-        project.ctx.files.Invalidate(project.folder);
         kez::ReadNetworkFile(project.ctx, project.folder + "Grid.dta");
         kez::Context& ctx = project.ctx;
         ctx.model.network.NetworkFileName = project.folder + "Grid.dta";

@@ -52,7 +52,6 @@ struct LargeProject {
         std::vector<double> row(kZones + 1, 5.0);
         for (int o = 1; o <= kZones; ++o) seed.WriteRow(row, o, kez::RecordsPerRowFor(kZones), kZones);
         seed.Close();
-        ctx.files.Invalidate(p.temp());
     }
 };
 
