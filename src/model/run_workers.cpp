@@ -14,6 +14,7 @@
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "platform/large_blocks.h"
 
 namespace kez {
 
@@ -166,6 +167,11 @@ bool WorkerPool::Run(Context& ctx, int n, const std::function<void(int)>& fn) {
 }
 
 void EndWorkerThreads(Context& ctx) { ctx.workers->Stop(); }
+
+void GiveBackFreedMemory(Context& ctx) {
+    const HeapTopsGivenBack tops;
+    RunWorkers(ctx, ctx.workers->Threads(), [&tops](int) { tops.GiveBack(); });
+}
 
 void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn) {
     if (n <= 0 || !ctx.workers->Run(ctx, n, fn)) RunOnNewThreads(ctx, n, fn);

@@ -28,6 +28,12 @@ void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn);
 // The pool's idle threads ended (a run's end); the next call of RunWorkers starts
 // those it needs again.
 void EndWorkerThreads(Context& ctx);
+// The freed memory that the heaps of the calling thread and of the pool's threads
+// keep at their tops for the next blocks goes back to the system. Called once a
+// pass, before the path building, from the thread that runs the pass while no
+// worker runs: what one pass's workers freed then does not stand under the next
+// pass's peak, and within a pass the workers keep it for their next blocks.
+void GiveBackFreedMemory(Context& ctx);
 
 // The context's worker threads, kept between calls of RunWorkers; joined when the
 // context goes.

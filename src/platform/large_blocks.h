@@ -7,14 +7,13 @@
 // instead of giving it back at once: the rows, buffers and worker arrays that
 // every step, path building and pass makes and frees again are taken from the
 // system once, not page by page each time (each page a fault, and each give-back
-// a pause of the other workers).
+// a pause of the other workers). What the heaps keep goes back at chosen
+// moments of a pass (HeapTopsGivenBack, GiveBackOwnHeapTop), so that one
+// step's leftovers do not stand under a later step's peak.
 //
 // The C library's default raises the mapping threshold to the largest block
 // freed so far (up to 32 MiB), after which the texts and tables a run makes and
-// frees pass after pass come from the heap and stay in the process, in pieces:
-// the next pass's peak then stands on the last one's leftovers. A threshold of
-// 1 MiB with the library's give-back at 128 KiB kept the peak low but took
-// every worker's arrays from the system again each time.
+// frees pass after pass come from the heap and stay in the process, in pieces.
 #pragma once
 
 #include <cstddef>
@@ -22,14 +21,36 @@
 namespace kez {
 
 inline constexpr std::size_t kLargeHeapBlock = std::size_t{4} << 20;
-// Freed memory at the top of the heap beyond this goes back to the system. Kept
-// at 8 MiB, the give-backs and the page faults that took the memory again cost a
-// nine-worker run 3-4 % of its time (Berlin-Center, 3 passes); at 32 MiB the run
-// is as fast as the release before and its peak within 2 % of the one at 8 MiB.
+// Freed memory at the top of a heap beyond this goes back to the system when a
+// block is freed.
 inline constexpr std::size_t kHeapTopKept = 8 * kLargeHeapBlock;
 
 // Large blocks mapped on their own, and freed memory kept up to kHeapTopKept at
 // the heap's top, from now on (a no-op where the C library has no such settings).
 void SetHeapForRuns();
+
+// Every thread that makes blocks has a heap of its own, and each keeps up to
+// kHeapTopKept freed at its top: what one step's workers left there stands
+// under a later step's peak wherever that step's blocks do not fit in it. While
+// an object of this type lives, a heap keeps only a little freed memory at its
+// top, and GiveBack gives back what the calling thread's heap keeps above that:
+// a run gives the workers' kept memory back at a moment of its choosing (once a
+// pass), instead of at every freed block. Made while no other thread makes or
+// frees blocks, with GiveBack called on every thread that has a heap; when it
+// goes, the heaps keep kHeapTopKept again, as SetHeapForRuns sets them.
+class HeapTopsGivenBack {
+public:
+    HeapTopsGivenBack();
+    ~HeapTopsGivenBack();
+    HeapTopsGivenBack(const HeapTopsGivenBack&) = delete;
+    HeapTopsGivenBack& operator=(const HeapTopsGivenBack&) = delete;
+
+    void GiveBack() const;
+};
+
+// What the calling thread's heap keeps freed at its top goes back to the system
+// (a HeapTopsGivenBack for that thread alone): called while no other thread
+// makes or frees blocks.
+void GiveBackOwnHeapTop();
 
 }  // namespace kez

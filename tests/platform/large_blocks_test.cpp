@@ -3,17 +3,24 @@
 // default the blocks up to the largest freed so far come from the heap and stay
 // in the process); a smaller block freed stays in the process, and the next
 // block of its size takes its pages again without taking them from the system
-// (each page taken a fault).
+// (each page taken a fault); what a thread's heap keeps freed at its top goes
+// back when the tops are given back.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include "platform/large_blocks.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace kez {
@@ -64,6 +71,56 @@ TEST(LargeBlocks, ASmallerBlockFreedIsUsedAgainWithoutTakingItsPagesAgain) {
         const long taken = PagesTakenByThisThread() - before;
         Free(again);
         EXPECT_LT(taken, static_cast<long>(bytes / 4096 / 16)) << "pages of " << bytes / 4096 << " taken again";
+    }
+}
+
+// The whole pages inside the blocks, and of them those in memory (none of a
+// page no longer mapped).
+struct Pages {
+    std::size_t inside = 0, resident = 0;
+};
+Pages PagesOf(const std::vector<char*>& blocks, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    Pages pages;
+    for (char* block : blocks) {
+        const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / page * page;
+        if (end <= first) continue;
+        std::vector<unsigned char> in((end - first) / page);
+        pages.inside += in.size();
+        if (mincore(reinterpret_cast<void*>(first), end - first, in.data()) != 0) continue;
+        for (const unsigned char v : in) pages.resident += v & 1u;
+    }
+    return pages;
+}
+
+// 16 MiB in 64 KiB blocks, made, touched and freed by a thread, stay at the top
+// of its heap; while the tops are given back, the thread's GiveBack gives them
+// back, on the calling thread and on a thread of its own alike.
+TEST(LargeBlocks, WhatAThreadsHeapKeepsAtItsTopGoesBackWhenTheTopsAreGivenBack) {
+    constexpr std::size_t kBlock = std::size_t{64} << 10;
+    const struct Way {
+        const char* name;
+        std::function<void(const std::function<void()>&)> on;
+    } ways[] = {
+        {"the calling thread", [](const std::function<void()>& body) { body(); }},
+        {"a thread of its own", [](const std::function<void()>& body) { std::thread(body).join(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        SetHeapForRuns();
+        std::vector<char*> blocks(256);
+        Pages kept, left;
+        way.on([&] {
+            for (char*& block : blocks) block = Touched(kBlock);
+            for (char* block : blocks) Free(block);
+            kept = PagesOf(blocks, kBlock);
+            const HeapTopsGivenBack tops;
+            tops.GiveBack();
+            left = PagesOf(blocks, kBlock);
+        });
+        ASSERT_GT(kept.resident, kept.inside * 3 / 4) << "the heap gave its top back at once";
+        EXPECT_LT(left.resident, kept.inside / 16) << left.resident << " of " << kept.inside << " pages kept";
     }
 }
 #endif

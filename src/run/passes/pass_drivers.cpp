@@ -14,6 +14,7 @@
 #include "model/pass_count.h"
 #include "model/progress.h"
 #include "platform/files.h"
+#include "platform/large_blocks.h"
 #include "refine/refine_services.h"
 #include "run/model_steps.h"
 #include "run/passes/convergence.h"
@@ -194,6 +195,9 @@ void RunIntervals(Context& ctx) {
         const bool first = FirstPass(ctx);
         TestConvergence(ctx, IntervalConvergenceValue(ctx, pass));
         if (Clear(ctx) && !first) {
+            // The averaging's arrays stand on what the loaded networks' writers
+            // freed at the top of this thread's heap unless it goes back first.
+            GiveBackOwnHeapTop();
             // The first interval whose averaging fails ends the averaging of the pass.
             for (int k = 1; k <= run.IntervalCount && Clear(ctx); ++k) Call(ctx, steps.AverageVolumes, k);
             if (Clear(ctx)) Call(ctx, steps.ComputeQueueLengths);
@@ -267,6 +271,7 @@ void RunSinglePeriod(Context& ctx) {
         // the last (n = EquilibriumIter, cascade exports).
         TestConvergence(ctx, value);
         if (Clear(ctx) && !first) {
+            GiveBackOwnHeapTop();  // as in the intervals' averaging above
             Call(ctx, steps.AverageVolumes, 0);
             AskPostIteration(ctx);
         }

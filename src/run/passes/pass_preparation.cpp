@@ -11,6 +11,7 @@
 #include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
+#include "model/run_workers.h"
 #include "run/passes/pass_steps.h"
 #include "run/project/run_start.h"
 
@@ -198,7 +199,10 @@ void Prepare(Context& ctx, const PassSteps& s, bool intervals) {
         const int files = intervals ? run.IntervalCount : 1;
         for (int k = 1; k <= files; ++k) s.ProcessIntersectionAddFile(ctx, k, false);
     }
-    if (!ctx.Stopped()) s.BuildAllPaths(ctx);
+    if (!ctx.Stopped()) {
+        GiveBackFreedMemory(ctx);
+        s.BuildAllPaths(ctx);
+    }
     if (!ctx.Stopped()) s.WriteUpNodes(ctx);
 
     pass.AdjacentNodes = blocks.DeAlloc(pass.AdjacentNodes);
