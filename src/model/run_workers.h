@@ -29,8 +29,8 @@ void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn);
 // those it needs again.
 void EndWorkerThreads(Context& ctx);
 // The freed memory that the heaps of the calling thread and of the pool's threads
-// keep at their tops for the next blocks goes back to the system. Called once a
-// pass, before the path building, from the thread that runs the pass while no
+// keep at their tops for the next blocks goes back to the system. Called between
+// passes, before a later pass's path building, from the thread that runs it while no
 // worker runs: what one pass's workers freed then does not stand under the next
 // pass's peak, and within a pass the workers keep it for their next blocks.
 void GiveBackFreedMemory(Context& ctx);

@@ -200,7 +200,8 @@ void Prepare(Context& ctx, const PassSteps& s, bool intervals) {
         for (int k = 1; k <= files; ++k) s.ProcessIntersectionAddFile(ctx, k, false);
     }
     if (!ctx.Stopped()) {
-        GiveBackFreedMemory(ctx);
+        // What the pass before left in the threads' heaps goes back first.
+        if (!firstPass) GiveBackFreedMemory(ctx);
         s.BuildAllPaths(ctx);
     }
     if (!ctx.Stopped()) s.WriteUpNodes(ctx);
