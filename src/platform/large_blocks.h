@@ -34,8 +34,8 @@ void SetHeapForRuns();
 // under a later step's peak wherever that step's blocks do not fit in it. While
 // an object of this type lives, a heap keeps only a little freed memory at its
 // top, and GiveBack gives back what the calling thread's heap keeps above that:
-// a run gives the workers' kept memory back at a moment of its choosing (once a
-// pass), instead of at every freed block. Made while no other thread makes or
+// a run gives the workers' kept memory back at a moment of its choosing (between
+// passes), instead of at every freed block. Made while no other thread makes or
 // frees blocks, with GiveBack called on every thread that has a heap; when it
 // goes, the heaps keep kHeapTopKept again, as SetHeapForRuns sets them.
 class HeapTopsGivenBack {
