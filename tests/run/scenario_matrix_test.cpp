@@ -325,6 +325,16 @@ std::vector<Scenario> Rows() {
                    {kOnePass, "\"Beta[1,1-8]\"\t0.08\t0.12", "IncrementalExponent[1]\t1,5"}, kTownOutputs),
                {"ignored: unknown key \"Beta", "value 1,5 of IncrementalExponent[1] not a number, read as 0",
                 "Param.txt left as written, not saved"}),
+        // A blank in place of the TAB between two values, and a value too many: read as the
+        // loader reads them, named with their lines, and "Param.txt" left as written.
+        Saying(Row("BlankForTabAndValueTooMany", "",
+                   {kOnePass, "DoPurpose[1-8]\tY Y\tN\tY\tN\tN\tN\tN", "Iterations[1]\t10\t20"},
+                   {"History.txt", "Output.dta"}),
+               {"value Y Y of DoPurpose[1] read as Y", "more values than Iterations[1] takes, left over: 20",
+                "Param.txt left as written, not saved"}),
+        // A switch that steps read both ways, neither Y nor N: refused at the start.
+        Stop("SwitchReadBothWaysNeitherYNorN", "", {kOnePass, "Output[1]\ty"}, "Illegal values.",
+             "neither Y nor N"),
         // A land-use-only run ends "Terminated" after the land-use step, and says why.
         Saying(EndsTerminated(Row("LoadTrafficN", "", {kOnePass, "LoadTraffic[1]\tN"}, {})),
                {"No trips were loaded: LoadTraffic = N"}),
