@@ -49,13 +49,7 @@ TEST(LandUseAllocation, FiveDistrictsAgreeWithADenseSolver) {
     LandUseWork w;
     w.N = kDistricts;
     w.Z = kDistricts;
-    const auto size = static_cast<std::size_t>(kDistricts) + 1;
-    w.Splits.assign(size, {});
-    w.ZoneDistrict.assign(size, 0);
-    for (auto* v : {&w.A, &w.SA, &w.B, &w.NA, &w.TI, &w.PD, &w.TransitShare, &w.SAE, &w.SE, &w.SP, &w.LA, &w.LB,
-                    &w.PopLimit, &w.ServLimit, &w.RB, &w.RS, &w.SS, &w.SB, &w.E, &w.P, &w.RA, &w.SV, &w.SPot}) {
-        v->assign(size, 0.0);
-    }
+    SizeLandUseWork(w);
     ASSERT_TRUE(ReadDistrictInputs(g.ctx, w)) << g.p.LastError();
     ReadDistrictSplits(g.ctx, w);
     ASSERT_TRUE(BuildDistrictTimes(g.ctx, w)) << g.p.LastError();

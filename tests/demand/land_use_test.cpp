@@ -24,10 +24,7 @@ LandUseWork ReadInputs(LandUseProject& g) {
     LandUseWork w;
     w.N = g.ctx.model.network.NetworkDistrictCount;
     w.Z = g.ctx.model.network.NetworkCentroidCount;
-    w.ZoneDistrict.assign(static_cast<std::size_t>(w.Z) + 1, 0);
-    w.Splits.assign(static_cast<std::size_t>(w.Z) + 1, {});
-    w.TransitShare.assign(static_cast<std::size_t>(w.N) + 1, 0);
-    for (auto* v : {&w.A, &w.SA, &w.B, &w.NA, &w.TI, &w.PD}) v->assign(static_cast<std::size_t>(w.N) + 1, 0);
+    SizeLandUseWork(w);
     EXPECT_TRUE(ReadDistrictInputs(g.ctx, w)) << g.p.LastError();
     ReadDistrictSplits(g.ctx, w);
     EXPECT_TRUE(BuildDistrictTimes(g.ctx, w)) << g.p.LastError();
@@ -373,13 +370,7 @@ TEST(LandUseRefusals, TheServiceAdjustmentNamesTheAreaOrTheKeys) {
         LandUseWork w;
         w.N = g.ctx.model.network.NetworkDistrictCount;
         w.Z = g.ctx.model.network.NetworkCentroidCount;
-        const auto districts = static_cast<std::size_t>(w.N) + 1;
-        w.Splits.assign(static_cast<std::size_t>(w.Z) + 1, {});
-        w.ZoneDistrict.assign(static_cast<std::size_t>(w.Z) + 1, 0);
-        for (auto* v : {&w.A, &w.SA, &w.B, &w.NA, &w.TI, &w.PD, &w.TransitShare, &w.SAE, &w.SE, &w.SP, &w.LA, &w.LB,
-                        &w.PopLimit, &w.ServLimit, &w.RB, &w.RS, &w.SS, &w.SB, &w.E, &w.P, &w.RA, &w.SV, &w.SPot}) {
-            v->assign(districts, 0.0);
-        }
+        SizeLandUseWork(w);
         ASSERT_TRUE(ReadDistrictInputs(g.ctx, w)) << g.p.LastError();
         ReadDistrictSplits(g.ctx, w);
         ASSERT_TRUE(BuildDistrictTimes(g.ctx, w)) << g.p.LastError();

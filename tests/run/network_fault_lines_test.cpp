@@ -45,6 +45,21 @@ std::string Joined(const std::vector<std::string>& fields) {
     for (const std::string& f : fields) line += (line.empty() ? "" : " ") + f;
     return line;
 }
+// Field `field` of line k set to `value`.
+void SetField(TownLines& lines, std::size_t k, std::size_t field, const std::string& value) {
+    auto f = Fields(lines[k]);
+    f[field] = value;
+    lines[k] = Joined(f);
+}
+
+// A one-pass run of the Town with `file` holding `text`.
+Scenario OnePassWith(std::string name, std::string file, std::string text) {
+    Scenario row;
+    row.name = std::move(name);
+    row.params = {"EquilibriumIter[1]\t0"};
+    row.files = {{std::move(file), std::move(text)}};
+    return row;
+}
 
 struct Fault {
     std::string name;
@@ -97,9 +112,7 @@ std::vector<Fault> Faults() {
         {"UndefinedNode",
          [](TownLines& t) {
              const std::size_t k = FirstNode(t);
-             auto f = Fields(t[k]);
-             f[5] = "0";
-             t[k] = Joined(f);
+             SetField(t, k, 5, "0");
              return k + 1;
          },
          "An undefined node has been detected!", ": Node is 1"},
@@ -107,9 +120,7 @@ std::vector<Fault> Faults() {
         {"UndefinedNodeFurtherOn",
          [](TownLines& t) {
              const std::size_t k = IndexOf(t, "Cedar & 4th") - 1;
-             auto f = Fields(t[k]);
-             f[5] = "0";
-             t[k] = Joined(f);
+             SetField(t, k, 5, "0");
              return k + 1;
          },
          "An undefined node has been detected!", ": Node is 24"},
@@ -131,9 +142,7 @@ std::vector<Fault> Faults() {
         {"NodeNumberBeyond32Bits",
          [](TownLines& t) {
              const std::size_t k = FirstNode(t);
-             auto f = Fields(t[k]);
-             f[4] = "99999999999";
-             t[k] = Joined(f);
+             SetField(t, k, 4, "99999999999");
              return k + 1;
          },
          kProblem, ": node number not a 32-bit integer, IO error 106"},
@@ -186,10 +195,7 @@ class NetworkFaultLines : public testing::TestWithParam<Fault> {};
 TEST_P(NetworkFaultLines, TheMessageNamesTheLineForAnyThreadCount) {
     const Fault& fault = GetParam();
     std::size_t line = 0;
-    Scenario row;
-    row.name = fault.name;
-    row.params = {"EquilibriumIter[1]\t0"};
-    row.files = {{"Town.dta", TownWith(fault, line)}};
+    const Scenario row = OnePassWith(fault.name, "Town.dta", TownWith(fault, line));
     for (const int threads : {1, 8}) {
         SCOPED_TRACE("MaxThreads " + std::to_string(threads));
         ScenarioRun run(row, threads);
@@ -213,13 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Town, NetworkFaultLines, testing::ValuesIn(Faults()),
 TEST(NetworkFaultLines, ALinkFlagOfTwoEndsTheSectionWithAHistoryLine) {
     TownLines town = fixture::LinesOf(fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/sample/Town.dta"));
     const std::size_t k = IndexOf(town, "3rd Ave Oak-Elm") - 1;
-    auto f = Fields(town[k]);
-    f[0] = "2";
-    town[k] = Joined(f);
-    Scenario row;
-    row.name = "LinkFlagTwo";
-    row.params = {"EquilibriumIter[1]\t0"};
-    row.files = {{"Town.dta", fixture::CrLfLines(town)}};
+    SetField(town, k, 0, "2");
+    const Scenario row = OnePassWith("LinkFlagTwo", "Town.dta", fixture::CrLfLines(town));
     for (const int threads : {1, 8}) {
         SCOPED_TRACE("MaxThreads " + std::to_string(threads));
         ScenarioRun run(row, threads);
@@ -242,14 +243,9 @@ TEST(NetworkFaultLines, AFlagThatEndsASectionEarlyIsNamedWithTheFaultItLeadsTo) 
     TownLines town = fixture::LinesOf(fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/sample/Town.dta"));
     const std::size_t label = IndexOf(town, "Ramp Main-Highway D");
     const std::size_t flagged = label - 5;
-    auto f = Fields(town[flagged]);
-    ASSERT_EQ(f[0], "1");
-    f[0] = "2";
-    town[flagged] = Joined(f);
-    Scenario row;
-    row.name = "LinkFlagTwoBeforeThePolygons";
-    row.params = {"EquilibriumIter[1]\t0"};
-    row.files = {{"Town.dta", fixture::CrLfLines(town)}};
+    ASSERT_EQ(Fields(town[flagged])[0], "1");
+    SetField(town, flagged, 0, "2");
+    const Scenario row = OnePassWith("LinkFlagTwoBeforeThePolygons", "Town.dta", fixture::CrLfLines(town));
     for (const int threads : {1, 8}) {
         SCOPED_TRACE("MaxThreads " + std::to_string(threads));
         ScenarioRun run(row, threads);
@@ -301,9 +297,7 @@ std::vector<Edit> Edits() {
         {"LinkFlagTwo", "Town.dta",
          [](TownLines& t) {
              const std::size_t k = IndexOf(t, "3rd Ave Oak-Elm") - 1;
-             auto f = Fields(t[k]);
-             f[0] = "2";
-             t[k] = Joined(f);
+             SetField(t, k, 0, "2");
              return k + 1;
          },
          "Production/Attraction Tag not linked properly!", ": record flag 2 ended the link section here; Node is 57"},
@@ -328,10 +322,7 @@ TEST_P(NetworkEditRefusals, TheDetailNamesTheFileOfTheEdit) {
     TownLines lines = fixture::LinesOf(fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/sample/" + edit.file));
     const std::size_t line = edit.lay(lines);
     const std::string at = edit.file + (line > 0 ? " line " + std::to_string(line) : std::string()) + edit.what;
-    Scenario row;
-    row.name = edit.name;
-    row.params = {"EquilibriumIter[1]\t0"};
-    row.files = {{edit.file, fixture::CrLfLines(lines)}};
+    const Scenario row = OnePassWith(edit.name, edit.file, fixture::CrLfLines(lines));
     for (const int threads : {1, 8}) {
         SCOPED_TRACE("MaxThreads " + std::to_string(threads));
         ScenarioRun run(row, threads);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "platform/files.h"
 #include "run/project/run_file_names.h"
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
@@ -32,11 +33,6 @@ using fixture::ReadFile;
 using fixture::Scenario;
 using fixture::ScenarioRun;
 using fixture::WriteFile;
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -51,7 +47,7 @@ std::vector<std::string> TouchedNames(const ScenarioRun& run) {
     for (const auto& [path, what] : run.ctx.outputs.Touched()) {
         if (path.rfind(run.folder, 0) != 0) continue;
         const std::string name = path.substr(run.folder.size());
-        if (seen.insert(Lower(name)).second) names.push_back(name);
+        if (seen.insert(LowerAscii(name)).second) names.push_back(name);
     }
     return names;
 }
@@ -88,10 +84,10 @@ TEST(RunOutputNames, ACaseTwinBesideEveryNameChangesNoOutput) {
     ASSERT_FALSE(twins.Terminated());
     int made = 0;
     for (const std::string& name : TouchedNames(twins)) {
-        if (Lower(name) == "param.txt" || Lower(name) == "param.txt.tmp") continue;  // the parameters the run reads
+        if (LowerAscii(name) == "param.txt" || LowerAscii(name) == "param.txt.tmp") continue;  // the parameters the run reads
         const fs::path path(name);
         const std::string own = path.filename().string();
-        std::string twin = Upper(own) != own ? Upper(own) : Lower(own);
+        std::string twin = Upper(own) != own ? Upper(own) : LowerAscii(own);
         if (twin == own) continue;
         WriteFile(twins.folder + (path.parent_path() / twin).string(), "the twin of " + name);
         ++made;
@@ -103,10 +99,10 @@ TEST(RunOutputNames, ACaseTwinBesideEveryNameChangesNoOutput) {
     // By lower-case name: the files of each name, and the one a read finds.
     std::map<std::string, std::vector<std::string>> byLower;
     const std::map<std::string, std::string> after = twins.ComparableFiles();
-    for (const auto& [name, text] : after) byLower[Lower(name)].push_back(name);
+    for (const auto& [name, text] : after) byLower[LowerAscii(name)].push_back(name);
     for (const auto& [name, text] : expected) {
         SCOPED_TRACE(name);
-        const auto found = byLower.find(Lower(name));
+        const auto found = byLower.find(LowerAscii(name));
         ASSERT_NE(found, byLower.end());
         const std::string& read = *std::min_element(found->second.begin(), found->second.end());
         EXPECT_EQ(after.at(read), text);
@@ -153,8 +149,8 @@ TEST(RunOutputNames, EveryNameLinkedAtOnceLeavesEachPlannersFileAsItWasOrAsThePl
 
         ASSERT_FALSE(linked.Terminated()) << StopMessage(linked);
         std::map<std::string, std::string> plainByLower, afterByLower;
-        for (const auto& [name, text] : expected) plainByLower[Lower(name)] = text;
-        for (const auto& [name, text] : linked.ComparableFiles()) afterByLower[Lower(name)] = text;
+        for (const auto& [name, text] : expected) plainByLower[LowerAscii(name)] = text;
+        for (const auto& [name, text] : linked.ComparableFiles()) afterByLower[LowerAscii(name)] = text;
         for (const auto& [name, target] : targets) {
             SCOPED_TRACE(name);
             EXPECT_FALSE(fs::is_symlink(target));
@@ -170,10 +166,10 @@ TEST(RunOutputNames, EveryNameLinkedAtOnceLeavesEachPlannersFileAsItWasOrAsThePl
                             IsRunWorkFile(linked.ctx, RunFolder::Project, own));
             }
             if (ReadFile(target) == placed[target]) continue;  // left as it was
-            const auto plainFile = plainByLower.find(Lower(name));
+            const auto plainFile = plainByLower.find(LowerAscii(name));
             ASSERT_NE(plainFile, plainByLower.end()) << "changed, though the plain run leaves no file there";
-            ASSERT_TRUE(afterByLower.count(Lower(name)));
-            EXPECT_EQ(afterByLower.at(Lower(name)), plainFile->second);
+            ASSERT_TRUE(afterByLower.count(LowerAscii(name)));
+            EXPECT_EQ(afterByLower.at(LowerAscii(name)), plainFile->second);
         }
     }
 }

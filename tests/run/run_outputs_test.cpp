@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "platform/files.h"
 #include "platform/recording_host.h"
 #include "run/project/startup.h"
 #include "support/scenario_run.h"
@@ -26,11 +27,6 @@ using fixture::ReadFile;
 using fixture::Scenario;
 using fixture::ScenarioRun;
 using fixture::WriteFile;
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 // The Run command on the project in `folder` as it stands, in a context of its own.
 struct FolderRun {
@@ -60,7 +56,7 @@ std::vector<std::string> TouchedUnder(const Context& ctx, const std::string& fol
     for (const auto& [path, what] : ctx.outputs.Touched()) {
         if (path.rfind(folder, 0) != 0) continue;
         const std::string name = path.substr(folder.size());
-        if (seen.insert(Lower(name)).second) names.push_back(name);
+        if (seen.insert(LowerAscii(name)).second) names.push_back(name);
     }
     return names;
 }
@@ -94,7 +90,7 @@ TEST(RunOutputs, ANetworkAtAnyNameTheSampleTouchesIsRefusedAndKept) {
     ASSERT_FALSE(first.Terminated());
     std::vector<std::string> names = TouchedUnder(first.ctx, first.folder);
     // The parameters themselves are no network's name.
-    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return Lower(n) == "param.txt"; }),
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return LowerAscii(n) == "param.txt"; }),
                 names.end());
     ASSERT_GT(names.size(), 90u);
 
@@ -149,7 +145,7 @@ TEST(RunOutputs, FilesBehindLinksAtOutputsNamesAreKept) {
     // there; the parameters hold the first run's lines in another order, which
     // the run reads as they are and saves in its own order.
     const auto planners = [&](const std::string& name) -> std::string {
-        if (Lower(name) != "param.txt") return "the planner's text";
+        if (LowerAscii(name) != "param.txt") return "the planner's text";
         const std::string text = ReadFile(project + name);
         const std::size_t firstLine = text.find("\r\n") + 2;
         return text.substr(firstLine) + text.substr(0, firstLine);
@@ -192,7 +188,7 @@ TEST(RunOutputs, FilesBehindLinksAtOutputsNamesAreKept) {
     int n = 0;
     for (const std::string& name : TouchedUnder(first.ctx, project)) {
         const std::string at = project + name;
-        if (linkedTo.count(name) || Lower(name) == "reports/summary.txt") continue;
+        if (linkedTo.count(name) || LowerAscii(name) == "reports/summary.txt") continue;
         if (fs::is_symlink(at) || !fs::is_regular_file(at)) continue;
         const std::string planner = user + "hard-" + std::to_string(++n);
         fs::rename(at, planner);

@@ -57,6 +57,9 @@ struct LandUseWork {
 
 // ---- Inputs and district times ----
 
+// Every array of `w` sized for its w.N districts and w.Z zones, and zeroed.
+void SizeLandUseWork(LandUseWork& w);
+
 // "Demogr.tmp": A, SA, B, NA, TI and PD of every district; totals of basic
 // employment, service and net developable area that are not positive are refused.
 bool ReadDistrictInputs(Context& ctx, LandUseWork& w);

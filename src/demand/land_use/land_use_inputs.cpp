@@ -36,15 +36,6 @@ int NumberIn(WorkFileReader& file, int lo, int hi, const std::string& what) {
     return static_cast<int>(n);
 }
 
-void Resize(LandUseWork& w) {
-    const auto districts = At(w.N) + 1;
-    for (auto* v : {&w.A, &w.SA, &w.B, &w.NA, &w.TI, &w.PD, &w.TransitShare, &w.SAE, &w.SE, &w.SP, &w.LA, &w.LB,
-                    &w.PopLimit, &w.ServLimit, &w.RB, &w.RS, &w.SS, &w.SB, &w.E, &w.P, &w.RA, &w.SV, &w.SPot}) {
-        v->assign(districts, 0.0);
-    }
-    w.Splits.assign(At(w.Z) + 1, {});
-    w.ZoneDistrict.assign(At(w.Z) + 1, 0);
-}
 
 // A summed district time as a whole minute within 0..7200.
 std::int16_t DistrictMinutes(double minutes) {
@@ -53,6 +44,16 @@ std::int16_t DistrictMinutes(double minutes) {
 }
 
 }  // namespace
+
+void SizeLandUseWork(LandUseWork& w) {
+    const auto districts = At(w.N) + 1;
+    for (auto* v : {&w.A, &w.SA, &w.B, &w.NA, &w.TI, &w.PD, &w.TransitShare, &w.SAE, &w.SE, &w.SP, &w.LA, &w.LB,
+                    &w.PopLimit, &w.ServLimit, &w.RB, &w.RS, &w.SS, &w.SB, &w.E, &w.P, &w.RA, &w.SV, &w.SPot}) {
+        v->assign(districts, 0.0);
+    }
+    w.Splits.assign(At(w.Z) + 1, {});
+    w.ZoneDistrict.assign(At(w.Z) + 1, 0);
+}
 
 bool ReadDistrictInputs(Context& ctx, LandUseWork& w) {
     WorkFileReader file(ctx, TempFolder(ctx), "Demogr.tmp");
@@ -319,7 +320,7 @@ void RunLandUseModel(Context& ctx) {
     for (int purpose = 0; purpose <= 7 && !w.TransitModelled; ++purpose) {
         w.TransitModelled = IsModeInNest(ctx.params, kTransitMode, purpose);
     }
-    Resize(w);
+    SizeLandUseWork(w);
     GuardStep(ctx, [&] {
         if (!ReadDistrictInputs(ctx, w)) return;
         ReadDistrictSplits(ctx, w);
