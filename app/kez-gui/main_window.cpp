@@ -236,7 +236,8 @@ int MainWindow::ExitStatus() const {
     if (autoRunDone_) {
         if (ctx_.run.RunCommandTerminated) return kExitTerminated;
         if (!ctx_.run.FailedConversions.empty()) return kExitConversionFailed;
-        return ctx_.run.MisreadParameterFiles.empty() ? kExitDone : kExitParametersMisread;
+        const bool asWritten = ctx_.run.MisreadParameterFiles.empty() && ctx_.run.SwitchesNotDone.empty();
+        return asWritten ? kExitDone : kExitParametersMisread;
     }
     if (ctx_.run.AutoRun && ctx_.run.ParametersMissing) return kExitNoParameters;
     return kExitDone;

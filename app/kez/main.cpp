@@ -62,16 +62,19 @@ void PrintHelp() {
         "folder or the current folder) is loaded and called at its hook points.\n"
         "\n"
         "Exit status:\n"
-        "  0  every run ended \"Done\" (not stopped), every automatic conversion was made\n"
-        "     and every line of \"Param.txt\" was read as written\n"
+        "  0  every run ended \"Done\" (not stopped), every automatic conversion was made,\n"
+        "     every line of \"Param.txt\" was read as written and every switch was done\n"
         "  1  a run ended \"Terminated\" (stopped by an error, a hook or the user), also\n"
         "     when a cascade went on after it and ended \"Done\"\n"
         "  2  the parameters could not be loaded (\"No parameters loaded!\")\n"
         "  2  the arguments were refused (the usage is printed on the error output)\n"
         "  3  the hook library was refused (it cannot be loaded or lacks an entry)\n"
         "  4  every run ended \"Done\", but an automatic conversion failed\n"
-        "  5  every run ended \"Done\" and every automatic conversion was made, but a line\n"
-        "     of \"Param.txt\" was read otherwise than written (the file left as written)\n"
+        "  5  every run ended \"Done\" and every automatic conversion was made, but\n"
+        "     something the planner wrote was read otherwise than written (a line of\n"
+        "     \"Param.txt\", the file then left as written) or something a switch asks\n"
+        "     for was not done (GetVehicleTrips Y and no file to add), each named\n"
+        "     on the error output\n"
         "What was not done is named on the error output.\n",
         kUsage, kez::kHookLibraryName);
 }
@@ -166,5 +169,6 @@ int main(int argc, char** argv) {
     signals.Finish();  // ends by the signal, if one came
     if (ctx.run.RunCommandTerminated) return kExitTerminated;
     if (!ctx.run.FailedConversions.empty()) return kExitConversionFailed;
-    return ctx.run.MisreadParameterFiles.empty() ? kExitDone : kExitParametersMisread;
+    const bool asWritten = ctx.run.MisreadParameterFiles.empty() && ctx.run.SwitchesNotDone.empty();
+    return asWritten ? kExitDone : kExitParametersMisread;
 }

@@ -9,6 +9,7 @@
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "params/parameter_keys.h"
+#include "params/parameter_letters.h"
 #include "params/parameter_switches.h"
 #include "platform/files.h"
 
@@ -95,6 +96,35 @@ bool CheckSwitchesAskedBothWays(Context& ctx) {
     return true;
 }
 
+// A key whose letters the steps read differently outside its set (the model,
+// the class letters, ...) holds a letter of the set: any other would be read one
+// way by some steps and another by others, or by none. The detail names the
+// element, the value, the line of "Param.txt" that gave it while the store still
+// holds that value, the set and how the steps would read it.
+bool CheckLetterKeys(Context& ctx) {
+    for (const LetterKey& entry : LetterKeys()) {
+        if (entry.reading != LetterReading::BothWays) continue;
+        const ParameterKey& key = KeyOf(entry.key);
+        const int count = key.rank == 0 ? 1 : key.dims[0].high - key.dims[0].low + 1;
+        for (int i = 0; i < count; ++i) {
+            const ParameterIndex index{key.rank == 0 ? 0 : key.dims[0].low + i, 0, 0, 0};
+            const char value = *std::get<char*>(key.slot(ctx.params, index));
+            if (LetterKnown(entry, value)) continue;
+            const std::string element =
+                key.rank == 0 ? std::string(key.name) : std::string(key.name) + "[" + std::to_string(index[0]) + "]";
+            std::string detail = FlagText(value).empty() ? "blank" : FlagText(value);
+            const std::string written = std::string(key.name) + "[" + std::to_string(key.rank == 0 ? 1 : index[0]) + "]";
+            const auto given = ctx.run.GivenLetters.find(written);
+            if (given != ctx.run.GivenLetters.end() && given->second.Value == value) {
+                detail += " on Param.txt line " + std::to_string(given->second.Line);
+            }
+            return Refuse(ctx, element.c_str(),
+                          detail + ": not one of " + LetterList(entry) + "; " + std::string(entry.otherwise));
+        }
+    }
+    return true;
+}
+
 // Switches that a run cannot carry out together, or that give a class nothing.
 bool CheckRunSwitches(Context& ctx) {
     const ParameterStore& p = ctx.params;
@@ -148,8 +178,9 @@ bool CheckRunParameters(Context& ctx) {
     // Every computed link time divides by the link's speed times this multiplier;
     // the key has no default, so a "Param.txt" without it holds 0.
     if (!(p.ActualSpeedMultiplier > 0)) return RefuseParameter(ctx, "ActualSpeedMultiplier", p.ActualSpeedMultiplier);
-    // The distribution's model letter: any other would distribute with no model.
-    if (p.Model != 'E' && p.Model != 'P' && p.Model != 'C' && p.Model != 'F') return Refuse(ctx, "Model", FlagText(p.Model));
+    // The distribution's model letter (any other would distribute with no model),
+    // the class letters and the other letters the steps read differently.
+    if (!CheckLetterKeys(ctx)) return false;
     // A balanced purpose is distributed in Iterations passes: none would distribute nothing.
     if (BalancesAPurpose(p) && (p.Iterations < 1 || p.Iterations > kMostIterations))
         return RefuseParameter(ctx, "Iterations", p.Iterations);

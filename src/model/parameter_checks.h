@@ -13,8 +13,11 @@ namespace kez {
 // False after the fatal error "Illegal values." naming the first key that a run
 // cannot use (RunStopped raised): MaxThreads outside 1..64, NumberOfIntervals outside
 // 1..255, IntervalMinutes below 1, ActualSpeedMultiplier not above 0 (also when
-// "Param.txt" does not give it), a Model letter other than E, P, C and F, and
-// Iterations outside 1..100 when a distributed purpose is balanced. In a
+// "Param.txt" does not give it), a letter outside its set of a key whose letters
+// the steps read differently (params/parameter_letters.h, LetterReading::BothWays:
+// the Model letter, the class letters of ClassList, ..., with the line of
+// "Param.txt" that gave it, RunState::GivenLetters), and Iterations outside
+// 1..100 when a distributed purpose is balanced. In a
 // time-interval run also IntervalMinutes above 60, ReportIntervalBegin or
 // ReportIntervalEnd outside 1..NumberOfIntervals, and Full24 'Y'. The store is
 // not changed.

@@ -158,11 +158,19 @@ struct RunState {
     // rule); empty when every line was read as written. While it is not empty a
     // run leaves "Param.txt" as written instead of saving it at its start.
     std::string ParameterFileMisread;
+    // The first finding of the last load of a number read as written that a save
+    // would round ("... kept as written: a save would round it to ..."): the run
+    // leaves "Param.txt" as written, and its status is not changed by it.
+    std::string ParameterFileRounded;
     // The switches that some steps read as yes only for 'Y' and others as no only
     // for 'N' (params/parameter_switches.h), by key, as the last load of
     // "Param.txt" gave them: a run refuses such a switch that holds neither Y nor
     // N, naming the line when the value is still the one that line gave.
     std::map<std::string, GivenSwitch, std::less<>> BothWaysSwitches;
+    // The elements of the keys whose letters a run refuses outside their sets
+    // (params/parameter_letters.h, LetterReading::BothWays), by element name
+    // ("Model[1]", "ClassList[2]"), as the last load of "Param.txt" gave them.
+    std::map<std::string, GivenSwitch, std::less<>> GivenLetters;
     // What the last load of the intersection and emission tables read leniently
     // ("HCM9-13.txt line 4: ..."): History lines of every run until the next
     // load, after the lines of "Param.txt".
@@ -205,6 +213,10 @@ struct RunState {
     // ("Param.txt line 5: ... (/work/Base/)"). Such a run goes on with what it read
     // and leaves the file as written; it may still end "Done".
     std::vector<std::string> MisreadParameterFiles;
+    // What a switch of this Run command's runs asked for and the run did not do,
+    // each as its History line ("GetVehicleTrips = Y: none of ..."); such a run
+    // may still end "Done".
+    std::vector<std::string> SwitchesNotDone;
 };
 
 }  // namespace kez

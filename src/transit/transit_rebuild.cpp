@@ -57,7 +57,7 @@ void NoteUnmatchedCentroids(Context& ctx, const TransitNetwork& net) {
     }
     if (unmatched.empty()) return;
     const auto quoted = [](const TransitCentroid& c) {
-        return "\"" + c.Label.substr(0, c.Label.find_last_not_of(' ') + 1) + "\"";
+        return "\"" + ShownText(c.Label.substr(0, c.Label.find_last_not_of(' ') + 1)) + "\"";
     };
     const std::string& name = ctx.params.TransitName;
     const std::string file = name.substr(name.find_last_of("/\\") + 1);

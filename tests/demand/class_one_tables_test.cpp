@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demand/demand_services.h"
+#include "platform/files.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -88,6 +89,52 @@ TEST(ClassOneTables, EveryClassFileAddsItsClassOneTables) {
     EXPECT_FLOAT_EQ(f.Cell(2, 1), 7.0f);       // the 'G' file's class-1 table
     EXPECT_FLOAT_EQ(f.Cell(1, 1), 15.0f);      // a K factor of the 'G' file
     EXPECT_FLOAT_EQ(f.Cell(2, 2), 0.00001f);   // refined trips keep a trace; the class-G 100 is not applied
+}
+
+// GetVehicleTrips 'Y' with none of the files it reads (class 1's and each
+// lettered class's, per interval with IntervalAddVTrips 'M'): the run adds
+// nothing and says so once, naming the files; one of them there is enough
+// (a class's tables may stand in another class's file). K factors without a
+// file are no such finding.
+TEST(ClassOneTables, VehicleTripsWithNoneOfTheirFilesAreNamedOnce) {
+    struct Case {
+        const char* name;
+        bool dynamic;
+        char byInterval;
+        std::vector<const char*> files;
+        const char* said;  // the History line after "... stands in <project> "; null: none
+    } cases[] = {
+        {"no file", false, 'S', {},
+         "(AddVTrips.txt, AddVTripsG.txt): no vehicle trip table was added"},
+        {"the lettered class's file only", false, 'S', {"AddVTripsG.txt"}, nullptr},
+        {"class 1's file only", false, 'S', {"AddVTrips.txt"}, nullptr},
+        {"a file per interval, the period's there", true, 'M', {"AddVTrips.txt"},
+         "(AddVTrips3.txt, AddVTripsG3.txt) for interval 3: no vehicle trip table was added"},
+        {"a file per interval", true, 'M', {"AddVTripsG3.txt"}, nullptr},
+        {"one file for every interval", true, 'T', {}, "(AddVTrips.txt, AddVTripsG.txt): no vehicle trip table was added"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassOne f;
+        f.p.ctx.params.GetVehicleTrips = 'Y';
+        f.p.ctx.params.AddODKFactors = 'Y';
+        f.p.ctx.params.IntervalAddVTrips = c.byInterval;
+        f.p.ctx.run.DynamicRun = c.dynamic;
+        f.p.ctx.run.CurrentInterval = 3;
+        f.p.ctx.run.pass.IntervalClassFactors[3][1] = 1;
+        for (const char* file : c.files) f.Table(file, "Alpha", "Beta", "3");
+        AddClassOneTables(f.p.ctx);
+        AddClassOneTables(f.p.ctx);  // a later pass says nothing again
+        ASSERT_FALSE(f.p.ctx.Stopped()) << f.p.LastError();
+        if (c.said == nullptr) {
+            EXPECT_EQ(f.p.ctx.run.SwitchesNotDone, std::vector<std::string>{});
+            continue;
+        }
+        const std::string line = "GetVehicleTrips = Y, but none of the files it adds stands in " +
+                                 NormaliseFolder(f.p.ctx.run.ProjectFolder) + " " + c.said;
+        EXPECT_EQ(f.p.ctx.run.SwitchesNotDone, std::vector<std::string>{line});
+        EXPECT_FLOAT_EQ(f.Cell(1, 2), 5.0f);
+    }
 }
 
 TEST(ClassOneTables, WithoutVehicleTripsTheTableIsNotUserRead) {

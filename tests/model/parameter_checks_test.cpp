@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "model/parameter_checks.h"
 #include "params/parameter_keys.h"
+#include "params/parameter_letters.h"
 #include "params/parameter_switches.h"
 #include "platform/recording_host.h"
 #include "support/refusal_box.h"
@@ -42,6 +44,7 @@ TEST(ParameterChecks, RunCriticalValuesAreRefusedNamingTheKey) {
                                         << c.speedMultiplier);
         RecordingHost host;
         Context ctx(host);
+        SetParameterDefaults(ctx.params);  // as a load leaves the store (a class letter of each class)
         ctx.params.MaxThreads = c.maxThreads;
         ctx.params.NumberOfIntervals = c.intervals;
         ctx.params.IntervalMinutes = c.minutes;
@@ -65,8 +68,10 @@ TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
     };
     const Case cases[] = {
         {"defaults", [](ParameterStore&) {}, nullptr},
-        {"Model X", [](ParameterStore& p) { p.Model = 'X'; }, "Model = X"},
-        {"Model absent", [](ParameterStore& p) { p.Model = '\0'; }, "Model = "},
+        {"Model X", [](ParameterStore& p) { p.Model = 'X'; },
+         "Model = X: not one of E, P, F, C; no trip distribution has this model"},
+        {"Model absent", [](ParameterStore& p) { p.Model = '\0'; },
+         "Model = blank: not one of E, P, F, C; no trip distribution has this model"},
         {"Model F", [](ParameterStore& p) { p.Model = 'F'; }, nullptr},
         {"Iterations 0", [](ParameterStore& p) { p.Iterations = 0; }, "Iterations = 0"},
         {"Iterations -2", [](ParameterStore& p) { p.Iterations = -2; }, "Iterations = -2"},
@@ -251,6 +256,74 @@ TEST(ParameterChecks, SwitchesReadBothWaysHoldYOrNOrNothing) {
             const std::string refusal =
                 c.refusal ? "Illegal values.\n\r" + std::string(key.name) + " = " + c.refusal : std::string();
             fixture::ExpectRefusal(host, ctx, CheckRunParameters(ctx), c.refusal ? refusal.c_str() : nullptr);
+        }
+    }
+}
+
+// A key whose letters the steps read differently outside its set holds a letter
+// of the set: any other is refused, naming the element, the value and the line
+// of "Param.txt" that gave it while the store still holds what that line gave.
+// One row per such key of the table.
+TEST(ParameterChecks, LettersReadDifferentlyOutsideTheirSetsAreRefusedWithTheirLines) {
+    const struct Case {
+        ParameterKeyId key;
+        int element;          // 0 for a key of no index
+        char value;
+        GivenSwitch given;    // as the load gave it (line 0: no line gave it)
+        const char* refusal;  // after "Illegal values.\n\r"; null: accepted
+    } cases[] = {
+        {ParameterKeyId::Model, 0, 'e', {3, 'e'},
+         "Model = e on Param.txt line 3: not one of E, P, F, C; no trip distribution has this model"},
+        {ParameterKeyId::Model, 0, 'C', {3, 'C'}, nullptr},
+        {ParameterKeyId::BalanceCode, 2, 'Y', {11, 'Y'},
+         "BalanceCode[2] = Y on Param.txt line 11: not one of P, A, N, blank; the gravity passes read it as "
+         "balanced, the balancing as not"},
+        {ParameterKeyId::TripType, 0, 'v', {0, ' '},
+         "TripType = v: not one of P, V, blank; the occupancies read it as P, the hour adjustment as V"},
+        {ParameterKeyId::AllWayDelayF, 0, 'Z', {681, 'Z'},
+         "AllWayDelayF = Z on Param.txt line 681: not one of M, 4, 7, blank; the delay takes parts of the 2000 "
+         "formula and of the others"},
+        {ParameterKeyId::AllWayDelayF, 0, '\0', {0, ' '}, nullptr},  // a file without the key
+        {ParameterKeyId::CascadeTimes, 0, '9', {755, '9'},
+         "CascadeTimes = 9 on Param.txt line 755: not one of 2, 3, 4, 5, 6, 7, 8, Y, N, blank; on after passes, "
+         "off without passes"},
+        {ParameterKeyId::CascadeClass, 0, 't', {819, 't'},
+         "CascadeClass = t on Param.txt line 819: not one of -, A to Z; a class to the table's END OF ROWS, none "
+         "to its file name"},
+        {ParameterKeyId::ThirdModeTimesClass, 0, '7', {822, 'B'},  // set after the load: no line
+         "ThirdModeTimesClass = 7: not one of -, A to Z; class 1 after passes, no class in a run without passes"},
+        {ParameterKeyId::ClassList, 2, 't', {842, 't'},
+         "ClassList[2] = t on Param.txt line 842: not one of -, A to Z; a class in use to some steps, not in use "
+         "to others"},
+        {ParameterKeyId::ClassList, 10, '7', {842, '7'},
+         "ClassList[10] = 7 on Param.txt line 842: not one of -, A to Z; a class in use to some steps, not in use "
+         "to others"},
+        {ParameterKeyId::ClassList, 1, ' ', {842, ' '},
+         "ClassList[1] = blank on Param.txt line 842: not one of -, A to Z; a class in use to some steps, not in "
+         "use to others"},
+        {ParameterKeyId::ClassList, 3, 'Q', {842, 'Q'}, nullptr},
+    };
+    std::set<ParameterKeyId> rows;
+    for (const Case& c : cases) {
+        const ParameterKey& key = KeyOf(c.key);
+        SCOPED_TRACE(std::string(key.name) + " " + std::to_string(c.element) + " " + c.value);
+        rows.insert(c.key);
+        RecordingHost host;
+        Context ctx(host);
+        ParameterStore& p = ctx.params;
+        SetParameterDefaults(p);
+        p.MaxThreads = 8, p.NumberOfIntervals = 1, p.IntervalMinutes = 60, p.ActualSpeedMultiplier = 1;
+        p.Model = 'E', p.TableRefine = 'N', p.DoDynamics = 'N', p.AddSplits = 'N', p.Full24 = 'N';
+        const ParameterIndex index{c.element, 0, 0, 0};
+        *std::get<char*>(key.slot(p, index)) = c.value;
+        const std::string element = std::string(key.name) + "[" + std::to_string(c.element == 0 ? 1 : c.element) + "]";
+        if (c.given.Line > 0) ctx.run.GivenLetters[element] = c.given;
+        const std::string refusal = c.refusal ? "Illegal values.\n\r" + std::string(c.refusal) : std::string();
+        fixture::ExpectRefusal(host, ctx, CheckRunParameters(ctx), c.refusal ? refusal.c_str() : nullptr);
+    }
+    for (const LetterKey& entry : LetterKeys()) {
+        if (entry.reading == LetterReading::BothWays) {
+            EXPECT_TRUE(rows.contains(entry.key)) << KeyOf(entry.key).name;
         }
     }
 }

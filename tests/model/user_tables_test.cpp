@@ -75,6 +75,10 @@ TEST_F(UserTripTable, EachFormatErrorStopsWithItsMessage) {
     } cases[] = {
         {"unknown row label", {"Alpha", "Delta"}, "Unknown name in user trip table!\n\rAddVTrips.txt line 2: Delta"},
         {"unknown column label", {"Alpha", "END OF ROWS", "Gamma  x"}, "Unknown name in user trip table!\n\rAddVTrips.txt line 3: Gamma  x"},
+        // A TAB or another control character is shown: the label does not look like one that matches.
+        {"a label with a TAB", {"Alpha\t", "END OF ROWS"}, "Unknown name in user trip table!\n\rAddVTrips.txt line 1: Alpha<TAB>"},
+        {"a label with a control character", {"Al\x01pha"},
+         "Unknown name in user trip table!\n\rAddVTrips.txt line 1: Al<0x01>pha"},
         {"end among the rows", {"Alpha"}, "Unexpected end of user trip table!\n\rAddVTrips.txt line 2"},
         {"end among the columns", {"Alpha", "END OF ROWS", "Beta"}, "Unexpected end of user trip table!\n\rAddVTrips.txt line 4"},
         {"end where the next table starts", {"Alpha", "END OF ROWS", "Beta", "END OF COLUMNS", "1"},
@@ -172,7 +176,7 @@ TEST(LabelledTableGrammar, MarksThatNameNoClassAreNamedAndTheTableKeepsItsClass)
         {"END OF ROWS b x B x", 3,
          "AddVTrips.txt line 2: \"b\", \"x\" after END OF ROWS name no class in use" + inUse + "B"},
         {"END OF ROWS -\x01" "C", 4,
-         "AddVTrips.txt line 2: \"-\", \"\\x01\" after END OF ROWS name no class in use" + inUse + "C"},
+         "AddVTrips.txt line 2: \"-\", \"<0x01>\" after END OF ROWS name no class in use" + inUse + "C"},
         {"END OF ROWS A", 1,
          "AddVTrips.txt line 2: \"A\" after END OF ROWS names no class in use (no class has a letter); the table "
          "was read as class 1",

@@ -506,6 +506,111 @@ TEST_F(KezCommandTest, WhatTheRunLeftUndoneSetsTheStatusAndIsNamed) {
     }
 }
 
+// GetVehicleTrips 'Y' asks for the vehicle trips of "AddVTrips.txt" and of the
+// classes' files ("AddVTripsT.txt"): with none of them in the project folder no
+// trip is added and the run says so, on the error output and in the History,
+// with the files it looked for, and ends "Done" with status 5. The sample has no
+// "AddVTripsT.txt" (class T's table stands in "AddVTrips.txt"): no finding.
+TEST_F(KezCommandTest, AVehicleTripSwitchWithoutAnyOfItsFilesEndsWithStatusFive) {
+    const fs::path project = root_ / "project";
+    const std::string line = "GetVehicleTrips = Y, but none of the files it adds stands in " + project.string() +
+                             "/ (AddVTrips.txt, AddVTripsT.txt): no vehicle trip table was added";
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "without AddVTrips.txt" : "the sample");
+        if (removed) fs::remove(project / "AddVTrips.txt");
+        const Outcome out = Kez(Folder("project") + " auto");
+        const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
+        EXPECT_EQ(log.rfind("Done  "), log.rfind('\n', log.size() - 2) + 1) << log;  // the last line
+        if (!removed) {
+            EXPECT_EQ(out.status, 0) << out.output;
+            EXPECT_EQ(out.err, "");
+            continue;
+        }
+        EXPECT_EQ(out.status, 5) << out.output;
+        EXPECT_NE(log.find("\n" + line + "\n"), std::string::npos) << log;
+        EXPECT_NE(out.err.find(line + "\n"), std::string::npos) << out.err;
+        const std::string last = "kez: not done: " + line + ".\n";
+        EXPECT_TRUE(out.err.ends_with(last)) << out.err;
+    }
+}
+
+// A letter outside its key's set: one that every step reads one way is named
+// with its line and the run ends "Done" with status 5; one that the steps read
+// differently (the model, a class letter, the all-way stop formula) refuses the
+// run at its start, naming the key, the value and the line. "Param.txt" stays as
+// written either way.
+TEST_F(KezCommandTest, ALetterOutsideItsSetIsNamedOrRefusedWithItsLine) {
+    const fs::path project = root_ / "project";
+    const std::string param = ReadFile(project / "Param.txt");
+    const struct Case {
+        const char* was;  // the sample's line
+        const char* now;
+        const char* said;  // after the line's number: the finding, or the refusal's detail
+        bool refused;
+    } cases[] = {
+        {"Signalized94[1]\t7", "Signalized94[1]\ty",
+         ": value y of Signalized94[1] not one of N, Y, 7, read as no method (no delay at signalized intersections)",
+         false},
+        {"AllWayDelayF[1]\t7", "AllWayDelayF[1]\tZ",
+         ": not one of M, 4, 7, blank; the delay takes parts of the 2000 formula and of the others", true},
+        {"Model[1]\tE", "Model[1]\te", ": not one of E, P, F, C; no trip distribution has this model", true},
+        {"ClassList[1-10]\t-\tT\t", "ClassList[1-10]\t-\tt\t",
+         ": not one of -, A to Z; a class in use to some steps, not in use to others", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now);
+        // The line that begins with c.was (the first line, or one after a line end).
+        std::string written = "\n" + param;
+        const std::size_t at = written.find(std::string("\n") + c.was);
+        ASSERT_NE(at, std::string::npos);
+        written.replace(at + 1, std::strlen(c.was), c.now);
+        written.erase(0, 1);
+        std::ofstream(project / "Param.txt", std::ios::binary) << written;
+        const std::string line = std::to_string(std::count(written.begin(), written.begin() + at, '\n') + 1);
+        const Outcome out = Kez(Folder("project") + " auto");
+        const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
+        const std::string last = log.substr(log.rfind('\n', log.size() - 2) + 1);
+        EXPECT_EQ(ReadFile(project / "Param.txt"), written);
+        if (!c.refused) {
+            const std::string finding = "Param.txt line " + line + c.said;
+            EXPECT_EQ(out.status, 5) << out.output;
+            EXPECT_NE(out.err.find(finding + "\n"), std::string::npos) << out.err;
+            EXPECT_EQ(last.rfind("Done  ", 0), 0u) << log;
+            continue;
+        }
+        const std::string value = std::string(c.now).substr(std::string(c.now).find('[')) == "[1-10]\t-\tt\t"
+                                      ? "ClassList[2] = t"
+                                      : std::string(c.now).substr(0, std::string(c.now).find('[')) + " = " +
+                                            std::string(1, c.now[std::strlen(c.now) - 1]);
+        EXPECT_EQ(out.status, 1) << out.output;
+        EXPECT_NE(out.err.find("[Terminating] Illegal values.\n" + value + " on Param.txt line " + line + c.said + "\n"),
+                  std::string::npos)
+            << out.err;
+        EXPECT_EQ(last.rfind("Terminated   ", 0), 0u) << log;
+    }
+}
+
+// A number with more significant digits than a save keeps (as a calibration
+// script writes doubles) is read as written: the run says that a save would
+// round it, leaves "Param.txt" as written and ends "Done" with status 0.
+TEST_F(KezCommandTest, ANumberASaveWouldRoundIsKeptAsWrittenWithStatusZero) {
+    const fs::path project = root_ / "project";
+    SetKey(project, "ActualSpeedMultiplier", "1.0000000000000002");
+    const std::string written = ReadFile(project / "Param.txt");
+    const Outcome out = Kez(Folder("project") + " auto");
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(out.err, "");
+    EXPECT_EQ(ReadFile(project / "Param.txt"), written);
+    const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
+    EXPECT_NE(log.find(" of ActualSpeedMultiplier[1] kept as written: a save would round it to "
+                       "1.00000000000000E+0000\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\nParam.txt left as written, not saved: a save would round a number of it (Param.txt line "),
+              std::string::npos)
+        << log;
+}
+
 // In a script the standard output is a file or a pipe: it carries the run's
 // History, line for line as "History.txt" has it, and then the final status text
 // (the terminal's status texts on the bar would be hundreds of lines, and some of
@@ -1307,8 +1412,10 @@ TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
     for (const char* text : {"Usage: kez [FOLDER] [auto]", "0  every run ended \"Done\"", "1  a run ended \"Terminated\"",
                              "2  the parameters could not be loaded", "2  the arguments were refused",
                              "4  every run ended \"Done\", but an automatic conversion failed",
-                             "5  every run ended \"Done\" and every automatic conversion was made, but a line\n"
-                             "     of \"Param.txt\" was read otherwise than written",
+                             "5  every run ended \"Done\" and every automatic conversion was made, but\n"
+                             "     something the planner wrote was read otherwise than written (a line of\n"
+                             "     \"Param.txt\", the file then left as written) or something a switch asks\n"
+                             "     for was not done",
                              "130 for SIGINT, 143 for SIGTERM", "by SIGPIPE (141)", "libkezlib64.so"}) {
         EXPECT_NE(out.output.find(text), std::string::npos) << text;
     }

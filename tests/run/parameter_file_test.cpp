@@ -407,10 +407,11 @@ TEST_F(ParameterFileTest, WriterLinesInTheTableOrder) {
     const std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 2351u);  // 2350 key lines and one empty line
     EXPECT_EQ(lines[0], "Model[1]\tE");
-    // Flags that hold no character (keys without a default) are written as empty values.
-    EXPECT_EQ(lines[1], "BalanceCode[1-8]\t\t\t\t\tP\tP\tP\tP");
-    EXPECT_EQ(LineOf(text, "Signalized94"), "Signalized94[1]\t");
-    EXPECT_EQ(LineOf(text, "Flip["), "Flip[1]\t");
+    // Flags that hold no character (keys without a default) or a blank are written
+    // as a blank: an empty field is a value left out, which the load names.
+    EXPECT_EQ(lines[1], "BalanceCode[1-8]\t \t \t \t \tP\tP\tP\tP");
+    EXPECT_EQ(LineOf(text, "Signalized94"), "Signalized94[1]\t ");
+    EXPECT_EQ(LineOf(text, "Flip["), "Flip[1]\t ");
     EXPECT_EQ(text.find('\0'), std::string::npos);
     EXPECT_EQ(lines[2].substr(0, 12), "TripType[1]\t");
     EXPECT_EQ(lines[3].substr(0, 15), "DoHourAdjust[1]");

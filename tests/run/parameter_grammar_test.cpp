@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "params/parameter_keys.h"
+#include "params/parameter_letters.h"
+#include "params/parameter_switches.h"
 #include "run/project/parameter_file.h"
 #include "support/scratch_folder.h"
 
@@ -205,7 +208,7 @@ TEST(ParameterGrammar, LinesPassedOverOrMisreadAreNamed) {
         {"blank in place of the TAB", "EquilibriumIter[1] 3",
          {"Param.txt line 1: no TAB before the value in \"EquilibriumIter[1] 3\", read as 0"}},
         {"index out of range", "PurpName[9]\tHB8", {"Param.txt line 1 ignored: PurpName[9] outside PurpName[1-8]"}},
-        {"range partly out", "BalanceCode[7-9]\tA\tB\tC",
+        {"range partly out", "BalanceCode[7-9]\tA\tN\tC",
          {"Param.txt line 1: BalanceCode[7-9] outside BalanceCode[1-8], 1 of 3 values ignored"}},
         {"leading index out", "Beta[11,1-2]\t1\t2", {"Param.txt line 1 ignored: Beta[11,1-2] outside Beta[1-10,1-8]"}},
         {"an index missing", "Beta[3]\t1", {"Param.txt line 1 ignored: Beta[3] outside Beta[1-10,1-8]"}},
@@ -236,8 +239,11 @@ TEST(ParameterGrammar, LinesPassedOverOrMisreadAreNamed) {
         {"a word or another letter for a switch", "LinkVols[1]\tyes\r\nNodeLabl[1]\t0",
          {"Param.txt line 1: value yes of LinkVols[1] not Y or N, read as N (LinkVols is yes only for Y)",
           "Param.txt line 2: value 0 of NodeLabl[1] not Y or N, read as Y (NodeLabl is no only for N)"}},
-        {"method letters and codes are no switches", "Model[1]\te\r\nNestLevel1[1,1-2]\tA\tt\r\nTableRefine[1]\tl",
-         {}},
+        {"method letters and codes are no switches: read by their sets",
+         "Model[1]\tE\r\nNestLevel1[1,1-2]\tA\tt\r\nTableRefine[1]\tl",
+         {"Param.txt line 2: value t of NestLevel1[1,2] not one of A, T, 3, 4, 5, 6, 7, 8, N, read as N (an empty "
+          "place in the nest)",
+          "Param.txt line 3: value l of TableRefine[1] not one of N, E, L, U, W, S, B, M, read as N (no refinement)"}},
         // An element given again: the last line's value is read.
         {"key given twice", "Model[1]\tE\r\nEquilibriumIter[1]\t3\r\nModel[1]\tP",
          {"Param.txt lines 1 and 3 both give Model[1]: line 3 is read"}},
@@ -248,7 +254,7 @@ TEST(ParameterGrammar, LinesPassedOverOrMisreadAreNamed) {
           "Param.txt lines 1 and 3 both give BalanceCode[5] and 1 more element: line 3 is read"}},
         {"elements of one key on two lines", "BalanceCode[1-4]\tP\tP\tP\tP\nBalanceCode[5-8]\tN\tN\tN\tN", {}},
         {"clean lines", "Model[1]\tE\nMask[1]\t\nStepSize[1]\t 1.00000000000000E-0002\nBeta[1,1-2]\t-0.5\t+3\n"
-                        "BalanceCode[1-2]\t\tY\nFixedLamda[1]\tY\nMinAssignTime[1]\tsoon\n"
+                        "BalanceCode[1-2]\tA\tN\nFixedLamda[1]\tY\nMinAssignTime[1]\tsoon\n"
                         "ThirdModeString[1,2-3]\tX1\tX2",
          {}},
     };
@@ -280,9 +286,18 @@ TEST(ParameterGrammar, EveryLineReadOtherwiseThanWrittenIsNamed) {
         {"number", "StepSize[1]\t 1.50000000000000E-0001", ""},
         {"number", "StepSize[1]\t0.15", ""},
         {"number", "StepSize[1]\t0.12345678901234567",
-         "Param.txt line 1: value 0.12345678901234567 of StepSize[1] not kept by a save (saved as "
-         "1.23456789012346E-0001)"},
+         "Param.txt line 1: value 0.12345678901234567 of StepSize[1] kept as written: a save would round it to "
+         "1.23456789012346E-0001"},
+        {"number", "ActualSpeedMultiplier[1]\t1.0000000000000002",
+         "Param.txt line 1: value 1.0000000000000002 of ActualSpeedMultiplier[1] kept as written: a save would round "
+         "it to 1.00000000000000E+0000"},
+        {"number", "Beta[1,1-2]\t0.081234567890123456\t0.5",
+         "Param.txt line 1: value 0.081234567890123456 of Beta[1,1] kept as written: a save would round it to "
+         "8.12345678901235E-0002"},
         {"whole number", "Iterations[1]\t 10 ", ""},
+        // Text after a key's 30th character is no part of its name: read as the key.
+        {"whole number", "Iterations                    XYZ[1]\t5",
+         "Param.txt line 1: Iterations                    XYZ[1] read as Iterations[1]"},
         {"whole number", "Iterations[1]\t10\t20", "Param.txt line 1: more values than Iterations[1] takes, left over: 20"},
         {"whole number", "Iterations[2]\t7", "Param.txt line 1: Iterations[2] read as Iterations[1]"},
         {"whole number", "AttributeSet[1]\t258", "Param.txt line 1: value 258 of AttributeSet[1] read as 2"},
@@ -297,7 +312,9 @@ TEST(ParameterGrammar, EveryLineReadOtherwiseThanWrittenIsNamed) {
         {"text", "EmailSubject[1]\tKez II Run Has Finished", ""},
         {"text", "HighwayName[1]\tTown.dta\tOld.dta",
          "Param.txt line 1: more values than HighwayName[1] takes, left over: Old.dta"},
-        {"range", "DoPurpose[1-8]\tY\tN\tY\tN\tN\tN\tN\t", ""},
+        {"range", "DoPurpose[1-8]\tY\tN\tY\tN\tN\tN\tN\tN\t", ""},
+        {"range", "DoPurpose[1-8]\tY\tN\tY\tN\tN\tN\tN\t",
+         "Param.txt line 1: no value for DoPurpose[8] (an empty field), read as N (DoPurpose is yes only for Y)"},
         {"range", "DoPurpose[1-8]\tY Y\tN\tY\tN\tN\tN\tN", "Param.txt line 1: value Y Y of DoPurpose[1] read as Y"},
         {"range", "DoPurpose[1-8]\tY\tN\tY\tN\tN\tN\tN", "Param.txt line 1: no value for DoPurpose[8], read as blank"},
         {"range", "ModeNames[1-8]\tAuto\tTransit\tWalk\tShared ride\tFifth Mode\tSixth Mode\tSeventh Mode\tEighth Mode",
@@ -318,7 +335,10 @@ TEST(ParameterGrammar, EveryLineReadOtherwiseThanWrittenIsNamed) {
         ApplyParameterText(named, c.text, &findings);
         const std::string expected = c.finding;
         EXPECT_EQ(findings.Lines(), expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
-        EXPECT_EQ(findings.firstMisread, expected);
+        // A number read as written that a save would round is no misread.
+        const bool rounded = expected.find(" kept as written: ") != std::string::npos;
+        EXPECT_EQ(findings.firstMisread, rounded ? "" : expected);
+        EXPECT_EQ(findings.firstRounded, rounded ? expected : "");
         ParameterStore plain = MarkedStore();
         ApplyParameterText(plain, c.text);
         EXPECT_EQ(FormatParameterFile(named), FormatParameterFile(plain));
@@ -359,6 +379,161 @@ TEST(ParameterGrammar, EveryMistakeInALineASaveWritesIsNamed) {
         EXPECT_NE(misread(line.substr(0, item + 1) + std::to_string(past) + line.substr(close)), "");
     }
     EXPECT_EQ(lines, 2350);
+}
+
+// A key whose value is a method, a code or a class letter: a letter outside its
+// set is named with its line, saying how every step reads it, or that the run
+// refuses it (the steps read it differently). One row per key of the table.
+TEST(ParameterGrammar, ALetterOutsideItsKeysSetIsNamed) {
+    const std::string refused = ", refused at the run's start (";
+    const struct Case {
+        ParameterKeyId key;
+        const char* line;
+        const char* finding;  // after "Param.txt line 1: value q of "
+    } cases[] = {
+        {ParameterKeyId::Model, "Model[1]\tq",
+         "Model[1] not one of E, P, F, C, refused at the run's start (no trip distribution has this model)"},
+        {ParameterKeyId::BalanceCode, "BalanceCode[3]\tq",
+         "BalanceCode[3] not one of P, A, N, blank, refused at the run's start (the gravity passes read it as "
+         "balanced, the balancing as not)"},
+        {ParameterKeyId::TripType, "TripType[1]\tq",
+         "TripType[1] not one of P, V, blank, refused at the run's start (the occupancies read it as P, the hour "
+         "adjustment as V)"},
+        {ParameterKeyId::DefaultProd, "DefaultProd[1]\tq",
+         "DefaultProd[1] not one of Y, N, C, read as no production model (the linear terms alone)"},
+        {ParameterKeyId::Someway94, "Someway94[1]\tq",
+         "Someway94[1] not one of N, Y, 7, 0, read as no method (no delay at intersections with some approaches "
+         "signed)"},
+        {ParameterKeyId::Signalized94, "Signalized94[1]\tq",
+         "Signalized94[1] not one of N, Y, 7, read as no method (no delay at signalized intersections)"},
+        {ParameterKeyId::AllWayDelayF, "AllWayDelayF[1]\tq",
+         "AllWayDelayF[1] not one of M, 4, 7, blank, refused at the run's start (the delay takes parts of the 2000 "
+         "formula and of the others)"},
+        {ParameterKeyId::NestLevel1, "NestLevel1[2,3]\tq",
+         "NestLevel1[2,3] not one of A, T, 3, 4, 5, 6, 7, 8, N, read as N (an empty place in the nest)"},
+        {ParameterKeyId::NestLevel2, "NestLevel2[2,3]\tq",
+         "NestLevel2[2,3] not one of 1, 2, 3, 4, 5, N, read as N (an empty place in the nest)"},
+        {ParameterKeyId::AccumulateBase, "AccumulateBase[1]\tq",
+         "AccumulateBase[1] not one of N, A, M, read as N (no base volumes in Output.dta)"},
+        {ParameterKeyId::AddVTripsPlace, "AddVTripsPlace[1]\tq",
+         "AddVTripsPlace[1] not one of C, A, read as C (the cascade folder)"},
+        {ParameterKeyId::CascadeTable, "CascadeTable[1]\tq",
+         "CascadeTable[1] not one of N, A, T, 4, 5, 6, 7, 8, read as N (no table for the cascade)"},
+        {ParameterKeyId::CascadeAddBase, "CascadeAddBase[1]\tq",
+         "CascadeAddBase[1] not one of N, T, M, read as N (no base movements for the cascade)"},
+        {ParameterKeyId::CascadeTimes, "CascadeTimes[1]\tq",
+         "CascadeTimes[1] not one of 2, 3, 4, 5, 6, 7, 8, Y, N, blank, refused at the run's start (on after passes, "
+         "off without passes)"},
+        {ParameterKeyId::ClassDynamicPaths, "ClassDynamicPaths[4]\tq",
+         "ClassDynamicPaths[4] not one of N, Y, F, read as N (static paths)"},
+        {ParameterKeyId::IntervalAddVTrips, "IntervalAddVTrips[1]\tq",
+         "IntervalAddVTrips[1] not one of S, T, M, read as S (one table with one factor)"},
+        {ParameterKeyId::IntervalAddFTrips, "IntervalAddFTrips[1]\tq",
+         "IntervalAddFTrips[1] not one of S, T, N, read as S (one table with one factor)"},
+        {ParameterKeyId::TableRefine, "TableRefine[1]\tq",
+         "TableRefine[1] not one of N, E, L, U, W, S, B, M, read as N (no refinement)"},
+        {ParameterKeyId::ExcludeExternals, "ExcludeExternals[1]\tq",
+         "ExcludeExternals[1] not one of E, I, A, Y, read as A (every zone)"},
+        {ParameterKeyId::LinksInclude, "LinksInclude[1]\tq",
+         "LinksInclude[1] not one of B, C, A, read as A (every link)"},
+        {ParameterKeyId::ClassHVAction, "ClassHVAction[1]\tq",
+         "ClassHVAction[1] not one of A, F, E, read as none of A, F, E (each link's own equivalent)"},
+        {ParameterKeyId::CascadeClass, "CascadeClass[1]\tq",
+         "CascadeClass[1] not one of -, A to Z, refused at the run's start (a class to the table's END OF ROWS, "
+         "none to its file name)"},
+        {ParameterKeyId::ThirdModeTimesClass, "ThirdModeTimesClass[1]\tq",
+         "ThirdModeTimesClass[1] not one of -, A to Z, refused at the run's start (class 1 after passes, no class "
+         "in a run without passes)"},
+        {ParameterKeyId::ClassList, "ClassList[7]\tq",
+         "ClassList[7] not one of -, A to Z, refused at the run's start (a class in use to some steps, not in use "
+         "to others)"},
+    };
+    std::set<ParameterKeyId> rows;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        rows.insert(c.key);
+        ParameterStore st = MarkedStore();
+        ParameterFindings findings;
+        ApplyParameterText(st, c.line, &findings);
+        const std::string expected = std::string("Param.txt line 1: value q of ") + c.finding;
+        EXPECT_EQ(findings.Lines(), std::vector<std::string>{expected});
+        EXPECT_EQ(findings.firstMisread, expected);
+        // Refused or not, as the start of a run takes it.
+        const LetterKey* entry = LetterKeyOf(c.key);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->reading == LetterReading::BothWays, expected.find(refused) != std::string::npos);
+    }
+    // Every key of the table has its row.
+    for (const LetterKey& entry : LetterKeys()) EXPECT_TRUE(rows.contains(entry.key)) << KeyOf(entry.key).name;
+    EXPECT_EQ(rows.size(), LetterKeys().size());
+    // A letter of the set, in any element, and a blank (a save writes a key that a
+    // file lacked so) are no finding of this kind; nor a lower-case letter for a
+    // key that takes capitals only as names (the classes).
+    for (const char* line : {"TableRefine[1]\tL", "ClassList[1-3]\t-\tT\tZ", "NestLevel1[8,17-20]\tA\tT\t8\tN",
+                             "Signalized94[1]\t7", "CascadeTimes[1]\tY", "Someway94[1]\t "}) {
+        SCOPED_TRACE(line);
+        ParameterStore st;
+        ParameterFindings findings;
+        ApplyParameterText(st, line, &findings);
+        EXPECT_EQ(findings.Lines(), std::vector<std::string>{});
+    }
+}
+
+// Every letter key's default is a letter of its set, or none at all (a key
+// without a default): a saved file of the defaults has no letter outside its set.
+TEST(ParameterGrammar, LetterKeysDefaultToLettersOfTheirSets) {
+    ParameterStore st;
+    SetParameterDefaults(st);
+    ParameterFindings findings;
+    ApplyParameterText(st, FormatParameterFile(st), &findings);
+    EXPECT_EQ(findings.Lines(), std::vector<std::string>{});
+    for (const LetterKey& entry : LetterKeys()) {
+        const ParameterKey& key = KeyOf(entry.key);
+        SCOPED_TRACE(key.name);
+        EXPECT_EQ(key.kind, ParameterKind::Flag);
+        EXPECT_EQ(SwitchReadingOf(entry.key), SwitchReading::NotASwitch);
+        // The run's start goes over the elements of a key of one index at most.
+        if (entry.reading == LetterReading::BothWays) {
+            EXPECT_LE(key.rank, 1);
+        }
+    }
+}
+
+// An empty field of a switch or a letter is read as a blank: named with what the
+// blank is read as, inside the line as at its end. A blank written (as a save
+// writes a switch that holds none), an empty text and an empty number (named as
+// a number read as 0) are the other cases.
+TEST(ParameterGrammar, AnEmptyFieldOfASwitchOrALetterIsNamed) {
+    const struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> findings;
+    } cases[] = {
+        {"a switch inside the line", "DoPurpose[1-8]\t\tY\tY\tY\tY\tY\tY\tY",
+         {"Param.txt line 1: no value for DoPurpose[1] (an empty field), read as N (DoPurpose is yes only for Y)"}},
+        {"a switch at the line's end", "DoPurpose[1-8]\tY\tY\tY\tY\tY\tY\tY\t",
+         {"Param.txt line 1: no value for DoPurpose[8] (an empty field), read as N (DoPurpose is yes only for Y)"}},
+        {"a switch no only for N", "LoadTraffic[1]\t",
+         {"Param.txt line 1: no value for LoadTraffic[1] (an empty field), read as Y (LoadTraffic is no only for N)"}},
+        {"a switch read both ways", "Output[1]\t",
+         {"Param.txt line 1: no value for Output[1] (an empty field), read as blank (some steps ask Output for Y, "
+          "others for N)"}},
+        {"a letter read one way", "ClassDynamicPaths[1-2]\tY\t",
+         {"Param.txt line 1: no value for ClassDynamicPaths[2] (an empty field), read as N (static paths)"}},
+        {"a class letter", "ClassList[1-3]\t-\t\tB",
+         {"Param.txt line 1: no value for ClassList[2] (an empty field), read as blank"}},
+        {"a number", "Beta[1,1-3]\t0.5\t\t0.5", {"Param.txt line 1: no value for Beta[1,2], read as 0"}},
+        {"blanks written, as a save writes a switch that holds none", "Someway94[1]\t \r\nDoPurpose[1-2]\t \tY", {}},
+        {"an empty text", "Mask[1]\t\r\nPurpName[1-2]\t\tHBO", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParameterStore st;
+        SetParameterDefaults(st);
+        ParameterFindings findings;
+        ApplyParameterText(st, c.text, &findings);
+        EXPECT_EQ(findings.Lines(), c.findings);
+    }
 }
 
 // A damaged file names its first 50 findings and counts the others.

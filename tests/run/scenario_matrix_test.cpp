@@ -340,8 +340,26 @@ std::vector<Scenario> Rows() {
                {"No trips were loaded: LoadTraffic = N"}),
         Saying(EndsTerminated(Row("IntervalsLoadTrafficN", "intervals", Join({kOnePass, "LoadTraffic[1]\tN"}, kTwoIntervals), {})),
                {"No trips were loaded: LoadTraffic = N"}),
-        // An empty LoadTraffic (a file without the key) loads traffic.
-        Row("LoadTrafficEmpty", "", {kOnePass, "LoadTraffic[1]\t"}, kTownOutputs),
+        // A blank LoadTraffic (a file without the key, as a save writes it) loads traffic.
+        Row("LoadTrafficEmpty", "", {kOnePass, "LoadTraffic[1]\t "}, kTownOutputs),
+        // An empty field of a switch inside a line: named, read as a blank (purpose 1 off).
+        Saying(Row("EmptySwitchInsideALine", "", {kOnePass, "DoPurpose[1-8]\t\tY\tN\tY\tN\tN\tN\tN"},
+                   {"History.txt", "Output.dta"}),
+               {"no value for DoPurpose[1] (an empty field), read as N", "Param.txt left as written, not saved"}),
+        // A method letter outside its set that every step reads one way: named, the run goes on.
+        Saying(Row("MethodLetterOutsideItsSet", "", {kOnePass, "Signalized94[1]\ty"}, {"History.txt", "Output.dta"}),
+               {"value y of Signalized94[1] not one of N, Y, 7, read as no method",
+                "Param.txt left as written, not saved"}),
+        // A letter the steps read differently, and a class letter that is no capital: refused at the start.
+        Stop("AllWayFormulaOutsideItsSet", "", {kOnePass, "AllWayDelayF[1]\tZ"}, "Illegal values.",
+             "AllWayDelayF = Z on Param.txt line"),
+        Stop("ClassLetterNoCapital", "", {kOnePass, "ClassList[1-10]\t-\tt\t-\t-\t-\t-\t-\t-\t-\t-"},
+             "Illegal values.", "ClassList[2] = t on Param.txt line"),
+        // Vehicle trips per interval with no file of the interval: named for each interval, the run goes on.
+        Saying(Row("IntervalsVehicleTripsWithoutFiles", "intervals",
+                   Join({kOnePass, "IntervalAddVTrips[1]\tM"}, kTwoIntervals), IntervalOutputs(2, false)),
+               {"GetVehicleTrips = Y, but none of the files it adds stands in",
+                "(AddVTrips1.txt, AddVTripsT1.txt) for interval 1: no vehicle trip table was added"}),
         // Transit asked for by the nests of purposes that are off, no transit file named.
         Stop("TransitNameEmptyPurposesOff", "", {kOnePass, "TransitName[1]\t", "DoPurpose[1-8]\tN\tN\tN\tN\tN\tN\tN\tN"},
              "Cannot find transit file!", "transit is in NestLevel1[1,3] (purpose 1, off)"),

@@ -21,15 +21,30 @@ namespace {
 // Reads every existing `kind` file of the classes in use ("AddVTrips.txt",
 // "AddVTripsB.txt", ... with the interval number under IntervalAddVTrips 'M')
 // into the class-1 table. False when the run stopped.
+// The vehicle trip files that GetVehicleTrips 'Y' asks for, none of which stands
+// in the project folder: the trips were not added, which the run says (a missing
+// file of one class among others is no finding: a class's tables may stand in
+// another class's file, after "END OF ROWS" and its letter).
+void NoteNoVehicleTripFile(Context& ctx, const std::string& names, bool perInterval) {
+    std::string line = "GetVehicleTrips = Y, but none of the files it adds stands in " +
+                       NormaliseFolder(ctx.run.ProjectFolder) + " (" + names + ")";
+    if (perInterval) line += " for interval " + std::to_string(ctx.run.CurrentInterval);
+    AddNotDoneWarningOnce(ctx, line + ": no vehicle trip table was added");
+}
+
 bool AddClassFiles(Context& ctx, const char* kind, double factor, bool kFactor) {
     const ParameterStore& p = ctx.params;
     const bool perInterval = ctx.run.DynamicRun && p.IntervalAddVTrips == 'M';
+    std::string lookedFor;
+    bool found = false;
     for (int c = 1; c <= 10; ++c) {
         if (c > 1 && !ClassInUse(p, c)) continue;
         const std::string name = kind + (c > 1 ? ClassLetterOf(p, c) : std::string()) +
                                  (perInterval ? std::to_string(ctx.run.CurrentInterval) : std::string()) + ".txt";
+        lookedFor += (lookedFor.empty() ? "" : ", ") + name;
         const std::string path = ProjectFilePath(ctx, name);
         if (!ctx.files.Exists(path)) continue;
+        found = true;
         TextReader file;
         if (!file.Open(ctx.files.Resolve(path))) {
             CloseODFilesWithFatalError(ctx, LoadMessage(ctx, 116), path, 0);  // "Cannot find ADDVTRIPS.TXT!"
@@ -40,6 +55,7 @@ bool AddClassFiles(Context& ctx, const char* kind, double factor, bool kFactor) 
         if (!kFactor) ctx.model.loadedDemand.UserTripTableRead = true;
         file.Close();
     }
+    if (!kFactor && !found) NoteNoVehicleTripFile(ctx, lookedFor, perInterval);
     return true;
 }
 

@@ -127,6 +127,12 @@ void AddReadingWarningOnce(Context& ctx, std::string_view line) {
     AddReadingWarning(ctx, line);
 }
 
+void AddNotDoneWarningOnce(Context& ctx, std::string_view line) {
+    if (!ctx.run.HistoryLinesOnce.emplace(line).second) return;
+    AddReadingWarning(ctx, line);
+    ctx.run.SwitchesNotDone.emplace_back(line);
+}
+
 void AddHistoryFileLine(Context& ctx, std::string_view line) {
     TellFailedAppend(ctx, AppendToHistoryFile(ctx, line, HistoryLineKind::Other));
 }

@@ -32,6 +32,10 @@ void AddHistoryLineOnce(Context& ctx, std::string_view line);
 // the error output. The Once form writes it the first time in a project run.
 void AddReadingWarning(Context& ctx, std::string_view line);
 void AddReadingWarningOnce(Context& ctx, std::string_view line);
+// AddReadingWarningOnce for something a switch asks for that the run did not do
+// (GetVehicleTrips 'Y' and no file to add): kept in RunState::SwitchesNotDone as
+// well, which the Run command's end says again (the command line's status 5).
+void AddNotDoneWarningOnce(Context& ctx, std::string_view line);
 // Append one line to "History.txt" only (no History box line): the record of a
 // message that the host shows itself, as automatic runs do with their boxes.
 void AddHistoryFileLine(Context& ctx, std::string_view line);

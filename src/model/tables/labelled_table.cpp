@@ -9,6 +9,7 @@
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/text/number_reader.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 
@@ -96,11 +97,14 @@ std::string ShortReal(double value) {
     return text;
 }
 
-// A character as a line of the History shows it: itself when printable, else its code ("\x01").
+// A character as a line of the History shows it: itself when printable, else as
+// a label's control characters are shown ("<TAB>", "<0x01>"), a blank or a byte
+// above 127 by its code as well ("<0x20>").
 std::string ShownCharacter(char c) {
     if (c > ' ' && c <= '~') return std::string(1, c);
+    if (c == '\t') return ShownText("\t");
     char text[8];
-    std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    std::snprintf(text, sizeof text, "<0x%02X>", static_cast<unsigned>(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -234,7 +238,9 @@ private:
     // Append a matched label's key; a label that matches nothing, or one more
     // than the file allows, is refused.
     bool Append(std::vector<int>& keys, std::size_t most, std::string_view line, std::optional<int> key) {
-        const std::string label(LabelOf(line));
+        // A TAB or another control character in the label is shown, so that the
+        // label that matched nothing does not look like one that would have.
+        const std::string label = ShownText(LabelOf(line));
         if (!key) return Fail(g_.messages.unknownName, label);
         if (keys.size() >= most) {
             return Fail(g_.messages.zeroRowsOrColumns, label, static_cast<int>(keys.size() + 1));

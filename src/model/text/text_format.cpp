@@ -163,4 +163,22 @@ double String8ToDouble(std::string_view s) {
     return x;
 }
 
+std::string ShownText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            shown += "<TAB>";
+        } else if (u < ' ' || u == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "<0x%02X>", static_cast<unsigned>(u));
+            shown += code;
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
 }  // namespace kez

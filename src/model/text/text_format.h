@@ -29,6 +29,11 @@ std::string FormatReal(double x);
 // Fixed notation right-aligned in `width` characters with `decimals` decimals.
 std::string FormatFixed(double x, int width, int decimals);
 
+// A text of a file (a label, a mark) as a message shows it: a TAB as "<TAB>",
+// another control character or DEL as its code ("<0x01>"), the rest as it is,
+// so that a label that differs by such a character does not look the same.
+std::string ShownText(std::string_view text);
+
 // The 8 bytes of a Double as 8 characters, non-printable ones as blanks.
 std::string DoubleToString8(double x);
 // The first (at most) 8 characters of `s` in the bytes of a Double; blank padded.

@@ -30,6 +30,7 @@
 #include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/text/text_format.h"
+#include "params/parameter_letters.h"
 #include "params/parameter_switches.h"
 #include "platform/text_reader.h"
 #include "reports/reports_services.h"
@@ -190,6 +191,44 @@ void NoteSwitchValue(const ParameterLine& line, const ParameterKey& key, const P
     }
 }
 
+// A letter outside its key's set (params/parameter_letters.h) is stored as
+// written: a finding that says how every step reads it, or that a run refuses
+// it. A blank is none of these: a save writes a key without a default so (an
+// empty field is named as such, NoteEmptyFlag).
+void NoteLetterValue(const ParameterLine& line, const ParameterKey& key, const ParameterIndex& index, char c,
+                     std::string_view field) {
+    if (!line.findings || IsTrimmed(c)) return;
+    const LetterKey* entry = LetterKeyOf(IdOf(key));
+    if (entry == nullptr || LetterKnown(*entry, c)) return;
+    const std::string head =
+        ": value " + Quoted(Trim(field)) + " of " + ElementName(key, index) + " not one of " + LetterList(*entry) + ", ";
+    if (entry->reading == LetterReading::OneWay) {
+        Note(line, head + "read as " + std::string(entry->otherwise));
+    } else {
+        Note(line, head + "refused at the run's start (" + std::string(entry->otherwise) + ")");
+    }
+}
+
+// An empty field of a switch or a letter (no character at all, where a save
+// writes a blank for a value that holds none) is read as a blank: a finding that
+// says what the blank is read as, as for the same value missing at the line's end.
+void NoteEmptyFlag(const ParameterLine& line, const ParameterKey& key, const ParameterIndex& index) {
+    if (!line.findings) return;
+    std::string read = "blank";
+    const std::string name(key.name);
+    switch (SwitchReadingOf(IdOf(key))) {
+        case SwitchReading::YesOnlyForY: read = "N (" + name + " is yes only for Y)"; break;
+        case SwitchReading::NoOnlyForN: read = "Y (" + name + " is no only for N)"; break;
+        case SwitchReading::AskedBothWays: read = "blank (some steps ask " + name + " for Y, others for N)"; break;
+        case SwitchReading::NotASwitch:
+            if (const LetterKey* entry = LetterKeyOf(IdOf(key)); entry && entry->reading == LetterReading::OneWay) {
+                read = std::string(entry->otherwise);
+            }
+            break;
+    }
+    Note(line, ": no value for " + ElementName(key, index) + " (an empty field), read as " + read);
+}
+
 // Store the next value into `slot`, or read and drop it when there is none. A
 // stored number that reads as 0 for want of one, a cut text and a switch value
 // neither Y nor N are findings. The value is kept in the line's record of what
@@ -207,8 +246,10 @@ void StoreValue(ParameterLine& line, const ParameterKey& key, const ParameterInd
         case ParameterKind::Flag: {
             const std::string_view trimmed = Trim(field);
             const char c = trimmed.empty() ? ' ' : trimmed.front();
+            if (field.empty() && taken.present) NoteEmptyFlag(line, key, index);
             *std::get<char*>(*slot) = c;
             NoteSwitchValue(line, key, index, c, field);
+            NoteLetterValue(line, key, index, c, field);
             break;
         }
         case ParameterKind::Real: {
@@ -464,6 +505,7 @@ void ReadParameterValue(ParameterLine& line, const ParameterKey& key, const Para
 
 void ParameterFindings::Add(std::string text) {
     if (firstMisread.empty() && ParameterFindingMisread(text)) firstMisread = text;
+    if (firstRounded.empty() && ParameterFindingRounded(text)) firstRounded = text;
     if (listed.size() < kMaxListed) {
         listed.push_back(std::move(text));
     } else {
@@ -477,7 +519,13 @@ std::vector<std::string> ParameterFindings::Lines() const {
     return lines;
 }
 
-bool ParameterFindingMisread(std::string_view finding) { return !finding.starts_with(kRepeatHead); }
+bool ParameterFindingMisread(std::string_view finding) {
+    return !finding.starts_with(kRepeatHead) && !ParameterFindingRounded(finding);
+}
+
+bool ParameterFindingRounded(std::string_view finding) {
+    return finding.find(kKeptAsWritten) != std::string_view::npos;
+}
 
 namespace {
 
@@ -544,12 +592,26 @@ bool ReadParameterFile(Context& ctx) {
     ApplyLines(ctx.params, reader, &findings);
     ctx.run.ParameterFileFindings = findings.Lines();
     ctx.run.ParameterFileMisread = findings.firstMisread;
+    ctx.run.ParameterFileRounded = findings.firstRounded;
     ctx.run.BothWaysSwitches.clear();
     for (const ParameterKeyId id : SwitchesAskedBothWays()) {
         const ParameterKey& key = KeyOf(id);
         const char* value = std::get<char*>(key.slot(ctx.params, ParameterIndex{}));
         const auto given = findings.givenAt.find(value);
         if (given != findings.givenAt.end()) ctx.run.BothWaysSwitches[std::string(key.name)] = {given->second, *value};
+    }
+    // The elements of the letters a run refuses outside their sets, with the lines that gave them.
+    ctx.run.GivenLetters.clear();
+    for (const LetterKey& entry : LetterKeys()) {
+        if (entry.reading != LetterReading::BothWays) continue;
+        const ParameterKey& key = KeyOf(entry.key);
+        const int count = key.rank == 0 ? 1 : key.dims[0].high - key.dims[0].low + 1;
+        for (int i = 0; i < count; ++i) {
+            const ParameterIndex index{key.rank == 0 ? 0 : key.dims[0].low + i, 0, 0, 0};
+            const char* value = std::get<char*>(key.slot(ctx.params, index));
+            const auto given = findings.givenAt.find(value);
+            if (given != findings.givenAt.end()) ctx.run.GivenLetters[ElementName(key, index)] = {given->second, *value};
+        }
     }
     reader.Close();
     ctx.params.TripDistance = 'Y';
@@ -570,10 +632,11 @@ void AppendParameterValue(std::string& out, const ParameterKey& key, const Param
     switch (key.kind) {
         case ParameterKind::Flag: {
             // A flag that holds no character (a key without a default that the file
-            // lacked) or a blank is written as an empty value, which reads back as a
-            // blank: never a NUL or another control byte in the file.
+            // lacked) or a blank is written as one blank, which reads back as a
+            // blank: never a NUL or another control byte in the file, and never an
+            // empty field, which the load names as a value left out.
             const char flag = *std::get<char*>(slot);
-            if (!IsTrimmed(flag)) out.push_back(flag);
+            out.push_back(IsTrimmed(flag) ? ' ' : flag);
             break;
         }
         case ParameterKind::Real: AppendDefaultReal(out, *std::get<double*>(slot)); break;
@@ -687,6 +750,7 @@ bool WriteParameterFile(Context& ctx, std::string* why) {
     }
     ctx.run.ParameterFileFindings.clear();  // the lines they name are gone
     ctx.run.ParameterFileMisread.clear();
+    ctx.run.ParameterFileRounded.clear();
     return true;
 }
 
@@ -695,6 +759,11 @@ bool SaveParametersAtRunStart(Context& ctx, std::string* why) {
     if (!misread.empty()) {
         AddHistoryLine(ctx, "Param.txt left as written, not saved: the run read a line of it otherwise than written (" +
                                 misread + ").");
+        return true;
+    }
+    // A number a save would round stays as the planner (or a calibration script) wrote it.
+    if (const std::string& rounded = ctx.run.ParameterFileRounded; !rounded.empty()) {
+        AddHistoryLine(ctx, "Param.txt left as written, not saved: a save would round a number of it (" + rounded + ").");
         return true;
     }
     // A file the planner protected from writing stays as written; the run goes

@@ -26,6 +26,9 @@ struct ParameterFindings {
     // The first finding that says a line was read otherwise than written
     // (ParameterFindingMisread), listed or not; empty when there is none.
     std::string firstMisread;
+    // The first finding of a value read as written that a save would write
+    // otherwise (kKeptAsWritten); empty when there is none.
+    std::string firstRounded;
     // The line that last gave each element, by the element's slot.
     std::unordered_map<const void*, int> givenAt;
 
@@ -34,10 +37,18 @@ struct ParameterFindings {
     std::vector<std::string> Lines() const;
 };
 
+// The words of a finding for a number read exactly as written that a save would
+// round: "Param.txt line 4: value 0.0812345678901234567 of Beta[1,1] kept as
+// written: a save would round it to 8.12345678901235E-0002".
+inline constexpr std::string_view kKeptAsWritten = " kept as written: a save would round it to ";
+
 // Whether a finding says that a value was read otherwise than written (a line
 // passed over, a value read as 0, cut or read by its switch's rule), as against
-// an element that a later line gives again, which is read as that line writes it.
+// an element that a later line gives again, which is read as that line writes it,
+// and a value read as written that a save would round (kKeptAsWritten).
 bool ParameterFindingMisread(std::string_view finding);
+// Whether a finding is of a value read as written that a save would round.
+bool ParameterFindingRounded(std::string_view finding);
 
 // One line of "Param.txt" while it is read: the key it names, its index items
 // and the text still to be read (after ParseParameterKey: its first value).
@@ -137,7 +148,8 @@ std::string FormatParameterFile(const ParameterStore& store);
 bool WriteParameterFile(Context& ctx, std::string* why = nullptr);
 // The save at a run's start: "Param.txt" written as WriteParameterFile writes it,
 // unless the last load read a line of it otherwise than written
-// (ParameterFileMisread): the planner's text is then left as it is, the History
+// (ParameterFileMisread) or read a number that a save would round
+// (ParameterFileRounded): the planner's text is then left as it is, the History
 // says so naming that line, and the run goes on with what the load read. False
 // only when a save was due and failed (`why` as WriteParameterFile gives it).
 bool SaveParametersAtRunStart(Context& ctx, std::string* why = nullptr);

@@ -162,8 +162,10 @@ std::string LineReadOtherwise(const ParameterLine& line, ParameterStore& store) 
         // else it must read back as the stored value.
         const bool isText = std::holds_alternative<std::string*>(slot);
         const bool asField = isText ? written == field : TrimParameterText(written) == TrimParameterText(field);
+        // The value was read as written; only a save would write another (a real
+        // with more significant digits than a save keeps): a word of its own.
         if (!asField && !ReadsBackAs(key, value.index, written, slot)) {
-            return named() + " not kept by a save (saved as " + AsRead(key.kind, written) + ")";
+            return named() + std::string(kKeptAsWritten) + std::string(TrimParameterText(written));
         }
     }
     const std::string_view rest = TrimParameterText(text.substr(std::min(line.pos, text.size())));
