@@ -170,8 +170,8 @@ void NoteGiven(ParameterLine& line, const ParameterKey& key, const ParameterInde
 // A switch value that is neither 'Y' nor 'N' (a lower-case 'y', say) is stored as
 // written and read by the rule of its key: a finding that names the rule, unless
 // the rule reads it as its capital (an 'n' of a switch that is yes only for 'Y').
-// A blank (an empty value) is no finding: the writer writes a switch that holds
-// none so.
+// A blank is no finding here: the writer writes a switch that holds none so (an
+// empty field is named as such, NoteEmptyFlag).
 void NoteSwitchValue(const ParameterLine& line, const ParameterKey& key, const ParameterIndex& index, char c,
                      std::string_view field) {
     if (!line.findings || c == 'Y' || c == 'N' || IsTrimmed(c)) return;
