@@ -310,11 +310,12 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
     SplitPath(path, folder, name);
     if (name.empty()) return path;
     const std::string lower = LowerAscii(name);
-    // A watched folder's listing is whole for the folder it was taken of. A name
-    // it holds is still looked for on the disk (outside the lock): a folder
-    // deleted or replaced while something holds it open sends no notice, and
-    // the name may be gone. A name it lacks is not there once the folder's path
-    // is seen to lead to that folder still; otherwise the folder is listed again.
+    // A watched folder's listing is whole for the folder it was taken of, and
+    // answers only while the folder's path leads to that folder still: a folder
+    // deleted or replaced while something holds it open sends no notice, nor
+    // does a link on its path pointed elsewhere. A name it holds is then still
+    // looked for on the disk (outside the lock), as the name may be gone; a name
+    // it lacks is not there. Otherwise the folder is listed again.
     {
         std::string known;
         bool watched = false;
@@ -330,12 +331,13 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
                 if (it != cached->second.byLowerName.end()) known = folder + it->second.front();
             }
         }
-        std::error_code ec;
-        if (!known.empty()) {
-            if (fs::exists(fs::symlink_status(known, ec))) return known;
-        } else if (watched) {
+        if (watched) {
             FolderLook now;
-            if (LookAtFolder(folder, now) && now.folder == listed) return path;
+            if (LookAtFolder(folder, now) && now.folder == listed) {
+                std::error_code ec;
+                if (known.empty()) return path;
+                if (fs::exists(fs::symlink_status(known, ec))) return known;
+            }
         }
     }
     // An unwatched folder: the usual answer, a name the folder's unchanged listing

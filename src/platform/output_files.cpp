@@ -250,6 +250,11 @@ bool IsReplacementWorkName(std::string_view name) {
            name.ends_with(kWorkEnd);
 }
 
+std::string_view ReplacedByWorkName(std::string_view name) {
+    if (!IsReplacementWorkName(name)) return {};
+    return name.substr(kWorkStart.size(), name.size() - kWorkStart.size() - kWorkEnd.size());
+}
+
 void OutputFiles::Record(const std::string& path, unsigned what) {
     std::lock_guard<std::mutex> lock(mutex_);
     touched_[path] |= what;

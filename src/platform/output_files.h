@@ -193,5 +193,8 @@ std::string ProtectedText(const OutputName& name);
 std::string WorkNameBeside(const std::string& path);
 // Whether `name` (a file name without its folder) has that form.
 bool IsReplacementWorkName(std::string_view name);
+// The name whose work name `name` is (".Table.txt.part": "Table.txt"), spelled
+// as in `name`; "" when `name` is no work name.
+std::string_view ReplacedByWorkName(std::string_view name);
 
 }  // namespace kez

@@ -20,7 +20,7 @@ constexpr std::size_t kBlock = std::size_t{1} << 22;
 bool ReadTableLabels(Context& ctx, int zones, std::string& labels) {
     const std::string path = ctx.files.Resolve(ReportsFolder(ctx), "NodeLabl.txt");
     std::string text;
-    if (!ctx.files.Exists(path) || !ReadWholeFile(path, text)) {
+    if (!ctx.files.Exists(path) || !ReadWholeFile(ctx.files, path, text)) {
         CannotFind(ctx, path);
         return false;
     }
@@ -69,7 +69,7 @@ bool PassTableLabels(Context& ctx, const std::string& path, int zones, NumberSca
 }
 
 bool ReadTableText(Context& ctx, const std::string& path, std::string& text) {
-    if (!ctx.files.Exists(path) || !ReadWholeFile(path, text)) {
+    if (!ctx.files.Exists(path) || !ReadWholeFile(ctx.files, path, text)) {
         CannotFind(ctx, path);
         return false;
     }

@@ -94,7 +94,7 @@ void WriteAddSplits(Context& ctx) {
     if (!loaded) return;
     GuardStep(ctx, [&] {
         std::vector<std::string> labels(static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0)) + 1);
-        ReadNumberedLabels(ctx.files.Resolve(ReportsPath(ctx, "LinkLabl.txt")),
+        ReadNumberedLabels(ctx.files, ReportsPath(ctx, "LinkLabl.txt"),
                            [&](std::string_view label, std::int64_t n) {
                                if (n >= 1 && static_cast<std::size_t>(n) < labels.size()) {
                                    labels[static_cast<std::size_t>(n)] = std::string(label);

@@ -43,7 +43,7 @@ AtScopeEnd(F) -> AtScopeEnd<F>;
 // The labels (30 characters as read) of "LinkLabl.txt" or "IntLabl.txt" by number.
 std::unordered_map<std::int64_t, std::string> NumberedLabels(Context& ctx, const std::string& name) {
     std::unordered_map<std::int64_t, std::string> labels;
-    ReadNumberedLabels(ctx.files.Resolve(ReportsPath(ctx, name)),
+    ReadNumberedLabels(ctx.files, ReportsPath(ctx, name),
                        [&](std::string_view label, std::int64_t n) { labels.emplace(n, Fit(label, 30)); });
     return labels;
 }

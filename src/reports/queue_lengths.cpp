@@ -294,7 +294,7 @@ void WriteQueueLengthReport(Context& ctx) {
     if (!ctx.files.Exists(ctx.files.Resolve(ReportsPath(ctx, "QueueLengths.txt")))) return;
     GuardStep(ctx, [&] {
         std::unordered_map<std::int64_t, std::string> labels;
-        ReadNumberedLabels(ctx.files.Resolve(ReportsPath(ctx, "LinkLabl.txt")),
+        ReadNumberedLabels(ctx.files, ReportsPath(ctx, "LinkLabl.txt"),
                            [&](std::string_view label, std::int64_t n) { labels.emplace(n, std::string(label)); });
         const std::string path = ReportsPath(ctx, "QueueLengths.txt");
         const std::vector<std::string> lines = ReadReportLines(ctx, path);

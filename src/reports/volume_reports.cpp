@@ -20,7 +20,7 @@ struct LinkLabels {
 
 LinkLabels ReadLinkLabels(Context& ctx) {
     LinkLabels l;
-    ReadNumberedLabels(ctx.files.Resolve(ReportsPath(ctx, "LinkLabl.txt")), [&](std::string_view label, std::int64_t n) {
+    ReadNumberedLabels(ctx.files, ReportsPath(ctx, "LinkLabl.txt"), [&](std::string_view label, std::int64_t n) {
         l.at.emplace(n, l.lines.size());
         l.lines.push_back(Fit(label, 30));
     });

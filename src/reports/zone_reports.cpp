@@ -20,7 +20,7 @@ constexpr int kGroupWidth = 7;
 // Link labels of "LinkLabl.txt" by link number ("" for a link without one).
 std::vector<std::string> LinkLabelsByNumber(Context& ctx) {
     std::vector<std::string> labels;
-    ReadNumberedLabels(ctx.files.Resolve(ReportsPath(ctx, "LinkLabl.txt")), [&](std::string_view label, std::int64_t n) {
+    ReadNumberedLabels(ctx.files, ReportsPath(ctx, "LinkLabl.txt"), [&](std::string_view label, std::int64_t n) {
         if (n < 0 || n > 100000000) return;
         if (static_cast<std::size_t>(n) >= labels.size()) labels.resize(static_cast<std::size_t>(n) + 1);
         labels[static_cast<std::size_t>(n)] = std::string(label);

@@ -61,7 +61,7 @@ void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
     };
     std::vector<std::pair<std::string, int>> labels;
     try {
-        ReadNumberedLabels(ReportsPath(ctx, "RoutLabl.txt"), [&](std::string_view label, std::int64_t number) {
+        ReadNumberedLabels(ctx.files, ReportsPath(ctx, "RoutLabl.txt"), [&](std::string_view label, std::int64_t number) {
             labels.emplace_back(TrimLabel(label), static_cast<int>(number));
         });
     } catch (const FileError& e) {

@@ -24,7 +24,7 @@ constexpr const char* kLineEnd = "\r\n";
 // Label (30 characters as written) by the number that follows it; false after a fatal error.
 bool ReadLabels(Context& ctx, const std::string& name, std::unordered_map<std::int64_t, std::string>& labels) {
     try {
-        ReadNumberedLabels(ctx.files.Resolve(ReportsPath(ctx, name)), [&](std::string_view label, std::int64_t n) {
+        ReadNumberedLabels(ctx.files, ReportsPath(ctx, name), [&](std::string_view label, std::int64_t n) {
             std::string padded(label);
             padded.resize(30, ' ');
             labels.emplace(n, padded);

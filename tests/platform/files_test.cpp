@@ -148,6 +148,14 @@ TEST(Files, AListedFolderAnswersForWhatItHoldsAfterChangesBehindTheCache) {
              fs::rename(aside, f);
          },
          false, "OUTPUT.DTA", "Output.dta"},
+        {"the folder replaced by a copy holding a twin, a held name asked", "Output.dta", true,
+         [](auto& f, auto& aside) {
+             fs::copy(f, aside);
+             Make(aside + "/", "OUTPUT.DTA");
+             fs::remove_all(f);
+             fs::rename(aside, f);
+         },
+         false, "Output.dta", "OUTPUT.DTA"},
         {"no change", "Param.txt", false, [](auto&, auto&) {}, false, "Param.TXT", "Param.txt"},
     };
     for (const Rule rule : {Rule::Notices, Rule::RemoteFolder, Rule::WatchesUsedUp}) {

@@ -1,5 +1,5 @@
-// What whole runs do with what stands at the names of their outputs: a file of
-// another case is the file the name means; a symbolic link is the planner's, and
+// What whole runs do with what stands at the names of their outputs (a file of
+// another case: name_cases_test.cpp): a symbolic link is the planner's, and
 // the file behind it ends either as it was or holding what a plain run leaves at
 // the name; a link to what is no file is refused, or written through when it is
 // a character device, or deleted itself at a name the run deletes; a file the
@@ -34,11 +34,6 @@ using fixture::Scenario;
 using fixture::ScenarioRun;
 using fixture::WriteFile;
 
-std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
-
 // The names a run touched under its project folder, by their paths under it, each
 // once whatever its case.
 std::vector<std::string> TouchedNames(const ScenarioRun& run) {
@@ -64,51 +59,6 @@ bool MakeDevice(const std::string& path) {
     if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) return false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     return fd >= 0 && ::close(fd) == 0;
-}
-
-// A file of another case beside every name the sample writes, in each of its
-// folders, holding other bytes: the run writes into the file a read of the name
-// finds (the smallest of the names), reads back what it wrote, and makes no second
-// file; every output is what a clean run writes.
-TEST(RunOutputNames, ACaseTwinBesideEveryNameChangesNoOutput) {
-    Scenario row;
-    row.params = {"Intermediate[1]\tY"};  // the work files stay, to be compared too
-    ScenarioRun clean(row, 2);
-    clean.Run();
-    clean.Run();
-    ASSERT_FALSE(clean.Terminated());
-    const std::map<std::string, std::string> expected = clean.ComparableFiles();
-
-    ScenarioRun twins(row, 2);
-    twins.Run();
-    ASSERT_FALSE(twins.Terminated());
-    int made = 0;
-    for (const std::string& name : TouchedNames(twins)) {
-        if (LowerAscii(name) == "param.txt" || LowerAscii(name) == "param.txt.tmp") continue;  // the parameters the run reads
-        const fs::path path(name);
-        const std::string own = path.filename().string();
-        std::string twin = Upper(own) != own ? Upper(own) : LowerAscii(own);
-        if (twin == own) continue;
-        WriteFile(twins.folder + (path.parent_path() / twin).string(), "the twin of " + name);
-        ++made;
-    }
-    ASSERT_GT(made, 90);
-    twins.Run();
-    ASSERT_FALSE(twins.Terminated()) << StopMessage(twins);
-
-    // By lower-case name: the files of each name, and the one a read finds.
-    std::map<std::string, std::vector<std::string>> byLower;
-    const std::map<std::string, std::string> after = twins.ComparableFiles();
-    for (const auto& [name, text] : after) byLower[LowerAscii(name)].push_back(name);
-    for (const auto& [name, text] : expected) {
-        SCOPED_TRACE(name);
-        const auto found = byLower.find(LowerAscii(name));
-        ASSERT_NE(found, byLower.end());
-        const std::string& read = *std::min_element(found->second.begin(), found->second.end());
-        EXPECT_EQ(after.at(read), text);
-        // No new file of another case: the clean name and its twin at most.
-        EXPECT_LE(found->second.size(), 2u);
-    }
 }
 
 // Every name the examples touch a symbolic link to a file of the planner's of its

@@ -223,8 +223,11 @@ TEST(RunOutputs, FilesBehindLinksAtOutputsNamesAreKept) {
 
 // The start of a run removes the work files that its own replacements of an
 // earlier, killed run left ("." + a name it writes + ".part"), in every folder it
-// writes in, and nothing else: a planner's ".notes.part", another program's work
-// file, the work file of a name the run never writes.
+// writes in, in the exact spelling their writers make, and nothing else: a
+// planner's ".notes.part", another program's work file, the work file of a name
+// the run never writes, a work name of another spelling (also in its middle: a
+// writer spells the name as the file standing under it is spelled, or as it
+// writes it where none stands).
 TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
     const struct {
         const char* what;
@@ -237,11 +240,16 @@ TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.what);
         const std::string r = layout.reports;
-        // The work files of the names the run replaces whole through one (the name
-        // of any case), and the refinement's earlier "<name>.part" files.
+        // Files of the planner's standing under names the run replaces whole, in
+        // another spelling than the run's: their writers replace them, so their
+        // work names take their spelling.
+        const std::vector<std::string> standing = {r + "highdis.txt", r + "KFACTORS3.TXT"};
+        // The work files of the names the run replaces whole through one, and the
+        // refinement's earlier "<name>.part" files, as their writers spell them.
         const std::vector<std::string> ours = {
-            r + ".AddDistance.txt.part", r + ".HIGHDIS.TXT.part", r + ".Table.txt.part", r + ".AddATrips.txt.part",
+            r + ".AddDistance.txt.part", r + ".highdis.txt.part", r + ".Table.txt.part", r + ".AddATrips.txt.part",
             r + "AddWTrips.txt.part",    r + "KFactors2.txt.part", "AddRTrips.txt.part",  ".AddRTrips.txt.part",
+            r + "KFACTORS3.TXT.part",    r + ".KFACTORS3.TXT.part", "Temp/.GroundL.txt.part",
         };
         // Names no writer makes as work files: of names the run writes in place,
         // moves or saves otherwise, of another spelling, or of the cascade's hand-overs
@@ -252,9 +260,15 @@ TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
             r + ".Output.dta.part", "Temp/.Town.tmp.part", ".Param.txt.part", ".KezContl.txt.part",
             ".VolHour.txt.part", r + ".History.txt.part", r + ".ADDDISTANCE.TXT.PART", r + ".AddDistance.txt.PART",
             ".AddVTrips.txt.part", ".Add3rdMd.txt.part", ".AddBase.txt.part",
+            // Another spelling than the writer's, at its start, in its middle or at its end.
+            r + ".adddistance.txt.part", r + ".ADDDISTANCE.TXT.part", r + ".AddDistance.TXT.part",
+            r + ".AddDIstance.txt.part", r + ".table.txt.part", r + "addwtrips.txt.part", r + "kfactors2.txt.part",
+            "addrtrips.txt.part", ".ADDRTRIPS.txt.part", "Temp/.groundl.txt.part", r + ".Highdis.txt.part",
+            r + ".HighDis.txt.part", r + "KFactors3.txt.part", r + ".KFactors3.txt.part", "param.txt.TMP.part",
         };
         Scenario row;
         row.params = {"Mask[1]\t" + std::string(layout.mask), "EquilibriumIter[1]\t0"};
+        for (const std::string& name : standing) row.files.push_back({name, "the planner's " + name});
         for (const std::string& name : ours) row.files.push_back({name, "half of a table"});
         for (const std::string& name : theirs) row.files.push_back({name, "the planner's " + name});
         ScenarioRun run(row, 1);
@@ -263,6 +277,28 @@ TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
         for (const std::string& name : ours) EXPECT_FALSE(fs::exists(run.folder + name)) << name;
         for (const std::string& name : theirs) EXPECT_EQ(ReadFile(run.folder + name), "the planner's " + name);
     }
+}
+
+// A save of "Param.txt" killed before its rename leaves its work file,
+// "Param.TXT.tmp": a run whose own save is not due (the planner protected
+// "Param.txt") removes it at its start, and keeps a planner's file of another
+// spelling of the name.
+TEST(RunOutputs, TheStartOfARunRemovesTheWorkFileOfAKilledSaveOfTheParameters) {
+    Scenario row;
+    row.params = {"EquilibriumIter[1]\t0"};
+    row.files = {{"Param.TXT.tmp", "half of the parameters"}, {"Param.txt.tmp.part", "the planner's"},
+                 {"PARAM.TXT.TMP.bak", "the planner's"}};
+    ScenarioRun run(row, 1);
+    const std::string param = run.folder + "Param.txt";
+    ASSERT_TRUE(fs::exists(param));
+    fs::permissions(param, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = ReadFile(param);
+    run.Run();
+    ASSERT_FALSE(run.Terminated());
+    EXPECT_EQ(ReadFile(param), before);
+    EXPECT_FALSE(fs::exists(run.folder + "Param.TXT.tmp"));
+    EXPECT_EQ(ReadFile(run.folder + "Param.txt.tmp.part"), "the planner's");
+    EXPECT_EQ(ReadFile(run.folder + "PARAM.TXT.TMP.bak"), "the planner's");
 }
 
 }  // namespace

@@ -541,7 +541,7 @@ std::map<std::string, Movements> WorkMovements(ScenarioRun& run, const std::vect
     const auto labels = [&](const char* name, std::map<std::int64_t, std::string>& out) {
         const std::string path = run.OutputPath(name);
         if (path.empty()) return;
-        ReadNumberedLabels(path, [&](std::string_view label, std::int64_t n) { out[n] = TrimLabel(label); });
+        ReadNumberedLabels(run.ctx.files, path, [&](std::string_view label, std::int64_t n) { out[n] = TrimLabel(label); });
     };
     labels("IntLabl.txt", nodes);
     labels("LinkLabl.txt", links);

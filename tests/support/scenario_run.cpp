@@ -71,7 +71,7 @@ bool OfferedByTheConversionList(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> TouchedOutsideTheCatalogue(const Context& ctx) {
+std::vector<std::string> TouchedOutsideTheCatalogue(Context& ctx) {
     std::vector<std::string> wrong;
     for (const auto& [path, what] : ctx.outputs.Touched()) {
         const fs::path p(path);

@@ -102,7 +102,7 @@ private:
 // the catalogue does not name in its folder, or in no folder the run writes in;
 // a file written over in place outside the temporary folder, or one that the
 // conversion list offers. Empty when the run kept to its own names.
-std::vector<std::string> TouchedOutsideTheCatalogue(const Context& ctx);
+std::vector<std::string> TouchedOutsideTheCatalogue(Context& ctx);
 
 // The file name is one of a worker's part files: a worker stem followed by the
 // worker's number ("PathThread3-.tmp", "Skims0.tmp", "HighDis7T.bin").

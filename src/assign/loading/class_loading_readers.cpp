@@ -54,7 +54,7 @@ void ReadLinkTags(Context& ctx, std::vector<std::uint8_t>& tags) {
     const int links = ctx.model.network.LinkCount;
     tags.assign(At(std::max(links, 0) + 1), 0);
     const std::string path = ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.txt");
-    ReadNumberedLabels(path, [&](std::string_view label, std::int64_t link) {
+    ReadNumberedLabels(ctx.files, path, [&](std::string_view label, std::int64_t link) {
         if (link < 1 || link > links) throw FileError(path, "Problem reading " + path);
         if (label.find_first_not_of(' ') != std::string_view::npos) {
             tags[At(static_cast<int>(link))] = static_cast<std::uint8_t>(LabelTagCode(label));

@@ -24,7 +24,7 @@ constexpr std::uint16_t kZeroSaturationFlow = 145;  // "A zero saturation flow r
 std::string LinkLabelOf(Context& ctx, int link) {
     std::string found;
     try {
-        ReadNumberedLabels(ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.txt"), [&](std::string_view label, std::int64_t n) {
+        ReadNumberedLabels(ctx.files, ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.txt"), [&](std::string_view label, std::int64_t n) {
             if (n == link && found.empty()) found = TrimLabel(label);
         });
     } catch (const FileError&) {

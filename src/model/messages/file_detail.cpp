@@ -1,11 +1,8 @@
 #include "model/messages/file_detail.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace kez {
 
@@ -30,34 +27,30 @@ std::string ShortenFolder(std::string_view detail, std::size_t room) {
     return std::string(detail.substr(0, head)) + std::string(kGap) + std::string(tail);
 }
 
-std::string FolderProblem(const std::string& folder, const std::string& file, int error) {
-    std::error_code ec;
-    const std::string dir = folder.empty() ? std::string(".") : folder;
-    if (!std::filesystem::is_directory(dir, ec)) {
-        // "Reports/" names a folder; a file "Reports" may stand in its place.
-        std::string named = dir;
-        while (named.size() > 1 && (named.back() == '/' || named.back() == '\\')) named.pop_back();
-        if (std::filesystem::exists(named, ec)) return "not a folder: a file stands where the folder should be";
-        return "folder does not exist";
+std::string FolderProblem(const OutputName& folder, const OutputName& file, int error) {
+    // "Reports/" names a folder; a file "Reports" may stand in its place.
+    if (folder.at == Standing::Nothing) return "folder does not exist";
+    if (folder.at != Standing::Folder) return "not a folder: a file stands where the folder should be";
+    const std::string reason = " (" + std::string(std::strerror(error != 0 ? error : EIO)) + ")";
+    const bool stands = file.link || file.at != Standing::Nothing;
+    // A folder that takes no file: read-only, or its mode forbids the run's user.
+    if (error == EROFS || ((error == EACCES || error == EPERM) && !stands)) {
+        return "folder exists but cannot be written" + reason;
     }
-    const std::string reason = " (" + std::string(std::strerror(error)) + ")";
-    if (::access(dir.c_str(), W_OK) != 0) return "folder exists but cannot be written" + reason;
     // The folder takes files: what stands at the file's name (a folder, a file
     // protected from writing) is in the way.
-    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return "cannot be replaced" + reason;
+    if (stands) return "cannot be replaced" + reason;
     return "cannot be created" + reason;
 }
 
-std::string WriteProblem(const std::string& path, int error) {
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
-    const std::filesystem::file_status status = std::filesystem::status(dir, ec);
-    if (!std::filesystem::exists(status)) return "not written: its folder does not exist";
-    if (!std::filesystem::is_directory(status)) return "not written: its folder is a file";
+std::string WriteProblem(int error) {
+    // The error of making a file: its folder (or one above it) missing, or a file
+    // standing where a folder of its path should be.
+    if (error == ENOENT) return "not written: its folder does not exist";
+    if (error == ENOTDIR) return "not written: its folder is a file";
     return "not written: " + std::string(std::strerror(error != 0 ? error : EIO));
 }
 
-std::string NotWritten(const std::string& path, int error) { return FileDetail(path, 0, WriteProblem(path, error)); }
+std::string NotWritten(const std::string& path, int error) { return FileDetail(path, 0, WriteProblem(error)); }
 
 }  // namespace kez

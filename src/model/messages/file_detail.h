@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/output_files.h"
+
 namespace kez {
 
 // `file`, " line N" when `line` is positive, and ": what" when `what` is not empty.
@@ -21,18 +23,20 @@ std::string FileDetail(std::string_view file, std::int64_t line = 0, std::string
 // the caller's plain cut).
 std::string ShortenFolder(std::string_view detail, std::size_t room);
 
-// Why the file `file` could not be created in `folder`, from the error of the
-// attempt: "folder does not exist", "not a folder: a file stands where the folder
-// should be", "folder exists but cannot be written (reason)"; or, in a folder
-// that can be written, "cannot be replaced (reason)" when something stands at
-// the file's name (a folder, a file protected from writing), else "cannot be
+// Why a file could not be created in its folder, from the door's answers for
+// the folder's name (`folder`) and for the file's (`file`) and the error of the
+// attempt: "folder does not exist", "not a folder: a file stands where the
+// folder should be", "folder exists but cannot be written (reason)"; or, in a
+// folder that takes files, "cannot be replaced (reason)" when something stands
+// at the file's name (a folder, a file protected from writing), else "cannot be
 // created (reason)".
-std::string FolderProblem(const std::string& folder, const std::string& file, int error);
+std::string FolderProblem(const OutputName& folder, const OutputName& file, int error);
 
-// Why the file `path` could not be created or written, from the error of the
-// attempt: "not written: its folder does not exist", "...: its folder is a file",
-// or "not written: " and the system's text of the error.
-std::string WriteProblem(const std::string& path, int error);
+// Why a file could not be created or written, from the error of the attempt:
+// "not written: its folder does not exist" (ENOENT: a make of a file finds its
+// folder missing), "...: its folder is a file" (ENOTDIR), or "not written: " and
+// the system's text of the error.
+std::string WriteProblem(int error);
 
 // The detail of a failed write: "<path>: not written: <reason>" (WriteProblem).
 std::string NotWritten(const std::string& path, int error);

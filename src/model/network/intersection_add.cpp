@@ -82,7 +82,7 @@ public:
 
     // The labels of the links met, from "LinkLabl.TXT" of the reports folder.
     void ReadLabels(const std::string& path) {
-        ReadNumberedLabels(path, [this](std::string_view label, std::int64_t link) {
+        ReadNumberedLabels(ctx_.files, path, [this](std::string_view label, std::int64_t link) {
             if (link < 1 || static_cast<std::size_t>(link) >= links_.size()) return;
             if (!links_[static_cast<std::size_t>(link)].present) return;
             // The lowest link with a label answers to it.

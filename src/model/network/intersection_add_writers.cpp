@@ -151,7 +151,7 @@ private:
 
 std::vector<std::string> ReadLinkLabelsCut(Context& ctx) {
     std::vector<std::string> labels(static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0)) + 1);
-    ReadNumberedLabels(ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.txt"),
+    ReadNumberedLabels(ctx.files, ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.txt"),
                        [&labels](std::string_view label, std::int64_t link) {
                            std::string cut = CutLabel(label);
                            if (link < 1 || link > INT32_MAX || cut.empty()) return;

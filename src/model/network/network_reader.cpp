@@ -198,7 +198,7 @@ void NetworkReader::NoteEndFlag(std::string_view section, std::size_t from) {
 
 // A work file of the read that was not written; `error` is the error of the attempt.
 void NotWritten(Context& ctx, const std::string& file, int error) {
-    ShowFatalError(ctx, kCannotWrite, FileDetail(file, 0, WriteProblem(file, error)), 0);
+    ShowFatalError(ctx, kCannotWrite, FileDetail(file, 0, WriteProblem(error)), 0);
 }
 
 void NetworkReader::FailWriting(const std::string& file, int error) {

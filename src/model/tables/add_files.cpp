@@ -153,7 +153,7 @@ void LinkLabels::Load(Context& ctx) {
     labels_.assign(static_cast<std::size_t>(std::max(ctx.model.network.LinkCount, 0)) + 1, std::string());
     firstLink_.clear();
     const int linkCount = ctx.model.network.LinkCount;
-    ReadNumberedLabels(ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.txt"),
+    ReadNumberedLabels(ctx.files, ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.txt"),
                        [&](std::string_view label, std::int64_t link) {
                            if (link >= 1 && link <= linkCount) Set(static_cast<int>(link), label);
                        });

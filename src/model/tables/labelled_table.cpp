@@ -39,7 +39,9 @@ bool SplitNumberedLabel(std::string_view line, std::string_view& label, std::int
     return ParseInteger(rest, number);
 }
 
-void ReadNumberedLabels(const std::string& path, const std::function<void(std::string_view, std::int64_t)>& take) {
+void ReadNumberedLabels(FileSystem& files, const std::string& given,
+                        const std::function<void(std::string_view, std::int64_t)>& take) {
+    const std::string path = files.Resolve(given);
     TextReader in;
     if (!in.Open(path)) throw FileError(path, "Cannot find " + path);
     std::string line;

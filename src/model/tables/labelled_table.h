@@ -19,6 +19,7 @@
 namespace kez {
 
 struct Context;
+class FileSystem;
 
 // A label is the first 30 characters of its line.
 inline constexpr std::size_t kLabelLength = 30;
@@ -34,10 +35,12 @@ std::string TrimLabel(std::string_view label);
 // A line of "LinkLabl.txt" or "IntLabl.txt": the label in 30 characters, then a
 // number (blanks around it allowed). False when no number follows the label.
 bool SplitNumberedLabel(std::string_view line, std::string_view& label, std::int64_t& number);
-// Every line of such a file in order, blank lines passed over: `take` gets the
+// Every line of such a file (the file a read of `path` finds, its name of any
+// case) in order, blank lines passed over: `take` gets the
 // label (30 characters) and the number. FileError "Cannot find <path>" when the
 // file cannot be opened, "Problem reading <path>" at a line without its number.
-void ReadNumberedLabels(const std::string& path, const std::function<void(std::string_view, std::int64_t)>& take);
+void ReadNumberedLabels(FileSystem& files, const std::string& path,
+                        const std::function<void(std::string_view, std::int64_t)>& take);
 // The class of a table from its "END OF ROWS" line: the lowest class 2..10 whose
 // letter (a class in use, 'A'..'Z') stands in characters 12..30, else class 1.
 int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& classList);

@@ -50,7 +50,7 @@ void AppendCountLine(std::string& out, int link, int direction, double value) {
 // holds exactly what a conversion or split rewrite of this program last left.
 std::string NetworkCountPart(Context& ctx, const std::string& path) {
     std::string now;
-    if (!ReadWholeFile(path, now)) now.clear();
+    if (!ReadWholeFile(ctx.files, path, now)) now.clear();
     RefineState& r = *ctx.refine;
     if (!(r.CountsRemembered && now == r.LastWrittenCounts)) r.NetworkCounts = now;
     r.CountsRemembered = true;
@@ -145,7 +145,7 @@ void ConvertCountFile(Context& ctx, bool counts) {
     // Link labels: the lowest link of each label.
     std::unordered_map<std::string, int> links;
     GuardStep(ctx, [&] {
-        ReadNumberedLabels(ReportsPath(ctx, "LinkLabl.txt"), [&](std::string_view label, std::int64_t link) {
+        ReadNumberedLabels(ctx.files, ReportsPath(ctx, "LinkLabl.txt"), [&](std::string_view label, std::int64_t link) {
             const std::string key = TrimLabel(label);
             const auto it = links.find(key);
             if (it == links.end() || link < it->second) links[key] = static_cast<int>(link);
@@ -210,8 +210,8 @@ void ApplyCountSplits(Context& ctx) {
         if (!ctx.files.Exists(splitPath) || !ctx.files.Exists(countPath)) continue;
         std::vector<SplitLink> data(static_cast<std::size_t>(links) + 1);
         std::string splits, count;
-        if (!ReadWholeFile(splitPath, splits)) return ProblemReading(ctx, splitPath);
-        if (!ReadWholeFile(countPath, count)) return ProblemReading(ctx, countPath);
+        if (!ReadWholeFile(ctx.files, splitPath, splits)) return ProblemReading(ctx, splitPath);
+        if (!ReadWholeFile(ctx.files, countPath, count)) return ProblemReading(ctx, countPath);
         const auto inRange = [&](std::int64_t link) { return link >= 1 && link <= links; };
         const bool splitsOk = ForEachCountLine(splits, splitPath, [&](std::int64_t link, int, double share) {
             if (!inRange(link)) return;
@@ -252,7 +252,7 @@ void ReadSplitLinks(Context& ctx, std::vector<bool>& Flags, int Interval) {
     const std::string path = ctx.files.Resolve(TempFolder(ctx), CountFileName(false, Interval));
     if (!ctx.files.Exists(path)) return;
     std::string text;
-    if (!ReadWholeFile(path, text)) return ProblemReading(ctx, path);
+    if (!ReadWholeFile(ctx.files, path, text)) return ProblemReading(ctx, path);
     TextReader in = TextReader::FromString(std::move(text), path);
     for (;;) {
         std::int64_t link = 0;
@@ -273,7 +273,7 @@ void ConvertUserCountFiles(Context& ctx) {
         // Counts an earlier conversion added to the network's go again.
         const std::string one = ctx.files.Resolve(temp, CountFileName(true, 1));
         std::string now;
-        if (ctx.refine->CountsRemembered && ReadWholeFile(one, now) && now == ctx.refine->LastWrittenCounts &&
+        if (ctx.refine->CountsRemembered && ReadWholeFile(ctx.files, one, now) && now == ctx.refine->LastWrittenCounts &&
             now != ctx.refine->NetworkCounts) {
             if (!WriteWholeFile(ctx.outputs, one, ctx.refine->NetworkCounts)) return CannotWrite(ctx, one);
             RememberCounts(ctx, ctx.refine->NetworkCounts);

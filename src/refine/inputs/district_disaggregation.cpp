@@ -39,7 +39,7 @@ bool ReadZoneTimes(Context& ctx, int zones, std::vector<float>& times) {
     for (int k = 0; k <= std::max(ctx.run.PathThreadCount, 0); ++k) {
         const std::string path = ctx.files.Resolve(folder, "HTimes" + std::to_string(k) + ".tmp");
         std::string text;
-        if (!ctx.files.Exists(path) || !ReadWholeFile(path, text)) {
+        if (!ctx.files.Exists(path) || !ReadWholeFile(ctx.files, path, text)) {
             CannotFind(ctx, path);
             return false;
         }

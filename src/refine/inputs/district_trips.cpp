@@ -15,7 +15,7 @@ namespace kez {
 namespace {
 
 bool ReadWork(Context& ctx, const std::string& path, std::string& text) {
-    if (!ctx.files.Exists(path) || !ReadWholeFile(path, text)) {
+    if (!ctx.files.Exists(path) || !ReadWholeFile(ctx.files, path, text)) {
         CannotFind(ctx, path);
         return false;
     }

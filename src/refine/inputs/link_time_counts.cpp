@@ -30,9 +30,9 @@ struct Flagged {
 // "link direction value ..." lines of a work file, each handed to `line` with
 // the scanner at the rest of the line; lines of no known link direction are passed.
 template <class Line>
-void ReadDirectionLines(const std::string& path, int links, Line line) {
+void ReadDirectionLines(FileSystem& files, const std::string& path, int links, Line line) {
     std::string text;
-    if (!ReadWholeFile(path, text)) return;
+    if (!ReadWholeFile(files, path, text)) return;
     NumberScanner s(text);
     while (!s.AtEnd()) {
         std::int64_t link = 0, direction = 0;
@@ -114,7 +114,7 @@ void SynthesizeCountsFromTimes(Context& ctx, int interval) {
 
     // Flags, reference values and observed times.
     std::vector<Flagged> flagged[2] = {std::vector<Flagged>(size), std::vector<Flagged>(size)};
-    ReadDirectionLines(TemporaryPath(ctx, "Bidirect.tmp"), links,
+    ReadDirectionLines(ctx.files, TemporaryPath(ctx, "Bidirect.tmp"), links,
                        [&](int link, int direction, double value, NumberScanner& s) {
                            const char flag = s.FlagOnLine();
                            if (flag != 'b' && flag != 'e') return;
@@ -122,7 +122,7 @@ void SynthesizeCountsFromTimes(Context& ctx, int interval) {
                            f.flag = flag;
                            f.reference = value;
                        });
-    ReadDirectionLines(TemporaryPath(ctx, "GrdTime" + std::to_string(number) + ".tmp"), links,
+    ReadDirectionLines(ctx.files, TemporaryPath(ctx, "GrdTime" + std::to_string(number) + ".tmp"), links,
                        [&](int link, int direction, double value, NumberScanner&) {
                            if (value > 0) flagged[direction][static_cast<std::size_t>(link)].observed = value;
                        });

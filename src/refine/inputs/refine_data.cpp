@@ -76,7 +76,7 @@ private:
     bool ReadOptional(const std::string& path, std::string& text, bool& present) {
         present = ctx_.files.Exists(path);
         if (!present) return true;
-        if (!ReadWholeFile(path, text)) {
+        if (!ReadWholeFile(ctx_.files, path, text)) {
             ProblemReading(ctx_, path);
             return false;
         }
@@ -254,7 +254,7 @@ private:
                 CannotFind(ctx_, path);
                 return false;
             }
-            if (!ReadWholeFile(path, text)) return Bad(path);
+            if (!ReadWholeFile(ctx_.files, path, text)) return Bad(path);
             if (!ParseGround(path, text, flat)) return false;
         }
         // Bucket sides from the record counts.

@@ -4,13 +4,14 @@
 #include <fstream>
 
 #include "model/messages/messages.h"
+#include "platform/files.h"
 #include "platform/output_files.h"
 #include "platform/text_reader.h"
 
 namespace kez {
 
-bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
+bool ReadWholeFile(FileSystem& files, const std::string& path, std::string& text) {
+    std::ifstream in(files.Resolve(path), std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();

@@ -8,10 +8,12 @@
 namespace kez {
 
 struct Context;
+class FileSystem;
 class OutputFiles;
 
-// The whole file into `text`, without a leading byte-order mark; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& text);
+// The whole file a read of `path` finds (its name of any case), into `text`,
+// without a leading byte-order mark; false when it cannot be read.
+bool ReadWholeFile(FileSystem& files, const std::string& path, std::string& text);
 // Write `text` as the whole file; false when it cannot be written completely.
 bool WriteWholeFile(OutputFiles& outputs, const std::string& path, std::string_view text);
 // Fatal error "Cannot find <name>" / "Problem reading <name>" / "Cannot write <name>".

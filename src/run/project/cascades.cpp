@@ -63,7 +63,9 @@ bool CreateHistoryFile(Context& ctx, std::string& why) {
     }
     const int error = MakeHistoryFile(ctx, path);
     if (error != 0) {
-        why = FileDetail(path, 0, FolderProblem(folder, path, error));
+        std::string folderName = folder.empty() ? std::string(".") : folder;
+        while (folderName.size() > 1 && folderName.back() == kPathSeparator) folderName.pop_back();
+        why = FileDetail(path, 0, FolderProblem(ctx.outputs.Look(folderName), ctx.outputs.Look(path), error));
         return false;
     }
     return true;

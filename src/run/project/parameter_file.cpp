@@ -720,7 +720,7 @@ std::string ParameterFilePath(Context& ctx) { return ctx.files.Resolve(ctx.run.P
 bool WriteParameterFile(Context& ctx, std::string* why) {
     const std::string text = FormatParameterFile(ctx.params);
     const std::string target = ParameterFilePath(ctx);
-    const std::string temp = NormaliseFolder(ctx.run.ProjectFolder) + "Param.TXT.tmp";
+    const std::string temp = NormaliseFolder(ctx.run.ProjectFolder) + std::string(kParameterWorkName);
     bool created = false;
     bool written = false;
     int error = 0;
@@ -738,7 +738,7 @@ bool WriteParameterFile(Context& ctx, std::string* why) {
     if (!written) {
         if (created) ctx.outputs.Remove(temp);
         // The file the planner knows, in the same folder as the work file.
-        if (why) *why = FileDetail(target, 0, WriteProblem(temp, error));
+        if (why) *why = FileDetail(target, 0, WriteProblem(error));
         return false;
     }
     errno = 0;

@@ -158,5 +158,8 @@ bool SaveParametersAtRunStart(Context& ctx, std::string* why = nullptr);
 std::string CutParameterText(const Context& ctx, std::string_view element);
 // The path WriteParameterFile writes (for the caller's message).
 std::string ParameterFilePath(Context& ctx);
+// The work file WriteParameterFile writes first, in the project folder, in this
+// exact spelling: a save killed before its rename leaves it.
+inline constexpr std::string_view kParameterWorkName = "Param.TXT.tmp";
 
 }  // namespace kez

@@ -8,6 +8,8 @@
 #include "model/project_paths.h"
 #include "model/tables/mode_labels.h"
 #include "platform/files.h"
+#include "platform/output_files.h"
+#include "run/project/parameter_file.h"
 
 namespace kez {
 namespace {
@@ -25,7 +27,6 @@ struct Entry {
     RunFolder folder;
     std::string_view pattern;
     bool stale = false;  // a fresh run deletes it from the reports folder at its start
-    bool left = false;   // a work file a killed run of an earlier version may have left
 };
 
 constexpr RunFolder R = RunFolder::Reports;
@@ -111,11 +112,6 @@ constexpr Entry kCatalogue[] = {
     {P, "Param.txt"}, {P, "Param.txt.tmp"}, {P, "KezContl.txt"}, {P, "VolHour.txt"}, {P, "AddRTrips<c?><i?>.txt"},
     {P, "AddSTrips<i?>.txt"}, {P, "AddATrips<i?>.txt"}, {P, "AddWTrips<i?>.txt"},
 
-    // The refinement's tables were once written under "<name>.part" and renamed:
-    // what a killed run left under those names goes with the other work files.
-    {P, "AddRTrips<c?><i?>.txt.part", false, true}, {R, "AddWTrips<i?>.txt.part", false, true},
-    {R, "KFactors<i?>.txt.part", false, true},
-
     // What the run hands to the next project of a cascade.
     {RunFolder::Cascade, "AddBase<i?>.txt"},
     {RunFolder::AddVTrips, "AddVTrips<l?><i?>.txt"},
@@ -140,6 +136,14 @@ constexpr Entry kReplacedWhole[] = {
     {RunFolder::AddXTimes, "Add7thMd<i?>.txt"}, {RunFolder::AddXTimes, "Add8thMd<i?>.txt"},
 };
 
+// The refinement's tables were once written under "<name>.part" (the name as
+// the writer found it, or wrote it, + ".part") and renamed: what a killed run of
+// those versions left goes with the other work files.
+constexpr Entry kEarlierWorkFiles[] = {
+    {P, "AddRTrips<c?><i?>.txt"}, {R, "AddWTrips<i?>.txt"}, {R, "KFactors<i?>.txt"},
+};
+constexpr std::string_view kEarlierWorkEnd = ".part";
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -150,6 +154,9 @@ struct NameParts {
     std::vector<std::string> modes;  // the modes' trip-file stems, lower case
     int workers = 0;
     int intervals = 0;
+    // The pattern's own characters match only as the pattern spells them (the
+    // spelling its writer gives the name); the parts stand for any case still.
+    bool exact = false;
 };
 
 NameParts PartsOf(const Context& ctx) {
@@ -221,7 +228,8 @@ bool MatchPart(const NameParts& parts, std::string_view token, std::string_view 
 
 bool Match(const NameParts& parts, std::string_view pattern, std::string_view name) {
     while (!pattern.empty() && pattern.front() != '<') {
-        if (name.empty() || Lower(pattern.front()) != Lower(name.front())) return false;
+        if (name.empty()) return false;
+        if (parts.exact ? pattern.front() != name.front() : Lower(pattern.front()) != Lower(name.front())) return false;
         pattern.remove_prefix(1);
         name.remove_prefix(1);
     }
@@ -236,17 +244,36 @@ bool Match(const NameParts& parts, std::string_view pattern, std::string_view na
     return MatchPart(parts, token, rest, name);
 }
 
-bool InCatalogue(const NameParts& parts, RunFolder folder, std::string_view name, bool staleOnly,
-                 bool leftOnly = false) {
+bool InCatalogue(const NameParts& parts, RunFolder folder, std::string_view name, bool staleOnly) {
     for (const Entry& entry : kCatalogue) {
-        if (entry.folder != folder || (staleOnly && !entry.stale) || (leftOnly && !entry.left)) continue;
+        if (entry.folder != folder || (staleOnly && !entry.stale)) continue;
         if (Match(parts, entry.pattern, name)) return true;
     }
     return false;
 }
 
-constexpr std::string_view kWorkStart = ".";
-constexpr std::string_view kWorkEnd = ".part";
+// Whether `target` (spelled as a work name spells it) is the name a writer of
+// `entries` gives a file of `folder` now: a writer replaces the file of that
+// name (any case) that stands in the folder, as a read finds it, so its work
+// name carries that file's spelling; where none stands, the spelling the writer
+// writes. A name of another spelling is the planner's.
+template <std::size_t N>
+bool WriterSpelling(Context& ctx, RunFolder folder, const NameParts& parts, const Entry (&entries)[N],
+                    std::string_view target) {
+    NameParts exact = parts;
+    exact.exact = true;
+    bool named = false, written = false;
+    for (const Entry& entry : entries) {
+        if (entry.folder != folder || !Match(parts, entry.pattern, target)) continue;
+        named = true;
+        written = written || Match(exact, entry.pattern, target);
+    }
+    if (!named) return false;
+    const std::string path = NormalisePath(NormaliseFolder(RunFolderPath(ctx, folder)) + std::string(target));
+    const OutputName look = ctx.outputs.Look(path);
+    if (look.link || look.at != Standing::Nothing) return look.path == path;
+    return written;
+}
 
 // The same folder: written alike, or one on disk (a folder that is not there, or
 // a file where the folder should be, is compared as written).
@@ -319,24 +346,26 @@ bool RunWritesIn(const Context& ctx, RunFolder folder) {
     return false;
 }
 
-bool IsRunWorkFile(const Context& ctx, RunFolder folder, std::string_view name) {
+bool IsRunWorkFile(Context& ctx, RunFolder folder, std::string_view name) {
     if (!RunWritesIn(ctx, folder)) return false;
+    // A save of the parameters killed before its rename.
+    if (folder == RunFolder::Project && name == kParameterWorkName) return true;
     const NameParts parts = PartsOf(ctx);
-    if (InCatalogue(parts, folder, name, false, true)) return true;
-    // The work file in the exact form the run makes: a name of another case is
-    // no work file of the run's (the name it replaces may be of any case).
-    if (name.size() <= kWorkStart.size() + kWorkEnd.size() || !name.starts_with(kWorkStart) ||
-        !name.ends_with(kWorkEnd)) {
-        return false;
-    }
-    const std::string_view target = name.substr(kWorkStart.size(), name.size() - kWorkStart.size() - kWorkEnd.size());
-    for (const Entry& entry : kReplacedWhole) {
-        if (entry.folder == folder && Match(parts, entry.pattern, target)) return true;
+    if (IsReplacementWorkName(name)) return WriterSpelling(ctx, folder, parts, kReplacedWhole, ReplacedByWorkName(name));
+    if (name.size() > kEarlierWorkEnd.size() && name.ends_with(kEarlierWorkEnd)) {
+        if (!WriterSpelling(ctx, folder, parts, kEarlierWorkFiles, name.substr(0, name.size() - kEarlierWorkEnd.size()))) {
+            return false;
+        }
+        // The door acts on the file a read of such a name finds: where a file of
+        // another spelling of it comes first, that is the planner's, and the work
+        // file stays rather than the planner's going.
+        const std::string path = NormalisePath(NormaliseFolder(RunFolderPath(ctx, folder)) + std::string(name));
+        return ctx.outputs.Look(path).path == path;
     }
     return false;
 }
 
-bool IsRunOutput(const Context& ctx, RunFolder folder, std::string_view name) {
+bool IsRunOutput(Context& ctx, RunFolder folder, std::string_view name) {
     if (!RunWritesIn(ctx, folder)) return false;
     return InCatalogue(PartsOf(ctx), folder, name, false) || IsRunWorkFile(ctx, folder, name);
 }

@@ -46,12 +46,15 @@ std::string Numbered(std::string_view stem, const std::string& letter, int numbe
 bool RunWritesIn(const Context& ctx, RunFolder folder);
 // Whether the run writes, replaces, moves or deletes a file of this name (any
 // case) in `folder`: a name of the catalogue, or a work file of the run's there.
-bool IsRunOutput(const Context& ctx, RunFolder folder, std::string_view name);
-// Whether `name` is a work file a killed run leaves in `folder`: the work file of
-// a name the run replaces whole through one ("." + the name + ".part", the name
-// of any case, the rest exactly so), or one the refinement's tables had in an
-// earlier version ("<name>.part").
-bool IsRunWorkFile(const Context& ctx, RunFolder folder, std::string_view name);
+bool IsRunOutput(Context& ctx, RunFolder folder, std::string_view name);
+// Whether `name` is a work file a killed run leaves in `folder`, in the exact
+// spelling its writer makes: the work name of a name the run replaces whole
+// through one ("." + the name + ".part", the name spelled as the file of that
+// name standing in the folder is, or as the run writes it where none stands),
+// the one the refinement's tables had in an earlier version (the name so
+// spelled + ".part"), or the parameters' save's ("Param.TXT.tmp"). A name of
+// any other spelling is the planner's.
+bool IsRunWorkFile(Context& ctx, RunFolder folder, std::string_view name);
 // Whether a fresh run deletes a file of this name (any case) from the reports
 // folder at its start: the stale results of earlier runs.
 bool IsStaleReport(const Context& ctx, std::string_view name);

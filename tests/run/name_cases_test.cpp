@@ -1,0 +1,157 @@
+// Whole runs of each example where the names stand in other cases than the run
+// spells them: beside every name the run touches a file of another case holding
+// other bytes (the run writes into the file a read of the name finds, the
+// smallest of the names, and reads back what it wrote), or every file of the
+// project upper-cased, as a copy through a case-blind system leaves it (each name
+// keeps its spelling, and the run reads and writes the files under it). The
+// outputs equal those of a clean run either way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/context.h"
+#include "platform/files.h"
+#include "support/scenario_run.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::Scenario;
+using fixture::ScenarioRun;
+using fixture::WriteFile;
+
+std::string Upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+// The names a run touched under its project folder, by their paths under it, each
+// once whatever its case.
+std::vector<std::string> TouchedNames(const ScenarioRun& run) {
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (const auto& [path, what] : run.ctx.outputs.Touched()) {
+        if (path.rfind(run.folder, 0) != 0) continue;
+        const std::string name = path.substr(run.folder.size());
+        if (seen.insert(LowerAscii(name)).second) names.push_back(name);
+    }
+    return names;
+}
+
+// Every file under the project folder, by its path under it.
+std::vector<std::string> FilesUnder(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        std::error_code ec;
+        if (entry.is_regular_file(ec)) files.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string StopMessage(const ScenarioRun& run) {
+    const std::vector<std::string> stops = run.StopMessages();
+    return stops.empty() ? std::string() : stops.front();
+}
+
+// Each file of a clean run found, by its name of any case, among `after`: the one
+// a read of the name finds (the smallest) holds the clean run's bytes, and at
+// most `most` files share the name.
+void ExpectTheCleanOutputs(const std::map<std::string, std::string>& expected,
+                           const std::map<std::string, std::string>& after, std::size_t most) {
+    std::map<std::string, std::vector<std::string>> byLower;
+    for (const auto& [name, text] : after) byLower[LowerAscii(name)].push_back(name);
+    for (const auto& [name, text] : expected) {
+        SCOPED_TRACE(name);
+        const auto found = byLower.find(LowerAscii(name));
+        ASSERT_NE(found, byLower.end());
+        const std::string& read = *std::min_element(found->second.begin(), found->second.end());
+        EXPECT_EQ(after.at(read), text);
+        EXPECT_LE(found->second.size(), most);
+    }
+}
+
+class NameCases : public ::testing::TestWithParam<const char*> {
+protected:
+    Scenario Row() const {
+        Scenario row;
+        row.base = GetParam();
+        row.params = {"Intermediate[1]\tY"};  // the work files stay, to be compared too
+        return row;
+    }
+    // A clean run twice (the second reads what the first left), its files.
+    std::map<std::string, std::string> Clean() const {
+        ScenarioRun clean(Row(), 2);
+        clean.Run();
+        clean.Run();
+        EXPECT_FALSE(clean.Terminated()) << StopMessage(clean);
+        return clean.ComparableFiles();
+    }
+};
+
+// A file of another case beside every name the run touches, in each of its
+// folders, holding other bytes: every output is what a clean run writes, and no
+// second file of another case is made.
+TEST_P(NameCases, ACaseTwinBesideEveryNameChangesNoOutput) {
+    const std::map<std::string, std::string> expected = Clean();
+    ScenarioRun twins(Row(), 2);
+    twins.Run();
+    ASSERT_FALSE(twins.Terminated()) << StopMessage(twins);
+    int made = 0;
+    for (const std::string& name : TouchedNames(twins)) {
+        // The parameters the run reads, and the work file of their save.
+        if (LowerAscii(name) == "param.txt" || LowerAscii(name) == "param.txt.tmp") continue;
+        const fs::path path(name);
+        const std::string own = path.filename().string();
+        const std::string twin = Upper(own) != own ? Upper(own) : LowerAscii(own);
+        if (twin == own) continue;
+        WriteFile(twins.folder + (path.parent_path() / twin).string(), "the twin of " + name);
+        ++made;
+    }
+    ASSERT_GT(made, 90);
+    twins.Run();
+    ASSERT_FALSE(twins.Terminated()) << StopMessage(twins);
+    ExpectTheCleanOutputs(expected, twins.ComparableFiles(), 2);
+}
+
+// Every file of the project upper-cased after a first run, inputs and outputs
+// ("PARAM.TXT", "TOWN.DTA", "REPORTS/OUTPUT.DTA"): the run reads and writes them
+// under those names, each file keeps its spelling, no file of another case is
+// made, and every output is what a clean run writes.
+TEST_P(NameCases, EveryNameUpperCasedChangesNoOutputAndKeepsItsSpelling) {
+    const std::map<std::string, std::string> expected = Clean();
+    ScenarioRun upper(Row(), 2);
+    upper.Run();
+    ASSERT_FALSE(upper.Terminated()) << StopMessage(upper);
+    for (const std::string& name : FilesUnder(upper.folder)) {
+        const fs::path path(name);
+        const std::string own = path.filename().string();
+        if (Upper(own) == own) continue;
+        fs::rename(upper.folder + name, upper.folder + (path.parent_path() / Upper(own)).string());
+    }
+    const std::vector<std::string> before = FilesUnder(upper.folder);
+    upper.Run();
+    ASSERT_FALSE(upper.Terminated()) << StopMessage(upper);
+    const std::vector<std::string> after = FilesUnder(upper.folder);
+    // Each file that stood keeps its spelling.
+    for (const std::string& name : before) {
+        EXPECT_TRUE(std::binary_search(after.begin(), after.end(), name)) << name << " lost its spelling";
+    }
+    ExpectTheCleanOutputs(expected, upper.ComparableFiles(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, NameCases, ::testing::Values("", "intervals", "refine"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                             return *row.param == '\0' ? std::string("sample") : std::string(row.param);
+                         });
+
+}  // namespace
+}  // namespace kez
