@@ -94,15 +94,16 @@ Outcome RunAs(ScenarioRun& run, bool asUser) {
         return {true, run.Terminated(), stops.empty() ? std::string() : stops.front()};
     }
     int pipe[2];
-    if (::pipe(pipe) != 0) return {false};
+    if (::pipe(pipe) != 0) return {false, false, {}};
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipe[0]);
         const std::string root = run.scratch.Folder();
         std::error_code ec;
-        bool given = ::lchown(root.c_str(), kUser, kUser) == 0;
+        const bool given = ::lchown(root.c_str(), kUser, kUser) == 0;
+        // A file marked immutable stays root's.
         for (fs::recursive_directory_iterator it(root, ec), end; given && !ec && it != end; it.increment(ec)) {
-            given = ::lchown(it->path().c_str(), kUser, kUser) == 0;
+            (void)::lchown(it->path().c_str(), kUser, kUser);
         }
         if (!given || ::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) {
             ::_exit(kCannotSetUp);
@@ -120,7 +121,7 @@ Outcome RunAs(ScenarioRun& run, bool asUser) {
     ::close(pipe[0]);
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return {true, false, "the child failed"};
-    if (WEXITSTATUS(status) == kCannotSetUp) return {false};
+    if (WEXITSTATUS(status) == kCannotSetUp) return {false, false, {}};
     if (answer.empty()) return {true, false, "the child told nothing"};
     return {true, answer.front() == 'T', answer.substr(1)};
 }
@@ -263,6 +264,8 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
                 continue;
             }
             const std::map<std::string, std::string> before = Listing(run.scratch.Folder());
+            const bool linked = fs::is_symlink(at);
+            const fs::path linkText = linked ? fs::read_symlink(at) : fs::path();
 
             const Outcome outcome = RunAs(run, asUser);
 
@@ -274,13 +277,25 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
             }
             if (std::string(r.refusal).empty()) {
                 EXPECT_FALSE(outcome.terminated) << outcome.stop;
+                // A link stays the planner's.
+                EXPECT_EQ(fs::is_symlink(at), linked);
+                if (linked && fs::is_symlink(at)) {
+                    EXPECT_EQ(fs::read_symlink(at), linkText);
+                }
                 continue;
             }
             EXPECT_TRUE(outcome.terminated);
             EXPECT_EQ(outcome.stop.rfind("Cannot write file!", 0), 0u) << outcome.stop;
-            EXPECT_NE(outcome.stop.find(r.refusal), std::string::npos) << outcome.stop;
-            // The file (or folder) named once, in any case (a twin's spelling).
-            EXPECT_EQ(Count(LowerAscii(outcome.stop), LowerAscii(at)), 1u) << outcome.stop;
+            // The History's line of the refusal: the file (or folder) named once, in
+            // any case (a twin's spelling), with the cause.
+            const std::string history = ReadFile(run.folder + "Reports/History.txt");
+            const std::size_t cause = history.find(r.refusal);
+            EXPECT_NE(cause, std::string::npos) << history;
+            if (cause == std::string::npos) continue;
+            const std::size_t start = history.rfind('\n', cause);
+            const std::string line = history.substr(start == std::string::npos ? 0 : start + 1,
+                                                    history.find('\n', cause) - (start == std::string::npos ? 0 : start + 1));
+            EXPECT_EQ(Count(LowerAscii(line), LowerAscii(at)), 1u) << line;
             EXPECT_EQ(before, after) << "something but the History was written";
         }
     }

@@ -65,11 +65,11 @@ std::string FolderProblem(Context& ctx, RunFolder folder, const std::string& pat
     const OutputName look = ctx.outputs.Look(at);
     if (look.at != Standing::Folder) return {};  // the folder checks before said what is missing
     const std::string word = std::string("the ") + RunFolderWord(folder) + " folder";
-    if (ModeProtects(look.st)) {
-        return word + " is " + ProtectedText(look) + "; the run writes its files there: make it writable";
-    }
     if (const std::string attribute = LockingAttribute(look.file); !attribute.empty()) {
         return word + " is marked " + attribute + "; the run writes its files there: " + AttributeAdvice(attribute);
+    }
+    if (ModeProtects(look.st)) {
+        return word + " is " + ProtectedText(look) + "; the run writes its files there: make it writable";
     }
     return {};
 }
@@ -82,13 +82,14 @@ std::string NameProblem(Context& ctx, RunFolder folder, const std::string& name,
     const std::string where = std::string(RunFolderWord(folder)) + " folder";
     const std::string leads = look.link ? ", the file its link leads to (" + look.file + ")" : std::string();
     if (look.at == Standing::File) {
-        if (look.isProtected) {
-            return ProtectedText(look) + leads + "; the run writes, replaces or deletes this name: make the file writable, " +
-                   "or move it out of the " + where;
-        }
+        // The attribute first: it holds whatever the mode says.
         if (const std::string attribute = LockingAttribute(look.file); !attribute.empty()) {
             return "marked " + attribute + leads + "; the run writes, replaces or deletes this name: " +
                    AttributeAdvice(attribute) + ", or move it out of the " + where;
+        }
+        if (look.isProtected) {
+            return ProtectedText(look) + leads + "; the run writes, replaces or deletes this name: make the file writable, " +
+                   "or move it out of the " + where;
         }
         if (!look.link) return {};
         const FileIdentity id{static_cast<std::uint64_t>(look.st.st_dev), static_cast<std::uint64_t>(look.st.st_ino)};
@@ -116,8 +117,8 @@ std::string NameProblem(Context& ctx, RunFolder folder, const std::string& name,
                                           : "a symbolic link to " + what) +
                " (" + look.linkText + ")";
     }
-    return what + " where the run writes a file: remove it, or " +
-           (look.link ? "let the link lead to a file" : "move it out of the " + where);
+    return what + " where the run writes a file: " +
+           (look.link ? "let the link lead to a file" : "remove it, or move it out of the " + where);
 }
 
 bool Refuse(Context& ctx, const std::string& path, const std::string& problem) {
@@ -158,9 +159,11 @@ bool CheckOutputNames(Context& ctx) {
         const std::string at = RunFolderPath(ctx, folder);
         for (const std::string& name : NamesListedIn(at)) {
             if (!IsRunOutput(ctx, folder, name)) continue;
-            // "Param.txt" protected is left as written by the run's save; the
-            // History was made before.
-            if (folder == RunFolder::Project && EqualsNoCase(name, "Param.txt")) continue;
+            // "Param.txt" protected is left as written by the run's save, which
+            // comes next and names what stops its work file; the History was made before.
+            if (folder == RunFolder::Project && (EqualsNoCase(name, "Param.txt") || EqualsNoCase(name, "Param.txt.tmp"))) {
+                continue;
+            }
             if (folder == RunFolder::Reports && EqualsNoCase(name, "History.txt")) continue;
             // Every spelling of a stale result and of a left work file is deleted;
             // any other name is written where a read of it finds.

@@ -261,8 +261,10 @@ void DeleteStaleReports(Context& ctx) {
         // At a name the run writes again a link is set aside as at every written
         // name: given back at the run's end, or deleted then when the run did not
         // write the name (DropStaleLinksNotWritten).
+        // A link to a character device stays: the run writes through it (the
+        // start check let one stand only at a report the run never reads back).
         if (look.link && IsWrittenAgain(ctx, name)) {
-            ctx.outputs.Remove(path, OutputFiles::Link::SetAside);
+            if (look.at != Standing::CharDevice) ctx.outputs.Remove(path, OutputFiles::Link::SetAside);
             continue;
         }
         // A regular file, or a link whatever it leads to: the link goes, never the file behind it.
