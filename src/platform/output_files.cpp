@@ -229,6 +229,8 @@ const char* StandingWord(Standing standing) {
     return "";
 }
 
+bool ModeProtects(const struct stat& st) { return ProtectedFrom(st); }
+
 std::string ProtectedText(const OutputName& name) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(name.st.st_mode & 07777));
@@ -285,7 +287,7 @@ bool OutputFiles::InRun() {
     return inRun_;
 }
 
-OutputName OutputFiles::Look(const std::string& given, bool afresh) {
+OutputName OutputFiles::Look(const std::string& given, bool afresh, bool exactly) {
     const int callersError = errno;
     OutputName name;
     const std::string path = NormalisePath(given);
@@ -293,7 +295,7 @@ OutputName OutputFiles::Look(const std::string& given, bool afresh) {
     const std::string_view own = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     // A work name is the run's in the spelling it makes; every other name is the
     // file a read of it finds.
-    name.path = IsReplacementWorkName(own) ? path : files_.Resolve(path);
+    name.path = exactly || IsReplacementWorkName(own) ? path : files_.Resolve(path);
     name.work = WorkNameBeside(name.path);
     name.file = name.path;
     struct stat st {};

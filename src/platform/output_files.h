@@ -113,8 +113,9 @@ public:
     FileSystem& Files() { return files_; }
 
     // What `path` means to the door (no change is made). `afresh`: the caller
-    // asks whether a write from its start may make the file anew.
-    OutputName Look(const std::string& path, bool afresh = false);
+    // asks whether a write from its start may make the file anew. `exactly`: the
+    // name in the spelling given, not resolved (a case twin the run deletes too).
+    OutputName Look(const std::string& path, bool afresh = false, bool exactly = false);
 
     // A file opened to be written from its start, as OpenToWriteOver
     // (positioned_io.h) opens it (and for reading too when `readBack`); -1 with
@@ -184,6 +185,10 @@ private:
     bool inRun_ = false;
     std::map<std::string, SetAside> setAside_;
 };
+
+// Whether a file or folder of status `st` is protected from the run's writes:
+// its mode gives the run's user no write permission (for root: no write bit at all).
+bool ModeProtects(const struct stat& st);
 
 // "protected from writing (mode 0444)": what a protected file is said to be.
 std::string ProtectedText(const OutputName& name);

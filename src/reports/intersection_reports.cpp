@@ -184,7 +184,7 @@ void WriteMovementReport(Context& ctx, int interval) {
         const std::string report = ctx.files.Resolve(ReportsPath(ctx, IntervalFileName(ctx, "Movement", interval, ".txt")));
         BufferedOutput out;
         const bool created = out.Create(ctx.outputs, report);
-        if (!created) throw FileError(report, "Cannot create " + report);
+        if (!created) throw WriteFailure(report, "Cannot write file!", errno);
         bool closed = false;
         const AtScopeEnd discard{[&] {
             if (closed) return;

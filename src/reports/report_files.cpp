@@ -91,7 +91,7 @@ ReportWriter::ReportWriter(Context& ctx, std::string path, bool append) : ctx_(c
     if (append) path_ = ctx.files.Resolve(path_);
     bool cut = false;
     fd_ = append ? ctx.outputs.OpenToAppend(path_) : ctx.outputs.OpenToWriteOver(path_, Overwrite::Afresh, cut);
-    if (fd_ < 0) throw FileError(path_, "Cannot create " + path_);
+    if (fd_ < 0) throw WriteFailure(path_, "Cannot write file!", errno);
 }
 
 ReportWriter::~ReportWriter() {

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <string>
@@ -586,7 +587,11 @@ TEST(OutputFiles, WhatALinkLeadsToDecidesWhatIsDone) {
                 int reader = -1;
                 switch (row.lead) {
                     case Lead::Device:
-                        if (!MakeDevice(target)) GTEST_SKIP() << "no device can be made here";
+                        if (!MakeDevice(target)) {
+                            // This row only: the folder, pipe and loop rows still run.
+                            std::cout << "[  SKIPPED ROW ] " << row.what << ": no device can be made here\n";
+                            continue;
+                        }
                         break;
                     case Lead::Folder: fs::create_directory(target); break;
                     case Lead::Pipe:

@@ -101,11 +101,11 @@ std::vector<Case> Cases() {
         {"HistoryCannotBeReplaced", "", {kOnePass, "Mask[1]\tReports"}, {},
          [](const std::string& folder) { fs::create_directories(folder + "Reports/History.txt"); }, "Terminating",
          "Reports folder not found!", {"@Reports/History.txt: cannot be replaced (Is a directory)"}},
-        // A work file of the network read that cannot be written is named, with the
-        // system's reason, as a write and not as a read of the network.
+        // A folder at a work file of the network read is named at the run's start,
+        // as a name the run writes, before the network is read.
         {"NetworkWorkFileNotWritten", "", {kOnePass, "IntermediateMask[1]\tTemp"}, {},
          [](const std::string& folder) { fs::create_directories(folder + "Temp/Saturate.tmp"); }, "Terminating",
-         "Cannot write file!", {"@Temp/Saturate.tmp: not written: Is a directory"}},
+         "Cannot write file!", {"/Saturate.tmp: a folder where the run writes a file"}},
         {"ParameterFileNotWritten", "", {kOnePass}, {},
          [](const std::string& folder) { fs::create_directories(folder + "Param.TXT.tmp"); }, "Terminating",
          "Cannot write parameter file!", {"@Param.txt: not written: Is a directory"}},

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -125,10 +126,12 @@ TEST(RunOutputNames, EveryNameLinkedAtOnceLeavesEachPlannersFileAsItWasOrAsThePl
 }
 
 // What a link at an output's name leads to, when it is no regular file: a device
-// at a stale result is deleted as a link, one at a report written from its start
-// or replaced whole is written through and stays; a loop of links, a folder or a
-// pipe at a name the run writes or moves is refused at the start, naming the name
-// and what it leads to, before anything but the History is written.
+// at a report written only (a stale result written again, one written from its
+// start, one replaced whole) is written through and stays; a loop of links, a
+// folder or a pipe at a name the run writes or moves is refused at the start,
+// naming the name and what it leads to, before anything but the History is
+// written. A row that cannot be set up here (no device can be made) is passed
+// over alone.
 TEST(RunOutputNames, ALinkToWhatIsNoFileIsWrittenThroughDeletedOrRefused) {
     const struct {
         const char* what;
@@ -136,13 +139,14 @@ TEST(RunOutputNames, ALinkToWhatIsNoFileIsWrittenThroughDeletedOrRefused) {
         const char* lead;  // "device", "folder", "pipe", "loop"
         const char* refusal;  // a part of the stop's detail; "" for a run that ends Done
     } rows[] = {
-        {"a device at a stale result", "Reports/Summary.txt", "device", ""},
+        {"a device at a stale result written again", "Reports/Summary.txt", "device", ""},
         {"a device at a report written from its start", "Reports/LinkRMSE1.txt", "device", ""},
         {"a device at a file replaced whole", "Reports/AddDistance.txt", "device", ""},
         {"a loop at a network the run moves", "Reports/Working.dta", "loop", "a symbolic link that leads round a loop"},
         {"a folder at a report", "Reports/CycleLn.txt", "folder", "a symbolic link to a folder"},
         {"a pipe at a work file", "Temp/TTimes.tmp", "pipe", "a symbolic link to a pipe"},
     };
+    std::vector<std::string> skipped;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         ScenarioRun run(Scenario{}, 2);
@@ -152,7 +156,10 @@ TEST(RunOutputNames, ALinkToWhatIsNoFileIsWrittenThroughDeletedOrRefused) {
         const std::string at = run.folder + r.name;
         std::string target = planner + "thing";
         const std::string lead = r.lead;
-        if (lead == "device" && !MakeDevice(target)) GTEST_SKIP() << "no device can be made here";
+        if (lead == "device" && !MakeDevice(target)) {
+            skipped.push_back(r.what);  // this row only: the others still run
+            continue;
+        }
         if (lead == "folder") fs::create_directory(target);
         if (lead == "pipe") {
             ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
@@ -176,12 +183,8 @@ TEST(RunOutputNames, ALinkToWhatIsNoFileIsWrittenThroughDeletedOrRefused) {
         EXPECT_EQ(now.st_mode & S_IFMT, before.st_mode & S_IFMT);
         if (std::string(r.refusal).empty()) {
             EXPECT_FALSE(run.Terminated()) << StopMessage(run);
-            if (std::string(r.name) == "Reports/Summary.txt") {
-                EXPECT_FALSE(fs::is_symlink(at));  // deleted at the start, written anew
-            } else {
-                ASSERT_TRUE(fs::is_symlink(at));
-                EXPECT_EQ(fs::read_symlink(at), fs::path(target));
-            }
+            ASSERT_TRUE(fs::is_symlink(at));
+            EXPECT_EQ(fs::read_symlink(at), fs::path(target));
             continue;
         }
         EXPECT_TRUE(run.Terminated());
@@ -197,6 +200,7 @@ TEST(RunOutputNames, ALinkToWhatIsNoFileIsWrittenThroughDeletedOrRefused) {
         kept.erase("Reports/History.txt");
         fixture::ExpectSameFiles(kept, written);
     }
+    for (const std::string& row : skipped) std::cout << "[  SKIPPED ROW ] " << row << ": no device can be made here\n";
 }
 
 // A file the planner protected from writing (its mode gives the run's user no

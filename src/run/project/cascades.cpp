@@ -28,6 +28,7 @@
 #include "run/project/name_parameters.h"
 #include "run/project/parameter_file.h"
 #include "run/project/run_folder_locks.h"
+#include "run/project/run_start.h"
 #include "run/project/startup.h"
 #include "run/project/user_hooks.h"
 #include "run/run_drivers.h"
@@ -252,6 +253,7 @@ void RunProject(Context& ctx) {
     DeleteRunEndFiles(ctx);
     // The links at the outputs' names go back, their files given what the run wrote.
     for (const std::string& problem : ctx.outputs.EndRun()) AddReadingWarning(ctx, problem);
+    DropStaleLinksNotWritten(ctx);
     // What the steps handed over goes with the run, and so do the worker threads:
     // a window that runs again in the same process holds nothing of this run
     // meanwhile (a run that stopped between passes held the next pass's network).

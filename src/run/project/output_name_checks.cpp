@@ -1,16 +1,21 @@
-// What stands at the run's output names, looked at before the run writes.
+// What stands at the run's output names and in its folders, looked at before the run writes.
 #include "run/project/output_name_checks.h"
 
+#include <dirent.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "model/context.h"
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
+#include "model/project_paths.h"
+#include "platform/file_attributes.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
 #include "run/project/run_file_names.h"
@@ -20,44 +25,90 @@ namespace {
 
 constexpr const char* kCannotWrite = "Cannot write file!";
 
-// The names a folder holds, sorted, so that the first refusal does not depend on
-// the listing's order.
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    const std::filesystem::path at = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
-    for (std::filesystem::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
-        names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+// A file the run reads, as the system knows it, with the path the run reads it by.
+struct ReadFile {
+    FileIdentity id;
+    std::string path;
+};
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of(kPathSeparator);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Why `name` may not stand where the run writes, or "" when it may.
-std::string Problem(Context& ctx, RunFolder folder, const std::string& path, const std::string& name) {
-    // "Param.txt" protected is left as written by the run's save; the History
-    // was made before.
-    if (folder == RunFolder::Project && EqualsNoCase(name, "Param.txt")) return {};
-    if (folder == RunFolder::Reports && EqualsNoCase(name, "History.txt")) return {};
-    const OutputName look = ctx.outputs.Look(path);
-    // A link the run deletes at its start goes itself, whatever it leads to.
-    const bool deletedLink = look.link && ((folder == RunFolder::Reports && IsStaleReport(ctx, name)) ||
-                                           IsRunWorkFile(ctx, folder, name));
-    if (deletedLink) return {};
-    if (look.at == Standing::File && look.isProtected) {
-        std::string what = ProtectedText(look);
-        if (look.link) what += ", the file its link leads to (" + look.file + ")";
-        return what + "; the run writes, replaces or deletes this name: make the file writable, or move it out of the " +
-               RunFolderWord(folder) + " folder";
+// The files the run reads under the switches in force: the networks and the
+// project folder's inputs.
+std::vector<ReadFile> FilesRead(Context& ctx) {
+    std::vector<ReadFile> read;
+    const auto add = [&](const std::string& path) {
+        if (const std::optional<FileIdentity> id = IdentityOf(path)) read.push_back({*id, path});
+    };
+    add(ctx.files.Resolve(ProjectFilePath(ctx, ctx.params.HighwayName)));
+    if (ctx.run.TransitRequired) add(ctx.files.Resolve(ProjectFilePath(ctx, ctx.params.TransitName)));
+    const std::string project = RunFolderPath(ctx, RunFolder::Project);
+    for (const std::string& name : NamesListedIn(project)) {
+        if (IsRunInput(ctx, name)) add(project + name);
+    }
+    return read;
+}
+
+// "; clear it (chattr -i)": the advice for an attribute.
+std::string AttributeAdvice(const std::string& attribute) {
+    return attribute == "immutable" ? "clear it (chattr -i)" : "clear it (chattr -a)";
+}
+
+// Why the run may not write in `folder`, or "" when it may.
+std::string FolderProblem(Context& ctx, RunFolder folder, const std::string& path) {
+    std::string at = path;
+    while (at.size() > 1 && at.back() == kPathSeparator) at.pop_back();
+    if (at.empty()) at = ".";
+    const OutputName look = ctx.outputs.Look(at);
+    if (look.at != Standing::Folder) return {};  // the folder checks before said what is missing
+    const std::string word = std::string("the ") + RunFolderWord(folder) + " folder";
+    if (const std::string attribute = LockingAttribute(look.file); !attribute.empty()) {
+        return word + " is marked " + attribute + "; the run writes its files there: " + AttributeAdvice(attribute);
+    }
+    if (ModeProtects(look.st)) {
+        return word + " is " + ProtectedText(look) + "; the run writes its files there: make it writable";
+    }
+    return {};
+}
+
+// Why `name` may not stand where the run writes, or "" when it may; `look` is
+// what the door says of it.
+std::string NameProblem(Context& ctx, RunFolder folder, const std::string& name, const OutputName& look,
+                        bool linkDeleted, const std::vector<ReadFile>& read) {
+    if (linkDeleted) return {};
+    const std::string where = std::string(RunFolderWord(folder)) + " folder";
+    const std::string leads = look.link ? ", the file its link leads to (" + look.file + ")" : std::string();
+    if (look.at == Standing::File) {
+        // The attribute first: it holds whatever the mode says.
+        if (const std::string attribute = LockingAttribute(look.file); !attribute.empty()) {
+            return "marked " + attribute + leads + "; the run writes, replaces or deletes this name: " +
+                   AttributeAdvice(attribute) + ", or move it out of the " + where;
+        }
+        if (look.isProtected) {
+            return ProtectedText(look) + leads + "; the run writes, replaces or deletes this name: make the file writable, " +
+                   "or move it out of the " + where;
+        }
+        if (!look.link) return {};
+        const FileIdentity id{static_cast<std::uint64_t>(look.st.st_dev), static_cast<std::uint64_t>(look.st.st_ino)};
+        for (const ReadFile& input : read) {
+            // An input of the output's own name is what the run hands to the next one.
+            if (input.id != id || EqualsNoCase(FileNameOf(input.path), name)) continue;
+            return "a symbolic link (" + look.linkText + ") to " + input.path +
+                   ", which the run reads; the run's output would replace it: let the link lead to a file of its own";
+        }
+        return {};
     }
     switch (look.at) {
-        case Standing::Nothing:
-        case Standing::File:
-        case Standing::CharDevice: return {};
-        // A folder standing at the name fails the write that meets it, naming it.
-        case Standing::Folder:
-            if (!look.link) return {};
-            break;
+        case Standing::Nothing: return {};
+        case Standing::CharDevice:
+            if (!IsReadBack(ctx, folder, name)) return {};
+            return (look.link ? "a symbolic link to a character device (" + look.linkText + ")"
+                              : std::string("a character device")) +
+                   " where the run reads back what it writes: remove it, or " +
+                   (look.link ? "let the link lead to a file" : "move it out of the " + where);
         default: break;
     }
     std::string what = std::string(StandingWord(look.at));
@@ -66,25 +117,63 @@ std::string Problem(Context& ctx, RunFolder folder, const std::string& path, con
                                           : "a symbolic link to " + what) +
                " (" + look.linkText + ")";
     }
-    return what + " where the run writes a file: remove it, or " +
-           (look.link ? "let the link lead to a file" : "move it out of the " + std::string(RunFolderWord(folder)) +
-                                                            " folder");
+    return what + " where the run writes a file: " +
+           (look.link ? "let the link lead to a file" : "remove it, or move it out of the " + where);
+}
+
+bool Refuse(Context& ctx, const std::string& path, const std::string& problem) {
+    ShowFatalError(ctx, kCannotWrite, FileDetail(path, 0, problem), 0);
+    return false;
 }
 
 }  // namespace
 
+std::vector<std::string> NamesListedIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool CheckOutputNames(Context& ctx) {
+    // The folders first: a folder the run may not write fails its first file.
+    std::set<std::string> folders;
+    for (const RunFolder folder : kRunFolders) {
+        if (!RunWritesIn(ctx, folder) || folder == RunFolder::Project) continue;
+        const std::string at = RunFolderPath(ctx, folder);
+        if (!folders.insert(at).second) continue;
+        if (const std::string problem = FolderProblem(ctx, folder, at); !problem.empty()) {
+            return Refuse(ctx, at, problem);
+        }
+    }
+    const std::vector<ReadFile> read = FilesRead(ctx);
     std::set<std::string> seen;
     for (const RunFolder folder : kRunFolders) {
         if (!RunWritesIn(ctx, folder)) continue;
         const std::string at = RunFolderPath(ctx, folder);
-        for (const std::string& name : NamesIn(at)) {
+        for (const std::string& name : NamesListedIn(at)) {
             if (!IsRunOutput(ctx, folder, name)) continue;
-            const std::string path = at + name;
-            if (!seen.insert(path).second) continue;
-            if (const std::string problem = Problem(ctx, folder, path, name); !problem.empty()) {
-                ShowFatalError(ctx, kCannotWrite, FileDetail(path, 0, problem), 0);
-                return false;
+            // "Param.txt" protected is left as written by the run's save, which
+            // comes next and names what stops its work file; the History was made before.
+            if (folder == RunFolder::Project && (EqualsNoCase(name, "Param.txt") || EqualsNoCase(name, "Param.txt.tmp"))) {
+                continue;
+            }
+            if (folder == RunFolder::Reports && EqualsNoCase(name, "History.txt")) continue;
+            // Every spelling of a stale result and of a left work file is deleted;
+            // any other name is written where a read of it finds.
+            const bool stale = folder == RunFolder::Reports && IsStaleReport(ctx, name);
+            const bool work = IsRunWorkFile(ctx, folder, name);
+            const OutputName look = ctx.outputs.Look(at + name, false, stale || work);
+            if (!seen.insert(look.path).second) continue;
+            const bool linkDeleted = look.link && (work || (stale && !IsWrittenAgain(ctx, name)));
+            if (const std::string problem = NameProblem(ctx, folder, name, look, linkDeleted, read); !problem.empty()) {
+                return Refuse(ctx, look.path, problem);
             }
         }
     }

@@ -144,6 +144,54 @@ constexpr Entry kEarlierWorkFiles[] = {
 };
 constexpr std::string_view kEarlierWorkEnd = ".part";
 
+// The reports the run writes and never reads back: the only names at which a
+// link to a character device (a report thrown away) is written through. At every
+// other name the run reads what it wrote, and a device there would give it
+// nothing back, so such a link is refused at the run's start.
+constexpr std::string_view kWrittenOnly[] = {
+    "MOE.txt", "Summary.txt", "SystemSt.txt", "TRatios.txt", "Revenue.txt", "LandUse.txt", "Attract.txt",
+    "Attractions<i?>.txt", "Productions<i?>.txt", "CycleLn<i?>.txt", "LengthDs<i?>.txt", "LinkRMSE<i?>.txt",
+    "AddSplits.txt",
+    // The conversions of the automatic list, made at the run's end.
+    "HighDis<c?><i?>.txt", "TranDis.txt", "AutoTrip<i?>.txt", "Table<i?>.txt", "SelectL<i?>.txt",
+    "SelMatrixL<i?>.txt", "AddSelMatrix<i?>.txt", "AddTranTrip.txt", "TrdMdTrp<i?>.txt", "FourthMdTrp<i?>.txt",
+    "FifthMdTrp<i?>.txt", "SixthMdTrp<i?>.txt", "SeventhMdTrp<i?>.txt", "EighthMdTrp<i?>.txt", "AddDistance<c?>.txt",
+};
+
+// The files of the project folder the run reads, each with whether the switches
+// in force have the run read it.
+struct Input {
+    std::string_view pattern;
+    bool (*read)(const ParameterStore& p);
+};
+constexpr bool Always(const ParameterStore&) { return true; }
+#define KEZ_SWITCH(key) [](const ParameterStore& p) { return p.key == 'Y'; }
+const Input kInputs[] = {
+    {"Param.txt", Always},
+    // Rates, adjustments, deterrence and friction: read by the steps that use them.
+    {"PRates<*>.txt", Always}, {"HRates<*>.txt", Always}, {"HAdjust<*>.txt", Always}, {"CRates<*>.txt", Always},
+    {"Deterr.txt", Always}, {"Friction.txt", Always}, {"Frictn<*>.txt", Always},
+    {"VolHour.txt", Always}, {"VolHourU.txt", Always},
+    // The intersection tables and the emission factors.
+    {"HCM<*>.txt", Always}, {"emfac<*>.txt", Always},
+    // The "Add" files and tables, each read when its switch is on.
+    {"AddVTrips<*>.txt", KEZ_SWITCH(GetVehicleTrips)}, {"AddSTrips<*>.txt", KEZ_SWITCH(GetVehicleTrips)},
+    {"AddPTrips.txt", KEZ_SWITCH(GetPersonTrips)}, {"AddRTrips<*>.txt", KEZ_SWITCH(AddRTrips)},
+    {"AddDTrips.txt", KEZ_SWITCH(AddDTrips)}, {"AddFTrips<*>.txt", KEZ_SWITCH(AddFTrips)},
+    {"AddPsAs.txt", KEZ_SWITCH(AddPsAndAs)}, {"AddCount.txt", KEZ_SWITCH(AddCounts)},
+    {"AddCapacity.txt", KEZ_SWITCH(AddCapacity)}, {"AddTiming.txt", KEZ_SWITCH(AddTiming)},
+    {"AddETime<*>.txt", KEZ_SWITCH(AddETimes)}, {"AddCTime<*>.txt", KEZ_SWITCH(AddCTimes)},
+    {"AddSplits.txt", KEZ_SWITCH(AddSplits)}, {"AddMTrips.txt", KEZ_SWITCH(AddMTrips)},
+    {"AddBase<*>.txt", KEZ_SWITCH(AddBase)}, {"AddPenalty.txt", KEZ_SWITCH(AddPenalty)},
+    {"AddRoute.txt", KEZ_SWITCH(AddTransitRoutes)}, {"AddHTime.txt", KEZ_SWITCH(AddHTimes)},
+    {"AddTTime.txt", KEZ_SWITCH(AddTTimes)}, {"Add3rdMd<*>.txt", KEZ_SWITCH(AddThirdMode)},
+    {"Add4thMd<*>.txt", KEZ_SWITCH(AddFourthMode)}, {"Add5thMd<*>.txt", KEZ_SWITCH(AddFifthMode)},
+    {"Add6thMd<*>.txt", KEZ_SWITCH(AddSixthMode)}, {"Add7thMd<*>.txt", KEZ_SWITCH(AddSeventhMode)},
+    {"Add8thMd<*>.txt", KEZ_SWITCH(AddEighthMode)}, {"AddParam.txt", KEZ_SWITCH(AddParams)},
+    {"AddODMask.txt", KEZ_SWITCH(AddODMask)},
+};
+#undef KEZ_SWITCH
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -244,9 +292,11 @@ bool Match(const NameParts& parts, std::string_view pattern, std::string_view na
     return MatchPart(parts, token, rest, name);
 }
 
-bool InCatalogue(const NameParts& parts, RunFolder folder, std::string_view name, bool staleOnly) {
+bool InCatalogue(const NameParts& parts, RunFolder folder, std::string_view name, bool staleOnly,
+                 bool writtenOnly = false) {
     for (const Entry& entry : kCatalogue) {
         if (entry.folder != folder || (staleOnly && !entry.stale)) continue;
+        if (writtenOnly && entry.stale) continue;
         if (Match(parts, entry.pattern, name)) return true;
     }
     return false;
@@ -372,6 +422,28 @@ bool IsRunOutput(Context& ctx, RunFolder folder, std::string_view name) {
 
 bool IsStaleReport(const Context& ctx, std::string_view name) {
     return InCatalogue(PartsOf(ctx), RunFolder::Reports, name, true);
+}
+
+bool IsWrittenAgain(const Context& ctx, std::string_view name) {
+    return InCatalogue(PartsOf(ctx), RunFolder::Reports, name, false, true);
+}
+
+bool IsReadBack(const Context& ctx, RunFolder folder, std::string_view name) {
+    if (!IsRunOutput(ctx, folder, name)) return false;
+    if (folder != RunFolder::Reports) return true;
+    const NameParts parts = PartsOf(ctx);
+    for (const std::string_view pattern : kWrittenOnly) {
+        if (Match(parts, pattern, name)) return false;
+    }
+    return true;
+}
+
+bool IsRunInput(const Context& ctx, std::string_view name) {
+    const NameParts parts = PartsOf(ctx);
+    for (const Input& input : kInputs) {
+        if (input.read(ctx.params) && Match(parts, input.pattern, name)) return true;
+    }
+    return false;
 }
 
 }  // namespace kez

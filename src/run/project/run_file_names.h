@@ -59,4 +59,19 @@ bool IsRunWorkFile(Context& ctx, RunFolder folder, std::string_view name);
 // folder at its start: the stale results of earlier runs.
 bool IsStaleReport(const Context& ctx, std::string_view name);
 
+// Whether the run writes a file of this name (any case) into the reports folder
+// again after deleting it at its start: a name of the catalogue beside the stale
+// results.
+bool IsWrittenAgain(const Context& ctx, std::string_view name);
+// Whether the run reads back what it writes, moves or replaces at this name (any
+// case) in `folder`: every name of the catalogue but the reports that are written
+// only (the run's summaries, reports of its own and the automatic conversions).
+bool IsReadBack(const Context& ctx, RunFolder folder, std::string_view name);
+// Whether the run reads a file of this name (any case) from the project folder
+// under the switches in force: "Param.txt", the rate, adjustment, deterrence and
+// friction tables, the hour factors, the intersection tables, the emission
+// factors, and each "Add" file whose switch is on (the networks are named by the
+// parameters, not here).
+bool IsRunInput(const Context& ctx, std::string_view name);
+
 }  // namespace kez

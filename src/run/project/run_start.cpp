@@ -3,9 +3,7 @@
 // work names; and the network file of the pass, left open for the network reader.
 #include "run/project/run_start.h"
 
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "model/context.h"
@@ -14,6 +12,8 @@
 #include "model/pass_count.h"
 #include "model/tables/held_work_texts.h"
 #include "platform/file_replacement.h"
+#include "platform/files.h"
+#include "platform/output_files.h"
 #include "run/project/input_clashes.h"
 #include "run/project/output_name_checks.h"
 #include "run/project/parameter_file.h"
@@ -251,18 +251,42 @@ void CheckRunFolders(Context& ctx) {
 }
 
 void DeleteStaleReports(Context& ctx) {
-    // The folder listed once, each name tested against the catalogue's stale results.
+    // The folder listed once, each spelling of a name tested against the
+    // catalogue's stale results; what stands there is the door's to say.
     const std::string folder = ReportsFolder(ctx);
-    std::vector<std::string> stale;
-    std::error_code ec;
-    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code status;
+    for (const std::string& name : NamesListedIn(folder)) {
+        if (!IsStaleReport(ctx, name)) continue;
+        const std::string path = folder + name;
+        const OutputName look = ctx.outputs.Look(path, false, true);
+        // At a name the run writes again a link is set aside as at every written
+        // name: given back at the run's end, or deleted then when the run did not
+        // write the name (DropStaleLinksNotWritten).
+        // A link to a character device stays: the run writes through it (the
+        // start check let one stand only at a report the run never reads back).
+        if (look.link && IsWrittenAgain(ctx, name)) {
+            if (look.at != Standing::CharDevice) ctx.outputs.Remove(path, OutputFiles::Link::SetAside);
+            continue;
+        }
         // A regular file, or a link whatever it leads to: the link goes, never the file behind it.
-        if ((it->is_symlink(status) || it->is_regular_file(status)) && IsStaleReport(ctx, name)) stale.push_back(name);
+        if (look.link || look.at == Standing::File) ctx.outputs.Remove(path, OutputFiles::Link::Delete);
     }
-    for (const std::string& name : stale) ctx.outputs.Remove(folder + name, OutputFiles::Link::Delete);
+}
+
+void DropStaleLinksNotWritten(Context& ctx) {
+    constexpr unsigned kWrote = OutputFiles::kWritten | OutputFiles::kInPlace | OutputFiles::kAppended |
+                                OutputFiles::kUpdated | OutputFiles::kRenamedTo;
+    const std::string folder = NormalisePath(ReportsFolder(ctx));
+    for (const auto& [path, what] : ctx.outputs.Touched()) {
+        if ((what & OutputFiles::kRemoved) == 0 || (what & kWrote) != 0) continue;
+        if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) continue;
+        const std::string name = path.substr(folder.size());
+        if (name.find(kPathSeparator) != std::string::npos || !IsStaleReport(ctx, name) || !IsWrittenAgain(ctx, name)) {
+            continue;
+        }
+        // Given back as it was set aside at the start: a stale result of an
+        // earlier run, which goes itself.
+        if (ctx.outputs.Look(path, false, true).link) ctx.outputs.Remove(path, OutputFiles::Link::Delete);
+    }
 }
 
 void StartRun(Context& ctx) {

@@ -23,7 +23,12 @@ void StartRun(Context& ctx);
 void CheckRunFolders(Context& ctx);
 // Delete reports folder + name when it exists (any case); errors are ignored.
 void DeleteReportsFile(Context& ctx, const std::string& name);
-// The stale results of earlier runs, deleted at a fresh run.
+// The stale results of earlier runs, deleted at a fresh run. A link at a name
+// the run writes again is set aside as at every written name; a link at any
+// other goes itself, never the file behind it.
 void DeleteStaleReports(Context& ctx);
+// After the links went back at the run's end: each link at a stale result of
+// the reports folder that the run removed and did not write again is deleted.
+void DropStaleLinksNotWritten(Context& ctx);
 
 }  // namespace kez

@@ -1,0 +1,350 @@
+// The run's start check of every name it will touch, one table: what stands at a
+// name or a folder, what the run does there, and the run's user (root, or a user
+// who owns the project) -> refused at the start or not. A refused run names the
+// file once with the cause, and leaves every file and folder as it was but the
+// History; a run not refused ends "Done".
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/scenario_run.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::ReadFile;
+using fixture::Scenario;
+using fixture::ScenarioRun;
+using fixture::WriteFile;
+
+constexpr uid_t kUser = 65534;  // "nobody"
+constexpr int kCannotSetUp = 77;
+
+// Every entry under `folder` (links not followed) but the History: its kind,
+// mode, size, modification stamp, link text and bytes. Equal before and after a
+// run when the run changed nothing there.
+std::map<std::string, std::string> Listing(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string path = it->path().string();
+        if (it->path().filename() == "History.txt") continue;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+                           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+        if (S_ISLNK(st.st_mode)) what += " -> " + fs::read_symlink(it->path()).string();
+        if (S_ISREG(st.st_mode)) what += " " + ReadFile(path);
+        entries[path.substr(folder.size())] = what;
+    }
+    return entries;
+}
+
+// The file system's attribute `flag` of `path` set or cleared; false where it cannot be.
+bool SetAttributeFlag(const std::string& path, int flag, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | flag : flags & ~flag;
+    set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return set;
+}
+
+// A character device of the test's own (the null device's numbers); false where
+// devices cannot be made or used here.
+bool MakeDevice(const std::string& path) {
+    if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+// How a run ended.
+struct Outcome {
+    bool setUp = true;  // false: the run's user could not be taken here
+    bool terminated = false;
+    std::string stop;   // the first stop message
+};
+
+// The second run of `run`, as root or as the user who owns every file of the
+// scratch folder (a child process of its own takes the user).
+Outcome RunAs(ScenarioRun& run, bool asUser) {
+    if (!asUser) {
+        run.Run();
+        const std::vector<std::string> stops = run.StopMessages();
+        return {true, run.Terminated(), stops.empty() ? std::string() : stops.front()};
+    }
+    int pipe[2];
+    if (::pipe(pipe) != 0) return {false, false, {}};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe[0]);
+        const std::string root = run.scratch.Folder();
+        std::error_code ec;
+        const bool given = ::lchown(root.c_str(), kUser, kUser) == 0;
+        // A file marked immutable stays root's.
+        for (fs::recursive_directory_iterator it(root, ec), end; given && !ec && it != end; it.increment(ec)) {
+            (void)::lchown(it->path().c_str(), kUser, kUser);
+        }
+        if (!given || ::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) {
+            ::_exit(kCannotSetUp);
+        }
+        run.Run();
+        const std::vector<std::string> stops = run.StopMessages();
+        const std::string answer = (run.Terminated() ? "T" : "D") + (stops.empty() ? std::string() : stops.front());
+        const bool told = ::write(pipe[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    std::string answer;
+    char block[4096];
+    for (ssize_t got; (got = ::read(pipe[0], block, sizeof block)) > 0;) answer.append(block, static_cast<std::size_t>(got));
+    ::close(pipe[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return {true, false, "the child failed"};
+    if (WEXITSTATUS(status) == kCannotSetUp) return {false, false, {}};
+    if (answer.empty()) return {true, false, "the child told nothing"};
+    return {true, answer.front() == 'T', answer.substr(1)};
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+enum class Who { Root, User, Both };
+
+struct Row {
+    const char* what;       // what stands at the name
+    const char* name;       // the name under the project folder (a folder's own name for a folder row)
+    const char* operation;  // what the run does there
+    Who who;
+    const char* refusal;    // a part of the stop's detail; "" for a run that ends "Done"
+    // Puts what stands at `at` (the planner's folder at hand); false where it cannot be made here.
+    std::function<bool(const std::string& at, const std::string& planner)> make;
+    const char* base = "";  // the example the project is laid out from
+};
+
+bool Replace(const std::string& at) {
+    std::error_code ec;
+    fs::remove(at, ec);
+    return !ec;
+}
+
+bool FolderAt(const std::string& at, const std::string&) { return Replace(at) && fs::create_directory(at); }
+
+std::function<bool(const std::string&, const std::string&)> Mode(mode_t mode) {
+    return [mode](const std::string& at, const std::string&) { return ::chmod(at.c_str(), mode) == 0; };
+}
+
+std::function<bool(const std::string&, const std::string&)> Flag(int flag) {
+    return [flag](const std::string& at, const std::string&) { return SetAttributeFlag(at, flag, true); };
+}
+
+// A link at the name to `target` (under the project folder when relative), the planner's file.
+std::function<bool(const std::string&, const std::string&)> LinkTo(const std::string& target) {
+    return [target](const std::string& at, const std::string&) {
+        if (!Replace(at)) return false;
+        fs::create_symlink(target, at);
+        return true;
+    };
+}
+
+// A link at the name to a thing of the planner's: "device", "pipe" or "folder".
+std::function<bool(const std::string&, const std::string&)> LinkToThing(const std::string& kind) {
+    return [kind](const std::string& at, const std::string& planner) {
+        const std::string thing = planner + kind;
+        bool made = fs::exists(fs::symlink_status(thing));
+        if (!made && kind == "device") made = MakeDevice(thing);
+        if (!made && kind == "pipe") made = ::mkfifo(thing.c_str(), 0666) == 0;
+        if (!made && kind == "folder") made = fs::create_directory(thing);
+        if (!made || !Replace(at)) return false;
+        fs::create_symlink(thing, at);
+        return true;
+    };
+}
+
+// A file of another case beside the name, of `mode`.
+std::function<bool(const std::string&, const std::string&)> Twin(mode_t mode) {
+    return [mode](const std::string& at, const std::string&) {
+        const fs::path path(at);
+        std::string name = path.filename().string();
+        for (char& c : name) c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
+        const std::string twin = (path.parent_path() / name).string();
+        WriteFile(twin, "the planner's own\r\n");
+        return ::chmod(twin.c_str(), mode) == 0;
+    };
+}
+
+const char* const kFolderThere = "a folder where the run writes a file";
+const char* const kDeviceReadBack = "a symbolic link to a character device";
+
+TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
+    const Row rows[] = {
+        {"a folder", "Reports/MOE.txt", "a stale result deleted and written again", Who::Both, kFolderThere, FolderAt},
+        {"a folder", "Reports/LinkLabl.txt", "written from its start", Who::Root, kFolderThere, FolderAt},
+        {"a folder", "Reports/Output.dta", "moved to its work name", Who::Root, kFolderThere, FolderAt},
+        {"a folder", "Temp/TTimes.tmp", "written and read back", Who::Root, kFolderThere, FolderAt},
+        {"mode 0555", "Reports", "every report written in it", Who::Both,
+         "the reports folder is protected from writing (mode 0555)", Mode(0555)},
+        {"mode 0555", "Temp", "every work file written in it", Who::Root,
+         "the temporary folder is protected from writing (mode 0555)", Mode(0555)},
+        {"mode 0755", "Reports", "every report written in it", Who::Both, "", Mode(0755)},
+        {"the immutable attribute", "Reports/MOE.txt", "a stale result deleted and written again", Who::Both,
+         "marked immutable", Flag(FS_IMMUTABLE_FL)},
+        {"the append-only attribute", "Reports/LinkLabl.txt", "written from its start", Who::Root,
+         "marked append-only", Flag(FS_APPEND_FL)},
+        {"the immutable attribute", "Temp", "every work file written in it", Who::Root,
+         "the temporary folder is marked immutable", Flag(FS_IMMUTABLE_FL)},
+        {"a protected case twin", "Reports/Summary.txt", "a stale result, every spelling deleted", Who::Both,
+         "protected from writing (mode 0444)", Twin(0444)},
+        {"a writable case twin", "Reports/Summary.txt", "a stale result, every spelling deleted", Who::Root, "",
+         Twin(0644)},
+        {"a link to a character device", "Temp/AutoTrip.tmp", "written and read back", Who::Both, kDeviceReadBack,
+         LinkToThing("device")},
+        {"a link to a character device", "KezContl.txt", "written and read back", Who::Root, kDeviceReadBack,
+         LinkToThing("device")},
+        {"a link to a character device", "Reports/LinkLabl.txt", "written and read back", Who::Root, kDeviceReadBack,
+         LinkToThing("device")},
+        {"a link to a character device", "Reports/Summary.txt", "a report written only", Who::Both, "",
+         LinkToThing("device")},
+        {"a link to a pipe", "Reports/MOE.txt", "a stale result deleted and written again", Who::Root,
+         "a symbolic link to a pipe", LinkToThing("pipe")},
+        {"a link to a folder", "Reports/Summary.txt", "a stale result deleted and written again", Who::Root,
+         "a symbolic link to a folder", LinkToThing("folder")},
+        {"a link to Param.txt", "Reports/LinkRMSE1.txt", "written from its start", Who::Both,
+         "which the run reads", LinkTo("../Param.txt")},
+        {"a link to the vehicle trips, read (GetVehicleTrips Y)", "Reports/AddSplits.txt", "written at the run's end",
+         Who::Root, "which the run reads", LinkTo("../AddVTrips.txt")},
+        {"a link to the ground counts, not read (AddCounts N)", "Reports/LinkRMSE1.txt", "written from its start",
+         Who::Root, "",
+         [](const std::string& at, const std::string&) {
+             WriteFile((fs::path(at).parent_path().parent_path() / "AddCount.txt").string(), "the planner's counts\r\n");
+             return LinkTo("../AddCount.txt")(at, "");
+         }},
+        {"a link to the input of its own name, handed over", "Reports/AddSplits.txt", "written at the run's end",
+         Who::Root, "", LinkTo("../AddSplits.txt"), "refine"},
+    };
+    std::vector<std::string> skipped;
+    for (const Row& r : rows) {
+        for (const bool asUser : {false, true}) {
+            if ((asUser && r.who == Who::Root) || (!asUser && r.who == Who::User)) continue;
+            const std::string row = std::string(r.what) + " at " + r.name + ", " + r.operation +
+                                    (asUser ? ", as the project's owner" : ", as root");
+            SCOPED_TRACE(row);
+            Scenario scenario;
+            scenario.base = r.base;
+            ScenarioRun run(scenario, 2);
+            run.Run();
+            ASSERT_FALSE(run.Terminated());
+            const std::string planner = run.scratch.SubFolder("planner");
+            const std::string at = run.folder + r.name;
+            if (!r.make(at, planner)) {
+                skipped.push_back(row);  // this row only: the others still run
+                continue;
+            }
+            const std::map<std::string, std::string> before = Listing(run.scratch.Folder());
+            const bool linked = fs::is_symlink(at);
+            const fs::path linkText = linked ? fs::read_symlink(at) : fs::path();
+
+            const Outcome outcome = RunAs(run, asUser);
+
+            const std::map<std::string, std::string> after = Listing(run.scratch.Folder());
+            SetAttributeFlag(at, FS_IMMUTABLE_FL | FS_APPEND_FL, false);  // the scratch folder can go
+            if (!outcome.setUp) {
+                skipped.push_back(row);
+                continue;
+            }
+            if (std::string(r.refusal).empty()) {
+                EXPECT_FALSE(outcome.terminated) << outcome.stop;
+                // A link stays the planner's.
+                EXPECT_EQ(fs::is_symlink(at), linked);
+                if (linked && fs::is_symlink(at)) {
+                    EXPECT_EQ(fs::read_symlink(at), linkText);
+                }
+                continue;
+            }
+            EXPECT_TRUE(outcome.terminated);
+            EXPECT_EQ(outcome.stop.rfind("Cannot write file!", 0), 0u) << outcome.stop;
+            // The History's line of the refusal: the file (or folder) named once, in
+            // any case (a twin's spelling), with the cause.
+            const std::string history = ReadFile(run.folder + "Reports/History.txt");
+            const std::size_t cause = history.find(r.refusal);
+            EXPECT_NE(cause, std::string::npos) << history;
+            if (cause == std::string::npos) continue;
+            const std::size_t start = history.rfind('\n', cause);
+            const std::string line = history.substr(start == std::string::npos ? 0 : start + 1,
+                                                    history.find('\n', cause) - (start == std::string::npos ? 0 : start + 1));
+            EXPECT_EQ(Count(LowerAscii(line), LowerAscii(at)), 1u) << line;
+            EXPECT_EQ(before, after) << "something but the History was written";
+        }
+    }
+    for (const std::string& row : skipped) std::cout << "[  SKIPPED ROW ] " << row << ": cannot be set up here\n";
+}
+
+// A link at a stale result of an earlier run: at a name the run writes again it
+// is set aside and given back, its file holding what a plain run leaves there;
+// at a name the run does not write again it goes itself, its file untouched.
+TEST(OutputNameChecks, ALinkAtAStaleResultIsGivenBackWhereTheRunWritesTheNameAgain) {
+    ScenarioRun plain(Scenario{}, 2);
+    plain.Run();
+    ASSERT_FALSE(plain.Terminated());
+    const std::string expected = ReadFile(plain.folder + "Reports/MOE.txt");
+    ASSERT_FALSE(expected.empty());
+    ASSERT_FALSE(fixture::FileExists(plain.folder + "Reports/ThirdTrip.txt"));  // a stale name the sample never writes
+
+    ScenarioRun run(Scenario{}, 2);
+    run.Run();
+    ASSERT_FALSE(run.Terminated());
+    const std::string planner = run.scratch.SubFolder("planner");
+    const struct {
+        const char* name;
+        bool writtenAgain;
+    } rows[] = {{"Reports/MOE.txt", true}, {"Reports/ThirdTrip.txt", false}};
+    for (const auto& r : rows) {
+        const std::string at = run.folder + r.name;
+        fs::remove(at);
+        WriteFile(planner + fs::path(r.name).filename().string(), "the planner's own\r\n");
+        fs::create_symlink(planner + fs::path(r.name).filename().string(), at);
+    }
+
+    run.Run();
+
+    ASSERT_FALSE(run.Terminated());
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string at = run.folder + r.name;
+        const std::string target = planner + fs::path(r.name).filename().string();
+        if (r.writtenAgain) {
+            ASSERT_TRUE(fs::is_symlink(at));
+            EXPECT_EQ(fs::read_symlink(at), fs::path(target));
+            EXPECT_EQ(ReadFile(target), expected);
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(at)));
+            EXPECT_EQ(ReadFile(target), "the planner's own\r\n");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kez
