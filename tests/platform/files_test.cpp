@@ -148,14 +148,6 @@ TEST(Files, AListedFolderAnswersForWhatItHoldsAfterChangesBehindTheCache) {
              fs::rename(aside, f);
          },
          false, "OUTPUT.DTA", "Output.dta"},
-        {"the folder replaced by a copy holding a twin, a held name asked", "Output.dta", true,
-         [](auto& f, auto& aside) {
-             fs::copy(f, aside);
-             Make(aside + "/", "OUTPUT.DTA");
-             fs::remove_all(f);
-             fs::rename(aside, f);
-         },
-         false, "Output.dta", "OUTPUT.DTA"},
         {"no change", "Param.txt", false, [](auto&, auto&) {}, false, "Param.TXT", "Param.txt"},
     };
     for (const Rule rule : {Rule::Notices, Rule::RemoteFolder, Rule::WatchesUsedUp}) {
@@ -211,39 +203,43 @@ TEST(Files, AListedFolderAnswersForWhatItHoldsAfterChangesBehindTheCache) {
 // When a run starts, a listed folder's path may lead to another folder than the
 // one listed, though nothing was made or deleted in either: a link pointed
 // elsewhere, or the folder holding it set aside and another put in its place.
-// The name then resolves in the folder at the path, here to a case twin.
-TEST(Files, ARunStartForgetsTheListingOfAFolderNoLongerAtItsPath) {
+// The name then resolves in the folder at the path, here to a case twin: at the
+// run's start, and in the run too (a held name asked after the change: the
+// listing answers only for the folder at its path now).
+TEST(Files, AListingAnswersOnlyForTheFolderAtItsPathNow) {
     const struct {
         const char* name;
         bool link;
     } cases[] = {{"a link pointed at another folder", true},
                  {"the folder's parent set aside and another put in its place", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchFolder scratch;
-        const std::string before = scratch.SubFolder("a"), after = scratch.SubFolder("b");
-        for (const std::string& folder : {before, after}) Make(folder, "AddVTrips.txt");
-        Make(after, "ADDVTRIPS.TXT");
-        const std::string parent = scratch.Path("project");
-        if (c.link) {
-            fs::create_directory_symlink(before, parent);
-        } else {
-            fs::create_directory(parent);
-            fs::rename(before, parent + "/Reports");
+    for (const bool runStart : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (runStart ? ", at a run's start" : ", within a run"));
+            ScratchFolder scratch;
+            const std::string before = scratch.SubFolder("a"), after = scratch.SubFolder("b");
+            for (const std::string& folder : {before, after}) Make(folder, "AddVTrips.txt");
+            Make(after, "ADDVTRIPS.TXT");
+            const std::string parent = scratch.Path("project");
+            if (c.link) {
+                fs::create_directory_symlink(before, parent);
+            } else {
+                fs::create_directory(parent);
+                fs::rename(before, parent + "/Reports");
+            }
+            const std::string folder = c.link ? parent + "/" : parent + "/Reports/";
+            FileSystem files;
+            EXPECT_EQ(files.Resolve(folder + "AddVTrips.txt"), folder + "AddVTrips.txt");  // listed
+            if (c.link) {
+                fs::remove(parent);
+                fs::create_directory_symlink(after, parent);
+            } else {
+                fs::rename(parent, parent + ".run1");
+                fs::create_directory(parent);
+                fs::rename(after, folder);
+            }
+            if (runStart) files.RecheckFolders();
+            EXPECT_EQ(files.Resolve(folder + "AddVTrips.txt"), folder + "ADDVTRIPS.TXT");
         }
-        const std::string folder = c.link ? parent + "/" : parent + "/Reports/";
-        FileSystem files;
-        EXPECT_EQ(files.Resolve(folder + "AddVTrips.txt"), folder + "AddVTrips.txt");  // listed
-        if (c.link) {
-            fs::remove(parent);
-            fs::create_directory_symlink(after, parent);
-        } else {
-            fs::rename(parent, parent + ".run1");
-            fs::create_directory(parent);
-            fs::rename(after, folder);
-        }
-        files.RecheckFolders();
-        EXPECT_EQ(files.Resolve(folder + "AddVTrips.txt"), folder + "ADDVTRIPS.TXT");
     }
 }
 
