@@ -171,6 +171,12 @@ void EndWorkerThreads(Context& ctx) { ctx.workers->Stop(); }
 void GiveBackFreedMemory(Context& ctx) {
     const HeapTopsGivenBack tops;
     RunWorkers(ctx, ctx.workers->Threads(), [&tops](int) { tops.GiveBack(); });
+    ++ctx.workers->GiveBacks().all;
+}
+
+void GiveBackOwnFreedMemory(Context& ctx) {
+    GiveBackOwnHeapTop();
+    ++ctx.workers->GiveBacks().own;
 }
 
 void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn) {

@@ -34,6 +34,8 @@ void EndWorkerThreads(Context& ctx);
 // worker runs: what one pass's workers freed then does not stand under the next
 // pass's peak, and within a pass the workers keep it for their next blocks.
 void GiveBackFreedMemory(Context& ctx);
+// The same for the calling thread's heap alone (no worker runs meanwhile).
+void GiveBackOwnFreedMemory(Context& ctx);
 
 // The context's worker threads, kept between calls of RunWorkers; joined when the
 // context goes.
@@ -50,12 +52,21 @@ public:
     bool Stop();
     // The threads the pool holds (asked by the thread that makes the calls, between them).
     int Threads() const;
+    // The give-backs of freed heap memory made in the present run (the pass drivers
+    // start it at none): of every thread's heap (GiveBackFreedMemory) and of the
+    // calling thread's alone (GiveBackOwnFreedMemory).
+    struct HeapGiveBacks {
+        int all = 0;
+        int own = 0;
+    };
+    HeapGiveBacks& GiveBacks() { return giveBacks_; }
 
 private:
     struct Shared;
     // Thread k - 1 of the pool, started when `round` calls had been made.
     void Loop(int k, std::uint64_t round);
     std::unique_ptr<Shared> shared_;
+    HeapGiveBacks giveBacks_;
 };
 
 // The threads a step may start beside the calling one: MaxThreads - 1, at most the

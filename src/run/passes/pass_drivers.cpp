@@ -13,8 +13,8 @@
 #include "model/messages/step_guard.h"
 #include "model/pass_count.h"
 #include "model/progress.h"
+#include "model/run_workers.h"
 #include "platform/files.h"
-#include "platform/large_blocks.h"
 #include "refine/refine_services.h"
 #include "run/model_steps.h"
 #include "run/passes/convergence.h"
@@ -165,6 +165,7 @@ void RunIntervals(Context& ctx) {
     Call(ctx, steps.CreateQueueLengthList);
     ResetClassFlags(ctx);
     run.TripsLoaded = false;
+    ctx.workers->GiveBacks() = {};
     run.AddATripsExists.fill(false);
 
     for (int pass = 1;; ++pass) {
@@ -197,7 +198,7 @@ void RunIntervals(Context& ctx) {
         if (Clear(ctx) && !first) {
             // The averaging's arrays stand on what the loaded networks' writers
             // freed at the top of this thread's heap unless it goes back first.
-            GiveBackOwnHeapTop();
+            GiveBackOwnFreedMemory(ctx);
             // The first interval whose averaging fails ends the averaging of the pass.
             for (int k = 1; k <= run.IntervalCount && Clear(ctx); ++k) Call(ctx, steps.AverageVolumes, k);
             if (Clear(ctx)) Call(ctx, steps.ComputeQueueLengths);
@@ -247,6 +248,7 @@ void RunSinglePeriod(Context& ctx) {
     WriteStartLines(ctx);
     ResetClassFlags(ctx);
     run.TripsLoaded = false;
+    ctx.workers->GiveBacks() = {};
     run.AddATripsExists[1] = false;
 
     // The value the next pass tests: the RMS change of this pass's averaging.
@@ -271,7 +273,7 @@ void RunSinglePeriod(Context& ctx) {
         // the last (n = EquilibriumIter, cascade exports).
         TestConvergence(ctx, value);
         if (Clear(ctx) && !first) {
-            GiveBackOwnHeapTop();  // as in the intervals' averaging above
+            GiveBackOwnFreedMemory(ctx);  // as in the intervals' averaging above
             Call(ctx, steps.AverageVolumes, 0);
             AskPostIteration(ctx);
         }

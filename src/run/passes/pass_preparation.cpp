@@ -200,8 +200,9 @@ void Prepare(Context& ctx, const PassSteps& s, bool intervals) {
         for (int k = 1; k <= files; ++k) s.ProcessIntersectionAddFile(ctx, k, false);
     }
     if (!ctx.Stopped()) {
-        // What the pass before left in the threads' heaps goes back first.
-        if (!firstPass) GiveBackFreedMemory(ctx);
+        // What the pass before left in the threads' heaps goes back first, once a
+        // pass: the later intervals' path buildings find what the first one freed.
+        if (!firstPass && firstInterval) GiveBackFreedMemory(ctx);
         s.BuildAllPaths(ctx);
     }
     if (!ctx.Stopped()) s.WriteUpNodes(ctx);
