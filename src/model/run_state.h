@@ -205,6 +205,12 @@ struct RunState {
     // ("Param.txt line 5: ... (/work/Base/)"). Such a run goes on with what it read
     // and leaves the file as written; it may still end "Done".
     std::vector<std::string> MisreadParameterFiles;
+    // The files behind links at outputs' names that a run of this Run command
+    // could not give its text, each as the line that says where the text is kept.
+    std::vector<std::string> TextsNotGiven;
+    // What the start of the project's run put back of a killed run's set-aside
+    // links and work files, for its History.
+    std::vector<std::string> LeftByKilledRun;
 };
 
 }  // namespace kez
