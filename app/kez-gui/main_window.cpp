@@ -236,6 +236,7 @@ int MainWindow::ExitStatus() const {
     if (autoRunDone_) {
         if (ctx_.run.RunCommandTerminated) return kExitTerminated;
         if (!ctx_.run.FailedConversions.empty()) return kExitConversionFailed;
+        if (!ctx_.run.TextsNotGiven.empty()) return kExitTextNotGiven;
         const bool asWritten = ctx_.run.MisreadParameterFiles.empty() && ctx_.run.SwitchesNotDone.empty();
         return asWritten ? kExitDone : kExitParametersMisread;
     }

@@ -41,7 +41,8 @@ enum ExitStatus {
     kExitNoParameters = 2,
     kExitHookLibraryRefused = 3,
     kExitConversionFailed = 4,
-    kExitParametersMisread = 5
+    kExitParametersMisread = 5,
+    kExitTextNotGiven = 7
 };
 
 class MainWindow : public QMainWindow, private Host {

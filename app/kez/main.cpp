@@ -31,6 +31,7 @@ constexpr int kExitNoParameters = 2;
 constexpr int kExitHookLibraryRefused = 3;
 constexpr int kExitConversionFailed = 4;
 constexpr int kExitParametersMisread = 5;
+constexpr int kExitTextNotGiven = 7;
 
 constexpr const char* kUsage =
     "Usage: kez [FOLDER] [auto]\n"
@@ -53,7 +54,8 @@ void PrintHelp() {
         "ends \"Terminated\" with a History line naming the signal, and kez then ends by\n"
         "that signal (a shell shows the status 130 for SIGINT, 143 for SIGTERM). A\n"
         "signal before the run has created its History stops it before it starts and\n"
-        "leaves the previous History alone. A second Ctrl-C ends kez at once. An\n"
+        "leaves the previous History alone. A second Ctrl-C ends kez at once, the\n"
+        "links at the outputs' names put back first. An\n"
         "output closed by its reader (kez . auto | head -1) stops the run in the same\n"
         "way, its History saying that the screen output was closed, and kez then ends\n"
         "by SIGPIPE (141).\n"
@@ -75,6 +77,9 @@ void PrintHelp() {
         "     \"Param.txt\", the file then left as written) or something a switch asks\n"
         "     for was not done (GetVehicleTrips Y and no file to add), each named\n"
         "     on the error output\n"
+        "  7  every run ended \"Done\" and every automatic conversion was made, but the\n"
+        "     file behind a link at an output's name could not be given the run's text:\n"
+        "     it is as it was, and the text is kept beside the link (\".Output.dta.kept\")\n"
         "What was not done is named on the error output.\n",
         kUsage, kez::kHookLibraryName);
 }
@@ -126,6 +131,8 @@ int main(int argc, char** argv) {
             host.StopWaiting();
         },
         [&ctx, &host, &toldStoppedBeforeHistory](int) {
+            // The links set aside go back first: the planner's names before the log.
+            ctx.outputs.PutLinksBackAtOnce();
             if (kez::EndHistoryAtOnce(ctx) && !toldStoppedBeforeHistory.exchange(true)) {
                 host.PrintErrorNow("kez: " + kez::StoppedBeforeHistoryLine(ctx));
             }
@@ -169,6 +176,7 @@ int main(int argc, char** argv) {
     signals.Finish();  // ends by the signal, if one came
     if (ctx.run.RunCommandTerminated) return kExitTerminated;
     if (!ctx.run.FailedConversions.empty()) return kExitConversionFailed;
+    if (!ctx.run.TextsNotGiven.empty()) return kExitTextNotGiven;
     const bool asWritten = ctx.run.MisreadParameterFiles.empty() && ctx.run.SwitchesNotDone.empty();
     return asWritten ? kExitDone : kExitParametersMisread;
 }

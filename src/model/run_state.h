@@ -217,6 +217,12 @@ struct RunState {
     // each as its History line ("GetVehicleTrips = Y: none of ..."); such a run
     // may still end "Done".
     std::vector<std::string> SwitchesNotDone;
+    // The files behind links at outputs' names that a run of this Run command
+    // could not give its text, each as the line that says where the text is kept.
+    std::vector<std::string> TextsNotGiven;
+    // What the start of the project's run put back of a killed run's set-aside
+    // links and work files, for its History.
+    std::vector<std::string> LeftByKilledRun;
 };
 
 }  // namespace kez

@@ -1,30 +1,97 @@
 #include "platform/file_attributes.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace kez {
 
-std::string LockingAttribute(const std::string& path) {
-    const int callersError = errno;
-    // Opened to ask only: no read of it, and a pipe or device never waited on.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        errno = callersError;
-        return {};
+namespace {
+
+// Every extended attribute of the open file; false (errno kept) on failure. A
+// file system without them has none.
+// `fd` open, or -1 and `path` the file's name.
+bool ReadExtended(int fd, const char* path, std::vector<std::pair<std::string, std::string>>& extended) {
+    const auto list = [&](char* to, std::size_t n) { return fd >= 0 ? ::flistxattr(fd, to, n) : ::listxattr(path, to, n); };
+    const auto get = [&](const char* name, void* to, std::size_t n) {
+        return fd >= 0 ? ::fgetxattr(fd, name, to, n) : ::getxattr(path, name, to, n);
+    };
+    extended.clear();
+    std::string names;
+    for (;;) {
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : list(names.data(), names.size());
+        if (got < 0 && errno == ERANGE) continue;  // grew meanwhile
+        if (got < 0) return false;
+        names.resize(static_cast<std::size_t>(got));
+        break;
     }
-    int flags = 0;
-    const bool asked = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        std::string value;
+        for (;;) {
+            const ssize_t size = get(name.c_str(), nullptr, 0);
+            if (size < 0 && errno == ENODATA) break;  // gone meanwhile
+            if (size < 0) return false;
+            value.resize(static_cast<std::size_t>(size));
+            const ssize_t got = size == 0 ? 0 : get(name.c_str(), value.data(), value.size());
+            if (got < 0 && errno == ERANGE) continue;
+            if (got < 0) return false;
+            value.resize(static_cast<std::size_t>(got));
+            extended.emplace_back(name, std::move(value));
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadAttributes(int fd, FileAttributes& attributes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    attributes.mode = st.st_mode & 07777;
+    attributes.owner = st.st_uid;
+    attributes.group = st.st_gid;
+    return ReadExtended(fd, nullptr, attributes.extended);
+}
+
+bool ReadAttributes(const std::string& path, FileAttributes& attributes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // A file the user may not read: its name answers.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return false;
+        attributes.mode = st.st_mode & 07777;
+        attributes.owner = st.st_uid;
+        attributes.group = st.st_gid;
+        return ReadExtended(-1, path.c_str(), attributes.extended);
+    }
+    const bool read = ReadAttributes(fd, attributes);
+    const int error = errno;
     ::close(fd);
-    errno = callersError;
-    if (!asked) return {};
-    if ((flags & FS_IMMUTABLE_FL) != 0) return "immutable";
-    if ((flags & FS_APPEND_FL) != 0) return "append-only";
-    return {};
+    errno = error;
+    return read;
+}
+
+bool GiveAttributes(int fd, const FileAttributes& attributes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if ((st.st_uid != attributes.owner || st.st_gid != attributes.group) &&
+        ::fchown(fd, attributes.owner, attributes.group) != 0) {
+        return false;
+    }
+    for (const auto& [name, value] : attributes.extended) {
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+    }
+    return ::fchmod(fd, attributes.mode) == 0;
 }
 
 }  // namespace kez

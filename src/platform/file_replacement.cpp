@@ -1,16 +1,13 @@
 #include "platform/file_replacement.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/output_files.h"
-
-namespace fs = std::filesystem;
 
 namespace kez {
 
@@ -46,16 +43,17 @@ int RemoveWorkFiles(OutputFiles& outputs, const std::string& folder, const std::
     const std::string at = NormaliseFolder(folder);
     // Every name as it is on disk: work files whose names differ only in case all go.
     std::vector<std::string> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(at.empty() ? fs::path(".") : fs::path(at), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code status;
-        // A regular file, or a link itself whatever it leads to.
-        if (ours(name) && (it->is_symlink(status) || it->is_regular_file(status))) found.push_back(name);
+    if (DIR* dir = ::opendir(at.empty() ? "." : at.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (ours(entry->d_name)) found.emplace_back(entry->d_name);
+        }
+        ::closedir(dir);
     }
     int removed = 0;
     for (const std::string& name : found) {
+        // A regular file, or a link itself whatever it leads to, as the door sees it.
+        const OutputName work = outputs.Look(at + name);
+        if (!work.link && work.at != Standing::File) continue;
         if (outputs.Remove(at + name, OutputFiles::Link::Delete)) ++removed;
     }
     return removed;

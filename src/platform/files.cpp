@@ -96,8 +96,8 @@ std::int64_t Now() {
     return Nanoseconds(now);
 }
 
-// File systems whose folders change without a notice to this machine: network
-// and cluster file systems (another machine's changes) and FUSE (its server's).
+}  // namespace
+
 bool TellsNotEveryChange(std::uint32_t type) {
     switch (type) {
         case 0x6969:      // NFS
@@ -121,6 +121,8 @@ bool TellsNotEveryChange(std::uint32_t type) {
             return false;
     }
 }
+
+namespace {
 
 // What a folder's watch reports: names made, renamed and deleted in it, and the
 // folder itself going.

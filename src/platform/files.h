@@ -36,6 +36,10 @@ std::string NormaliseFolder(std::string folder);
 std::string NormalisePath(std::string path);
 // Lower-case copy (ASCII), for comparing names without regard to case.
 std::string LowerAscii(std::string text);
+// File systems whose folders change without a notice to this machine (statfs
+// f_type): network and cluster file systems (another machine's changes) and
+// FUSE (its server's). Their folders' listings keep the time-stamp rule.
+bool TellsNotEveryChange(std::uint32_t type);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // What the folder cache asks of the system about a folder it lists, where a test

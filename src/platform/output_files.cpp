@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/file_steps.h"
 #include "platform/files.h"
 
 namespace kez {
@@ -20,196 +21,21 @@ namespace {
 
 constexpr std::string_view kWorkStart = ".";
 constexpr std::string_view kWorkEnd = ".part";
-// The links a chain may hold before it counts as a loop, as the system counts them.
-constexpr int kMostLinks = 40;
 
 FileIdentity IdentityOfStat(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0666) {
-    int fd = -1;
-    while ((fd = ::open(path.c_str(), flags, mode)) < 0 && errno == EINTR) {
-    }
-    return fd;
-}
+}  // namespace
 
-// Close keeping the caller's error.
-void CloseQuietly(int fd) {
-    const int error = errno;
-    ::close(fd);
+using namespace door;  // NOLINT(google-build-using-namespace): the door's own steps
+
+namespace {
+
+// -1 with `error`: what an open refused returns.
+int Refused(int error) {
     errno = error;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of(kPathSeparator);
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-Standing StandingOf(const struct stat& st) {
-    if (S_ISREG(st.st_mode)) return Standing::File;
-    if (S_ISCHR(st.st_mode)) return Standing::CharDevice;
-    if (S_ISDIR(st.st_mode)) return Standing::Folder;
-    if (S_ISFIFO(st.st_mode)) return Standing::Pipe;
-    if (S_ISSOCK(st.st_mode)) return Standing::Socket;
-    if (S_ISBLK(st.st_mode)) return Standing::BlockDevice;
-    return Standing::Other;
-}
-
-// The error an operation fails with on what it may not act on.
-int RefusalError(Standing standing) {
-    switch (standing) {
-        case Standing::Folder: return EISDIR;
-        case Standing::Loop: return ELOOP;
-        case Standing::Nothing: return ENOENT;
-        default: return EINVAL;
-    }
-}
-
-std::string ReadLink(const std::string& path) {
-    std::string text(256, '\0');
-    for (;;) {
-        const ssize_t got = ::readlink(path.c_str(), text.data(), text.size());
-        if (got < 0) return {};
-        if (static_cast<std::size_t>(got) < text.size()) {
-            text.resize(static_cast<std::size_t>(got));
-            return text;
-        }
-        text.resize(text.size() * 2);
-    }
-}
-
-// Where the link text `text` of a link in `folder` leads.
-std::string LinkedPath(const std::string& folder, const std::string& text) {
-    return !text.empty() && text.front() == kPathSeparator ? text : folder + text;
-}
-
-// The end of the chain of links from `path`: the path of the file the last link
-// names (which may not exist), `path` itself when it is no link.
-std::string ChainEnd(const std::string& path) {
-    std::string at = path;
-    for (int links = 0; links < kMostLinks; ++links) {
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-        const std::string text = ReadLink(at);
-        if (text.empty()) return at;
-        at = LinkedPath(FolderOf(at), text);
-    }
-    return at;
-}
-
-bool InGroup(gid_t gid) {
-    if (gid == ::getegid()) return true;
-    const int count = ::getgroups(0, nullptr);
-    if (count <= 0) return false;
-    std::vector<gid_t> groups(static_cast<std::size_t>(count));
-    const int got = ::getgroups(count, groups.data());
-    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
-}
-
-// The file's mode gives the run's user no write permission: the bits of its owner,
-// its group or others as they apply; for root, no write bit at all.
-bool ProtectedFrom(const struct stat& st) {
-    const uid_t uid = ::geteuid();
-    if (uid == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    if (st.st_uid == uid) return (st.st_mode & S_IWUSR) == 0;
-    if (InGroup(st.st_gid)) return (st.st_mode & S_IWGRP) == 0;
-    return (st.st_mode & S_IWOTH) == 0;
-}
-
-// A file made anew in place of the regular file `file` (status `st`) would look
-// the same to anyone: it has the owner and group a new file in its folder gets,
-// no ACL or extended attribute, it is no mount point, and its folder may be
-// written by the run.
-bool NoOneCanTell(const std::string& file, const struct stat& st) {
-    if (st.st_uid != ::geteuid()) return false;
-    const std::string folder = FolderOf(file);
-    const char* at = folder.empty() ? "." : folder.c_str();
-    struct statx dir {};
-    struct statx own {};
-    constexpr unsigned kWanted = STATX_MODE | STATX_GID | STATX_MNT_ID;
-    if (::statx(AT_FDCWD, at, 0, kWanted, &dir) != 0) return false;
-    const gid_t newGroup = (dir.stx_mode & S_ISGID) != 0 ? dir.stx_gid : ::getegid();
-    if (st.st_gid != newGroup) return false;
-    if (::statx(AT_FDCWD, file.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &own) != 0) return false;
-    if ((own.stx_mask & dir.stx_mask & STATX_MNT_ID) != 0) {
-        if (own.stx_mnt_id != dir.stx_mnt_id) return false;
-    } else if (own.stx_dev_major != dir.stx_dev_major || own.stx_dev_minor != dir.stx_dev_minor) {
-        return false;
-    }
-    const ssize_t attributes = ::llistxattr(file.c_str(), nullptr, 0);
-    if (attributes > 0 || (attributes < 0 && errno != ENOTSUP)) return false;
-    return ::faccessat(AT_FDCWD, at, W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-// What `in` holds, from its start, written to `out`; the error of a failed read
-// or write, 0 when all went.
-int CopyAll(int in, int out) {
-    char block[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(in, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return errno;
-        if (got == 0) return 0;
-        std::size_t written = 0;
-        if (const int error = WriteFully(out, block, static_cast<std::size_t>(got), written); error != 0) return error;
-    }
-}
-
-// What `from` holds written into `to` from its start: the file there emptied
-// and written in place, or, when `anew`, made anew with the permissions `mode`.
-// False (errno kept) on failure.
-bool CopyInto(const std::string& from, const std::string& to, bool anew, mode_t mode) {
-    const int in = OpenRetrying(from, O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    if (anew && ::unlink(to.c_str()) != 0 && errno != ENOENT) {
-        CloseQuietly(in);
-        return false;
-    }
-    const int out = OpenRetrying(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (out < 0) {
-        CloseQuietly(in);
-        return false;
-    }
-    int error = CopyAll(in, out);
-    if (error == 0 && anew && ::fchmod(out, mode) != 0) error = errno;
-    ::close(in);
-    if (::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
-    errno = error;
-    return error == 0;
-}
-
-// `source` moved to `target` on another file system: copied to the work name
-// beside the target, which it then replaces, and removed.
-bool MoveAcross(const std::string& source, const std::string& target) {
-    struct stat st {};
-    if (::stat(source.c_str(), &st) != 0) return false;
-    const std::string work = WorkNameBeside(target);
-    if (!CopyInto(source, work, true, st.st_mode & 07777)) {
-        const int error = errno;
-        ::unlink(work.c_str());
-        errno = error;
-        return false;
-    }
-    if (::rename(work.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(work.c_str());
-        errno = error;
-        return false;
-    }
-    ::unlink(source.c_str());
-    return true;
-}
-
-// The owner and group of a file the run made in place of one described by `st`
-// put back where the system lets the run (it does for root, and for a group of
-// the run's user); the file is the run's own otherwise.
-void KeepOwner(int fd, const struct stat& st) {
-    struct stat now {};
-    if (::fstat(fd, &now) != 0 || (now.st_uid == st.st_uid && now.st_gid == st.st_gid)) return;
-    const int error = errno;
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-    errno = error;
+    return -1;
 }
 
 }  // namespace
@@ -245,6 +71,12 @@ std::string WorkNameBeside(const std::string& path) {
     work += path.substr(at);
     work += kWorkEnd;
     return work;
+}
+
+std::string KeptNameBeside(const std::string& path) {
+    const std::size_t slash = path.find_last_of(kPathSeparator);
+    const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, at) + "." + path.substr(at) + ".kept";
 }
 
 bool IsReplacementWorkName(std::string_view name) {
@@ -325,131 +157,28 @@ OutputName OutputFiles::Look(const std::string& given, bool afresh, bool exactly
     return name;
 }
 
-bool OutputFiles::PutAside(const OutputName& name, bool copy) {
-    int in = -1;
-    if (copy && name.at == Standing::File) {
-        in = OpenRetrying(name.path, O_RDONLY | O_CLOEXEC);
-        if (in < 0) return false;
-    }
-    if (::unlink(name.path.c_str()) != 0) {
-        if (in >= 0) CloseQuietly(in);
-        return false;
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        setAside_.emplace(name.path, SetAside{name.linkText});
-    }
-    if (in < 0) return true;
-    const int out = OpenRetrying(name.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
-    int error = out < 0 ? errno : CopyAll(in, out);
-    ::close(in);
-    if (out >= 0 && ::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error == 0) return true;
-    // The link goes back as it was.
-    ::unlink(name.path.c_str());
-    (void)::symlink(name.linkText.c_str(), name.path.c_str());
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        setAside_.erase(name.path);
-    }
-    errno = error;
-    return false;
-}
-
-std::string OutputFiles::GiveBack(const std::string& path, const SetAside& aside) {
-    struct stat here {};
-    if (::lstat(path.c_str(), &here) != 0) {
-        // The run left nothing at the name: the file behind the link is as it was.
-        if (::symlink(aside.linkText.c_str(), path.c_str()) != 0) {
-            return path + ": its link to " + aside.linkText + " could not be put back (" + std::strerror(errno) + ")";
-        }
-        return {};
-    }
-    if (!S_ISREG(here.st_mode)) return path + ": not the run's file, its link to " + aside.linkText + " not put back";
-    const std::string target = ChainEnd(LinkedPath(FolderOf(path), aside.linkText));
-    const std::string kept = path + ": kept as the run wrote it, not given to " + target + ", which its link leads to";
-    struct stat st {};
-    Standing standing = Standing::Nothing;
-    if (::stat(target.c_str(), &st) == 0) {
-        standing = StandingOf(st);
-    } else if (errno != ENOENT) {
-        return kept + " (" + std::strerror(errno) + ")";
-    }
-    bool given = false;
-    switch (standing) {
-        case Standing::Nothing:
-            given = ::rename(path.c_str(), target.c_str()) == 0 ||
-                    (errno == EXDEV && CopyInto(path, target, false, 0666) && ::unlink(path.c_str()) == 0);
-            break;
-        case Standing::File: {
-            if (IsInput(st)) return kept + " (one of the run's input networks)";
-            if (ProtectedFrom(st)) return kept + " (protected from writing)";
-            const bool anew = st.st_nlink > 1 || NoOneCanTell(target, st);
-            if (anew && here.st_dev == st.st_dev) {
-                (void)::chmod(path.c_str(), st.st_mode & 07777);
-                given = ::rename(path.c_str(), target.c_str()) == 0;
-            }
-            if (!given) given = CopyInto(path, target, anew, st.st_mode & 07777) && ::unlink(path.c_str()) == 0;
-            break;
-        }
-        case Standing::CharDevice: {
-            const int in = OpenRetrying(path, O_RDONLY | O_CLOEXEC);
-            const int out = in < 0 ? -1 : OpenRetrying(target, O_WRONLY | O_CLOEXEC);
-            given = out >= 0 && CopyAll(in, out) == 0;
-            if (in >= 0) ::close(in);
-            if (out >= 0) ::close(out);
-            given = given && ::unlink(path.c_str()) == 0;
-            break;
-        }
-        default: return kept + " (it is " + StandingWord(standing) + ")";
-    }
-    if (!given) return kept + " (" + std::strerror(errno) + ")";
-    if (::symlink(aside.linkText.c_str(), path.c_str()) != 0) {
-        return path + ": its link to " + aside.linkText + " could not be put back (" + std::strerror(errno) + ")";
-    }
-    return {};
-}
-
-void OutputFiles::BeginRun() {
-    for (const std::string& problem : EndRun()) (void)problem;  // a run that never ended
-    std::lock_guard<std::mutex> lock(mutex_);
-    inRun_ = true;
-}
-
-std::vector<std::string> OutputFiles::EndRun() {
-    std::map<std::string, SetAside> links;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        inRun_ = false;
-        links.swap(setAside_);
-    }
-    std::vector<std::string> problems;
-    for (const auto& [path, aside] : links) {
-        if (std::string problem = GiveBack(path, aside); !problem.empty()) problems.push_back(std::move(problem));
-    }
-    return problems;
-}
-
 bool OutputFiles::MakeOwn(const OutputName& name, bool keep) {
     // Made anew under the name, from what the shared file holds when `keep`; the
     // other names keep the file.
+    FileAttributes attributes;
+    const bool known = ReadAttributes(name.file, attributes);
     int in = -1;
     if (keep) {
         in = OpenRetrying(name.file, O_RDONLY | O_CLOEXEC);
         if (in < 0) return false;
     }
+    Step();
     if (::unlink(name.file.c_str()) != 0 && errno != ENOENT) {
         if (in >= 0) CloseQuietly(in);
         return false;
     }
-    const int out = OpenRetrying(name.file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+    const int out = OpenRetrying(name.file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
         if (in >= 0) CloseQuietly(in);
         return false;
     }
     int error = in >= 0 ? CopyAll(in, out) : 0;
-    if (error == 0 && ::fchmod(out, name.st.st_mode & 07777) != 0) error = errno;
-    KeepOwner(out, name.st);
+    KeepAttributes(out, name, known ? &attributes : nullptr);
     if (in >= 0) ::close(in);
     if (::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
     errno = error;
@@ -460,7 +189,12 @@ int OutputFiles::OpenAfresh(const OutputName& name, Overwrite how, bool readBack
     const int flags = (readBack ? O_RDWR : O_WRONLY) | O_CLOEXEC;
     cut = true;
     switch (name.at) {
-        case Standing::Nothing: return OpenRetrying(name.file, flags | O_CREAT | O_TRUNC);
+        case Standing::Nothing: {
+            // Never through a link put back meanwhile (a second signal's).
+            const int fd = OpenRetrying(name.file, flags | O_CREAT | O_TRUNC | O_NOFOLLOW);
+            if (fd >= 0) GiveStood(name.file, fd);
+            return fd;
+        }
         case Standing::CharDevice:
             cut = false;
             return OpenRetrying(name.file, flags);
@@ -479,11 +213,13 @@ int OutputFiles::OpenAfresh(const OutputName& name, Overwrite how, bool readBack
     // tell from a new file is made anew, which costs the file system less than
     // emptying it. Otherwise it is emptied, or written over, in place.
     if (name.shared || (how == Overwrite::Afresh && name.anewUnseen)) {
+        FileAttributes attributes;
+        const bool known = name.shared && ReadAttributes(name.file, attributes);
+        Step();
         if (::unlink(name.file.c_str()) == 0 || errno == ENOENT) {
-            const int fd = OpenRetrying(name.file, flags | O_CREAT | O_TRUNC);
+            const int fd = OpenRetrying(name.file, flags | O_CREAT | O_TRUNC, 0600);
             if (fd < 0) return -1;
-            (void)::fchmod(fd, name.st.st_mode & 07777);
-            if (name.shared) KeepOwner(fd, name.st);
+            KeepAttributes(fd, name, known ? &attributes : nullptr);
             return fd;
         }
         // A name that cannot be removed: a file with other names is never written
@@ -495,6 +231,7 @@ int OutputFiles::OpenAfresh(const OutputName& name, Overwrite how, bool readBack
 
 int OutputFiles::OpenToWriteOver(const std::string& path, Overwrite how, bool& cut, bool readBack, Keep keep) {
     cut = false;
+    Step();
     OutputName name = Look(path, how == Overwrite::Afresh && keep == Keep::Name);
     Record(name.path, how == Overwrite::Afresh ? kWritten : kInPlace);
     if (name.link && keep == Keep::Name && InRun() && (name.at == Standing::File || name.at == Standing::Nothing)) {
@@ -504,11 +241,14 @@ int OutputFiles::OpenToWriteOver(const std::string& path, Overwrite how, bool& c
         }
         if (!PutAside(name, false)) return -1;
         name = Look(path);
+        // A link again: a second signal put it back meanwhile.
+        if (name.link) return Refused(EINTR);
     }
     return OpenAfresh(name, how, readBack, cut);
 }
 
 int OutputFiles::OpenToAppend(const std::string& path, Keep keep) {
+    Step();
     OutputName name = Look(path);
     Record(name.path, kAppended);
     if (name.input) {
@@ -522,9 +262,15 @@ int OutputFiles::OpenToAppend(const std::string& path, Keep keep) {
         }
         if (!PutAside(name, true)) return -1;
         name = Look(path);
+        // A link again: a second signal put it back meanwhile.
+        if (name.link) return Refused(EINTR);
     }
     switch (name.at) {
-        case Standing::Nothing: return OpenRetrying(name.file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
+        case Standing::Nothing: {
+            const int fd = OpenRetrying(name.file, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) GiveStood(name.file, fd);
+            return fd;
+        }
         case Standing::CharDevice: return OpenRetrying(name.file, O_WRONLY | O_APPEND | O_CLOEXEC);
         case Standing::File: break;
         default: errno = RefusalError(name.at); return -1;
@@ -538,6 +284,7 @@ int OutputFiles::OpenToAppend(const std::string& path, Keep keep) {
 }
 
 int OutputFiles::OpenToUpdate(const std::string& path) {
+    Step();
     OutputName name = Look(path);
     Record(name.path, kUpdated);
     if (name.input) {
@@ -551,6 +298,8 @@ int OutputFiles::OpenToUpdate(const std::string& path) {
         }
         if (!PutAside(name, true)) return -1;
         name = Look(path);
+        // A link again: a second signal put it back meanwhile.
+        if (name.link) return Refused(EINTR);
     }
     if (name.at == Standing::CharDevice) return OpenRetrying(name.file, O_RDWR | O_CLOEXEC);
     if (name.at != Standing::File) {
@@ -587,6 +336,7 @@ std::FILE* OutputFiles::OpenStream(const std::string& path, Stream how, Keep kee
 }
 
 bool OutputFiles::Remove(const std::string& path, Link link) {
+    Step();
     const OutputName name = Look(path);
     Record(name.path, kRemoved);
     bool gone = false;
@@ -610,12 +360,15 @@ bool OutputFiles::Remove(const std::string& path, Link link) {
         errno = EACCES;
         return false;
     } else {
+        // A file made again later in the run keeps what this one had.
+        RememberStood(name.path);
         gone = ::unlink(name.path.c_str()) == 0 || errno == ENOENT;
     }
     return gone;
 }
 
 bool OutputFiles::Rename(const std::string& from, const std::string& to) {
+    Step();
     OutputName source = Look(from);
     OutputName target = Look(to);
     Record(source.path, kRenamedFrom);
@@ -639,7 +392,7 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
                     aside = it->second;
                     setAside_.erase(it);
                 }
-                if (!GiveBack(path, aside).empty() && moved) moved = false;
+                if (!PutLinkBack(path, aside).empty() && moved) moved = false;
             }
         }
         errno = moved ? 0 : (error != 0 ? error : EIO);
@@ -655,6 +408,10 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
         if (!PutAside(source, true)) return finish(false);
         putAside.push_back(source.path);
         source = Look(from);
+        if (source.link) {
+            errno = EINTR;  // put back by a second signal meanwhile
+            return finish(false);
+        }
     }
     if (source.at != Standing::File) {
         errno = RefusalError(source.at);
@@ -674,6 +431,10 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
         if (!PutAside(target, false)) return finish(false);
         putAside.push_back(target.path);
         target = Look(to);
+        if (target.link) {
+            errno = EINTR;  // put back by a second signal meanwhile
+            return finish(false);
+        }
     }
     switch (target.at) {
         case Standing::Nothing: break;
@@ -694,8 +455,55 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
         }
         default: errno = RefusalError(target.at); return finish(false);
     }
-    bool moved = ::rename(source.path.c_str(), target.path.c_str()) == 0;
-    if (!moved && errno == EXDEV) moved = MoveAcross(source.path, target.path);
+    // What stood at the target (in a run, what stood at its name before) keeps its
+    // attributes: the file moved there is given them first. Where it cannot be
+    // (an owner, group or attribute the run's user may not give), or the target
+    // is a mount point, the moved text is written into the target in place.
+    FileAttributes attributes;
+    const FileAttributes* keep = nullptr;
+    if (target.at == Standing::File) {
+        if (!ReadAttributes(target.file, attributes)) return finish(false);
+        keep = &attributes;
+    } else {
+        keep = Stood(target.path, attributes);
+    }
+    RememberStood(source.path);
+    const bool over = target.at == Standing::File;
+    bool inPlace = over && OnAnotherMount(target.file, target.st);
+    if (keep != nullptr && !inPlace) {
+        const int fd = OpenRetrying(source.path, O_RDONLY | O_CLOEXEC);
+        const bool given = fd >= 0 && GiveAttributes(fd, *keep);
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        if (!given && over) {
+            if (!AttributesRefused(error)) {
+                errno = error;
+                return finish(false);
+            }
+            inPlace = true;
+        }
+    }
+    bool moved = false;
+    if (!inPlace) {
+        Step();
+        // Never a link a second signal put back meanwhile.
+        moved = UnlessClosed([&] { return ::rename(source.path.c_str(), target.path.c_str()); });
+        if (!moved && errno == EXDEV) {
+            // Copied beside the target on its file system, and moved there in one step.
+            moved = ReplaceWhole(source.path, target.path, keep, false);
+            if (!moved && !over && keep != nullptr && AttributesRefused(errno)) {
+                moved = ReplaceWhole(source.path, target.path, nullptr, false);
+            }
+            if (!moved && over && AttributesRefused(errno)) inPlace = true;
+            if (moved) ::unlink(source.path.c_str());
+        } else if (!moved && errno == EBUSY && over) {
+            inPlace = true;
+        }
+    }
+    if (inPlace) {
+        Step();
+        moved = WriteInPlace(source.path, target.file) && ::unlink(source.path.c_str()) == 0;
+    }
     return finish(moved);
 }
 

@@ -29,14 +29,30 @@
 // receives what the name holds when the run ends. During a run (BeginRun to
 // EndRun) the name holds a file of the run's own: the link is set aside at the
 // name's first write, move, replacement or removal (its file's text copied under
-// the name when the run adds to it, updates it or moves it away), and EndRun gives the file
-// behind the link what the name then holds and puts the link back; where the run
-// left nothing at the name the file behind the link is left as it was. So a
-// move never puts a link over a planner's file, a link never moves to a work
+// the name when the run adds to it, updates it or moves it away), and EndRun gives
+// the file behind the link what the name then holds and puts the link back; where
+// the run left nothing at the name the file behind the link is left as it was. So
+// a move never puts a link over a planner's file, a link never moves to a work
 // name, and the file behind a link never holds a work file's text or an earlier
-// pass's output. Outside a run (the window's saves and conversions) each
-// operation gives the file behind the link its text at once. A file the caller
-// keeps in place (the History) is written through its link as it goes.
+// pass's output. Each link is recorded on disk before it is set aside
+// (set_aside_record.h), so that a killed run's links are put back by the next
+// run's start, and a second signal puts them back at once (PutLinksBackAtOnce).
+// The file behind the link is given the run's text whole or not at all: the text
+// is written to a work name beside it, which is given the file's permissions,
+// owner, group, ACL and extended attributes and then takes its name; a file that
+// must keep its inode (other hard links, an owner or group the run cannot give, a
+// mount point) is written in place once the room for the text is reserved. When
+// the file cannot be given the text, it stays as it was, the link is put back,
+// and the run's text is kept beside the link as "." + name + ".kept". Outside a
+// run (the window's saves and conversions) each operation gives the file behind
+// the link its text at once. A file the caller keeps in place (the History) is
+// written through its link as it goes.
+//
+// A regular file at an output's name keeps its permissions, owner, group, ACL
+// and extended attributes however the run writes it: written from its start,
+// replaced by a file moved to it (which is given them first, or, where the run's
+// user may not give them or the name is a mount point, is copied into it in
+// place), or removed in a run and made again later in it.
 //
 // Every name is recorded with what was done to it, for the run's checks.
 #pragma once
@@ -45,14 +61,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_attributes.h"
 #include "platform/file_identity.h"
 #include "platform/positioned_io.h"
+#include "platform/set_aside_record.h"
 
 namespace kez {
 
@@ -117,9 +137,9 @@ public:
     // name in the spelling given, not resolved (a case twin the run deletes too).
     OutputName Look(const std::string& path, bool afresh = false, bool exactly = false);
 
-    // A file opened to be written from its start, as OpenToWriteOver
-    // (positioned_io.h) opens it (and for reading too when `readBack`); -1 with
-    // errno when it cannot be opened or may not be written. `cut`: the file has a
+    // A file opened to be written from its start as `how` (positioned_io.h)
+    // says, and for reading too when `readBack`; -1 with errno when it cannot be
+    // opened or may not be written. `cut`: the file has a
     // length to cut at its close (not a device).
     int OpenToWriteOver(const std::string& path, Overwrite how, bool& cut, bool readBack = false,
                         Keep keep = Keep::Name);
@@ -148,12 +168,23 @@ public:
     // those given before. No output is ever one of them.
     void Protect(const std::vector<std::string>& inputs);
 
-    // A run begins: links at outputs' names are set aside until EndRun.
-    void BeginRun();
+    // A run begins: links at outputs' names are set aside until EndRun, each
+    // recorded first in the record kept in `recordFolder` (none: not recorded).
+    void BeginRun(const std::optional<std::string>& recordFolder = std::nullopt);
     // The run ends: every link set aside is put back, its file given what the name
-    // holds. What could not be given back, one text each (the run's file then
-    // stays at the name).
+    // holds. What could not be given, one text each (the file behind the link
+    // then as it was, and the run's text kept beside the link as KeptNameBeside
+    // names it).
     std::vector<std::string> EndRun();
+    // A second signal ends the program: every link set aside is put back at once
+    // (one link each, the run's file at its name going, the file behind it as it
+    // was) and the work files beside those files removed; the door takes no
+    // further link aside. Safe to call from another thread while the run goes on.
+    void PutLinksBackAtOnce();
+
+    // Called before each change the door makes on disk (tests stop the process
+    // there to see what a kill at that point leaves).
+    void OnEachStep(std::function<void()> step) { step_ = std::move(step); }
 
     // Every name touched since the context was made (paths as resolved,
     // separators normalised), with what was done to it.
@@ -164,26 +195,56 @@ private:
         std::string linkText;
     };
     void Record(const std::string& path, unsigned what);
+    void Step() const {
+        if (step_) step_();
+    }
     bool IsInput(const struct stat& st);
     // The link at `name.path` set aside: removed, remembered, and (when `copy`)
     // the text of its file copied under the name. False (errno kept) on failure.
     bool PutAside(const OutputName& name, bool copy);
     // The link of `path` put back, the file behind it given what the name holds;
     // "" when done, otherwise why not.
-    std::string GiveBack(const std::string& path, const SetAside& aside);
+    std::string PutLinkBack(const std::string& path, const SetAside& aside);
+    // What the name holds given whole to the file `target` (status `st`, none
+    // when `st` is null), or written into it in place once the room is reserved;
+    // false (errno kept) with the file as it was.
+    bool GiveTo(const std::string& path, const std::string& target, const struct stat* st);
+    // A work file beside `target` holding what `from` holds and given
+    // `attributes` (none: the permissions of `from`) takes target's name. False
+    // (errno kept) with the target as it was and the work file gone.
+    // `recorded`: the work file is in the record (beside a planner's file in
+    // another folder), and synced before it takes the name.
+    bool ReplaceWhole(const std::string& from, const std::string& target, const FileAttributes* attributes,
+                      bool recorded);
+    // Attributes of the regular file at `path` kept for a file the run makes
+    // there later (the first file seen there in the run only).
+    void RememberStood(const std::string& path);
+    // The attributes kept for `path` given to the file just made there.
+    void GiveStood(const std::string& path, int fd);
+    // The attributes kept for `path`, copied to `attributes`; null when none.
+    const FileAttributes* Stood(const std::string& path, FileAttributes& attributes);
     // A regular file of the run's own in place of the shared file `name.path`,
     // holding its text when `keep`. False (errno kept) when that cannot be done.
     bool MakeOwn(const OutputName& name, bool keep);
     // The open of a file written from its start, acting on `name`.
     int OpenAfresh(const OutputName& name, Overwrite how, bool readBack, bool& cut);
     bool InRun();
+    // `call` (one system call on a name a link was set aside from, 0 when done)
+    // made unless a second signal put the links back: false with EINTR then.
+    // The links are put back (PutLinksBackAtOnce) before or after it, never
+    // in its middle.
+    bool UnlessClosed(const std::function<int()>& call);
 
     FileSystem& files_;
     mutable std::mutex mutex_;
     std::vector<FileIdentity> inputs_;
     std::map<std::string, unsigned> touched_;
     bool inRun_ = false;
+    bool closed_ = false;  // a second signal came: no link is set aside any more
     std::map<std::string, SetAside> setAside_;
+    SetAsideRecord record_;
+    std::map<std::string, FileAttributes> stood_;
+    std::function<void()> step_;
 };
 
 // Whether a file or folder of status `st` is protected from the run's writes:
@@ -201,5 +262,8 @@ bool IsReplacementWorkName(std::string_view name);
 // The name whose work name `name` is (".Table.txt.part": "Table.txt"), spelled
 // as in `name`; "" when `name` is no work name.
 std::string_view ReplacedByWorkName(std::string_view name);
+// Where the run's text for the file behind the link at `path` is kept when that
+// file cannot be given it: "." + its name + ".kept" beside the link.
+std::string KeptNameBeside(const std::string& path);
 
 }  // namespace kez

@@ -339,3 +339,32 @@ TEST(Platform, ProcessorCountFollowsTheAffinityMask) {
 
 }  // namespace
 }  // namespace kez
+
+namespace kez {
+namespace {
+
+// The file systems whose folders change without a notice to this machine keep
+// the time-stamp rule: each network, cluster and FUSE type is on the list, and
+// the local ones are not.
+TEST(FileSystemTypes, EveryRemoteTypeKeepsTheTimeStampRule) {
+    const struct {
+        const char* type;
+        std::uint32_t magic;
+        bool remote;
+    } rows[] = {
+        {"NFS", 0x6969, true},         {"SMB", 0x517B, true},         {"CIFS", 0xFF534D42, true},
+        {"SMB2", 0xFE534D42, true},    {"FUSE", 0x65735546, true},    {"9p", 0x01021997, true},
+        {"Ceph", 0x00C36400, true},    {"AFS", 0x6B414653, true},     {"OpenAFS", 0x5346414F, true},
+        {"Coda", 0x73757245, true},    {"NCP", 0x564C, true},         {"OCFS2", 0x7461636F, true},
+        {"GFS2", 0x01161970, true},    {"Lustre", 0x0BD00BD0, true},  {"GPFS", 0x47504653, true},
+        {"VirtualBox", 0x786F4256, true},
+        {"ext4", 0xEF53, false},       {"XFS", 0x58465342, false},    {"Btrfs", 0x9123683E, false},
+        {"tmpfs", 0x01021994, false},  {"overlay", 0x794C7630, false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TellsNotEveryChange(row.magic), row.remote) << row.type;
+    }
+}
+
+}  // namespace
+}  // namespace kez

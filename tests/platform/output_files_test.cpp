@@ -181,7 +181,15 @@ TEST(OutputFiles, LinksAtAnOutputsNameFollowOneRuleForEveryWriter) {
                     EXPECT_EQ(fs::read_symlink(output), fs::path(target));
                     EXPECT_EQ(ReadFile(target), way.after);
                 }
-                if (link.at == At::HardLink || link.at == At::SymbolicLinkToAHardLink) {
+                // A file behind a link given the run's text at a run's end or by a
+                // move keeps its inode, and so its other names; written through
+                // the link outside a run it is made anew.
+                const bool keepsInode = link.at == At::SymbolicLinkToAHardLink &&
+                                        (inRun || std::string(way.name) == "replaced by a file renamed to it");
+                if (keepsInode) {
+                    EXPECT_EQ(ReadFile(user), way.after);
+                    EXPECT_EQ(fs::hard_link_count(user), 2u);
+                } else if (link.at == At::HardLink || link.at == At::SymbolicLinkToAHardLink) {
                     EXPECT_EQ(ReadFile(user), kOld);
                     EXPECT_EQ(fs::hard_link_count(user), 1u);
                 }
@@ -542,6 +550,68 @@ TEST(OutputFiles, EachRuleOfTheDoorHolds) {
              EXPECT_EQ(ReadFile(path), "new");
              EXPECT_FALSE(fs::exists(other));
              EXPECT_EQ(fixture::FileNames(folder.Folder()), std::vector<std::string>{"Output.dta"});
+         }},
+        {"a file moved from another file system keeps its permissions",
+         [](ScratchFolder& folder) {
+             const std::string path = folder.Path("Working.dta");
+             const std::string other = "/dev/shm/kez-move-" + std::to_string(::getpid());
+             WriteFile(other, "new");
+             ::chmod(other.c_str(), 0604);
+             if (StatOf(other).st_dev == StatOf(folder.Folder()).st_dev) {
+                 fs::remove(other);
+                 GTEST_SKIP() << "no second file system here";
+             }
+             FileSystem files;
+             OutputFiles outputs(files);
+             EXPECT_TRUE(outputs.Rename(other, path));
+             EXPECT_EQ(ReadFile(path), "new");
+             EXPECT_EQ(StatOf(path).st_mode & 07777, 0604u);
+         }},
+        {"a file with other hard links made anew stays its owner's",
+         [](ScratchFolder& folder) {
+             const std::string user = folder.Write("User.txt", kOld);
+             if (::chown(user.c_str(), 4321, 4321) != 0) GTEST_SKIP() << "files cannot be given away here";
+             const std::string path = folder.Path("Table.bin");
+             fs::create_hard_link(user, path);
+             FileSystem files;
+             OutputFiles outputs(files);
+             ASSERT_TRUE(WriteOver(outputs, path, Overwrite::Afresh, "new"));
+             EXPECT_EQ(ReadFile(user), kOld);
+             EXPECT_NE(StatOf(path).st_ino, StatOf(user).st_ino);
+             EXPECT_EQ(StatOf(path).st_uid, 4321u);
+             EXPECT_EQ(StatOf(path).st_gid, 4321u);
+         }},
+        {"root writes a file with a write bit for its group or others only; its owner may not",
+         [](ScratchFolder& folder) {
+             if (::geteuid() != 0) GTEST_SKIP() << "not root";
+             for (const mode_t mode : {0464u, 0446u}) {
+                 SCOPED_TRACE(mode);
+                 const std::string path = folder.Write("MOE.txt", kOld);
+                 ::chmod(path.c_str(), mode);
+                 FileSystem files;
+                 OutputFiles outputs(files);
+                 EXPECT_TRUE(WriteOver(outputs, path, Overwrite::Afresh, "new"));
+                 EXPECT_EQ(ReadFile(path), "new");
+                 ::chmod(folder.Folder().c_str(), 0777);
+                 const std::string own = folder.Write("Own.txt", kOld);
+                 ::chmod(own.c_str(), mode);
+                 ::chown(own.c_str(), 65534, 65534);
+                 const Child child = InChild([&] {
+                     if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                         ::setresuid(65534, 65534, 65534) != 0) {
+                         return 77;
+                     }
+                     FileSystem childFiles;
+                     OutputFiles childOutputs(childFiles);
+                     errno = 0;
+                     const bool written = WriteOver(childOutputs, own, Overwrite::Afresh, "new");
+                     return !written && errno == EACCES ? 0 : 1;
+                 });
+                 if (child != Child::Skipped) {
+                     EXPECT_EQ(child, Child::Passed);
+                 }
+                 EXPECT_EQ(ReadFile(own), kOld);
+             }
          }},
     };
     for (const auto& row : rows) {

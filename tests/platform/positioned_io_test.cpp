@@ -1,5 +1,5 @@
-// Files written over from their start: emptied at the open, or rewritten in place
-// and cut at the close.
+// Files written over from their start: empty from the open on (emptied, or made
+// anew where no one can tell), or rewritten in place and cut at the close.
 #include "platform/positioned_io.h"
 
 #include <gtest/gtest.h>

@@ -23,6 +23,8 @@
 #include "model/context.h"
 #include "platform/files.h"
 #include "run/project/run_file_names.h"
+#include "platform/set_aside_record.h"
+#include "run/project/startup.h"
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
 
@@ -300,6 +302,70 @@ TEST(RunOutputNames, AFileWrittenFromItsStartStaysThePlannersFile) {
     ::close(follower);
     EXPECT_EQ(followed, ReadFile(history));
     EXPECT_NE(followed.find("Done"), std::string::npos);
+}
+
+// A run killed while links at its outputs' names were set aside leaves their
+// record in the reports folder; the next run's start puts each link back before
+// it touches any output, its History says so, and the file behind the link then
+// gets what that run writes.
+TEST(RunOutputNames, TheNextRunPutsBackTheLinksAKilledRunSetAside) {
+    ScenarioRun run(Scenario{}, 2);
+    const std::string reports = run.folder + "Reports/";
+    const std::string planner = run.scratch.SubFolder("planner");
+    WriteFile(planner + "LinkLabl.txt", "the planner's labels");
+    // What a run killed after it set the link aside leaves: its own file at the
+    // name, a work file beside the planner's, and the record.
+    WriteFile(reports + "LinkLabl.txt", "half of the killed run's report");
+    WriteFile(planner + ".LinkLabl.txt.part", "half of a copy");
+    {
+        SetAsideRecord record;
+        record.Place(reports);
+        ASSERT_TRUE(record.LinkAside(reports + "LinkLabl.txt", planner + "LinkLabl.txt"));
+        ASSERT_TRUE(record.WorkMade(planner + ".LinkLabl.txt.part"));
+    }
+
+    run.Run();
+
+    ASSERT_FALSE(run.Terminated()) << StopMessage(run);
+    ASSERT_TRUE(fs::is_symlink(reports + "LinkLabl.txt"));
+    EXPECT_EQ(fs::read_symlink(reports + "LinkLabl.txt"), fs::path(planner + "LinkLabl.txt"));
+    EXPECT_NE(ReadFile(planner + "LinkLabl.txt"), "the planner's labels");  // the run's labels
+    EXPECT_EQ(fixture::FileNames(planner), std::vector<std::string>{"LinkLabl.txt"});
+    EXPECT_FALSE(fixture::FileExists(reports + std::string(SetAsideRecord::kName)));
+    const std::string history = ReadFile(reports + "History.txt");
+    EXPECT_NE(history.find("The link " + reports + "LinkLabl.txt"), std::string::npos);
+    EXPECT_NE(history.find("The work file " + planner + ".LinkLabl.txt.part"), std::string::npos);
+    EXPECT_TRUE(run.ctx.run.TextsNotGiven.empty());
+}
+
+// The file behind a link that cannot be given the run's text (protected) stays
+// as it was, its link is back, and the run says where its text is kept: a
+// shortfall of the Run command (exit status 6 of the command line).
+TEST(RunOutputNames, AFileBehindALinkNotGivenTheTextIsNamedAsAShortfall) {
+    ScenarioRun run(Scenario{}, 2);
+    const std::string reports = run.folder + "Reports/";
+    const std::string planner = run.scratch.SubFolder("planner");
+    const std::string behind = planner + "LinkLabl.txt";
+    WriteFile(behind, "the planner's labels");
+    fs::create_symlink(behind, reports + "LinkLabl.txt");
+    // Protected once the run has set the link aside (a file protected before is
+    // refused at the start).
+    const std::string name = reports + "LinkLabl.txt";
+    run.ctx.outputs.OnEachStep([&behind, &name] {
+        if (!fs::is_symlink(name)) ::chmod(behind.c_str(), 0444);
+    });
+
+    run.Run();
+
+    ASSERT_FALSE(run.Terminated()) << StopMessage(run);
+    EXPECT_EQ(ReadFile(behind), "the planner's labels");
+    EXPECT_EQ(fs::read_symlink(reports + "LinkLabl.txt"), fs::path(behind));
+    ASSERT_EQ(run.ctx.run.TextsNotGiven.size(), 1u);
+    EXPECT_NE(run.ctx.run.TextsNotGiven[0].find(reports + ".LinkLabl.txt.kept"), std::string::npos);
+    EXPECT_TRUE(fixture::FileExists(reports + ".LinkLabl.txt.kept"));
+    const std::vector<std::string> shortfalls = RunCommandShortfalls(run.ctx);
+    ASSERT_EQ(shortfalls.size(), 1u);
+    EXPECT_NE(shortfalls[0].find(".LinkLabl.txt.kept"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // file, the round trip, the writer's lines, and failures to read or write.
 // KEZ_UPDATE_GOLDEN=1 rewrites the sample's "Param.txt" from the sample settings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -626,6 +628,31 @@ TEST_F(ParameterFileTest, FileNameCaseDoesNotMatter) {
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0], "PARAM.TXT");
     EXPECT_EQ(ReadFile(folder.Path("PARAM.TXT")).substr(0, 11), "Model[1]\tF\r");
+}
+
+// A private parameter file stays private: the save keeps the permissions,
+// owner, group and extended attributes of the file it replaces.
+TEST_F(ParameterFileTest, TheSaveKeepsWhatThePlannersFileHad) {
+    const std::string path = folder.Write("Param.txt", "Model[1]\tC\r\n");
+    ::chmod(path.c_str(), 0600);
+    const bool owned = ::chown(path.c_str(), 1234, 1234) == 0;
+    const bool noted = ::setxattr(path.c_str(), "user.note", "mine", 4, 0) == 0;
+    ASSERT_TRUE(ReadParameterFile(ctx));
+    ctx.params.Model = 'F';
+    ASSERT_TRUE(WriteParameterFile(ctx));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(ReadFile(path).substr(0, 11), "Model[1]\tF\r");
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (owned) {
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 1234u);
+    }
+    if (noted) {
+        char value[8] = {};
+        EXPECT_EQ(::getxattr(path.c_str(), "user.note", value, sizeof value), 4);
+    }
+    EXPECT_EQ(fixture::FileNames(folder.Folder()), std::vector<std::string>{"Param.txt"});
 }
 
 TEST_F(ParameterFileTest, LoadFailsWhenAnIntersectionTableIsMissing) {

@@ -113,7 +113,9 @@ void RunWithCascades(Context& ctx) {
     // Refused before the History is created: another run's record, or a network
     // saved as the History's file, is left as it was.
     RunFolderLocks locks(ctx.steps->LockFolder);
-    if (!locks.Hold(ctx) || !CheckHistoryClash(ctx)) return;
+    if (!locks.Hold(ctx)) return;
+    PutBackWhatAKilledRunLeft(ctx);
+    if (!CheckHistoryClash(ctx)) return;
     const std::size_t homeLocks = locks.Count();
     std::string why;
     if (!CreateHistoryFile(ctx, why)) {
@@ -164,6 +166,7 @@ void RunWithCascades(Context& ctx) {
             WriteTerminatedLine(ctx);
             break;
         }
+        PutBackWhatAKilledRunLeft(ctx);
         locks.TellUnlocked(ctx);
         RunProject(ctx);
         CallPostRun(ctx, cascadeIndex);
@@ -195,8 +198,9 @@ void RunProject(Context& ctx) {
     ShowStatusText(ctx, "Kez II is active.");
     run.ProcessorCount = run.ProcessorCountOverride > 0 ? run.ProcessorCountOverride : ProcessorCount();
     run.RunEndDeletions.clear();
-    // Links at the outputs' names are set aside until the run ends.
-    ctx.outputs.BeginRun();
+    // Links at the outputs' names are set aside until the run ends, each recorded
+    // first in the reports folder.
+    ctx.outputs.BeginRun(ReportsFolder(ctx));
     run.MovementsWritten = false;
     run.FreeFlowPathClass = false;
     for (std::size_t i = 2; i <= 10; ++i) {
@@ -209,6 +213,8 @@ void RunProject(Context& ctx) {
     // line is out keeps its reason.
     OpenFatalRecord(ctx);
     AddHistoryLine(ctx, LoadMessage(ctx, 590) + run.ProjectFolder);  // "Parameters from: "
+    for (const std::string& line : run.LeftByKilledRun) AddHistoryLine(ctx, line);
+    run.LeftByKilledRun.clear();
     // What the load of "Param.txt" passed over (the run start leaves such a file as written).
     // What was misread is a warning as well (the command line's error output).
     for (const std::string& finding : run.ParameterFileFindings) {
@@ -252,7 +258,10 @@ void RunProject(Context& ctx) {
     }
     DeleteRunEndFiles(ctx);
     // The links at the outputs' names go back, their files given what the run wrote.
-    for (const std::string& problem : ctx.outputs.EndRun()) AddReadingWarning(ctx, problem);
+    for (const std::string& problem : ctx.outputs.EndRun()) {
+        AddReadingWarning(ctx, problem);
+        run.TextsNotGiven.push_back(problem);
+    }
     DropStaleLinksNotWritten(ctx);
     // What the steps handed over goes with the run, and so do the worker threads:
     // a window that runs again in the same process holds nothing of this run

@@ -14,7 +14,7 @@
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
-#include "platform/file_attributes.h"
+#include "platform/locking_attribute.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/output_files.h"

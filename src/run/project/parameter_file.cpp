@@ -16,6 +16,8 @@
 // lines are.
 #include "run/project/parameter_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
@@ -727,6 +729,11 @@ bool WriteParameterFile(Context& ctx, std::string* why) {
     if (std::FILE* out = ctx.outputs.OpenStream(temp, OutputFiles::Stream::Write)) {
         created = true;
         written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        // The planner's own input: on disk before it takes the name, so that a
+        // crash never leaves a "Param.txt" cut short. (The move gives it the
+        // permissions, owner, group, ACL and extended attributes of the file it
+        // replaces.)
+        if (written && (std::fflush(out) != 0 || ::fsync(::fileno(out)) != 0)) written = false;
         error = written ? 0 : errno;
         if (std::fclose(out) != 0) {
             if (written) error = errno;

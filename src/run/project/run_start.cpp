@@ -14,6 +14,7 @@
 #include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
+#include "platform/set_aside_record.h"
 #include "run/project/input_clashes.h"
 #include "run/project/output_name_checks.h"
 #include "run/project/parameter_file.h"
@@ -218,6 +219,11 @@ bool StartLaterCall(Context& ctx, bool intervals) {
 }
 
 }  // namespace
+
+void PutBackWhatAKilledRunLeft(Context& ctx) {
+    std::vector<std::string> lines = PutBackWhatARunLeft(ReportsFolder(ctx));
+    ctx.run.LeftByKilledRun.insert(ctx.run.LeftByKilledRun.end(), lines.begin(), lines.end());
+}
 
 void DeleteReportsFile(Context& ctx, const std::string& name) { ctx.outputs.Remove(ReportsPath(ctx, name)); }
 

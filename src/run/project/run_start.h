@@ -21,6 +21,11 @@ void StartRun(Context& ctx);
 // The fresh run's checks, in order; the first failure is a fatal error and ends
 // them. The last check opens the highway network as the file of the pass.
 void CheckRunFolders(Context& ctx);
+// The start of a project's run, its folders held and before any output is
+// touched: the links a killed run left set aside are put back and its work
+// files removed (the record in the reports folder says which); the History
+// says so once it is there (RunState::LeftByKilledRun).
+void PutBackWhatAKilledRunLeft(Context& ctx);
 // Delete reports folder + name when it exists (any case); errors are ignored.
 void DeleteReportsFile(Context& ctx, const std::string& name);
 // The stale results of earlier runs, deleted at a fresh run. A link at a name

@@ -74,6 +74,7 @@ std::vector<std::string> RunCommandShortfalls(Context& ctx) {
         lines.emplace_back("the run was stopped (the lines above say why).");
     }
     for (const std::string& entry : run.FailedConversions) lines.push_back("automatic conversion failed: " + entry + ".");
+    for (const std::string& entry : run.TextsNotGiven) lines.push_back(entry + ".");
     for (const std::string& entry : run.MisreadParameterFiles) {
         lines.push_back("\"Param.txt\" read otherwise than written: " + entry + ".");
     }
@@ -156,6 +157,8 @@ void RunControl::RunCommand() {
     ctx_.run.FailedConversions.clear();
     ctx_.run.MisreadParameterFiles.clear();
     ctx_.run.SwitchesNotDone.clear();
+    ctx_.run.TextsNotGiven.clear();
+    ctx_.run.LeftByKilledRun.clear();
     WindowOf(ctx_).SetRunActive(true);
     RunWithCascades(ctx_);
     if (!ctx_.run.HistoryFile.empty()) EndHistoryForOutsideStop(ctx_);

@@ -1,0 +1,14 @@
+// The file system's own attributes that forbid a change whatever the mode says:
+// a file or folder marked immutable, or append-only (chattr +i, +a).
+#pragma once
+
+#include <string>
+
+namespace kez {
+
+// "immutable" or "append-only" when the file or folder `path` leads to (links
+// followed) carries that attribute; "" when it carries neither, or where the
+// file system keeps no such attributes or the file cannot be opened to ask.
+std::string LockingAttribute(const std::string& path);
+
+}  // namespace kez

@@ -1,0 +1,316 @@
+// The links at outputs' names that a run sets aside and puts back (see
+// output_files.h): recorded on disk before each is taken away, given back at
+// the run's end with the file behind each given the run's text whole or not at
+// all, and put back at once at a second signal; and the attributes of files a
+// run removes, kept for the files it makes again at their names.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/file_steps.h"
+#include "platform/files.h"
+#include "platform/output_files.h"
+
+namespace kez {
+
+using namespace door;  // NOLINT(google-build-using-namespace): the door's own steps
+
+bool OutputFiles::UnlessClosed(const std::function<int()>& call) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) {
+        errno = EINTR;
+        return false;
+    }
+    return call() == 0;
+}
+
+bool OutputFiles::PutAside(const OutputName& name, bool copy) {
+    int in = -1;
+    if (copy && name.at == Standing::File) {
+        in = OpenRetrying(name.path, O_RDONLY | O_CLOEXEC);
+        if (in < 0) return false;
+    }
+    Step();
+    {
+        // Recorded on disk before the name is touched; a second signal that came
+        // meanwhile takes nothing more aside.
+        std::lock_guard<std::mutex> lock(mutex_);
+        int error = closed_ ? EINTR : 0;
+        if (error == 0 && !record_.LinkAside(name.path, name.linkText)) error = errno;
+        if (error == 0) Step();
+        if (error == 0 && ::unlink(name.path.c_str()) != 0) {
+            error = errno;
+            record_.LinkBack(name.path);
+        }
+        if (error != 0) {
+            if (in >= 0) ::close(in);
+            errno = error;
+            return false;
+        }
+        setAside_.emplace(name.path, SetAside{name.linkText});
+    }
+    if (in < 0) return true;
+    Step();
+    const int out = OpenRetrying(name.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+    int error = out < 0 ? errno : CopyAll(in, out);
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error == 0) return true;
+    {
+        // The link goes back as it was (unless a second signal put it back).
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!closed_) {
+            ::unlink(name.path.c_str());
+            (void)::symlink(name.linkText.c_str(), name.path.c_str());
+            setAside_.erase(name.path);
+            record_.LinkBack(name.path);
+        }
+    }
+    errno = error;
+    return false;
+}
+
+bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& target, const FileAttributes* attributes,
+                               bool recorded) {
+    const std::string work = WorkNameBeside(target);
+    if (recorded) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_) {
+            errno = EINTR;
+            return false;
+        }
+        if (!record_.WorkMade(work)) return false;
+    }
+    const auto forget = [&] {
+        if (!recorded) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        record_.WorkGone(work);
+    };
+    Step();
+    const int in = OpenRetrying(from, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0) {
+        const int error = errno;
+        if (in >= 0) ::close(in);
+        forget();
+        errno = error;
+        return false;
+    }
+    // Private until it has its attributes; a file of another's is never taken for ours.
+    const int out = OpenRetrying(work, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        CloseQuietly(in);
+        const int error = errno;
+        forget();
+        errno = error;
+        return false;
+    }
+    int error = CopyAll(in, out);
+    if (error == 0) {
+        // Without attributes to give, the moved file's permissions.
+        const bool given = attributes != nullptr ? GiveAttributes(out, *attributes) : ::fchmod(out, st.st_mode & 07777) == 0;
+        if (!given) error = errno;
+    }
+    if (error == 0 && recorded && ::fsync(out) != 0) error = errno;
+    ::close(in);
+    if (::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error == 0) Step();
+    if (error == 0 && !UnlessClosed([&] { return ::rename(work.c_str(), target.c_str()); })) error = errno;
+    if (error != 0) ::unlink(work.c_str());
+    forget();
+    errno = error;
+    return error == 0;
+}
+
+bool OutputFiles::GiveTo(const std::string& path, const std::string& target, const struct stat* st) {
+    if (st == nullptr) {
+        // Nothing there yet: the run's file takes the name, or a copy of it does.
+        Step();
+        if (UnlessClosed([&] { return ::rename(path.c_str(), target.c_str()); })) return true;
+        return errno == EXDEV && ReplaceWhole(path, target, nullptr, true);
+    }
+    FileAttributes attributes;
+    if (!ReadAttributes(target, attributes)) return false;
+    // Other names of the file, or a mount point: the file keeps its inode.
+    bool inPlace = st->st_nlink > 1 || OnAnotherMount(target, *st);
+    if (!inPlace) {
+        const int fd = OpenRetrying(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool given = GiveAttributes(fd, attributes);
+        const int error = errno;
+        ::close(fd);
+        if (!given && !AttributesRefused(error)) {
+            errno = error;
+            return false;
+        }
+        inPlace = !given;
+    }
+    if (!inPlace) {
+        Step();
+        if (UnlessClosed([&] { return ::rename(path.c_str(), target.c_str()); })) return true;
+        if (errno == EXDEV) {
+            if (ReplaceWhole(path, target, &attributes, true)) return true;
+            if (!AttributesRefused(errno)) return false;
+        } else if (errno != EBUSY) {
+            return false;
+        }
+    }
+    Step();
+    return WriteInPlace(path, target);
+}
+
+std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& aside) {
+    const auto linkBack = [&]() -> std::string {
+        Step();
+        if (!UnlessClosed([&] { return ::symlink(aside.linkText.c_str(), path.c_str()); })) {
+            return path + ": its link to " + aside.linkText + " could not be put back (" + std::strerror(errno) + ")";
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        record_.LinkBack(path);
+        return {};
+    };
+    struct stat here {};
+    if (::lstat(path.c_str(), &here) != 0) {
+        // The run left nothing at the name: the file behind the link is as it was.
+        return linkBack();
+    }
+    if (!S_ISREG(here.st_mode)) return path + ": not the run's file, its link to " + aside.linkText + " not put back";
+    const std::string target = ChainEnd(LinkedPath(FolderOf(path), aside.linkText));
+    // The file behind the link stays as it was; the run's text is kept beside the link.
+    const auto keep = [&](const std::string& why) {
+        const std::string kept = KeptNameBeside(path);
+        Step();
+        if (!UnlessClosed([&] { return ::rename(path.c_str(), kept.c_str()); })) {
+            return path + ": kept as the run wrote it, not given to " + target + ", which its link leads to (" + why +
+                   "; " + std::strerror(errno) + ")";
+        }
+        std::string problem = path + ": not given to " + target + ", which its link leads to (" + why +
+                              "): that file is as it was, the link is put back, and the run's text is kept as " + kept;
+        if (std::string link = linkBack(); !link.empty()) problem += "; " + link;
+        return problem;
+    };
+    struct stat st {};
+    Standing standing = Standing::Nothing;
+    if (::stat(target.c_str(), &st) == 0) {
+        standing = StandingOf(st);
+    } else if (errno != ENOENT) {
+        return keep(std::strerror(errno));
+    }
+    bool given = false;
+    switch (standing) {
+        case Standing::Nothing: given = GiveTo(path, target, nullptr); break;
+        case Standing::File:
+            if (IsInput(st)) return keep("one of the run's input networks");
+            if (ProtectedFrom(st)) return keep("protected from writing");
+            given = GiveTo(path, target, &st);
+            break;
+        case Standing::CharDevice: {
+            const int in = OpenRetrying(path, O_RDONLY | O_CLOEXEC);
+            const int out = in < 0 ? -1 : OpenRetrying(target, O_WRONLY | O_CLOEXEC);
+            given = out >= 0 && CopyAll(in, out) == 0;
+            if (in >= 0) ::close(in);
+            if (out >= 0) ::close(out);
+            break;
+        }
+        default: return keep(std::string("it is ") + StandingWord(standing));
+    }
+    if (!given) {
+        return keep(errno == EOPNOTSUPP ? "its file system cannot reserve the room for the text"
+                                        : std::string(std::strerror(errno)));
+    }
+    Step();
+    if (!UnlessClosed([&] { return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : -1; })) {
+        return path + ": its link to " + aside.linkText + " could not be put back (" + std::strerror(errno) + ")";
+    }
+    return linkBack();
+}
+
+void OutputFiles::BeginRun(const std::optional<std::string>& recordFolder) {
+    for (const std::string& problem : EndRun()) (void)problem;  // a run that never ended
+    std::lock_guard<std::mutex> lock(mutex_);
+    inRun_ = true;
+    if (recordFolder) record_.Place(*recordFolder);
+}
+
+std::vector<std::string> OutputFiles::EndRun() {
+    std::vector<std::pair<std::string, SetAside>> links;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        inRun_ = false;
+        links.assign(setAside_.begin(), setAside_.end());
+    }
+    std::vector<std::string> problems;
+    for (const auto& [path, aside] : links) {
+        if (std::string problem = PutLinkBack(path, aside); !problem.empty()) problems.push_back(std::move(problem));
+        std::lock_guard<std::mutex> lock(mutex_);
+        setAside_.erase(path);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Kept on disk while a link is still aside, for the next run's start.
+    record_.Close();
+    stood_.clear();
+    return problems;
+}
+
+void OutputFiles::PutLinksBackAtOnce() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    bool all = true;
+    for (const auto& [path, aside] : setAside_) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (S_ISLNK(st.st_mode)) continue;  // put back already
+            if (!S_ISREG(st.st_mode) || ::unlink(path.c_str()) != 0) {
+                all = false;
+                continue;
+            }
+        }
+        // The run may make its file at the name meanwhile (once): it goes too.
+        bool back = false;
+        for (int tries = 0; tries < 3 && !back; ++tries) {
+            back = ::symlink(aside.linkText.c_str(), path.c_str()) == 0;
+            if (!back && (errno != EEXIST || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                          ::unlink(path.c_str()) != 0)) {
+                break;
+            }
+        }
+        if (!back) all = false;
+    }
+    for (const std::string& work : record_.Works()) (void)::unlink(work.c_str());
+    // With every link back, nothing is left for the next run.
+    if (all) record_.Forget();
+}
+
+void OutputFiles::RememberStood(const std::string& path) {
+    const std::string key = LowerAscii(path);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!inRun_ || stood_.count(key) > 0) return;
+    }
+    FileAttributes attributes;
+    if (!ReadAttributes(path, attributes)) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    stood_.emplace(key, std::move(attributes));
+}
+
+const FileAttributes* OutputFiles::Stood(const std::string& path, FileAttributes& attributes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = stood_.find(LowerAscii(path));
+    if (it == stood_.end()) return nullptr;
+    attributes = it->second;
+    return &attributes;
+}
+
+void OutputFiles::GiveStood(const std::string& path, int fd) {
+    FileAttributes attributes;
+    if (Stood(path, attributes) == nullptr) return;
+    const int error = errno;
+    (void)GiveAttributes(fd, attributes);  // as far as the run's user may
+    errno = error;
+}
+
+}  // namespace kez

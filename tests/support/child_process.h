@@ -1,0 +1,39 @@
+// A test's body run in a child process of its own, so that what it changes of
+// the process (its user, its mounts) stays there.
+#pragma once
+
+#include <grp.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace kez::fixture {
+
+// The body's answer: 0 passed, 77 skipped (what it needs is not permitted
+// here), anything else failed (as a body that ends otherwise does).
+enum class Child { Passed, Failed, Skipped };
+constexpr int kChildSkips = 77;
+
+inline Child InChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return Child::Failed;
+    return WEXITSTATUS(status) == 0 ? Child::Passed : WEXITSTATUS(status) == kChildSkips ? Child::Skipped : Child::Failed;
+}
+
+// The body run as the user "nobody" (65534), its groups dropped; skipped where
+// the test runs as another user than root, or the change is refused.
+inline Child AsNobody(const std::function<int()>& body) {
+    return InChild([&] {
+        if (::geteuid() != 0 || ::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0) {
+            return kChildSkips;
+        }
+        return body();
+    });
+}
+
+}  // namespace kez::fixture
