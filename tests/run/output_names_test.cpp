@@ -340,7 +340,7 @@ TEST(RunOutputNames, TheNextRunPutsBackTheLinksAKilledRunSetAside) {
 
 // The file behind a link that cannot be given the run's text (protected) stays
 // as it was, its link is back, and the run says where its text is kept: a
-// shortfall of the Run command (exit status 6 of the command line).
+// shortfall of the Run command (exit status 7 of the command line).
 TEST(RunOutputNames, AFileBehindALinkNotGivenTheTextIsNamedAsAShortfall) {
     ScenarioRun run(Scenario{}, 2);
     const std::string reports = run.folder + "Reports/";
