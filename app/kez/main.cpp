@@ -31,6 +31,7 @@ constexpr int kExitNoParameters = 2;
 constexpr int kExitHookLibraryRefused = 3;
 constexpr int kExitConversionFailed = 4;
 constexpr int kExitParametersMisread = 5;
+constexpr int kExitScreenOutputFailed = 6;
 
 constexpr const char* kUsage =
     "Usage: kez [FOLDER] [auto]\n"
@@ -72,6 +73,9 @@ void PrintHelp() {
         "  4  every run ended \"Done\", but an automatic conversion failed\n"
         "  5  every run ended \"Done\" and every automatic conversion was made, but a line\n"
         "     of \"Param.txt\" was read otherwise than written (the file left as written)\n"
+        "  6  every run ended \"Done\", but the screen output could not be written (a full\n"
+        "     disk): said once on the error output; the run went on, its History whole.\n"
+        "     It goes before 4 and 5, whose lines the error output still gives\n"
         "What was not done is named on the error output.\n",
         kUsage, kez::kHookLibraryName);
 }
@@ -165,6 +169,7 @@ int main(int argc, char** argv) {
     }
     signals.Finish();  // ends by the signal, if one came
     if (ctx.run.RunCommandTerminated) return kExitTerminated;
+    if (host.OutputFailed()) return kExitScreenOutputFailed;
     if (!ctx.run.FailedConversions.empty()) return kExitConversionFailed;
-    return ctx.run.MisreadParameterFiles.empty() ? kExitDone : kExitParametersMisread;
+    return ctx.run.MisreadParameterFiles.empty() && ctx.run.ReadOtherwise.empty() ? kExitDone : kExitParametersMisread;
 }

@@ -1309,6 +1309,7 @@ TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
                              "4  every run ended \"Done\", but an automatic conversion failed",
                              "5  every run ended \"Done\" and every automatic conversion was made, but a line\n"
                              "     of \"Param.txt\" was read otherwise than written",
+                             "6  every run ended \"Done\", but the screen output could not be written",
                              "130 for SIGINT, 143 for SIGTERM", "by SIGPIPE (141)", "libkezlib64.so"}) {
         EXPECT_NE(out.output.find(text), std::string::npos) << text;
     }

@@ -19,6 +19,10 @@ std::string FileDetail(std::string_view file, std::int64_t line, std::string_vie
     return detail;
 }
 
+std::string SwitchFileDetail(std::string_view file, std::string_view key) {
+    return FileDetail(file, 0, "not found; " + std::string(key) + " = Y reads it");
+}
+
 std::string ShortenFolder(std::string_view detail, std::size_t room) {
     if (detail.size() <= room) return std::string(detail);
     const std::size_t sep = detail.find_last_of("/\\");

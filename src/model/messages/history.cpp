@@ -127,6 +127,12 @@ void AddReadingWarningOnce(Context& ctx, std::string_view line) {
     AddReadingWarning(ctx, line);
 }
 
+void AddReadOtherwiseFinding(Context& ctx, std::string_view line) {
+    if (!ctx.run.HistoryLinesOnce.emplace(line).second) return;
+    AddReadingWarning(ctx, line);
+    ctx.run.ReadOtherwise.push_back(std::string(line) + " (" + ctx.run.ProjectFolder + ")");
+}
+
 void AddHistoryFileLine(Context& ctx, std::string_view line) {
     TellFailedAppend(ctx, AppendToHistoryFile(ctx, line, HistoryLineKind::Other));
 }

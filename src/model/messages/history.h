@@ -32,6 +32,10 @@ void AddHistoryLineOnce(Context& ctx, std::string_view line);
 // the error output. The Once form writes it the first time in a project run.
 void AddReadingWarning(Context& ctx, std::string_view line);
 void AddReadingWarningOnce(Context& ctx, std::string_view line);
+// AddReadingWarningOnce of a finding that the Run command says again at its end
+// (RunState::ReadOtherwise): the command line ends with status 5 when its runs
+// end "Done".
+void AddReadOtherwiseFinding(Context& ctx, std::string_view line);
 // Append one line to "History.txt" only (no History box line): the record of a
 // message that the host shows itself, as automatic runs do with their boxes.
 void AddHistoryFileLine(Context& ctx, std::string_view line);

@@ -77,6 +77,7 @@ std::vector<std::string> RunCommandShortfalls(Context& ctx) {
     for (const std::string& entry : run.MisreadParameterFiles) {
         lines.push_back("\"Param.txt\" read otherwise than written: " + entry + ".");
     }
+    for (const std::string& entry : run.ReadOtherwise) lines.push_back("read otherwise than written: " + entry + ".");
     return lines;
 }
 
@@ -154,6 +155,7 @@ void RunControl::RunCommand() {
     ctx_.run.CascadesNotRun.clear();
     ctx_.run.FailedConversions.clear();
     ctx_.run.MisreadParameterFiles.clear();
+    ctx_.run.ReadOtherwise.clear();
     WindowOf(ctx_).SetRunActive(true);
     RunWithCascades(ctx_);
     if (!ctx_.run.HistoryFile.empty()) EndHistoryForOutsideStop(ctx_);

@@ -44,7 +44,8 @@ std::string CommandLineRefusal(const std::vector<std::string>& args, const Folde
 // and ended "Done"), a cascade folder where no run was made (RunState::
 // CascadesNotRun), a command stopped without such a line (a hook after the
 // run's end, a History that could not be made), every automatic conversion
-// that failed, and every run whose "Param.txt" was read otherwise than written.
+// that failed, every run whose "Param.txt" was read otherwise than written, and
+// every other finding of that kind (RunState::ReadOtherwise).
 // Empty when everything was done.
 std::vector<std::string> RunCommandShortfalls(Context& ctx);
 // The line that says a stop from outside came before the History: nothing ran,
