@@ -184,8 +184,8 @@ TEST_F(KezErrorOutputTest, AnEndHourBeforeTheStartHourIsNamedAndEndsFive) {
     const Outcome stopped = Kez("/dev/null");
     EXPECT_EQ(stopped.status, 1) << stopped.err;
     EXPECT_NE(stopped.err.find("[Terminating] Cannot find VOLHOURU.TXT!\n"), std::string::npos) << stopped.err;
-    EXPECT_NE(stopped.err.find("the period is hours 7 to 5 (23 hours), from " + network +
-                               " line 10 (start hour 7) and line 11 (end hour 5)"),
+    EXPECT_NE(stopped.err.find("the period is hours 7 to 5 (23 hours), from Town.dta line 10 (start hour 7) and line "
+                               "11 (end hour 5)"),
               std::string::npos)
         << stopped.err;
 

@@ -1,6 +1,7 @@
 #include "model/network/network_detail.h"
 
 #include <cctype>
+#include <filesystem>
 
 #include "model/context.h"
 #include "model/messages/file_detail.h"
@@ -43,7 +44,9 @@ std::string PeriodHours(const NetworkState& net) {
 
 std::string NetworkPeriodText(const Context& ctx) {
     const NetworkState& net = ctx.model.network;
-    return PeriodHours(net) + ", from " + FileDetail(net.NetworkFileName, net.StartHourLine) + " (start hour " +
+    // The network by its name alone: the detail that gives the period names its own file first.
+    const std::string name = std::filesystem::path(net.NetworkFileName).filename().string();
+    return PeriodHours(net) + ", from " + FileDetail(name, net.StartHourLine) + " (start hour " +
            ShortestText(net.HighwayStartHour) + ") and line " + std::to_string(net.EndHourLine) + " (end hour " +
            ShortestText(net.HighwayEndHour) + ")";
 }

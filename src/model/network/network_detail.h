@@ -17,8 +17,8 @@ struct Context;
 // section here; Node is" (`what` is the message's own detail, the number follows it).
 std::string NetworkDetail(const Context& ctx, std::string_view what);
 // The highway period and where it comes from: "hours 7 to 9 (3 hours), from
-// /p/Town.dta line 10 (start hour 7) and line 11 (end hour 9)"; an end hour
-// before the start hour runs past midnight.
+// Town.dta line 10 (start hour 7) and line 11 (end hour 9)" (the network file by
+// its name); an end hour before the start hour runs past midnight.
 std::string NetworkPeriodText(const Context& ctx);
 // An end hour before the start hour is named once per project run, as read
 // otherwise than written (AddReadOtherwiseFinding): the period runs past midnight.
