@@ -237,7 +237,8 @@ int MainWindow::ExitStatus() const {
         if (ctx_.run.RunCommandTerminated) return kExitTerminated;
         if (!ctx_.run.FailedConversions.empty()) return kExitConversionFailed;
         if (!ctx_.run.TextsNotGiven.empty()) return kExitTextNotGiven;
-        const bool asWritten = ctx_.run.MisreadParameterFiles.empty() && ctx_.run.SwitchesNotDone.empty();
+        const bool asWritten = ctx_.run.MisreadParameterFiles.empty() && ctx_.run.SwitchesNotDone.empty() &&
+                               ctx_.run.ReadOtherwise.empty();
         return asWritten ? kExitDone : kExitParametersMisread;
     }
     if (ctx_.run.AutoRun && ctx_.run.ParametersMissing) return kExitNoParameters;

@@ -31,6 +31,7 @@ constexpr int kExitNoParameters = 2;
 constexpr int kExitHookLibraryRefused = 3;
 constexpr int kExitConversionFailed = 4;
 constexpr int kExitParametersMisread = 5;
+constexpr int kExitScreenOutputFailed = 6;
 constexpr int kExitTextNotGiven = 7;
 
 constexpr const char* kUsage =
@@ -77,6 +78,9 @@ void PrintHelp() {
         "     \"Param.txt\", the file then left as written) or something a switch asks\n"
         "     for was not done (GetVehicleTrips Y and no file to add), each named\n"
         "     on the error output\n"
+        "  6  every run ended \"Done\", but the screen output could not be written (a full\n"
+        "     disk): said once on the error output; the run went on, its History whole.\n"
+        "     It goes before 4, 5 and 7, whose lines the error output still gives\n"
         "  7  every run ended \"Done\" and every automatic conversion was made, but the\n"
         "     file behind a link at an output's name could not be given the run's text:\n"
         "     it is as it was, and the text is kept beside the link (\".Output.dta.kept\")\n"
@@ -175,8 +179,10 @@ int main(int argc, char** argv) {
     }
     signals.Finish();  // ends by the signal, if one came
     if (ctx.run.RunCommandTerminated) return kExitTerminated;
+    if (host.OutputFailed()) return kExitScreenOutputFailed;
     if (!ctx.run.FailedConversions.empty()) return kExitConversionFailed;
     if (!ctx.run.TextsNotGiven.empty()) return kExitTextNotGiven;
-    const bool asWritten = ctx.run.MisreadParameterFiles.empty() && ctx.run.SwitchesNotDone.empty();
+    const bool asWritten = ctx.run.MisreadParameterFiles.empty() && ctx.run.SwitchesNotDone.empty() &&
+                           ctx.run.ReadOtherwise.empty();
     return asWritten ? kExitDone : kExitParametersMisread;
 }

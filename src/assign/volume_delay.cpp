@@ -5,6 +5,7 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/network/network_detail.h"
 #include "model/pass_count.h"
 
 namespace kez {
@@ -83,7 +84,7 @@ double DirectionTime(Context& ctx, const TimingCall& call, const DirectionLoad& 
         if (excessive != nullptr) {
             *excessive = message;
         } else {
-            ShowFatalErrorById(ctx, static_cast<std::uint16_t>(message), 7, load.link);
+            ShowNetworkFatalErrorById(ctx, static_cast<std::uint16_t>(message), 7, load.link);
         }
         return load.previousTime;
     }

@@ -7,8 +7,10 @@
 
 #include "demand/demand_state.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/parameter_checks.h"
+#include "model/project_paths.h"
 #include "model/text/text_format.h"
 
 namespace kez {
@@ -82,12 +84,24 @@ bool CheckModeHours(Context& ctx) {
     for (int m = 1; m <= 8; ++m) {
         const auto mode = static_cast<std::size_t>(m);
         if (!ModeUsed(ctx, m)) continue;
+        // The hours of the transit mode come from the transit network's header, the
+        // others' from the highway network's lines 10 and 11.
+        const auto hourDetail = [&](bool isStart) {
+            const std::string value = "hour " + std::to_string(isStart ? start[mode] : end[mode]) +
+                                      " (a day's hours are 0 to 23; Full24 = N)";
+            if (m == 2) {
+                return FileDetail(ProjectFilePath(ctx, ctx.params.TransitName), 0,
+                                  std::string(isStart ? "start " : "end ") + value);
+            }
+            return FileDetail(net.NetworkFileName, isStart ? net.StartHourLine : net.EndHourLine,
+                              std::string(isStart ? "start " : "end ") + value);
+        };
         if (start[mode] < 0) {
-            ShowFatalError(ctx, LoadMessage(ctx, 95) + ModeWord(ctx, m) + LoadMessage(ctx, 94), "", 0);
+            ShowFatalError(ctx, LoadMessage(ctx, 95) + ModeWord(ctx, m) + LoadMessage(ctx, 94), hourDetail(true), 0);
             return false;
         }
         if (end[mode] > 23) {
-            ShowFatalError(ctx, LoadMessage(ctx, 95) + ModeWord(ctx, m) + LoadMessage(ctx, 96), "", 0);
+            ShowFatalError(ctx, LoadMessage(ctx, 95) + ModeWord(ctx, m) + LoadMessage(ctx, 96), hourDetail(false), 0);
             return false;
         }
         d.ModeStartHour[mode][0] = start[mode];

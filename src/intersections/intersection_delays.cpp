@@ -13,7 +13,10 @@
 #include "intersections/left_penalties.h"
 #include "model/context.h"
 #include "model/messages/history.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
+#include "model/network/network_detail.h"
+#include "model/project_paths.h"
 #include "model/network/network_lines.h"
 
 namespace kez {
@@ -346,7 +349,14 @@ void ComputeIntersectionDelays(Context& ctx, int interval, bool freeFlow, int pe
     const auto hours = static_cast<int>(std::count_if(fractions.begin(), fractions.end(), [](double f) { return f > 0; }));
     call.AnalysedHourCount = ctx.run.DynamicRun ? 1 : hours;
     if (call.AnalysedHourCount == 0) {
-        ShowFatalError(ctx, LoadMessage(ctx, 149), "", 0);  // "No hours for delay calculations!"
+        // "No hours for delay calculations!": the hour fractions the run used, as it wrote
+        // them, and the period they weigh.
+        ShowFatalError(ctx, LoadMessage(ctx, 149),
+                       FileDetail(ProjectFilePath(ctx, "VolHour.txt"), 0,
+                                  "every hour fraction is 0 (lines 2-25, from VolHourU.txt or VolHour.txt as "
+                                  "given or as computed from the hour rates); the period is " +
+                                      NetworkPeriodText(ctx)),
+                       0);
         return;
     }
     call.reportFlag = ctx.params.DelayInfo == 'Y' && call.Ordinary();

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "params/parameter_keys.h"
@@ -164,6 +165,14 @@ std::string KeyValueText(std::string_view key, double value) { return std::strin
 
 bool CheckRunParameters(Context& ctx) {
     const ParameterStore& p = ctx.params;
+    // An empty "Param.txt" gives no run: say so rather than the first key it lacks.
+    if (!ctx.run.EmptyParameterFile.empty()) {
+        ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues),
+                       FileDetail(ctx.run.EmptyParameterFile, 0,
+                                  "the file is empty: no key was read (ActualSpeedMultiplier = 0, it has no built-in value)"),
+                       0);
+        return false;
+    }
     // The workers are sized from MaxThreads - 1 (at least the calling thread).
     if (p.MaxThreads < 1 || p.MaxThreads > 64) return RefuseParameter(ctx, "MaxThreads", p.MaxThreads);
     // The per-interval tables hold 255 intervals.

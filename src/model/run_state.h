@@ -186,6 +186,9 @@ struct RunState {
     // Why the last parameter load failed: the file or folder at fault and what is
     // wrong with it ("/project/HCM9-7.txt line 3: unreadable number"); empty after a load.
     std::string ParametersProblem;
+    // The path of "Param.txt" when the last load found it empty (nothing but blanks
+    // and line ends): every key then holds its built-in value. Empty otherwise.
+    std::string EmptyParameterFile;
     bool ClassesDefined = false;     // some ClassList entry 1..10 is not '-' (set at every run start)
     std::array<bool, 256> AddATripsExists{};  // [1..255], cleared at every run start
     bool ClassVolumesAllocated = false;  // the main sequence took the class link volumes this pass
@@ -223,6 +226,12 @@ struct RunState {
     // What the start of the project's run put back of a killed run's set-aside
     // links and work files, for its History.
     std::vector<std::string> LeftByKilledRun;
+    // The findings of this Run command on what a planner wrote elsewhere than in
+    // "Param.txt" that the run read otherwise than it may have been meant (an end
+    // hour before the start hour, read as a period past midnight), each as its
+    // History line and, in brackets, the project folder. The run goes on with what
+    // it read and may end "Done" (AddReadOtherwiseFinding).
+    std::vector<std::string> ReadOtherwise;
 };
 
 }  // namespace kez

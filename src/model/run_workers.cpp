@@ -39,9 +39,9 @@ void StopOnCurrentException(Context& ctx) noexcept {
         } catch (const std::filesystem::filesystem_error& e) {
             ShowFatalError(ctx, e.code().message(), e.path1().string(), 0);
         } catch (const std::exception& e) {
-            ShowFatalError(ctx, e.what(), "", 0);
+            ShowFatalError(ctx, e.what(), UnforeseenFailureDetail(ctx), 0);
         } catch (...) {
-            ShowFatalError(ctx, kUnknownWorkerError, "", 0);
+            ShowFatalError(ctx, kUnknownWorkerError, UnforeseenFailureDetail(ctx), 0);
         }
     } catch (...) {
     }

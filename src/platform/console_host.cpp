@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace kez {
 
@@ -22,9 +24,27 @@ ConsoleHost::ConsoleHost(std::FILE* out, std::FILE* err)
 }
 
 void ConsoleHost::Put(InterruptibleOutput& output, std::string_view text) {
-    if (output.Write(text) || !output.Closed() || toldClosed_) return;
-    toldClosed_ = true;
-    if (closed_) closed_();
+    const bool standard = &output == &out_;
+    if (standard ? outFailed_ : errFailed_) return;
+    if (output.Write(text)) return;
+    const int error = errno;
+    if (output.Closed()) {
+        if (toldClosed_) return;
+        toldClosed_ = true;
+        if (closed_) closed_();
+        return;
+    }
+    // After a stop the outputs drop what they do not take at once: no failure.
+    if (output.Interrupted()) return;
+    // A full disk, a device error: the output is given up (a log with a hole in it
+    // would read as whole), said once on the error output, and the run goes on.
+    if (!standard) {
+        errFailed_ = true;
+        return;
+    }
+    outFailed_ = true;
+    Put(err_, "kez: the screen output could not be written (" + std::string(std::strerror(error)) +
+                  "): nothing more is printed there; the run goes on, and its \"History.txt\" holds every line.\n");
 }
 
 void ConsoleHost::ClearBar() {
@@ -70,6 +90,10 @@ void ConsoleHost::ShowMessageBox(std::string_view caption, std::string_view text
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
     Put(err_, "[" + AsPrinted(caption) + "] " + shown + "\n");
     DrawBar();
+}
+
+void ConsoleHost::ShowStopMessage(std::string_view caption, std::string_view, std::string_view wholeText) {
+    ShowMessageBox(caption, wholeText);
 }
 
 void ConsoleHost::AppendHistory(std::string_view line, int) {

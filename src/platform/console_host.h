@@ -6,7 +6,8 @@
 // boxes go to the error output and do not wait for a key. Both outputs are
 // written without the C library's buffers (InterruptibleOutput): a signal that
 // stops the run lets it end whatever the terminal or pipe does (StopWaiting).
-// An output whose reader has gone (`kez | head -1`) is told once (OnClosedOutput).
+// An output whose reader has gone (`kez | head -1`) is told once (OnClosedOutput);
+// an output that fails otherwise (a full disk) is given up (OutputFailed).
 #pragma once
 
 #include <cstdio>
@@ -36,6 +37,8 @@ public:
     // The line goes to the error output as well, the first time it comes: a
     // script that keeps only the error output still sees what was misread.
     void ShowReadingWarning(std::string_view line) override;
+    // The whole text: a log's paths are pasted, not read off a box.
+    void ShowStopMessage(std::string_view caption, std::string_view boxText, std::string_view wholeText) override;
 
     // The end of the output: on a terminal the bar is cleared; otherwise the
     // final status text is printed (when there is one and `withStatus`).
@@ -52,6 +55,11 @@ public:
     // `closed` is called once, on the thread that wrote, when a write finds either
     // output closed (a pipe whose reader has gone, with SIGPIPE ignored).
     void OnClosedOutput(std::function<void()> closed) { closed_ = std::move(closed); }
+    // A write to either output failed otherwise (a full disk, a device error): the
+    // standard output's failure was said once on the error output, and nothing more
+    // was printed on the output that failed. A closed output, or one that dropped
+    // lines after StopWaiting, is no failure.
+    bool OutputFailed() const { return outFailed_ || errFailed_; }
 
 private:
     void ClearBar();
@@ -70,6 +78,8 @@ private:
     std::set<std::string, std::less<>> warned_;  // the warning lines already on the error output
     std::function<void()> closed_;
     bool toldClosed_ = false;
+    bool outFailed_ = false;  // the standard output failed: given up
+    bool errFailed_ = false;  // the error output failed: given up
 };
 
 }  // namespace kez

@@ -51,6 +51,13 @@ public:
     // (the command line's, in a script's log) shows it once more where a warning
     // is seen; the window, whose History box shows it, ignores it.
     virtual void ShowReadingWarning(std::string_view /*line*/) {}
+    // The box of a message that ends the run: `boxText` as a box shows it (its
+    // headline and detail cut to fit), `wholeText` the same message uncut, as the
+    // History gets it. A host that prints to a log (the command line) prints the
+    // whole text, so that the paths in it can be pasted; a window shows the box.
+    virtual void ShowStopMessage(std::string_view caption, std::string_view boxText, std::string_view /*wholeText*/) {
+        ShowMessageBox(caption, boxText);
+    }
 };
 
 // A host that shows nothing (for tools and tests that do not look).

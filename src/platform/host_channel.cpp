@@ -57,6 +57,12 @@ void HostChannel::SetWindowIcon(WindowIcon icon) {
     Dispatch([icon](Host& h) { h.SetWindowIcon(icon); });
 }
 
+void HostChannel::ShowStopMessage(std::string_view caption, std::string_view boxText, std::string_view wholeText) {
+    Dispatch([c = std::string(caption), b = std::string(boxText), w = std::string(wholeText)](Host& h) {
+        h.ShowStopMessage(c, b, w);
+    });
+}
+
 void HostChannel::ShowReadingWarning(std::string_view line) {
     Dispatch([l = std::string(line)](Host& h) { h.ShowReadingWarning(l); });
 }

@@ -35,6 +35,7 @@ public:
     void SetProgress(int position);
     void SetWindowIcon(WindowIcon icon);
     void ShowReadingWarning(std::string_view line);
+    void ShowStopMessage(std::string_view caption, std::string_view boxText, std::string_view wholeText);
     // On the owning thread: show everything posted so far, then let the host
     // process its window messages. From a worker thread: nothing.
     void ProcessPendingMessages();

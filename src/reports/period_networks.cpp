@@ -34,16 +34,26 @@ std::string LetterOf(const Context& ctx, int c) {
     return c == 1 || l == '-' ? std::string() : std::string(1, l);
 }
 
-// Adds the movements of interval k; 0, or the number of the message that stops the merge.
-int AddTurnMovementFile(Context& ctx, MovementList& list, int k, const std::string& letter) {
+// Adds the movements of interval k; 0, or the number of the message that stops the
+// merge with `detail` naming the file (and the line).
+int AddTurnMovementFile(Context& ctx, MovementList& list, int k, const std::string& letter, std::string& detail) {
     const std::string path = ctx.files.Resolve(ReportsPath(ctx, "TurnMove" + letter + std::to_string(k) + ".txt"));
-    if (!ctx.files.Exists(path)) return 12;
+    if (!ctx.files.Exists(path)) {
+        detail = FileDetail(path, 0, "not found: the loading of interval " + std::to_string(k) + " writes it");
+        return 12;
+    }
     const std::vector<std::string> lines = ReadReportLines(ctx, path);
     if (lines.empty() || TrimRight(std::string_view(lines[0]).substr(0, 10)).empty()) return 0;
-    if (lines[0].compare(0, 10, "TURNING MO") != 0) return 13;
+    if (lines[0].compare(0, 10, "TURNING MO") != 0) {
+        detail = FileDetail(path, 1, "no \"TURNING MO\" heading");
+        return 13;
+    }
     for (std::size_t i = 4; i < lines.size(); ++i) {
         const std::string key = Fit(lines[i], kMovementKey);
-        if (key.compare(0, 10, "Warning:  ") == 0) return 15;
+        if (key.compare(0, 10, "Warning:  ") == 0) {
+            detail = FileDetail(path, static_cast<std::int64_t>(i + 1), "movements missing");
+            return 15;
+        }
         const std::string_view rest = lines[i].size() > kMovementKey ? std::string_view(lines[i]).substr(kMovementKey)
                                                                       : std::string_view();
         const std::vector<std::string_view> t = Tokens(rest);
@@ -51,7 +61,11 @@ int AddTurnMovementFile(Context& ctx, MovementList& list, int k, const std::stri
         const double volume = RealOf(t[0], path);
         const auto [it, added] = list.at.emplace(key, list.keys.size());
         if (added) {
-            if (list.keys.size() == kMaxMovements) return 14;
+            if (list.keys.size() == kMaxMovements) {
+                detail = FileDetail(path, static_cast<std::int64_t>(i + 1),
+                                    "more than " + std::to_string(kMaxMovements) + " movements");
+                return 14;
+            }
             list.keys.push_back(key);
             list.totals.push_back(0);
         }
@@ -272,9 +286,10 @@ void MergeTurnMovements(Context& ctx, int c) {
     ctx.outputs.Remove(period);
     MovementList list;
     for (int k = p.ReportIntervalBegin; k <= p.ReportIntervalEnd; ++k) {
-        const int message = AddTurnMovementFile(ctx, list, k, letter);
+        std::string detail;
+        const int message = AddTurnMovementFile(ctx, list, k, letter, detail);
         if (message != 0) {
-            ShowFatalError(ctx, LoadMessage(ctx, static_cast<std::uint16_t>(message)), "", 0);
+            ShowFatalError(ctx, LoadMessage(ctx, static_cast<std::uint16_t>(message)), detail, 0);
             return;
         }
     }

@@ -53,6 +53,15 @@ void RelabelVolumeFile(Context& ctx, const LinkLabels& l, const std::string& nam
 
 void PenaltyReport(Context& ctx, const LinkLabels& l, int k) {
     const std::string input = TemporaryPath(ctx, "LeftPenalty" + std::to_string(k) + ".tmp");
+    // The penalties come from the intersection delays of the loaded network's step,
+    // which a run with Output N and no passes leaves out: the report asks for what
+    // the keys turned off.
+    if (ctx.params.Output == 'N' && !ctx.files.Exists(ctx.files.Resolve(input))) {
+        throw FileError("Output = N, EquilibriumIter = " + std::to_string(ctx.params.EquilibriumIter) +
+                            ": no loaded network is made, so no left-turn penalties are computed, and "
+                            "LeftTurnPenalties = Y with TurnPenalty = Y asks for their report",
+                        "Cannot find " + input);
+    }
     const std::vector<std::string> lines = ReadReportLines(ctx, input);
     const std::string stem = ctx.params.LeftHand == 'Y' ? "RightPenalty" : "LeftPenalty";
     ReportWriter out(ctx, ctx.files.Resolve(ReportsPath(ctx, IntervalFileName(ctx, stem, k, ".txt"))));

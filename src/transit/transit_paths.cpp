@@ -12,6 +12,7 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/parameter_checks.h"
 #include "model/project_paths.h"
 #include "model/run_end_files.h"
 #include "model/run_workers.h"
@@ -545,7 +546,13 @@ void PathStep::Run() {
     }
     trips_.Close();
     if (overflow_) {
-        ShowFatalError(ctx_, "Transit volume out of range", "", 0);
+        // The transit trips put more on a link, a stop or the network as a whole than
+        // a volume holds: the trips of the network named.
+        ShowFatalError(ctx_, "Transit volume out of range",
+                       FileDetail(ProjectFilePath(ctx_, ctx_.params.TransitName), 0,
+                                  "the transit trips loaded on a link, at a stop or in all exceed " +
+                                      ShortestText(FixedVolume::kLimit) + " trips, or are not numbers"),
+                       0);
         return;
     }
     if (ctx_.Stopped()) return;  // partial volumes: no result files

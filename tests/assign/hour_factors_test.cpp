@@ -260,7 +260,7 @@ TEST_F(HourFactorsTest, FailuresStopTheRunWithoutWritingTheFile) {
         {"movement data without VolHourU.txt",
          [](Context&, ScratchProject& p) { p.Write(p.project(), "VolHour.txt", FileOf(1, Hours({7}, 1))); },
          [](Context& c) { ReadHourAveragingFactors(c, true); }, "Cannot find VOLHOURU.TXT!",
-         "VolHourU.txt: not found; the hours of the period weigh the intersections' turning movements by it"},
+         "VolHourU.txt: not found; the hours of the period weigh the intersections' turning movements"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -354,8 +354,8 @@ TEST_F(LoadedNetwork, StopsNameTheLink) {
     };
     const Case cases[] = {
         {"heavy-vehicle proportion above 1", [](Network& n) { n.links[0].values[9] = "1.5"; }, 1000,
-         "HV Proportion > One!\n\rLink is 1"},
-        {"excessive volume over capacity", [](Network&) {}, 1e30, "Excessive volume/capacity on a link!\n\rLink is 1"},
+         "HV Proportion > One!\n\r@Net.dta: Link is 1"},
+        {"excessive volume over capacity", [](Network&) {}, 1e30, "Excessive volume/capacity on a link!\n\r@Net.dta: Link is 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,7 +366,10 @@ TEST_F(LoadedNetwork, StopsNameTheLink) {
         s.SetVolume(1, c.volume, 0);
         CreateLoadedNetwork(s.ctx, 1, false, 0);
         EXPECT_TRUE(s.ctx.Stopped());
-        EXPECT_EQ(s.p.LastBox(), c.box);
+        // The stops name the network file ("@" its folder) and the link.
+        std::string box = c.box;
+        box.replace(box.find('@'), 1, s.p.folder);
+        EXPECT_EQ(s.p.LastBox(), box);
         EXPECT_FALSE(fixture::FileExists(s.p.folder + "Output.dta"));  // no half-written network is left
         EXPECT_EQ(std::count(s.calls.begin(), s.calls.end(), "WriteLinkRMSE(1)"), 0);
     }

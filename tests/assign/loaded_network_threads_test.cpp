@@ -271,16 +271,16 @@ TEST(LoadedNetworkThreads, EveryWorkerCountWritesAndStopsAlike) {
         {"the ordinary call", false, nullptr, nullptr, ""},
         {"the update after averaging", true, nullptr, nullptr, ""},
         {"a heavy-vehicle share above 1", false, [](Network& n) { SetValue(n, 1501, 9, "1.5"); }, nullptr,
-         "HV Proportion > One!\n\rLink is 1501"},
+         "HV Proportion > One!\n\rNet.dta: Link is 1501"},
         // The later link's range may finish first: the earlier link is named.
         {"too large a volume, and a heavy-vehicle share above 1 later", false,
          [](Network& n) {
              SetValue(n, 1302, 4, "1e-300");
              SetValue(n, 2001, 9, "1.5");
          },
-         nullptr, "Excessive volume/capacity on a link!\n\rLink is 1302"},
+         nullptr, "Excessive volume/capacity on a link!\n\rNet.dta: Link is 1302"},
         {"too large an averaged volume", true, [](Network& n) { SetValue(n, 803, 4, "1e-300"); }, nullptr,
-         "Excessive volume/capacity on a link!\n\rLink is 803"},
+         "Excessive volume/capacity on a link!\n\rNet.dta: Link is 803"},
         {"a shape point that is not a number", false, nullptr, badShape, "Problem reading network file.\n\rOther.dta "},
         {"more links than the network read", false, nullptr,
          [](LoadedProject& t) {

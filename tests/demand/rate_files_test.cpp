@@ -88,17 +88,18 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ProductionRateChecks,
     ::testing::Values(
         CheckCase{"Percentages100Point5", false, "0 0 2 50 50.5\r\n", {}},
-        // The detail names the file and the row's line, blank lines counted.
+        // The detail names the file and the row's line, blank lines counted (a
+        // falling key too, with the row's number among the rates).
         CheckCase{"Percentages98Point9", false, "0 0 2 50 48.9\r\n",
                   {"Production rates:  Percentages are inconsistent!\n\r@PRATES1.TXT line 1: percentages add up to 98.9"}},
         CheckCase{"BothTestsFail", false, "0 0 2 50 50\r\n\r\n0 1 0 50 48.9\r\n",
                   {"Production rates:  Percentages are inconsistent!\n\r@PRATES1.TXT line 3: percentages add up to 98.9",
                    "Production rates:  Person trips not positive!\n\r@PRATES1.TXT line 3: trips per household 0."}},
         CheckCase{"FallingAutos", false, "0 1 2 100\r\n0 2 2 100\r\n0 1.5 2 100\r\n",
-                  {"Production rates:  Autos/HH is inconsistent!\n\rLine is 3"}},
+                  {"Production rates:  Autos/HH is inconsistent!\n\r@PRATES1.TXT line 3: 1.5 is below the row before (2); Line is 3"}},
         CheckCase{"FallingIncome", true, "30000 0 2 100\r\n20000 1 2 100\r\n",
-                  {"Production rates:  Income is inconsistent!\n\rLine is 2"}},
-        CheckCase{"NegativeFirstKey", false, "0 -1 2 100\r\n", {"Production rates:  Autos/HH is inconsistent!\n\rLine is 1"}}),
+                  {"Production rates:  Income is inconsistent!\n\r@PRATES1.TXT line 2: 20000 is below the row before (30000); Line is 2"}},
+        CheckCase{"NegativeFirstKey", false, "0 -1 2 100\r\n", {"Production rates:  Autos/HH is inconsistent!\n\r@PRATES1.TXT line 1: -1 is below the row before (0); Line is 1"}}),
     [](const ::testing::TestParamInfo<CheckCase>& row) { return std::string(row.param.name); });
 
 TEST(ProductionRates, AHundredAndFirstRowIsRefusedWithItsLine) {

@@ -91,7 +91,9 @@ TEST(Balancing, TripEndsOnlyInHeldOutZonesCannotBeBalanced) {
         t.A(2, 1) = 40;
         EXPECT_FALSE(t.CheckAndBalance());
         EXPECT_TRUE(t.ctx.Stopped());
-        EXPECT_EQ(t.p.LastError(), box);
+        // The detail names the key and the totals of the zones not held out.
+        EXPECT_EQ(t.p.LastError().rfind(std::string(box) + "\n\rBalanceCode[1] = " + code + ": productions ", 0), 0u)
+            << t.p.LastError();
     }
 }
 

@@ -215,7 +215,10 @@ TEST(DelayDriver, NoHourWithTrafficStopsTheRun) {
     scene.ctx.model.HourFractions[7] = 0;
     ComputeIntersectionDelays(scene.ctx, 1, false, 0);
     EXPECT_TRUE(scene.ctx.Stopped());
-    EXPECT_EQ(scene.project.LastError(), "No hours for delay calculations!");
+    // The detail names the hour factors as the run wrote them.
+    EXPECT_EQ(scene.project.LastError().rfind("No hours for delay calculations!\n\r", 0), 0u) << scene.project.LastError();
+    EXPECT_NE(scene.project.LastError().find("VolHour.txt: every hour fraction is 0"), std::string::npos)
+        << scene.project.LastError();
 }
 
 // The report files of one analysed hour, with methods that leave known values.

@@ -75,7 +75,7 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
          "A negative link time has been detected!\n\rLink isMain St <S>                    3"},
         {"string not connected", [](Network& n) { n.links.push_back({1, 3, 8, {}, "", {}}); },
          "Piece of string not properly connected!\n\rLink is 8"},
-        {"no links", [](Network& n) { n.links.clear(); n.polygons.clear(); }, "There are no links!"},
+        {"no links", [](Network& n) { n.links.clear(); n.polygons.clear(); }, "There are no links!\n\rno link record was read"},
         {"district link off the zones",
          [](Network& n) {
              n.nodes.push_back({8, 5, 5, 8, Values({1, 2, 3, 4, 5, 6}), "District"});

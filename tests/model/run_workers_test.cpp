@@ -54,6 +54,8 @@ TEST(RunWorkers, RunsEveryWorkerOnceAndWorkerZeroOnTheCallingThread) {
 // One worker throws; the others wait for the stop (at most 20 s) as a worker
 // waits for its next stop check, and note whether they saw it.
 TEST(RunWorkers, WhatEscapesAWorkerIsAFatalErrorThatStopsTheOthers) {
+    const std::string kUnforeseen =
+        "before the first step; a failure inside the program, not in the project's files: please report it";
     struct Case {
         const char* name;
         int thrower;
@@ -65,8 +67,10 @@ TEST(RunWorkers, WhatEscapesAWorkerIsAFatalErrorThatStopsTheOthers) {
          "Insufficient memory to proceed!\n\rbefore the first step; size asked for not known"},
         {"bad_alloc on a thread", 2, [] { throw std::bad_alloc(); },
          "Insufficient memory to proceed!\n\rbefore the first step; size asked for not known"},
-        {"runtime_error", 3, [] { throw std::runtime_error("Cannot find Skims3.tmp"); }, "Cannot find Skims3.tmp"},
-        {"not a std::exception", 1, [] { throw 42; }, kUnknownWorkerError},
+        // What the program did not foresee names the step under way.
+        {"runtime_error", 3, [] { throw std::runtime_error("Cannot find Skims3.tmp"); },
+         "Cannot find Skims3.tmp\n\r" + kUnforeseen},
+        {"not a std::exception", 1, [] { throw 42; }, kUnknownWorkerError + std::string("\n\r") + kUnforeseen},
     };
     constexpr int kWorkers = 3;
     for (const Case& c : cases) {

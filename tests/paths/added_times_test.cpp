@@ -104,7 +104,11 @@ TEST(AddedTimes, FormatErrorsStopWithTheirMessages) {
             EXPECT_TRUE(m.ctx.Stopped());
             // A table error's detail begins with the file and line of the fault.
             const fixture::FileLocation shown = fixture::SplitFileLocation(m.LastError());
-            EXPECT_EQ(shown.box, c.box) << m.LastError();
+            // No file: the detail names it and its switch.
+            const std::string box = c.lines.empty() ? c.box + "\n\rnot found; " + (extra ? "AddETimes" : "AddCTimes") +
+                                                          " = Y reads it"
+                                                    : c.box;
+            EXPECT_EQ(shown.box, box) << m.LastError();
             if (!c.lines.empty()) {
                 EXPECT_FALSE(shown.line.empty()) << m.LastError();
             }

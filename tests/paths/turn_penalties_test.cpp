@@ -97,7 +97,7 @@ TEST(TurnPenalties, MissingFileAndBadRecordsStopNamingTheFile) {
         std::string box;   // after the temporary folder's path
     };
     const Case cases[] = {
-        {"missing", "-", "Cannot find @AddPenalty.tmp"},
+        {"missing", "-", "Cannot find @AddPenalty.tmp\n\rAddPenalty = Y: the run makes it from "},
         {"251 links", Lines({"1", "251"}), "Problem reading @AddPenalty.tmp\n\r@AddPenalty.tmp"},
         {"link 0", Lines({"1", "2", "1", "0", "0 0", "0 0"}), "Problem reading @AddPenalty.tmp\n\r@AddPenalty.tmp"},
         {"link past the last", Lines({"1", "2", "1", "5", "0 0", "0 0"}),
@@ -115,7 +115,8 @@ TEST(TurnPenalties, MissingFileAndBadRecordsStopNamingTheFile) {
         EXPECT_TRUE(m.ctx.Stopped());
         std::string box = c.box;
         for (std::size_t at; (at = box.find('@')) != std::string::npos;) box.replace(at, 1, m.temp());
-        EXPECT_EQ(m.LastError(), box);
+        // A missing file: the detail goes on with the input it is made from.
+        EXPECT_EQ(c.file == "-" ? m.LastError().substr(0, box.size()) : m.LastError(), box);
     }
 }
 

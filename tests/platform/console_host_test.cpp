@@ -45,6 +45,58 @@ TEST(ConsoleHost, PlainLinesWhenTheOutputIsNotATerminal) {
     std::fclose(err);
 }
 
+// A stop's message is printed whole (the box's text is cut to fit a window).
+TEST(ConsoleHost, AStopMessageIsPrintedWhole) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(err, nullptr);
+    {
+        ConsoleHost host(out, err);
+        host.ShowStopMessage("Terminating", "Cannot find AddETime.txt!\n\r/home/.../AddETime.txt",
+                             "Cannot find AddETime.txt!\n\r/home/planner/scenarios/base/AddETime.txt");
+        host.Finish();
+    }
+    EXPECT_EQ(Contents(err), "[Terminating] Cannot find AddETime.txt!\n/home/planner/scenarios/base/AddETime.txt\n");
+    std::fclose(out);
+    std::fclose(err);
+}
+
+// A standard output that fails otherwise than closed (a full disk: /dev/full) is
+// given up, said once on the error output, and not tried again; an output that
+// takes every line is no failure.
+TEST(ConsoleHost, AFailedStandardOutputIsSaidOnceAndGivenUp) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr) << "no /dev/full";
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    {
+        ConsoleHost host(full, err);
+        EXPECT_FALSE(host.OutputFailed());
+        for (const char* line : {"Iter: 1", "Iter: 2", "Done"}) host.AppendHistory(line, 0);
+        host.PrintError("kez: a line of its own");
+        host.Finish();
+        EXPECT_TRUE(host.OutputFailed());
+    }
+    EXPECT_EQ(Contents(err),
+              "kez: the screen output could not be written (No space left on device): nothing more is printed there; "
+              "the run goes on, and its \"History.txt\" holds every line.\nkez: a line of its own\n");
+    std::fclose(full);
+    std::fclose(err);
+
+    std::FILE* out = std::tmpfile();
+    err = std::tmpfile();
+    {
+        ConsoleHost host(out, err);
+        host.AppendHistory("Iter: 1", 0);
+        host.Finish();
+        EXPECT_FALSE(host.OutputFailed());
+    }
+    EXPECT_EQ(Contents(err), "");
+    std::fclose(out);
+    std::fclose(err);
+}
+
 // An output whose reader has gone (SIGPIPE ignored, as kez ignores it while it
 // runs): the writes to it fail without ending the program, and the host tells
 // it once, for either output, whatever is written after; an output still read

@@ -36,3 +36,7 @@ if(TARGET run_killed_run_outputs_test)
     KEZ_PROGRAM="$<TARGET_FILE:kez>"
     KEZ_KILL_LIBRARY="$<TARGET_FILE:kez_kill_at_write>")
 endif()
+if(TARGET run_kez_error_output_test)
+  add_dependencies(run_kez_error_output_test kez)
+  target_compile_definitions(run_kez_error_output_test PRIVATE KEZ_PROGRAM="$<TARGET_FILE:kez>")
+endif()

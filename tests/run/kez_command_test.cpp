@@ -1416,6 +1416,7 @@ TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
                              "     something the planner wrote was read otherwise than written (a line of\n"
                              "     \"Param.txt\", the file then left as written) or something a switch asks\n"
                              "     for was not done",
+                             "6  every run ended \"Done\", but the screen output could not be written",
                              "130 for SIGINT, 143 for SIGTERM", "by SIGPIPE (141)", "libkezlib64.so"}) {
         EXPECT_NE(out.output.find(text), std::string::npos) << text;
     }

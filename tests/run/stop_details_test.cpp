@@ -16,12 +16,22 @@
 #include <vector>
 
 #include "assign/averaging/averaging.h"
+#include "assign/averaging/averaging_networks.h"
 #include "assign/averaging/side_file_averaging.h"
 #include "demand/demand_services.h"
+#include "demand/demand_state.h"
+#include "demand/generation/trip_ends.h"
+#include "model/network/intersection_add.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/run_workers.h"
+#include "paths/preparation/turn_penalties.h"
+#include "refine/inputs/count_files.h"
+#include "refine/inputs/district_readers.h"
+#include "refine/inputs/refine_files.h"
+#include "reports/period_totals.h"
+#include "run/context_assembly.h"
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
 
@@ -92,6 +102,42 @@ Scenario WithTown(std::vector<fixture::NetworkEdit> edits, std::vector<std::stri
 Scenario ThreeHours(std::vector<std::string> lines) {
     Scenario s = WithParams(std::move(lines));
     s.endHour = 9;
+    return s;
+}
+
+// The sample without its file `name`.
+Scenario Without(const std::string& name, std::vector<std::string> lines) {
+    Scenario s = WithParams(std::move(lines));
+    s.removed = {name};
+    return s;
+}
+
+// The time-interval example with `lines`.
+Scenario Intervals(std::vector<std::string> lines) {
+    Scenario s = WithParams(std::move(lines));
+    s.base = "intervals";
+    return s;
+}
+
+// Hour factors whose 24 hour fractions are all 0 (the class factor 1).
+std::string NoHourFractions() {
+    std::string text = "1\r\n";
+    for (int h = 0; h < 24; ++h) text += "0\r\n";
+    return text;
+}
+
+// "PRATES4.TXT" with its first two rate rows swapped: the key falls at the second.
+std::string RatesSwapped() {
+    std::vector<std::string> lines = fixture::LinesOf(fixture::ReadFile(fixture::SampleFolder() + "PRATES4.TXT"));
+    std::swap(lines[0], lines[1]);
+    return fixture::CrLfLines(lines);
+}
+
+// A period of hours 7 to `end`, with `files`.
+Scenario PeriodTo(int end, std::vector<std::pair<std::string, std::string>> files = {}) {
+    Scenario s;
+    s.endHour = end;
+    s.files = std::move(files);
     return s;
 }
 
@@ -181,7 +227,7 @@ void AskTooMuch() {
 std::function<void(ScratchProject&)> Movements(const std::string& work, const std::string& fresh) {
     return [work, fresh](ScratchProject& p) {
         if (!work.empty()) p.Write(p.reports(), "WorkMove.txt", work);
-        p.Write(p.reports(), "TurnMove.txt", fresh);
+        if (!fresh.empty()) p.Write(p.reports(), "TurnMove.txt", fresh);
         AverageTurnMovements(p.ctx, "", 0, 0.5);
     };
 }
@@ -244,7 +290,11 @@ std::vector<StopRow> Rows() {
         {"TooManyMovements", Seam(Movements(TooManyMovements(), Move("      1      2"))),
          "Too many movements; TURNMOVE.TXT not updated!", {"WorkMove.txt line 10001", "more than 10000"}},
         // Hour factors of a period of several hours.
-        {"VolHourUMissing", Run(ThreeHours({})), "Cannot find VOLHOURU.TXT!", {"VolHourU.txt: not found"}},
+        {"VolHourUMissing", Run(ThreeHours({})), "Cannot find VOLHOURU.TXT!",
+         {"VolHourU.txt: not found", "the period is hours 7 to 9 (3 hours), from ",
+          town.substr(0, 8) + " line 10 (start hour 7) and line 11 (end hour 9)"}},
+        {"NoHoursForDelays", Run(PeriodTo(9, {{"VolHourU.txt", NoHourFractions()}})), "No hours for delay calculations!",
+         {"VolHour.txt: every hour fraction is 0", "hours 7 to 9 (3 hours), from "}},
         {"NoVehicleTrips",
          Run(ThreeHours({"AssumeVolHour[1]\tY", "DoPurpose[1-8]\tN\tN\tN\tN\tN\tN\tN\tN"})),
          "No vehicle trips in the system!", {town + "hours 7 to 9", "DoPurpose", "AssumeVolHour = Y"}},
@@ -283,6 +333,132 @@ std::vector<StopRow> Rows() {
          "Illegal centroid connection!", {transit, "centroid Z8 (node 20) to Z9 (node 21)"}},
         {"NegativeDisutility", Run(NegativeAccess()), "Negative disutility detected!",
          {transit, "from centroid Z1 to centroid Z8"}},
+        // Inputs a switch asks for.
+        {"AddTimingMissing", Run(Intervals({"AddTiming[1]\tY"})), "Cannot find AddTiming.txt!",
+         {"/AddTiming.txt: not found; AddTiming = Y reads it"}},
+        {"AddCTimeMissing", Run(WithParams({"AddCTimes[1]\tY"})), "Cannot find AddETime.txt!",
+         {"/AddCTime.txt: not found; AddCTimes = Y reads it"}},
+        {"AddETimeMissing", Run(Without("AddETime.txt", {"AddETimes[1]\tY"})), "Cannot find AddETime.txt!",
+         {"/AddETime.txt: not found; AddETimes = Y reads it"}},
+        {"Add3rdMdMissing", Run(Without("Add3rdMd.txt", {"AddThirdMode[1]\tY"})), "Cannot find ADD3RDMD.TXT!",
+         {"/Add3rdMd.txt: not found; AddThirdMode = Y, or a class that assigns mode 3, reads it"}},
+        {"AddPTripsMissing", Run(WithParams({"GetPersonTrips[1]\tY"})), "Cannot find ADDPTRIPS.TXT!",
+         {"/AddPTrips.txt: not found; GetPersonTrips = Y reads it"}},
+        {"AddRTripsMissing", Run(WithParams({"AddRTrips[1]\tY"})), "Cannot find AddITrips.txt or AddRTrips.txt!",
+         {"/AddRTrips.txt: not found; AddRTrips = Y reads it"}},
+        {"NoApproaches",
+         Seam([](ScratchProject& p) {
+             p.Write(p.temp(), "Turns.TMP", "");
+             ProcessIntersectionAddFile(p.ctx, 1, true);
+         }),
+         "No approaches to match with ADDBASE.TXT!",
+         {town + "no intersection approach", "Turns.TMP is empty); AddBase = Y asks for AddBase.txt"}},
+        {"AddPenaltyWorkFileMissing",
+         Seam([](ScratchProject& p) {
+             AssembleContext(p.ctx);
+             p.ctx.params.AddPenalty = 'Y';
+             LoadTurnPenalties(p.ctx);
+         }),
+         "Cannot find", {"AddPenalty.tmp AddPenalty = Y: the run makes it from ", "/project/AddPenalty.txt"}},
+        // "Param.txt", the network and the rate tables.
+        {"EmptyParameterFile", Run(WithFile("Param.txt", "")), "Illegal values.",
+         {"/Param.txt: the file is empty: no key was read"}},
+        {"NoLinks", Run(WithTown({{"0 0 0 0 0 0 0", "1 0 0 1000 0 2 1 2 33 0", "0 0 0 1000 0 2 1 2 33 0"}})),
+         "There are no links!", {town + "no link record was read"}},
+        {"StartHourOutOfTheDay",
+         Run(WithTown({{"", "Start hour                              7 units   0",
+                        "Start hour                              -1 units   0"}})),
+         "Illegal automobile starting hour!", {town.substr(0, 8) + " line 10: start hour -1 (a day's hours are 0 to 23"}},
+        {"EndHourOutOfTheDay", Run(PeriodTo(25)), "Illegal automobile ending hour!",
+         {town.substr(0, 8) + " line 11: end hour 25 (a day's hours are 0 to 23"}},
+        {"RateKeyFalls", Run(WithFile("PRATES4.TXT", RatesSwapped())), "Production rates:  Income is inconsistent!",
+         {"PRATES4.TXT line 2: 40000 is below the row before (60000); Line is 2"}},
+        // Outputs of a step that a key turned off, and the run's own work files.
+        {"OutputNWithoutPasses", Run(WithParams({"Output[1]\tN", "EquilibriumIter[1]\t0"})), "Cannot find",
+         {"LeftPenalty1.tmp Output = N, EquilibriumIter = 0: no loaded network is made",
+          "LeftTurnPenalties = Y with TurnPenalty = Y"}},
+        {"TurnMoveMissing", Seam(Movements(Move("      1      2"), "")), "Cannot find",
+         {"TurnMove.txt: not found: the loading of this pass writes it"}},
+        {"VolHourMissingAtTheAveraging",
+         Seam([](ScratchProject& p) {
+             NetworkState& net = p.ctx.model.network;
+             net.HighwayStartHour = 7, net.HighwayEndHour = 9, net.StartHourLine = 10, net.EndHourLine = 11;
+             ReadAveragingVolHour(p.ctx);
+         }),
+         "Cannot find", {"VolHour.txt: not found: the first pass writes", "the period is hours 7 to 9 (3 hours)"}},
+        {"IntervalMovementsMissing",
+         Seam([](ScratchProject& p) {
+             p.ctx.params.ReportIntervalBegin = 1;
+             p.ctx.params.ReportIntervalEnd = 2;
+             MergeTurnMovements(p.ctx, 1);
+         }),
+         "Cannot find WORKMOVE.TXT; TURNMOVE.TXT not updated!",
+         {"TurnMove1.txt: not found: the loading of interval 1 writes it"}},
+        {"CannotBalance",
+         Seam([](ScratchProject& p) {
+             AssembleContext(p.ctx);
+             p.ctx.params.PurpName[1] = "HBW";
+             p.ctx.params.BalanceCode[1] = 'P';
+             p.ctx.demand->PurposeDistributed[1] = true;
+             BalanceTrips(p.ctx);
+         }),
+         "Cannot balance attractions for HBW!", {"BalanceCode[1] = P: productions 0", "attractions 0"}},
+        // The refinement's work files.
+        {"RefineWorkFileMissing",
+         Seam([](ScratchProject& p) {
+             p.ctx.model.InternalZoneCount = 2;
+             ReadZoneTripEndWeights(p.ctx, 2);
+         }),
+         "Cannot find", {"/temp/Zonal.tmp: not found"}},
+        {"RefineWorkFileShort",
+         Seam([](ScratchProject& p) {
+             p.Write(p.temp(), "Zonal.tmp", "1\r\n");
+             p.ctx.model.InternalZoneCount = 2;
+             ReadZoneTripEndWeights(p.ctx, 2);
+         }),
+         "Unexpected end of", {"/temp/Zonal.tmp: a value missing or not a number"}},
+        {"RefineWorkFileUnreadable",
+         Seam([](ScratchProject& p) {
+             p.Write(p.temp(), "GrdSplits1.tmp", "x\r\n");
+             std::vector<bool> flags(3, false);
+             ReadSplitLinks(p.ctx, flags, 1);
+         }),
+         "Problem reading", {"/temp/GrdSplits1.tmp: not read as the refinement reads it"}},
+        {"RefineWorkFileNotWritten",
+         Seam([](ScratchProject& p) {
+             const std::string path = p.temp() + "gone/Counts.tmp";
+             if (!WriteWholeFile(p.ctx.outputs, path, "1")) CannotWrite(p.ctx, path);
+         }),
+         "Cannot write", {"/temp/gone/Counts.tmp: not written: its folder does not exist"}},
+        // Failures inside the program.
+        {"ExceptionInAStep",
+         Seam([](ScratchProject& p) {
+             ShowStatusText(p.ctx, "Reading the network.");
+             GuardStep(p.ctx, [] { throw std::out_of_range("vector::_M_range_check"); });
+         }),
+         "vector::_M_range_check", {"Reading the network; a failure inside the program"}},
+        {"StreamFailureInAStep",
+         Seam([](ScratchProject& p) {
+             ShowStatusText(p.ctx, "Reading the network.");
+             GuardStep(p.ctx, [] { throw std::ios_base::failure("stream"); });
+         }),
+         std::ios_base::failure("stream").what(), {"Reading the network; a failure inside the program"}},
+        {"ExceptionOnAWorker",
+         Seam([](ScratchProject& p) {
+             ShowStatusText(p.ctx, "Loading class 2.");
+             RunWorkers(p.ctx, 2, [](int k) {
+                 if (k == 1) throw std::out_of_range("vector::_M_range_check");
+             });
+         }),
+         "vector::_M_range_check", {"Loading class 2; a failure inside the program"}},
+        {"UnknownFailureOnAWorker",
+         Seam([](ScratchProject& p) {
+             ShowStatusText(p.ctx, "Loading class 2.");
+             RunWorkers(p.ctx, 2, [](int k) {
+                 if (k == 1) throw 7;
+             });
+         }),
+         kUnknownWorkerError, {"Loading class 2; a failure inside the program"}},
         // Memory.
         {"MemoryInAStep",
          Seam([](ScratchProject& p) {

@@ -129,6 +129,9 @@ void ScenarioRun::LayOut(const Scenario& row) {
         fs::create_directories(fs::path(folder + name).parent_path());
         WriteFile(folder + name, text);
     }
+    for (const std::string& name : row.removed) {
+        if (!fs::remove(folder + name)) throw std::runtime_error("no file " + name + " to delete");
+    }
 
     std::vector<NetworkEdit> edits = row.network;
     if (row.endHour != 7) {

@@ -12,9 +12,11 @@
 #include "assign/network/loaded_network_state.h"
 #include "assign/network/loaded_network_writer.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
+#include "model/network/network_detail.h"
 #include "model/network/network_format.h"
 #include "model/network/network_lines.h"
 #include "model/network/network_record_stretches.h"
@@ -112,7 +114,11 @@ bool OpenAveragingNetwork(Context& ctx, AveragingFrame& frame, std::size_t net, 
     source.text = source.written;
     if (source.text.empty() && !PassNetworkText(ctx, path, source.text)) {
         if (!source.file.Open(path)) {
-            ShowFatalError(ctx, LoadMessage(ctx, kCannotFind) + name, "", 0);
+            ShowFatalError(ctx, LoadMessage(ctx, kCannotFind) + name,
+                           FileDetail(path, 0,
+                                      net == 0 ? "not found: the averaging of the pass before left it"
+                                               : "not found: the loading of this pass writes it"),
+                           0);
             return false;
         }
         source.text = source.file.Data();
@@ -461,7 +467,11 @@ void ReadAveragingVolHour(Context& ctx) {
     HourFactors factors;
     int badLine = 0;
     if (!file.Open(ctx.files.Resolve(name))) {
-        ShowFatalError(ctx, LoadMessage(ctx, kCannotFind) + name, "", 0);
+        // The run writes it at its first pass for a period of more than one hour.
+        ShowFatalError(ctx, LoadMessage(ctx, kCannotFind) + name,
+                       FileDetail(name, 0, "not found: the first pass writes the hour factors of the period there; the "
+                                           "period is " + NetworkPeriodText(ctx)),
+                       0);
         return;
     }
     if (!ParseVolHour(file.Data(), factors, badLine)) {

@@ -145,12 +145,15 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
     TextReader file;
     if (!file.Open(path)) {
         if (userFile) {
-            // "Cannot find VOLHOURU.TXT!": the file, and what of the network needs it.
+            // "Cannot find VOLHOURU.TXT!": the file, what of the network needs it, and
+            // the period of more than one hour that asks for it, with its header lines.
             ShowFatalError(ctx, LoadMessage(ctx, 501),
                            FileDetail(path, 0,
                                       std::string("not found; the hours of the period weigh the ") +
                                           (movementData ? "intersections' turning movements" : "metered ramps") +
-                                          " by it"),
+                                          " by it; " +
+                                          (p.Full24 == 'Y' ? std::string("Full24 = Y weighs all 24 hours")
+                                                           : "the period is " + NetworkPeriodText(ctx))),
                            0);
             return;
         }

@@ -61,7 +61,11 @@ bool ReplaceWith(Context& ctx, const std::string& path, const std::string& text,
     return true;
 }
 
-void CannotFind(Context& ctx, const std::string& path) { ShowFatalError(ctx, LoadMessage(ctx, 3) + path, "", 0); }
+// "Cannot find " the pass's own list: the loading of the pass writes it.
+void CannotFind(Context& ctx, const std::string& path) {
+    ShowFatalError(ctx, LoadMessage(ctx, 3) + path,
+                   FileDetail(path, 0, "not found: the loading of this pass writes it, and the averaging reads it"), 0);
+}
 
 }  // namespace
 

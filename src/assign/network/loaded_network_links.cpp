@@ -15,6 +15,7 @@
 #include "model/context.h"
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
+#include "model/network/network_detail.h"
 #include "model/network/network_files.h"
 #include "model/network/ordered_pieces.h"
 #include "model/pass_count.h"
@@ -181,8 +182,9 @@ bool LoadedNetworkWriter::Settle(LinkWork& w) {
         ShowFatalError(ctx_, "Problem reading network file.",
                        FileDetail(file, w.failLine, "more links than the network read, link"), w.failNumber);
     } else if (w.failText != 0) {
-        ShowFatalErrorById(ctx_, static_cast<std::uint16_t>(w.failText), static_cast<std::uint16_t>(w.failDetail),
-                           w.failNumber);
+        // "Excessive volume/capacity on a link!", "Link is" and the link: of the network file.
+        ShowFatalError(ctx_, LoadMessage(ctx_, static_cast<std::uint16_t>(w.failText)),
+                       NetworkDetail(ctx_, LoadMessage(ctx_, static_cast<std::uint16_t>(w.failDetail))), w.failNumber);
     }
     if (w.failText != 0) {
         w.failText = 0;
@@ -208,7 +210,9 @@ bool LoadedNetworkWriter::CopyLinks() {
         const std::string n = ctx_.run.DynamicRun ? std::to_string(interval_) : std::string();
         linkVolumesName_ = ReportsPath(ctx_, "LinkVols" + n + ".txt");
         if (!ctx_.files.Exists(ctx_.files.Resolve(linkVolumesName_))) {
-            ShowFatalError(ctx_, LoadMessage(ctx_, 3) + linkVolumesName_, "", 0);  // "Cannot find "
+            // "Cannot find ": the run's list of the labelled links' volumes, asked for by its key.
+            ShowFatalError(ctx_, LoadMessage(ctx_, 3) + linkVolumesName_,
+                           FileDetail(linkVolumesName_, 0, "not found: LinkVols = Y; the first pass writes it"), 0);
             return false;
         }
         const std::string work = ctx_.files.Resolve(ReportsPath(ctx_, "WorkFile.txt"));

@@ -7,6 +7,7 @@
 #include "demand/demand_services.h"
 #include "demand/distribution/auto_trip_files.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
@@ -95,8 +96,14 @@ void AddClassOneTables(Context& ctx) {
     const std::string path = ProjectFilePath(ctx, name);
     TextReader file;
     if (!ctx.files.Exists(path) || !file.Open(ctx.files.Resolve(path))) {
-        // "Cannot find AddITrips.txt or AddRTrips.txt!"
-        CloseODFilesWithFatalError(ctx, LoadMessage(ctx, 117), "", 0);
+        // "Cannot find AddITrips.txt or AddRTrips.txt!": the file, and the key that asks for it.
+        CloseODFilesWithFatalError(
+            ctx, LoadMessage(ctx, 117),
+            FileDetail(path, 0,
+                       "not found; " + (p.AddRTrips == 'Y' ? std::string("AddRTrips = Y")
+                                                           : "TableRefine = " + std::string(1, p.TableRefine)) +
+                           " reads it"),
+            0);
         return;
     }
     AddUserTripTable(ctx, file, {.factor = 1.0, .tableClass = 1, .purpose = 1, .keepPositive = true});

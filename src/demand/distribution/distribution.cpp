@@ -223,7 +223,8 @@ bool Distribution::Prepare() {
 bool Distribution::OpenPersonTrips() {
     const std::string path = ctx_.files.Resolve(ProjectFilePath(ctx_, "AddPTrips.txt"));
     if (!personTrips_.Open(path)) {
-        CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 584), "", 0);  // "Cannot find ADDPTRIPS.TXT!"
+        // "Cannot find ADDPTRIPS.TXT!"
+        CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 584), SwitchFileDetail(path, "GetPersonTrips"), 0);
         return false;
     }
     for (int p = 1; p <= 8; ++p) {
@@ -232,7 +233,7 @@ bool Distribution::OpenPersonTrips() {
     }
     personTrips_.Close();
     if (!personTrips_.Open(path)) {
-        CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 584), "", 0);
+        CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 584), SwitchFileDetail(path, "GetPersonTrips"), 0);
         return false;
     }
     addPersons_ = true;

@@ -7,6 +7,7 @@
 
 #include "demand/demand_services.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/project_paths.h"
@@ -75,7 +76,16 @@ void ReadUserTimeTable(Context& ctx, int kind) {
     const std::string path = ProjectFilePath(ctx, kTimeFiles[static_cast<std::size_t>(kind)]);
     TextReader file;
     if (!ctx.files.Exists(path) || !file.Open(ctx.files.Resolve(path))) {
-        CloseODFilesWithFatalError(ctx, LoadMessage(ctx, messages.missing), "", 0);
+        // The file and what asks for it: its switch, or for a further mode also a class assigning the mode.
+        static constexpr std::array<const char*, 8> kKeys = {"AddHTimes",    "AddTTimes",     "AddThirdMode",
+                                                             "AddFourthMode", "AddFifthMode", "AddSixthMode",
+                                                             "AddSeventhMode", "AddEighthMode"};
+        const std::string key = kKeys[static_cast<std::size_t>(kind)];
+        CloseODFilesWithFatalError(ctx, LoadMessage(ctx, messages.missing),
+                                   kind <= 1 ? SwitchFileDetail(path, key)
+                                             : FileDetail(path, 0, "not found; " + key + " = Y, or a class that assigns mode " +
+                                                                       std::to_string(kind + 1) + ", reads it"),
+                                   0);
         return;
     }
     UserTableZones zones;

@@ -10,6 +10,7 @@
 #include "model/context.h"
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
+#include "model/parameter_checks.h"
 #include "model/text/text_format.h"
 #include "platform/line_scan.h"
 #include "platform/text_reader.h"
@@ -164,8 +165,19 @@ bool CheckProductionRates(Context& ctx, int set, const RateRowPlaces& places) {
     int number = 0;
     for (const ProductionRateRow& row : d.ProductionRates[static_cast<std::size_t>(set)]) {
         ++number;
+        // The detail names the file and the row's line, where the rows came from a file.
+        std::string where;
+        if (!places.file.empty() && static_cast<std::size_t>(number) <= places.lines.size()) {
+            where = FileDetail(places.file, places.lines[static_cast<std::size_t>(number - 1)]);
+        }
         if (row.Key < previousKey) {
-            ShowFatalErrorById(ctx, d.RatesByIncome ? kIncomeInconsistent : kAutosInconsistent, kLineIs, number);
+            // "... inconsistent!", "Line is" and the row's number among the rates.
+            const std::string lineIs = LoadMessage(ctx, kLineIs);
+            ShowFatalError(ctx, LoadMessage(ctx, d.RatesByIncome ? kIncomeInconsistent : kAutosInconsistent),
+                           where.empty() ? lineIs
+                                         : where + ": " + ShortestText(row.Key) + " is below the row before (" +
+                                               ShortestText(previousKey) + "); " + lineIs,
+                           number);
             return false;
         }
         previousKey = row.Key;
@@ -173,11 +185,6 @@ bool CheckProductionRates(Context& ctx, int set, const RateRowPlaces& places) {
         for (std::size_t p = 1; p <= 8; ++p) percent += row.Percentages[p];
         const bool percentagesFail = percent < 99 || percent > 101;
         const bool tripsFail = !(row.TripsPerHousehold > 0);
-        // The detail names the file and the row's line, where the rows came from a file.
-        std::string where;
-        if (!places.file.empty() && static_cast<std::size_t>(number) <= places.lines.size()) {
-            where = FileDetail(places.file, places.lines[static_cast<std::size_t>(number - 1)]);
-        }
         if (percentagesFail) {
             ShowFatalError(ctx, LoadMessage(ctx, kPercentagesInconsistent),
                            where.empty() ? where : where + ": percentages add up to " + FormatReal(percent), 0);

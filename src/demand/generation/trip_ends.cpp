@@ -113,8 +113,13 @@ bool BalanceTrips(Context& ctx) {
         const double productions = d.GenerationTotals[static_cast<std::size_t>(p - 1)] - held;
         const double attractions = d.GenerationTotals[static_cast<std::size_t>(p + 7)] - held;
         if (!(productions > 0 && attractions > 0)) {
-            // 132 "Cannot balance attractions for ", 133 "Cannot balance productions for ".
-            ShowFatalError(ctx, PurposeText(ctx, holdProductions ? 132 : 133, p, "!"), "", 0);
+            // 132 "Cannot balance attractions for ", 133 "Cannot balance productions for ":
+            // the key that asks for the balance, and the totals of the zones not held out.
+            ShowFatalError(ctx, PurposeText(ctx, holdProductions ? 132 : 133, p, "!"),
+                           "BalanceCode[" + std::to_string(p) + "] = " + std::string(1, code) + ": productions " +
+                               FormatReal(productions) + ", attractions " + FormatReal(attractions) +
+                               " (the zones not held out; both must be above 0)",
+                           0);
             return false;
         }
         const double factor = holdProductions ? productions / attractions : attractions / productions;

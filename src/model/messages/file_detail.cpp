@@ -16,9 +16,16 @@ std::string FileDetail(std::string_view file, std::int64_t line, std::string_vie
     return detail;
 }
 
+std::string SwitchFileDetail(std::string_view file, std::string_view key) {
+    return FileDetail(file, 0, "not found; " + std::string(key) + " = Y reads it");
+}
+
 std::string ShortenFolder(std::string_view detail, std::size_t room) {
     if (detail.size() <= room) return std::string(detail);
-    const std::size_t sep = detail.find_last_of("/\\");
+    // The folder of the file the detail begins with: before its first ": ", as
+    // FileDetail writes it (what follows may name another file); else the last.
+    std::size_t sep = detail.find_last_of("/\\", detail.find(": "));
+    if (sep == std::string_view::npos) sep = detail.find_last_of("/\\");
     if (sep == std::string_view::npos || sep == 0) return std::string(detail);
     constexpr std::string_view kGap = "...";
     const std::string_view tail = detail.substr(sep);

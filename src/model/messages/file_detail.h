@@ -16,6 +16,10 @@ namespace kez {
 // `file`, " line N" when `line` is positive, and ": what" when `what` is not empty.
 std::string FileDetail(std::string_view file, std::int64_t line = 0, std::string_view what = {});
 
+// The detail of an input that a switch asks for and that is not there:
+// "/p/AddTiming.txt: not found; AddTiming = Y reads it".
+std::string SwitchFileDetail(std::string_view file, std::string_view key);
+
 // A detail that names a file in a folder and is longer than `room` characters
 // loses the middle of its folder ("/home/.../Town.dta line 12: IO error"): the
 // file's own name and what follows it are what the user needs. A detail without

@@ -133,6 +133,12 @@ void AddNotDoneWarningOnce(Context& ctx, std::string_view line) {
     ctx.run.SwitchesNotDone.emplace_back(line);
 }
 
+void AddReadOtherwiseFinding(Context& ctx, std::string_view line) {
+    if (!ctx.run.HistoryLinesOnce.emplace(line).second) return;
+    AddReadingWarning(ctx, line);
+    ctx.run.ReadOtherwise.push_back(std::string(line) + " (" + ctx.run.ProjectFolder + ")");
+}
+
 void AddHistoryFileLine(Context& ctx, std::string_view line) {
     TellFailedAppend(ctx, AppendToHistoryFile(ctx, line, HistoryLineKind::Other));
 }

@@ -36,6 +36,10 @@ void AddReadingWarningOnce(Context& ctx, std::string_view line);
 // (GetVehicleTrips 'Y' and no file to add): kept in RunState::SwitchesNotDone as
 // well, which the Run command's end says again (the command line's status 5).
 void AddNotDoneWarningOnce(Context& ctx, std::string_view line);
+// AddReadingWarningOnce of a finding that the Run command says again at its end
+// (RunState::ReadOtherwise): the command line ends with status 5 when its runs
+// end "Done".
+void AddReadOtherwiseFinding(Context& ctx, std::string_view line);
 // Append one line to "History.txt" only (no History box line): the record of a
 // message that the host shows itself, as automatic runs do with their boxes.
 void AddHistoryFileLine(Context& ctx, std::string_view line);

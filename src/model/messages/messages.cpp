@@ -182,33 +182,54 @@ void WriteFatalRecord(Context& ctx) {
     record.Line.clear();
 }
 
-void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail, int number) {
+std::string ComposeWholeFatalText(std::string_view text, std::string_view detail, int number) {
+    std::string m(text);
+    if (!detail.empty()) m += "\n\r" + std::string(detail);
+    if (number > 0) m += " " + std::to_string(number);
+    return m;
+}
+
+void ShowFatalErrorBox(Context& ctx, std::string_view boxText, std::string_view text, std::string_view detail,
+                       int number) {
     // Raise the flag first, so that a worker that posts the box and goes on
     // (or waits) never runs another item of a stopped run.
     ctx.StopRun();
     if (number == 0 && RepeatsTheFirstWriteFailure(ctx, detail)) return;
     const std::string line = FatalHistoryLine(text, detail, number);
     if (!KeepFatalLine(ctx, line)) RecordInAutomaticRun(ctx, line);
-    ctx.host.ShowMessageBox("Terminating", ComposeFatalText(text, detail, number));
+    ctx.host.ShowStopMessage("Terminating", boxText, ComposeWholeFatalText(text, detail, number));
+}
+
+void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail, int number) {
+    ShowFatalErrorBox(ctx, ComposeFatalText(text, detail, number), text, detail, number);
 }
 
 void ShowFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number) {
     ShowFatalError(ctx, LoadMessage(ctx, textNumber), LoadMessage(ctx, detailNumber), number);
 }
 
-std::string MemoryShortageDetail(Context& ctx, const std::bad_alloc& e) {
+std::string StepUnderWay(Context& ctx) {
     std::string step;
     {
         StatusLine& status = ctx.run.Status;
         const std::lock_guard<std::mutex> guard(status.Lock);
         step = status.Text;
     }
-    // "Computing intersection delays." without its full stop, for the size after it.
+    // "Computing intersection delays." without its full stop, for what follows it.
     while (!step.empty() && (step.back() == '.' || step.back() == ' ')) step.pop_back();
     if (step.empty()) step = "before the first step";
+    return step;
+}
+
+std::string MemoryShortageDetail(Context& ctx, const std::bad_alloc& e) {
+    const std::string step = StepUnderWay(ctx);
     const std::size_t bytes = BytesAskedFor(e);
     return step + "; " +
            (bytes > 0 ? std::to_string(bytes) + " bytes asked for" : std::string("size asked for not known"));
+}
+
+std::string UnforeseenFailureDetail(Context& ctx) {
+    return StepUnderWay(ctx) + "; a failure inside the program, not in the project's files: please report it";
 }
 
 void ShowMemoryShortage(Context& ctx, const std::bad_alloc& e) {

@@ -41,6 +41,17 @@ void StopRun(Context& ctx);
 // the same reason (a full disk) only raises the flag.
 void ShowFatalError(Context& ctx, std::string_view text, std::string_view detail, int number);
 void ShowFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number);
+// ShowFatalError whose box shows `boxText`, composed and cut by the caller's
+// step (ComposeFatalText of its shorter cuts); the History line and a host that
+// prints the whole text (Host::ShowStopMessage) get text, detail and number uncut.
+void ShowFatalErrorBox(Context& ctx, std::string_view boxText, std::string_view text, std::string_view detail,
+                       int number);
+// The step under way, as its status line last showed it, without its full stop
+// ("Computing intersection delays"); "before the first step" when none showed.
+std::string StepUnderWay(Context& ctx);
+// The detail of a stop by a failure the program did not foresee (an exception
+// a step let escape): the step under way, as the program's own error.
+std::string UnforeseenFailureDetail(Context& ctx);
 // The detail of the stop for want of memory: the step under way, as its status
 // line last showed it, and the size the failed allocation asked for
 // ("Computing intersection delays; 17179869184 bytes asked for").
@@ -63,6 +74,8 @@ void OpenFatalRecord(Context& ctx);
 void WriteFatalRecord(Context& ctx);
 // The composed text of a fatal error (what the box shows).
 std::string ComposeFatalText(std::string_view text, std::string_view detail, int number);
+// The same text uncut: the text, "LF CR" and the detail, the number after a blank.
+std::string ComposeWholeFatalText(std::string_view text, std::string_view detail, int number);
 // A box text on one line: line feeds become blanks, carriage returns go.
 std::string OneLine(std::string_view text);
 

@@ -43,12 +43,12 @@ void GuardStep(Context& ctx, Step&& step) {
     } catch (const std::filesystem::filesystem_error& e) {
         ShowFatalError(ctx, e.code().message(), e.path1().string(), 0);
     } catch (const std::ios_base::failure& e) {
-        ShowFatalError(ctx, e.what(), "", 0);
+        ShowFatalError(ctx, e.what(), UnforeseenFailureDetail(ctx), 0);
     } catch (const std::bad_alloc& e) {
         ShowMemoryShortage(ctx, e);
     } catch (const std::exception& e) {
         // Anything else a step lets escape stops the run cleanly instead of ending the program.
-        ShowFatalError(ctx, e.what(), "", 0);
+        ShowFatalError(ctx, e.what(), UnforeseenFailureDetail(ctx), 0);
     }
 }
 

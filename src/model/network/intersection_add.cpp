@@ -9,6 +9,7 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/network/network_detail.h"
 #include "model/project_paths.h"
 #include "model/tables/add_files_text.h"
 #include "model/tables/labelled_table.h"
@@ -207,8 +208,14 @@ void ProcessIntersectionAddFile(Context& ctx, int interval, bool isBase) {
     ShowStatus(ctx, 31);
 
     IntersectionFileReader reader(ctx, m);
-    if (!reader.ReadTurns(ctx.files.Resolve(temp, "Turns.TMP"))) {
-        ShowFatalError(ctx, LoadMessage(ctx, m.noApproaches).substr(0, kErrorCut), "", 0);
+    const std::string turns = ctx.files.Resolve(temp, "Turns.TMP");
+    if (!reader.ReadTurns(turns)) {
+        // "No approaches to match with ...": the network has no intersection approach
+        // (the run's list of them is empty), and the switch asks for the file.
+        ShowFatalError(ctx, LoadMessage(ctx, m.noApproaches).substr(0, kErrorCut),
+                       NetworkDetail(ctx, "no intersection approach (the run's list " + turns + " is empty); " + stem +
+                                              " = Y asks for " + stem + ".txt"),
+                       0);
         return;
     }
     reader.ReadLabels(ctx.files.Resolve(ReportsFolder(ctx), "LinkLabl.TXT"));

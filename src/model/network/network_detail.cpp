@@ -1,10 +1,14 @@
 #include "model/network/network_detail.h"
 
 #include <cctype>
+#include <filesystem>
 
 #include "model/context.h"
 #include "model/messages/file_detail.h"
+#include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/parameter_checks.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 
@@ -18,6 +22,43 @@ std::string NetworkDetail(const Context& ctx, std::string_view what) {
     return FileDetail(net.NetworkFileName, net.FlagEndLine,
                       "record flag " + std::to_string(net.FlagEndValue) + " ended the " + section + " section here; " +
                           std::string(what));
+}
+
+namespace {
+
+int Hour(double hour) {
+    const std::int64_t h = RoundHalfEven(hour) % 24;
+    return static_cast<int>(h < 0 ? h + 24 : h);
+}
+
+// "hours 7 to 9 (3 hours)": the rounded hours, past midnight when the end comes first.
+std::string PeriodHours(const NetworkState& net) {
+    const int start = Hour(net.HighwayStartHour);
+    const int end = Hour(net.HighwayEndHour);
+    const int hours = (end - start + 24) % 24 + 1;
+    return "hours " + std::to_string(start) + " to " + std::to_string(end) + " (" + std::to_string(hours) +
+           (hours == 1 ? " hour)" : " hours)");
+}
+
+}  // namespace
+
+std::string NetworkPeriodText(const Context& ctx) {
+    const NetworkState& net = ctx.model.network;
+    // The network by its name alone: the detail that gives the period names its own file first.
+    const std::string name = std::filesystem::path(net.NetworkFileName).filename().string();
+    return PeriodHours(net) + ", from " + FileDetail(name, net.StartHourLine) + " (start hour " +
+           ShortestText(net.HighwayStartHour) + ") and line " + std::to_string(net.EndHourLine) + " (end hour " +
+           ShortestText(net.HighwayEndHour) + ")";
+}
+
+void NoteNetworkPeriodPastMidnight(Context& ctx) {
+    const NetworkState& net = ctx.model.network;
+    if (!(RoundHalfEven(net.HighwayEndHour) < RoundHalfEven(net.HighwayStartHour))) return;
+    AddReadOtherwiseFinding(
+        ctx, FileDetail(net.NetworkFileName, net.EndHourLine,
+                        "end hour " + ShortestText(net.HighwayEndHour) + " is before the start hour " +
+                            ShortestText(net.HighwayStartHour) + " of line " + std::to_string(net.StartHourLine) +
+                            ": the period is read as running past midnight, " + PeriodHours(net)));
 }
 
 void ShowNetworkFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number) {

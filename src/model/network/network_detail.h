@@ -16,6 +16,13 @@ struct Context;
 // "/p/Town.dta: Node is", or "/p/Town.dta line 4310: record flag 2 ended the link
 // section here; Node is" (`what` is the message's own detail, the number follows it).
 std::string NetworkDetail(const Context& ctx, std::string_view what);
+// The highway period and where it comes from: "hours 7 to 9 (3 hours), from
+// Town.dta line 10 (start hour 7) and line 11 (end hour 9)" (the network file by
+// its name); an end hour before the start hour runs past midnight.
+std::string NetworkPeriodText(const Context& ctx);
+// An end hour before the start hour is named once per project run, as read
+// otherwise than written (AddReadOtherwiseFinding): the period runs past midnight.
+void NoteNetworkPeriodPastMidnight(Context& ctx);
 // ShowFatalErrorById with the detail message in NetworkDetail.
 void ShowNetworkFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number);
 

@@ -269,6 +269,8 @@ bool NetworkReader::ReadVersionAndHeader() {
     std::int64_t incomeLine = 0;
     for (int line = 1; line <= 10; ++line) {
         if (line == 7) incomeLine = f_.Line();
+        if (line == 9) net_.StartHourLine = f_.Line();
+        if (line == 10) net_.EndHourLine = f_.Line();
         f_.ReadText(caption);
         header[line] = f_.ReadReal();
         note("header value not a number");
@@ -960,11 +962,13 @@ void NetworkReader::FinishRead() {
     std::vector<VertexPoint>().swap(shapePositions_);
     std::vector<std::size_t>().swap(shapeStart_);
     if (net_.LinksRead == 0) {
-        ShowFatalError(ctx_, LoadMessage(ctx_, 280), "", 0);
+        // "There are no links!": the file read, and where its records ended.
+        ShowFatalError(ctx_, LoadMessage(ctx_, 280), NetworkDetail(ctx_, "no link record was read"), 0);
         return;
     }
     net_.LandUseData = net_.LandUseData && ctx_.params.DoLandUse == 'Y';
     AddHistoryLine(ctx_, LoadMessage(ctx_, net_.LandUseData ? 422 : 423));
+    NoteNetworkPeriodPastMidnight(ctx_);
     if (!WriteControlFile(ctx_, areaSizeValue_, zonesUseIncome_)) {
         const int error = errno;
         NotWritten(ctx_, ProjectFilePath(ctx_, "KezContl.txt"), error);

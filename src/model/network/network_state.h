@@ -198,6 +198,9 @@ struct NetworkState {
     double SystemSpeed = 0;
     double HighwayStartHour = 0;
     double HighwayEndHour = 0;
+    // The lines of the network file that gave them (0 before a read).
+    std::int64_t StartHourLine = 0;
+    std::int64_t EndHourLine = 0;
     double BaseHVProportion = 0;
     double HeaderCoefficientB = 0;
     double NetworkLowryValueA = 0;

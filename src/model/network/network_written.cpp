@@ -398,7 +398,10 @@ void ReadWorkingTimes(Context& ctx, int Offset) {
         if (ba == 0) ba = ab;
         const bool tested = l.type == 1 || l.type == 2 || l.type == 4;
         if (tested && (ab < 0 || (l.type != 1 && ba < 0))) {
-            ShowFatalErrorById(ctx, 277, 7, l.n);
+            // "A negative link time has been detected!": the link's times as read, and the file.
+            const std::string times = l.type == 1 ? "time " + ShortestText(ab)
+                                                  : "times " + ShortestText(ab) + " A to B, " + ShortestText(ba) + " B to A";
+            ShowFatalError(ctx, LoadMessage(ctx, 277), NetworkDetail(ctx, times + "; " + LoadMessage(ctx, kLinkIs)), l.n);
             return false;
         }
         return true;

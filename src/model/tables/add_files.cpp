@@ -50,14 +50,15 @@ constexpr std::array<ColumnCode, 2> kCapacityCodes = {{{"A==>B", 0}, {"B==>A", 1
 // What makes one of the two readers.
 struct AddFileKind {
     const char* input;       // file of the project folder
+    const char* key;         // the switch that asks for it
     const char* workStem;    // work file stem of the temporary folder
     std::optional<AddFileColumn> (*parseColumn)(std::string_view);
     std::size_t maxColumns;  // codes x 255 intervals
     std::uint16_t firstMessage;  // unknown name; the others follow in the table's order
 };
 
-constexpr AddFileKind kTiming{"AddTiming.txt", "TimeChange", &ParseTimingColumn, 4 * 255, 679};
-constexpr AddFileKind kCapacity{"AddCapacity.txt", "CapChange", &ParseCapacityColumn, 2 * 255, 669};
+constexpr AddFileKind kTiming{"AddTiming.txt", "AddTiming", "TimeChange", &ParseTimingColumn, 4 * 255, 679};
+constexpr AddFileKind kCapacity{"AddCapacity.txt", "AddCapacity", "CapChange", &ParseCapacityColumn, 2 * 255, 669};
 
 constexpr int kHighestWorkInterval = 255;
 
@@ -102,9 +103,11 @@ void ReadLinkLabelledAddFile(Context& ctx, const AddFileKind& kind) {
     }
     const std::uint16_t m = kind.firstMessage;
     TextReader in;
-    if (!in.Open(ctx.files.Resolve(NormaliseFolder(ctx.run.ProjectFolder), kind.input))) {
+    const std::string input = ctx.files.Resolve(NormaliseFolder(ctx.run.ProjectFolder), kind.input);
+    if (!in.Open(input)) {
         const std::string text = LoadMessage(ctx, static_cast<std::uint16_t>(m + 1));
-        ShowFatalError(ctx, std::string_view(text).substr(0, std::min<std::size_t>(text.size(), 70)), "", 0);
+        ShowFatalError(ctx, std::string_view(text).substr(0, std::min<std::size_t>(text.size(), 70)),
+                       SwitchFileDetail(input, kind.key), 0);
         return;
     }
     if (ctx.Stopped()) return;

@@ -197,7 +197,8 @@ void CloseODFilesWithFatalError(Context& ctx, std::string_view text, std::string
     const std::string fitted = ShortenFolder(detail, kCut);  // a file's name outlasts its folder
     const std::string shortDetail = fitted.substr(0, std::min(fitted.size(), kCut));
     CloseODFiles(ctx);
-    ShowFatalError(ctx, shortText, shortDetail, number);
+    // The box keeps the step's cuts; the History and the error output get the whole.
+    ShowFatalErrorBox(ctx, ComposeFatalText(shortText, shortDetail, number), text, detail, number);
 }
 
 double SafePower(double a, double b) {

@@ -99,7 +99,8 @@ void WriteODRow(Context& ctx, std::span<const double> values, int row, int kind)
 void ReadTableRow(Context& ctx, std::span<double> values, int row, int source);
 // Close the transit table (when TransitModelled) and ODFile; errors are ignored.
 void CloseODFiles(Context& ctx);
-// Cut text and detail to 70 characters, CloseODFiles, then the fatal error.
+// CloseODFiles, then the fatal error, its box with text and detail cut to 70
+// characters (the History and the command line's error output get them whole).
 void CloseODFilesWithFatalError(Context& ctx, std::string_view text, std::string_view detail, int number);
 
 // A power that cannot overflow: exp(min(b * ln a, 80)) for a > 0, else 0.

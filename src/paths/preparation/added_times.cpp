@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/tables/add_files.h"
@@ -93,8 +94,10 @@ void ReadLinkTimeTable(Context& ctx, int slot, bool extra) {
     }
     TextReader in;
     if (!in.Open(path)) {
-        const std::string text = LoadMessage(ctx, 630);  // "Cannot find AddETime.txt!"
-        ShowFatalError(ctx, std::string_view(text).substr(0, std::min<std::size_t>(text.size(), 70)), "", 0);
+        // "Cannot find AddETime.txt!" (for either table): the file looked for, and its switch.
+        const std::string text = LoadMessage(ctx, 630);
+        ShowFatalError(ctx, std::string_view(text).substr(0, std::min<std::size_t>(text.size(), 70)),
+                       SwitchFileDetail(path, extra ? "AddETimes" : "AddCTimes"), 0);
         return;
     }
     LinkLabels links;

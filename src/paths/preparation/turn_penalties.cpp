@@ -7,6 +7,7 @@
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
 #include "model/pass_count.h"
+#include "model/project_paths.h"
 #include "paths/preparation/network_prep_state.h"
 
 namespace kez {
@@ -69,7 +70,11 @@ bool PenaltyFiles(Context& ctx, std::vector<std::pair<std::string, int>>& files)
         } else {
             const std::string path = ctx.files.Resolve(temp, "AddPenalty.tmp");
             if (!ctx.files.Exists(path)) {
-                ShowFatalError(ctx, LoadMessage(ctx, 3) + path, "", 0);  // "Cannot find "
+                // "Cannot find " the work file: what it is made from, and the switch.
+                ShowFatalError(ctx, LoadMessage(ctx, 3) + path,
+                               "AddPenalty = Y: the run makes it from " + ProjectFilePath(ctx, "AddPenalty.txt") +
+                                   " before the paths, and it was not there",
+                               0);
                 return false;
             }
             files.emplace_back(path, 1);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "model/tables/labelled_table.h"
@@ -23,7 +24,7 @@ bool ReadWork(Context& ctx, const std::string& path, std::string& text) {
 }
 
 bool Short(Context& ctx, const std::string& path) {
-    ShowFatalError(ctx, "Unexpected end of " + path, "", 0);
+    ShowFatalError(ctx, "Unexpected end of " + path, FileDetail(path, 0, "a value missing or not a number"), 0);
     return false;
 }
 

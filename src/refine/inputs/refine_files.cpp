@@ -1,8 +1,10 @@
 #include "refine/inputs/refine_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
@@ -39,8 +41,15 @@ bool WriteWholeFile(OutputFiles& outputs, const std::string& path, std::string_v
 }
 
 
-void CannotFind(Context& ctx, const std::string& path) { ShowFatalError(ctx, "Cannot find " + path, "", 0); }
-void ProblemReading(Context& ctx, const std::string& path) { ShowFatalError(ctx, "Problem reading " + path, "", 0); }
-void CannotWrite(Context& ctx, const std::string& path) { ShowFatalError(ctx, "Cannot write " + path, "", 0); }
+void CannotFind(Context& ctx, const std::string& path) {
+    ShowFatalError(ctx, "Cannot find " + path, FileDetail(path, 0, "not found"), 0);
+}
+void ProblemReading(Context& ctx, const std::string& path) {
+    ShowFatalError(ctx, "Problem reading " + path, FileDetail(path, 0, "not read as the refinement reads it"), 0);
+}
+void CannotWrite(Context& ctx, const std::string& path) {
+    const int error = errno;
+    ShowFatalError(ctx, "Cannot write " + path, NotWritten(path, error), 0);
+}
 
 }  // namespace kez

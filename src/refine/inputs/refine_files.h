@@ -16,7 +16,8 @@ class OutputFiles;
 bool ReadWholeFile(FileSystem& files, const std::string& path, std::string& text);
 // Write `text` as the whole file; false when it cannot be written completely.
 bool WriteWholeFile(OutputFiles& outputs, const std::string& path, std::string_view text);
-// Fatal error "Cannot find <name>" / "Problem reading <name>" / "Cannot write <name>".
+// Fatal error "Cannot find <name>" / "Problem reading <name>" / "Cannot write <name>",
+// the detail naming the file and what went wrong (for a write, from errno).
 void CannotFind(Context& ctx, const std::string& path);
 void ProblemReading(Context& ctx, const std::string& path);
 void CannotWrite(Context& ctx, const std::string& path);

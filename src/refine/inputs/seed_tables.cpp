@@ -9,6 +9,7 @@
 #include "model/tables/user_tables.h"
 #include "platform/text_reader.h"
 #include "refine/inputs/refine_data.h"
+#include "refine/inputs/refine_files.h"
 #include "refine/refine_output.h"
 #include "refine/refine_services.h"
 
@@ -47,7 +48,7 @@ void ReadZoneTables(Context& ctx, const std::string& path, int tableClass, bool 
     if (ctx.Stopped()) return;
     TextReader in;
     if (!in.Open(ctx.files.Resolve(path))) {
-        ShowFatalError(ctx, "Cannot find " + path, "", 0);
+        CannotFind(ctx, path);
         return;
     }
     LabelledTableGrammar grammar;

@@ -258,7 +258,8 @@ bool PassSequence::ClassLoop() {
             TextReader file;
             if (!ctx_.files.Exists(path) || !file.Open(ctx_.files.Resolve(path))) {
                 // "Cannot find AddITrips.txt or AddRTrips.txt!"
-                CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 117), "", 0);
+                CloseODFilesWithFatalError(ctx_, LoadMessage(ctx_, 117),
+                                           FileDetail(path, 0, "not found; the class splits of this run read it"), 0);
                 return false;
             }
             s_.AddUserTripTable(ctx_, file, {.factor = factor, .tableClass = c});

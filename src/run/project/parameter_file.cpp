@@ -590,6 +590,8 @@ bool ReadParameterFile(Context& ctx) {
         return false;
     }
     SetParameterDefaults(ctx.params);
+    const std::string_view text = reader.Data();
+    ctx.run.EmptyParameterFile = std::all_of(text.begin(), text.end(), IsTrimmed) ? path : std::string();
     ParameterFindings findings;
     ApplyLines(ctx.params, reader, &findings);
     ctx.run.ParameterFileFindings = findings.Lines();

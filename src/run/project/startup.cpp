@@ -79,6 +79,7 @@ std::vector<std::string> RunCommandShortfalls(Context& ctx) {
         lines.push_back("\"Param.txt\" read otherwise than written: " + entry + ".");
     }
     for (const std::string& entry : run.SwitchesNotDone) lines.push_back("not done: " + entry + ".");
+    for (const std::string& entry : run.ReadOtherwise) lines.push_back("read otherwise than written: " + entry + ".");
     return lines;
 }
 
@@ -159,6 +160,7 @@ void RunControl::RunCommand() {
     ctx_.run.SwitchesNotDone.clear();
     ctx_.run.TextsNotGiven.clear();
     ctx_.run.LeftByKilledRun.clear();
+    ctx_.run.ReadOtherwise.clear();
     WindowOf(ctx_).SetRunActive(true);
     RunWithCascades(ctx_);
     if (!ctx_.run.HistoryFile.empty()) EndHistoryForOutsideStop(ctx_);
