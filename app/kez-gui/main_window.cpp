@@ -236,8 +236,7 @@ int MainWindow::ExitStatus() const {
     if (autoRunDone_) {
         if (ctx_.run.RunCommandTerminated) return kExitTerminated;
         if (!ctx_.run.FailedConversions.empty()) return kExitConversionFailed;
-        return ctx_.run.MisreadParameterFiles.empty() && ctx_.run.ReadOtherwise.empty() ? kExitDone
-                                                                                         : kExitParametersMisread;
+        return ctx_.run.MisreadParameterFiles.empty() ? kExitDone : kExitParametersMisread;
     }
     if (ctx_.run.AutoRun && ctx_.run.ParametersMissing) return kExitNoParameters;
     return kExitDone;
