@@ -428,7 +428,7 @@ bool IsWrittenAgain(const Context& ctx, std::string_view name) {
     return InCatalogue(PartsOf(ctx), RunFolder::Reports, name, false, true);
 }
 
-bool IsReadBack(const Context& ctx, RunFolder folder, std::string_view name) {
+bool IsReadBack(Context& ctx, RunFolder folder, std::string_view name) {
     if (!IsRunOutput(ctx, folder, name)) return false;
     if (folder != RunFolder::Reports) return true;
     const NameParts parts = PartsOf(ctx);

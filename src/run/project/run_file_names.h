@@ -66,7 +66,7 @@ bool IsWrittenAgain(const Context& ctx, std::string_view name);
 // Whether the run reads back what it writes, moves or replaces at this name (any
 // case) in `folder`: every name of the catalogue but the reports that are written
 // only (the run's summaries, reports of its own and the automatic conversions).
-bool IsReadBack(const Context& ctx, RunFolder folder, std::string_view name);
+bool IsReadBack(Context& ctx, RunFolder folder, std::string_view name);
 // Whether the run reads a file of this name (any case) from the project folder
 // under the switches in force: "Param.txt", the rate, adjustment, deterrence and
 // friction tables, the hour factors, the intersection tables, the emission
