@@ -131,7 +131,8 @@ TEST(RunOutputs, ANetworkAtAnyNameTheSampleTouchesIsRefusedAndKept) {
 // file of the planner's: no such file changes. One symbolic link for each way a
 // writer puts a file at its name (written afresh, written over in place, appended
 // to, updated in place, replaced whole): the link stays and leads to the new text.
-// A stale result that is a symbolic link is deleted as a link: its file stays.
+// A stale result the run deletes at its start and writes again is one more such
+// name: its link stays, and the file behind it gets what the run writes there.
 TEST(RunOutputs, FilesBehindLinksAtOutputsNamesAreKept) {
     Scenario row;
     row.params = {"Intermediate[1]\tY"};  // the work files stay after the run
@@ -176,8 +177,9 @@ TEST(RunOutputs, FilesBehindLinksAtOutputsNamesAreKept) {
         fs::create_symlink(target, at);
         linkedTo[s.name] = target;
     }
-    // A stale result the run deletes at its start.
+    // A stale result the run deletes at its start and writes again.
     const std::string staleTarget = user + "summary";
+    const std::string summary = ReadFile(project + "Reports/Summary.txt");
     WriteFile(staleTarget, "the planner's summary");
     fs::remove(project + "Reports/Summary.txt");
     fs::create_symlink(staleTarget, project + "Reports/Summary.txt");
@@ -217,8 +219,8 @@ TEST(RunOutputs, FilesBehindLinksAtOutputsNamesAreKept) {
             EXPECT_GT(now.size(), firstText[s.name].size() / 2);
         }
     }
-    EXPECT_FALSE(fs::is_symlink(project + "Reports/Summary.txt"));
-    EXPECT_EQ(ReadFile(staleTarget), "the planner's summary");
+    EXPECT_TRUE(fs::is_symlink(project + "Reports/Summary.txt"));
+    EXPECT_EQ(ReadFile(staleTarget), summary);
 }
 
 // The start of a run removes the work files that its own replacements of an
