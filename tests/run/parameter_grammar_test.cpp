@@ -500,7 +500,9 @@ TEST(ParameterGrammar, LetterKeysDefaultToLettersOfTheirSets) {
 }
 
 // An empty field of a switch or a letter is read as a blank: named with what the
-// blank is read as, inside the line as at its end. A blank written (as a save
+// blank is read as, inside the line as at its end. Where the element is a blank
+// by default (as earlier versions saved it) the finding is no misreading: the
+// save writes the blank and the next run reads the file as written. A blank written (as a save
 // writes a switch that holds none), an empty text and an empty number (named as
 // a number read as 0) are the other cases.
 TEST(ParameterGrammar, AnEmptyFieldOfASwitchOrALetterIsNamed) {
@@ -508,23 +510,28 @@ TEST(ParameterGrammar, AnEmptyFieldOfASwitchOrALetterIsNamed) {
         const char* name;
         const char* text;
         std::vector<std::string> findings;
+        bool misread;  // read otherwise than written: the run leaves the file as written
     } cases[] = {
         {"a switch inside the line", "DoPurpose[1-8]\t\tY\tY\tY\tY\tY\tY\tY",
-         {"Param.txt line 1: no value for DoPurpose[1] (an empty field), read as N (DoPurpose is yes only for Y)"}},
+         {"Param.txt line 1: no value for DoPurpose[1] (an empty field), read as N (DoPurpose is yes only for Y); a save writes it as a blank"},
+         false},
         {"a switch at the line's end", "DoPurpose[1-8]\tY\tY\tY\tY\tY\tY\tY\t",
-         {"Param.txt line 1: no value for DoPurpose[8] (an empty field), read as N (DoPurpose is yes only for Y)"}},
+         {"Param.txt line 1: no value for DoPurpose[8] (an empty field), read as N (DoPurpose is yes only for Y)"},
+         true},
         {"a switch no only for N", "LoadTraffic[1]\t",
-         {"Param.txt line 1: no value for LoadTraffic[1] (an empty field), read as Y (LoadTraffic is no only for N)"}},
+         {"Param.txt line 1: no value for LoadTraffic[1] (an empty field), read as Y (LoadTraffic is no only for N); a save writes it as a blank"},
+         false},
         {"a switch read both ways", "Output[1]\t",
          {"Param.txt line 1: no value for Output[1] (an empty field), read as blank (some steps ask Output for Y, "
-          "others for N)"}},
+          "others for N); a save writes it as a blank"},
+         false},
         {"a letter read one way", "ClassDynamicPaths[1-2]\tY\t",
-         {"Param.txt line 1: no value for ClassDynamicPaths[2] (an empty field), read as N (static paths)"}},
+         {"Param.txt line 1: no value for ClassDynamicPaths[2] (an empty field), read as N (static paths)"}, true},
         {"a class letter", "ClassList[1-3]\t-\t\tB",
-         {"Param.txt line 1: no value for ClassList[2] (an empty field), read as blank"}},
-        {"a number", "Beta[1,1-3]\t0.5\t\t0.5", {"Param.txt line 1: no value for Beta[1,2], read as 0"}},
-        {"blanks written, as a save writes a switch that holds none", "Someway94[1]\t \r\nDoPurpose[1-2]\t \tY", {}},
-        {"an empty text", "Mask[1]\t\r\nPurpName[1-2]\t\tHBO", {}},
+         {"Param.txt line 1: no value for ClassList[2] (an empty field), read as blank"}, true},
+        {"a number", "Beta[1,1-3]\t0.5\t\t0.5", {"Param.txt line 1: no value for Beta[1,2], read as 0"}, true},
+        {"blanks written, as a save writes a switch that holds none", "Someway94[1]\t \r\nDoPurpose[1-2]\t \tY", {}, false},
+        {"an empty text", "Mask[1]\t\r\nPurpName[1-2]\t\tHBO", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -533,6 +540,7 @@ TEST(ParameterGrammar, AnEmptyFieldOfASwitchOrALetterIsNamed) {
         ParameterFindings findings;
         ApplyParameterText(st, c.text, &findings);
         EXPECT_EQ(findings.Lines(), c.findings);
+        EXPECT_EQ(!findings.firstMisread.empty(), c.misread);
     }
 }
 

@@ -342,10 +342,11 @@ std::vector<Scenario> Rows() {
                {"No trips were loaded: LoadTraffic = N"}),
         // A blank LoadTraffic (a file without the key, as a save writes it) loads traffic.
         Row("LoadTrafficEmpty", "", {kOnePass, "LoadTraffic[1]\t "}, kTownOutputs),
-        // An empty field of a switch inside a line: named, read as a blank (purpose 1 off).
+        // An empty field of a switch inside a line: named, read as a blank (purpose 1 off), saved as one.
         Saying(Row("EmptySwitchInsideALine", "", {kOnePass, "DoPurpose[1-8]\t\tY\tN\tY\tN\tN\tN\tN"},
                    {"History.txt", "Output.dta"}),
-               {"no value for DoPurpose[1] (an empty field), read as N", "Param.txt left as written, not saved"}),
+               {"no value for DoPurpose[1] (an empty field), read as N (DoPurpose is yes only for Y); a save writes it "
+                "as a blank"}),
         // A method letter outside its set that every step reads one way: named, the run goes on.
         Saying(Row("MethodLetterOutsideItsSet", "", {kOnePass, "Signalized94[1]\ty"}, {"History.txt", "Output.dta"}),
                {"value y of Signalized94[1] not one of N, Y, 7, read as no method",

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -228,7 +229,15 @@ void NoteEmptyFlag(const ParameterLine& line, const ParameterKey& key, const Par
             }
             break;
     }
-    Note(line, ": no value for " + ElementName(key, index) + " (an empty field), read as " + read);
+    // An element whose default is itself a blank reads as a file that lacks the
+    // key reads, and earlier versions saved such an element as an empty field: it
+    // is named, and the save writes the blank, so that the next run reads the file
+    // as written.
+    const auto defaults = std::make_unique<ParameterStore>();
+    SetParameterDefaults(*defaults);
+    const bool blankByDefault = IsTrimmed(*std::get<char*>(key.slot(*defaults, index)));
+    Note(line, ": no value for " + ElementName(key, index) + " (an empty field), read as " + read +
+                   (blankByDefault ? std::string(kSavedAsBlank) : std::string()));
 }
 
 // Store the next value into `slot`, or read and drop it when there is none. A
@@ -522,7 +531,8 @@ std::vector<std::string> ParameterFindings::Lines() const {
 }
 
 bool ParameterFindingMisread(std::string_view finding) {
-    return !finding.starts_with(kRepeatHead) && !ParameterFindingRounded(finding);
+    return !finding.starts_with(kRepeatHead) && !ParameterFindingRounded(finding) &&
+           finding.find(kSavedAsBlank) == std::string_view::npos;
 }
 
 bool ParameterFindingRounded(std::string_view finding) {

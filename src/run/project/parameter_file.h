@@ -41,6 +41,9 @@ struct ParameterFindings {
 // round: "Param.txt line 4: value 0.0812345678901234567 of Beta[1,1] kept as
 // written: a save would round it to 8.12345678901235E-0002".
 inline constexpr std::string_view kKeptAsWritten = " kept as written: a save would round it to ";
+// The end of the finding of an empty field whose element is a blank by default
+// (one a save writes as a blank): named, but no line read otherwise than written.
+inline constexpr std::string_view kSavedAsBlank = "; a save writes it as a blank";
 
 // Whether a finding says that a value was read otherwise than written (a line
 // passed over, a value read as 0, cut or read by its switch's rule), as against
