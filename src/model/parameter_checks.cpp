@@ -103,25 +103,21 @@ bool CheckSwitchesAskedBothWays(Context& ctx) {
 // element, the value, the line of "Param.txt" that gave it while the store still
 // holds that value, the set and how the steps would read it.
 bool CheckLetterKeys(Context& ctx) {
-    for (const LetterKey& entry : LetterKeys()) {
-        if (entry.reading != LetterReading::BothWays) continue;
-        const ParameterKey& key = KeyOf(entry.key);
-        const int count = key.rank == 0 ? 1 : key.dims[0].high - key.dims[0].low + 1;
-        for (int i = 0; i < count; ++i) {
-            const ParameterIndex index{key.rank == 0 ? 0 : key.dims[0].low + i, 0, 0, 0};
-            const char value = *std::get<char*>(key.slot(ctx.params, index));
-            if (LetterKnown(entry, value)) continue;
-            const std::string element =
-                key.rank == 0 ? std::string(key.name) : std::string(key.name) + "[" + std::to_string(index[0]) + "]";
-            std::string detail = FlagText(value).empty() ? "blank" : FlagText(value);
-            const std::string written = std::string(key.name) + "[" + std::to_string(key.rank == 0 ? 1 : index[0]) + "]";
-            const auto given = ctx.run.GivenLetters.find(written);
-            if (given != ctx.run.GivenLetters.end() && given->second.Value == value) {
-                detail += " on Param.txt line " + std::to_string(given->second.Line);
-            }
-            return Refuse(ctx, element.c_str(),
-                          detail + ": not one of " + LetterList(entry) + "; " + std::string(entry.otherwise));
+    for (const RefusedLetterElement& e : RefusedLetterElements()) {
+        const ParameterKey& key = *e.key;
+        const ParameterIndex& index = e.index;
+        const char value = *std::get<char*>(key.slot(ctx.params, index));
+        if (LetterKnown(*e.entry, value)) continue;
+        const std::string element =
+            key.rank == 0 ? std::string(key.name) : std::string(key.name) + "[" + std::to_string(index[0]) + "]";
+        std::string detail = FlagText(value).empty() ? "blank" : FlagText(value);
+        const std::string written = std::string(key.name) + "[" + std::to_string(key.rank == 0 ? 1 : index[0]) + "]";
+        const auto given = ctx.run.GivenLetters.find(written);
+        if (given != ctx.run.GivenLetters.end() && given->second.Value == value) {
+            detail += " on Param.txt line " + std::to_string(given->second.Line);
         }
+        return Refuse(ctx, element.c_str(),
+                      detail + ": not one of " + LetterList(*e.entry) + "; " + std::string(e.entry->otherwise));
     }
     return true;
 }

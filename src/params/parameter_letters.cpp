@@ -90,4 +90,17 @@ std::string LetterList(const LetterKey& entry) {
     return list;
 }
 
+std::vector<RefusedLetterElement> RefusedLetterElements() {
+    std::vector<RefusedLetterElement> elements;
+    for (const LetterKey& entry : kLetterKeys) {
+        if (entry.reading != LetterReading::BothWays) continue;
+        const ParameterKey& key = KeyOf(entry.key);
+        const int count = key.rank == 0 ? 1 : key.dims[0].high - key.dims[0].low + 1;
+        for (int i = 0; i < count; ++i) {
+            elements.push_back({&entry, &key, ParameterIndex{key.rank == 0 ? 0 : key.dims[0].low + i, 0, 0, 0}});
+        }
+    }
+    return elements;
+}
+
 }  // namespace kez

@@ -10,8 +10,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "params/parameter_key_ids.h"
+#include "params/parameter_keys.h"
 
 namespace kez {
 
@@ -38,5 +40,15 @@ const LetterKey* LetterKeyOf(ParameterKeyId key);
 bool LetterKnown(const LetterKey& entry, char letter);
 // The set as a finding lists it: "N, E, L, U, W, S, B, M", "-, A to Z".
 std::string LetterList(const LetterKey& entry);
+
+// One element of a key whose letters the steps read differently (BothWays): a
+// run refuses it outside its set.
+struct RefusedLetterElement {
+    const LetterKey* entry;
+    const ParameterKey* key;
+    ParameterIndex index;  // {0, 0, 0, 0} for a key without index items
+};
+// Every such element, key by key in the table's order, each key's in its order.
+std::vector<RefusedLetterElement> RefusedLetterElements();
 
 }  // namespace kez

@@ -616,16 +616,10 @@ bool ReadParameterFile(Context& ctx) {
     }
     // The elements of the letters a run refuses outside their sets, with the lines that gave them.
     ctx.run.GivenLetters.clear();
-    for (const LetterKey& entry : LetterKeys()) {
-        if (entry.reading != LetterReading::BothWays) continue;
-        const ParameterKey& key = KeyOf(entry.key);
-        const int count = key.rank == 0 ? 1 : key.dims[0].high - key.dims[0].low + 1;
-        for (int i = 0; i < count; ++i) {
-            const ParameterIndex index{key.rank == 0 ? 0 : key.dims[0].low + i, 0, 0, 0};
-            const char* value = std::get<char*>(key.slot(ctx.params, index));
-            const auto given = findings.givenAt.find(value);
-            if (given != findings.givenAt.end()) ctx.run.GivenLetters[ElementName(key, index)] = {given->second, *value};
-        }
+    for (const RefusedLetterElement& e : RefusedLetterElements()) {
+        const char* value = std::get<char*>(e.key->slot(ctx.params, e.index));
+        const auto given = findings.givenAt.find(value);
+        if (given != findings.givenAt.end()) ctx.run.GivenLetters[ElementName(*e.key, e.index)] = {given->second, *value};
     }
     reader.Close();
     ctx.params.TripDistance = 'Y';
