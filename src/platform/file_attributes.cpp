@@ -64,33 +64,28 @@ bool ReadAttributes(int fd, FileAttributes& attributes) {
 }
 
 bool ReadAttributes(const std::string& path, FileAttributes& attributes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        // A file the user may not read: its name answers.
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) return false;
-        attributes.mode = st.st_mode & 07777;
-        attributes.owner = st.st_uid;
-        attributes.group = st.st_gid;
-        return ReadExtended(-1, path.c_str(), attributes.extended);
-    }
-    const bool read = ReadAttributes(fd, attributes);
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return read;
+    // Asked of the name, not of the file opened: a file the user may not read
+    // answers as well, and the look costs the system no open.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    attributes.mode = st.st_mode & 07777;
+    attributes.owner = st.st_uid;
+    attributes.group = st.st_gid;
+    return ReadExtended(-1, path.c_str(), attributes.extended);
 }
 
 bool GiveAttributes(int fd, const FileAttributes& attributes) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
-    if ((st.st_uid != attributes.owner || st.st_gid != attributes.group) &&
-        ::fchown(fd, attributes.owner, attributes.group) != 0) {
-        return false;
-    }
+    const bool owned = st.st_uid == attributes.owner && st.st_gid == attributes.group;
+    if (!owned && ::fchown(fd, attributes.owner, attributes.group) != 0) return false;
     for (const auto& [name, value] : attributes.extended) {
         if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return false;
     }
+    // A file that already has the mode needs no change of it; a change of owner
+    // may have taken its set-id bits, and an ACL given may have changed its
+    // group's bits.
+    if (owned && attributes.extended.empty() && (st.st_mode & 07777) == attributes.mode) return true;
     return ::fchmod(fd, attributes.mode) == 0;
 }
 

@@ -116,18 +116,29 @@ bool ProtectedFrom(const struct stat& st) {
     return (st.st_mode & S_IWOTH) == 0;
 }
 
+namespace {
+
+// The file `file` is on another mount than its folder, whose status `dir` holds
+// (with its mount where the system tells it): a mount point (a bind mount of a
+// single file).
+bool OnAnotherMountThan(const std::string& file, const struct statx& dir) {
+    struct statx own {};
+    if (::statx(AT_FDCWD, file.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &own) != 0) return false;
+    if ((own.stx_mask & dir.stx_mask & STATX_MNT_ID) != 0) return own.stx_mnt_id != dir.stx_mnt_id;
+    return own.stx_dev_major != dir.stx_dev_major || own.stx_dev_minor != dir.stx_dev_minor;
+}
+
+}  // namespace
+
 // The file `file` (status `st` of the file itself) is on another mount than its
 // folder: a mount point (a bind mount of a single file).
 bool OnAnotherMount(const std::string& file, const struct stat& st) {
     const std::string folder = FolderOf(file);
     const char* at = folder.empty() ? "." : folder.c_str();
     struct statx dir {};
-    struct statx own {};
     if (::statx(AT_FDCWD, at, 0, STATX_MNT_ID, &dir) != 0) return false;
-    if (::statx(AT_FDCWD, file.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &own) != 0) return false;
-    if ((own.stx_mask & dir.stx_mask & STATX_MNT_ID) != 0) return own.stx_mnt_id != dir.stx_mnt_id;
     (void)st;
-    return own.stx_dev_major != dir.stx_dev_major || own.stx_dev_minor != dir.stx_dev_minor;
+    return OnAnotherMountThan(file, dir);
 }
 
 // A file made anew in place of the regular file `file` (status `st`) would look
@@ -139,10 +150,10 @@ bool NoOneCanTell(const std::string& file, const struct stat& st) {
     const std::string folder = FolderOf(file);
     const char* at = folder.empty() ? "." : folder.c_str();
     struct statx dir {};
-    if (::statx(AT_FDCWD, at, 0, STATX_MODE | STATX_GID, &dir) != 0) return false;
+    if (::statx(AT_FDCWD, at, 0, STATX_MODE | STATX_GID | STATX_MNT_ID, &dir) != 0) return false;
     const gid_t newGroup = (dir.stx_mode & S_ISGID) != 0 ? dir.stx_gid : ::getegid();
     if (st.st_gid != newGroup) return false;
-    if (OnAnotherMount(file, st)) return false;
+    if (OnAnotherMountThan(file, dir)) return false;
     const ssize_t attributes = ::llistxattr(file.c_str(), nullptr, 0);
     if (attributes > 0 || (attributes < 0 && errno != ENOTSUP)) return false;
     return ::faccessat(AT_FDCWD, at, W_OK | X_OK, AT_EACCESS) == 0;
@@ -192,13 +203,19 @@ bool AttributesRefused(int error) { return error == EPERM || error == EACCES || 
 
 // The owner and group of a file the run made in place of one described by `st`
 // put back where the system lets the run (it does for root, and for a group of
-// the run's user); the file is the run's own otherwise.
-void KeepOwner(int fd, const struct stat& st) {
+// the run's user); the file is the run's own otherwise. Then its permissions,
+// where they are not those already (a change of owner may have taken its set-id
+// bits).
+void KeepOwnerAndMode(int fd, const struct stat& st) {
     struct stat now {};
-    if (::fstat(fd, &now) != 0 || (now.st_uid == st.st_uid && now.st_gid == st.st_gid)) return;
-    const int error = errno;
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-    errno = error;
+    if (::fstat(fd, &now) != 0) {
+        (void)::fchmod(fd, st.st_mode & 07777);
+        return;
+    }
+    const bool owned = now.st_uid == st.st_uid && now.st_gid == st.st_gid;
+    if (!owned && ::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    if (owned && (now.st_mode & 07777) == (st.st_mode & 07777)) return;
+    (void)::fchmod(fd, st.st_mode & 07777);
 }
 
 // The attributes of the file `name` leads to given to the file `fd` made anew in
@@ -206,10 +223,7 @@ void KeepOwner(int fd, const struct stat& st) {
 // user's); at least its permissions.
 void KeepAttributes(int fd, const OutputName& name, const FileAttributes* attributes) {
     const int error = errno;
-    if (attributes == nullptr || !GiveAttributes(fd, *attributes)) {
-        (void)::fchmod(fd, name.st.st_mode & 07777);
-        KeepOwner(fd, name.st);
-    }
+    if (attributes == nullptr || !GiveAttributes(fd, *attributes)) KeepOwnerAndMode(fd, name.st);
     errno = error;
 }
 

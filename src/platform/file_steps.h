@@ -50,8 +50,8 @@ bool WriteInPlace(const std::string& from, const std::string& to);
 // system does not take: the file is written in place instead.
 bool AttributesRefused(int error);
 // The owner and group of a file the run made in place of one described by `st`
-// put back where the system lets the run.
-void KeepOwner(int fd, const struct stat& st);
+// put back where the system lets the run, then its permissions.
+void KeepOwnerAndMode(int fd, const struct stat& st);
 // The attributes of the file `name` leads to given to the file `fd` made anew in
 // its place, as far as the run's user may (the owner for root, a group of the
 // user's); at least its permissions.

@@ -198,6 +198,7 @@ void FileSystem::TakeNotices() {
                 auto cached = cache_.find(folder);
                 if (cached == cache_.end() || cached->second.watch != notice->wd) continue;
                 auto& byLower = cached->second.byLowerName;
+                cached->second.inodes.erase(name);
                 if (made) {
                     AddName(byLower[lower], name);
                 } else if (auto known = byLower.find(lower); known != byLower.end()) {
@@ -294,6 +295,7 @@ const FileSystem::Listing* FileSystem::List(const std::string& folder) {
         // Of names that differ only in case (possible here, not on a case-blind
         // system) the smallest is used, so the choice does not depend on listing order.
         AddName(listing.byLowerName[LowerAscii(real)], real);
+        if (entry->d_ino != 0) listing.inodes[real] = static_cast<std::uint64_t>(entry->d_ino);
     }
     if (entries != nullptr) ::closedir(entries);
     if (!listed) {
@@ -318,8 +320,16 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
     // does a link on its path pointed elsewhere. A name it holds is then still
     // looked for on the disk (outside the lock), as the name may be gone; a name
     // it lacks is not there. Otherwise the folder is listed again.
+    //
+    // A held name found on the disk as the very file the listing saw there (same
+    // device and inode) is in the folder listed: the folder's own identity is
+    // looked at only where the name's file is not known or is another, so that
+    // the usual answer costs one look at the disk. (A folder put in the listed
+    // one's place whose entries are hard links of the listed files answers for
+    // those names as the listed one would: they are the same files.)
     {
-        std::string known;
+        std::string known, real;
+        std::uint64_t inode = 0;
         bool watched = false;
         FileIdentity listed;
         {
@@ -330,16 +340,36 @@ std::string FileSystem::Resolve(const std::string& rawPath) {
                 watched = true;
                 listed = cached->second.folder;
                 auto it = cached->second.byLowerName.find(lower);
-                if (it != cached->second.byLowerName.end()) known = folder + it->second.front();
+                if (it != cached->second.byLowerName.end()) {
+                    real = it->second.front();
+                    known = folder + real;
+                    const auto seen = cached->second.inodes.find(real);
+                    if (seen != cached->second.inodes.end()) inode = seen->second;
+                }
             }
         }
-        if (watched) {
-            FolderLook now;
-            if (LookAtFolder(folder, now) && now.folder == listed) {
-                std::error_code ec;
-                if (known.empty()) return path;
-                if (fs::exists(fs::symlink_status(known, ec))) return known;
+        if (watched && !known.empty()) {
+            struct stat st {};
+            if (::lstat(known.c_str(), &st) == 0) {
+                const auto device = static_cast<std::uint64_t>(st.st_dev);
+                const auto file = static_cast<std::uint64_t>(st.st_ino);
+                if (inode != 0 && file == inode && device == listed.device) return known;
+                FolderLook now;
+                if (LookAtFolder(folder, now) && now.folder == listed) {
+                    // The file is the folder's: the next answer for it needs no second look.
+                    if (device == listed.device) {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        auto cached = cache_.find(folder);
+                        if (cached != cache_.end() && cached->second.folder == listed) {
+                            cached->second.inodes[real] = file;
+                        }
+                    }
+                    return known;
+                }
             }
+        } else if (watched) {
+            FolderLook now;
+            if (LookAtFolder(folder, now) && now.folder == listed) return path;
         }
     }
     // An unwatched folder: the usual answer, a name the folder's unchanged listing

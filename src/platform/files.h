@@ -86,6 +86,9 @@ private:
         std::int64_t listedAt = 0;  // when the listing was taken (ns since the epoch)
         // lower-case name -> the real names of that name, in order (the first is the one used)
         std::unordered_map<std::string, std::vector<std::string>> byLowerName;
+        // real name -> the file it named when listed (its inode on the folder's
+        // device); absent where that is not known yet (a name made since)
+        std::unordered_map<std::string, std::uint64_t> inodes;
         int watch = -1;  // the folder's watch, -1 when it is not watched
     };
     // The folder's listing: unless `fresh`, the cached one while the folder's path
