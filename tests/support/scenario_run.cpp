@@ -84,6 +84,15 @@ std::vector<std::string> TouchedOutsideTheCatalogue(Context& ctx) {
         if (std::none_of(folders.begin(), folders.end(), [&](RunFolder f) { return IsRunOutput(ctx, f, name); })) {
             wrong.push_back(path + ": not named by the catalogue");
         }
+        // A stale result the run deletes at its start and then writes: the start
+        // must know it is written again, or a planner's link at it is deleted
+        // rather than set aside and given back.
+        constexpr unsigned kWrote = OutputFiles::kWritten | OutputFiles::kInPlace | OutputFiles::kAppended |
+                                    OutputFiles::kUpdated | OutputFiles::kRenamedTo;
+        const bool reports = std::find(folders.begin(), folders.end(), RunFolder::Reports) != folders.end();
+        if (reports && (what & kWrote) != 0 && IsStaleReport(ctx, name) && !IsWrittenAgain(ctx, name)) {
+            wrong.push_back(path + ": a stale result written again, not known as one");
+        }
         if ((what & OutputFiles::kInPlace) != 0) {
             const bool temporary = std::find(folders.begin(), folders.end(), RunFolder::Temporary) != folders.end();
             if (!temporary || OfferedByTheConversionList(name)) wrong.push_back(path + ": written over in place");

@@ -102,7 +102,8 @@ private:
 // names it touched (ctx.outputs): a name written, replaced, moved or deleted that
 // the catalogue does not name in its folder, or in no folder the run writes in;
 // a file written over in place outside the temporary folder, or one that the
-// conversion list offers. Empty when the run kept to its own names.
+// conversion list offers; a stale result written that the catalogue does not
+// know as written again. Empty when the run kept to its own names.
 std::vector<std::string> TouchedOutsideTheCatalogue(Context& ctx);
 
 // The file name is one of a worker's part files: a worker stem followed by the

@@ -86,7 +86,7 @@ constexpr Entry kCatalogue[] = {
     {R, "LengthDs<i?>.txt"}, {R, "VehTrips<i?>.txt"}, {R, "<m><i?>.txt"}, {R, "TranTrip.txt"},
     {R, "LeftPenalty<i?>.txt"}, {R, "RightPenalty<i?>.txt"}, {R, "AllWay<i?>.txt"}, {R, "SomeWay<i?>.txt"},
     {R, "Signal<i?>.txt"}, {R, "WorkAllWay.txt"}, {R, "WorkSomeWay.txt"}, {R, "WorkSignal.txt"},
-    {R, "CycleLn<i?>.txt"}, {R, "QueueWork.txt"}, {R, "LinkRMSE<i?>.txt"}, {R, "AddSplits.txt"},
+    {R, "CycleLn<i?>.txt"}, {R, "QueueLengths.txt"}, {R, "QueueWork.txt"}, {R, "LinkRMSE<i?>.txt"}, {R, "AddSplits.txt"},
     {R, "OutputQ.txt"}, {R, "LandUse.txt"}, {R, "Attract.txt"}, {R, "LengthLU.txt"}, {R, "Summary.txt"},
     {R, "PsAndAs.txt"}, {R, "Productions<i?>.txt"}, {R, "Attractions<i?>.txt"}, {R, "DistTran.txt"},
     {R, "TranLoad.txt"}, {R, "TranVols.txt"}, {R, "StatLoad.txt"}, {R, "Revenue.txt"}, {R, "SystemSt.txt"},
