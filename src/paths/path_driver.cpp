@@ -171,10 +171,10 @@ void BuildAll(Context& ctx) {
         std::vector<int>().swap(*counts);
     }
     std::vector<std::uint8_t>().swap(s.OriginToDo);
-    // The worker slots served this path building's classes; the steps after it
-    // (loading, the networks' copies, the averaging) run without their searches'
-    // arrays and files' buffers, several megabytes a worker.
-    std::vector<std::unique_ptr<PathWorkerKept>>().swap(s.WorkerSlots);
+    // The worker slots serve the pass's later intervals' path buildings; after
+    // its last, the steps (loading, the networks' copies, the averaging) run
+    // without their searches' arrays and files' buffers, several megabytes a worker.
+    if (!run.DynamicRun || run.CurrentInterval >= run.IntervalCount) ReleasePathWorkerSlots(ctx);
 }
 
 }  // namespace
@@ -308,7 +308,10 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
     job.relaxations.assign(At(workers + 1), 0);
     s.WorkerSlots.resize(At(workers + 1));
     for (auto& slot : s.WorkerSlots) {
-        if (slot == nullptr) slot = std::make_unique<PathWorkerKept>();
+        if (slot == nullptr) {
+            slot = std::make_unique<PathWorkerKept>();
+            ++s.WorkerSlotsMade;
+        }
     }
     job.kept = &s.WorkerSlots;
     const bool spreadCounts = p.SpreadNodeTimes == 'Y' && (!run.DynamicRun || run.CurrentInterval == p.TransitInterval);
@@ -369,6 +372,10 @@ void RunPathThreads(Context& ctx, int vehicleClass) {
 
 void BuildAllPaths(Context& ctx) {
     GuardStep(ctx, [&] { BuildAll(ctx); });
+}
+
+void ReleasePathWorkerSlots(Context& ctx) {
+    std::vector<std::unique_ptr<PathWorkerKept>>().swap(ctx.paths->WorkerSlots);
 }
 
 }  // namespace kez

@@ -2,7 +2,7 @@
 // turns are priced, the path-error total of the reliability trees, the
 // node-spread counts and the seed zone, which live for one call of
 // BuildAllPaths, and what the worker slots keep from one class's trees to the
-// next within it (see PathWorkerKept). The worker count it leaves for the later steps is
+// next over the pass's path buildings (see PathWorkerKept). The worker count it leaves for the later steps is
 // RunState::PathThreadCount.
 #pragma once
 
@@ -34,9 +34,12 @@ struct PathState {
     int SeedZone = 0;
     // The path network's storage order, kept between classes and passes.
     NodeOrderKept NodeOrder;
-    // [worker]: what each worker slot keeps from one class to the next; emptied
-    // when the path building ends.
+    // [worker]: what each worker slot keeps from one class, and one interval's
+    // path building, to the next; emptied when the pass's last path building
+    // ends (ReleasePathWorkerSlots), before its last loading and its averaging.
     std::vector<std::unique_ptr<PathWorkerKept>> WorkerSlots;
+    // The worker slots made in the present run (the pass drivers start it at none).
+    int WorkerSlotsMade = 0;
 };
 
 }  // namespace kez

@@ -18,5 +18,10 @@ namespace kez {
 
 // Shortest-path trees and zone-to-zone times of every class in use.
 void BuildAllPaths(Context& ctx);
+// The path workers' slots go, with their searches' arrays: BuildAllPaths keeps
+// them from one interval's path building to the next and lets them go after the
+// pass's last; the pass drivers call this also before the averaging, for a pass
+// whose path buildings were stopped.
+void ReleasePathWorkerSlots(Context& ctx);
 
 }  // namespace kez

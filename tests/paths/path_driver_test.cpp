@@ -314,10 +314,10 @@ TEST(PathDriver, FilesReassembledByOriginDoNotDependOnTheWorkerCount) {
     }
 }
 
-// The worker slots serve the classes of one path building: none is held by the
-// steps after it (each keeps its search's arrays and its files' buffers, several
-// megabytes), and the next pass's building, which makes them again, writes the
-// same trees.
+// The worker slots serve the classes of a period's path building: none is held
+// by the steps after it (each keeps its search's arrays and its files' buffers,
+// several megabytes), and the next pass's building, which makes them again,
+// writes the same trees.
 TEST(PathDriver, APathBuildingLeavesNoWorkerSlotBehind) {
     for (const int maxThreads : {1, 4}) {
         SCOPED_TRACE("MaxThreads " + std::to_string(maxThreads));

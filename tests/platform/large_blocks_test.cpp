@@ -94,8 +94,8 @@ Pages PagesOf(const std::vector<char*>& blocks, std::size_t bytes) {
     return pages;
 }
 
-// 16 MiB in 64 KiB blocks, made, touched and freed by a thread, stay at the top
-// of its heap; while the tops are given back, the thread's GiveBack gives them
+// Half of what a heap keeps at its top, in 64 KiB blocks made, touched and freed
+// by a thread, stays at the top of its heap; while the tops are given back, the thread's GiveBack gives them
 // back, on the calling thread and on a thread of its own alike.
 TEST(LargeBlocks, WhatAThreadsHeapKeepsAtItsTopGoesBackWhenTheTopsAreGivenBack) {
     constexpr std::size_t kBlock = std::size_t{64} << 10;
@@ -109,7 +109,7 @@ TEST(LargeBlocks, WhatAThreadsHeapKeepsAtItsTopGoesBackWhenTheTopsAreGivenBack) 
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         SetHeapForRuns();
-        std::vector<char*> blocks(256);
+        std::vector<char*> blocks(kHeapTopKept / 2 / kBlock);
         Pages kept, left;
         way.on([&] {
             for (char*& block : blocks) block = Touched(kBlock);

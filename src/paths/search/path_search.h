@@ -2,7 +2,7 @@
 // penalties, vines, class pauses, time-interval slots and the reliability
 // iteration. A PathSearch is one worker's arrays (a cache line per internal
 // label, small records per label and node): allocated once and reused for
-// every tree, also of a later class or pass (Use); a new tree starts a new
+// every tree, also of a later class or of the pass's later intervals (Use); a new tree starts a new
 // generation of the label and node records, and zone values are reset only
 // where the last tree wrote.
 //

@@ -23,10 +23,11 @@ namespace kez {
 struct Context;
 class DistanceTableRows;
 
-// What a worker slot keeps from one class's trees to the next within a path
-// building: the search's arrays and the files' buffers keep their storage, so
-// that a class starts without allocating and touching them afresh. Between uses
-// its files are closed; the slots go when the path building ends.
+// What a worker slot keeps from one class's trees to the next, over the path
+// buildings of a pass (one an interval): the search's arrays and the files'
+// buffers keep their storage, so that a class starts without allocating and
+// touching them afresh. Between uses its files are closed; the slots go when the
+// pass's last path building ends.
 struct PathWorkerKept {
     std::optional<PathSearch> search;
     std::array<PathOutput, 11> files;

@@ -14,6 +14,8 @@
 #include "model/pass_count.h"
 #include "model/progress.h"
 #include "model/run_workers.h"
+#include "paths/path_state.h"
+#include "paths/paths_services.h"
 #include "platform/files.h"
 #include "refine/refine_services.h"
 #include "run/model_steps.h"
@@ -166,6 +168,7 @@ void RunIntervals(Context& ctx) {
     ResetClassFlags(ctx);
     run.TripsLoaded = false;
     ctx.workers->GiveBacks() = {};
+    ctx.paths->WorkerSlotsMade = 0;
     run.AddATripsExists.fill(false);
 
     for (int pass = 1;; ++pass) {
@@ -189,6 +192,7 @@ void RunIntervals(Context& ctx) {
             if (p.LoadTraffic == 'N') EndLandUseOnlyRun(ctx);
             if (Clear(ctx)) Call(ctx, steps.RunModelPass);
         }
+        ReleasePathWorkerSlots(ctx);
         ReleasePassVolumes(ctx);
         // The value of this pass, before its own averaging overwrites the RMS changes.
         // It is tested before the averaging, so that an early last pass averages as
@@ -249,6 +253,7 @@ void RunSinglePeriod(Context& ctx) {
     ResetClassFlags(ctx);
     run.TripsLoaded = false;
     ctx.workers->GiveBacks() = {};
+    ctx.paths->WorkerSlotsMade = 0;
     run.AddATripsExists[1] = false;
 
     // The value the next pass tests: the RMS change of this pass's averaging.
@@ -268,6 +273,7 @@ void RunSinglePeriod(Context& ctx) {
         if (p.LoadTraffic == 'N') EndLandUseOnlyRun(ctx);
         run.ClassVolumesAllocated = false;
         if (Clear(ctx)) Call(ctx, steps.RunModelPass);
+        ReleasePathWorkerSlots(ctx);
         ReleasePassVolumes(ctx);
         // The test comes before the averaging, so that an early last pass averages as
         // the last (n = EquilibriumIter, cascade exports).
