@@ -101,7 +101,11 @@ void OutputFiles::Record(const OutputName& name, unsigned what) {
 std::string OutputFiles::SpeltBefore(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = spelt_.find(LowerAscii(path));
-    return it == spelt_.end() ? std::string() : it->second;
+    if (it == spelt_.end()) return {};
+    // Only the name's own spelling: a folder of another spelling is another folder.
+    const std::size_t slash = path.find_last_of(kPathSeparator);
+    const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
+    return it->second.compare(0, at, path, 0, at) == 0 ? it->second : std::string();
 }
 
 std::map<std::string, unsigned> OutputFiles::Touched() const {
