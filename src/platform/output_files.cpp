@@ -89,9 +89,23 @@ std::string_view ReplacedByWorkName(std::string_view name) {
     return name.substr(kWorkStart.size(), name.size() - kWorkStart.size() - kWorkEnd.size());
 }
 
-void OutputFiles::Record(const std::string& path, unsigned what) {
+void OutputFiles::Record(const OutputName& name, unsigned what) {
     std::lock_guard<std::mutex> lock(mutex_);
-    touched_[path] |= what;
+    touched_[name.path] |= what;
+    if (inRun_) {
+        const bool stands = name.link || name.at != Standing::Nothing;
+        spelt_.try_emplace(LowerAscii(name.path), stands ? name.path : std::string());
+    }
+}
+
+std::string OutputFiles::SpeltBefore(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = spelt_.find(LowerAscii(path));
+    if (it == spelt_.end()) return {};
+    // Only the name's own spelling: a folder of another spelling is another folder.
+    const std::size_t slash = path.find_last_of(kPathSeparator);
+    const std::size_t at = slash == std::string::npos ? 0 : slash + 1;
+    return it->second.compare(0, at, path, 0, at) == 0 ? it->second : std::string();
 }
 
 std::map<std::string, unsigned> OutputFiles::Touched() const {
@@ -127,11 +141,21 @@ OutputName OutputFiles::Look(const std::string& given, bool afresh, bool exactly
     const std::string_view own = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     // A work name is the run's in the spelling it makes; every other name is the
     // file a read of it finds.
-    name.path = exactly || IsReplacementWorkName(own) ? path : files_.Resolve(path);
+    const bool asGiven = exactly || IsReplacementWorkName(own);
+    name.path = asGiven ? path : files_.Resolve(path);
     name.work = WorkNameBeside(name.path);
     name.file = name.path;
     struct stat st {};
     if (::lstat(name.path.c_str(), &st) != 0) {
+        // Nothing stands: a name the run removed or moved away is made again in
+        // the spelling the planner gave it.
+        if (!asGiven) {
+            if (std::string spelt = SpeltBefore(name.path); !spelt.empty()) {
+                name.path = std::move(spelt);
+                name.work = WorkNameBeside(name.path);
+                name.file = name.path;
+            }
+        }
         errno = callersError;
         return name;
     }
@@ -233,7 +257,7 @@ int OutputFiles::OpenToWriteOver(const std::string& path, Overwrite how, bool& c
     cut = false;
     Step();
     OutputName name = Look(path, how == Overwrite::Afresh && keep == Keep::Name);
-    Record(name.path, how == Overwrite::Afresh ? kWritten : kInPlace);
+    Record(name, how == Overwrite::Afresh ? kWritten : kInPlace);
     if (name.link && keep == Keep::Name && InRun() && (name.at == Standing::File || name.at == Standing::Nothing)) {
         if (name.input) {
             errno = EPERM;
@@ -250,7 +274,7 @@ int OutputFiles::OpenToWriteOver(const std::string& path, Overwrite how, bool& c
 int OutputFiles::OpenToAppend(const std::string& path, Keep keep) {
     Step();
     OutputName name = Look(path);
-    Record(name.path, kAppended);
+    Record(name, kAppended);
     if (name.input) {
         errno = EPERM;
         return -1;
@@ -286,7 +310,7 @@ int OutputFiles::OpenToAppend(const std::string& path, Keep keep) {
 int OutputFiles::OpenToUpdate(const std::string& path) {
     Step();
     OutputName name = Look(path);
-    Record(name.path, kUpdated);
+    Record(name, kUpdated);
     if (name.input) {
         errno = EPERM;
         return -1;
@@ -338,7 +362,7 @@ std::FILE* OutputFiles::OpenStream(const std::string& path, Stream how, Keep kee
 bool OutputFiles::Remove(const std::string& path, Link link) {
     Step();
     const OutputName name = Look(path);
-    Record(name.path, kRemoved);
+    Record(name, kRemoved);
     bool gone = false;
     if (name.link && link == Link::SetAside && InRun() &&
         (name.at == Standing::File || name.at == Standing::Nothing)) {
@@ -371,8 +395,8 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
     Step();
     OutputName source = Look(from);
     OutputName target = Look(to);
-    Record(source.path, kRenamedFrom);
-    Record(target.path, kRenamedTo);
+    Record(source, kRenamedFrom);
+    Record(target, kRenamedTo);
     if (source.input || target.input) {
         errno = EPERM;
         return false;

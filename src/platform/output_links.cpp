@@ -52,6 +52,9 @@ bool OutputFiles::PutAside(const OutputName& name, bool copy) {
             return false;
         }
         setAside_.emplace(name.path, SetAside{name.linkText});
+        // The name is made again at the link's spelling, whatever else stood at
+        // it before (a case twin the run deleted too): the link gets its text.
+        if (inRun_) spelt_[LowerAscii(name.path)] = name.path;
     }
     if (in < 0) return true;
     Step();
@@ -253,6 +256,7 @@ std::vector<std::string> OutputFiles::EndRun() {
     // Kept on disk while a link is still aside, for the next run's start.
     record_.Close();
     stood_.clear();
+    spelt_.clear();
     return problems;
 }
 

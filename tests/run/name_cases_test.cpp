@@ -129,8 +129,9 @@ TEST_P(NameCases, ACaseTwinBesideEveryNameChangesNoOutput) {
 
 // Every file of the project upper-cased after a first run, inputs and outputs
 // ("PARAM.TXT", "TOWN.DTA", "REPORTS/OUTPUT.DTA"): the run reads and writes them
-// under those names, no second file of another case is made, and every output is
-// what a clean run writes.
+// under those names, no second file of another case is made, every output is
+// what a clean run writes, and every name ends the run in the planner's spelling,
+// those the run removes or moves away and makes again included.
 TEST_P(NameCases, EveryNameUpperCasedChangesNoOutput) {
     const std::map<std::string, std::string> expected = Clean();
     ScenarioRun upper(Row(), 2);
@@ -145,9 +146,19 @@ TEST_P(NameCases, EveryNameUpperCasedChangesNoOutput) {
         ++renamed;
     }
     ASSERT_GT(renamed, 90);
+    std::map<std::string, std::string> spelt;  // lower case -> as the planner spelt it
+    for (const std::string& name : FilesUnder(upper.folder)) spelt[LowerAscii(name)] = name;
     upper.Run();
     ASSERT_FALSE(upper.Terminated()) << StopMessage(upper);
     ExpectTheCleanOutputs(expected, upper.ComparableFiles(), 1);
+    int kept = 0;
+    for (const std::string& name : FilesUnder(upper.folder)) {
+        const auto before = spelt.find(LowerAscii(name));
+        if (before == spelt.end()) continue;
+        EXPECT_EQ(name, before->second);
+        ++kept;
+    }
+    EXPECT_GT(kept, 90);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, NameCases, ::testing::Values("", "intervals", "refine"),

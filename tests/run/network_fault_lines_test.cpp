@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -17,6 +17,7 @@
 
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
+#include "support/small_disk.h"
 
 namespace kez {
 namespace {
@@ -343,22 +344,38 @@ TEST_P(NetworkEditRefusals, TheDetailNamesTheFileOfTheEdit) {
 INSTANTIATE_TEST_SUITE_P(Town, NetworkEditRefusals, testing::ValuesIn(Edits()),
                          [](const testing::TestParamInfo<Edit>& row) { return row.param.name; });
 
-// A run that stops while the paths are built (here "Result.dta", which a worker
-// writes, cannot be written) leaves no "Distance.txt", as a run stopped before
-// them: the run start removed the last one.
+// A run that stops while the first class's paths are built leaves no
+// "Distance.txt", as a run stopped before them: the run start removed the last
+// one, and the table path building opened is removed with it. The stop: the
+// temporary folder on a disk that fills with the path workers' files (at 192 KB
+// the Town's earlier work files fit and the first class's trees do not). The disk
+// is a small tmpfs mounted for the test, which needs root; elsewhere it is skipped.
 TEST(NetworkFaultLines, AStopInPathBuildingLeavesNoDistanceTable) {
-    Scenario row;
-    row.name = "ResultNotWritten";
-    row.params = {"EquilibriumIter[1]\t0"};
+    const std::regex firstClassPathFile("(PathThread[0-9]+-|(Skims|Slices|HTimes|CTimes)[0-9]+)\\.tmp");
     for (const int threads : {1, 8}) {
         SCOPED_TRACE("MaxThreads " + std::to_string(threads));
+        fixture::ScratchFolder mountPoint;
+        const std::string disk = mountPoint.SubFolder("disk");
+        const fixture::SmallDisk mounted(disk, 192);
+        if (!mounted.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (the test needs root)";
+        Scenario row;
+        row.name = "PathFilesNotWritten";
+        row.params = {"EquilibriumIter[1]\t0", "IntermediateMask[1]\t" + disk};
         ScenarioRun run(row, threads);
-        std::filesystem::create_directories(run.folder + "Reports/Result.dta");
         run.Run();
         ASSERT_TRUE(run.Terminated());
         const std::vector<std::string> stops = run.StopMessages();
         ASSERT_EQ(stops.size(), 1u);
         EXPECT_EQ(stops[0].rfind("Cannot write file!", 0), 0u) << stops[0];
+        // The file not written is a path worker's, of the first class.
+        const auto& history = run.host.historyLines;
+        const auto line = std::find_if(history.begin(), history.end(),
+                                       [](const std::string& l) { return l.rfind("[Terminating]", 0) == 0; });
+        ASSERT_NE(line, history.end());
+        const std::string reason = ": not written: No space left on device";
+        ASSERT_TRUE(line->ends_with(reason)) << *line;
+        const std::string path = line->substr(0, line->size() - reason.size());
+        EXPECT_TRUE(std::regex_match(path.substr(path.rfind('/') + 1), firstClassPathFile)) << *line;
         EXPECT_EQ(run.OutputPath("Distance.txt"), "");
     }
 }

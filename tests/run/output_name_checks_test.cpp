@@ -303,14 +303,14 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
 }
 
 // A link at a stale result of an earlier run: at a name the run writes again it
-// is set aside and given back, its file holding what a plain run leaves there;
-// at a name the run does not write again it goes itself, its file untouched.
+// is set aside and given back at the spelling it stood in, its file holding what
+// a plain run leaves there, and no file of another spelling stays beside it (nor
+// does the earlier run's file of the run's spelling, deleted as stale too); at a
+// name the run does not write again it goes itself, its file untouched.
 TEST(OutputNameChecks, ALinkAtAStaleResultIsGivenBackWhereTheRunWritesTheNameAgain) {
     ScenarioRun plain(Scenario{}, 2);
     plain.Run();
     ASSERT_FALSE(plain.Terminated());
-    const std::string expected = ReadFile(plain.folder + "Reports/MOE.txt");
-    ASSERT_FALSE(expected.empty());
     ASSERT_FALSE(fixture::FileExists(plain.folder + "Reports/ThirdTrip.txt"));  // a stale name the sample never writes
 
     ScenarioRun run(Scenario{}, 2);
@@ -318,30 +318,50 @@ TEST(OutputNameChecks, ALinkAtAStaleResultIsGivenBackWhereTheRunWritesTheNameAga
     ASSERT_FALSE(run.Terminated());
     const std::string planner = run.scratch.SubFolder("planner");
     const struct {
-        const char* name;
+        const char* link;     // where the planner's link stands
+        const char* written;  // the name as the run spells it
+        bool twin;            // the earlier run's file stays there beside the link
         bool writtenAgain;
-    } rows[] = {{"Reports/MOE.txt", true}, {"Reports/ThirdTrip.txt", false}};
+    } rows[] = {
+        {"Reports/MOE.txt", "Reports/MOE.txt", false, true},
+        {"Reports/summary.TXT", "Reports/Summary.txt", false, true},
+        {"Reports/systemst.TXT", "Reports/SystemSt.txt", true, true},
+        {"Reports/ThirdTrip.txt", "Reports/ThirdTrip.txt", false, false},
+    };
+    std::map<std::string, std::string> expected;
     for (const auto& r : rows) {
-        const std::string at = run.folder + r.name;
-        fs::remove(at);
-        WriteFile(planner + fs::path(r.name).filename().string(), "the planner's own\r\n");
-        fs::create_symlink(planner + fs::path(r.name).filename().string(), at);
+        if (r.writtenAgain) {
+            expected[r.link] = ReadFile(plain.folder + r.written);
+            ASSERT_FALSE(expected[r.link].empty()) << r.written;
+        }
+        const std::string at = run.folder + r.link;
+        if (!r.twin) fs::remove(run.folder + r.written);
+        WriteFile(planner + fs::path(r.link).filename().string(), "the planner's own\r\n");
+        fs::create_symlink(planner + fs::path(r.link).filename().string(), at);
     }
 
     run.Run();
 
     ASSERT_FALSE(run.Terminated());
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        const std::string at = run.folder + r.name;
-        const std::string target = planner + fs::path(r.name).filename().string();
+        SCOPED_TRACE(r.link);
+        const std::string at = run.folder + r.link;
+        const std::string target = planner + fs::path(r.link).filename().string();
+        int spellings = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(run.folder + "Reports")) {
+            if (LowerAscii(entry.path().filename().string()) == LowerAscii(fs::path(r.link).filename().string())) {
+                ++spellings;
+            }
+        }
         if (r.writtenAgain) {
             ASSERT_TRUE(fs::is_symlink(at));
             EXPECT_EQ(fs::read_symlink(at), fs::path(target));
-            EXPECT_EQ(ReadFile(target), expected);
+            EXPECT_EQ(ReadFile(target), expected[r.link]);
+            EXPECT_EQ(spellings, 1);
         } else {
             EXPECT_FALSE(fs::exists(fs::symlink_status(at)));
             EXPECT_EQ(ReadFile(target), "the planner's own\r\n");
+            EXPECT_EQ(spellings, 0);
         }
     }
 }
