@@ -6,9 +6,9 @@
 //   by the same rule, so a run reads the file it wrote and never makes a second
 //   file of another case); in a run, a name where nothing stands now but where a
 //   file or link stood when the run first touched it (removed or moved away
-//   since) is made again in the spelling it stood in; the work file of a
-//   whole-file replacement ("." + name + ".part") only in the exact spelling the
-//   run makes;
+//   since) is made again in the spelling it stood in, or in that of the link the
+//   run set aside there, which gets the text; the work file of a whole-file
+//   replacement ("." + name + ".part") only in the exact spelling the run makes;
 // - what stands there: a regular file, nothing, a symbolic link and what it leads
 //   to, a character device, a folder, a pipe, a socket, a block device, or a loop
 //   of links (a chain too long). Only regular files are ever replaced, renamed,
@@ -201,7 +201,7 @@ private:
     // it, the spelling it stood in.
     void Record(const OutputName& name, unsigned what);
     // The spelling `path` stood in when the run first touched it, where a file or
-    // link stood then; "" otherwise.
+    // link stood then in the same folder; "" otherwise.
     std::string SpeltBefore(const std::string& path);
     void Step() const {
         if (step_) step_();
@@ -253,7 +253,8 @@ private:
     SetAsideRecord record_;
     std::map<std::string, FileAttributes> stood_;
     // Each name the run touched (lower case) -> the spelling a file or link stood
-    // in at its first touch; "" where nothing stood (the run's own spelling).
+    // in at its first touch, or the link set aside there; "" where nothing stood
+    // (the run's own spelling).
     std::map<std::string, std::string> spelt_;
     std::function<void()> step_;
 };
