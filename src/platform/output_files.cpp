@@ -484,7 +484,9 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
     const bool over = target.at == Standing::File;
     bool inPlace = over && OnAnotherMount(target.file, target.st);
     if (keep != nullptr && !inPlace) {
-        const int fd = OpenRetrying(source.path, O_RDONLY | O_CLOEXEC);
+        // The run's file as it was seen, never a link a second signal put back
+        // at its name meanwhile (the file behind it keeps its attributes).
+        const int fd = OpenRetrying(source.path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         const bool given = fd >= 0 && GiveAttributes(fd, *keep);
         const int error = errno;
         if (fd >= 0) ::close(fd);

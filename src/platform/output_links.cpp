@@ -152,7 +152,7 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
     // Other names of the file, or a mount point: the file keeps its inode.
     bool inPlace = st->st_nlink > 1 || OnAnotherMount(target, *st);
     if (!inPlace) {
-        const int fd = OpenRetrying(path, O_RDONLY | O_CLOEXEC);
+        const int fd = OpenRetrying(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) return false;
         const bool given = GiveAttributes(fd, attributes);
         const int error = errno;
