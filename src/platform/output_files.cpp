@@ -196,7 +196,7 @@ bool OutputFiles::MakeOwn(const OutputName& name, bool keep) {
         if (in >= 0) CloseQuietly(in);
         return false;
     }
-    const int out = OpenRetrying(name.file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int out = OpenRetrying(name.file, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         if (in >= 0) CloseQuietly(in);
         return false;
@@ -235,13 +235,15 @@ int OutputFiles::OpenAfresh(const OutputName& name, Overwrite how, bool readBack
     }
     // A file with other hard links is never written through; one no one could
     // tell from a new file is made anew, which costs the file system less than
-    // emptying it. Otherwise it is emptied, or written over, in place.
+    // emptying it. Otherwise it is emptied, or written over, in place. The file
+    // is opened only as the regular file it was seen to be: a link a second
+    // signal put back at the name meanwhile is never opened through.
     if (name.shared || (how == Overwrite::Afresh && name.anewUnseen)) {
         FileAttributes attributes;
         const bool known = name.shared && ReadAttributes(name.file, attributes);
         Step();
         if (::unlink(name.file.c_str()) == 0 || errno == ENOENT) {
-            const int fd = OpenRetrying(name.file, flags | O_CREAT | O_TRUNC, 0600);
+            const int fd = OpenRetrying(name.file, flags | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
             if (fd < 0) return -1;
             KeepAttributes(fd, name, known ? &attributes : nullptr);
             return fd;
@@ -250,7 +252,7 @@ int OutputFiles::OpenAfresh(const OutputName& name, Overwrite how, bool readBack
         // through; any other is emptied in place after all.
         if (name.shared) return -1;
     }
-    return OpenRetrying(name.file, flags | (how == Overwrite::Afresh ? O_TRUNC : 0));
+    return OpenRetrying(name.file, flags | O_NOFOLLOW | (how == Overwrite::Afresh ? O_TRUNC : 0));
 }
 
 int OutputFiles::OpenToWriteOver(const std::string& path, Overwrite how, bool& cut, bool readBack, Keep keep) {
@@ -304,7 +306,7 @@ int OutputFiles::OpenToAppend(const std::string& path, Keep keep) {
         return -1;
     }
     if (name.shared && !MakeOwn(name, true)) return -1;
-    return OpenRetrying(name.file, O_WRONLY | O_APPEND | O_CLOEXEC);
+    return OpenRetrying(name.file, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
 }
 
 int OutputFiles::OpenToUpdate(const std::string& path) {
@@ -335,7 +337,7 @@ int OutputFiles::OpenToUpdate(const std::string& path) {
         return -1;
     }
     if (name.shared && !MakeOwn(name, true)) return -1;
-    return OpenRetrying(name.file, O_RDWR | O_CLOEXEC);
+    return OpenRetrying(name.file, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
 }
 
 std::FILE* OutputFiles::OpenStream(const std::string& path, Stream how, Keep keep) {
@@ -370,8 +372,10 @@ bool OutputFiles::Remove(const std::string& path, Link link) {
         // holds then (nothing: the file behind it is left as it was).
         gone = PutAside(name, false);
     } else if (name.link) {
-        // The link itself, whatever it leads to.
-        gone = ::unlink(name.path.c_str()) == 0 || errno == ENOENT;
+        // The link itself, whatever it leads to; never once a second signal has
+        // put the links back (the run going on until the program ends would
+        // take a planner's link away for good).
+        gone = UnlessClosed([&] { return ::unlink(name.path.c_str()) == 0 || errno == ENOENT ? 0 : -1; });
     } else if (name.at == Standing::Nothing) {
         return true;
     } else if (name.at != Standing::File) {
@@ -452,13 +456,22 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
             errno = EACCES;
             return finish(false);
         }
-        if (!PutAside(target, false)) return finish(false);
-        putAside.push_back(target.path);
-        target = Look(to);
-        if (target.link) {
-            errno = EINTR;  // put back by a second signal meanwhile
-            return finish(false);
+        // Recorded, and left standing: the move takes its place in one step, so
+        // the name is never empty (a kill leaves the link or the moved file).
+        Step();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (closed_) {
+                errno = EINTR;
+                return finish(false);
+            }
+            if (!record_.LinkAside(target.path, target.linkText)) return finish(false);
+            setAside_.emplace(target.path, SetAside{target.linkText});
         }
+        putAside.push_back(target.path);
+        target.link = false;
+        target.at = Standing::Nothing;
+        target.file = target.path;
     }
     switch (target.at) {
         case Standing::Nothing: break;
@@ -495,7 +508,9 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
     const bool over = target.at == Standing::File;
     bool inPlace = over && OnAnotherMount(target.file, target.st);
     if (keep != nullptr && !inPlace) {
-        const int fd = OpenRetrying(source.path, O_RDONLY | O_CLOEXEC);
+        // The run's file as it was seen, never a link a second signal put back
+        // at its name meanwhile (the file behind it keeps its attributes).
+        const int fd = OpenRetrying(source.path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         const bool given = fd >= 0 && GiveAttributes(fd, *keep);
         const int error = errno;
         if (fd >= 0) ::close(fd);

@@ -19,6 +19,19 @@ namespace kez {
 
 using namespace door;  // NOLINT(google-build-using-namespace): the door's own steps
 
+namespace {
+
+// Where a link is made before it takes its name back: "." + name + ".link" beside it.
+std::string LinkNameBeside(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    return folder + "." + path.substr(folder.size()) + ".link";
+}
+
+// A file system that gives a file no second name: the file is moved instead.
+bool AnotherName(int error) { return error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP; }
+
+}  // namespace
+
 bool OutputFiles::UnlessClosed(const std::function<int()>& call) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) {
@@ -133,15 +146,16 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
     if (st == nullptr) {
         // Nothing there yet: the run's file takes the name, or a copy of it does.
         Step();
-        if (UnlessClosed([&] { return ::rename(path.c_str(), target.c_str()); })) return true;
-        return errno == EXDEV && ReplaceWhole(path, target, nullptr, true);
+        if (UnlessClosed([&] { return ::link(path.c_str(), target.c_str()); })) return true;
+        if (errno == EXDEV) return ReplaceWhole(path, target, nullptr, true);
+        return AnotherName(errno) && UnlessClosed([&] { return ::rename(path.c_str(), target.c_str()); });
     }
     FileAttributes attributes;
     if (!ReadAttributes(target, attributes)) return false;
     // Other names of the file, or a mount point: the file keeps its inode.
     bool inPlace = st->st_nlink > 1 || OnAnotherMount(target, *st);
     if (!inPlace) {
-        const int fd = OpenRetrying(path, O_RDONLY | O_CLOEXEC);
+        const int fd = OpenRetrying(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) return false;
         const bool given = GiveAttributes(fd, attributes);
         const int error = errno;
@@ -152,9 +166,49 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
         }
         inPlace = !given;
     }
-    if (!inPlace) {
+    // The run's file given a second name beside the target (recorded), which
+    // then takes the target's: the run's name keeps the file until the link
+    // takes that name back. Where the file system gives no second name, the
+    // file itself moves.
+    const auto takeName = [&] {
+        const std::string work = WorkNameBeside(target);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (closed_) {
+                errno = EINTR;
+                return false;
+            }
+            if (!record_.WorkMade(work)) return false;
+        }
+        const auto forget = [&] {
+            const int error = errno;
+            std::lock_guard<std::mutex> lock(mutex_);
+            record_.WorkGone(work);
+            errno = error;
+        };
         Step();
-        if (UnlessClosed([&] { return ::rename(path.c_str(), target.c_str()); })) return true;
+        if (::link(path.c_str(), work.c_str()) != 0) {
+            const int error = errno;
+            forget();
+            if (!AnotherName(error) && error != EEXIST) {
+                errno = error;
+                return false;
+            }
+            Step();
+            return UnlessClosed([&] { return ::rename(path.c_str(), target.c_str()); });
+        }
+        Step();
+        const bool moved = UnlessClosed([&] { return ::rename(work.c_str(), target.c_str()); });
+        if (!moved) {
+            const int error = errno;
+            ::unlink(work.c_str());
+            errno = error;
+        }
+        forget();
+        return moved;
+    };
+    if (!inPlace) {
+        if (takeName()) return true;
         if (errno == EXDEV) {
             if (ReplaceWhole(path, target, &attributes, true)) return true;
             if (!AttributesRefused(errno)) return false;
@@ -167,13 +221,33 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
 }
 
 std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& aside) {
+    // The link is made beside the name (recorded) and takes its place in one
+    // step: the name never stands empty, so a kill leaves there the run's file
+    // or the link, and the record lists what the next run's start must do.
     const auto linkBack = [&]() -> std::string {
-        Step();
-        if (!UnlessClosed([&] { return ::symlink(aside.linkText.c_str(), path.c_str()); })) {
-            return path + ": its link to " + aside.linkText + " could not be put back (" + std::strerror(errno) + ")";
+        const std::string made = LinkNameBeside(path);
+        const auto failed = [&] {
+            const int error = errno;
+            (void)::unlink(made.c_str());
+            std::lock_guard<std::mutex> lock(mutex_);
+            record_.WorkGone(made);
+            return path + ": its link to " + aside.linkText + " could not be put back (" + std::strerror(error) + ")";
+        };
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (closed_) return path + ": its link to " + aside.linkText + " was put back at once";
+            if (!record_.WorkMade(made)) {
+                return path + ": its link to " + aside.linkText + " could not be put back (" + std::strerror(errno) + ")";
+            }
         }
+        Step();
+        (void)::unlink(made.c_str());  // one a killed run left
+        if (::symlink(aside.linkText.c_str(), made.c_str()) != 0) return failed();
+        Step();
+        if (!UnlessClosed([&] { return ::rename(made.c_str(), path.c_str()); })) return failed();
         std::lock_guard<std::mutex> lock(mutex_);
         record_.LinkBack(path);
+        record_.WorkGone(made);
         return {};
     };
     struct stat here {};
@@ -181,13 +255,22 @@ std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& as
         // The run left nothing at the name: the file behind the link is as it was.
         return linkBack();
     }
+    if (S_ISLNK(here.st_mode) && ReadLink(path) == aside.linkText) {
+        // Still there: the move that was to take its place did not happen.
+        std::lock_guard<std::mutex> lock(mutex_);
+        record_.LinkBack(path);
+        return {};
+    }
     if (!S_ISREG(here.st_mode)) return path + ": not the run's file, its link to " + aside.linkText + " not put back";
     const std::string target = ChainEnd(LinkedPath(FolderOf(path), aside.linkText));
     // The file behind the link stays as it was; the run's text is kept beside the link.
     const auto keep = [&](const std::string& why) {
         const std::string kept = KeptNameBeside(path);
         Step();
-        if (!UnlessClosed([&] { return ::rename(path.c_str(), kept.c_str()); })) {
+        (void)::unlink(kept.c_str());
+        if (!UnlessClosed([&] {
+                return ::link(path.c_str(), kept.c_str()) == 0 || ::rename(path.c_str(), kept.c_str()) == 0 ? 0 : -1;
+            })) {
             return path + ": kept as the run wrote it, not given to " + target + ", which its link leads to (" + why +
                    "; " + std::strerror(errno) + ")";
         }
@@ -224,10 +307,6 @@ std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& as
     if (!given) {
         return keep(errno == EOPNOTSUPP ? "its file system cannot reserve the room for the text"
                                         : std::string(std::strerror(errno)));
-    }
-    Step();
-    if (!UnlessClosed([&] { return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : -1; })) {
-        return path + ": its link to " + aside.linkText + " could not be put back (" + std::strerror(errno) + ")";
     }
     return linkBack();
 }

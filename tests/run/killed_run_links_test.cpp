@@ -1,0 +1,419 @@
+// A whole run killed at a step of the output door with every output's name a
+// symbolic link of the planner's: what the next run's start leaves at each name
+// is the planner's link, and behind it either the planner's text or what a plain
+// run writes there; the same when a second signal puts the links back at once.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/context.h"
+#include "model/messages/outside_stop.h"
+#include "platform/files.h"
+#include "platform/output_files.h"
+#include "platform/set_aside_record.h"
+#include "run/model_steps.h"
+#include "run/passes/main_sequence.h"
+#include "run/passes/pass_steps.h"
+#include "run/project/run_file_names.h"
+#include "run/project/run_start.h"
+#include "run/project/startup.h"
+#include "support/child_process.h"
+#include "support/scenario_run.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::ReadFile;
+using fixture::Scenario;
+using fixture::ScenarioRun;
+using fixture::WriteFile;
+
+// The sample in its shortest form: the free-flow pass alone, on one thread, so
+// that the door's steps come in the same order in every run.
+Scenario OnePass() {
+    Scenario row;
+    row.params = {"EquilibriumIter[1]\t0"};
+    return row;
+}
+constexpr int kThreads = 1;
+
+// A text as it compares between two copies of the project: its folder's path
+// named alike.
+std::string Comparable(std::string text, const std::string& folder) {
+    const std::string bare = folder.substr(0, folder.size() - 1);
+    for (std::size_t at = text.find(bare); at != std::string::npos; at = text.find(bare, at)) {
+        text.replace(at, bare.size(), "<project>");
+    }
+    return text;
+}
+
+// Whether the run touched `name` (a path under the project folder) as one of
+// its own work names: those are never the planner's.
+bool RunsOwnWorkName(Context& ctx, const std::string& name) {
+    const fs::path path(name);
+    const std::string own = path.filename().string();
+    const std::string folder = path.parent_path().string();
+    const RunFolder where = folder == "Reports" ? RunFolder::Reports
+                            : folder == "Temp"  ? RunFolder::Temporary
+                                                : RunFolder::Project;
+    return IsRunWorkFile(ctx, where, own);
+}
+
+// The names a plain run writes, moves or deletes under its project folder (the
+// door's record of it), but its own work names; and what it leaves at each
+// ("(none)" where it leaves nothing), its folder's path named alike.
+struct PlainRun {
+    std::vector<std::string> names;
+    std::map<std::string, std::string> left;
+    std::map<std::string, unsigned> what;  // by name: what the run did to it (OutputFiles::Touch)
+    // The stale results of an earlier run that the run deletes and never writes:
+    // a link there goes itself once a run has ended (the file behind it stays).
+    std::set<std::string> linkGoes;
+};
+
+PlainRun RunPlainly() {
+    PlainRun plain;
+    ScenarioRun run(OnePass(), kThreads);
+    run.Run();
+    if (run.Terminated()) return plain;
+    std::set<std::string> seen;
+    constexpr unsigned kWrote = OutputFiles::kWritten | OutputFiles::kInPlace | OutputFiles::kAppended |
+                                OutputFiles::kUpdated | OutputFiles::kRenamedTo;
+    for (const auto& [path, what] : run.ctx.outputs.Touched()) {
+        if (path.rfind(run.folder, 0) != 0) continue;
+        const std::string name = path.substr(run.folder.size());
+        plain.what[LowerAscii(name)] |= what;
+        if (RunsOwnWorkName(run.ctx, name) || !seen.insert(LowerAscii(name)).second) continue;
+        plain.names.push_back(name);
+        const std::string at = run.folder + name;
+        plain.left[name] = fixture::FileExists(at) ? Comparable(ReadFile(at), run.folder) : "(none)";
+    }
+    for (const std::string& name : plain.names) {
+        const fs::path where(name);
+        if (where.parent_path() == "Reports" && IsStaleReport(run.ctx, where.filename().string()) &&
+            (plain.what.at(LowerAscii(name)) & kWrote) == 0) {
+            plain.linkGoes.insert(name);
+        }
+    }
+    return plain;
+}
+
+// A copy of the sample with a link at each of `names` to a file of the
+// planner's of its own, in a folder beside the project; every third in a
+// folder on another file system where one is at hand (`other`, "" for none).
+// A name the project holds keeps its text behind the link (the run reads it).
+struct LinkedProject {
+    explicit LinkedProject(const std::vector<std::string>& names, const std::string& other)
+        : run(OnePass(), kThreads), planner(run.scratch.SubFolder("planner")), other(other) {
+        int n = 0;
+        for (const std::string& name : names) {
+            const std::string at = run.folder + name;
+            const std::string behind = (!other.empty() && n % 3 == 2 ? other : planner) + "file" + std::to_string(n);
+            ++n;
+            const std::string text =
+                fixture::FileExists(at) ? ReadFile(at) : "the planner's file at " + name;
+            WriteFile(behind, text);
+            ::chmod(behind.c_str(), 0640);
+            fs::remove(at);
+            fs::create_directories(fs::path(at).parent_path());
+            fs::create_symlink(behind, at);
+            links[name] = behind;
+            before[name] = Comparable(text, run.folder);
+        }
+    }
+    ScenarioRun run;
+    std::string planner;
+    std::string other;
+    std::map<std::string, std::string> links;   // name -> the file behind its link
+    std::map<std::string, std::string> before;  // name -> what that file held
+};
+
+// A work name, a kept text or a record left in `folder`.
+std::vector<std::string> Leftovers(const std::string& folder) {
+    std::vector<std::string> left;
+    for (const std::string& name : fixture::FileNames(folder)) {
+        const bool kept = name.size() > 5 && name.compare(name.size() - 5, 5, ".kept") == 0;
+        if (IsReplacementWorkName(name) || kept || name == "Param.TXT.tmp" || name == SetAsideRecord::kName) {
+            left.push_back(folder + name);
+        }
+    }
+    return left;
+}
+
+// What is wrong at the names of `p` now: a link missing or leading elsewhere, a
+// file behind one that holds neither the planner's text nor the plain run's,
+// or lost the planner's mode (`links` false: only the files). The History is a log written through its link as
+// the run goes (a reader following it sees each line): a killed run leaves its
+// lines in it, and it is passed over here.
+std::string WrongAtTheLinks(const LinkedProject& p, const PlainRun& plain, bool links = true) {
+    std::string wrong;
+    for (const auto& [name, behind] : p.links) {
+        const std::string at = p.run.folder + name;
+        std::error_code ec;
+        if (links && !fs::is_symlink(at, ec)) {
+            if (plain.linkGoes.count(name) == 0 || fs::exists(fs::symlink_status(at, ec))) {
+                wrong += name + ": the link is not there; ";
+            }
+        } else if (links && fs::read_symlink(at, ec) != fs::path(behind)) {
+            wrong += name + ": the link leads elsewhere; ";
+        }
+        if (LowerAscii(name) == "reports/history.txt") continue;
+        const std::string text = fixture::FileExists(behind) ? Comparable(ReadFile(behind), p.run.folder) : "(none)";
+        if (text != p.before.at(name) && text != plain.left.at(name)) {
+            wrong += name + ": the file behind the link holds " + std::to_string(text.size()) +
+                     " bytes, neither the planner's nor the plain run's; ";
+        }
+        struct stat st {};
+        if (::stat(behind.c_str(), &st) == 0 && (st.st_mode & 07777) != 0640) wrong += name + ": the mode changed; ";
+    }
+    return wrong;
+}
+
+// The next run, stopped right after its start; `atItsStart` is called at its
+// first door step, once it has put back what the record lists and before it
+// touches any output.
+void RunTheNextRun(ScenarioRun& run, const std::function<void()>& atItsStart) {
+    bool first = true;
+    run.ctx.outputs.OnEachStep([&] {
+        if (first) atItsStart();
+        first = false;
+    });
+    RunControl control(run.ctx);
+    control.Start({run.folder, "auto"}, run.folder);
+    run.ctx.steps->RunModelPass = [](Context& c) {
+        PassSteps steps;
+        steps.StartRun = [](Context& c2) {
+            StartRun(c2);
+            StopRunFor(c2, "stopped after the start");
+        };
+        RunModelPassWith(c, steps);
+    };
+    control.RunCommand();
+    if (first) atItsStart();
+}
+
+// The stride of the kill points over the steps between those chosen.
+constexpr int kStride = 61;
+
+// How a run is ended at its step.
+enum class Ending { Kill, AtOnce };
+
+// The run of `p` ended at its door step `at` in a child; 1 when it ended
+// there, 0 when it ran to its end first, -1 when it ended otherwise.
+int EndAtStep(LinkedProject& p, int at, Ending ending) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        OutputFiles& outputs = p.run.ctx.outputs;
+        std::atomic<int> step{0};
+        std::atomic<bool> back{false};
+        outputs.OnEachStep([&] {
+            if (++step != at) return;
+            if (ending == Ending::Kill) ::raise(SIGKILL);
+            // The second signal's watch puts the links back from its own thread
+            // while the run goes on; the program ends once the run has (the
+            // longest the run may go on after it).
+            std::thread([&outputs, &back] {
+                outputs.PutLinksBackAtOnce();
+                back = true;
+            }).detach();
+        });
+        p.run.Run();
+        while (step >= at && !back) std::this_thread::yield();
+        ::_exit(step >= at ? 9 : 0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    if (ending == Ending::Kill && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return 1;
+    if (ending == Ending::AtOnce && WIFEXITED(status) && WEXITSTATUS(status) == 9) return 1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+}
+
+// One kill point: the findings (none: it held) written to `findings`.
+int KillAt(const PlainRun& plain, const std::string& other, int at, Ending ending, const std::string& findings) {
+    LinkedProject p(plain.names, other);
+    const int ended = EndAtStep(p, at, ending);
+    std::string wrong;
+    if (ended < 0) wrong += "the run ended otherwise than at its step; ";
+    if (ending == Ending::AtOnce) {
+        // Put back at once: before any next run.
+        if (const std::string w = WrongAtTheLinks(p, plain); !w.empty()) wrong += "after the second signal: " + w;
+        for (const std::string& left : Leftovers(p.planner)) wrong += left + " is left; ";
+        if (!other.empty()) {
+            for (const std::string& left : Leftovers(other)) wrong += left + " is left; ";
+        }
+        if (fixture::FileExists(p.run.folder + "Reports/" + std::string(SetAsideRecord::kName))) {
+            wrong += "the record is left; ";
+        }
+    }
+    const std::string record = p.run.folder + "Reports/" + std::string(SetAsideRecord::kName);
+    RunTheNextRun(p.run, [&] {
+        if (const std::string w = WrongAtTheLinks(p, plain, true); !w.empty()) wrong += "at the next run's start: " + w;
+        if (fixture::FileExists(record)) wrong += "the record is left at the next run's start; ";
+    });
+    // The stopped run ends without writing the stale results whose links its
+    // start set aside: those links go then, as the README says; the files behind
+    // them stay.
+    if (const std::string w = WrongAtTheLinks(p, plain, false); !w.empty()) wrong += "after it: " + w;
+    for (const std::string& folder : {p.run.folder, p.run.folder + "Reports/", p.run.folder + "Temp/", p.planner, other}) {
+        if (folder.empty()) continue;
+        for (const std::string& left : Leftovers(folder)) wrong += left + " is left; ";
+    }
+    if (!wrong.empty()) WriteFile(findings, "at step " + std::to_string(at) + ": " + wrong);
+    if (!other.empty()) {
+        fs::remove_all(other);
+        fs::create_directories(other);
+    }
+    return wrong.empty() ? (ended == 0 ? 2 : 0) : 1;
+}
+
+// The steps of a whole linked run: how many there are, and after which step
+// each link was taken away or put back (the step's operation did it), by name.
+struct StepMap {
+    int steps = 0;
+    std::vector<std::pair<int, std::string>> changes;
+};
+
+StepMap MapTheSteps(const PlainRun& plain, const std::string& other, const std::string& record) {
+    fixture::InChild([&] {
+        LinkedProject p(plain.names, other);
+        std::map<std::string, bool> linked;
+        for (const auto& [name, behind] : p.links) linked[name] = true;
+        std::ostringstream out;
+        int step = 0;
+        const auto look = [&] {
+            for (auto& [name, was] : linked) {
+                const bool is = fs::is_symlink(p.run.folder + name);
+                if (is != was) out << step << ' ' << name << '\n';
+                was = is;
+            }
+        };
+        p.run.ctx.outputs.OnEachStep([&] {
+            look();
+            ++step;
+        });
+        p.run.Run();
+        look();
+        WriteFile(record, std::to_string(step) + "\n" + out.str());
+        return 0;
+    });
+    StepMap map;
+    std::istringstream in(ReadFile(record));
+    in >> map.steps;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const std::size_t space = line.find(' ');
+        if (space != std::string::npos) map.changes.emplace_back(std::stoi(line.substr(0, space)), line.substr(space + 1));
+    }
+    return map;
+}
+
+// A run of the sample killed at a step of the door (a kill -9, a crash), every
+// name it writes, moves or deletes a link of the planner's (a third of them to
+// files on another file system where one is at hand): after the next run's
+// start every link is there as the planner made it, every file behind it holds
+// either the planner's text or what a plain run leaves at the name, and no work
+// name, kept text or record is left. The same when a second signal puts the
+// links back at once at that step (checked before the next run, and after its
+// start).
+//
+// The kill points: the first and last five steps; the steps around the first
+// link of each kind the run takes aside and puts back (a kind: what the plain
+// run did to the name, written, appended, updated, moved, replaced or deleted,
+// and for a put-back whether its file is on another file system), from the step before the
+// one whose operation takes or puts back the link to the one after it; and
+// every 61st step over the rest.
+TEST(KilledRunLinks, AKillAtAnyStepOfARunLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole) {
+    const PlainRun plain = RunPlainly();
+    ASSERT_GT(plain.names.size(), 90u);
+    fixture::ScratchFolder scratch;
+    std::string other = "/dev/shm/kez-killed-run-" + std::to_string(::getpid()) + "/";
+    fs::create_directories(other);
+    {
+        struct stat shm {}, here {};
+        if (::stat(other.c_str(), &shm) != 0 || ::stat(scratch.Folder().c_str(), &here) != 0 ||
+            shm.st_dev == here.st_dev) {
+            fs::remove_all(other);
+            other.clear();
+        }
+    }
+    const StepMap map = MapTheSteps(plain, other, scratch.Path("steps"));
+    ASSERT_GT(map.steps, 100);
+    ASSERT_FALSE(map.changes.empty());
+
+    std::set<int> points;
+    for (int s = 1; s <= 5; ++s) points.insert(s);
+
+    for (int s = map.steps - 4; s <= map.steps + 1; ++s) points.insert(s);
+    for (int s = 1; s <= map.steps; s += kStride) points.insert(s);
+    std::set<std::string> kinds;
+    std::map<std::string, int> seen;
+    int n = 0;
+    std::map<std::string, bool> onOther;
+    for (const std::string& name : plain.names) onOther[name] = !other.empty() && n++ % 3 == 2;
+    for (const auto& [step, name] : map.changes) {
+        const bool back = seen[name]++ % 2 == 1;
+        // Another file system matters only to the put-back (a copy beside the file).
+        const std::string kind = std::to_string(plain.what.at(LowerAscii(name))) +
+                                 (back ? (onOther[name] ? " back other" : " back") : " aside");
+        if (!kinds.insert(kind).second) continue;
+        for (int s = step - 1; s <= step + 1; ++s) {
+            if (s >= 1) points.insert(s);
+        }
+    }
+
+    for (const Ending ending : {Ending::Kill, Ending::AtOnce}) {
+        SCOPED_TRACE(ending == Ending::Kill ? "killed" : "a second signal");
+        // Three kill points at a time, each in a child of its own.
+        std::map<pid_t, int> running;
+        std::vector<std::string> findings;
+        int ranToItsEnd = 0;
+        const auto collect = [&] {
+            int status = 0;
+            const pid_t pid = ::waitpid(-1, &status, 0);
+            if (pid <= 0) return;
+            const int at = running[pid];
+            running.erase(pid);
+            const std::string file = scratch.Path("findings" + std::to_string(at));
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (code == 2) ++ranToItsEnd;
+            if (code == 0 || code == 2) return;
+            findings.push_back(fixture::FileExists(file) ? ReadFile(file)
+                                                         : "at step " + std::to_string(at) + ": the check ended");
+        };
+        for (const int at : points) {
+            while (running.size() >= 3) collect();
+            const std::string shm = other.empty() ? "" : other + std::to_string(at) + "/";
+            if (!shm.empty()) fs::create_directories(shm);
+            const pid_t pid = ::fork();
+            if (pid == 0) ::_exit(KillAt(plain, shm, at, ending, scratch.Path("findings" + std::to_string(at))));
+            running[pid] = at;
+        }
+        while (!running.empty()) collect();
+        EXPECT_EQ(ranToItsEnd, 1) << "the last point is past the run's last step";
+        std::string all;
+        for (const std::string& f : findings) all += f + "\n";
+        EXPECT_TRUE(findings.empty()) << findings.size() << " of " << points.size() << " kill points:\n" << all;
+        std::printf("%s: %zu kill points of %d steps\n", ending == Ending::Kill ? "killed" : "a second signal",
+                    points.size(), map.steps);
+    }
+    if (!other.empty()) fs::remove_all(other);
+}
+
+}  // namespace
+}  // namespace kez
