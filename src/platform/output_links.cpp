@@ -93,14 +93,10 @@ bool OutputFiles::PutAside(const OutputName& name, bool copy) {
 bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& target, const FileAttributes* attributes,
                                bool recorded) {
     const std::string work = WorkNameBeside(target);
-    if (recorded) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (closed_) {
-            errno = EINTR;
-            return false;
-        }
-        if (!record_.WorkMade(work)) return false;
-    }
+    // The record holds the work name before it is made, and it is made only
+    // while no second signal has come: the signal removes every work name the
+    // record holds, and none is made after it.
+    if (recorded && !UnlessClosed([&] { return record_.WorkMade(work) ? 0 : -1; })) return false;
     const auto forget = [&] {
         if (!recorded) return;
         std::lock_guard<std::mutex> lock(mutex_);
@@ -117,8 +113,12 @@ bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& targe
         return false;
     }
     // Private until it has its attributes; a file of another's is never taken for ours.
-    const int out = OpenRetrying(work, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
+    int out = -1;
+    const auto make = [&] {
+        out = OpenRetrying(work, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        return out >= 0 ? 0 : -1;
+    };
+    if (recorded ? !UnlessClosed(make) : make() != 0) {
         CloseQuietly(in);
         const int error = errno;
         forget();
@@ -172,14 +172,7 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
     // file itself moves.
     const auto takeName = [&] {
         const std::string work = WorkNameBeside(target);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (closed_) {
-                errno = EINTR;
-                return false;
-            }
-            if (!record_.WorkMade(work)) return false;
-        }
+        if (!UnlessClosed([&] { return record_.WorkMade(work) ? 0 : -1; })) return false;
         const auto forget = [&] {
             const int error = errno;
             std::lock_guard<std::mutex> lock(mutex_);
@@ -187,7 +180,7 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
             errno = error;
         };
         Step();
-        if (::link(path.c_str(), work.c_str()) != 0) {
+        if (!UnlessClosed([&] { return ::link(path.c_str(), work.c_str()); })) {
             const int error = errno;
             forget();
             if (!AnotherName(error) && error != EEXIST) {
