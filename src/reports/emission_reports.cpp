@@ -53,6 +53,7 @@ bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, i
         return false;
     }
     std::string line;
+    double* rates = e.TableRates(f, c);
     int speed = -1;
     std::string finding;  // the first value that is not a number
     int moreFindings = 0;
@@ -77,7 +78,7 @@ bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, i
                     ++moreFindings;
                 }
             }
-            e.Rate(static_cast<int>(p), speed, f, c) = v;
+            rates[p * (kHighestTableSpeed + 1) + static_cast<std::size_t>(speed)] = v;
             previous = v;
             ++p;
         }
@@ -111,9 +112,9 @@ std::string ShortestReal(double x) {
 
 bool LoadEmissionFactors(Context& ctx) {
     EmissionState& e = ctx.model.emissions;
-    e.Rates.assign(static_cast<std::size_t>(kPollutants + 1) * (kHighestTableSpeed + 1) * kFacilityClasses *
-                       (kVehicleClasses + 1),
-                   0.0);
+    e.Rates.clear();
+    e.Rates.shrink_to_fit();
+    e.RateBlock = EmissionState::NoBlocks();
     for (auto& row : e.HighestSpeed) row.fill(-1);
     bool ok = true;
     for (int f = 0; f < kFacilityClasses && ok; ++f) {
