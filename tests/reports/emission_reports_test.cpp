@@ -1,6 +1,8 @@
 // Emission-factor tables, link emissions, and the MOE and time-ratio reports.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "model/context.h"
 #include "params/parameter_keys.h"
 #include "reports/reports_services.h"
@@ -85,6 +87,26 @@ TEST(EmissionFactors, LinesBeyondTheTableAndValuesThatAreNoNumbers) {
     ASSERT_TRUE(LoadEmissionFactors(later.ctx));
     EXPECT_EQ(later.ctx.run.TableFileFindings,
               std::vector<std::string>{"emfacl.txt line 3 value 2: \"??q\" is not a number, read as 6, the value before it"});
+}
+
+// Parameters loaded again (a second run of the window) read the tables that
+// stand then: a table gone since gives no rates, and one added gives its own.
+TEST(EmissionFactors, LoadedAgainTheyAreTheTablesThatStandThen) {
+    Emissions t;
+    t.Table("emfacf.txt", 151);
+    ASSERT_TRUE(LoadEmissionFactors(t.ctx));
+    ASSERT_DOUBLE_EQ(t.ctx.model.emissions.Rate(1, 60, 0, 1), 60);
+    ASSERT_EQ(std::remove((t.p.project() + "/emfacf.txt").c_str()), 0);
+    t.Table("emface.txt", 151);
+    ASSERT_TRUE(LoadEmissionFactors(t.ctx));
+    const EmissionState& e = t.ctx.model.emissions;
+    EXPECT_DOUBLE_EQ(e.Rate(1, 60, 0, 1), 0);
+    EXPECT_DOUBLE_EQ(e.Rate(2, 60, 1, 1), 120);
+    ClearEmissions(t.ctx);
+    AddLinkEmissions(t.ctx, 60, 60, 10, 0, 1);  // freeway at 60 mph: no table now
+    EXPECT_DOUBLE_EQ(t.E(1, 1), 0);
+    AddLinkEmissions(t.ctx, 60, 60, 10, 1, 1);  // expressway at 60 mph
+    EXPECT_DOUBLE_EQ(t.E(1, 1), 60 * 10 * 60);
 }
 
 TEST(MOEReport, ClassesConnectorsVehicleClassesAndPollutants) {
