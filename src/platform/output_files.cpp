@@ -192,7 +192,8 @@ bool OutputFiles::MakeOwn(const OutputName& name, bool keep) {
         if (in < 0) return false;
     }
     Step();
-    if (::unlink(name.file.c_str()) != 0 && errno != ENOENT) {
+    // Never a link a second signal put back at the name meanwhile.
+    if (!UnlessClosed([&] { return ::unlink(name.file.c_str()) == 0 || errno == ENOENT ? 0 : -1; })) {
         if (in >= 0) CloseQuietly(in);
         return false;
     }
@@ -242,12 +243,14 @@ int OutputFiles::OpenAfresh(const OutputName& name, Overwrite how, bool readBack
         FileAttributes attributes;
         const bool known = name.shared && ReadAttributes(name.file, attributes);
         Step();
-        if (::unlink(name.file.c_str()) == 0 || errno == ENOENT) {
+        // Never a link a second signal put back at the name meanwhile.
+        if (UnlessClosed([&] { return ::unlink(name.file.c_str()) == 0 || errno == ENOENT ? 0 : -1; })) {
             const int fd = OpenRetrying(name.file, flags | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
             if (fd < 0) return -1;
             KeepAttributes(fd, name, known ? &attributes : nullptr);
             return fd;
         }
+        if (errno == EINTR) return -1;
         // A name that cannot be removed: a file with other names is never written
         // through; any other is emptied in place after all.
         if (name.shared) return -1;
@@ -390,9 +393,15 @@ bool OutputFiles::Remove(const std::string& path, Link link) {
     } else {
         // A file made again later in the run keeps what this one had.
         RememberStood(name.path);
-        gone = ::unlink(name.path.c_str()) == 0 || errno == ENOENT;
+        Step();
+        // Never a link a second signal put back at the name meanwhile.
+        gone = UnlessClosed([&] { return ::unlink(name.path.c_str()) == 0 || errno == ENOENT ? 0 : -1; });
     }
     return gone;
+}
+
+bool OutputFiles::RemoveMoved(const std::string& path) {
+    return UnlessClosed([&] { return ::unlink(path.c_str()); });
 }
 
 bool OutputFiles::Rename(const std::string& from, const std::string& to) {
@@ -488,7 +497,7 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
             if (in >= 0) ::close(in);
             if (out >= 0) ::close(out);
             errno = error;
-            return finish(error == 0 && ::unlink(source.path.c_str()) == 0);
+            return finish(error == 0 && RemoveMoved(source.path));
         }
         default: errno = RefusalError(target.at); return finish(false);
     }
@@ -534,14 +543,14 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
                 moved = ReplaceWhole(source.path, target.path, nullptr, false);
             }
             if (!moved && over && AttributesRefused(errno)) inPlace = true;
-            if (moved) ::unlink(source.path.c_str());
+            if (moved) (void)RemoveMoved(source.path);
         } else if (!moved && errno == EBUSY && over) {
             inPlace = true;
         }
     }
     if (inPlace) {
         Step();
-        moved = WriteInPlace(source.path, target.file) && ::unlink(source.path.c_str()) == 0;
+        moved = WriteInPlace(source.path, target.file) && RemoveMoved(source.path);
     }
     return finish(moved);
 }

@@ -236,6 +236,9 @@ private:
     bool MakeOwn(const OutputName& name, bool keep);
     // The open of a file written from its start, acting on `name`.
     int OpenAfresh(const OutputName& name, Overwrite how, bool readBack, bool& cut);
+    // The source of a move copied to its target removed (never a link a second
+    // signal put back there meanwhile).
+    bool RemoveMoved(const std::string& path);
     bool InRun();
     // `call` (one system call on a name a link was set aside from, 0 when done)
     // made unless a second signal put the links back: false with EINTR then.
