@@ -83,7 +83,9 @@ void PrintHelp() {
         "     It goes before 4, 5 and 7, whose lines the error output still gives\n"
         "  7  every run ended \"Done\" and every automatic conversion was made, but the\n"
         "     file behind a link at an output's name could not be given the run's text:\n"
-        "     it is as it was, and the text is kept beside the link (\".Output.dta.kept\")\n"
+        "     it is as it was, and the text is kept beside the link (\".Output.dta.kept\");\n"
+        "     or a link a killed run set aside could not be put back by the run's start:\n"
+        "     the record \".kez-set-aside\" keeps it for a later run\n"
         "What was not done is named on the error output.\n",
         kUsage, kez::kHookLibraryName);
 }

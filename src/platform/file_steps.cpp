@@ -159,6 +159,22 @@ bool NoOneCanTell(const std::string& file, const struct stat& st) {
     return ::faccessat(AT_FDCWD, at, W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+bool SyncFile(const std::string& path) {
+    const int fd = OpenRetrying(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    CloseQuietly(fd);
+    return synced;
+}
+
+void SyncFolderOf(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const int fd = OpenRetrying(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
 // What `in` holds, from its start, written to `out`; the error of a failed read
 // or write, 0 when all went.
 int CopyAll(int in, int out) {

@@ -41,6 +41,13 @@ bool NoOneCanTell(const std::string& file, const struct stat& st);
 // What `in` holds, from its start, written to `out`; the error of a failed read
 // or write, 0 when all went.
 int CopyAll(int in, int out);
+// What the regular file at `path` holds, and its permissions and owner, on disk
+// (before it takes another name: a power cut then leaves that name the old file
+// or this one whole). False (errno kept) when that cannot be done.
+bool SyncFile(const std::string& path);
+// The entry of `path` in its folder on disk (after a name was made, moved or
+// removed there).
+void SyncFolderOf(const std::string& path);
 // What `from` holds written into the file `to` in place, from its start, once
 // the room for it is reserved (a full disk leaves the file as it was), then cut
 // there and synced. False (errno kept) on failure: EOPNOTSUPP when the file

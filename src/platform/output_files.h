@@ -174,20 +174,33 @@ public:
     // A run begins: links at outputs' names are set aside until EndRun, each
     // recorded first in the record kept in `recordFolder` (none: not recorded).
     void BeginRun(const std::optional<std::string>& recordFolder = std::nullopt);
+    // The same with the record in the first folder of `held` (the reports
+    // folder), each of its entries named by the folder of `held` it lies in
+    // (set_aside_record.h).
+    void BeginRun(const HeldFolders& held);
     // The run ends: every link set aside is put back, its file given what the name
     // holds. What could not be given, one text each (the file behind the link
     // then as it was, and the run's text kept beside the link as KeptNameBeside
     // names it).
     std::vector<std::string> EndRun();
     // A second signal ends the program: every link set aside is put back at once
-    // (one link each, the run's file at its name going, the file behind it as it
-    // was) and the work files beside those files removed; the door takes no
-    // further link aside. Safe to call from another thread while the run goes on.
+    // (over the run's file at its name in one step, as at the run's end; the file
+    // behind it as it was) and the work files beside those files removed; the
+    // door takes no further link aside and changes no name it set a link aside
+    // from. Safe to call from another thread while the run goes on.
     void PutLinksBackAtOnce();
+
+    // The start of a run, its folders held and before any output is touched:
+    // what a killed run left aside is put back (set_aside_record.h).
+    PutBackReport PutBackWhatARunLeft(const HeldFolders& held) { return kez::PutBackWhatARunLeft(held, putBackStep_); }
 
     // Called before each change the door makes on disk (tests stop the process
     // there to see what a kill at that point leaves).
     void OnEachStep(std::function<void()> step) { step_ = std::move(step); }
+    // The same for each change of the put-backs made at once: the start's
+    // (PutBackWhatARunLeft) and a second signal's (PutLinksBackAtOnce, which
+    // calls it holding the door's lock).
+    void OnEachPutBackStep(std::function<void()> step) { putBackStep_ = std::move(step); }
 
     // Every name touched since the context was made (paths as resolved,
     // separators normalised), with what was done to it.
@@ -260,6 +273,7 @@ private:
     // (the run's own spelling).
     std::map<std::string, std::string> spelt_;
     std::function<void()> step_;
+    std::function<void()> putBackStep_;
 };
 
 // Whether a file or folder of status `st` is protected from the run's writes:

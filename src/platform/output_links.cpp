@@ -21,12 +21,6 @@ using namespace door;  // NOLINT(google-build-using-namespace): the door's own s
 
 namespace {
 
-// Where a link is made before it takes its name back: "." + name + ".link" beside it.
-std::string LinkNameBeside(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    return folder + "." + path.substr(folder.size()) + ".link";
-}
-
 // A file system that gives a file no second name: the file is moved instead.
 bool AnotherName(int error) { return error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP; }
 
@@ -77,13 +71,17 @@ bool OutputFiles::PutAside(const OutputName& name, bool copy) {
     if (out >= 0 && ::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error == 0) return true;
     {
-        // The link goes back as it was (unless a second signal put it back).
+        // The link goes back as it was, over the run's file in one step (unless
+        // a second signal put it back); where it cannot, the run's file goes and
+        // the link comes back at the run's end, its file as it was.
         std::lock_guard<std::mutex> lock(mutex_);
         if (!closed_) {
-            ::unlink(name.path.c_str());
-            (void)::symlink(name.linkText.c_str(), name.path.c_str());
-            setAside_.erase(name.path);
-            record_.LinkBack(name.path);
+            if (PutLinkOver(name.path, name.linkText, {})) {
+                setAside_.erase(name.path);
+                record_.LinkBack(name.path);
+            } else {
+                (void)::unlink(name.path.c_str());
+            }
         }
     }
     errno = error;
@@ -214,33 +212,26 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
 }
 
 std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& aside) {
-    // The link is made beside the name (recorded) and takes its place in one
-    // step: the name never stands empty, so a kill leaves there the run's file
-    // or the link, and the record lists what the next run's start must do.
+    // The link is made beside the name and takes its place in one step: the
+    // name never stands empty, so a kill leaves there the run's file or the
+    // link, and the record, which lists the link as aside until it is back,
+    // tells the next run's start to put it back (which removes a link a kill
+    // left beside the name first).
     const auto linkBack = [&]() -> std::string {
-        const std::string made = LinkNameBeside(path);
-        const auto failed = [&] {
-            const int error = errno;
-            (void)::unlink(made.c_str());
-            std::lock_guard<std::mutex> lock(mutex_);
-            record_.WorkGone(made);
-            return path + ": its link to " + aside.linkText + " could not be put back (" + std::strerror(error) + ")";
-        };
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (closed_) return path + ": its link to " + aside.linkText + " was put back at once";
-            if (!record_.WorkMade(made)) {
-                return path + ": its link to " + aside.linkText + " could not be put back (" + std::strerror(errno) + ")";
-            }
         }
-        Step();
-        (void)::unlink(made.c_str());  // one a killed run left
-        if (::symlink(aside.linkText.c_str(), made.c_str()) != 0) return failed();
-        Step();
-        if (!UnlessClosed([&] { return ::rename(made.c_str(), path.c_str()); })) return failed();
+        const bool back = PutLinkOver(path, aside.linkText, [this] { Step(); }, [&](const std::string& beside) {
+            return UnlessClosed([&] { return ::rename(beside.c_str(), path.c_str()); });
+        });
+        if (!back) {
+            return path + ": its link to " + aside.linkText + " could not be put back (" + std::strerror(errno) + ")";
+        }
+        // The link's entry on disk before the record says it is back.
+        SyncFolderOf(path);
         std::lock_guard<std::mutex> lock(mutex_);
         record_.LinkBack(path);
-        record_.WorkGone(made);
         return {};
     };
     struct stat here {};
@@ -305,10 +296,20 @@ std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& as
 }
 
 void OutputFiles::BeginRun(const std::optional<std::string>& recordFolder) {
+    if (recordFolder) {
+        BeginRun(HeldFolders{{"reports", *recordFolder}});
+        return;
+    }
     for (const std::string& problem : EndRun()) (void)problem;  // a run that never ended
     std::lock_guard<std::mutex> lock(mutex_);
     inRun_ = true;
-    if (recordFolder) record_.Place(*recordFolder);
+}
+
+void OutputFiles::BeginRun(const HeldFolders& held) {
+    for (const std::string& problem : EndRun()) (void)problem;  // a run that never ended
+    std::lock_guard<std::mutex> lock(mutex_);
+    inRun_ = true;
+    record_.Place(held);
 }
 
 std::vector<std::string> OutputFiles::EndRun() {
@@ -340,21 +341,15 @@ void OutputFiles::PutLinksBackAtOnce() {
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0) {
             if (S_ISLNK(st.st_mode)) continue;  // put back already
-            if (!S_ISREG(st.st_mode) || ::unlink(path.c_str()) != 0) {
+            if (!S_ISREG(st.st_mode)) {
                 all = false;
                 continue;
             }
         }
-        // The run may make its file at the name meanwhile (once): it goes too.
-        bool back = false;
-        for (int tries = 0; tries < 3 && !back; ++tries) {
-            back = ::symlink(aside.linkText.c_str(), path.c_str()) == 0;
-            if (!back && (errno != EEXIST || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-                          ::unlink(path.c_str()) != 0)) {
-                break;
-            }
-        }
-        if (!back) all = false;
+        // Over the run's file in one step, as at the run's end: a kill leaves the
+        // name the run's file or the link, never nothing. The run makes no file
+        // at the name afterwards: an open of a name it saw empty refuses a link.
+        if (!PutLinkOver(path, aside.linkText, putBackStep_)) all = false;
     }
     for (const std::string& work : record_.Works()) (void)::unlink(work.c_str());
     // With every link back, nothing is left for the next run.

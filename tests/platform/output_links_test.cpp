@@ -1,8 +1,10 @@
 // The links at outputs' names that a run sets aside: the file behind each is
 // given the run's text whole or not at all, with what it had (permissions,
 // owner, group, extended attributes); a kill at any step of a run leaves every
-// link back after the next run's start, and a second signal puts them back at
-// once; every file behind them then as it was or whole.
+// link back after the next run's start, wherever the project's folder is then,
+// and a second signal puts them back at once; every file behind them then as it
+// was or whole, and no name ever empty. The next run's start acts only on what
+// the record says whole, in the folders it holds.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -12,11 +14,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,11 +66,16 @@ bool WriteOver(OutputFiles& outputs, const std::string& path, const std::string&
     return CutAndClose(fd, cut, written) == 0 && ok;
 }
 
-// The names of a folder that a give-back or a move may leave: work files and the record.
+// The names of a folder that a give-back, a move or a put-back may leave: work
+// files, links made beside their names, and the record.
 std::vector<std::string> Leftovers(const std::string& folder) {
     std::vector<std::string> left;
     for (const std::string& name : fixture::FileNames(folder)) {
-        if (IsReplacementWorkName(name) || name == SetAsideRecord::kName) left.push_back(name);
+        const bool dotName = name.size() > 1 && name.front() == '.';
+        if (IsReplacementWorkName(name) || (dotName && name.ends_with(".link")) ||
+            name.starts_with(SetAsideRecord::kName)) {
+            left.push_back(name);
+        }
     }
     return left;
 }
@@ -202,40 +212,56 @@ TEST(OutputLinks, TheFileBehindALinkIsGivenTheRunsTextWholeOrKeptAsItWas) {
     if (!skipped.empty()) std::printf("rows not set up here: %zu (the first: %s)\n", skipped.size(), skipped[0].c_str());
 }
 
-// The planner's names of the kill table: each an output's name of the run with a
-// link to a file of the planner's (one on another file system where one is at
-// hand, one to a file not there yet), and what a plain run leaves behind each.
+// The kill table's project: a folder holding the run's reports folder and a
+// folder of the planner's, each output's name a link to a file of the planner's
+// (by a relative text, as within a project folder; one on another file system
+// where one is at hand, by its whole path; one to a file not there yet).
 struct KillProject {
+    std::string root;  // the project folder as the run reaches it
     std::string reports;
     std::string planner;
     std::string other;  // a folder on another file system, or ""
-    std::map<std::string, std::string> links;  // output's name -> the file behind it
+    std::map<std::string, std::string> links;  // output's name in the reports folder -> link text
 };
 
-KillProject MakeKillProject(const ScratchFolder& folder, const std::string& other) {
+constexpr const char* kKillNames[] = {"Output.dta", "LinkVols.txt", "AutoTrip.tmp",
+                                      "WorkTrip.tmp", "Summary.txt", "Table.txt"};
+
+// The project of the kill table at `root` (made elsewhere).
+KillProject KillProjectAt(const std::string& root, const std::string& other) {
     KillProject p;
-    p.reports = folder.SubFolder("Reports");
-    p.planner = folder.SubFolder("planner");
+    p.root = root;
+    p.reports = root + "Reports/";
+    p.planner = root + "planner/";
     p.other = other;
-    for (const char* name : {"Output.dta", "LinkVols.txt", "AutoTrip.tmp", "WorkTrip.tmp", "Summary.txt", "Table.txt"}) {
-        const std::string behind = p.planner + name;
-        WriteFile(behind, std::string("the planner's ") + name);
-        ::chmod(behind.c_str(), 0640);
-        p.links[p.reports + name] = behind;
-    }
-    p.links[p.reports + "Dangling.txt"] = p.planner + "not-yet.txt";
-    if (!other.empty()) {
-        WriteFile(other + "Moe.txt", "the planner's Moe.txt");
-        ::chmod((other + "Moe.txt").c_str(), 0640);
-        p.links[p.reports + "MOE.txt"] = other + "Moe.txt";
-    }
-    for (const auto& [name, behind] : p.links) fs::create_symlink(behind, name);
+    for (const char* name : kKillNames) p.links[name] = std::string("../planner/") + name;
+    p.links["Dangling.txt"] = "../planner/not-yet.txt";
+    if (!other.empty()) p.links["MOE.txt"] = other + "Moe.txt";
     return p;
 }
 
+KillProject MakeKillProject(const std::string& root, const std::string& other) {
+    KillProject p = KillProjectAt(root, other);
+    fs::create_directories(p.reports);
+    fs::create_directories(p.planner);
+    for (const char* name : kKillNames) {
+        WriteFile(p.planner + name, std::string("the planner's ") + name);
+        ::chmod((p.planner + name).c_str(), 0640);
+    }
+    if (!other.empty()) {
+        WriteFile(other + "Moe.txt", "the planner's Moe.txt");
+        ::chmod((other + "Moe.txt").c_str(), 0640);
+    }
+    for (const auto& [name, text] : p.links) fs::create_symlink(text, p.reports + name);
+    return p;
+}
+
+// The folders of the kill table's run: its reports folder in its project folder.
+HeldFolders HeldBy(const KillProject& p) { return HeldFolders{{"reports", p.reports}, {"project", p.root}}; }
+
 // The run of the kill table: every way the door writes, moves and removes.
 void RunOver(OutputFiles& outputs, const KillProject& p) {
-    outputs.BeginRun(p.reports);
+    outputs.BeginRun(HeldBy(p));
     WriteOver(outputs, p.reports + "Output.dta", "the run's network");
     if (const int fd = outputs.OpenToAppend(p.reports + "LinkVols.txt"); fd >= 0) {
         std::size_t written = 0;
@@ -258,21 +284,142 @@ void RunOver(OutputFiles& outputs, const KillProject& p) {
     outputs.EndRun();
 }
 
+// The file the link at the output's name `name` leads to.
+std::string LinkedFile(const KillProject& p, const std::string& name) {
+    const std::string& text = p.links.at(name);
+    return text.front() == '/' ? text : p.reports + text;
+}
+
 // What each file behind a link holds ("(none)" where there is none), by the
 // output's name.
 std::map<std::string, std::string> Behind(const KillProject& p) {
     std::map<std::string, std::string> texts;
-    for (const auto& [name, behind] : p.links) {
-        texts[fs::path(name).filename().string()] = fixture::FileExists(behind) ? ReadFile(behind) : "(none)";
+    for (const auto& [name, text] : p.links) {
+        const std::string file = LinkedFile(p, name);
+        texts[name] = fixture::FileExists(file) ? ReadFile(file) : "(none)";
     }
     return texts;
 }
 
+// The output's names at which something stands.
+std::set<std::string> Standing(const KillProject& p) {
+    std::set<std::string> names;
+    for (const auto& [name, text] : p.links) {
+        struct stat st {};
+        if (::lstat((p.reports + name).c_str(), &st) == 0) names.insert(name);
+    }
+    return names;
+}
+
+// What is wrong at the names of `p`: a link not back as the planner made it, a
+// file behind one holding neither the text it had (`before`) nor what a plain
+// run leaves (`plain`), or with another mode; a work file, link made beside its
+// name or record left. The run's own work files in the reports folder are the
+// next run's to remove (`started`: that start was made).
+std::string WrongAt(const KillProject& p, const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& plain, bool started = true) {
+    std::string wrong;
+    for (const auto& [name, text] : p.links) {
+        std::error_code ec;
+        if (!fs::is_symlink(p.reports + name, ec) || fs::read_symlink(p.reports + name, ec) != fs::path(text)) {
+            wrong += name + ": the link is not back as it was; ";
+        }
+    }
+    for (const auto& [name, text] : Behind(p)) {
+        if (text != before.at(name) && text != plain.at(name)) wrong += name + ": the file behind holds " + text + "; ";
+        if (before.at(name) != "(none)" && (StatOf(LinkedFile(p, name)).st_mode & 07777) != 0640) {
+            wrong += name + ": the file behind has another mode; ";
+        }
+    }
+    for (const std::string& folder : {p.reports, p.planner, p.other}) {
+        if (folder.empty()) continue;
+        for (const std::string& left : Leftovers(folder)) {
+            if (started || folder != p.reports || !IsReplacementWorkName(left)) wrong += folder + left + " is left; ";
+        }
+    }
+    return wrong;
+}
+
+// Every name under `folder` with what stands there: a link's text, a file's
+// bytes, or a folder.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().string().substr(folder.size());
+        if (entry.is_symlink()) {
+            names[name] = "a link to " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            names[name] = "a folder";
+        } else {
+            names[name] = ReadFile(entry.path().string());
+        }
+    }
+    return names;
+}
+
+// The run of `p` ended at its door step `at` in a child, killed or by a second
+// signal; false when it ran to its end first.
+bool EndRunAt(const KillProject& p, int at, bool atOnce) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        FileSystem files;
+        OutputFiles outputs(files);
+        int step = 0;
+        outputs.OnEachStep([&] {
+            if (++step != at) return;
+            if (!atOnce) ::raise(SIGKILL);
+            // The watch of the signals ends the program from its own thread
+            // while the run goes on.
+            std::thread([&outputs] {
+                outputs.PutLinksBackAtOnce();
+                ::_exit(9);
+            }).detach();
+        });
+        RunOver(outputs, p);
+        // The second signal's thread ends the program.
+        while (atOnce && step >= at) ::pause();
+        ::_exit(0);  // the step was past the run's last one
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
+    return atOnce ? WIFEXITED(status) && WEXITSTATUS(status) == 9 : WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The next run's start on `p`, killed in a child at its step `at` (0: never);
+// false when it ran through first.
+bool StartKilledAt(const KillProject& p, int at) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int step = 0;
+        PutBackWhatARunLeft(HeldBy(p), [&] {
+            if (++step == at) ::raise(SIGKILL);
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The next run's start: what the record lists, then the run's own work files.
+void Start(const KillProject& p) {
+    PutBackWhatARunLeft(HeldBy(p));
+    FileSystem files;
+    OutputFiles outputs(files);
+    RemoveWorkFiles(outputs, p.reports, IsReplacementWorkName);
+}
+
 // A run killed at each step the door takes (a kill -9, a crash), with every
-// output's name linked: after the next run's start every link is there as the
-// planner made it, every file behind it either as it was or as a plain run
-// leaves it, and no work file or record is left. The same when a second signal
-// puts the links back at once at that step, without a next run.
+// output's name linked, the killed run reaching its project through a link to
+// the project's folder, gone since: after the next run's start every link is
+// there as the planner made it, every file behind it either as it was or as a
+// plain run leaves it, and no work file or record is left; so too where the
+// project's folder was renamed since, and where it was copied (the copy's start
+// touches only the copy; the project's own start then puts back its links).
+// The next run's start killed at any of its steps leaves every name that held
+// something holding something (the link or the killed run's file: never
+// nothing, so that a "Param.txt" there is always read), and the start after it
+// puts every link back. The same when a second signal puts the links back at
+// once at that step, without a next run.
 TEST(OutputLinks, AKillAtAnyStepLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole) {
     const std::string shm = "/dev/shm/kez-links-" + std::to_string(::getpid()) + "/";
     fs::create_directories(shm);
@@ -281,94 +428,110 @@ TEST(OutputLinks, AKillAtAnyStepLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole)
         ScratchFolder probe;
         if (StatOf(shm).st_dev == StatOf(probe.Folder()).st_dev) other.clear();
     }
+    const auto clearOther = [&] {
+        if (other.empty()) return;
+        fs::remove_all(shm);
+        fs::create_directories(shm);
+    };
+    constexpr auto kCopy = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
     // The plain run, and the project as it was before it.
     std::map<std::string, std::string> before;
     std::map<std::string, std::string> plain;
     {
         ScratchFolder folder;
-        const KillProject p = MakeKillProject(folder, other);
+        const KillProject p = MakeKillProject(folder.SubFolder("T"), other);
         before = Behind(p);
         FileSystem files;
         OutputFiles outputs(files);
         RunOver(outputs, p);
         plain = Behind(p);
-        for (const auto& [name, behind] : p.links) ASSERT_TRUE(fs::is_symlink(name)) << name;
-        ASSERT_EQ(Leftovers(p.reports), std::vector<std::string>{});
-        fs::remove_all(shm);
-        fs::create_directories(shm);
+        ASSERT_EQ(WrongAt(p, before, plain), "");
+        clearOther();
     }
     ASSERT_NE(before, plain);
     for (const bool atOnce : {false, true}) {
         bool ranToItsEnd = false;
         int steps = 0;
+        int startSteps = 0;
         for (int at = 1; !ranToItsEnd && at < 1000; ++at) {
             SCOPED_TRACE((atOnce ? "a second signal at step " : "killed at step ") + std::to_string(at));
-            ScratchFolder folder;
-            const KillProject p = MakeKillProject(folder, other);
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                FileSystem files;
-                OutputFiles outputs(files);
-                int step = 0;
-                outputs.OnEachStep([&] {
-                    if (++step != at) return;
-                    if (!atOnce) ::raise(SIGKILL);
-                    // The watch of the signals ends the program from its own thread
-                    // while the run goes on.
-                    std::thread([&outputs] {
-                        outputs.PutLinksBackAtOnce();
-                        ::_exit(9);
-                    }).detach();
-                });
-                RunOver(outputs, p);
-                // The second signal's thread ends the program.
-                while (atOnce && step >= at) ::pause();
-                ::_exit(0);  // the step was past the run's last one
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            const bool stopped = atOnce ? WIFEXITED(status) && WEXITSTATUS(status) == 9
-                                        : WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-            ranToItsEnd = !stopped;
             ++steps;
-            if (!atOnce) {
-                // The next run's start: what the record lists, then its own work files.
-                PutBackWhatARunLeft(p.reports);
-                FileSystem files;
-                OutputFiles outputs(files);
-                RemoveWorkFiles(outputs, p.reports, IsReplacementWorkName);
+            ScratchFolder folder;
+            const std::string root = folder.SubFolder("T");
+            if (atOnce) {
+                const KillProject p = MakeKillProject(root, other);
+                ranToItsEnd = !EndRunAt(p, at, true);
+                // Put back at once: before any next run.
+                EXPECT_EQ(WrongAt(p, before, plain, false), "");
+                clearOther();
+                continue;
             }
-            for (const auto& [name, behind] : p.links) {
-                ASSERT_TRUE(fs::is_symlink(name)) << name;
-                EXPECT_EQ(fs::read_symlink(name), fs::path(behind));
+            MakeKillProject(root, other);
+            fs::create_directory_symlink("T", folder.Path("S"));
+            ranToItsEnd = !EndRunAt(KillProjectAt(folder.Path("S/"), other), at, false);
+            fs::remove(folder.Path("S"));
+            // What the kill left, laid again for each next start.
+            const std::string saved = folder.SubFolder("saved");
+            fs::copy(root, saved + "T", kCopy);
+            if (!other.empty()) fs::copy(other, saved + "other", kCopy);
+            const auto layAt = [&](const std::string& name) {
+                for (const char* laid : {"T", "T2", "T3"}) fs::remove_all(folder.Path(laid));
+                fs::copy(saved + "T", folder.Path(name), kCopy);
+                clearOther();
+                if (!other.empty()) fs::copy(saved + "other", other, kCopy | fs::copy_options::overwrite_existing);
+                return KillProjectAt(folder.Path(name + "/"), other);
+            };
+            {
+                SCOPED_TRACE("the project's folder renamed");
+                const KillProject p = layAt("T2");
+                Start(p);
+                EXPECT_EQ(WrongAt(p, before, plain), "");
             }
-            for (const auto& [name, text] : Behind(p)) {
-                EXPECT_TRUE(text == before.at(name) || text == plain.at(name)) << name << ": " << text;
-                if (before.at(name) != "(none)") {
-                    EXPECT_EQ(StatOf(p.links.at(p.reports + name)).st_mode & 07777, 0640u) << name;
+            {
+                SCOPED_TRACE("the project's folder copied");
+                const KillProject p = layAt("T");
+                const KillProject copy = KillProjectAt(folder.Path("T3/"), other);
+                fs::copy(root, copy.root, kCopy);
+                const std::map<std::string, std::string> left = Snapshot(root);
+                Start(copy);
+                EXPECT_EQ(WrongAt(copy, before, plain), "") << "in the copy";
+                EXPECT_EQ(Snapshot(root), left) << "the copy's start changed the project it was copied from";
+                Start(p);
+                EXPECT_EQ(WrongAt(p, before, plain), "");
+            }
+            // The next start killed at each of its steps in turn (`k`), until one runs through.
+            for (int k = 1; k < 1000; ++k) {
+                SCOPED_TRACE("the next start killed at its step " + std::to_string(k));
+                const KillProject p = layAt("T");
+                const std::set<std::string> stood = Standing(p);
+                const bool startRanThrough = !StartKilledAt(p, k);
+                std::string empty;
+                for (const std::string& name : stood) {
+                    if (Standing(p).count(name) == 0) empty += name + " ";
                 }
-            }
-            for (const std::string& where : {p.planner, other}) {
-                if (!where.empty()) {
-                    EXPECT_EQ(Leftovers(where), std::vector<std::string>{}) << where;
-                }
-            }
-            EXPECT_FALSE(fixture::FileExists(p.reports + std::string(SetAsideRecord::kName)));
-            if (!other.empty()) {
-                fs::remove_all(shm);
-                fs::create_directories(shm);
+                EXPECT_EQ(empty, "") << "names left empty by the start killed";
+                Start(p);
+                EXPECT_EQ(WrongAt(p, before, plain), "");
+                if (startRanThrough) break;
+                ++startSteps;
             }
         }
         EXPECT_TRUE(ranToItsEnd);
         EXPECT_GT(steps, 20);  // every operation of the run took its steps
+        if (!atOnce) {
+            EXPECT_GT(startSteps, steps);  // the starts put back and removed at steps of their own
+        }
+        std::printf("%s: %d steps of the run, %d of the next starts\n", atOnce ? "a second signal" : "killed", steps,
+                    startSteps);
     }
     fs::remove_all(shm);
 }
 
 // The next run's start reads the record a killed run left: each link still
 // aside is put back (the killed run's own file at its name going), each work
-// file removed, a link already back left alone, and the History told; then the
-// record goes.
+// file removed (one beside a planner's file outside the run's folders where a
+// link of the record leads to that file), a link already back left alone, and
+// the History told; then the record goes.
 TEST(OutputLinks, TheNextRunsStartPutsBackWhatTheRecordLists) {
     ScratchFolder folder;
     const std::string reports = folder.SubFolder("Reports");
@@ -392,7 +555,7 @@ TEST(OutputLinks, TheNextRunsStartPutsBackWhatTheRecordLists) {
         EXPECT_EQ(left.works.size(), 1u);
         record.LinkBack(reports + "LinkVols.txt");
     }
-    const std::vector<std::string> said = PutBackWhatARunLeft(reports);
+    const PutBackReport said = PutBackWhatARunLeft(HeldFolders{{"reports", reports}});
 
     EXPECT_EQ(fs::read_symlink(reports + "Output.dta"), fs::path("../planner/Output.dta"));
     EXPECT_EQ(ReadFile(reports + "Output.dta"), "the planner's network");
@@ -400,10 +563,295 @@ TEST(OutputLinks, TheNextRunsStartPutsBackWhatTheRecordLists) {
     EXPECT_EQ(fs::read_symlink(reports + "LinkVols.txt"), fs::path(planner + "Volumes.txt"));
     EXPECT_FALSE(fixture::FileExists(planner + ".Output.dta.part"));
     EXPECT_EQ(fixture::FileNames(planner), (std::vector<std::string>{"Output.dta", "Volumes.txt"}));
-    ASSERT_EQ(said.size(), 3u);  // two links put back, one work file removed
-    EXPECT_NE(said[0].find(reports + "Output.dta"), std::string::npos);
+    EXPECT_EQ(fixture::FileNames(reports), (std::vector<std::string>{"LinkVols.txt", "Output.dta", "Summary.txt"}));
+    ASSERT_EQ(said.lines.size(), 3u);  // two links put back, one work file removed
+    EXPECT_NE(said.lines[0].find(reports + "Output.dta"), std::string::npos);
+    EXPECT_TRUE(said.notPutBack.empty());
     EXPECT_FALSE(ReadSetAsideRecord(reports).found);
-    EXPECT_TRUE(PutBackWhatARunLeft(reports).empty());
+    EXPECT_TRUE(PutBackWhatARunLeft(HeldFolders{{"reports", reports}}).lines.empty());
+}
+
+// The next run's start acts on what the record says whole, and only in the
+// folders the run holds: a line a kill cut short was never acted on; a link
+// recorded as back and a work file recorded as gone are the planner's names
+// again; a tab, a backslash or a line end in a name or a link's text is read as
+// written; a whole path (a name outside the run's folders, or an entry of a
+// release before) is acted on only where it lies in one of them now. An entry
+// the start cannot act on (something else stands at the link's name, a name
+// outside the folders) is left as it is, said, and kept in the record, which a
+// later start acts on once it can.
+TEST(OutputLinks, TheNextRunsStartActsOnlyOnWhatTheRecordSaysWholeInTheFoldersItHolds) {
+    struct Project {
+        std::string root;     // the project folder
+        std::string reports;  // its reports folder
+        std::string planner;  // a folder of the planner's in it
+        std::string outside;  // a folder of the planner's elsewhere
+    };
+    struct Row {
+        const char* what;
+        // Lays the files and the record a killed run left.
+        std::function<void(const Project&)> lay;
+        // What is wrong after the start (none: it held), given what it said.
+        std::function<std::string(const Project&, const PutBackReport&)> wrong;
+        bool kept;  // the record stays, with what the start said it keeps
+    };
+    const auto record = [](const Project& p) {
+        auto r = std::make_shared<SetAsideRecord>();
+        r->Place(HeldFolders{{"reports", p.reports}, {"project", p.root}});
+        return r;
+    };
+    // The record's file with its last `bytes` cut off, as a kill in its write leaves it.
+    const auto cut = [](const Project& p, int bytes) {
+        const std::string file = p.reports + std::string(SetAsideRecord::kName);
+        ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(ReadFile(file).size()) - bytes), 0);
+    };
+    const auto linkIs = [](const std::string& path, const std::string& text) -> std::string {
+        std::error_code ec;
+        if (fs::is_symlink(path, ec) && fs::read_symlink(path, ec) == fs::path(text)) return {};
+        return path + " is not the link to " + text + "; ";
+    };
+    const auto holds = [](const std::string& path, const std::string& text) -> std::string {
+        std::error_code ec;
+        if (!fs::is_symlink(path, ec) && fixture::FileExists(path) && ReadFile(path) == text) return {};
+        return path + " does not hold \"" + text + "\" of its own; ";
+    };
+    const auto said = [](const PutBackReport& report, const std::string& part) -> std::string {
+        for (const std::string& line : report.notPutBack) {
+            if (line.find(part) != std::string::npos) return {};
+        }
+        return "nothing said of " + part + "; ";
+    };
+    const std::vector<Row> rows = {
+        {"a link line cut by the kill",
+         [&](const Project& p) {
+             WriteFile(p.planner + "Output.dta", "the planner's");
+             fs::create_symlink("../planner/Output.dta", p.reports + "Output.dta");
+             auto r = record(p);
+             ASSERT_TRUE(r->LinkAside(p.reports + "Output.dta", "../planner/Output.dta"));
+             cut(p, 8);  // the link was never taken away
+         },
+         [&](const Project& p, const PutBackReport& report) {
+             return linkIs(p.reports + "Output.dta", "../planner/Output.dta") +
+                    (report.lines.empty() ? "" : "something was said; ");
+         },
+         false},
+        {"a link recorded as back, a file of the planner's at its name since",
+         [&](const Project& p) {
+             auto r = record(p);
+             ASSERT_TRUE(r->LinkAside(p.reports + "Output.dta", "../planner/Output.dta"));
+             r->LinkBack(p.reports + "Output.dta");
+             WriteFile(p.reports + "Output.dta", "the planner's own");
+         },
+         [&](const Project& p, const PutBackReport&) { return holds(p.reports + "Output.dta", "the planner's own"); },
+         false},
+        {"a work file recorded as gone, a file of that name made since",
+         [&](const Project& p) {
+             auto r = record(p);
+             ASSERT_TRUE(r->LinkAside(p.reports + "Table.txt", "../planner/Table.txt"));
+             ASSERT_TRUE(r->WorkMade(p.planner + ".Table.txt.part"));
+             r->WorkGone(p.planner + ".Table.txt.part");
+             WriteFile(p.planner + ".Table.txt.part", "made since");
+             WriteFile(p.reports + "Table.txt", "the killed run's table");
+         },
+         [&](const Project& p, const PutBackReport&) {
+             return holds(p.planner + ".Table.txt.part", "made since") +
+                    linkIs(p.reports + "Table.txt", "../planner/Table.txt");
+         },
+         false},
+        {"a tab, a backslash and a line end in a name and a link's text",
+         [&](const Project& p) {
+             auto r = record(p);
+             ASSERT_TRUE(r->LinkAside(p.reports + "Out\tput.dta", "../planner/a\tb\\c\nd.dta"));
+             ASSERT_TRUE(r->WorkMade(p.planner + ".a\tb\\c\nd.dta.part"));
+             WriteFile(p.reports + "Out\tput.dta", "the killed run's own");
+             WriteFile(p.planner + ".a\tb\\c\nd.dta.part", "half");
+         },
+         [&](const Project& p, const PutBackReport&) {
+             return linkIs(p.reports + "Out\tput.dta", "../planner/a\tb\\c\nd.dta") +
+                    (fixture::FileExists(p.planner + ".a\tb\\c\nd.dta.part") ? "the work file is left; " : "");
+         },
+         false},
+        {"an earlier release's entries by whole paths in the run's folders",
+         [&](const Project& p) {
+             WriteFile(p.reports + std::string(SetAsideRecord::kName),
+                       "link\t" + p.reports + "Output.dta\t../planner/Output.dta\nwork\t" + p.planner +
+                           ".Output.dta.part\n");
+             WriteFile(p.reports + "Output.dta", "the killed run's own");
+             WriteFile(p.planner + ".Output.dta.part", "half");
+         },
+         [&](const Project& p, const PutBackReport&) {
+             return linkIs(p.reports + "Output.dta", "../planner/Output.dta") +
+                    (fixture::FileExists(p.planner + ".Output.dta.part") ? "the work file is left; " : "");
+         },
+         false},
+        {"an earlier release's entry by a whole path outside the run's folders",
+         [&](const Project& p) {
+             WriteFile(p.reports + std::string(SetAsideRecord::kName),
+                       "link\t" + p.outside + "Output.dta\t../planner/Output.dta\n");
+             WriteFile(p.outside + "Output.dta", "another project's run's own");
+         },
+         [&](const Project& p, const PutBackReport& report) {
+             return holds(p.outside + "Output.dta", "another project's run's own") +
+                    said(report, p.outside + "Output.dta");
+         },
+         true},
+        {"something else at a link's name",
+         [&](const Project& p) {
+             auto r = record(p);
+             ASSERT_TRUE(r->LinkAside(p.reports + "Output.dta", "../planner/Output.dta"));
+             fs::create_directory(p.reports + "Output.dta");
+         },
+         [&](const Project& p, const PutBackReport& report) {
+             std::string wrong = said(report, p.reports + "Output.dta");
+             if (!fs::is_directory(p.reports + "Output.dta")) wrong += "the folder is gone; ";
+             // Once the name is free a later start puts the link back.
+             fs::remove(p.reports + "Output.dta");
+             const PutBackReport later = PutBackWhatARunLeft(HeldFolders{{"reports", p.reports}, {"project", p.root}});
+             if (!later.notPutBack.empty()) wrong += "the later start kept it; ";
+             return wrong + linkIs(p.reports + "Output.dta", "../planner/Output.dta");
+         },
+         true},
+        {"work files beside planner's files outside the run's folders",
+         [&](const Project& p) {
+             auto r = record(p);
+             ASSERT_TRUE(r->LinkAside(p.reports + "MOE.txt", p.outside + "MOE.txt"));
+             ASSERT_TRUE(r->WorkMade(p.outside + ".MOE.txt.part"));
+             ASSERT_TRUE(r->WorkMade(p.outside + ".Other.txt.part"));
+             WriteFile(p.outside + ".MOE.txt.part", "half");
+             WriteFile(p.outside + ".Other.txt.part", "another's");
+         },
+         [&](const Project& p, const PutBackReport& report) {
+             return linkIs(p.reports + "MOE.txt", p.outside + "MOE.txt") +
+                    (fixture::FileExists(p.outside + ".MOE.txt.part") ? "the work file beside the link's file is left; "
+                                                                      : "") +
+                    holds(p.outside + ".Other.txt.part", "another's") + said(report, p.outside + ".Other.txt.part");
+         },
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder folder;
+        const Project p{folder.SubFolder("T"), folder.SubFolder("T/Reports"), folder.SubFolder("T/planner"),
+                        folder.SubFolder("outside")};
+        row.lay(p);
+        if (HasFatalFailure()) return;
+        const PutBackReport report = PutBackWhatARunLeft(HeldFolders{{"reports", p.reports}, {"project", p.root}});
+        EXPECT_EQ(row.wrong(p, report), "");
+        const std::string file = p.reports + std::string(SetAsideRecord::kName);
+        if (row.kept) {
+            EXPECT_FALSE(report.notPutBack.empty());
+            // Said in the History too, naming the record that keeps it.
+            for (const std::string& entry : report.notPutBack) {
+                EXPECT_NE(std::find(report.lines.begin(), report.lines.end(), entry + "."), report.lines.end());
+                EXPECT_NE(entry.find(file), std::string::npos);
+            }
+        } else {
+            EXPECT_EQ(report.notPutBack, std::vector<std::string>{});
+            EXPECT_FALSE(fixture::FileExists(file));
+        }
+        EXPECT_EQ(Leftovers(p.reports), (row.kept && fixture::FileExists(file)
+                                             ? std::vector<std::string>{std::string(SetAsideRecord::kName)}
+                                             : std::vector<std::string>{}));
+    }
+}
+
+// A second signal that puts the links back while the door is between its look
+// at a name a link was set aside from and its change there (the run's file at
+// the name made anew, given a copy of its own, or removed): the change is not
+// made, so the link stays back as the planner made it, its file as it was.
+TEST(OutputLinks, ASecondSignalBetweenALookAndAChangeLeavesTheLinkBack) {
+    struct Row {
+        const char* what;
+        bool shared;  // the run's file at the name has another name
+        std::function<void(OutputFiles&, const std::string&)> change;
+    };
+    const std::vector<Row> rows = {
+        {"written from its start again (made anew)", false,
+         [](OutputFiles& outputs, const std::string& path) { WriteOver(outputs, path, "the run's second text"); }},
+        {"written from its start again, another name of its file kept", true,
+         [](OutputFiles& outputs, const std::string& path) { WriteOver(outputs, path, "the run's second text"); }},
+        {"added to, another name of its file kept", true,
+         [](OutputFiles& outputs, const std::string& path) {
+             const int fd = outputs.OpenToAppend(path);
+             if (fd >= 0) ::close(fd);
+         }},
+        {"removed", false, [](OutputFiles& outputs, const std::string& path) { outputs.Remove(path); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int steps = 0;
+        for (int at = 1; at < 100; ++at) {
+            SCOPED_TRACE("the second signal at the change's step " + std::to_string(at));
+            ScratchFolder folder;
+            const std::string reports = folder.SubFolder("Reports");
+            const std::string planner = folder.SubFolder("planner");
+            const std::string output = reports + "Output.dta";
+            WriteFile(planner + "Output.dta", "the planner's");
+            fs::create_symlink("../planner/Output.dta", output);
+            FileSystem files;
+            OutputFiles outputs(files);
+            outputs.BeginRun(reports);
+            ASSERT_TRUE(WriteOver(outputs, output, "the run's first text"));
+            ASSERT_FALSE(fs::is_symlink(output));
+            if (row.shared) fs::create_hard_link(output, folder.Path("another name"));
+            int step = 0;
+            // The watch's thread takes the door's lock, which the run's thread
+            // does not hold at its steps here: the links are back before the
+            // run goes on.
+            outputs.OnEachStep([&] {
+                if (++step == at) std::thread([&outputs] { outputs.PutLinksBackAtOnce(); }).join();
+            });
+            row.change(outputs, output);
+            // The change was made before the step came: each of its steps was tried.
+            if (step < at) break;
+            ++steps;
+            EXPECT_EQ(fs::read_symlink(output), fs::path("../planner/Output.dta"));
+            EXPECT_EQ(ReadFile(planner + "Output.dta"), "the planner's");
+            // The program ends: no run's end.
+        }
+        EXPECT_GE(steps, 2) << "the change took its look and its step";
+    }
+}
+
+// A second signal's put-back killed at any of its steps (a kill -9 right after
+// the second Ctrl-C): every name set aside holds the run's file or the link,
+// never nothing, and the next start puts every link back, each file behind it
+// as it was (a second signal gives none of them the run's text).
+TEST(OutputLinks, ASecondSignalKilledWhileItPutsTheLinksBackLeavesNoNameEmpty) {
+    int steps = 0;
+    for (int at = 1; at < 1000; ++at) {
+        SCOPED_TRACE("killed at the put-back's step " + std::to_string(at));
+        ScratchFolder folder;
+        const KillProject p = MakeKillProject(folder.SubFolder("T"), "");
+        const std::map<std::string, std::string> before = Behind(p);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            FileSystem files;
+            OutputFiles outputs(files);
+            outputs.BeginRun(HeldBy(p));
+            for (const auto& [name, text] : p.links) WriteOver(outputs, p.reports + name, "the run's " + name);
+            int step = 0;
+            outputs.OnEachPutBackStep([&] {
+                if (++step == at) ::raise(SIGKILL);
+            });
+            outputs.PutLinksBackAtOnce();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        std::string empty;
+        for (const auto& [name, text] : p.links) {
+            struct stat st {};
+            if (::lstat((p.reports + name).c_str(), &st) != 0) empty += name + " ";
+        }
+        EXPECT_EQ(empty, "") << "names left empty";
+        Start(p);
+        EXPECT_EQ(WrongAt(p, before, before), "");
+        if (!killed) break;
+        ++steps;
+    }
+    EXPECT_GE(steps, 2 * 7) << "each link took its steps";
 }
 
 }  // namespace

@@ -456,53 +456,98 @@ TEST_F(KezCommandTest, SpeedMultiplierZeroOrAbsentIsRefusedBeforeTheNetworkIsRea
 
 // The History's last line may say "Done" while the Run command did not do all it
 // was asked: a cascade goes on after a project that ended "Terminated" (PostRun
-// answers True without a hook library), and the automatic conversions run after
-// "Done". The History stays as it is; the exit status is not 0 and the error
-// output names the project or the conversion.
+// answers True without a hook library), the automatic conversions run after
+// "Done", the file behind a planner's link at an output's name may not take the
+// run's text (its link leads into a folder that is not there), and the start
+// may find a link a killed run set aside that it cannot put back. The History
+// stays as it is; the exit status is not 0 and the error output names each
+// shortfall. A run that ended "Terminated" gives 1 whatever else, a failed
+// conversion 4 over a text not given (7).
 TEST_F(KezCommandTest, WhatTheRunLeftUndoneSetsTheStatusAndIsNamed) {
     const fs::path project = root_ / "project";
     const std::string param = ReadFile(project / "Param.txt");
+    const std::string notGiven = "kez: " + project.string() + "/Reports/Summary.txt: not given to " + project.string() +
+                                 "/Reports/../nowhere/Summary.txt";
+    const std::string failed = "kez: automatic conversion failed: FifthMdTrp.txt (" + project.string() + "/).\n";
+    // A link an earlier release recorded as set aside, by a whole path outside
+    // the project's folders: left, and kept in the record.
+    const std::string elsewhere = (root_ / "elsewhere").string() + "/Output.dta";
+    const std::string notPutBack = "kez: The link " + elsewhere + " to ../keep/Output.dta that a killed run set aside is not put back";
     const struct Case {
         const char* name;
         int status;
-        std::string error;  // the error output holds it
-        const char* last;   // the History's last line begins so
-        const char* entry;  // the conversion entry added to the sample's list
+        std::vector<std::string> errors;  // the error output holds each
+        std::string last;                 // the History's last line begins so
+        bool cascade;                     // the project ends "Terminated", then its cascade runs
+        const char* entry;                // the conversion entry added to the sample's list
+        bool linkNowhere;                 // the cascade's (or the project's) "Summary.txt" a link into no folder
+        bool leftAside;                   // the record holds a link it cannot put back
     } cases[] = {
         {"a cascade after a project that ended Terminated", 1,
-         "kez: the run of " + project.string() + "/ ended \"Terminated\".\n", "Done  ", nullptr},
+         {"kez: the run of " + project.string() + "/ ended \"Terminated\".\n"}, "Done  ", true, nullptr, false, false},
         // The sample has no fifth mode.
-        {"a conversion that failed after Done", 4,
-         "kez: automatic conversion failed: FifthMdTrp.txt (" + project.string() + "/).\n",
-         "Automatic conversion failed: FifthMdTrp.txt", "FifthMdTrp.txt"},
+        {"a conversion that failed after Done", 4, {failed}, "Automatic conversion failed: FifthMdTrp.txt", false,
+         "FifthMdTrp.txt", false, false},
         {"an entry that names no conversion", 4,
-         "kez: automatic conversion failed: NoSuchTable.txt, which names no conversion (" + project.string() +
-             "/).\n",
-         "Automatic conversion failed: NoSuchTable.txt names no conversion", "NoSuchTable.txt"},
+         {"kez: automatic conversion failed: NoSuchTable.txt, which names no conversion (" + project.string() +
+          "/).\n"},
+         "Automatic conversion failed: NoSuchTable.txt names no conversion", false, "NoSuchTable.txt", false, false},
+        // The History says so after "Done".
+        {"a text not given to the file behind a link", 7, {notGiven}, notGiven.substr(5), false, nullptr, true, false},
+        {"a text not given and a conversion that failed", 4, {notGiven, failed}, notGiven.substr(5), false,
+         "FifthMdTrp.txt", true, false},
+        {"a text not given in a cascade after a project that ended Terminated", 1,
+         {"kez: the run of " + project.string() + "/ ended \"Terminated\".\n",
+          "kez: " + project.string() + "/cascade/Reports/Summary.txt: not given to "},
+         project.string() + "/cascade/Reports/Summary.txt: not given to ", true, nullptr, true, false},
+        {"a link a killed run set aside that the start cannot put back", 7, {notPutBack}, "Done  ", false, nullptr,
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(project / "Param.txt", std::ios::binary) << param;
-        if (c.status == 1) {
-            fs::remove_all(project / "cascade");
+        fs::remove_all(project / "cascade");
+        fs::remove(project / "Reports" / "Summary.txt");
+        fs::remove(project / "Reports" / ".Summary.txt.kept");
+        fs::remove(project / "Reports" / ".kez-set-aside");
+        fs::path reports = project / "Reports";
+        if (c.cascade) {
             fs::copy(fs::path(KEZ_SOURCE_DIR) / "examples" / "sample", project / "cascade", fs::copy_options::recursive);
             SetKey(project, "HighwayName", "Missing.dta");
             SetKey(project, "CascadeDirectory", "cascade");
             SetKey(project, "MaximumCascades", "1");
-        } else {
-            std::string changed = param;
+            reports = project / "cascade" / "Reports";
+        }
+        if (c.entry != nullptr) {
+            std::string changed = ReadFile(project / "Param.txt");
             const std::string list = "FileConversionStrings[6-10]\tAddDistanceT.txt\t";
             const std::size_t at = changed.find(list);
             ASSERT_NE(at, std::string::npos);
             changed.insert(at + list.size(), c.entry);
             std::ofstream(project / "Param.txt", std::ios::binary) << changed;
         }
+        if (c.linkNowhere) {
+            fs::remove(reports / "Summary.txt");
+            fs::create_symlink("../nowhere/Summary.txt", reports / "Summary.txt");
+        }
+        if (c.leftAside) {
+            std::ofstream(reports / ".kez-set-aside", std::ios::binary)
+                << "link\t" << elsewhere << "\t../keep/Output.dta\n";
+        }
         const Outcome out = Kez(Folder("project") + " auto");
         EXPECT_EQ(out.status, c.status) << out.output;
-        EXPECT_NE(out.err.find(c.error), std::string::npos) << out.err;
+        for (const std::string& error : c.errors) EXPECT_NE(out.err.find(error), std::string::npos) << out.err;
         const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
         const std::size_t last = log.rfind('\n', log.size() - 2) + 1;
-        EXPECT_EQ(log.compare(last, std::strlen(c.last), c.last), 0) << log;
+        EXPECT_EQ(log.compare(last, c.last.size(), c.last), 0) << log;
+        if (c.linkNowhere) {
+            // The link stays, and the run's text is kept beside it.
+            EXPECT_EQ(fs::read_symlink(reports / "Summary.txt"), fs::path("../nowhere/Summary.txt"));
+            EXPECT_TRUE(fs::exists(reports / ".Summary.txt.kept"));
+        }
+        if (c.leftAside) {
+            EXPECT_NE(ReadFile(reports / ".kez-set-aside").find(elsewhere), std::string::npos);
+        }
     }
 }
 

@@ -82,8 +82,11 @@ struct PlainRun {
     std::map<std::string, std::string> left;
     std::map<std::string, unsigned> what;  // by name: what the run did to it (OutputFiles::Touch)
     // The stale results of an earlier run that the run deletes and never writes:
-    // a link there goes itself once a run has ended (the file behind it stays).
+    // a link there goes itself once a run has ended "Done" (the file behind it
+    // stays); at those the run does not write again at all under its switches,
+    // the run's start deletes it (`goneAtStart`).
     std::set<std::string> linkGoes;
+    std::set<std::string> goneAtStart;
 };
 
 PlainRun RunPlainly() {
@@ -108,6 +111,7 @@ PlainRun RunPlainly() {
         if (where.parent_path() == "Reports" && IsStaleReport(run.ctx, where.filename().string()) &&
             (plain.what.at(LowerAscii(name)) & kWrote) == 0) {
             plain.linkGoes.insert(name);
+            if (!IsWrittenAgain(run.ctx, where.filename().string())) plain.goneAtStart.insert(name);
         }
     }
     return plain;
@@ -155,21 +159,25 @@ std::vector<std::string> Leftovers(const std::string& folder) {
     return left;
 }
 
-// What is wrong at the names of `p` now: a link missing or leading elsewhere, a
-// file behind one that holds neither the planner's text nor the plain run's,
-// or lost the planner's mode (`links` false: only the files). The History is a log written through its link as
-// the run goes (a reader following it sees each line): a killed run leaves its
-// lines in it, and it is passed over here.
-std::string WrongAtTheLinks(const LinkedProject& p, const PlainRun& plain, bool links = true) {
+// What is wrong at the names of `p` now (in the project folder where it stands,
+// p.run.folder): a link missing or leading elsewhere, a file behind one that
+// holds neither the planner's text nor the plain run's, or lost the planner's
+// mode. A link at a stale result that a run ended "Done" without writing is
+// gone where `ranToItsEnd`; one that no run writes again under the switches is
+// gone once a run has started. The History is a log written through its link
+// as the run goes (a reader following it sees each line): a killed run leaves
+// its lines in it, and it is passed over here.
+std::string WrongAtTheLinks(const LinkedProject& p, const PlainRun& plain, bool ranToItsEnd) {
     std::string wrong;
     for (const auto& [name, behind] : p.links) {
         const std::string at = p.run.folder + name;
         std::error_code ec;
-        if (links && !fs::is_symlink(at, ec)) {
-            if (plain.linkGoes.count(name) == 0 || fs::exists(fs::symlink_status(at, ec))) {
+        if (!fs::is_symlink(at, ec)) {
+            const bool mayBeGone = (ranToItsEnd && plain.linkGoes.count(name) > 0) || plain.goneAtStart.count(name) > 0;
+            if (!mayBeGone || fs::exists(fs::symlink_status(at, ec))) {
                 wrong += name + ": the link is not there; ";
             }
-        } else if (links && fs::read_symlink(at, ec) != fs::path(behind)) {
+        } else if (fs::read_symlink(at, ec) != fs::path(behind)) {
             wrong += name + ": the link leads elsewhere; ";
         }
         if (LowerAscii(name) == "reports/history.txt") continue;
@@ -186,13 +194,16 @@ std::string WrongAtTheLinks(const LinkedProject& p, const PlainRun& plain, bool 
 
 // The next run, stopped right after its start; `atItsStart` is called at its
 // first door step, once it has put back what the record lists and before it
-// touches any output.
-void RunTheNextRun(ScenarioRun& run, const std::function<void()>& atItsStart) {
+// touches any output. `atEachPutBack` is called before each change its start
+// makes putting back what the record lists (what a kill there would leave).
+void RunTheNextRun(ScenarioRun& run, const std::function<void()>& atItsStart,
+                   const std::function<void()>& atEachPutBack = {}) {
     bool first = true;
     run.ctx.outputs.OnEachStep([&] {
         if (first) atItsStart();
         first = false;
     });
+    run.ctx.outputs.OnEachPutBackStep(atEachPutBack);
     RunControl control(run.ctx);
     control.Start({run.folder, "auto"}, run.folder);
     run.ctx.steps->RunModelPass = [](Context& c) {
@@ -212,6 +223,43 @@ constexpr int kStride = 61;
 
 // How a run is ended at its step.
 enum class Ending { Kill, AtOnce };
+
+// Where the next run finds the project of a run killed at its step (the kill
+// points take them in turn).
+enum class Where {
+    AsRun,        // where the killed run had it
+    AnotherPath,  // the killed run reached it through a link to its folder, gone since
+    Renamed,      // its folder renamed
+    Copied,       // its folder copied: the copy's run touches only the copy, then the project's own run
+};
+constexpr Where kWheres[] = {Where::AsRun, Where::AnotherPath, Where::Renamed, Where::Copied};
+
+const char* WhereWord(Where where) {
+    switch (where) {
+        case Where::AsRun: return "as the killed run had it";
+        case Where::AnotherPath: return "reached by another path";
+        case Where::Renamed: return "renamed";
+        case Where::Copied: return "copied";
+    }
+    return "";
+}
+
+// Every name under `folder` with what stands there: a link's text, a file's
+// bytes, or a folder.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().string().substr(folder.size());
+        if (entry.is_symlink()) {
+            names[name] = "a link to " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            names[name] = "a folder";
+        } else {
+            names[name] = ReadFile(entry.path().string());
+        }
+    }
+    return names;
+}
 
 // The run of `p` ended at its door step `at` in a child; 1 when it ended
 // there, 0 when it ran to its end first, -1 when it ended otherwise.
@@ -243,15 +291,71 @@ int EndAtStep(LinkedProject& p, int at, Ending ending) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
 }
 
-// One kill point: the findings (none: it held) written to `findings`.
-int KillAt(const PlainRun& plain, const std::string& other, int at, Ending ending, const std::string& findings) {
+// The next run on `p` where it stands now (p.run.folder), and what is wrong
+// at its start and after it (`wrong`, each finding beginning with `where`): a
+// link not back or a file behind one neither as it was nor whole, the record
+// left, a name that held something left empty by the start's put-back at any
+// of its steps (a kill there would leave it so: a "Param.txt" missing makes the
+// next run stop with no parameters, never reading its record), or a work
+// name, kept text or record left after the run. The run stops after its start
+// without writing the stale results: every link is back after it all the same.
+void CheckTheNextRun(LinkedProject& p, const PlainRun& plain, bool ranToItsEnd, const std::string& where,
+                     std::string& wrong) {
+    const std::string record = p.run.folder + "Reports/" + std::string(SetAsideRecord::kName);
+    std::vector<std::string> stood;
+    int putBackSteps = 0;
+    std::string emptied;
+    RunTheNextRun(
+        p.run,
+        [&] {
+            if (const std::string w = WrongAtTheLinks(p, plain, ranToItsEnd); !w.empty()) {
+                wrong += where + "at the next run's start: " + w;
+            }
+            if (fixture::FileExists(record)) wrong += where + "the record is left at the next run's start; ";
+        },
+        [&] {
+            struct stat st {};
+            if (putBackSteps++ == 0) {
+                for (const auto& [name, behind] : p.links) {
+                    if (::lstat((p.run.folder + name).c_str(), &st) == 0) stood.push_back(name);
+                }
+            }
+            for (const std::string& name : stood) {
+                if (::lstat((p.run.folder + name).c_str(), &st) != 0 && emptied.find(name + " ") == std::string::npos) {
+                    emptied += name + " ";
+                }
+            }
+        });
+    if (!emptied.empty()) wrong += where + "the start's put-back left empty for a step: " + emptied + "; ";
+    if (const std::string w = WrongAtTheLinks(p, plain, ranToItsEnd); !w.empty()) {
+        wrong += where + "after it: " + w;
+    }
+    for (const std::string& folder : {p.run.folder, p.run.folder + "Reports/", p.run.folder + "Temp/", p.planner, p.other}) {
+        if (folder.empty()) continue;
+        for (const std::string& left : Leftovers(folder)) wrong += where + left + " is left; ";
+    }
+}
+
+// One kill point: the findings (none: it held) written to `findings`. Killed,
+// the next run finds the project `where` says.
+int KillAt(const PlainRun& plain, const std::string& other, int at, Ending ending, Where where,
+           const std::string& findings) {
     LinkedProject p(plain.names, other);
+    const std::string folder = p.run.folder;
+    const std::string scratch = p.run.scratch.Folder();
+    if (where == Where::AnotherPath) {
+        fs::create_directory_symlink(fs::path(folder).parent_path().filename(), scratch + "another-path");
+        p.run.folder = scratch + "another-path/";
+    }
     const int ended = EndAtStep(p, at, ending);
+    p.run.folder = folder;
     std::string wrong;
     if (ended < 0) wrong += "the run ended otherwise than at its step; ";
     if (ending == Ending::AtOnce) {
         // Put back at once: before any next run.
-        if (const std::string w = WrongAtTheLinks(p, plain); !w.empty()) wrong += "after the second signal: " + w;
+        if (const std::string w = WrongAtTheLinks(p, plain, ended == 0); !w.empty()) {
+            wrong += "after the second signal: " + w;
+        }
         for (const std::string& left : Leftovers(p.planner)) wrong += left + " is left; ";
         if (!other.empty()) {
             for (const std::string& left : Leftovers(other)) wrong += left + " is left; ";
@@ -259,21 +363,23 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
         if (fixture::FileExists(p.run.folder + "Reports/" + std::string(SetAsideRecord::kName))) {
             wrong += "the record is left; ";
         }
+    } else if (where == Where::AnotherPath) {
+        fs::remove(scratch + "another-path");
+    } else if (where == Where::Renamed) {
+        p.run.folder = scratch + "renamed/";
+        fs::rename(folder, p.run.folder);
+    } else if (where == Where::Copied) {
+        p.run.folder = scratch + "copy/";
+        fs::copy(folder, p.run.folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        const std::map<std::string, std::string> left = Snapshot(folder);
+        CheckTheNextRun(p, plain, ended == 0, "in the copy: ", wrong);
+        if (Snapshot(folder) != left) wrong += "the copy's run changed the project it was copied from; ";
+        p.run.folder = folder;
     }
-    const std::string record = p.run.folder + "Reports/" + std::string(SetAsideRecord::kName);
-    RunTheNextRun(p.run, [&] {
-        if (const std::string w = WrongAtTheLinks(p, plain, true); !w.empty()) wrong += "at the next run's start: " + w;
-        if (fixture::FileExists(record)) wrong += "the record is left at the next run's start; ";
-    });
-    // The stopped run ends without writing the stale results whose links its
-    // start set aside: those links go then, as the README says; the files behind
-    // them stay.
-    if (const std::string w = WrongAtTheLinks(p, plain, false); !w.empty()) wrong += "after it: " + w;
-    for (const std::string& folder : {p.run.folder, p.run.folder + "Reports/", p.run.folder + "Temp/", p.planner, other}) {
-        if (folder.empty()) continue;
-        for (const std::string& left : Leftovers(folder)) wrong += left + " is left; ";
+    CheckTheNextRun(p, plain, ended == 0, "", wrong);
+    if (!wrong.empty()) {
+        WriteFile(findings, "at step " + std::to_string(at) + ", the project " + WhereWord(where) + ": " + wrong);
     }
-    if (!wrong.empty()) WriteFile(findings, "at step " + std::to_string(at) + ": " + wrong);
     if (!other.empty()) {
         fs::remove_all(other);
         fs::create_directories(other);
@@ -396,12 +502,14 @@ TEST(KilledRunLinks, AKillAtAnyStepOfARunLeavesEveryLinkAndTheFileBehindItAsItWa
             findings.push_back(fixture::FileExists(file) ? ReadFile(file)
                                                          : "at step " + std::to_string(at) + ": the check ended");
         };
+        std::size_t index = 0;
         for (const int at : points) {
             while (running.size() >= 3) collect();
             const std::string shm = other.empty() ? "" : other + std::to_string(at) + "/";
             if (!shm.empty()) fs::create_directories(shm);
+            const Where where = kWheres[index++ % std::size(kWheres)];
             const pid_t pid = ::fork();
-            if (pid == 0) ::_exit(KillAt(plain, shm, at, ending, scratch.Path("findings" + std::to_string(at))));
+            if (pid == 0) ::_exit(KillAt(plain, shm, at, ending, where, scratch.Path("findings" + std::to_string(at))));
             running[pid] = at;
         }
         while (!running.empty()) collect();

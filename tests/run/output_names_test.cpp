@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -21,10 +22,14 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/messages/messages.h"
+#include "model/messages/outside_stop.h"
 #include "platform/files.h"
+#include "run/model_steps.h"
 #include "run/project/run_file_names.h"
 #include "platform/set_aside_record.h"
 #include "run/project/startup.h"
+#include "run/project/user_hooks.h"
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
 
@@ -366,6 +371,61 @@ TEST(RunOutputNames, AFileBehindALinkNotGivenTheTextIsNamedAsAShortfall) {
     const std::vector<std::string> shortfalls = RunCommandShortfalls(run.ctx);
     ASSERT_EQ(shortfalls.size(), 1u);
     EXPECT_NE(shortfalls[0].find(".LinkLabl.txt.kept"), std::string::npos);
+}
+
+// A run stopped before its end (a signal, a fatal error, a hook's answer) puts
+// back every link it set aside, those at the stale results of an earlier run
+// that it would have written again included: the run did not write them, and
+// the file behind each stays as it was. Only a run that ends "Done" without
+// writing such a name deletes the link there.
+TEST(RunOutputNames, AStoppedRunPutsBackEveryLinkItSetAside) {
+    // Reports the run writes at its end, after the stops below.
+    const char* const stale[] = {"Reports/MOE.txt", "Reports/SystemSt.txt"};
+    const struct {
+        const char* how;
+        std::function<void(Context&)> arm;  // makes the run stop in its first pass
+    } rows[] = {
+        {"a signal",
+         [](Context& ctx) {
+             ctx.hooks->PostPaths = [&ctx] {
+                 StopRunFor(ctx, "Stopped by SIGTERM.");
+                 return true;
+             };
+         }},
+        {"a fatal error",
+         [](Context& ctx) {
+             ctx.steps->RunLandUseModel = [](Context& c) {
+                 ShowFatalError(c, "Cannot write file!", "a fault in the land use model", 0);
+             };
+         }},
+        {"a hook's answer", [](Context& ctx) { ctx.hooks->PostPaths = [] { return false; }; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        ScenarioRun run(Scenario{}, 2);
+        run.Run();  // an earlier run's results
+        ASSERT_FALSE(run.Terminated()) << StopMessage(run);
+        const std::string planner = run.scratch.SubFolder("planner");
+        for (const char* name : stale) {
+            const std::string behind = planner + fs::path(name).filename().string();
+            WriteFile(behind, "the planner's own\r\n");
+            fs::remove(run.folder + name);
+            fs::create_symlink(behind, run.folder + name);
+        }
+        row.arm(run.ctx);
+
+        run.Run();
+
+        ASSERT_TRUE(run.Terminated());
+        for (const char* name : stale) {
+            SCOPED_TRACE(name);
+            const std::string behind = planner + fs::path(name).filename().string();
+            ASSERT_TRUE(fs::is_symlink(run.folder + name));
+            EXPECT_EQ(fs::read_symlink(run.folder + name), fs::path(behind));
+            EXPECT_EQ(ReadFile(behind), "the planner's own\r\n");
+        }
+        EXPECT_FALSE(fixture::FileExists(run.folder + "Reports/" + std::string(SetAsideRecord::kName)));
+    }
 }
 
 }  // namespace

@@ -199,8 +199,8 @@ void RunProject(Context& ctx) {
     run.ProcessorCount = run.ProcessorCountOverride > 0 ? run.ProcessorCountOverride : ProcessorCount();
     run.RunEndDeletions.clear();
     // Links at the outputs' names are set aside until the run ends, each recorded
-    // first in the reports folder.
-    ctx.outputs.BeginRun(ReportsFolder(ctx));
+    // first in the reports folder by the folder of the run its name lies in.
+    ctx.outputs.BeginRun(RunHeldFolders(ctx));
     run.MovementsWritten = false;
     run.FreeFlowPathClass = false;
     for (std::size_t i = 2; i <= 10; ++i) {
@@ -262,7 +262,9 @@ void RunProject(Context& ctx) {
         AddReadingWarning(ctx, problem);
         run.TextsNotGiven.push_back(problem);
     }
-    DropStaleLinksNotWritten(ctx);
+    // A stopped run (a signal, a fatal error, a hook) did not end without
+    // writing them: every link it set aside is back.
+    if (!ctx.Stopped()) DropStaleLinksNotWritten(ctx);
     // What the steps handed over goes with the run, and so do the worker threads:
     // a window that runs again in the same process holds nothing of this run
     // meanwhile (a run that stopped between passes held the next pass's network).

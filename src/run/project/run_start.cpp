@@ -220,9 +220,20 @@ bool StartLaterCall(Context& ctx, bool intervals) {
 
 }  // namespace
 
+HeldFolders RunHeldFolders(const Context& ctx) {
+    HeldFolders held;
+    for (const RunFolder folder : kRunFolders) {
+        if (RunWritesIn(ctx, folder)) held.push_back({RunFolderWord(folder), RunFolderPath(ctx, folder)});
+    }
+    return held;
+}
+
 void PutBackWhatAKilledRunLeft(Context& ctx) {
-    std::vector<std::string> lines = PutBackWhatARunLeft(ReportsFolder(ctx));
-    ctx.run.LeftByKilledRun.insert(ctx.run.LeftByKilledRun.end(), lines.begin(), lines.end());
+    const PutBackReport report = ctx.outputs.PutBackWhatARunLeft(RunHeldFolders(ctx));
+    RunState& run = ctx.run;
+    run.LeftByKilledRun.insert(run.LeftByKilledRun.end(), report.lines.begin(), report.lines.end());
+    // A planner's link not back: the file behind it does not get what it should.
+    run.TextsNotGiven.insert(run.TextsNotGiven.end(), report.notPutBack.begin(), report.notPutBack.end());
 }
 
 void DeleteReportsFile(Context& ctx, const std::string& name) { ctx.outputs.Remove(ReportsPath(ctx, name)); }

@@ -8,6 +8,7 @@
 
 #include "model/project_paths.h"
 #include "params/parameter_questions.h"
+#include "platform/set_aside_record.h"
 
 namespace kez {
 
@@ -21,10 +22,16 @@ void StartRun(Context& ctx);
 // The fresh run's checks, in order; the first failure is a fatal error and ends
 // them. The last check opens the highway network as the file of the pass.
 void CheckRunFolders(Context& ctx);
+// The folders of the project's run as the record of its set-aside links names
+// them: the reports folder (the record's), the temporary and project folders,
+// and those of the next project of a cascade where the run writes there.
+HeldFolders RunHeldFolders(const Context& ctx);
 // The start of a project's run, its folders held and before any output is
 // touched: the links a killed run left set aside are put back and its work
 // files removed (the record in the reports folder says which); the History
-// says so once it is there (RunState::LeftByKilledRun).
+// says so once it is there (RunState::LeftByKilledRun). A link the record keeps
+// for a later run, not put back, is a shortfall of the Run command
+// (RunState::TextsNotGiven).
 void PutBackWhatAKilledRunLeft(Context& ctx);
 // Delete reports folder + name when it exists (any case); errors are ignored.
 void DeleteReportsFile(Context& ctx, const std::string& name);
@@ -32,8 +39,9 @@ void DeleteReportsFile(Context& ctx, const std::string& name);
 // the run writes again is set aside as at every written name; a link at any
 // other goes itself, never the file behind it.
 void DeleteStaleReports(Context& ctx);
-// After the links went back at the run's end: each link at a stale result of
-// the reports folder that the run removed and did not write again is deleted.
+// After the links went back at the end of a run that ended "Done": each link
+// at a stale result of the reports folder that the run removed and did not
+// write again is deleted. A stopped run leaves every link it put back.
 void DropStaleLinksNotWritten(Context& ctx);
 
 }  // namespace kez
