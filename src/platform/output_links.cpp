@@ -135,6 +135,8 @@ bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& targe
     if (error == 0) Step();
     if (error == 0 && !UnlessClosed([&] { return ::rename(work.c_str(), target.c_str()); })) error = errno;
     if (error != 0) ::unlink(work.c_str());
+    // The target's new entry on disk before the record says the work name is gone.
+    if (error == 0 && recorded) SyncFolderOf(target);
     forget();
     errno = error;
     return error == 0;
@@ -142,11 +144,16 @@ bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& targe
 
 bool OutputFiles::GiveTo(const std::string& path, const std::string& target, const struct stat* st) {
     if (st == nullptr) {
-        // Nothing there yet: the run's file takes the name, or a copy of it does.
+        // Nothing there yet: the run's file takes the name, or a copy of it does;
+        // its text on disk before, the target's folder after (a power cut leaves
+        // no name holding less than the whole text).
+        if (!SyncFile(path)) return false;
         Step();
-        if (UnlessClosed([&] { return ::link(path.c_str(), target.c_str()); })) return true;
-        if (errno == EXDEV) return ReplaceWhole(path, target, nullptr, true);
-        return AnotherName(errno) && UnlessClosed([&] { return ::rename(path.c_str(), target.c_str()); });
+        bool named = UnlessClosed([&] { return ::link(path.c_str(), target.c_str()); });
+        if (!named && errno == EXDEV) return ReplaceWhole(path, target, nullptr, true);
+        if (!named && AnotherName(errno)) named = UnlessClosed([&] { return ::rename(path.c_str(), target.c_str()); });
+        if (named) SyncFolderOf(target);
+        return named;
     }
     FileAttributes attributes;
     if (!ReadAttributes(target, attributes)) return false;
@@ -156,9 +163,11 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
         const int fd = OpenRetrying(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) return false;
         const bool given = GiveAttributes(fd, attributes);
+        // The text and what it was given on disk before it takes the target's name.
+        const bool synced = given && ::fsync(fd) == 0;
         const int error = errno;
         ::close(fd);
-        if (!given && !AttributesRefused(error)) {
+        if ((given && !synced) || (!given && !AttributesRefused(error))) {
             errno = error;
             return false;
         }
@@ -186,7 +195,9 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
                 return false;
             }
             Step();
-            return UnlessClosed([&] { return ::rename(path.c_str(), target.c_str()); });
+            const bool moved = UnlessClosed([&] { return ::rename(path.c_str(), target.c_str()); });
+            if (moved) SyncFolderOf(target);
+            return moved;
         }
         Step();
         const bool moved = UnlessClosed([&] { return ::rename(work.c_str(), target.c_str()); });
@@ -194,6 +205,9 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
             const int error = errno;
             ::unlink(work.c_str());
             errno = error;
+        } else {
+            // The target's new entry on disk before the record says so.
+            SyncFolderOf(target);
         }
         forget();
         return moved;
