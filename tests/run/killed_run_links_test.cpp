@@ -25,7 +25,7 @@
 #include "platform/output_files.h"
 #include "platform/set_aside_record.h"
 #include "run/model_steps.h"
-#include "run/passes/main_sequence.h"
+#include "run/passes/pass_preparation.h"
 #include "run/passes/pass_steps.h"
 #include "run/project/run_file_names.h"
 #include "run/project/run_start.h"
@@ -159,18 +159,19 @@ std::vector<std::string> Leftovers(const std::string& folder) {
     return left;
 }
 
-// What is wrong at the names of `p` now (in the project folder where it stands,
-// p.run.folder): a link missing or leading elsewhere, a file behind one that
+// What is wrong at the names of `p` now, in the project folder where it stands
+// (`folder`): a link missing or leading elsewhere, a file behind one that
 // holds neither the planner's text nor the plain run's, or lost the planner's
 // mode. A link at a stale result that a run ended "Done" without writing is
 // gone where `ranToItsEnd`; one that no run writes again under the switches is
 // gone once a run has started. The History is a log written through its link
 // as the run goes (a reader following it sees each line): a killed run leaves
 // its lines in it, and it is passed over here.
-std::string WrongAtTheLinks(const LinkedProject& p, const PlainRun& plain, bool ranToItsEnd) {
+std::string WrongAtTheLinks(const LinkedProject& p, const std::string& folder, const PlainRun& plain,
+                            bool ranToItsEnd) {
     std::string wrong;
     for (const auto& [name, behind] : p.links) {
-        const std::string at = p.run.folder + name;
+        const std::string at = folder + name;
         std::error_code ec;
         if (!fs::is_symlink(at, ec)) {
             const bool mayBeGone = (ranToItsEnd && plain.linkGoes.count(name) > 0) || plain.goneAtStart.count(name) > 0;
@@ -181,7 +182,7 @@ std::string WrongAtTheLinks(const LinkedProject& p, const PlainRun& plain, bool 
             wrong += name + ": the link leads elsewhere; ";
         }
         if (LowerAscii(name) == "reports/history.txt") continue;
-        const std::string text = fixture::FileExists(behind) ? Comparable(ReadFile(behind), p.run.folder) : "(none)";
+        const std::string text = fixture::FileExists(behind) ? Comparable(ReadFile(behind), folder) : "(none)";
         if (text != p.before.at(name) && text != plain.left.at(name)) {
             wrong += name + ": the file behind the link holds " + std::to_string(text.size()) +
                      " bytes, neither the planner's nor the plain run's; ";
@@ -206,13 +207,14 @@ void RunTheNextRun(ScenarioRun& run, const std::function<void()>& atItsStart,
     run.ctx.outputs.OnEachPutBackStep(atEachPutBack);
     RunControl control(run.ctx);
     control.Start({run.folder, "auto"}, run.folder);
-    run.ctx.steps->RunModelPass = [](Context& c) {
+    // The run's start is made as the pass is prepared.
+    run.ctx.steps->PreparePass = [](Context& c) {
         PassSteps steps;
         steps.StartRun = [](Context& c2) {
             StartRun(c2);
             StopRunFor(c2, "stopped after the start");
         };
-        RunModelPassWith(c, steps);
+        PreparePassWith(c, steps);
     };
     control.RunCommand();
     if (first) atItsStart();
@@ -291,7 +293,7 @@ int EndAtStep(LinkedProject& p, int at, Ending ending) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
 }
 
-// The next run on `p` where it stands now (p.run.folder), and what is wrong
+// The next run on `p` where it stands now (run.folder), and what is wrong
 // at its start and after it (`wrong`, each finding beginning with `where`): a
 // link not back or a file behind one neither as it was nor whole, the record
 // left, a name that held something left empty by the start's put-back at any
@@ -299,16 +301,17 @@ int EndAtStep(LinkedProject& p, int at, Ending ending) {
 // next run stop with no parameters, never reading its record), or a work
 // name, kept text or record left after the run. The run stops after its start
 // without writing the stale results: every link is back after it all the same.
-void CheckTheNextRun(LinkedProject& p, const PlainRun& plain, bool ranToItsEnd, const std::string& where,
-                     std::string& wrong) {
-    const std::string record = p.run.folder + "Reports/" + std::string(SetAsideRecord::kName);
+void CheckTheNextRun(ScenarioRun& run, const LinkedProject& p, const PlainRun& plain, bool ranToItsEnd,
+                     const std::string& where, std::string& wrong) {
+    const std::string& folder = run.folder;
+    const std::string record = folder + "Reports/" + std::string(SetAsideRecord::kName);
     std::vector<std::string> stood;
     int putBackSteps = 0;
     std::string emptied;
     RunTheNextRun(
-        p.run,
+        run,
         [&] {
-            if (const std::string w = WrongAtTheLinks(p, plain, ranToItsEnd); !w.empty()) {
+            if (const std::string w = WrongAtTheLinks(p, folder, plain, ranToItsEnd); !w.empty()) {
                 wrong += where + "at the next run's start: " + w;
             }
             if (fixture::FileExists(record)) wrong += where + "the record is left at the next run's start; ";
@@ -317,22 +320,22 @@ void CheckTheNextRun(LinkedProject& p, const PlainRun& plain, bool ranToItsEnd, 
             struct stat st {};
             if (putBackSteps++ == 0) {
                 for (const auto& [name, behind] : p.links) {
-                    if (::lstat((p.run.folder + name).c_str(), &st) == 0) stood.push_back(name);
+                    if (::lstat((folder + name).c_str(), &st) == 0) stood.push_back(name);
                 }
             }
             for (const std::string& name : stood) {
-                if (::lstat((p.run.folder + name).c_str(), &st) != 0 && emptied.find(name + " ") == std::string::npos) {
+                if (::lstat((folder + name).c_str(), &st) != 0 && emptied.find(name + " ") == std::string::npos) {
                     emptied += name + " ";
                 }
             }
         });
     if (!emptied.empty()) wrong += where + "the start's put-back left empty for a step: " + emptied + "; ";
-    if (const std::string w = WrongAtTheLinks(p, plain, ranToItsEnd); !w.empty()) {
+    if (const std::string w = WrongAtTheLinks(p, folder, plain, ranToItsEnd); !w.empty()) {
         wrong += where + "after it: " + w;
     }
-    for (const std::string& folder : {p.run.folder, p.run.folder + "Reports/", p.run.folder + "Temp/", p.planner, p.other}) {
-        if (folder.empty()) continue;
-        for (const std::string& left : Leftovers(folder)) wrong += where + left + " is left; ";
+    for (const std::string& in : {folder, folder + "Reports/", folder + "Temp/", p.planner, p.other}) {
+        if (in.empty()) continue;
+        for (const std::string& left : Leftovers(in)) wrong += where + left + " is left; ";
     }
 }
 
@@ -353,7 +356,7 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
     if (ended < 0) wrong += "the run ended otherwise than at its step; ";
     if (ending == Ending::AtOnce) {
         // Put back at once: before any next run.
-        if (const std::string w = WrongAtTheLinks(p, plain, ended == 0); !w.empty()) {
+        if (const std::string w = WrongAtTheLinks(p, p.run.folder, plain, ended == 0); !w.empty()) {
             wrong += "after the second signal: " + w;
         }
         for (const std::string& left : Leftovers(p.planner)) wrong += left + " is left; ";
@@ -369,14 +372,15 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
         p.run.folder = scratch + "renamed/";
         fs::rename(folder, p.run.folder);
     } else if (where == Where::Copied) {
-        p.run.folder = scratch + "copy/";
-        fs::copy(folder, p.run.folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        // The copy's run, in a context of its own.
+        ScenarioRun copy(OnePass(), kThreads);
+        copy.folder = scratch + "copy/";
+        fs::copy(folder, copy.folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         const std::map<std::string, std::string> left = Snapshot(folder);
-        CheckTheNextRun(p, plain, ended == 0, "in the copy: ", wrong);
+        CheckTheNextRun(copy, p, plain, ended == 0, "in the copy: ", wrong);
         if (Snapshot(folder) != left) wrong += "the copy's run changed the project it was copied from; ";
-        p.run.folder = folder;
     }
-    CheckTheNextRun(p, plain, ended == 0, "", wrong);
+    CheckTheNextRun(p.run, p, plain, ended == 0, "", wrong);
     if (!wrong.empty()) {
         WriteFile(findings, "at step " + std::to_string(at) + ", the project " + WhereWord(where) + ": " + wrong);
     }
