@@ -402,9 +402,13 @@ TEST(RunOutputNames, AStoppedRunPutsBackEveryLinkItSetAside) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.how);
+        ScenarioRun earlier(Scenario{}, 2);
+        earlier.Run();
+        ASSERT_FALSE(earlier.Terminated()) << StopMessage(earlier);
+        // The run over the earlier run's results, in a context of its own (as
+        // the command line runs).
         ScenarioRun run(Scenario{}, 2);
-        run.Run();  // an earlier run's results
-        ASSERT_FALSE(run.Terminated()) << StopMessage(run);
+        run.folder = earlier.folder;
         const std::string planner = run.scratch.SubFolder("planner");
         for (const char* name : stale) {
             const std::string behind = planner + fs::path(name).filename().string();
