@@ -805,7 +805,9 @@ TEST(OutputLinks, ASecondSignalBetweenALookAndAChangeLeavesTheLinkBack) {
             // The change was made before the step came: each of its steps was tried.
             if (step < at) break;
             ++steps;
-            EXPECT_EQ(fs::read_symlink(output), fs::path("../planner/Output.dta"));
+            std::error_code ec;
+            EXPECT_TRUE(fs::is_symlink(output, ec) && fs::read_symlink(output, ec) == fs::path("../planner/Output.dta"))
+                << "the link is not back";
             EXPECT_EQ(ReadFile(planner + "Output.dta"), "the planner's");
             // The program ends: no run's end.
         }
