@@ -757,13 +757,17 @@ TEST(OutputLinks, TheNextRunsStartActsOnlyOnWhatTheRecordSaysWholeInTheFoldersIt
 
 // A second signal that puts the links back while the door is between its look
 // at a name a link was set aside from and its change there (the run's file at
-// the name made anew, given a copy of its own, or removed): the change is not
-// made, so the link stays back as the planner made it, its file as it was.
+// the name made anew, given a copy of its own, removed, or removed once copied
+// to the target of a move): the change is not made, so the link stays back as
+// the planner made it, its file as it was.
 TEST(OutputLinks, ASecondSignalBetweenALookAndAChangeLeavesTheLinkBack) {
+    const std::string shm = "/dev/shm/kez-look-" + std::to_string(::getpid()) + "/";
+    fs::create_directories(shm);
     struct Row {
         const char* what;
         bool shared;  // the run's file at the name has another name
         std::function<void(OutputFiles&, const std::string&)> change;
+        bool otherFileSystem = false;  // needs a folder on another file system
     };
     const std::vector<Row> rows = {
         {"written from its start again (made anew)", false,
@@ -776,11 +780,18 @@ TEST(OutputLinks, ASecondSignalBetweenALookAndAChangeLeavesTheLinkBack) {
              if (fd >= 0) ::close(fd);
          }},
         {"removed", false, [](OutputFiles& outputs, const std::string& path) { outputs.Remove(path); }},
+        {"moved to another file system (copied there, then removed)", false,
+         [&shm](OutputFiles& outputs, const std::string& path) { outputs.Rename(path, shm + "Moved.dta"); }, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        {
+            ScratchFolder probe;
+            if (row.otherFileSystem && StatOf(shm).st_dev == StatOf(probe.Folder()).st_dev) continue;
+        }
         int steps = 0;
         for (int at = 1; at < 100; ++at) {
+            fs::remove(shm + "Moved.dta");
             SCOPED_TRACE("the second signal at the change's step " + std::to_string(at));
             ScratchFolder folder;
             const std::string reports = folder.SubFolder("Reports");
@@ -813,6 +824,7 @@ TEST(OutputLinks, ASecondSignalBetweenALookAndAChangeLeavesTheLinkBack) {
         }
         EXPECT_GE(steps, 2) << "the change took its look and its step";
     }
+    fs::remove_all(shm);
 }
 
 // A second signal's put-back killed at any of its steps (a kill -9 right after
