@@ -401,6 +401,7 @@ bool OutputFiles::Remove(const std::string& path, Link link) {
 }
 
 bool OutputFiles::RemoveMoved(const std::string& path) {
+    Step();
     return UnlessClosed([&] { return ::unlink(path.c_str()); });
 }
 
