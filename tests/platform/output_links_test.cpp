@@ -635,6 +635,21 @@ TEST(OutputLinks, TheNextRunsStartActsOnlyOnWhatTheRecordSaysWholeInTheFoldersIt
                     (report.lines.empty() ? "" : "something was said; ");
          },
          false},
+        {"a line cut by a kill, then a later run's entry added",
+         [&](const Project& p) {
+             WriteFile(p.planner + "Output.dta", "the planner's");
+             fs::create_symlink("../planner/Output.dta", p.reports + "Output.dta");
+             ASSERT_TRUE(record(p)->LinkAside(p.reports + "Output.dta", "../planner/Output.dta"));
+             cut(p, 8);
+             // A run whose start could not rewrite the record adds to it.
+             ASSERT_TRUE(record(p)->LinkAside(p.reports + "MOE.txt", "../planner/MOE.txt"));
+             WriteFile(p.reports + "MOE.txt", "the later run's own");
+         },
+         [&](const Project& p, const PutBackReport&) {
+             return linkIs(p.reports + "Output.dta", "../planner/Output.dta") +
+                    linkIs(p.reports + "MOE.txt", "../planner/MOE.txt");
+         },
+         false},
         {"a link recorded as back, a file of the planner's at its name since",
          [&](const Project& p) {
              auto r = record(p);
