@@ -259,11 +259,15 @@ bool SetAsideRecord::Append(std::string_view kind, const std::string& path, cons
     if (fd_ < 0) {
         fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd_ < 0) return false;
-        // A line a kill cut short stays apart from the first line added.
+        // A line a kill cut short was never acted on: it goes, so that the
+        // line added does not complete it.
         struct stat st {};
-        char last = '\n';
-        if (::fstat(fd_, &st) == 0 && st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n') {
-            line.insert(line.begin(), '\n');
+        if (::fstat(fd_, &st) == 0 && st.st_size > 0) {
+            std::string held(static_cast<std::size_t>(st.st_size), '\0');
+            const ssize_t got = ::pread(fd_, held.data(), held.size(), 0);
+            const std::size_t whole = got > 0 ? held.rfind('\n', static_cast<std::size_t>(got) - 1) : std::string::npos;
+            const off_t keep = whole == std::string::npos ? 0 : static_cast<off_t>(whole + 1);
+            if (got == st.st_size && keep < st.st_size && ::ftruncate(fd_, keep) != 0) return false;
         }
         SyncFolder(folder_);
     }
