@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -340,8 +341,11 @@ void CheckTheNextRun(ScenarioRun& run, const LinkedProject& p, const PlainRun& p
 }
 
 // One kill point: the findings (none: it held) written to `findings`. Killed,
-// the next run finds the project `where` says.
-int KillAt(const PlainRun& plain, const std::string& other, int at, Ending ending, Where where,
+// the next run finds the project `where` says. `ended` is the step at which the
+// run has put back the last link it set aside: a second signal after it finds
+// nothing aside, and the run, going on until the program ends, may end "Done"
+// first and delete a link at a stale result it did not write, as such a run does.
+int KillAt(const PlainRun& plain, const std::string& other, int at, Ending ending, Where where, int ended,
            const std::string& findings) {
     LinkedProject p(plain.names, other);
     const std::string folder = p.run.folder;
@@ -350,13 +354,14 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
         fs::create_directory_symlink(fs::path(folder).parent_path().filename(), scratch + "another-path");
         p.run.folder = scratch + "another-path/";
     }
-    const int ended = EndAtStep(p, at, ending);
+    const int end = EndAtStep(p, at, ending);
     p.run.folder = folder;
+    const bool ranToItsEnd = end == 0 || (ending == Ending::AtOnce && at > ended);
     std::string wrong;
-    if (ended < 0) wrong += "the run ended otherwise than at its step; ";
+    if (end < 0) wrong += "the run ended otherwise than at its step; ";
     if (ending == Ending::AtOnce) {
         // Put back at once: before any next run.
-        if (const std::string w = WrongAtTheLinks(p, p.run.folder, plain, ended == 0); !w.empty()) {
+        if (const std::string w = WrongAtTheLinks(p, p.run.folder, plain, ranToItsEnd); !w.empty()) {
             wrong += "after the second signal: " + w;
         }
         for (const std::string& left : Leftovers(p.planner)) wrong += left + " is left; ";
@@ -377,10 +382,10 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
         copy.folder = scratch + "copy/";
         fs::copy(folder, copy.folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         const std::map<std::string, std::string> left = Snapshot(folder);
-        CheckTheNextRun(copy, p, plain, ended == 0, "in the copy: ", wrong);
+        CheckTheNextRun(copy, p, plain, ranToItsEnd, "in the copy: ", wrong);
         if (Snapshot(folder) != left) wrong += "the copy's run changed the project it was copied from; ";
     }
-    CheckTheNextRun(p.run, p, plain, ended == 0, "", wrong);
+    CheckTheNextRun(p.run, p, plain, ranToItsEnd, "", wrong);
     if (!wrong.empty()) {
         WriteFile(findings, "at step " + std::to_string(at) + ", the project " + WhereWord(where) + ": " + wrong);
     }
@@ -388,7 +393,7 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
         fs::remove_all(other);
         fs::create_directories(other);
     }
-    return wrong.empty() ? (ended == 0 ? 2 : 0) : 1;
+    return wrong.empty() ? (end == 0 ? 2 : 0) : 1;
 }
 
 // The steps of a whole linked run: how many there are, and after which step
@@ -473,11 +478,13 @@ TEST(KilledRunLinks, AKillAtAnyStepOfARunLeavesEveryLinkAndTheFileBehindItAsItWa
     for (int s = 1; s <= map.steps; s += kStride) points.insert(s);
     std::set<std::string> kinds;
     std::map<std::string, int> seen;
+    int lastBack = 0;  // the step whose operation put back the run's last link
     int n = 0;
     std::map<std::string, bool> onOther;
     for (const std::string& name : plain.names) onOther[name] = !other.empty() && n++ % 3 == 2;
     for (const auto& [step, name] : map.changes) {
         const bool back = seen[name]++ % 2 == 1;
+        if (back) lastBack = std::max(lastBack, step);
         // Another file system matters only to the put-back (a copy beside the file).
         const std::string kind = std::to_string(plain.what.at(LowerAscii(name))) +
                                  (back ? (onOther[name] ? " back other" : " back") : " aside");
@@ -513,7 +520,7 @@ TEST(KilledRunLinks, AKillAtAnyStepOfARunLeavesEveryLinkAndTheFileBehindItAsItWa
             if (!shm.empty()) fs::create_directories(shm);
             const Where where = kWheres[index++ % std::size(kWheres)];
             const pid_t pid = ::fork();
-            if (pid == 0) ::_exit(KillAt(plain, shm, at, ending, where, scratch.Path("findings" + std::to_string(at))));
+            if (pid == 0) ::_exit(KillAt(plain, shm, at, ending, where, lastBack, scratch.Path("findings" + std::to_string(at))));
             running[pid] = at;
         }
         while (!running.empty()) collect();
