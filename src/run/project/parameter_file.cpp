@@ -614,12 +614,25 @@ bool ReadParameterFile(Context& ctx) {
         const auto given = findings.givenAt.find(value);
         if (given != findings.givenAt.end()) ctx.run.BothWaysSwitches[std::string(key.name)] = {given->second, *value};
     }
-    // The elements of the letters a run refuses outside their sets, with the lines that gave them.
+    // The elements of the letters a run refuses outside their sets, and of the class
+    // splits' letters, with the lines that gave them.
     ctx.run.GivenLetters.clear();
-    for (const RefusedLetterElement& e : RefusedLetterElements()) {
-        const char* value = std::get<char*>(e.key->slot(ctx.params, e.index));
+    const auto noteLetter = [&](const ParameterKey& key, const ParameterIndex& index) {
+        const char* value = std::get<char*>(key.slot(ctx.params, index));
         const auto given = findings.givenAt.find(value);
-        if (given != findings.givenAt.end()) ctx.run.GivenLetters[ElementName(*e.key, e.index)] = {given->second, *value};
+        if (given != findings.givenAt.end()) ctx.run.GivenLetters[ElementName(key, index)] = {given->second, *value};
+    };
+    for (const RefusedLetterElement& e : RefusedLetterElements()) noteLetter(*e.key, e.index);
+    for (const ParameterKeyId id : {ParameterKeyId::FromClassList, ParameterKeyId::ToClassList}) {
+        const ParameterKey& key = KeyOf(id);
+        for (int k = key.dims[0].low; k <= key.dims[0].high; ++k) noteLetter(key, ParameterIndex{k, 0, 0, 0});
+    }
+    ctx.run.GivenNumbers.clear();
+    {
+        const ParameterKey& key = KeyOf(ParameterKeyId::TransitInterval);
+        const int* value = std::get<int*>(key.slot(ctx.params, ParameterIndex{}));
+        const auto given = findings.givenAt.find(value);
+        if (given != findings.givenAt.end()) ctx.run.GivenNumbers[ElementName(key, ParameterIndex{})] = {given->second, *value};
     }
     reader.Close();
     ctx.params.TripDistance = 'Y';
