@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace kez {
 
@@ -178,6 +179,15 @@ bool IsSignCharacter(char c) {
             return false;
     }
 }
+
+bool IsGeometryCode(char c) {
+    constexpr std::string_view kCodes = "123DEFGHJKNORSVWYZoy";
+    return c != '\0' && kCodes.find(c) != std::string_view::npos;
+}
+
+bool IsProgressionCode(char c) { return c >= '1' && c <= '6'; }
+
+bool IsControlLetter(char c) { return c == 'M' || c == 'm' || IsGeometryCode(c); }
 
 FunctionalClasses FunctionalClassOfLetter(char c) {
     switch (c) {

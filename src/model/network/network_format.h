@@ -107,6 +107,16 @@ std::string ShapePointLineProblem(std::string_view line, int version);
 
 // Characters that mark a sign in the control characters of a link code.
 bool IsSignCharacter(char c);
+// The geometry codes (character 2 or 5 of a link code) and the progression codes
+// (character 3 or 6) that the intersections take for a signal approach.
+bool IsGeometryCode(char c);
+bool IsProgressionCode(char c);
+// The control letters of a link code's character 2 or 5 that have a meaning: a
+// metered ramp ('M', 'm'), a sign, or the geometry code of a signal approach.
+bool IsControlLetter(char c);
+// The control letters as a finding lists them.
+inline constexpr const char* kControlLetters =
+    "M, m (a metered ramp), 1, 2, 3, O, R, Y, o, y (a sign) or D, E, F, G, H, J, K, N, S, V, W, Z (a signal approach)";
 // The facility class of the fourth character of a link code.
 FunctionalClasses FunctionalClassOfLetter(char c);
 // The seven-character code that a numeric link code a stands for (by a div 10).

@@ -111,6 +111,21 @@ struct LinkRecord {
 // The time of a closed link direction.
 inline constexpr double kClosedTime = 99999.0;
 
+// A link whose code a stop or a finding names, as the network file writes it: the
+// link (0: none), the line of its code (value 1), its label and its code (the code
+// line's first 8 characters, or the number of a numeric code), the character
+// named and its place in the code, and how many further links of the read the
+// same holds for.
+struct LinkCodeNote {
+    int link = 0;
+    std::int64_t line = 0;
+    std::string label;
+    std::string code;
+    char character = ' ';
+    int place = 0;
+    int more = 0;
+};
+
 // One shape point while a link is read (elev is never read from the file).
 struct ShapePointRecord {
     int x = 0;
@@ -186,6 +201,12 @@ struct NetworkState {
     std::int64_t FlagEndLine = 0;
     std::string FlagEndSection;
     int FlagEndValue = 0;
+    // Of the last read's links: the first whose line of "Saturate.tmp" carries a
+    // geometry or progression code the intersections refuse, which their stop
+    // names; and the first one-way or two-way link whose control character (2, or
+    // 5 from B to A) is none of the control letters, which the read names.
+    LinkCodeNote RefusedLinkCode;
+    LinkCodeNote UnknownControlLetter;
     // The network-format file being read, opened by the run start. Its text stays
     // in memory for the pass: the pass's copies of the network take it from there
     // (PassNetworkText) instead of reading the file again.
@@ -199,6 +220,7 @@ struct NetworkState {
     double HighwayStartHour = 0;
     double HighwayEndHour = 0;
     // The lines of the network file that gave them (0 before a read).
+    std::int64_t ScaleLine = 0;
     std::int64_t StartHourLine = 0;
     std::int64_t EndHourLine = 0;
     double BaseHVProportion = 0;
