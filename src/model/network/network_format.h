@@ -56,7 +56,6 @@ bool SkipToEndOfApplication(NetworkCursor& f, MarkerSearch& search);
 // network state.
 struct NetworkLayout {
     bool LinkCodeIsText = false;     // the first value of a link (not type 9) is an 8-character code
-    bool LinkClassWide = false;      // link type 2 has more than 32 attributes
     bool ExternalClassWide = false;  // node type 5 has 19 attributes or more
 };
 
