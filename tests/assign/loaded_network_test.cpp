@@ -223,6 +223,27 @@ TEST_F(LoadedNetwork, MeasuresOfTheOrdinaryCall) {
     EXPECT_NE(std::find(t.calls.begin(), t.calls.end(), "AddLinkEmissions(10,11.5,1000,2,1)"), t.calls.end());
 }
 
+// A free connector (code 'Y'), which the paths take as time and length 0, counts
+// in the connector totals with its length and times as coded.
+TEST(LoadedNetworkFreeConnector, CountsInTheTotalsAsCoded) {
+    Network net = TwelveLinks();
+    net.links[6].values[0] = "Y";
+    LoadedProject t;
+    PrepareTwelveLinks(t, net);
+    t.ctx.params.BaseInMOE = 'N';
+    const LinkRecord& connector = t.ctx.model.network.NetworkLinks[7];
+    EXPECT_EQ(connector.TimeAB[0], 0);
+    EXPECT_EQ(connector.TimeBA[0], 0);
+    EXPECT_EQ(connector.LLength, 0);
+    CreateLoadedNetwork(t.ctx, 1, false, 0);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastBox();
+    // Length 5 x (40 + 60), times 3 x 40 + 3 x 60, as for the connector of code "0".
+    const auto moe = std::find_if(t.calls.begin(), t.calls.end(),
+                                  [](const std::string& call) { return call.starts_with("WriteMOEReport("); });
+    ASSERT_NE(moe, t.calls.end());
+    EXPECT_NE(moe->find(",connectors 500/300,"), std::string::npos) << *moe;
+}
+
 TEST_F(LoadedNetwork, FreeFlowCallWritesFreeFlowTimesWithTheLoadedVolumes) {
     CreateLoadedNetwork(t.ctx, 1, true, 0);
     ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastBox();
