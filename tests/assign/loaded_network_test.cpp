@@ -481,10 +481,14 @@ TEST_F(LoadedNetwork, BadWorkFilesAndACopyThatIsNotTheNetworkReadStopTheRun) {
     }
 }
 
-// A written record's values (1..v) with zeros put before its `volumes` last ones up
-// to `count` values.
+// A written record's values (1..v) with zeros put before its `volumes` last ones (at
+// its end when it has fewer values) up to `count` values.
 std::vector<double> WithZerosBeforeVolumes(std::vector<double> values, int volumes, std::size_t count) {
-    if (values.size() < count + 1) values.insert(values.end() - volumes, count + 1 - values.size(), 0.0);
+    const auto last = static_cast<std::size_t>(volumes);
+    const std::size_t at = values.size() > last + 1 ? values.size() - last : values.size();
+    if (values.size() < count + 1) {
+        values.insert(values.begin() + static_cast<std::ptrdiff_t>(at), count + 1 - values.size(), 0.0);
+    }
     return values;
 }
 
