@@ -307,6 +307,8 @@ void LoadedNetworkWriter::Run() {
         return;
     }
     CopyHeader();
+    // The records are written with room for their volumes past every value read.
+    copy_.LengthenLoadedLinks(ctx_.model.network);
     // 14. Intersection delays on the first pass, and on every update after averaging.
     if (Clear() && (averaging_ != nullptr || FirstPass(ctx_))) {
         services.ComputeIntersectionDelays(ctx_, interval_, freeFlow_, perturbation_);

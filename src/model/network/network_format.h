@@ -56,7 +56,6 @@ bool SkipToEndOfApplication(NetworkCursor& f, MarkerSearch& search);
 // network state.
 struct NetworkLayout {
     bool LinkCodeIsText = false;     // the first value of a link (not type 9) is an 8-character code
-    bool LinkClassWide = false;      // link type 2 has more than 32 attributes
     bool ExternalClassWide = false;  // node type 5 has 19 attributes or more
 };
 
@@ -104,6 +103,15 @@ std::string LinkRecordLineProblem(std::string_view line, int version);
 // The same for a shape-point line of the link section (x, y and, in versions 1.08
 // and 1.09, longitude and latitude).
 std::string ShapePointLineProblem(std::string_view line, int version);
+
+// The value count of a link record of `type` in a network a run writes with loaded
+// volumes in it: the volumes (one for types 1 and 5; A to B, then B to A, for
+// types 2, 3, 4, 6 and 7) stand last, past every value that a reader of the
+// network takes for that type under the network's flags, so that the next pass
+// reads back what the planner wrote. A record with fewer values is written
+// lengthened with zeros up to this count; one with as many or more keeps its
+// count, its volumes in its last values. 0 for the types that carry no volumes.
+int LoadedLinkValueCount(const NetworkState& net, int type);
 
 // Characters that mark a sign in the control characters of a link code.
 bool IsSignCharacter(char c);

@@ -376,7 +376,7 @@ void LinkProcessor::WriteOneWayLines(char cc) {
     }
     if (IsIntersection(net_, link_.BNode)) {
         const bool dynamic = c_.ctx.run.DynamicRun && net_.CapacityChangePresent;
-        const bool wide = c_.layout.LinkClassWide;
+        const bool wide = net_.LinkClassWide;
         line = Prefix();
         auto real = [&](std::string_view before, double x) {
             line += before;
@@ -449,7 +449,7 @@ void LinkProcessor::WriteTwoWayLines(char cc) {
     }
     if (IsIntersection(net_, link_.ANode) || IsIntersection(net_, link_.BNode)) {
         const bool dynamic = c_.ctx.run.DynamicRun && ccp;
-        const bool wide = c_.layout.LinkClassWide;
+        const bool wide = net_.LinkClassWide;
         line = Prefix();
         for (const double x : {V(7), V(2), V(9), link_.LLength, V(15), V(16), V(17), V(19), V(18), V(20)}) {
             line += ' ';

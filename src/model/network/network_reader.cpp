@@ -581,7 +581,7 @@ bool NetworkReader::ProcessNode(int n, int type, int valueCount, std::string_vie
                 node.ProdTime = Value(9);
                 node.AttrTime = Value(10);
             }
-            if (formed.empty()) AppendCycleLine(line, n, net_, rules_);
+            if (formed.empty()) AppendCycleLine(line, n, net_);
             nodeFiles_.Cycle.WriteLine(formed.empty() ? std::string_view(line) : formed);
             if (!net_.CurLabel.empty()) {
                 line = PadRight(net_.CurLabel, 30);
@@ -1078,6 +1078,7 @@ void NetworkReader::Run() {
     net_.ZoneAttributeNotIncome = false;
     net_.DistrictAttributePresent = false;
     net_.LinkClassExtended = false;
+    net_.LinkClassWide = false;
     net_.CapacityChangePresent = false;
     net_.FlagEndLine = 0;
     net_.FlagEndSection.clear();

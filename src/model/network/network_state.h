@@ -238,6 +238,9 @@ struct NetworkState {
     bool ZoneClassExtended = false;
     bool ExternalClassExtended = false;
     bool LinkClassExtended = false;
+    // Link type 2 has more than 32 attributes: the one-way values 18, 19 and the
+    // two-way values 28-31 (actuated signal timings) are read.
+    bool LinkClassWide = false;
     bool FunctionalClassPresent = false;
     bool CapacityChangePresent = false;
     bool ZoneAttributeNotIncome = false;
