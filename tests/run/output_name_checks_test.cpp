@@ -143,6 +143,9 @@ struct Row {
     // Puts what stands at `at` (the planner's folder at hand); false where it cannot be made here.
     std::function<bool(const std::string& at, const std::string& planner)> make;
     const char* base = "";  // the example the project is laid out from
+    // A run that ends "Done" leaves what stands at the name as it was (a
+    // planner's file the run must not take for its own).
+    bool kept = false;
 };
 
 bool Replace(const std::string& at) {
@@ -196,6 +199,12 @@ std::function<bool(const std::string&, const std::string&)> Twin(mode_t mode) {
     };
 }
 
+// A file of the planner's at the name.
+bool PlannersFile(const std::string& at, const std::string&) {
+    WriteFile(at, "the planner's own\r\n");
+    return true;
+}
+
 const char* const kFolderThere = "a folder where the run writes a file";
 const char* const kDeviceReadBack = "a symbolic link to a character device";
 
@@ -244,6 +253,18 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
          }},
         {"a link to the input of its own name, handed over", "Reports/AddSplits.txt", "written at the run's end",
          Who::Root, "", LinkTo("../AddSplits.txt"), "refine"},
+        // The parameters' save writes a work name of its own, which no file of the
+        // planner's can hold; an earlier version's work name goes only in its
+        // writer's spelling, and only where a read of that name finds it.
+        {"a planner's file of the name the save once wrote first, in another case", "param.txt.tmp",
+         "beside the parameters the run saves", Who::Root, "", PlannersFile, "", true},
+        {"a planner's file of another case beside what a killed save of an earlier version left", "PARAM.TXT.TMP",
+         "that left work file removed in its writer's spelling only", Who::Root, "",
+         [](const std::string& at, const std::string&) {
+             WriteFile((fs::path(at).parent_path() / "Param.TXT.tmp").string(), "half of the parameters\r\n");
+             return PlannersFile(at, "");
+         },
+         "", true},
     };
     std::vector<std::string> skipped;
     for (const Row& r : rows) {
@@ -277,6 +298,13 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
             }
             if (std::string(r.refusal).empty()) {
                 EXPECT_FALSE(outcome.terminated) << outcome.stop;
+                if (r.kept) {
+                    const std::string key = at.substr(run.scratch.Folder().size());
+                    EXPECT_EQ(after.count(key), 1u) << "the planner's " << r.name << " is gone";
+                    if (after.count(key) == 1) {
+                        EXPECT_EQ(after.at(key), before.at(key));
+                    }
+                }
                 // A link stays the planner's.
                 EXPECT_EQ(fs::is_symlink(at), linked);
                 if (linked && fs::is_symlink(at)) {

@@ -161,7 +161,8 @@ bool CheckOutputNames(Context& ctx) {
             if (!IsRunOutput(ctx, folder, name)) continue;
             // "Param.txt" protected is left as written by the run's save, which
             // comes next and names what stops its work file; the History was made before.
-            if (folder == RunFolder::Project && (EqualsNoCase(name, "Param.txt") || EqualsNoCase(name, "Param.txt.tmp"))) {
+            if (folder == RunFolder::Project &&
+                (EqualsNoCase(name, "Param.txt") || EqualsNoCase(ReplacedByWorkName(name), "Param.txt"))) {
                 continue;
             }
             if (folder == RunFolder::Reports && EqualsNoCase(name, "History.txt")) continue;

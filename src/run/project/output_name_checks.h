@@ -25,8 +25,9 @@ struct Context;
 //   and the project's inputs of IsRunInput), unless the input has the output's
 //   own name, which hands the output over to the next run ("AddSplits.txt").
 // A link the run deletes itself (at a left work file, or a stale result the run
-// does not write again) is not looked behind. "Param.txt" is not refused (the
-// run leaves a protected one as written); "History.txt" was made before.
+// does not write again) is not looked behind. "Param.txt" and its save's work
+// name are not refused (the run leaves a protected "Param.txt" as written, and
+// the save names what stops it); "History.txt" was made before.
 // Call it before the run writes or deletes anything.
 bool CheckOutputNames(Context& ctx);
 

@@ -109,7 +109,7 @@ constexpr Entry kCatalogue[] = {
 
     // The project folder: the parameters the run saves (through a work file), the
     // control file, the hour factors, the refinement's and the class split's tables.
-    {P, "Param.txt"}, {P, "Param.txt.tmp"}, {P, "KezContl.txt"}, {P, "VolHour.txt"}, {P, "AddRTrips<c?><i?>.txt"},
+    {P, "Param.txt"}, {P, "KezContl.txt"}, {P, "VolHour.txt"}, {P, "AddRTrips<c?><i?>.txt"},
     {P, "AddSTrips<i?>.txt"}, {P, "AddATrips<i?>.txt"}, {P, "AddWTrips<i?>.txt"},
 
     // What the run hands to the next project of a cascade.
@@ -122,9 +122,12 @@ constexpr Entry kCatalogue[] = {
 
 // The names the run replaces whole through a work file beside them ("." + the
 // name + ".part", FileReplacement): the tables of the automatic conversion list
-// and of the cascade's hand-over, the labelled distances and the refinement's
-// tables. Only the work files of these names are the run's to clean up.
+// and of the cascade's hand-over, the labelled distances, the refinement's
+// tables and the parameters the run saves (spelt as their writer writes them
+// where no file stands). Only the work files of these names are the run's to
+// clean up.
 constexpr Entry kReplacedWhole[] = {
+    {P, "Param.TXT"},
     {R, "HighDis<c?><i?>.txt"}, {R, "TranDis.txt"}, {R, "AutoTrip<i?>.txt"}, {R, "Table<i?>.txt"},
     {R, "SelectL<i?>.txt"}, {R, "SelMatrixL<i?>.txt"}, {R, "AddSelMatrix<i?>.txt"}, {R, "AddTranTrip.txt"},
     {R, "TrdMdTrp<i?>.txt"}, {R, "FourthMdTrp<i?>.txt"}, {R, "FifthMdTrp<i?>.txt"}, {R, "SixthMdTrp<i?>.txt"},
@@ -398,8 +401,13 @@ bool RunWritesIn(const Context& ctx, RunFolder folder) {
 
 bool IsRunWorkFile(Context& ctx, RunFolder folder, std::string_view name) {
     if (!RunWritesIn(ctx, folder)) return false;
-    // A save of the parameters killed before its rename.
-    if (folder == RunFolder::Project && name == kParameterWorkName) return true;
+    // A save of the parameters by an earlier version killed before its rename,
+    // in its writer's spelling, and only where a read of that name finds it: a
+    // file of another spelling that comes first is the planner's.
+    if (folder == RunFolder::Project && name == kEarlierParameterWorkName) {
+        const std::string path = NormalisePath(NormaliseFolder(RunFolderPath(ctx, folder)) + std::string(name));
+        return ctx.outputs.Look(path).path == path;
+    }
     const NameParts parts = PartsOf(ctx);
     if (IsReplacementWorkName(name)) return WriterSpelling(ctx, folder, parts, kReplacedWhole, ReplacedByWorkName(name));
     if (name.size() > kEarlierWorkEnd.size() && name.ends_with(kEarlierWorkEnd)) {

@@ -52,8 +52,9 @@ bool IsRunOutput(Context& ctx, RunFolder folder, std::string_view name);
 // through one ("." + the name + ".part", the name spelled as the file of that
 // name standing in the folder is, or as the run writes it where none stands),
 // the one the refinement's tables had in an earlier version (the name so
-// spelled + ".part"), or the parameters' save's ("Param.TXT.tmp"). A name of
-// any other spelling is the planner's.
+// spelled + ".part"), or the one the parameters' save had in an earlier version
+// ("Param.TXT.tmp", where a read of that name finds it). A name of any other
+// spelling is the planner's.
 bool IsRunWorkFile(Context& ctx, RunFolder folder, std::string_view name);
 // Whether a fresh run deletes a file of this name (any case) from the reports
 // folder at its start: the stale results of earlier runs.
