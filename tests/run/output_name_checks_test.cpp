@@ -265,6 +265,22 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
              return PlannersFile(at, "");
          },
          "", true},
+        // A link to another of the run's own names: the run's two files would end in one.
+        {"a link to another output", "Reports/Summary.txt", "a stale result deleted and written again", Who::Root,
+         "(MOE.txt) to", LinkTo("MOE.txt")},
+        {"a link to a work file of the temporary folder", "Reports/Table.bin", "a stale result written again",
+         Who::Root, "a name the run writes itself in its temporary folder", LinkTo("../Temp/Zonal.tmp")},
+        {"a link to the work name it is moved to", "Reports/Output.dta", "moved to its work name", Who::Root,
+         "a name the run writes itself in its reports folder", LinkTo("Working.dta")},
+        {"a link to a pass file's work name", "Reports/LinkVols.txt", "written by every pass", Who::Root,
+         "(WorkVols.txt) to", LinkTo("WorkVols.txt")},
+        {"a link to the file another output's link leads to", "Reports/Summary.txt",
+         "a stale result deleted and written again", Who::Root, "as does the link at",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "both", "the planner's own\r\n");
+             const std::string other = (fs::path(at).parent_path() / "MOE.txt").string();
+             return LinkTo(planner + "both")(at, "") && LinkTo(planner + "both")(other, "");
+         }},
     };
     std::vector<std::string> skipped;
     for (const Row& r : rows) {

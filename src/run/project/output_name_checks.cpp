@@ -4,6 +4,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -121,6 +123,34 @@ std::string NameProblem(Context& ctx, RunFolder folder, const std::string& name,
            (look.link ? "let the link lead to a file" : "remove it, or move it out of the " + where);
 }
 
+// Why the link `look` at one of the run's names may not lead where it does,
+// or "" when it may: its chain ends at a name the run writes itself in one of
+// its folders (another output, a work file), or at the file the link at
+// another of its names leads to (`behind`: each such file, by its identity or,
+// where none stands yet, its path -> the name of the first link to it). The run
+// writes each of its names, and at its end the file behind each link gets what
+// the name holds: two names in one file, the one given last would take the
+// other's place.
+std::string SharedFileProblem(Context& ctx, const OutputName& look, std::map<std::string, std::string>& behind) {
+    if (!look.link || (look.at != Standing::File && look.at != Standing::Nothing)) return {};
+    const std::size_t slash = look.file.find_last_of(kPathSeparator);
+    const std::string folder = slash == std::string::npos ? std::string() : look.file.substr(0, slash + 1);
+    const std::string leads =
+        "a symbolic link (" + look.linkText + ") to " + std::filesystem::path(look.file).lexically_normal().string();
+    const std::string advice = ": let the link lead to a file of its own";
+    for (const RunFolder f : RunFoldersAt(ctx, folder)) {
+        if (!IsRunOutput(ctx, f, FileNameOf(look.file))) continue;
+        return leads + ", a name the run writes itself in its " + RunFolderWord(f) +
+               " folder; the run's two files would end in one" + advice;
+    }
+    const std::string key = look.at == Standing::File
+                                ? std::to_string(look.st.st_dev) + ":" + std::to_string(look.st.st_ino)
+                                : std::filesystem::path(look.file).lexically_normal().string();
+    const auto [first, added] = behind.emplace(key, look.path);
+    if (added) return {};
+    return leads + ", as does the link at " + first->second + "; the run's two files would end in one" + advice;
+}
+
 bool Refuse(Context& ctx, const std::string& path, const std::string& problem) {
     ShowFatalError(ctx, kCannotWrite, FileDetail(path, 0, problem), 0);
     return false;
@@ -154,6 +184,7 @@ bool CheckOutputNames(Context& ctx) {
     }
     const std::vector<ReadFile> read = FilesRead(ctx);
     std::set<std::string> seen;
+    std::map<std::string, std::string> behind;
     for (const RunFolder folder : kRunFolders) {
         if (!RunWritesIn(ctx, folder)) continue;
         const std::string at = RunFolderPath(ctx, folder);
@@ -174,6 +205,10 @@ bool CheckOutputNames(Context& ctx) {
             if (!seen.insert(look.path).second) continue;
             const bool linkDeleted = look.link && (work || (stale && !IsWrittenAgain(ctx, name)));
             if (const std::string problem = NameProblem(ctx, folder, name, look, linkDeleted, read); !problem.empty()) {
+                return Refuse(ctx, look.path, problem);
+            }
+            if (linkDeleted) continue;
+            if (const std::string problem = SharedFileProblem(ctx, look, behind); !problem.empty()) {
                 return Refuse(ctx, look.path, problem);
             }
         }

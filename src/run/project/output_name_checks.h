@@ -23,7 +23,10 @@ struct Context;
 //   the run reads back what it writes (a report written only may be thrown away
 //   through one); a link whose chain ends at a file the run reads (the networks,
 //   and the project's inputs of IsRunInput), unless the input has the output's
-//   own name, which hands the output over to the next run ("AddSplits.txt").
+//   own name, which hands the output over to the next run ("AddSplits.txt");
+//   a link whose chain ends at another name the run writes in one of its
+//   folders (an output, a work file), or at the file another such link leads
+//   to (the run's two files would end in one).
 // A link the run deletes itself (at a left work file, or a stale result the run
 // does not write again) is not looked behind. "Param.txt" and its save's work
 // name are not refused (the run leaves a protected "Param.txt" as written, and
