@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -205,6 +206,15 @@ bool PlannersFile(const std::string& at, const std::string&) {
     return true;
 }
 
+// A file of the planner's mounted at the name (a bind mount, undone after the
+// row); the name holds a file of its own beneath it.
+bool MountedFile(const std::string& at, const std::string& planner) {
+    const std::string host = planner + "mounted-" + fs::path(at).filename().string();
+    WriteFile(host, fs::exists(at) ? ReadFile(at) : std::string("the planner's own\r\n"));
+    if (!fs::exists(at)) WriteFile(at, "beneath the mount\r\n");
+    return ::mount(host.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
 const char* const kFolderThere = "a folder where the run writes a file";
 const char* const kDeviceReadBack = "a symbolic link to a character device";
 
@@ -265,6 +275,18 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
              return PlannersFile(at, "");
          },
          "", true},
+        // A mount point is written in place; it cannot be moved to a work name.
+        {"a file mounted there", "Reports/Output.dta", "moved to its work name", Who::Root,
+         "a mount point", MountedFile},
+        {"a file mounted there", "Reports/TurnMove.txt", "moved to its work name", Who::Root,
+         "a mount point", MountedFile},
+        {"a file mounted there", "Reports/Select.dta", "moved to its work name", Who::Root,
+         "a mount point", MountedFile},
+        {"a file mounted there", "Temp/AutoTrip.tmp", "moved to its work name (AverageTable Y)", Who::Root,
+         "a mount point", MountedFile, "refine"},
+        {"a file mounted there", "Reports/LinkLabl.txt", "written from its start", Who::Root, "", MountedFile},
+        {"a file mounted there", "Reports/MOE.txt", "a stale result deleted and written again", Who::Root, "",
+         MountedFile},
         // A link to another of the run's own names: the run's two files would end in one.
         {"a link to another output", "Reports/Summary.txt", "a stale result deleted and written again", Who::Root,
          "(MOE.txt) to", LinkTo("MOE.txt")},
@@ -308,6 +330,7 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
 
             const std::map<std::string, std::string> after = Listing(run.scratch.Folder());
             SetAttributeFlag(at, FS_IMMUTABLE_FL | FS_APPEND_FL, false);  // the scratch folder can go
+            ::umount2(at.c_str(), MNT_DETACH);
             if (!outcome.setUp) {
                 skipped.push_back(row);
                 continue;

@@ -123,6 +123,16 @@ std::string NameProblem(Context& ctx, RunFolder folder, const std::string& name,
            (look.link ? "let the link lead to a file" : "remove it, or move it out of the " + where);
 }
 
+// Why what is mounted at `name` stops the run, or "" when nothing is: the run
+// writes into a mount point in place, but cannot move one to another name or
+// delete it.
+std::string MountProblem(Context& ctx, RunFolder folder, const std::string& name, const OutputName& look) {
+    if (look.link || look.at == Standing::Nothing || !IsMountPoint(look.path)) return {};
+    if (!IsMovedOrDeleted(ctx, folder, name)) return {};
+    return "a mount point (a file mounted at this name), which cannot be moved or deleted; the run moves or deletes "
+           "the file of this name: unmount it, or copy the file there instead";
+}
+
 // Why the link `look` at one of the run's names may not lead where it does,
 // or "" when it may: its chain ends at a name the run writes itself in one of
 // its folders (another output, a work file), or at the file the link at
@@ -205,6 +215,9 @@ bool CheckOutputNames(Context& ctx) {
             if (!seen.insert(look.path).second) continue;
             const bool linkDeleted = look.link && (work || (stale && !IsWrittenAgain(ctx, name)));
             if (const std::string problem = NameProblem(ctx, folder, name, look, linkDeleted, read); !problem.empty()) {
+                return Refuse(ctx, look.path, problem);
+            }
+            if (const std::string problem = MountProblem(ctx, folder, name, look); !problem.empty()) {
                 return Refuse(ctx, look.path, problem);
             }
             if (linkDeleted) continue;

@@ -26,7 +26,9 @@ struct Context;
 //   own name, which hands the output over to the next run ("AddSplits.txt");
 //   a link whose chain ends at another name the run writes in one of its
 //   folders (an output, a work file), or at the file another such link leads
-//   to (the run's two files would end in one).
+//   to (the run's two files would end in one); a mount point at a name the run
+//   moves to another name or deletes (IsMovedOrDeleted: a mount point is only
+//   ever written in place).
 // A link the run deletes itself (at a left work file, or a stale result the run
 // does not write again) is not looked behind. "Param.txt" and its save's work
 // name are not refused (the run leaves a protected "Param.txt" as written, and
