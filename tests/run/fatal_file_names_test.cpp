@@ -136,6 +136,12 @@ std::vector<Case> Cases() {
          {"EquilibriumIter = -1"}},
         {"ParameterFileMissing", "", {}, {}, [](const std::string& folder) { fs::remove(folder + "Param.txt"); },
          noParameters, "", {"@Param.txt: not found"}},
+        {"ParameterFileAFolder", "", {}, {},
+         [](const std::string& folder) {
+             fs::remove(folder + "Param.txt");
+             fs::create_directory(folder + "Param.txt");
+         },
+         noParameters, "", {"@Param.txt: is a folder"}},
         {"ProjectFolderMissing", "", {}, {}, [](const std::string& folder) { fs::remove_all(folder); }, noParameters,
          "", {"@: project folder does not exist"}},
         {"IntersectionTableMissing", "", {}, {}, [](const std::string& folder) { fs::remove(folder + "HCM9-7.txt"); },

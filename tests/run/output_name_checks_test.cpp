@@ -9,8 +9,10 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,6 +217,22 @@ bool MountedFile(const std::string& at, const std::string& planner) {
     return ::mount(host.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
 }
 
+// A thing of `kind` at the name itself: "pipe" or "socket".
+std::function<bool(const std::string&, const std::string&)> Thing(const std::string& kind) {
+    return [kind](const std::string& at, const std::string&) {
+        if (!Replace(at)) return false;
+        if (kind == "pipe") return ::mkfifo(at.c_str(), 0666) == 0;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (at.size() >= sizeof address.sun_path) return false;
+        at.copy(address.sun_path, at.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) ::close(fd);  // the socket's name stays
+        return bound;
+    };
+}
+
 const char* const kFolderThere = "a folder where the run writes a file";
 const char* const kDeviceReadBack = "a symbolic link to a character device";
 
@@ -303,6 +321,22 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
              const std::string other = (fs::path(at).parent_path() / "MOE.txt").string();
              return LinkTo(planner + "both")(at, "") && LinkTo(planner + "both")(other, "");
          }},
+        // The record of the links the run sets aside is a file of its own.
+        {"a folder", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
+         "a folder where the run keeps its record", FolderAt},
+        {"a socket", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
+         "a socket where the run keeps its record", Thing("socket")},
+        // Another folder's record is never read through a link: its links are not this run's to put back.
+        {"a link to a record elsewhere", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
+         "where the run keeps its record",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "record", "link\t" + planner + "put-back\tanywhere\n");
+             return LinkTo(planner + "record")(at, planner);
+         }},
+        {"a pipe", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
+         "a pipe where the run keeps its record", Thing("pipe")},
+        {"a link to a pipe", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
+         "where the run keeps its record", LinkToThing("pipe")},
     };
     std::vector<std::string> skipped;
     for (const Row& r : rows) {

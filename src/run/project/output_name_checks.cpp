@@ -20,6 +20,7 @@
 #include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
+#include "platform/set_aside_record.h"
 #include "run/project/run_file_names.h"
 
 namespace kez {
@@ -123,6 +124,18 @@ std::string NameProblem(Context& ctx, RunFolder folder, const std::string& name,
            (look.link ? "let the link lead to a file" : "remove it, or move it out of the " + where);
 }
 
+// Why the run may not keep its record of the links it sets aside where it
+// does (the reports folder's ".kez-set-aside"), or "" when it may: anything
+// but a regular file, or nothing, standing at that name, a link to one too.
+// The record is never opened through a link, nor where an open would wait
+// (a pipe) or read a folder.
+std::string RecordProblem(Context& ctx, const std::string& path) {
+    const OutputName look = ctx.outputs.Look(path, false, true);
+    if (!look.link && (look.at == Standing::Nothing || look.at == Standing::File)) return {};
+    const std::string what = look.link ? "a symbolic link (" + look.linkText + ")" : std::string(StandingWord(look.at));
+    return what + " where the run keeps its record of the links it sets aside (a file of its own): remove it";
+}
+
 // Why what is mounted at `name` stops the run, or "" when nothing is: the run
 // writes into a mount point in place, but cannot move one to another name or
 // delete it.
@@ -192,6 +205,8 @@ bool CheckOutputNames(Context& ctx) {
             return Refuse(ctx, at, problem);
         }
     }
+    const std::string record = RunFolderPath(ctx, RunFolder::Reports) + std::string(SetAsideRecord::kName);
+    if (const std::string problem = RecordProblem(ctx, record); !problem.empty()) return Refuse(ctx, record, problem);
     const std::vector<ReadFile> read = FilesRead(ctx);
     std::set<std::string> seen;
     std::map<std::string, std::string> behind;

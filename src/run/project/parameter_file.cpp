@@ -595,6 +595,8 @@ bool ReadParameterFile(Context& ctx) {
             ctx.run.ParametersProblem = FileDetail(named, 0, "is a file; the project folder that holds it is expected");
         } else if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec)) {
             ctx.run.ParametersProblem = FileDetail(folder, 0, "project folder does not exist");
+        } else if (std::filesystem::is_directory(path, ec)) {
+            ctx.run.ParametersProblem = FileDetail(path, 0, "is a folder; the project's parameters are a file of this name");
         } else {
             ctx.run.ParametersProblem = FileDetail(path, 0, ctx.files.Exists(path) ? "cannot be read" : "not found");
         }
