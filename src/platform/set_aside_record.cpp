@@ -58,6 +58,20 @@ std::string RecordFile(const std::string& folder) {
     return NormaliseFolder(folder) + std::string(SetAsideRecord::kName);
 }
 
+// The record opened as `flags` say: never through a link, never waiting (a pipe
+// at its name), and only when a regular file stands there; -1 otherwise.
+int OpenRecord(const std::string& file, int flags) {
+    const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 std::string ReadLinkText(const std::string& path) {
     std::string text(4096, '\0');
     const ssize_t got = ::readlink(path.c_str(), text.data(), text.size());
@@ -88,7 +102,7 @@ std::string SetAsideRecord::Absolute(const std::string& path) const {
 bool SetAsideRecord::Append(std::string_view kind, const std::string& path, const std::string& text) {
     if (!placed_) return true;
     if (fd_ < 0) {
-        fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        fd_ = OpenRecord(file_, O_WRONLY | O_CREAT | O_APPEND);
         if (fd_ < 0) return false;
         SyncFolder(folder_);
     }
@@ -151,7 +165,7 @@ void SetAsideRecord::Close() {
 LeftAside ReadSetAsideRecord(const std::string& folder) {
     LeftAside left;
     const std::string file = RecordFile(folder);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRecord(file, O_RDONLY);
     if (fd < 0) return left;
     left.found = true;
     std::string text;
