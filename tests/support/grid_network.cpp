@@ -19,11 +19,13 @@ std::string GridNetworkText() {
     }
     for (int k = 0; k < 50; ++k) net.nodes.push_back({++number, -1000, k * 900, 2, Values({1, 2, 3, 4, 5, 2}), "Zone"});
     std::vector<std::string> twoWay(31, "0");
-    twoWay[0] = "3MM2mm1d";
+    // Stop-sign approaches both ways ("S3", as a numeric code 0 gives): codes the
+    // intersection methods take, as every link enters an intersection.
+    twoWay[0] = "3S32S31d";
     twoWay[1] = "35";
     twoWay[6] = "1800";
     std::vector<std::string> oneWay(19, "0");
-    oneWay[0] = "4MMM    ";
+    oneWay[0] = "4S3M    ";
     oneWay[1] = "45";
     oneWay[4] = "2000";
     int links = 0;
