@@ -1,19 +1,19 @@
 // How the heap serves blocks, set once by a program at its start. A block of
-// 2 MiB or more (a network or table text, a table of zone pairs, a path worker's
-// label array) is mapped on its own, unless the heap's freed memory holds it,
-// and given back to the system when it is freed, so that the next step's peak
-// does not stand on it (a path worker keeps its arrays over the pass's path
-// buildings: they are made once a pass). A smaller block comes from the heap,
+// 4 MiB or more (a large network's text) is mapped on its own, unless the heap's
+// freed memory holds it, and given back to the system when it is freed, so that
+// the next step's peak does not stand on it. A smaller block comes from the heap,
 // which keeps freed memory at its top for the next blocks until there is more
-// than 16 MiB of it, instead of giving it back at once: the rows, buffers and
-// small arrays that every step, path building and pass makes and frees again
-// are taken from the system once, not page by page each time (each page a
-// fault, and each give-back a pause of the other workers). What the heaps keep
-// goes back at chosen moments of a pass (HeapTopsGivenBack, GiveBackOwnHeapTop),
-// so that one step's leftovers do not stand under a later step's peak. A higher
-// threshold, with more kept, saves faults but keeps a large network's arrays of
-// a few megabytes in the workers' heaps under the later steps' peaks; a lower
-// one costs faults and, on a small network, maps blocks that the heap held.
+// than 32 MiB of it, instead of giving it back at once: the rows, buffers, texts
+// and tables of zone pairs (a skim table of a thousand zones is 4 MB) that every
+// step, path building and pass makes and frees again are taken from the system
+// once, not page by page each time (each page a fault on the step's way, and each
+// give-back a pause of the other workers). What the heaps keep goes back at
+// chosen moments of a pass (HeapTopsGivenBack, GiveBackOwnHeapTop), so that one
+// step's leftovers do not stand under a later step's peak. A lower threshold,
+// with less kept, lowers a large network's peak by a few per cent (its path
+// workers' arrays of a few megabytes no longer stay in their heaps under the
+// later steps) but has every pass take the pages of those blocks from the system
+// again, which costs a later pass on many workers more than the memory is worth.
 //
 // The C library's default raises the mapping threshold to the largest block
 // freed so far (up to 32 MiB), after which the texts and tables a run makes and
@@ -24,7 +24,7 @@
 
 namespace kez {
 
-inline constexpr std::size_t kLargeHeapBlock = std::size_t{2} << 20;
+inline constexpr std::size_t kLargeHeapBlock = std::size_t{4} << 20;
 // Freed memory at the top of a heap beyond this goes back to the system when a
 // block is freed.
 inline constexpr std::size_t kHeapTopKept = 8 * kLargeHeapBlock;

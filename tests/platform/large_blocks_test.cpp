@@ -58,11 +58,13 @@ TEST(LargeBlocks, ALargeBlockIsGivenBackAfterALargerOneWasFreed) {
 }
 
 // Blocks a step makes again and again (a worker's arrays and buffers, rows of a
-// table), from a quarter of the large size down, each as large as everything
-// the heap keeps freed at its top.
+// table), from a quarter of the large size up to just under it, and the skim
+// table that every pass of a network of 900 zones makes again (900 x 900 times
+// of 4 bytes, 3.1 MiB).
 TEST(LargeBlocks, ASmallerBlockFreedIsUsedAgainWithoutTakingItsPagesAgain) {
     SetHeapForRuns();
-    for (const std::size_t bytes : {kLargeHeapBlock / 4, kLargeHeapBlock / 2, kLargeHeapBlock - 4096}) {
+    for (const std::size_t bytes :
+         {kLargeHeapBlock / 4, kLargeHeapBlock / 2, kLargeHeapBlock - 4096, std::size_t{900} * 900 * 4}) {
         SCOPED_TRACE(bytes);
         malloc_trim(0);  // whatever earlier tests left at the top goes first
         Free(Touched(bytes));
