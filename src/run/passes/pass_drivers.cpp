@@ -169,6 +169,7 @@ void RunIntervals(Context& ctx) {
     run.TripsLoaded = false;
     ctx.workers->GiveBacks() = {};
     ctx.paths->WorkerSlotsMade = 0;
+    ctx.model.network.LineIndexesMade = 0;
     run.AddATripsExists.fill(false);
 
     for (int pass = 1;; ++pass) {
@@ -254,6 +255,7 @@ void RunSinglePeriod(Context& ctx) {
     run.TripsLoaded = false;
     ctx.workers->GiveBacks() = {};
     ctx.paths->WorkerSlotsMade = 0;
+    ctx.model.network.LineIndexesMade = 0;
     run.AddATripsExists[1] = false;
 
     // The value the next pass tests: the RMS change of this pass's averaging.
