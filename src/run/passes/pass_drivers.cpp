@@ -167,6 +167,7 @@ void RunIntervals(Context& ctx) {
     Call(ctx, steps.CreateQueueLengthList);
     ResetClassFlags(ctx);
     run.TripsLoaded = false;
+    SetHeapForRun(ctx);
     ctx.workers->GiveBacks() = {};
     ctx.paths->WorkerSlotsMade = 0;
     ctx.model.network.LineIndexesMade = 0;
@@ -253,6 +254,7 @@ void RunSinglePeriod(Context& ctx) {
     WriteStartLines(ctx);
     ResetClassFlags(ctx);
     run.TripsLoaded = false;
+    SetHeapForRun(ctx);
     ctx.workers->GiveBacks() = {};
     ctx.paths->WorkerSlotsMade = 0;
     ctx.model.network.LineIndexesMade = 0;
