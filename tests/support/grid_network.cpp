@@ -19,8 +19,9 @@ std::string GridNetworkText() {
     }
     for (int k = 0; k < 50; ++k) net.nodes.push_back({++number, -1000, k * 900, 2, Values({1, 2, 3, 4, 5, 2}), "Zone"});
     std::vector<std::string> twoWay(31, "0");
-    // Stop-sign approaches both ways ("S3", as a numeric code 0 gives): codes the
-    // intersection methods take, as every link enters an intersection.
+    // Every link enters an intersection both ways: each approach has the geometry
+    // and progression codes a numeric code 0 gives ("S3"), which the intersection
+    // methods take.
     twoWay[0] = "3S32S31d";
     twoWay[1] = "35";
     twoWay[6] = "1800";
