@@ -192,8 +192,12 @@ bool NetworkCopy::OpenTarget(const std::string& target) {
 }
 
 void NetworkCopy::IndexSource() {
-    if (!workers_ || paired_) return;
-    lines_ = NetworkLinesOf(ctx_, in_.data);
+    if (!workers_ || paired_) {
+        if (shared_ != nullptr && !leaveLines_) *shared_ = {};
+        return;
+    }
+    lines_ = shared_ != nullptr && shared_->Index(in_.data) ? shared_->lines : NetworkLinesOf(ctx_, in_.data);
+    if (shared_ != nullptr) *shared_ = leaveLines_ ? KeptNetworkLines{in_.data, lines_} : KeptNetworkLines{};
     indexed_ = true;
     next_ = 0;
 }

@@ -151,6 +151,15 @@ public:
     // written, so a failed write is found there.
     // With MaxThreads 1 the copy is made as without workers.
     void UseWorkers() { workers_ = NetworkWorkerCount(ctx_) > 0; }
+    // Before Open, for a copy of a text that another copy of the step may also
+    // make: a copy that finds its source's lines takes those `kept` holds when
+    // they are the source's, and finds them anew otherwise; `kept` then holds the
+    // copy's lines for the next copy when `leave`, and none otherwise (the last
+    // copy of the text takes them).
+    void ShareLines(KeptNetworkLines& kept, bool leave) {
+        shared_ = &kept;
+        leaveLines_ = leave;
+    }
     // Read `source` (and `paired`, when given) and create `target`. False, with the
     // run stopped, when a file cannot be read or created, or when the target is the
     // source itself.
@@ -328,6 +337,8 @@ private:
     bool workers_ = false;
     bool indexed_ = false;
     std::shared_ptr<const NetworkLines> lines_;
+    KeptNetworkLines* shared_ = nullptr;  // see ShareLines
+    bool leaveLines_ = false;
     std::size_t next_ = 0;
     bool holding_ = false;
     std::vector<HeldLine> held_;

@@ -1117,6 +1117,7 @@ void ReadNetworkFile(Context& ctx, const std::string& path) {
     TextReader& file = ctx.model.network.NetworkFile;
     const std::string resolved = ctx.files.Resolve(path);
     ctx.model.network.NetworkFileTurn = ctx.run.LibraryHookTurns;
+    ctx.model.network.NetworkFileLines = {};
     if (!file.Open(resolved)) {
         file.Close();
         ShowFatalError(ctx, kProblemReading, resolved, 0);

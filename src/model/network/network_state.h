@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/network/network_lines.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -213,6 +214,13 @@ struct NetworkState {
     TextReader NetworkFile;
     // LibraryHookTurns (run state) when the file was read.
     std::uint64_t NetworkFileTurn = 0;
+    // The lines of NetworkFile's text as the loaded network's writer of a later
+    // single-period pass found them, kept for the averaging's copy of the same
+    // text, which takes them; none otherwise. They go with the text.
+    KeptNetworkLines NetworkFileLines;
+    // The line indexes of network texts the copies found in the present run (the
+    // pass drivers start it at none).
+    int LineIndexesMade = 0;
 
     // Header values.
     double Scale = 0;
