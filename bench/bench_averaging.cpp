@@ -20,22 +20,26 @@ namespace {
 
 // The grid network read in a scratch project, with the first pass's loaded network
 // as "Working.dta" and a second pass's as "Pass2.dta" (copied to "Output.dta" before
-// every averaging, which replaces it).
+// every averaging, which replaces it). The read keeps the intersections' saturation
+// lines ("Saturate.tmp") as a run does; the work files of the steps between it and
+// the writer hold nothing (no movements, no complex intersections).
 struct GridProject {
     GridProject() {
         kez::fixture::WriteFile(folder + "Grid.dta", kez::fixture::GridNetworkText());
         kez::ReadNetworkFile(project.ctx, folder + "Grid.dta");
         kez::Context& ctx = project.ctx;
+        if (ctx.Stopped()) {
+            error = project.LastBox();
+            return;
+        }
         ctx.model.network.NetworkFileName = folder + "Grid.dta";
-        for (const char* name : {"Move1.tmp", "Move2.tmp", "UpNodes.tmp", "ComplexIntNodes.tmp", "ComplexIntLinks.tmp", "Saturate.tmp"}) {
+        for (const char* name : {"Move1.tmp", "Move2.tmp", "UpNodes.tmp", "ComplexIntNodes.tmp", "ComplexIntLinks.tmp"}) {
             kez::fixture::WriteFile(folder + name, "");
         }
         kez::HourFactors factors;
         factors.classFactors.fill(1);
         factors.hourFractions[7] = factors.hourFractions[8] = 0.5;
-        for (const char* name : {"VolHourU.txt", "VolHour.txt"}) {
-            kez::fixture::WriteFile(folder + name, kez::VolHourText(factors));
-        }
+        kez::fixture::WriteFile(folder + "VolHour.txt", kez::VolHourText(factors));
         kez::ParameterStore& p = ctx.params;
         p.FreeSpeedMultiplier = 1;
         p.StepSize = 1;
@@ -55,20 +59,23 @@ struct GridProject {
         p.Select = 'N';
         p.TableRefine = 'N';
         ctx.run.pass.IntervalHourFactors.fill(1.0);
-        // The grid has no intersections to time: the delay steps are left out of all three.
+        // The writer and the averaging make the intersections' records; their delays
+        // are not timed (they need the intersection tables of a real project).
         ctx.loadedNetwork->services.ComputeIntersectionDelays = [](kez::Context&, int, bool, int) {};
-        ctx.loadedNetwork->services.AverageRampDelay = [](kez::Context&, double, double, double, double, double,
-                                                             double, bool, double, double) { return 0.0; };
         ctx.run.RemainingPasses = 10;
         Load(400, 300);
         kez::CreateLoadedNetwork(ctx, 1, false, 0);
         std::error_code ec;
-        std::filesystem::rename(folder + "Output.dta", folder + "Working.dta", ec);
+        if (!ctx.Stopped()) std::filesystem::rename(folder + "Output.dta", folder + "Working.dta", ec);
         ctx.run.RemainingPasses = 9;
-        Load(700, 100);
-        kez::CreateLoadedNetwork(ctx, 1, false, 0);
-        std::filesystem::copy_file(folder + "Output.dta", folder + "Pass2.dta",
-                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (!ctx.Stopped() && !ec) {
+            Load(700, 100);
+            kez::CreateLoadedNetwork(ctx, 1, false, 0);
+        }
+        if (!ctx.Stopped() && !ec) {
+            std::filesystem::copy_file(folder + "Output.dta", folder + "Pass2.dta",
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
         if (ctx.Stopped() || ec) error = ctx.Stopped() ? project.LastBox() : ec.message();
     }
     void Load(double ab0, double ba0) {
@@ -93,40 +100,56 @@ GridProject& Grid() {
     return grid;
 }
 
+// Skips the entry, with the preparation's failure, when the preparation failed.
+bool Prepared(benchmark::State& state) {
+    if (Grid().error.empty()) return true;
+    state.SkipWithError(Grid().error.c_str());
+    return false;
+}
+
 void BM_PlainTwoNetworkRead100kLinks(benchmark::State& state) {
+    if (!Prepared(state)) return;
     const std::string folder = Grid().folder;
     for (auto _ : state) {
         std::ifstream working(folder + "Working.dta", std::ios::binary);
         std::ifstream output(folder + "Pass2.dta", std::ios::binary);
         std::ofstream out(folder + "Plain.dta", std::ios::binary | std::ios::trunc);
+        if (!working || !output) {
+            state.SkipWithError("the two networks cannot be read");
+            break;
+        }
         std::string line, other;
         while (std::getline(working, line)) {
             std::getline(output, other);
             if (!line.empty() && line.back() == '\r') line.pop_back();
             out << line << "\r\n";
         }
-        if (!out) state.SkipWithError("plain copy failed");
+        if (!out) {
+            state.SkipWithError("plain copy failed");
+            break;
+        }
     }
 }
 BENCHMARK(BM_PlainTwoNetworkRead100kLinks)->Unit(benchmark::kMillisecond);
 
 void BM_LoadedNetworkWriter100kLinks(benchmark::State& state) {
+    if (!Prepared(state)) return;
     kez::Context& ctx = Grid().project.ctx;
     ctx.run.RemainingPasses = 9;
     for (auto _ : state) {
         kez::CreateLoadedNetwork(ctx, 1, false, 0);
-        if (ctx.Stopped()) state.SkipWithError(Grid().project.LastBox().c_str());
+        if (ctx.Stopped()) {
+            state.SkipWithError(Grid().project.LastBox().c_str());
+            break;
+        }
     }
 }
 BENCHMARK(BM_LoadedNetworkWriter100kLinks)->Unit(benchmark::kMillisecond);
 
 void BM_AverageVolumes100kLinks(benchmark::State& state) {
+    if (!Prepared(state)) return;
     GridProject& grid = Grid();
     kez::Context& ctx = grid.project.ctx;
-    if (!grid.error.empty()) {
-        state.SkipWithError(grid.error.c_str());
-        return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         std::error_code ec;
@@ -134,8 +157,15 @@ void BM_AverageVolumes100kLinks(benchmark::State& state) {
                                    std::filesystem::copy_options::overwrite_existing, ec);
         ctx.run.RemainingPasses = 9;
         state.ResumeTiming();
+        if (ec) {
+            state.SkipWithError(ec.message().c_str());
+            break;
+        }
         kez::AverageVolumes(ctx, 0);
-        if (ctx.Stopped()) state.SkipWithError(grid.project.LastBox().c_str());
+        if (ctx.Stopped()) {
+            state.SkipWithError(grid.project.LastBox().c_str());
+            break;
+        }
     }
     state.counters["links"] = ctx.model.network.LinkCount;
     state.counters["rms"] = ctx.model.IntervalRMSChange[0];

@@ -1,7 +1,7 @@
 // The loaded-network writer against a plain line-by-line copy of the same file, in
 // the same run: the generated network of 100,000 links, read once, then written with
-// a volume on every link (times by the volume-delay function, volumes, count files;
-// intersections and ramps untimed).
+// a volume on every link (times by the volume-delay function, volumes, count files,
+// the intersections' records; their delays untimed).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -17,22 +17,26 @@
 namespace {
 
 // The grid network read in a scratch project, with class-1 volumes and the work files
-// of the steps before the writer (no movements; the grid's codes are not the
-// intersection methods' codes, so no saturation lines either).
+// of the steps before the writer that the read does not write (no movements, no
+// complex intersections). The read keeps the intersections' saturation lines
+// ("Saturate.tmp") as a run does.
 struct GridProject {
     GridProject() {
         kez::fixture::WriteFile(project.folder + "Grid.dta", kez::fixture::GridNetworkText());
         kez::ReadNetworkFile(project.ctx, project.folder + "Grid.dta");
         kez::Context& ctx = project.ctx;
+        if (ctx.Stopped()) {
+            error = project.LastBox();
+            return;
+        }
         ctx.model.network.NetworkFileName = project.folder + "Grid.dta";
-        for (const char* name : {"Move1.tmp", "UpNodes.tmp", "ComplexIntNodes.tmp", "ComplexIntLinks.tmp", "Saturate.tmp"}) {
+        for (const char* name : {"Move1.tmp", "UpNodes.tmp", "ComplexIntNodes.tmp", "ComplexIntLinks.tmp"}) {
             kez::fixture::WriteFile(project.folder + name, "");
         }
-        // The grid's codes mark metered ramps: the hour factors come from "VolHourU.txt".
         kez::HourFactors factors;
         factors.classFactors.fill(1);
         factors.hourFractions[7] = factors.hourFractions[8] = 0.5;
-        kez::fixture::WriteFile(project.folder + "VolHourU.txt", kez::VolHourText(factors));
+        kez::fixture::WriteFile(project.folder + "VolHour.txt", kez::VolHourText(factors));
         kez::ParameterStore& p = ctx.params;
         p.FreeSpeedMultiplier = 1;
         p.StepSize = 1;
@@ -42,11 +46,9 @@ struct GridProject {
         p.ClassHVAction = 'F';
         p.UniformLinkWeights = 'Y';
         p.CountRange.fill(400000);
-        // As in the averaging benchmark: the grid has no intersections to time, and its
-        // metered ramps are left untimed (their delays need the ramp keys of a real project).
+        // As in the averaging benchmark: the intersections' records are made, their
+        // delays are not timed (they need the intersection tables of a real project).
         ctx.loadedNetwork->services.ComputeIntersectionDelays = [](kez::Context&, int, bool, int) {};
-        ctx.loadedNetwork->services.AverageRampDelay = [](kez::Context&, double, double, double, double, double,
-                                                             double, bool, double, double) { return 0.0; };
         ctx.run.pass.IntervalHourFactors.fill(1.0);
         const auto links = static_cast<std::size_t>(ctx.model.network.LinkCount + 1);
         double* ab = ctx.run.pass.ClassVolumesAB.Take(1, 1, links).data();
@@ -57,6 +59,7 @@ struct GridProject {
         }
     }
     kez::fixture::Project project;
+    std::string error;  // of the read
 };
 
 GridProject& Grid() {
@@ -70,22 +73,36 @@ void BM_PlainLineCopy100kLinks(benchmark::State& state) {
     for (auto _ : state) {
         std::ifstream in(source, std::ios::binary);
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        if (!in) {
+            state.SkipWithError(("cannot read " + source).c_str());
+            break;
+        }
         std::string line;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             out << line << "\r\n";
         }
-        if (!out) state.SkipWithError("plain copy failed");
+        if (!out) {
+            state.SkipWithError("plain copy failed");
+            break;
+        }
     }
 }
 BENCHMARK(BM_PlainLineCopy100kLinks)->Unit(benchmark::kMillisecond);
 
 void BM_LoadedNetworkWriter100kLinks(benchmark::State& state) {
-    kez::Context& ctx = Grid().project.ctx;
-    if (ctx.Stopped()) state.SkipWithError(Grid().project.LastBox().c_str());
+    GridProject& grid = Grid();
+    kez::Context& ctx = grid.project.ctx;
+    if (!grid.error.empty()) {
+        state.SkipWithError(grid.error.c_str());
+        return;
+    }
     for (auto _ : state) {
         kez::CreateLoadedNetwork(ctx, 1, false, 0);
-        if (ctx.Stopped()) state.SkipWithError(Grid().project.LastBox().c_str());
+        if (ctx.Stopped()) {
+            state.SkipWithError(grid.project.LastBox().c_str());
+            break;
+        }
     }
     state.counters["links"] = ctx.model.network.LinkCount;
 }

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/host.h"
 #include "run/project/parameter_file.h"
@@ -9,26 +10,39 @@
 namespace kez {
 namespace {
 
-// Run from the source folder, or name the sample folder in KEZ_SAMPLE.
+// The sample folder of the source tree, or the one KEZ_SAMPLE names.
 std::string SampleFolder() {
     const char* folder = std::getenv("KEZ_SAMPLE");
-    return folder ? folder : "examples/sample/";
+    return folder ? folder : KEZ_SOURCE_DIR "/examples/sample/";
 }
 const std::string kSample = SampleFolder();
+
+// A context with the sample's "Param.txt" read; false, with the entry skipped, when
+// it cannot be.
+bool ReadSample(benchmark::State& state, Context& ctx) {
+    ctx.run.ProjectFolder = kSample;
+    if (ReadParameterFile(ctx)) return true;
+    state.SkipWithError(("cannot read the parameter file of " + kSample).c_str());
+    return false;
+}
 
 void BM_ReadParameterFile(benchmark::State& state) {
     NullHost host;
     Context ctx(host);
-    ctx.run.ProjectFolder = kSample;
-    for (auto _ : state) benchmark::DoNotOptimize(ReadParameterFile(ctx));
+    if (!ReadSample(state, ctx)) return;
+    for (auto _ : state) {
+        if (!ReadParameterFile(ctx)) {
+            state.SkipWithError("a read failed");
+            break;
+        }
+    }
 }
 BENCHMARK(BM_ReadParameterFile)->Unit(benchmark::kMillisecond);
 
 void BM_FormatParameterFile(benchmark::State& state) {
     NullHost host;
     Context ctx(host);
-    ctx.run.ProjectFolder = kSample;
-    ReadParameterFile(ctx);
+    if (!ReadSample(state, ctx)) return;
     for (auto _ : state) benchmark::DoNotOptimize(FormatParameterFile(ctx.params));
 }
 BENCHMARK(BM_FormatParameterFile)->Unit(benchmark::kMillisecond);

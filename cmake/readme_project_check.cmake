@@ -1,8 +1,9 @@
 cmake_minimum_required(VERSION 3.22)
 # The README's smallest project runs as the README says: its "Param.txt" lines,
 # the sample's network and intersection tables and the example "AddVTrips.txt"
-# of docs/input-files.md load trips in a run that ends "Done" with "Output.dta"
-# and "MOE.txt" and saves "Param.txt"; without `Mask`, `IntermediateMask` or
+# of docs/input-files.md load trips in a run that ends "Done" (status 0) with
+# "Output.dta" and "MOE.txt", leaves "KezContl.txt" and "VolHour.txt" beside its
+# inputs and saves "Param.txt"; without `Mask`, `IntermediateMask` or
 # `LoadTraffic` the run loads the same ("Total VHT" unchanged), and without any
 # other of its lines it does not (refused, or another "Total VHT", or none).
 # Without `Output` it ends "Done" with no loaded network, and the line before
@@ -91,6 +92,15 @@ foreach(output Output.dta MOE.txt)
     message(FATAL_ERROR "the README's smallest project wrote no Reports/${output}")
   endif()
 endforeach()
+# What it leaves in the project folder beside its inputs: "KezContl.txt" and
+# "VolHour.txt", as the README says.
+file(GLOB beside RELATIVE ${project} ${project}/*)
+list(REMOVE_ITEM beside Town.dta AddVTrips.txt Param.txt Reports Temp)
+list(FILTER beside EXCLUDE REGEX "^HCM.*\\.txt$")
+list(SORT beside)
+if(NOT beside STREQUAL "KezContl.txt;VolHour.txt")
+  message(FATAL_ERROR "the README's smallest project left in its folder: ${beside}")
+endif()
 # Its lines are read as written: the run saves "Param.txt" with every key, as the
 # writer writes it, in place of the few lines above.
 file(READ ${project}/Param.txt saved LIMIT 12 HEX)

@@ -36,7 +36,7 @@ constexpr int kExitTextNotGiven = 7;
 
 constexpr const char* kUsage =
     "Usage: kez [FOLDER] [auto]\n"
-    "       kez --version | --help\n";
+    "       kez --version | --help | -h\n";
 
 void PrintHelp() {
     std::printf(
@@ -49,7 +49,8 @@ void PrintHelp() {
         "lines are printed as they come. On a terminal a progress bar shows the status\n"
         "text; when the output is a file or a pipe, the status text is printed once, as\n"
         "it stands at the end. Message boxes and errors go to the error output. The\n"
-        "run's log is \"History.txt\" in the project's reports folder.\n"
+        "run's log is \"History.txt\" in the project's reports folder. \"-h\" is\n"
+        "\"--help\"; any other argument that begins with \"-\" is refused.\n"
         "\n"
         "Ctrl-C (SIGINT) or SIGTERM stops the run as the window's Stop button does: it\n"
         "ends \"Terminated\" with a History line naming the signal, and kez then ends by\n"
@@ -75,9 +76,10 @@ void PrintHelp() {
         "  4  every run ended \"Done\", but an automatic conversion failed\n"
         "  5  every run ended \"Done\" and every automatic conversion was made, but\n"
         "     something the planner wrote was read otherwise than written (a line of\n"
-        "     \"Param.txt\", the file then left as written) or something a switch asks\n"
-        "     for was not done (GetVehicleTrips Y and no file to add), each named\n"
-        "     on the error output\n"
+        "     \"Param.txt\", the file then left as written; a field of an Add file or\n"
+        "     of a table, a value of the network, a class letter that no class in use\n"
+        "     has) or something a switch asks for was not done (GetVehicleTrips Y and\n"
+        "     no file to add), each named on the error output\n"
         "  6  every run ended \"Done\", but the screen output could not be written (a full\n"
         "     disk): said once on the error output; the run went on, its History whole.\n"
         "     It goes before 4, 5 and 7, whose lines the error output still gives\n"

@@ -8,7 +8,9 @@
 #include "assign/loading/upstream_chains.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/network/network_detail.h"
 #include "model/network/network_files.h"
+#include "model/network/network_format.h"
 #include "model/network/network_lines.h"
 #include "model/tables/held_work_texts.h"
 #include "model/tables/work_file_fields.h"
@@ -24,22 +26,16 @@ constexpr std::size_t kCodeMessageCut = 50;
 // The least of the records (or nodes) a worker builds.
 constexpr std::size_t kLeastRecords = 256;
 
-bool ValidGeometryCode(char c) {
-    constexpr std::string_view kCodes = "123DEFGHJKNORSVWYZoy";
-    return kCodes.find(c) != std::string_view::npos;
-}
-bool ValidProgressionCode(char c) { return c >= '1' && c <= '6'; }
-
-// The invalid-code stop: the message with both codes of the link (B to A first), cut to 50.
-bool StopOnLinkCodeError(Context& ctx, std::uint16_t message, char codeBA, char codeAB, int link) {
+// The invalid-code stop: the message with both codes of the link in the order
+// they stand in its code (A to B first), cut to 50; the detail names the network
+// file, the line of the link's code, its label and its code as written.
+bool StopOnLinkCodeError(Context& ctx, std::uint16_t message, char codeAB, char codeBA, int link) {
     std::string text = LoadMessage(ctx, message);
-    text += codeBA;
     text += codeAB;
+    text += codeBA;
     text += LoadMessage(ctx, 208);  // ")!"
-    std::string detail = LoadMessage(ctx, 7);  // "Link is"
     text.resize(std::min(text.size(), kCodeMessageCut));
-    detail.resize(std::min(detail.size(), kCodeMessageCut));
-    ShowFatalError(ctx, text, detail, link);
+    ShowFatalError(ctx, text, LinkCodeDetail(ctx, link, LoadMessage(ctx, 7)), link);  // "Link is"
     return false;
 }
 
@@ -321,11 +317,11 @@ bool ReadSaturationRows(Context& ctx, KeptRows<SaturationLine>& kept, KeptInters
         }
         // B to A (the end at the A node) first, then A to B.
         for (const int d : {1, 0}) {
-            if (!ValidGeometryCode(s.geometry[d])) {
-                return StopOnLinkCodeError(ctx, 207, s.geometry[1], s.geometry[0], s.link);
+            if (!IsGeometryCode(s.geometry[d])) {
+                return StopOnLinkCodeError(ctx, 207, s.geometry[0], s.geometry[1], s.link);
             }
-            if (!ValidProgressionCode(s.progression[d])) {
-                return StopOnLinkCodeError(ctx, 209, s.progression[1], s.progression[0], s.link);
+            if (!IsProgressionCode(s.progression[d])) {
+                return StopOnLinkCodeError(ctx, 209, s.progression[0], s.progression[1], s.link);
             }
         }
         return true;

@@ -96,11 +96,12 @@ bool CheckModeHours(Context& ctx) {
             return FileDetail(net.NetworkFileName, isStart ? net.StartHourLine : net.EndHourLine,
                               std::string(isStart ? "start " : "end ") + value);
         };
-        if (start[mode] < 0) {
+        // An hour of the day is 0 to 23: 24 is no hour, and neither is -1.
+        if (start[mode] < 0 || start[mode] > 23) {
             ShowFatalError(ctx, LoadMessage(ctx, 95) + ModeWord(ctx, m) + LoadMessage(ctx, 94), hourDetail(true), 0);
             return false;
         }
-        if (end[mode] > 23) {
+        if (end[mode] < 0 || end[mode] > 23) {
             ShowFatalError(ctx, LoadMessage(ctx, 95) + ModeWord(ctx, m) + LoadMessage(ctx, 96), hourDetail(false), 0);
             return false;
         }

@@ -11,6 +11,7 @@ void ReleaseHandOvers(Context& ctx) {
     h.approaches.Reset();
     h.intersectionRows.Reset();
     ctx.model.network.NetworkFile.Close();
+    ctx.model.network.NetworkFileLines = {};
 }
 
 }  // namespace kez

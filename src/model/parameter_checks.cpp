@@ -3,12 +3,14 @@
 
 #include <charconv>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
+#include "model/tables/labelled_table.h"
 #include "params/parameter_keys.h"
 #include "params/parameter_letters.h"
 #include "params/parameter_switches.h"
@@ -26,6 +28,16 @@ bool Refuse(Context& ctx, const char* key, const std::string& value) {
 
 // A flag as the detail shows it: the character, nothing for a blank or none.
 std::string FlagText(char flag) { return static_cast<unsigned char>(flag) > ' ' ? std::string(1, flag) : std::string(); }
+
+// " on Param.txt line N" for the line that gave `element` ("ClassList[3]") while
+// the store still holds what that line gave; empty otherwise (a key the file
+// lacks, a value a hook set).
+template <class Given, class Value>
+std::string GivenOnLine(const std::map<std::string, Given, std::less<>>& given, std::string_view element, Value value) {
+    const auto at = given.find(element);
+    if (at == given.end() || at->second.Value != value) return {};
+    return " on Param.txt line " + std::to_string(at->second.Line);
+}
 
 // The refinement seeds from class 1's vehicle trip table: the pass's "AutoTrip.tmp"
 // at the first pass and the averaged "Table.bin" at later ones. Without AverageTable
@@ -69,6 +81,14 @@ bool CheckIntervalKeys(Context& ctx) {
         return Refuse(ctx, "ReportIntervalBegin", std::to_string(p.ReportIntervalBegin) + ", NumberOfIntervals = " + std::to_string(n));
     if (p.ReportIntervalEnd < 1 || p.ReportIntervalEnd > n)
         return Refuse(ctx, "ReportIntervalEnd", std::to_string(p.ReportIntervalEnd) + ", NumberOfIntervals = " + std::to_string(n));
+    // The typical interval carries the period's transit trips and distances: one
+    // outside the run's intervals would let every interval run and then find none.
+    if (p.TransitInterval < 1 || p.TransitInterval > n) {
+        return Refuse(ctx, "TransitInterval",
+                      std::to_string(p.TransitInterval) +
+                          GivenOnLine(ctx.run.GivenNumbers, "TransitInterval[1]", p.TransitInterval) +
+                          ", NumberOfIntervals = " + std::to_string(n));
+    }
     if (p.Full24 == 'Y') return Refuse(ctx, "Full24", "Y, DoDynamics = Y");
     return true;
 }
@@ -86,11 +106,7 @@ bool CheckSwitchesAskedBothWays(Context& ctx) {
         const ParameterKey& key = KeyOf(id);
         const char value = *std::get<char*>(key.slot(ctx.params, ParameterIndex{}));
         if (value == 'Y' || value == 'N' || static_cast<unsigned char>(value) <= ' ') continue;
-        std::string detail = FlagText(value);
-        const auto given = ctx.run.BothWaysSwitches.find(key.name);
-        if (given != ctx.run.BothWaysSwitches.end() && given->second.Value == value) {
-            detail += " on Param.txt line " + std::to_string(given->second.Line);
-        }
+        const std::string detail = FlagText(value) + GivenOnLine(ctx.run.BothWaysSwitches, key.name, value);
         return Refuse(ctx, std::string(key.name).c_str(),
                       detail + ": neither Y nor N, which some steps would read as Y and others as N");
     }
@@ -110,14 +126,31 @@ bool CheckLetterKeys(Context& ctx) {
         if (LetterKnown(*e.entry, value)) continue;
         const std::string element =
             key.rank == 0 ? std::string(key.name) : std::string(key.name) + "[" + std::to_string(index[0]) + "]";
-        std::string detail = FlagText(value).empty() ? "blank" : FlagText(value);
         const std::string written = std::string(key.name) + "[" + std::to_string(key.rank == 0 ? 1 : index[0]) + "]";
-        const auto given = ctx.run.GivenLetters.find(written);
-        if (given != ctx.run.GivenLetters.end() && given->second.Value == value) {
-            detail += " on Param.txt line " + std::to_string(given->second.Line);
-        }
+        const std::string detail =
+            (FlagText(value).empty() ? "blank" : FlagText(value)) + GivenOnLine(ctx.run.GivenLetters, written, value);
         return Refuse(ctx, element.c_str(),
                       detail + ": not one of " + LetterList(*e.entry) + "; " + std::string(e.entry->otherwise));
+    }
+    return true;
+}
+
+// Each class in use has a letter of its own: the files of a class are named by
+// its letter, so two classes of one letter would write, move and look for the
+// same files, and the second pass would not find what the first left.
+bool CheckClassLettersApart(Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    for (std::size_t c = 3; c <= 10; ++c) {
+        const char letter = p.ClassList[c];
+        if (letter < 'A' || letter > 'Z') continue;
+        for (std::size_t k = 2; k < c; ++k) {
+            if (p.ClassList[k] != letter) continue;
+            const std::string element = "ClassList[" + std::to_string(c) + "]";
+            return Refuse(ctx, element.c_str(),
+                          std::string(1, letter) + GivenOnLine(ctx.run.GivenLetters, element, letter) +
+                              ": ClassList[" + std::to_string(k) + "] is " + letter +
+                              " as well; the files of a class are named by its letter");
+        }
     }
     return true;
 }
@@ -126,6 +159,15 @@ bool CheckLetterKeys(Context& ctx) {
 bool CheckRunSwitches(Context& ctx) {
     const ParameterStore& p = ctx.params;
     if (!CheckSwitchesAskedBothWays(ctx)) return false;
+    // A pass writes its loaded network "Output.dta" only for Y, and every pass
+    // after the first looks for it unless Output is N: a blank (or a file without
+    // the key) is neither, and the second pass would stop for want of it.
+    if (p.EquilibriumIter > 0 && FlagText(p.Output).empty()) {
+        return Refuse(ctx, "Output",
+                      "blank" + GivenOnLine(ctx.run.BothWaysSwitches, "Output", p.Output) + ", EquilibriumIter = " +
+                          std::to_string(p.EquilibriumIter) +
+                          ": only Y writes \"Output.dta\", which the later passes read");
+    }
     // Class 1 has no free-flow paths of its own: its times would be zero on every pass.
     if (p.ClassDynamicPaths[1] == 'F') return Refuse(ctx, "ClassDynamicPaths[1]", "F");
     if (RefinementLacksItsTable(p)) {
@@ -143,6 +185,17 @@ bool CheckRunSwitches(Context& ctx) {
 }  // namespace
 
 bool RefuseParameter(Context& ctx, const char* key, int value) { return Refuse(ctx, key, std::to_string(value)); }
+
+std::string GivenLetterLine(const Context& ctx, std::string_view element, char letter) {
+    // A key of one element is kept as its element 1.
+    if (element.find('[') == std::string_view::npos) return GivenOnLine(ctx.run.GivenLetters, std::string(element) + "[1]", letter);
+    return GivenOnLine(ctx.run.GivenLetters, element, letter);
+}
+
+std::string LetterOfNoClassWords(const Context& ctx, std::string_view element, char letter) {
+    return std::string(element) + " = " + std::string(1, letter) + GivenLetterLine(ctx, element, letter) +
+           " names no class in use (" + ClassLettersInUse(ctx.params.ClassList) + ")";
+}
 
 std::string ShortestText(double value) {
     char text[32];
@@ -185,7 +238,7 @@ bool CheckRunParameters(Context& ctx) {
     if (!(p.ActualSpeedMultiplier > 0)) return RefuseParameter(ctx, "ActualSpeedMultiplier", p.ActualSpeedMultiplier);
     // The distribution's model letter (any other would distribute with no model),
     // the class letters and the other letters the steps read differently.
-    if (!CheckLetterKeys(ctx)) return false;
+    if (!CheckLetterKeys(ctx) || !CheckClassLettersApart(ctx)) return false;
     // A balanced purpose is distributed in Iterations passes: none would distribute nothing.
     if (BalancesAPurpose(p) && (p.Iterations < 1 || p.Iterations > kMostIterations))
         return RefuseParameter(ctx, "Iterations", p.Iterations);

@@ -16,14 +16,16 @@ namespace kez {
 // "Param.txt" does not give it), a letter outside its set of a key whose letters
 // the steps read differently (params/parameter_letters.h, LetterReading::BothWays:
 // the Model letter, the class letters of ClassList, ..., with the line of
-// "Param.txt" that gave it, RunState::GivenLetters), and Iterations outside
+// "Param.txt" that gave it, RunState::GivenLetters), a letter of ClassList that
+// an earlier class has as well, and Iterations outside
 // 1..100 when a distributed purpose is balanced. In a
-// time-interval run also IntervalMinutes above 60, ReportIntervalBegin or
-// ReportIntervalEnd outside 1..NumberOfIntervals, and Full24 'Y'. The store is
-// not changed.
+// time-interval run also IntervalMinutes above 60, ReportIntervalBegin,
+// ReportIntervalEnd or TransitInterval (with its line, RunState::GivenNumbers)
+// outside 1..NumberOfIntervals, and Full24 'Y'. The store is not changed.
 // Then the switches a run cannot carry out: a switch that some steps ask for 'Y'
 // and others for 'N' holding anything but Y, N or nothing (with the line of
-// "Param.txt" that gave it, RunState::BothWaysSwitches), and together:
+// "Param.txt" that gave it, RunState::BothWaysSwitches), Output blank or
+// missing while EquilibriumIter is above 0, and together:
 // ClassDynamicPaths[1] 'F' (class 1 has no free-flow paths), a refinement whose
 // trip table the run does not keep (TableRefine with AverageTable other than 'Y'),
 // and AddSplits 'Y' with the project folder as reports folder (Mask), where the
@@ -38,6 +40,16 @@ bool RefuseParameter(Context& ctx, const char* key, int value);
 // The detail of a stop for the loaded network that Output 'N' leaves unwritten
 // while passes follow the first: "Output = N, EquilibriumIter = 10: ...".
 std::string LoadedNetworkNotWritten(const ParameterStore& p);
+
+// " on Param.txt line N" for the line of "Param.txt" that gave the letter
+// `element` ("ClassList[3]", or a key of one element by its name, RunState::
+// GivenLetters) while the store still holds `letter`, the letter that line gave;
+// empty otherwise.
+std::string GivenLetterLine(const Context& ctx, std::string_view element, char letter);
+// The start of a finding on a key that names a class by its letter when no class
+// in use has it: "ThirdModeTimesClass = X on Param.txt line 1416 names no class
+// in use (letters in use: T)".
+std::string LetterOfNoClassWords(const Context& ctx, std::string_view element, char letter);
 
 // The shortest text that reads back as `value` ("0.5", "1e+30").
 std::string ShortestText(double value);

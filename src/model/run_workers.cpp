@@ -179,6 +179,10 @@ void GiveBackOwnFreedMemory(Context& ctx) {
     ++ctx.workers->GiveBacks().own;
 }
 
+void SetHeapForRun(const Context& ctx) {
+    SetHeapForRuns(WorkerThreadCount(ctx.run.ProcessorCount, ctx.params.MaxThreads) > 0);
+}
+
 void RunWorkers(Context& ctx, int n, const std::function<void(int)>& fn) {
     if (n <= 0 || !ctx.workers->Run(ctx, n, fn)) RunOnNewThreads(ctx, n, fn);
     ctx.host.Flush();  // what the workers posted (status texts, boxes)

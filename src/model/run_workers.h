@@ -36,6 +36,10 @@ void EndWorkerThreads(Context& ctx);
 void GiveBackFreedMemory(Context& ctx);
 // The same for the calling thread's heap alone (no worker runs meanwhile).
 void GiveBackOwnFreedMemory(Context& ctx);
+// The heap as a run of the context's MaxThreads wants it (SetHeapForRuns: blocks
+// of up to 4 MiB come from the heap where the run has workers); called as a run
+// starts its passes.
+void SetHeapForRun(const Context& ctx);
 
 // The context's worker threads, kept between calls of RunWorkers; joined when the
 // context goes.

@@ -21,6 +21,19 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
     return IdentityOfStat(st);
 }
 
+bool IsMountPoint(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    struct statx dir {};
+    struct statx own {};
+    if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &dir) != 0 ||
+        ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &own) != 0) {
+        return false;
+    }
+    if ((own.stx_mask & dir.stx_mask & STATX_MNT_ID) != 0) return own.stx_mnt_id != dir.stx_mnt_id;
+    return own.stx_dev_major != dir.stx_dev_major || own.stx_dev_minor != dir.stx_dev_minor;
+}
+
 std::vector<std::string> NamesOfFileIn(const std::string& folder, const FileIdentity& id) {
     std::vector<std::string> names;
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

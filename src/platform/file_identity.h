@@ -20,6 +20,12 @@ struct FileIdentity {
 // (missing, a dangling link, a folder that may not be searched).
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// Whether the name `path` itself (a link not followed) is a mount point: a file
+// or folder mounted there (a bind mount), on another mount than the folder that
+// holds the name. What is written or moved to such a name goes into the
+// mounted file in place; the name itself cannot be moved away or removed.
+bool IsMountPoint(const std::string& path);
+
 // The names in `folder` ("" is the current folder) that lead to the file `id`,
 // links followed, in the order the folder lists them; none when the folder
 // cannot be listed.

@@ -18,10 +18,10 @@ constexpr std::size_t kTopLookingBlock = std::size_t{128} << 10;
 }  // namespace
 #endif
 
-void SetHeapForRuns() {
+void SetHeapForRuns([[maybe_unused]] bool workers) {
 #if defined(__GLIBC__)
     // Either setting ends the library's raising of both.
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeHeapBlock));
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(workers ? kLargeWorkersHeapBlock : kLargeHeapBlock));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(kHeapTopKept));
 #endif
 }

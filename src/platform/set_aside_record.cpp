@@ -188,6 +188,20 @@ std::optional<std::string> WhereNow(const FoldersNow& held, const RecordedName& 
     return std::nullopt;
 }
 
+// The record opened as `flags` say: never through a link, never waiting (a pipe
+// at its name), and only when a regular file stands there; -1 otherwise.
+int OpenRecord(const std::string& file, int flags) {
+    const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 std::string ReadLinkText(const std::string& path) {
     std::string text(4096, '\0');
     const ssize_t got = ::readlink(path.c_str(), text.data(), text.size());
@@ -257,7 +271,7 @@ bool SetAsideRecord::Append(std::string_view kind, const std::string& path, cons
     if (!placed_) return true;
     std::string line = Line(kind, NameIn(held_, ResolvedPath(Whole(path))), text);
     if (fd_ < 0) {
-        fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        fd_ = OpenRecord(file_, O_RDWR | O_CREAT | O_APPEND);
         if (fd_ < 0) return false;
         // A line a kill cut short was never acted on: it goes, so that the
         // line added does not complete it.
@@ -323,7 +337,7 @@ void SetAsideRecord::Close() {
 LeftAside ReadSetAsideRecord(const std::string& folder) {
     LeftAside left;
     const std::string file = RecordFile(folder);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRecord(file, O_RDONLY);
     if (fd < 0) return left;
     left.found = true;
     std::string text;

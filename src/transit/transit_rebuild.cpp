@@ -62,18 +62,18 @@ void NoteUnmatchedCentroids(Context& ctx, const TransitNetwork& net) {
     const std::string& name = ctx.params.TransitName;
     const std::string file = name.substr(name.find_last_of("/\\") + 1);
     if (unmatched.size() == 1) {
-        AddReadingWarningOnce(ctx, file + " line " + std::to_string(unmatched[0]->LabelLine) +
-                                       ": the transit zone label " + quoted(*unmatched[0]) +
-                                       " matches no highway zone: no transit trip starts or ends at its centroid");
+        AddReadOtherwiseFinding(ctx, file + " line " + std::to_string(unmatched[0]->LabelLine) +
+                                         ": the transit zone label " + quoted(*unmatched[0]) +
+                                         " matches no highway zone: no transit trip starts or ends at its centroid");
         return;
     }
     std::string list;
     for (const TransitCentroid* c : unmatched) {
         list += (list.empty() ? "line " : ", line ") + std::to_string(c->LabelLine) + " " + quoted(*c);
     }
-    AddReadingWarningOnce(ctx, file + ": " + std::to_string(unmatched.size()) +
-                                   " transit zone labels match no highway zone (" + list +
-                                   "): no transit trip starts or ends at their centroids");
+    AddReadOtherwiseFinding(ctx, file + ": " + std::to_string(unmatched.size()) +
+                                     " transit zone labels match no highway zone (" + list +
+                                     "): no transit trip starts or ends at their centroids");
 }
 
 // The links at each node in link order, the A end of a link before its B end.

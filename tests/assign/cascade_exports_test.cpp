@@ -19,6 +19,7 @@ struct Case {
     std::function<void(Context&)> setUp;
     int interval;
     std::vector<std::string> calls;
+    std::vector<std::string> said = {};  // what the History and the error output say
 };
 
 // Parameters of a run whose exports are all off, on its last pass.
@@ -94,6 +95,28 @@ TEST(CascadeExports, EachTableGoesOutInItsCall) {
              c.params.ClassList[3] = 'C';
              c.params.ThirdModeTimesClass = 'C';
          }, 0, {"/project/HighDisC.bin > Add3rdMd.txt 4 1 0"}},
+        // A letter that no class in use has: class 1's times in its place, named
+        // with the line of "Param.txt" while the store holds what it gave.
+        {"a letter of no class", [](Context& c) {
+             c.params.CascadeTimes = '4';
+             c.params.ClassList[3] = 'C';
+             c.params.ThirdModeTimesClass = 'X';
+             c.run.GivenLetters["ThirdModeTimesClass[1]"] = {1416, 'X'};
+         }, 0, {"/project/HighDis-.bin > Add4thMd.txt 4 1 0"},
+         {"ThirdModeTimesClass = X on Param.txt line 1416 names no class in use (letters in use: C); the times of "
+          "class 1 were exported to \"Add4thMd.txt\" in its place"}},
+        {"a letter of no class, set after the load", [](Context& c) {
+             c.params.CascadeTimes = '3';
+             c.params.ThirdModeTimesClass = 'X';
+             c.run.GivenLetters["ThirdModeTimesClass[1]"] = {1416, '-'};
+         }, 0, {"/project/HighDis-.bin > Add3rdMd.txt 4 1 0"},
+         {"ThirdModeTimesClass = X names no class in use (no class has a letter); the times of class 1 were "
+          "exported to \"Add3rdMd.txt\" in its place"}},
+        {"a letter of no class without disutilities", [](Context& c) {
+             c.params.CascadeTimes = '4';
+             c.params.ThirdModeTimesClass = 'X';
+             c.params.Disutilities = 'N';
+         }, 0, {}},
         {"a chosen class's times not with time intervals", [](Context& c) {
              c.params.CascadeTimes = '5';
              c.params.ClassList[3] = 'C';
@@ -135,6 +158,8 @@ TEST(CascadeExports, EachTableGoesOutInItsCall) {
         steps.WriteAddBaseFromMovements = [&](Context&) { calls.push_back("WriteAddBaseFromMovements"); };
         ExportCascadeTables(ctx, c.interval, steps);
         EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(host.readingWarnings, c.said);
+        EXPECT_EQ(ctx.run.ReadOtherwise.size(), c.said.size());
     }
 }
 

@@ -3,13 +3,18 @@
 // 0.15, exponent 4 gives 11.5), loaded volumes, capacities that keep the time, the
 // second-way share at capacities 2699 and 2700, the first pass's approach delay, a
 // metered ramp, zone values, records copied unchanged, the free-flow and perturbed
-// calls, counts and the count files, and the stops.
+// calls, counts and the count files, the stops, and records too short to carry
+// their volumes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "assign/assign_services.h"
 #include "assign/network/loaded_network_state.h"
+#include "model/network/network_written.h"
 #include "support/loaded_network_project.h"
 
 namespace kez {
@@ -83,30 +88,33 @@ Network TwelveLinks() {
     return net;
 }
 
+// The twelve links read, with their volumes, parameters, movements and delays.
+void PrepareTwelveLinks(LoadedProject& t, const Network& net) {
+    t.Read(net);
+    t.ctx.params.SecondWayAdd = 0.5;
+    t.ctx.params.RampTwoLaneCapacity = 2000;
+    t.ctx.params.VHTClasses = 'Y';
+    t.SetVolume(1, 1000, 0);
+    t.SetVolume(2, 1349, 2700);
+    t.SetVolume(3, 500, 500);
+    t.SetVolume(4, 1000, 0);
+    t.SetVolume(6, 2000, 0);
+    t.SetVolume(7, 40, 60);
+    t.SetVolume(8, 70, 0);
+    t.SetVolume(9, 80, 90);
+    t.SetVolume(10, 5, 6);
+    t.ctx.model.loadedDemand.IntrazonalTrips = {0, 12.5, 0};
+    // Node 6 has two lane groups; the one approaching on link 5 gets 120 s of
+    // delay, 180 s before the left-turn penalties took their part.
+    t.Write("Move1.tmp",
+            "6 5 1 0 0 0  1.0000000E+0000  2.0000000E+0000  3.0000000E+0000  0.0000000E+0000 0\r\n"
+            "6 10 2 0 0 0  1.0000000E+0000  0.0000000E+0000  0.0000000E+0000  0.0000000E+0000 0\r\n");
+    t.delays = {{6, 5, 120, 180}};
+}
+
 class LoadedNetwork : public ::testing::Test {
 protected:
-    void SetUp() override {
-        t.Read(TwelveLinks());
-        t.ctx.params.SecondWayAdd = 0.5;
-        t.ctx.params.RampTwoLaneCapacity = 2000;
-        t.ctx.params.VHTClasses = 'Y';
-        t.SetVolume(1, 1000, 0);
-        t.SetVolume(2, 1349, 2700);
-        t.SetVolume(3, 500, 500);
-        t.SetVolume(4, 1000, 0);
-        t.SetVolume(6, 2000, 0);
-        t.SetVolume(7, 40, 60);
-        t.SetVolume(8, 70, 0);
-        t.SetVolume(9, 80, 90);
-        t.SetVolume(10, 5, 6);
-        t.ctx.model.loadedDemand.IntrazonalTrips = {0, 12.5, 0};
-        // Node 6 has two lane groups; the one approaching on link 5 gets 120 s of
-        // delay, 180 s before the left-turn penalties took their part.
-        t.Write("Move1.tmp",
-                "6 5 1 0 0 0  1.0000000E+0000  2.0000000E+0000  3.0000000E+0000  0.0000000E+0000 0\r\n"
-                "6 10 2 0 0 0  1.0000000E+0000  0.0000000E+0000  0.0000000E+0000  0.0000000E+0000 0\r\n");
-        t.delays = {{6, 5, 120, 180}};
-    }
+    void SetUp() override { PrepareTwelveLinks(t, TwelveLinks()); }
     // Times and volumes of a link of the written network: {time A to B, time B to A, volumes...}.
     std::vector<double> Link(int n, const std::string& file = "Output.dta") {
         auto links = t.Links(file);
@@ -138,8 +146,9 @@ TEST_F(LoadedNetwork, TimesAndVolumesByLinkType) {
         {5, {{3, 12}, {4, 10}}},
         // The ramp capacity 2000 (Q/C 1) and the ramp delay of 0.5.
         {6, {{3, 12}, {19, 2000}}},
-        // Volumes as the last two values (the connector's time values stay).
-        {7, {{3, 3}, {6, 40}, {7, 60}}},
+        // The connector's 7 values stay (6 and 7 its added times: the network has
+        // capacity changes), its volumes after them in 8 and 9.
+        {7, {{3, 3}, {6, 0}, {7, 0}, {8, 40}, {9, 60}}},
         {8, {{2, 70}}},
         {9, {{2, 80}, {3, 90}}},
         {10, {{2, 5}, {3, 6}}},
@@ -214,6 +223,27 @@ TEST_F(LoadedNetwork, MeasuresOfTheOrdinaryCall) {
     EXPECT_NE(std::find(t.calls.begin(), t.calls.end(), "AddLinkEmissions(10,11.5,1000,2,1)"), t.calls.end());
 }
 
+// A free connector (code 'Y'), which the paths take as time and length 0, counts
+// in the connector totals with its length and times as coded.
+TEST(LoadedNetworkFreeConnector, CountsInTheTotalsAsCoded) {
+    Network net = TwelveLinks();
+    net.links[6].values[0] = "Y";
+    LoadedProject t;
+    PrepareTwelveLinks(t, net);
+    t.ctx.params.BaseInMOE = 'N';
+    const LinkRecord& connector = t.ctx.model.network.NetworkLinks[7];
+    EXPECT_EQ(connector.TimeAB[0], 0);
+    EXPECT_EQ(connector.TimeBA[0], 0);
+    EXPECT_EQ(connector.LLength, 0);
+    CreateLoadedNetwork(t.ctx, 1, false, 0);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastBox();
+    // Length 5 x (40 + 60), times 3 x 40 + 3 x 60, as for the connector of code "0".
+    const auto moe = std::find_if(t.calls.begin(), t.calls.end(),
+                                  [](const std::string& call) { return call.starts_with("WriteMOEReport("); });
+    ASSERT_NE(moe, t.calls.end());
+    EXPECT_NE(moe->find(",connectors 500/300,"), std::string::npos) << *moe;
+}
+
 TEST_F(LoadedNetwork, FreeFlowCallWritesFreeFlowTimesWithTheLoadedVolumes) {
     CreateLoadedNetwork(t.ctx, 1, true, 0);
     ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastBox();
@@ -269,7 +299,7 @@ TEST_F(LoadedNetwork, PerturbedVolumesFollowThePattern) {
         EXPECT_NEAR(links[5][30], 100 * c.others, 1e-9);
         EXPECT_NEAR(links[5][31], 100 * g[4], 1e-9);
         EXPECT_NEAR(links[6][19], 2000 * c.others, 1e-9);
-        EXPECT_EQ(links[7][6], 40);  // connectors and types 5, 6 and 7 are never perturbed
+        EXPECT_EQ(links[7][8], 40);  // connectors and types 5, 6 and 7 are never perturbed
         EXPECT_EQ(links[8][2], 70);
         EXPECT_EQ(links[9][3], 90);
         EXPECT_EQ(lefts, c.groups);  // the lane groups' volumes (1 each) scaled alike
@@ -449,6 +479,69 @@ TEST_F(LoadedNetwork, BadWorkFilesAndACopyThatIsNotTheNetworkReadStopTheRun) {
         EXPECT_EQ(t.p.LastBox(), box);
         EXPECT_FALSE(fixture::FileExists(t.p.folder + "Output.dta"));
     }
+}
+
+// A written record's values (1..v) with zeros put before its `volumes` last ones (at
+// its end when it has fewer values) up to `count` values.
+std::vector<double> WithZerosBeforeVolumes(std::vector<double> values, int volumes, std::size_t count) {
+    const auto last = static_cast<std::size_t>(volumes);
+    const std::size_t at = values.size() > last + 1 ? values.size() - last : values.size();
+    if (values.size() < count + 1) {
+        values.insert(values.begin() + static_cast<std::ptrdiff_t>(at), count + 1 - values.size(), 0.0);
+    }
+    return values;
+}
+
+// A record of each link type with fewer values than the room its volumes need past
+// every value read (a one-way link cut to 6 values, a two-way link to 8, a connector
+// and a link of type 7 without any, links of types 5 and 6 with their code alone)
+// writes the loaded network of the same records with their missing values written
+// as 0; the volumes read back from it are those loaded; and that network, read as
+// the pass's network, is written with records as long again.
+TEST(LoadedNetworkRecordLengths, ARecordCutShortIsWrittenAsItsCopyWithZeros) {
+    const std::pair<std::size_t, std::size_t> kept[] = {{1, 6}, {2, 8}, {7, 0}, {8, 1}, {9, 1}, {10, 0}};
+    Network cut = TwelveLinks();
+    Network filled = TwelveLinks();
+    for (const auto& [link, count] : kept) {
+        cut.links[link - 1].values.resize(count);
+        std::vector<std::string>& values = filled.links[link - 1].values;
+        std::fill(values.begin() + static_cast<std::ptrdiff_t>(count), values.end(), "0");
+    }
+    LoadedProject t, zeros;
+    std::map<int, std::vector<double>> written[2];
+    for (const auto& [k, project, net] : {std::tuple{0, &t, &cut}, std::tuple{1, &zeros, &filled}}) {
+        PrepareTwelveLinks(*project, *net);
+        CreateLoadedNetwork(project->ctx, 1, false, 0);
+        ASSERT_FALSE(project->ctx.Stopped()) << project->p.LastBox();
+        written[k] = project->Links();
+    }
+    ASSERT_EQ(written[0].size(), 12u);
+    ASSERT_EQ(written[1].size(), 12u);
+    for (int n = 1; n <= 12; ++n) {
+        SCOPED_TRACE("link " + std::to_string(n));
+        const int type = cut.links[static_cast<std::size_t>(n - 1)].type;
+        const int volumes = type == 1 || type == 5 ? 1 : (type <= 7 ? 2 : 0);
+        const std::size_t count = std::max(written[0][n].size(), written[1][n].size()) - 1;
+        EXPECT_EQ(WithZerosBeforeVolumes(written[0][n], volumes, count),
+                  WithZerosBeforeVolumes(written[1][n], volumes, count));
+    }
+    std::vector<double> ab(13, -1), ba(13, -1);
+    int directions = 0;
+    ReadLinkVolumes(t.ctx, 0, ab, ba, true, directions);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastBox();
+    const double loaded[11][2] = {{0, 0},    {1000, 0}, {1349, 2700}, {500, 500}, {1000, 0}, {0, 0},
+                                  {2000, 0}, {40, 60},  {70, 0},      {80, 90},   {5, 6}};
+    for (std::size_t n = 1; n <= 10; ++n) {
+        EXPECT_EQ(ab[n], loaded[n][0]) << "link " << n;
+        EXPECT_EQ(ba[n], loaded[n][1]) << "link " << n;
+    }
+    t.Write("Again.dta", t.Text("Output.dta"));
+    t.ctx.model.network.NetworkFileName = t.p.folder + "Again.dta";
+    CreateLoadedNetwork(t.ctx, 1, false, 0);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastBox();
+    const std::map<int, std::vector<double>> again = t.Links();
+    ASSERT_EQ(again.size(), 12u);
+    for (const auto& [n, values] : again) EXPECT_EQ(values.size(), written[0][n].size()) << "link " << n;
 }
 
 // The plain layout: no lengths, equivalents or heavy-vehicle shares; lengths from the

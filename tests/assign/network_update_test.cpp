@@ -83,7 +83,9 @@ Network UpdateNetwork(const Loads& x, double capacity1 = 1000) {
         {1, 2, 1, OneWay("1S3M   d", capacity1, 100, x.route1), "Route 1", {}},
         {1, 3, 1, OneWay("1S3M   d", 1000, 0, x.route2), "Route 2", {}},
         {2, 3, 2, two, "Two way", {}},
-        {4, 1, 3, fixture::Values({0, 60, 3, 3, 5, x.connectorAB, x.connectorBA}), "", {}},
+        // The connector as the loaded networks write it: its added times 6 and 7 (the
+        // network has capacity changes), the volumes after them.
+        {4, 1, 3, fixture::Values({0, 60, 3, 3, 5, 0, 0, x.connectorAB, x.connectorBA}), "", {}},
         {5, 2, 5, {"1S3M    ", Num(x.dummy)}, "Dummy", {}},
     };
     return net;
@@ -291,7 +293,7 @@ TEST_F(NetworkUpdate, EveryValueKindIsAveragedAndTimedByItsType) {
         // A to B timed; capacity -5 keeps B to A's time of 9.
         {3, {{3, Time(800)}, {4, 9}, {30, 800}, {31, 200}}},
         // The connector's time values stay; its volumes are averaged.
-        {4, {{3, 3}, {4, 3}, {6, 60}, {7, 40}}},
+        {4, {{3, 3}, {4, 3}, {6, 0}, {7, 0}, {8, 60}, {9, 40}}},
         {5, {{2, 8}}},
     };
     auto links = t.Links();
@@ -478,7 +480,8 @@ TEST_F(NetworkUpdate, ClassNetworksCarryTheClassVolumesAndTheirDistance) {
     EXPECT_EQ(links[3][30], 20);
     EXPECT_EQ(links[3][31], 10);
     EXPECT_EQ(links[3][4], 0);
-    EXPECT_EQ(links[4][6], 5);
+    EXPECT_EQ(links[4][8], 5);
+    EXPECT_EQ(links[4][9], 6);
     EXPECT_EQ(links[4][3], 3);
     // Lengths 10 of the streets, 5 of the connector.
     const EmissionState& e = ctx.model.emissions;

@@ -88,14 +88,44 @@ TEST_F(ClassSplitFile, SplitWithoutTripsWritesNoTables) {
     EXPECT_EQ(p.Read(p.project(), "AddSTrips.txt"), "END OF TABLES\r\n");
 }
 
-TEST_F(ClassSplitFile, LetterOfNoClassInUseMakesTheSplitInactive) {
-    Split(1, 'A', 'Q', 0.5);
-    WriteClassSplitTrips(p.ctx);
-    EXPECT_FALSE(p.ctx.run.ClassSplitsWritten);
-    EXPECT_FALSE(p.Exists(p.project(), "AddSTrips.txt"));
-    ASSERT_EQ(p.host.historyLines.size(), 1u);
-    EXPECT_NE(p.host.historyLines[0].find("Class split 1"), std::string::npos);
+// A split asked for (neither side blank nor '-') whose letter names no class in
+// use is skipped: the History and the error output name the letters with their
+// lines of "Param.txt", as read otherwise than written (the command's status 5).
+TEST_F(ClassSplitFile, LetterOfNoClassInUseMakesTheSplitInactiveAndIsNamed) {
+    const std::string inUse = " no class in use (letters in use: A, B, C); class split 1 from ";
+    const struct Case {
+        char from, to;
+        const char* said;  // null: no word
+    } cases[] = {
+        {'A', 'Q', "ToClassList[1] = Q on Param.txt line 1464 names"},
+        {'a', 'B', "FromClassList[1] = a on Param.txt line 1463 names"},
+        {'Q', 'R', "FromClassList[1] = Q on Param.txt line 1463 and ToClassList[1] = R on Param.txt line 1464 name"},
+        {'A', '-', nullptr},
+        {' ', 'Q', nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.from) + c.to);
+        SetUp();
+        Split(1, c.from, c.to, 0.5);
+        p.ctx.run.GivenLetters["FromClassList[1]"] = {1463, c.from};
+        p.ctx.run.GivenLetters["ToClassList[1]"] = {1464, c.to};
+        WriteClassSplitTrips(p.ctx);
+        WriteClassSplitTrips(p.ctx);  // a later pass: said once
+        EXPECT_FALSE(p.ctx.run.ClassSplitsWritten);
+        EXPECT_FALSE(p.Exists(p.project(), "AddSTrips.txt"));
+        const std::vector<std::string> said =
+            c.said == nullptr ? std::vector<std::string>{}
+                              : std::vector<std::string>{c.said + inUse + c.from + " to " + c.to + " was skipped"};
+        EXPECT_EQ(p.host.readingWarnings, said);
+        EXPECT_EQ(p.host.historyLines, said);
+        EXPECT_EQ(p.ctx.run.ReadOtherwise.size(), said.size());
+        p.host.readingWarnings.clear();
+        p.host.historyLines.clear();
+        p.ctx.run.HistoryLinesOnce.clear();
+        p.ctx.run.ReadOtherwise.clear();
+    }
 
+    Split(1, 'A', 'Q', 0.5);
     Split(2, 'C', 'A', 0.5);  // one active split is enough to write the file
     WriteClassSplitTrips(p.ctx);
     EXPECT_TRUE(p.ctx.run.ClassSplitsWritten);

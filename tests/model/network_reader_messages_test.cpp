@@ -72,7 +72,7 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
         {"too many employment tags", [](Network& n) { AddNodes(n, 9, 6001); }, "Too many Employment Split Tags!"},
         {"undefined link", [](Network& n) { n.links[2].type = 0; }, "An undefined link has been detected!\n\rLink is 3"},
         {"negative time", [](Network& n) { n.links[2].values[2] = "-1"; },
-         "A negative link time has been detected!\n\rLink isMain St <S>                    3"},
+         "A negative link time has been detected!\n\rLink is Main St <S>                    3"},
         {"string not connected", [](Network& n) { n.links.push_back({1, 3, 8, {}, "", {}}); },
          "Piece of string not properly connected!\n\rLink is 8"},
         {"no links", [](Network& n) { n.links.clear(); n.polygons.clear(); }, "There are no links!\n\rno link record was read"},
@@ -84,7 +84,7 @@ TEST(NetworkReaderMessages, EveryMessageOnceWithItsBox) {
          "Improperly placed district-centroid link!\n\rLink is 8"},
         {"negative speed", [](Network& n) { n.links[1].values[1] = "-5"; }, "Link speed not positive!"},
         {"system speed", [](Network& n) { n.systemSpeed = 0; n.links[1].values[1] = "0"; }, "System speed not positive!"},
-        {"scale", [](Network& n) { n.scale = 0; }, "Scale not positive!"},
+        {"scale", [](Network& n) { n.scale = 0; }, "Scale not positive!\n\rScale 0; Link is 1"},
         {"through penalty", [](Network& n) { n.nodes[2].values[0] = "-1"; }, "Negative through penalty detected!\n\rNode is 3"},
         {"left penalty", [](Network& n) { n.nodes[2].values[1] = "-1"; }, "Negative left penalty detected!\n\rNode is 3"},
         {"right penalty", [](Network& n) { n.nodes[2].values[2] = "-1"; },
@@ -203,9 +203,12 @@ TEST(NetworkReaderMessages, FailuresNameTheLineOfTheirRecordOrValue) {
         {"negative speed", [](Network& n) { n.links[1].values[1] = "-5"; n.links[1].label = "Marked"; }, nullptr, node,
          2, "Link speed not positive!"},
         {"negative time A to B", [](Network& n) { n.links[2].values[2] = "-1"; n.links[2].label = "Marked"; }, nullptr,
-         node, 3, "A negative link time has been detected!\n\rLink isMarked                         3"},
+         node, 3, "A negative link time has been detected!\n\rLink is Marked                         3"},
         {"negative time B to A", [](Network& n) { n.links[2].values[3] = "-1"; n.links[2].label = "Marked"; }, nullptr,
-         node, 4, "A negative link time has been detected!\n\rLink isMarked                         3"},
+         node, 4, "A negative link time has been detected!\n\rLink is Marked                         3"},
+        // The scale is the header's: its line is named, with the link that needs it.
+        {"scale not positive", [](Network& n) { n.scale = 0; }, nullptr, "Scale", 0,
+         "Scale not positive!\n\rScale 0; Link is 1"},
         // Record and shape-point lines read whole on their own line, or not at all.
         {"node number beyond 32 bits", [](Network& n) { n.nodes[3].label = "Marked"; },
          EditRecordLine("Marked", [](std::vector<std::string>& f) { f[4] = "99999999999"; }), node, -1,
@@ -299,6 +302,103 @@ TEST(NetworkReaderMessages, BadNumberIsLoggedAndReadAsZero) {
     EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
     // Speed 0 becomes the system speed: 400 units at scale 100 and 30 per hour.
     EXPECT_DOUBLE_EQ(p.ctx.model.network.NetworkLinks[3].TimeAB[0], 8.0);
+}
+
+// An extended network's one-way link with the text code `code` and `label`.
+Link CodedOneWay(int a, int b, const std::string& code, const std::string& label) {
+    Link link{a, b, 1, Values({0, 30, 1, 0, 1000, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), label, {}};
+    link.values[0] = code;
+    return link;
+}
+
+// A control character of a link code (2, or 5 of a two-way link) that is none of
+// the control letters is read as no control: the History and the error output
+// name the first such link in link order (file, line of the code, label, code)
+// and count the others, as read otherwise than written; a blank is no letter. A
+// code whose line of "Saturate.tmp" the intersections refuse is kept for their
+// stop instead. The same with workers as without, in a network long enough for
+// them.
+TEST(NetworkReaderMessages, ControlCharactersOfNoLetterAreNamedFirstInLinkOrder) {
+    Network base = fixture::SmallNetwork("Vux 1.09");
+    fixture::UseExtendedClasses(base);
+    // Codes of the set for the small network's own links (their values are numbers).
+    for (Link& link : base.links) {
+        if (link.type == 1) link.values[0] = "0S3M   d";
+        if (link.type == 2) link.values[0] = "2S3MS3 d";
+    }
+    // Node 6 (type 4) and the external station 7 are no intersections; 3 and 4 are.
+    for (int k = 0; k < 3000; ++k) base.links.push_back(CodedOneWay(6, 7, "0S3M   d", ""));
+    struct Row {
+        const char* name;
+        std::function<void(Network&)> change;
+        const char* finding;  // after the file and line (of the label `Marked`'s code); null: none
+        const char* refused;  // the label of the link the intersections refuse; null: none
+    };
+    const Row rows[] = {
+        {"a letter of no control, and two more",
+         [](Network& n) {
+             n.links[40] = CodedOneWay(6, 7, "0n3M   d", "Marked");
+             n.links[2500] = CodedOneWay(6, 7, "0x3M   d", "");
+             n.links[2900] = CodedOneWay(7, 6, "0#3M   d", "");
+         },
+         ": character 2 \"n\" of link \"Marked\", code \"0n3M   d\", is none of the control letters M, m (a metered "
+         "ramp), 1, 2, 3, O, R, Y, o, y (a sign) or D, E, F, G, H, J, K, N, S, V, W, Z (a signal approach): read as "
+         "no ramp meter and no sign A to B (and 2 more links of the file)",
+         nullptr},
+        {"B to A of a two-way link",
+         [](Network& n) {
+             n.links[1800] = Link{6, 7, 2, Values({0, 30, 1, 1, 0, 0, 1000, 0, 1000, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+                                  "Marked", {}};
+             n.links[1800].values[0] = "2S5MX4 d";
+         },
+         ": character 5 \"X\" of link \"Marked\", code \"2S5MX4 d\", is none of the control letters M, m (a metered "
+         "ramp), 1, 2, 3, O, R, Y, o, y (a sign) or D, E, F, G, H, J, K, N, S, V, W, Z (a signal approach): read as "
+         "no ramp meter and no sign B to A",
+         nullptr},
+        {"blanks and letters of the set", [](Network& n) {
+             n.links[100] = CodedOneWay(6, 7, "0 3M   d", "");
+             n.links[200] = CodedOneWay(6, 7, "0m3M   d", "");
+             n.links[300] = CodedOneWay(6, 7, "0y3M   d", "");
+         }, nullptr, nullptr},
+        {"a code the intersections refuse",
+         [](Network& n) {
+             n.links[60] = CodedOneWay(3, 4, "0e3M   d", "Marked");
+             n.links[2600] = CodedOneWay(3, 4, "0e3M   d", "");
+         },
+         nullptr, "Marked"},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> alone;
+        for (const int threads : {1, 8}) {
+            SCOPED_TRACE(std::string(row.name) + ", MaxThreads " + std::to_string(threads));
+            Project p;
+            p.ctx.params.MaxThreads = threads;
+            p.ctx.run.ProcessorCount = 8;
+            Network net = base;
+            row.change(net);
+            const std::string text = net.Text();
+            p.ReadText(text);
+            ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
+            const std::string codeLine = std::to_string(LineOf(text, "\r\nMarked\r\n") + 2);
+            const std::vector<std::string> said =
+                row.finding == nullptr
+                    ? std::vector<std::string>{}
+                    : std::vector<std::string>{p.folder + kNetworkName + " line " + codeLine + row.finding};
+            EXPECT_EQ(p.host.readingWarnings, said);
+            EXPECT_EQ(p.ctx.run.ReadOtherwise.size(), said.size());
+            const LinkCodeNote& refused = p.ctx.model.network.RefusedLinkCode;
+            if (row.refused == nullptr) {
+                EXPECT_EQ(refused.link, 0);
+                continue;
+            }
+            EXPECT_EQ(refused.link, 61);
+            EXPECT_EQ(std::to_string(refused.line), codeLine);
+            EXPECT_EQ(refused.label.substr(0, 6), "Marked");
+            EXPECT_EQ(refused.code, "0e3M   d");
+            EXPECT_EQ(refused.more, 1);
+        }
+    }
 }
 
 }  // namespace

@@ -17,10 +17,16 @@ using fixture::Network;
 using fixture::Project;
 using fixture::Values;
 
-// The small network read at this pass, and a written copy whose links carry volumes.
+// The small network read at this pass (its one-way class with capacity changes,
+// the 15th of 19 attributes named "Capacity Change", when asked), and a written copy
+// whose links carry volumes.
 struct WrittenFixture {
-    WrittenFixture() {
+    explicit WrittenFixture(bool capacityChanges = false) {
         net = fixture::SmallNetwork("Vux 1.09");
+        if (capacityChanges) {
+            net.linkClasses[1].attributes = fixture::Attributes(19, "Link value");
+            net.linkClasses[1].attributes[14].name = "Capacity Change";
+        }
         p.Read(net);
         EXPECT_FALSE(p.ctx.Stopped()) << p.LastBox();
         // Link 2 (one-way): 15 values with a capacity change of 500 in intervals 2..4,
@@ -57,18 +63,24 @@ TEST(NetworkWritten, LinkVolumesByPositionAndDirections) {
     EXPECT_EQ(directions, 2 + 1 + 2 + 2 + 1 + 2 + 2);
 }
 
+// Values 13-15 of a one-way link are a capacity change only where the network has
+// capacity changes; elsewhere they are other values the run does not read.
 TEST(NetworkWritten, CapacityChangeOnlyInsideItsIntervals) {
-    WrittenFixture w;
-    for (const int interval : {3, 5}) {
-        SCOPED_TRACE(interval);
-        w.Write("Output" + std::to_string(interval) + ".dta");
-        auto vab = w.Array(), vba = w.Array(), cab = w.Array(), cba = w.Array();
-        ReadOutputVolumes(w.p.ctx, interval, vab, vba, cab, cba);
-        ASSERT_FALSE(w.p.ctx.Stopped()) << w.p.LastBox();
-        EXPECT_EQ(cab[2], interval == 3 ? 2300 : 1800);
-        // Without the extended link class both directions get value 7.
-        EXPECT_EQ(cab[3], 1700);
-        EXPECT_EQ(cba[3], 1700);
+    for (const bool changes : {true, false}) {
+        WrittenFixture w(changes);
+        for (const int interval : {3, 5}) {
+            SCOPED_TRACE(std::string(changes ? "capacity changes" : "no capacity changes") + ", interval " +
+                         std::to_string(interval));
+            w.Write("Output" + std::to_string(interval) + ".dta");
+            auto vab = w.Array(), vba = w.Array(), cab = w.Array(), cba = w.Array();
+            ReadOutputVolumes(w.p.ctx, interval, vab, vba, cab, cba);
+            ASSERT_FALSE(w.p.ctx.Stopped()) << w.p.LastBox();
+            EXPECT_EQ(cab[2], changes && interval == 3 ? 2300 : 1800);
+            EXPECT_EQ(vab[2], 170);
+            // Without the extended link class both directions get value 7.
+            EXPECT_EQ(cab[3], 1700);
+            EXPECT_EQ(cba[3], 1700);
+        }
     }
 }
 

@@ -59,12 +59,15 @@ TEST(ParameterChecks, RunCriticalValuesAreRefusedNamingTheKey) {
 
 // Values outside what the dialogs allow, which a run would carry through to the
 // end with no trip distributed, a whole day in every interval or a report range
-// naming intervals the run never has. An empty range of valid intervals is legal.
+// naming intervals the run never has, or lose at its second pass or its end. An
+// empty range of valid intervals is legal. The line of "Param.txt" that gave the
+// value is named while the store holds what it gave.
 TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
     struct Case {
         const char* name;
         std::function<void(ParameterStore&)> set;
         const char* refusal;  // nullptr: accepted
+        std::function<void(RunState&)> given = [](RunState&) {};  // the lines the load noted
     };
     const Case cases[] = {
         {"defaults", [](ParameterStore&) {}, nullptr},
@@ -106,6 +109,36 @@ TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
         {"intervals, Full24", [](ParameterStore& p) { p.DoDynamics = 'Y', p.Full24 = 'Y'; },
          "Full24 = Y, DoDynamics = Y"},
         {"period, Full24", [](ParameterStore& p) { p.Full24 = 'Y'; }, nullptr},
+        // The typical interval is one of the run's; a single-period run does not read it.
+        {"intervals, transit interval 5 from its line", [](ParameterStore& p) { p.DoDynamics = 'Y', p.TransitInterval = 5; },
+         "TransitInterval = 5 on Param.txt line 1365, NumberOfIntervals = 4",
+         [](RunState& r) { r.GivenNumbers["TransitInterval[1]"] = {1365, 5}; }},
+        {"intervals, transit interval 0 set after the load",
+         [](ParameterStore& p) { p.DoDynamics = 'Y', p.TransitInterval = 0; },
+         "TransitInterval = 0, NumberOfIntervals = 4", [](RunState& r) { r.GivenNumbers["TransitInterval[1]"] = {1365, 1}; }},
+        {"intervals, transit interval 4", [](ParameterStore& p) { p.DoDynamics = 'Y', p.TransitInterval = 4; }, nullptr},
+        {"period, transit interval 5", [](ParameterStore& p) { p.TransitInterval = 5; }, nullptr},
+        // The loaded network of a pass is written only for Output Y and looked for
+        // by the next pass unless Output is N.
+        {"passes, Output blank on its line", [](ParameterStore& p) { p.EquilibriumIter = 10, p.Output = ' '; },
+         "Output = blank on Param.txt line 605, EquilibriumIter = 10: only Y writes \"Output.dta\", which the later "
+         "passes read",
+         [](RunState& r) { r.BothWaysSwitches["Output"] = {605, ' '}; }},
+        {"passes, no Output", [](ParameterStore& p) { p.EquilibriumIter = 1, p.Output = '\0'; },
+         "Output = blank, EquilibriumIter = 1: only Y writes \"Output.dta\", which the later passes read"},
+        {"no passes, no Output", [](ParameterStore& p) { p.EquilibriumIter = 0, p.Output = '\0'; }, nullptr},
+        {"passes, Output Y", [](ParameterStore& p) { p.EquilibriumIter = 10, p.Output = 'Y'; }, nullptr},
+        // Output N stops at the second pass, naming both keys.
+        {"passes, Output N", [](ParameterStore& p) { p.EquilibriumIter = 10, p.Output = 'N'; }, nullptr},
+        // Each class's files carry its letter: two classes of one letter share them.
+        {"a class letter twice", [](ParameterStore& p) { p.ClassList[2] = 'T', p.ClassList[3] = 'T'; },
+         "ClassList[3] = T on Param.txt line 1455: ClassList[2] is T as well; the files of a class are named by its "
+         "letter",
+         [](RunState& r) { r.GivenLetters["ClassList[3]"] = {1455, 'T'}; }},
+        {"a class letter twice, apart", [](ParameterStore& p) { p.ClassList[4] = 'B', p.ClassList[10] = 'B'; },
+         "ClassList[10] = B: ClassList[4] is B as well; the files of a class are named by its letter"},
+        {"class letters of their own",
+         [](ParameterStore& p) { p.ClassList[2] = 'T', p.ClassList[3] = 'B', p.ClassList[10] = 'C'; }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +151,7 @@ TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
         p.DoPurpose.fill('Y'), p.BalanceCode.fill('P'), p.Full24 = 'N', p.DoDynamics = 'N';
         p.TableRefine = 'N', p.AddSplits = 'N';
         c.set(p);
+        c.given(ctx.run);
         const bool accepted = CheckRunParameters(ctx);
         const std::string refusal = c.refusal ? std::string("Illegal values.\n\r") + c.refusal : std::string();
         fixture::ExpectRefusal(host, ctx, accepted, c.refusal ? refusal.c_str() : nullptr);
@@ -196,7 +230,7 @@ TEST(ParameterChecks, SwitchesARunCannotCarryOutAreRefusedNamingTheKeys) {
         p.MaxThreads = 8, p.NumberOfIntervals = 1, p.IntervalMinutes = 60, p.ActualSpeedMultiplier = 1;
         p.Model = 'E', p.Iterations = 10;
         p.TableRefine = 'N', p.AverageTable = 'N', p.RefineClass = 1, p.EquilibriumIter = 2, p.Intermediate = 'N';
-        p.DoDynamics = 'N', p.AddSplits = 'N', p.CascadeTable = 'N';
+        p.DoDynamics = 'N', p.AddSplits = 'N', p.CascadeTable = 'N', p.Output = 'Y';
         c.set(p, folder.Folder());
         const bool accepted = CheckRunParameters(ctx);
         EXPECT_EQ(accepted, c.refusal == nullptr);

@@ -52,6 +52,45 @@ TEST(AddedTimes, ValuesByClassLetterAndDirectionSummedOverTables) {
     EXPECT_TRUE(m.ctx.run.ClassOwnTimes[3]);
 }
 
+// Characters 6-9 of a column label that name no class in use (a lower-case
+// letter, a letter no class has, '-') mark nothing: the times go to the class a
+// letter beside them names, else to class 1, and the History and the error
+// output name the file, the line, the characters and that class, once a run, as
+// read otherwise than written (the command's status 5).
+TEST(AddedTimes, ClassMarksThatNameNoClassAreNamedAndTheColumnKeepsItsClass) {
+    const std::string inUse = " no class in use (letters in use: C); the column was read as class ";
+    const struct Case {
+        bool extra;
+        const char* label;
+        int vehicleClass;     // whose times hold the value
+        std::string finding;  // empty: none
+    } cases[] = {
+        {true, "A==>B", 1, ""},
+        {true, "A==>B   C", 3, ""},
+        {true, "A==>B   t", 1, "AddETime.txt line 3: \"t\" in the column label \"A==>B   t\" names" + inUse + "1"},
+        {false, "A==>B   t", 1, "AddCTime.txt line 3: \"t\" in the column label \"A==>B   t\" names" + inUse + "1"},
+        {true, "A==>B x C", 3, "AddETime.txt line 3: \"x\" in the column label \"A==>B x C\" names" + inUse + "C"},
+        {true, "A==>BQ-  D", 1,
+         "AddETime.txt line 3: \"Q\", \"-\" in the column label \"A==>BQ-  D\" name" + inUse + "1"},  // D is char 10
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.extra ? "AddETime " : "AddCTime ") + c.label);
+        MemoryNetwork m;
+        Labelled(m);
+        m.Write(m.project(), c.extra ? "AddETime.txt" : "AddCTime.txt",
+                Lines({"Oak", "END OF ROWS", c.label, "END OF COLUMNS", "2", "END OF TABLES"}));
+        for (int pass = 1; pass <= 2; ++pass) ReadLinkTimeTable(m.ctx, -1, c.extra);  // said once
+        ASSERT_FALSE(m.ctx.Stopped()) << m.LastError();
+        const auto& table = c.extra ? m.ctx.model.LinkExtraTimes : m.ctx.model.LinkClockTimes;
+        EXPECT_EQ(table[static_cast<std::size_t>(c.vehicleClass)][0][0], (std::vector<double>{0, 0, 0, 4}));
+        const std::vector<std::string> said =
+            c.finding.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.finding};
+        EXPECT_EQ(m.host.readingWarnings, said);
+        EXPECT_EQ(m.host.historyLines, said);
+        EXPECT_EQ(m.ctx.run.ReadOtherwise.size(), said.size());
+    }
+}
+
 TEST(AddedTimes, IntervalFilesFillTheSlotsFromTheCurrentInterval) {
     MemoryNetwork m;
     Labelled(m);

@@ -154,19 +154,25 @@ TEST(MicroTrips, AnyCharacterSeparatesTheMinuteFromTheClassField) {
     }
 }
 
+// A missing file, and a line whose numbers cannot be read: the box names the
+// file with its folder, the line and the field, after its headline.
 TEST(MicroTrips, MissingOrUnreadableFileStopsWithItsBox) {
     struct Case {
         const char* file;  // nullptr: no file
-        const char* box;
+        const char* box;   // after "Trouble reading AddMTrips.txt!", the line and what of it (@: the file)
     };
     const Case cases[] = {
         {nullptr, "AddMTrips.txt not found!"},
-        {"0.4 0.5 1.5 0.5 420 A\r\n0.4 0.5 x 0.5 420 A\r\n", "Trouble reading AddMTrips.txt!"},
-        {"0.4 0.5 1.5 0.5 7.5 A\r\n", "Trouble reading AddMTrips.txt!"},
-        {"0.4 0.5 1.5 0.5 7e2 A\r\n", "Trouble reading AddMTrips.txt!"},
-        {"0.4 0.5 1.5 0.5 ,A\r\n", "Trouble reading AddMTrips.txt!"},
-        {"0.4 0.5 1.5 0.5 99999999999999999999 A\r\n", "Trouble reading AddMTrips.txt!"},
-        {"0.4 0.5 1.5\r\n", "Trouble reading AddMTrips.txt!"},
+        {"0.4 0.5 1.5 0.5 420 A\r\n0.4 0.5 x 0.5 420 A\r\n", "@ line 2: destination longitude \"x\" is not a number"},
+        {"0.4 0.5 1.5 0.5 7.5 A\r\n", "@ line 1: departure minute \"7.5\" is not a whole number"},
+        {"0.4 0.5 1.5 0.5 7e2 A\r\n", "@ line 1: departure minute \"7e2\" is not a whole number"},
+        {"0.4 0.5 1.5 0.5 ,A\r\n", "@ line 1: departure minute \",A\" is not a number"},
+        {"0.4 0.5 1.5 0.5 99999999999999999999 A\r\n",
+         "@ line 1: departure minute \"99999999999999999999\" is beyond every minute"},
+        {"0.4 0.5 1.5\r\n", "@ line 1: the line ends before the destination latitude"},
+        {"0,05 40,05 0,35 40,25 425 T\r\n", "@ line 1: origin longitude \"0,05\" is not a number"},
+        {"\r\nOrigin longitude, latitude, destination, minute\r\n",
+         "@ line 2: origin longitude \"Origin\" is not a number"},
     };
     for (const Case& c : cases) {
         for (const char spread : {'N', 'Y'}) {
@@ -178,7 +184,9 @@ TEST(MicroTrips, MissingOrUnreadableFileStopsWithItsBox) {
             EXPECT_TRUE(m.ctx.Stopped());
             ASSERT_EQ(m.host.messageBoxes.size(), 1u);
             EXPECT_EQ(m.host.messageBoxes[0].caption, "Micro Trips");
-            EXPECT_EQ(m.host.messageBoxes[0].text, c.box);
+            std::string box = c.box;
+            if (box[0] == '@') box = "Trouble reading AddMTrips.txt!\n\r" + m.project() + "AddMTrips.txt" + box.substr(1);
+            EXPECT_EQ(m.host.messageBoxes[0].text, box);
             EXPECT_FALSE(m.Exists(m.temp(), "BigMicroODTable.txt"));
         }
     }

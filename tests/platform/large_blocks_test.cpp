@@ -1,4 +1,5 @@
-// The heap as the programs set it: a large block is mapped on its own and given
+// The heap as the programs set it, for a run alone and for a run with workers
+// (which maps only larger blocks on their own): a large block is mapped on its own and given
 // back when freed, also after a larger block was freed (under the C library's
 // default the blocks up to the largest freed so far come from the heap and stay
 // in the process); a smaller block freed stays in the process, and the next
@@ -46,32 +47,55 @@ long PagesTakenByThisThread() {
     return usage.ru_minflt;
 }
 
+// The settings of a run alone and of a run with workers.
+struct Setting {
+    const char* name;
+    bool workers;
+    std::size_t large;
+};
+const Setting kSettings[] = {
+    {"alone", false, kLargeHeapBlock},
+    {"with workers", true, kLargeWorkersHeapBlock},
+};
+
 TEST(LargeBlocks, ALargeBlockIsGivenBackAfterALargerOneWasFreed) {
+    for (const Setting& setting : kSettings) {
+        SCOPED_TRACE(setting.name);
+        SetHeapForRuns(setting.workers);
+        malloc_trim(0);  // freed memory at the top, where a block fits, is used first
+        Free(Touched(4 * setting.large));
+        const std::size_t mappedBefore = mallinfo2().hblkhd;
+        char* block = Touched(setting.large);
+        EXPECT_GE(mallinfo2().hblkhd, mappedBefore + setting.large) << "the block came from the heap";
+        Free(block);
+        EXPECT_EQ(mallinfo2().hblkhd, mappedBefore) << "the freed block stayed in the process";
+    }
     SetHeapForRuns();
-    malloc_trim(0);  // freed memory at the top, where a block fits, is used first
-    Free(Touched(4 * kLargeHeapBlock));
-    const std::size_t mappedBefore = mallinfo2().hblkhd;
-    char* block = Touched(kLargeHeapBlock);
-    EXPECT_GE(mallinfo2().hblkhd, mappedBefore + kLargeHeapBlock) << "the block came from the heap";
-    Free(block);
-    EXPECT_EQ(mallinfo2().hblkhd, mappedBefore) << "the freed block stayed in the process";
 }
 
 // Blocks a step makes again and again (a worker's arrays and buffers, rows of a
-// table), from a quarter of the large size down, each as large as everything
-// the heap keeps freed at its top.
+// table), from a quarter of the large size up to just under it, each as large
+// as everything the heap keeps freed at its top. With workers, those of 2-4 MiB
+// as well: the skim table that every pass of a network of 900 zones makes again
+// (900 x 900 times of 4 bytes, 3.1 MiB).
 TEST(LargeBlocks, ASmallerBlockFreedIsUsedAgainWithoutTakingItsPagesAgain) {
-    SetHeapForRuns();
-    for (const std::size_t bytes : {kLargeHeapBlock / 4, kLargeHeapBlock / 2, kLargeHeapBlock - 4096}) {
-        SCOPED_TRACE(bytes);
-        malloc_trim(0);  // whatever earlier tests left at the top goes first
-        Free(Touched(bytes));
-        const long before = PagesTakenByThisThread();
-        char* again = Touched(bytes);
-        const long taken = PagesTakenByThisThread() - before;
-        Free(again);
-        EXPECT_LT(taken, static_cast<long>(bytes / 4096 / 16)) << "pages of " << bytes / 4096 << " taken again";
+    for (const Setting& setting : kSettings) {
+        SCOPED_TRACE(setting.name);
+        SetHeapForRuns(setting.workers);
+        std::vector<std::size_t> sizes = {setting.large / 4, setting.large / 2, setting.large - 4096};
+        if (setting.workers) sizes.push_back(std::size_t{900} * 900 * 4);
+        for (const std::size_t bytes : sizes) {
+            SCOPED_TRACE(bytes);
+            malloc_trim(0);  // whatever earlier tests left at the top goes first
+            Free(Touched(bytes));
+            const long before = PagesTakenByThisThread();
+            char* again = Touched(bytes);
+            const long taken = PagesTakenByThisThread() - before;
+            Free(again);
+            EXPECT_LT(taken, static_cast<long>(bytes / 4096 / 16)) << "pages of " << bytes / 4096 << " taken again";
+        }
     }
+    SetHeapForRuns();
 }
 
 // The whole pages inside the blocks, and of them those in memory (none of a

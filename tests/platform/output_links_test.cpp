@@ -101,6 +101,7 @@ TEST(OutputLinks, TheFileBehindALinkIsGivenTheRunsTextWholeOrKeptAsItWas) {
         bool mounts;
         bool input;  // the file is one of the run's inputs
         Given given;
+        int chain = 0;  // links of the planner's between the output's link and the file
     };
     const auto plain = [&old](const std::string& target, const std::string&) {
         WriteFile(target, old);
@@ -149,6 +150,21 @@ TEST(OutputLinks, TheFileBehindALinkIsGivenTheRunsTextWholeOrKeptAsItWas) {
              return ::mount((scratch + "host-file").c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
          },
          true, false, Given::InPlace},
+        // Written in place only once the room for the whole text is reserved: the
+        // disk has room for less than the text adds to the file.
+        {"a hard-linked file on a disk without room for the longer text",
+         [&old, &text](const std::string& target, const std::string&) {
+             const std::string folder = fs::path(target).parent_path().string();
+             if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) return false;
+             WriteFile(target, old);
+             fs::create_hard_link(target, folder + "/other-name");
+             // One page left of the sixteen: fewer than the text adds.
+             WriteFile(folder + "/filler", std::string(64 * 1024 - old.size() - 4096, 'f'));
+             return text.size() - old.size() > 4096;
+         },
+         true, false, Given::Kept},
+        // The whole chain followed, as the system follows it (40 links at most).
+        {"a file behind a chain of 40 links", plain, false, false, Given::Whole, 39},
     };
     std::vector<std::string> skipped;
     for (const Row& row : rows) {
@@ -166,7 +182,16 @@ TEST(OutputLinks, TheFileBehindALinkIsGivenTheRunsTextWholeOrKeptAsItWas) {
                 return fixture::kChildSkips;
             }
             if (!row.make(target, folder.Folder())) return fixture::kChildSkips;
-            fs::create_symlink(target, output);
+            // Each link of the chain, by the text it holds.
+            std::vector<std::pair<std::string, std::string>> chain;
+            std::string linked = target;
+            for (int k = 1; k <= row.chain; ++k) {
+                const std::string link = planner + "link" + std::to_string(k);
+                fs::create_symlink(linked, link);
+                chain.emplace_back(link, linked);
+                linked = link;
+            }
+            fs::create_symlink(linked, output);
             const struct stat before = StatOf(target);
             const std::string note = Attribute(target, "user.note");
             const std::string was = ReadFile(target);
@@ -182,7 +207,10 @@ TEST(OutputLinks, TheFileBehindALinkIsGivenTheRunsTextWholeOrKeptAsItWas) {
             const auto expect = [&wrong](bool holds, const char* what) {
                 if (!holds) wrong += std::string(what) + "; ";
             };
-            expect(fs::is_symlink(output) && fs::read_symlink(output) == fs::path(target), "the link is not back");
+            expect(fs::is_symlink(output) && fs::read_symlink(output) == fs::path(linked), "the link is not back");
+            for (const auto& [link, leadsTo] : chain) {
+                expect(fs::is_symlink(link) && fs::read_symlink(link) == fs::path(leadsTo), "a link of the chain changed");
+            }
             expect(after.st_mode == before.st_mode, "the mode changed");
             expect(after.st_uid == before.st_uid && after.st_gid == before.st_gid, "the owner or group changed");
             expect(Attribute(target, "user.note") == note, "the extended attribute changed");

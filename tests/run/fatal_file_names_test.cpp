@@ -107,7 +107,7 @@ std::vector<Case> Cases() {
          [](const std::string& folder) { fs::create_directories(folder + "Temp/Saturate.tmp"); }, "Terminating",
          "Cannot write file!", {"/Saturate.tmp: a folder where the run writes a file"}},
         {"ParameterFileNotWritten", "", {kOnePass}, {},
-         [](const std::string& folder) { fs::create_directories(folder + "Param.TXT.tmp"); }, "Terminating",
+         [](const std::string& folder) { fs::create_directories(folder + ".Param.txt.part"); }, "Terminating",
          "Cannot write parameter file!", {"@Param.txt: not written: Is a directory"}},
         {"PurposeNameLeavesTheFolder", "", {kOnePass, "PurpName[3]\t../v/x"}, {}, nullptr, "Terminating",
          "Illegal values.", {"PurpName[3] = ../v/x"}},
@@ -136,6 +136,12 @@ std::vector<Case> Cases() {
          {"EquilibriumIter = -1"}},
         {"ParameterFileMissing", "", {}, {}, [](const std::string& folder) { fs::remove(folder + "Param.txt"); },
          noParameters, "", {"@Param.txt: not found"}},
+        {"ParameterFileAFolder", "", {}, {},
+         [](const std::string& folder) {
+             fs::remove(folder + "Param.txt");
+             fs::create_directory(folder + "Param.txt");
+         },
+         noParameters, "", {"@Param.txt: is a folder"}},
         {"ProjectFolderMissing", "", {}, {}, [](const std::string& folder) { fs::remove_all(folder); }, noParameters,
          "", {"@: project folder does not exist"}},
         {"IntersectionTableMissing", "", {}, {}, [](const std::string& folder) { fs::remove(folder + "HCM9-7.txt"); },

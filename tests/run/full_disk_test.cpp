@@ -71,11 +71,11 @@ std::string FillTheDisk(const std::string& key, int kilobytes) {
     return name;
 }
 
-// The reports folder on the disk. The Town writes about 750 KB into it: the disk
+// The reports folder on the disk. The Town writes about 860 KB into it: the disk
 // fills at every stage of the run across these sizes.
 TEST(FullDisk, TheFirstWriteThatFailsIsNamedOnceWithItsReason) {
     std::set<std::string> named;
-    for (int kilobytes = 4; kilobytes <= 772; kilobytes += 16) {
+    for (int kilobytes = 8; kilobytes <= 856; kilobytes += 16) {
         SCOPED_TRACE(std::to_string(kilobytes) + " KB");
         const std::string name = FillTheDisk("Mask", kilobytes);
         if (name.empty()) GTEST_SKIP() << "no tmpfs can be mounted here (the test needs root)";

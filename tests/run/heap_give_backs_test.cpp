@@ -1,12 +1,19 @@
 // The threads' heaps give back what they keep freed once a later pass, whatever
 // the intervals: every thread's before the pass's first path building, and the
 // pass thread's alone before the averaging. A run of one pass gives back nothing.
+// Each run sets the heap for its worker count as it starts.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "model/run_workers.h"
+#include "platform/large_blocks.h"
 #include "run/run_drivers.h"
 #include "support/sample_run.h"
 
@@ -61,6 +68,29 @@ TEST(HeapGiveBacks, OnceEveryLaterPassNotOnceAnInterval) {
         EXPECT_EQ(counted.own, c.passes - 1);
     }
 }
+
+#if defined(__GLIBC__)
+// A run with workers has the heap serve the blocks of 2-4 MiB that its passes
+// make again (a 3 MiB table of zone pairs), a run on one thread maps them on their
+// own: each run sets the heap as it starts, whatever the run before it set.
+TEST(HeapGiveBacks, ARunWithWorkersServesBlocksOfAFewMegabytesFromTheHeap) {
+    struct Case {
+        int maxThreads;
+        bool fromHeap;
+    };
+    for (const Case& c : {Case{3, true}, Case{1, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.maxThreads);
+        auto run = std::make_unique<fixture::SampleProjectRun>(c.maxThreads);
+        GiveBacksOfRun(*run, 1);
+        malloc_trim(0);
+        const std::size_t mappedBefore = mallinfo2().hblkhd;
+        std::vector<char> table(std::size_t{3} << 20, 1);
+        const bool mapped = mallinfo2().hblkhd >= mappedBefore + table.size();
+        EXPECT_EQ(mapped, !c.fromHeap);
+    }
+    SetHeapForRuns();
+}
+#endif
 
 }  // namespace
 }  // namespace kez

@@ -115,8 +115,10 @@ TEST(HookRewrites, StepsAfterALibraryTurnReadTheFilesAsTheHookLeftThem) {
          [](fixture::SampleProjectRun& run) { RewriteFirstLine(run, "Saturate.tmp", "1313c", "A313c "); },
          [](fixture::SampleProjectRun& run) {
              ASSERT_FALSE(run.host.messageBoxes.empty());
+             // The codes as they stand (A to B first); the network of the pass named,
+             // whose read noted no code the intersections refuse.
              EXPECT_EQ(run.host.messageBoxes.back().text,
-                       "Invalid geometry/sign code for a link (1A)!\n\rLink is 1");
+                       "Invalid geometry/sign code for a link (A1)!\n\r" + run.reports + "Working.dta: Link is 1");
          },
          "Terminated"},
         {"PostAssignment cuts the pass's first movement line: the averaging stops on it",

@@ -1451,19 +1451,27 @@ TEST_F(KezCommandTest, TheMailComposerStartsWithTheSignalsKezWasStartedWith) {
     EXPECT_EQ(masks["SigIgn:"] & bit(SIGPIPE), 0u);
 }
 
+// "-h" is "--help", as the usage says; any other option is refused
+// (ArgumentsItDoesNotTakeAreRefusedWithTheUsage).
 TEST_F(KezCommandTest, HelpSaysTheExitStatuses) {
-    const Outcome out = Kez("--help");
-    EXPECT_EQ(out.status, 0);
-    for (const char* text : {"Usage: kez [FOLDER] [auto]", "0  every run ended \"Done\"", "1  a run ended \"Terminated\"",
-                             "2  the parameters could not be loaded", "2  the arguments were refused",
-                             "4  every run ended \"Done\", but an automatic conversion failed",
-                             "5  every run ended \"Done\" and every automatic conversion was made, but\n"
-                             "     something the planner wrote was read otherwise than written (a line of\n"
-                             "     \"Param.txt\", the file then left as written) or something a switch asks\n"
-                             "     for was not done",
-                             "6  every run ended \"Done\", but the screen output could not be written",
-                             "130 for SIGINT, 143 for SIGTERM", "by SIGPIPE (141)", "libkezlib64.so"}) {
-        EXPECT_NE(out.output.find(text), std::string::npos) << text;
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const Outcome out = Kez(option);
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(out.err, "");
+        for (const char* text :
+             {"Usage: kez [FOLDER] [auto]\n       kez --version | --help | -h\n", "0  every run ended \"Done\"",
+              "1  a run ended \"Terminated\"", "2  the parameters could not be loaded", "2  the arguments were refused",
+              "4  every run ended \"Done\", but an automatic conversion failed",
+              "5  every run ended \"Done\" and every automatic conversion was made, but\n"
+              "     something the planner wrote was read otherwise than written (a line of\n"
+              "     \"Param.txt\", the file then left as written; a field of an Add file or\n"
+              "     of a table, a value of the network, a class letter that no class in use\n"
+              "     has) or something a switch asks for was not done",
+              "6  every run ended \"Done\", but the screen output could not be written",
+              "130 for SIGINT, 143 for SIGTERM", "by SIGPIPE (141)", "libkezlib64.so"}) {
+            EXPECT_NE(out.output.find(text), std::string::npos) << text;
+        }
     }
 }
 

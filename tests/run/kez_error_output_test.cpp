@@ -203,6 +203,61 @@ TEST_F(KezErrorOutputTest, AnEndHourBeforeTheStartHourIsNamedAndEndsFive) {
     const std::string log = History();
     EXPECT_EQ(log.find(finding + "\n"), log.rfind(finding + "\n")) << log;
     EXPECT_NE(log.find(finding + "\n"), std::string::npos) << log;
+    // The later passes read the run's own copy, "Working.dta", which holds the
+    // same hours: the finding is the planner's network's alone.
+    EXPECT_EQ(done.err.find("Working.dta"), std::string::npos) << done.err;
+    EXPECT_EQ(log.find("Working.dta line 11"), std::string::npos) << log;
+}
+
+// What a planner wrote in an Add file, a table or the network and the run read
+// otherwise than written is named on the error output, once, and again at its
+// end with the project folder; a run that ends "Done" so ends with status 5, as
+// one with a line of "Param.txt" read otherwise does. One case per kind of file.
+TEST_F(KezErrorOutputTest, WhatThePlannerWroteReadOtherwiseEndsFive) {
+    const struct Case {
+        const char* file;
+        std::size_t line;  // from 1
+        const char* was;
+        const char* now;
+        std::string finding;  // "@" stands for the project folder
+    } cases[] = {
+        {"AddVTrips.txt", 11, "0 40 60 30", "0 4O 60 30",
+         "AddVTrips.txt line 11 field 2: \"4O\" read as 4, characters that are not part of a number passed over"},
+        {"emfacf.txt", 1, "4.0500 40.5000 0.7200", "xyz 40.5000 0.7200",
+         "emfacf.txt line 1 value 1: \"xyz\" is not a number, read as 0"},
+        {"HCM9-13.txt", 4, "0.333\t0.667\t1.000\t1.000\t1.000\t1.000", "0.333\t0.667",
+         // The reader meets the file's end on the line after the last.
+         "HCM9-13.txt line 5: the file ends before row 4 is complete; its missing numbers were read as 0"},
+        {"Town.dta", 2088, "30", "3O", "Bad numerical data in network file. @Town.dta line 2088: \"3O\" read as 0"},
+        {"AddETime.txt", 6, "A==>B   T", "A==>B   t",
+         "AddETime.txt line 6: \"t\" in the column label \"A==>B   t\" names no class in use (letters in use: T); "
+         "the column was read as class 1"},
+        {"Town.dta", 2839, "0m3E   d", "0n3E   d",
+         "@Town.dta line 2839: character 2 \"n\" of link \"Ramp Main-Highway D\", code \"0n3E   d\", is none of "
+         "the control letters M, m (a metered ramp), 1, 2, 3, O, R, Y, o, y (a sign) or D, E, F, G, H, J, K, N, S, "
+         "V, W, Z (a signal approach): read as no ramp meter and no sign A to B"},
+    };
+    const std::string folder = project_.string() + "/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.now);
+        const fs::path path = project_ / c.file;
+        const std::string was = ReadFile(path);
+        std::vector<std::string> lines = kez::fixture::LinesOf(was);
+        ASSERT_EQ(lines[c.line - 1], c.was);
+        lines[c.line - 1] = c.now;
+        std::ofstream(path, std::ios::binary) << kez::fixture::CrLfLines(lines);
+        std::string finding = c.finding;
+        if (const std::size_t at = finding.find('@'); at != std::string::npos) finding.replace(at, 1, folder);
+
+        const Outcome o = Kez("/dev/null");
+        std::ofstream(path, std::ios::binary) << was;
+        EXPECT_EQ(o.status, 5) << o.err;
+        EXPECT_EQ(LastLine().rfind("Done  ", 0), 0u) << History();
+        EXPECT_NE(o.err.find(finding + "\n"), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find(finding + "\n"), o.err.rfind(finding + "\n")) << "once: " << o.err;
+        const std::string last = "kez: read otherwise than written: " + finding + " (" + folder + ").\n";
+        EXPECT_TRUE(o.err.ends_with(last)) << o.err;
+    }
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ std::vector<std::string> Leftovers(const std::string& folder) {
     std::vector<std::string> left;
     for (const std::string& name : fixture::FileNames(folder)) {
         const bool kept = name.size() > 5 && name.compare(name.size() - 5, 5, ".kept") == 0;
-        if (IsReplacementWorkName(name) || kept || name == "Param.TXT.tmp" || name == SetAsideRecord::kName) {
+        if (IsReplacementWorkName(name) || kept || name == SetAsideRecord::kName) {
             left.push_back(folder + name);
         }
     }

@@ -193,6 +193,25 @@ TEST_F(MainSequence, ClassOneTimesAreConvertedWhenEveryOtherClassIsInUse) {
               (std::vector<std::string>{"Convert(HighDis-.bin,Add3rdMd.txt,4,W,0) missing"}));
 }
 
+// A run without passes converts the times of the class ThirdModeTimesClass names:
+// a letter that no class in use has converts none, and the History and the
+// error output say so with the key's line, as read otherwise than written.
+TEST_F(MainSequence, ALetterOfNoClassConvertsNoTimesAndIsNamed) {
+    p.ctx.params.EquilibriumIter = 0;
+    p.ctx.run.RemainingPasses = 0;
+    p.ctx.params.Disutilities = 'Y';
+    p.ctx.params.CascadeTimes = '3';
+    p.ctx.params.ClassList[2] = 'B';
+    p.ctx.params.ThirdModeTimesClass = 'X';
+    p.ctx.run.GivenLetters["ThirdModeTimesClass[1]"] = {1416, 'X'};
+    Run();
+    EXPECT_EQ(p.CallsStartingWith("Convert(HighDis"), std::vector<std::string>{});
+    const std::string said = "ThirdModeTimesClass = X on Param.txt line 1416 names no class in use (letters in use: "
+                             "B); no times were exported to \"Add3rdMd.txt\"";
+    EXPECT_EQ(p.host.readingWarnings, std::vector<std::string>{said});
+    EXPECT_EQ(p.ctx.run.ReadOtherwise.size(), 1u);
+}
+
 TEST_F(MainSequence, VehicleTripTableOfARunWithoutPassesOutlivesTheCascadeConversion) {
     p.ctx.params.EquilibriumIter = 0;
     p.ctx.run.RemainingPasses = 0;

@@ -139,7 +139,7 @@ std::vector<Fault> Faults() {
              t[label + 3] = "-3";
              return label + 4;
          },
-         "A negative link time has been detected!", ": Link isOak 1st-2nd                    1"},
+         "A negative link time has been detected!", ": Link is Oak 1st-2nd                    1"},
         {"NodeNumberBeyond32Bits",
          [](TownLines& t) {
              const std::size_t k = FirstNode(t);

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,6 +146,9 @@ struct Row {
     // Puts what stands at `at` (the planner's folder at hand); false where it cannot be made here.
     std::function<bool(const std::string& at, const std::string& planner)> make;
     const char* base = "";  // the example the project is laid out from
+    // A run that ends "Done" leaves what stands at the name as it was (a
+    // planner's file the run must not take for its own).
+    bool kept = false;
 };
 
 bool Replace(const std::string& at) {
@@ -196,6 +202,37 @@ std::function<bool(const std::string&, const std::string&)> Twin(mode_t mode) {
     };
 }
 
+// A file of the planner's at the name.
+bool PlannersFile(const std::string& at, const std::string&) {
+    WriteFile(at, "the planner's own\r\n");
+    return true;
+}
+
+// A file of the planner's mounted at the name (a bind mount, undone after the
+// row); the name holds a file of its own beneath it.
+bool MountedFile(const std::string& at, const std::string& planner) {
+    const std::string host = planner + "mounted-" + fs::path(at).filename().string();
+    WriteFile(host, fs::exists(at) ? ReadFile(at) : std::string("the planner's own\r\n"));
+    if (!fs::exists(at)) WriteFile(at, "beneath the mount\r\n");
+    return ::mount(host.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+// A thing of `kind` at the name itself: "pipe" or "socket".
+std::function<bool(const std::string&, const std::string&)> Thing(const std::string& kind) {
+    return [kind](const std::string& at, const std::string&) {
+        if (!Replace(at)) return false;
+        if (kind == "pipe") return ::mkfifo(at.c_str(), 0666) == 0;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (at.size() >= sizeof address.sun_path) return false;
+        at.copy(address.sun_path, at.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0) ::close(fd);  // the socket's name stays
+        return bound;
+    };
+}
+
 const char* const kFolderThere = "a folder where the run writes a file";
 const char* const kDeviceReadBack = "a symbolic link to a character device";
 
@@ -244,6 +281,62 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
          }},
         {"a link to the input of its own name, handed over", "Reports/AddSplits.txt", "written at the run's end",
          Who::Root, "", LinkTo("../AddSplits.txt"), "refine"},
+        // The parameters' save writes a work name of its own, which no file of the
+        // planner's can hold; an earlier version's work name goes only in its
+        // writer's spelling, and only where a read of that name finds it.
+        {"a planner's file of the name the save once wrote first, in another case", "param.txt.tmp",
+         "beside the parameters the run saves", Who::Root, "", PlannersFile, "", true},
+        {"a planner's file of another case beside what a killed save of an earlier version left", "PARAM.TXT.TMP",
+         "that left work file removed in its writer's spelling only", Who::Root, "",
+         [](const std::string& at, const std::string&) {
+             WriteFile((fs::path(at).parent_path() / "Param.TXT.tmp").string(), "half of the parameters\r\n");
+             return PlannersFile(at, "");
+         },
+         "", true},
+        // A mount point is written in place; it cannot be moved to a work name.
+        {"a file mounted there", "Reports/Output.dta", "moved to its work name", Who::Root,
+         "a mount point", MountedFile},
+        {"a file mounted there", "Reports/TurnMove.txt", "moved to its work name", Who::Root,
+         "a mount point", MountedFile},
+        {"a file mounted there", "Reports/Select.dta", "moved to its work name", Who::Root,
+         "a mount point", MountedFile},
+        {"a file mounted there", "Temp/AutoTrip.tmp", "moved to its work name (AverageTable Y)", Who::Root,
+         "a mount point", MountedFile, "refine"},
+        {"a file mounted there", "Reports/LinkLabl.txt", "written from its start", Who::Root, "", MountedFile},
+        {"a file mounted there", "Reports/MOE.txt", "a stale result deleted and written again", Who::Root, "",
+         MountedFile},
+        // A link to another of the run's own names: the run's two files would end in one.
+        {"a link to another output", "Reports/Summary.txt", "a stale result deleted and written again", Who::Root,
+         "(MOE.txt) to", LinkTo("MOE.txt")},
+        {"a link to a work file of the temporary folder", "Reports/Table.bin", "a stale result written again",
+         Who::Root, "a name the run writes itself in its temporary folder", LinkTo("../Temp/Zonal.tmp")},
+        {"a link to the work name it is moved to", "Reports/Output.dta", "moved to its work name", Who::Root,
+         "a name the run writes itself in its reports folder", LinkTo("Working.dta")},
+        {"a link to a pass file's work name", "Reports/LinkVols.txt", "written by every pass", Who::Root,
+         "(WorkVols.txt) to", LinkTo("WorkVols.txt")},
+        {"a link to the file another output's link leads to", "Reports/Summary.txt",
+         "a stale result deleted and written again", Who::Root, "as does the link at",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "both", "the planner's own\r\n");
+             const std::string other = (fs::path(at).parent_path() / "MOE.txt").string();
+             return LinkTo(planner + "both")(at, "") && LinkTo(planner + "both")(other, "");
+         }},
+        // The record of the links the run sets aside is a file of its own.
+        {"a folder", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
+         "a folder where the run keeps its record", FolderAt},
+        {"a socket", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
+         "a socket where the run keeps its record", Thing("socket")},
+        // Another folder's record is never read through a link: its links are not this run's to put back.
+        {"a link to a record elsewhere", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
+         "where the run keeps its record",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "record", "link\t" + planner + "put-back\tanywhere\n");
+             return LinkTo(planner + "record")(at, planner);
+         }},
+        {"a pipe", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
+         "a pipe where the run keeps its record", Thing("pipe")},
+        {"a link to a pipe", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
+         "where the run keeps its record", LinkToThing("pipe")},
     };
     std::vector<std::string> skipped;
     for (const Row& r : rows) {
@@ -271,12 +364,20 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
 
             const std::map<std::string, std::string> after = Listing(run.scratch.Folder());
             SetAttributeFlag(at, FS_IMMUTABLE_FL | FS_APPEND_FL, false);  // the scratch folder can go
+            ::umount2(at.c_str(), MNT_DETACH);
             if (!outcome.setUp) {
                 skipped.push_back(row);
                 continue;
             }
             if (std::string(r.refusal).empty()) {
                 EXPECT_FALSE(outcome.terminated) << outcome.stop;
+                if (r.kept) {
+                    const std::string key = at.substr(run.scratch.Folder().size());
+                    EXPECT_EQ(after.count(key), 1u) << "the planner's " << r.name << " is gone";
+                    if (after.count(key) == 1) {
+                        EXPECT_EQ(after.at(key), before.at(key));
+                    }
+                }
                 // A link stays the planner's.
                 EXPECT_EQ(fs::is_symlink(at), linked);
                 if (linked && fs::is_symlink(at)) {

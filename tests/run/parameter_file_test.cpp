@@ -668,23 +668,23 @@ TEST_F(ParameterFileTest, FailedWriteReportsAndLeavesTheOldFileIntact) {
     folder.Write("Param.txt", old);
     SetParameterDefaults(ctx.params);
 
-    // The temporary file cannot be created: a folder stands in its place.
-    std::filesystem::create_directory(folder.Path("Param.TXT.tmp"));
+    // The work file cannot be created: a folder stands in its place.
+    std::filesystem::create_directory(folder.Path(".Param.txt.part"));
     EXPECT_FALSE(WriteParameterFile(ctx));
     EXPECT_EQ(ReadFile(folder.Path("Param.txt")), old);
-    EXPECT_TRUE(std::filesystem::is_directory(folder.Path("Param.TXT.tmp")));
-    std::filesystem::remove(folder.Path("Param.TXT.tmp"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path(".Param.txt.part")));
+    std::filesystem::remove(folder.Path(".Param.txt.part"));
 
     // A project folder that does not exist.
     ctx.run.ProjectFolder = folder.Folder() + "missing/";
     EXPECT_FALSE(WriteParameterFile(ctx));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("missing")));
 
-    // A good write replaces the old file whole and leaves no temporary file.
+    // A good write replaces the old file whole and leaves no work file.
     ctx.run.ProjectFolder = folder.Folder();
     ASSERT_TRUE(WriteParameterFile(ctx));
     EXPECT_EQ(ReadFile(folder.Path("Param.txt")), FormatParameterFile(ctx.params));
-    EXPECT_FALSE(std::filesystem::exists(folder.Path("Param.TXT.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path(".Param.txt.part")));
 }
 
 // A save the system refuses names "Param.txt", the file the planner knows, with

@@ -251,7 +251,7 @@ TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
         const std::vector<std::string> ours = {
             r + ".AddDistance.txt.part", r + ".highdis.txt.part", r + ".Table.txt.part", r + ".AddATrips.txt.part",
             r + "AddWTrips.txt.part",    r + "KFactors2.txt.part", "AddRTrips.txt.part",  ".AddRTrips.txt.part",
-            r + "KFACTORS3.TXT.part",    r + ".KFACTORS3.TXT.part", "Temp/.GroundL.txt.part",
+            r + "KFACTORS3.TXT.part",    r + ".KFACTORS3.TXT.part", "Temp/.GroundL.txt.part", ".Param.txt.part",
         };
         // Names no writer makes as work files: of names the run writes in place,
         // moves or saves otherwise, of another spelling, or of the cascade's hand-overs
@@ -259,7 +259,7 @@ TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
         const std::vector<std::string> theirs = {
             r + ".notes.part", r + ".Town.dta.part", r + ".Output.dta.bak.part", "Temp/.notes.part",
             "Temp/.Town.txt.part", ".Town.dta.part", ".notes.part", r + "x.part", r + "Summary.txt.part", "notes.part",
-            r + ".Output.dta.part", "Temp/.Town.tmp.part", ".Param.txt.part", ".KezContl.txt.part",
+            r + ".Output.dta.part", "Temp/.Town.tmp.part", ".KezContl.txt.part",
             ".VolHour.txt.part", r + ".History.txt.part", r + ".ADDDISTANCE.TXT.PART", r + ".AddDistance.txt.PART",
             ".AddVTrips.txt.part", ".Add3rdMd.txt.part", ".AddBase.txt.part",
             // Another spelling than the writer's, at its start, in its middle or at its end.
@@ -267,6 +267,7 @@ TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
             r + ".AddDIstance.txt.part", r + ".table.txt.part", r + "addwtrips.txt.part", r + "kfactors2.txt.part",
             "addrtrips.txt.part", ".ADDRTRIPS.txt.part", "Temp/.groundl.txt.part", r + ".Highdis.txt.part",
             r + ".HighDis.txt.part", r + "KFactors3.txt.part", r + ".KFactors3.txt.part", "param.txt.TMP.part",
+            ".param.txt.part", ".PARAM.TXT.part", ".Param.TXT.part",
         };
         Scenario row;
         row.params = {"Mask[1]\t" + std::string(layout.mask), "EquilibriumIter[1]\t0"};
@@ -281,10 +282,10 @@ TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
     }
 }
 
-// A save of "Param.txt" killed before its rename leaves its work file,
-// "Param.TXT.tmp": a run whose own save is not due (the planner protected
-// "Param.txt") removes it at its start, and keeps a planner's file of another
-// spelling of the name.
+// A save of "Param.txt" by an earlier version killed before its rename left
+// its work file, "Param.TXT.tmp": a run whose own save is not due (the planner
+// protected "Param.txt") removes it at its start, and keeps a planner's file
+// of another spelling of the name.
 TEST(RunOutputs, TheStartOfARunRemovesTheWorkFileOfAKilledSaveOfTheParameters) {
     Scenario row;
     row.params = {"EquilibriumIter[1]\t0"};

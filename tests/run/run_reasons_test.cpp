@@ -79,7 +79,7 @@ TEST(TownHistory, AFatalErrorIsWrittenOnceRightBeforeTerminated) {
     } cases[] = {
         {"missing highway file", "HighwayName[1]\tMissing.dta\r\n", nullptr, nullptr, nullptr,
          {"[Terminating] Cannot find highway file! <town>Missing.dta"}},
-        {"parameters that cannot be saved", "", "Param.TXT.tmp", nullptr, nullptr,
+        {"parameters that cannot be saved", "", ".Param.txt.part", nullptr, nullptr,
          {"[Terminating] Cannot write parameter file! <town>Param.txt: not written: Is a directory"}},
         // A stop in interval 1 of an interval run: no clock line of a later interval follows.
         {"interval run without its network", "HighwayName[1]\tMissing.dta\r\n", nullptr, "intervals", nullptr,

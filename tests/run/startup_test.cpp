@@ -204,8 +204,8 @@ TEST_F(StartupTest, SaveParametersSaysWhenTheFileCannotBeWritten) {
     EXPECT_TRUE(host_.messageBoxes.empty());
     EXPECT_TRUE(std::filesystem::exists(project / "Param.TXT"));
 
-    // The temporary file of the writer cannot be made: a folder stands in its place.
-    std::filesystem::create_directory(project / "Param.TXT.tmp");
+    // The work file of the writer cannot be made: a folder stands in its place.
+    std::filesystem::create_directory(project / ".Param.TXT.part");
     control_.SaveParameters();
     ASSERT_EQ(host_.messageBoxes.size(), 1u);
     EXPECT_EQ(host_.messageBoxes[0].caption, "Kez II");

@@ -19,11 +19,14 @@ std::string GridNetworkText() {
     }
     for (int k = 0; k < 50; ++k) net.nodes.push_back({++number, -1000, k * 900, 2, Values({1, 2, 3, 4, 5, 2}), "Zone"});
     std::vector<std::string> twoWay(31, "0");
-    twoWay[0] = "3MM2mm1d";
+    // Every link enters an intersection both ways: each approach has the geometry
+    // and progression codes a numeric code 0 gives ("S3"), which the intersection
+    // methods take.
+    twoWay[0] = "3S32S31d";
     twoWay[1] = "35";
     twoWay[6] = "1800";
     std::vector<std::string> oneWay(19, "0");
-    oneWay[0] = "4MMM    ";
+    oneWay[0] = "4S3M    ";
     oneWay[1] = "45";
     oneWay[4] = "2000";
     int links = 0;

@@ -2,7 +2,9 @@
 #include "assign/network/cascade_exports.h"
 
 #include "model/context.h"
+#include "model/messages/history.h"
 #include "model/network/intersection_add.h"
+#include "model/parameter_checks.h"
 #include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/tables/table_conversion.h"
@@ -73,14 +75,21 @@ void ExportCascadeTables(Context& ctx, int interval, const CascadeExportSteps& s
         for (std::size_t c = 2; c <= 10 && p.ThirdModeTimesClass != '-'; ++c) {
             if (p.ClassList[c] == p.ThirdModeTimesClass) chosen = p.ThirdModeTimesClass;
         }
+        const char* stem = ModeTimeTable(p.CascadeTimes);
+        if (chosen == 0 && static_cast<unsigned char>(p.ThirdModeTimesClass) > ' ' && p.ThirdModeTimesClass != '-') {
+            // A letter no class has: class 1's times take the class's place.
+            AddReadOtherwiseFinding(ctx, LetterOfNoClassWords(ctx, "ThirdModeTimesClass", p.ThirdModeTimesClass) +
+                                             (stem != nullptr ? "; the times of class 1 were exported to \"" +
+                                                                    std::string(stem) + ".txt\" in its place"
+                                                              : "; no times were exported"));
+        }
         if (chosen != 0) {
             // The chosen class's times, whatever CascadeTimes names; none with time intervals.
             if (!intervals) {
                 steps.ConvertBinaryTable(ctx, ReportsPath(ctx, "HighDis" + std::string(1, chosen) + ".bin"),
                                          "Add3rdMd.txt", kTimeTable, true, 0);
             }
-        } else if (const char* stem = ModeTimeTable(p.CascadeTimes);
-                   stem != nullptr && (!intervals || interval == p.TransitInterval)) {
+        } else if (stem != nullptr && (!intervals || interval == p.TransitInterval)) {
             steps.ConvertBinaryTable(ctx, ReportsPath(ctx, "HighDis-.bin"), std::string(stem) + ".txt", kTimeTable,
                                      true, at);
         }

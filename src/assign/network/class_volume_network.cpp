@@ -48,6 +48,8 @@ void WriteClassVolumeNetwork(Context& ctx, int Interval, int VehicleClass, const
     NetworkCopy copy(ctx);
     const std::string target = ClassVolumeNetworkName(ctx, Stem, VehicleClass, Interval);
     if (!copy.Open(ctx.files.Resolve(net.NetworkFileName), ctx.files.Resolve(target))) return;
+    // The records as long as the loaded network writes them, the volumes in the same places.
+    copy.LengthenLoadedLinks(net);
     NetworkHeader header;
     if (copy.CopyHeader(header)) {
         NodeRecordLine node;
@@ -62,25 +64,26 @@ void WriteClassVolumeNetwork(Context& ctx, int Interval, int VehicleClass, const
     while (copy.Ok() && copy.NextLink(r)) {
         copy.CopyLine();  // the label
         if (r.ANode >= 1) ++l;
-        const int n = r.valueCount;
+        // The values read, and those written (zeros past the values read).
+        const int read = r.valueCount;
+        const int n = copy.WrittenValueCount(r);
         const int type = r.ANode >= 1 ? r.type : 0;
         const int volumes = type == 1 || type == 5 ? 1 : (type >= 2 && type <= 7 ? 2 : 0);
-        if (volumes == 0 || n < volumes + 1) {
-            copy.CopyLines(static_cast<long long>(n) + r.shapeCount);
+        if (volumes == 0) {
+            copy.CopyLines(static_cast<long long>(read) + r.shapeCount);
             continue;
         }
         const double volume[2] = {ab != nullptr ? ab[l] : 0.0, ba != nullptr ? ba[l] : 0.0};
         if (type == 5) {
-            copy.CopyLines(n - 1);
-            (void)copy.TakeLine();
+            copy.CopyValuesBeforeLast(r);
             copy.WriteShortReal(volume[0]);
             copy.CopyLines(r.shapeCount);
             continue;
         }
-        const std::string code(copy.TakeLine());
+        const std::string code(copy.TakeCodeLine(r));
         copy.WriteLine(code);
         std::fill(values.begin(), values.end(), 0.0);
-        copy.TakeValues(2, n, values.data());
+        copy.TakeValues(2, read, values.data());
         copy.TakeShapePoints(r.shapeCount, shapes, &shapeLines);
         if (!copy.Ok()) break;
         const bool timed = type == 1 || type == 2 || type == 4;

@@ -281,8 +281,20 @@ void LoadedNetworkWriter::Run() {
     const std::string sourcePath = ctx_.files.Resolve(source);
     const std::string targetPath = ctx_.files.Resolve(target);
     std::string_view held;
-    const bool opened = PassNetworkText(ctx_, sourcePath, held) ? copy_.OpenShared(held, sourcePath, targetPath)
-                                                                : copy_.Open(sourcePath, targetPath);
+    const bool passText = PassNetworkText(ctx_, sourcePath, held);
+    const bool forAveraging =
+        averaging_ == nullptr && !held.empty() && !FirstPass(ctx_) && ctx_.run.IntervalCount <= 1;
+    // The averaging of a later single-period pass copies the pass's network again
+    // (this call's source) soon after it: the lines of the text found here serve
+    // that copy as well, instead of being found anew. The averaging takes them, so
+    // that they stand under no later step.
+    KeptNetworkLines& keptLines = ctx_.model.network.NetworkFileLines;
+    if (passText && (forAveraging || averaging_ != nullptr)) {
+        copy_.ShareLines(keptLines, forAveraging);
+    } else if (averaging_ != nullptr) {
+        keptLines = {};
+    }
+    const bool opened = passText ? copy_.OpenShared(held, sourcePath, targetPath) : copy_.Open(sourcePath, targetPath);
     // The averaging of a later pass reads the network this call writes, and the next
     // pass opens as its own the last network a pass writes (the update after the
     // averaging, the loaded network on the first pass): they get the text in memory
@@ -292,8 +304,6 @@ void LoadedNetworkWriter::Run() {
     // networks from their files, so that it never holds one text per interval.
     DropWorkText(ctx_, targetPath);
     keptOutput_.clear();
-    const bool forAveraging =
-        averaging_ == nullptr && !held.empty() && !FirstPass(ctx_) && ctx_.run.IntervalCount <= 1;
     const bool forNextPass =
         !PassesDone(ctx_) && (averaging_ != nullptr ? interval_ <= 1 : FirstPass(ctx_) && !ctx_.run.DynamicRun);
     const bool keep = opened && Ordinary() && (forAveraging || forNextPass);
@@ -307,6 +317,8 @@ void LoadedNetworkWriter::Run() {
         return;
     }
     CopyHeader();
+    // The records are written with room for their volumes past every value read.
+    copy_.LengthenLoadedLinks(ctx_.model.network);
     // 14. Intersection delays on the first pass, and on every update after averaging.
     if (Clear() && (averaging_ != nullptr || FirstPass(ctx_))) {
         services.ComputeIntersectionDelays(ctx_, interval_, freeFlow_, perturbation_);

@@ -112,8 +112,8 @@ void LoadedNetworkWriter::GroundVolumeLine(const LinkWork& w, std::string& out, 
 // The link's code line, copied: the count type of its eighth character; with a
 // "Functional Class" attribute also its functional class (fourth character) and
 // metered ramp (second character, 'M' two lanes, 'm' one lane).
-void LoadedNetworkWriter::ReadCodeLine(LinkWork& w) {
-    const std::string_view line = w.copy->TakeLine();
+void LoadedNetworkWriter::ReadCodeLine(LinkWork& w, const LinkRecordLine& r) {
+    const std::string_view line = w.copy->TakeCodeLine(r);
     w.copy->WriteLine(line);
     w.code.assign(line.substr(0, 8));
     w.functionalClass = static_cast<int>(FunctionalClasses::Other);
@@ -368,24 +368,24 @@ bool LoadedNetworkWriter::CopyLinkRecord(LinkWork& w, const LinkRecordLine& r, i
 }
 
 bool LoadedNetworkWriter::CopyLink(LinkWork& w, const LinkRecordLine& r) {
-    // The writer of each type, and the values it needs at least to carry its volumes.
+    // The writer of each type. Its record is written with room for the volumes past
+    // every value read (NetworkCopy::LengthenLoadedLinks).
     void (LoadedNetworkWriter::*copy)(LinkWork&, const LinkRecordLine&) = nullptr;
-    int least = 0;
     switch (r.ANode >= 1 ? r.type : 0) {
-        case 1: copy = &LoadedNetworkWriter::CopyTimedLink, least = 2; break;
+        case 1:
         case 2:
-        case 4: copy = &LoadedNetworkWriter::CopyTimedLink, least = 3; break;
+        case 4: copy = &LoadedNetworkWriter::CopyTimedLink; break;
         case 3:
         case 6:
-        case 7: copy = &LoadedNetworkWriter::CopyVolumePair, least = 3; break;
-        case 5: copy = &LoadedNetworkWriter::CopySingleVolume, least = 2; break;
+        case 7: copy = &LoadedNetworkWriter::CopyVolumePair; break;
+        case 5: copy = &LoadedNetworkWriter::CopySingleVolume; break;
         default: break;
     }
-    if (copy != nullptr && r.valueCount >= least) {
+    if (copy != nullptr) {
         (this->*copy)(w, r);
     } else {
-        // Links without volumes (types 0, 8, 9, 10 and above, A node below 1, or too
-        // few values to carry them) keep their lines as read.
+        // Links without volumes (types 0, 8, 9, 10 and above, A node below 1) keep
+        // their lines as read.
         w.copy->CopyLines(static_cast<long long>(r.valueCount) + r.shapeCount);
     }
     return Going(w);
@@ -397,9 +397,11 @@ void LoadedNetworkWriter::CopyTimedLink(LinkWork& w, const LinkRecordLine& r) {
     NetworkWriterServices& services = ctx_.loadedNetwork->services;
     const bool oneWay = r.type == 1;
     const bool ext = net.LinkClassExtended;
-    const int c = r.valueCount;
     NetworkCopy& copy = *w.copy;
-    ReadCodeLine(w);
+    // The values read, and those written (zeros past the values read).
+    const int c = r.valueCount;
+    const int n = copy.WrittenValueCount(r);
+    ReadCodeLine(w, r);
     w.values.fill(0.0);
     copy.TakeValues(2, c, w.values.data());
     copy.TakeShapePoints(r.shapeCount, w.shapes);
@@ -543,7 +545,7 @@ void LoadedNetworkWriter::CopyTimedLink(LinkWork& w, const LinkRecordLine& r) {
             base = p.AccumulateBase == 'A' ? base + volume[d] : volume[d];
         }
     }
-    for (int k = 2; k <= c - directions; ++k) copy.WriteValue(w.Value(k));
+    for (int k = 2; k <= n - directions; ++k) copy.WriteValue(w.Value(k));
     for (int d = 0; d < directions; ++d) {
         w.written[d] = volume[d];
         copy.WriteShortReal(volume[d] * factors_[static_cast<std::size_t>(d)][l]);
@@ -580,11 +582,13 @@ void LoadedNetworkWriter::CopyTimedLink(LinkWork& w, const LinkRecordLine& r) {
 }
 
 // Types 3, 6 and 7: two volumes as the last values, never perturbed; connectors
-// (type 3) add their distance and minutes to the totals.
+// (type 3) add their distance and minutes to the totals, free ones (code 'Y') too:
+// the paths take those as time and length 0, the totals as coded.
 void LoadedNetworkWriter::CopyVolumePair(LinkWork& w, const LinkRecordLine& r) {
     const int c = r.valueCount;
     NetworkCopy& copy = *w.copy;
-    copy.CopyLine();  // the code
+    const int n = copy.WrittenValueCount(r);
+    copy.WriteLine(copy.TakeCodeLine(r));
     w.values.fill(0.0);
     copy.TakeValues(2, c, w.values.data());
     const double volume[2] = {averaging_ != nullptr ? AveragedVolume(w, 0, 0) : Volume(w, 0),
@@ -605,7 +609,7 @@ void LoadedNetworkWriter::CopyVolumePair(LinkWork& w, const LinkRecordLine& r) {
                     {t.length * (volume[0] + volume[1]), t.time[0] * volume[0] + t.time[1] * volume[1]});
         }
     }
-    for (int k = 2; k <= c - 2; ++k) copy.WriteValue(w.Value(k));
+    for (int k = 2; k <= n - 2; ++k) copy.WriteValue(w.Value(k));
     copy.WriteShortReal(volume[0]);
     copy.WriteShortReal(volume[1]);
     if (r.type == 3) {
@@ -620,11 +624,11 @@ void LoadedNetworkWriter::CopyVolumePair(LinkWork& w, const LinkRecordLine& r) {
     }
 }
 
-// Type 5: its last value becomes the volume A to B, never perturbed.
+// Type 5: its last value becomes the volume A to B, never perturbed; the values
+// before it are copied as read, zeros where the record has none.
 void LoadedNetworkWriter::CopySingleVolume(LinkWork& w, const LinkRecordLine& r) {
     NetworkCopy& copy = *w.copy;
-    copy.CopyLines(r.valueCount - 1);
-    (void)copy.TakeLine();
+    copy.CopyValuesBeforeLast(r);
     const double volume = averaging_ != nullptr ? AveragedVolume(w, 0, 0) : Volume(w, 0);
     w.written[0] = volume;
     copy.WriteShortReal(volume);

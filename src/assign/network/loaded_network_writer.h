@@ -117,7 +117,7 @@ private:
     // and their failure shown; false when the run stops.
     bool Settle(LinkWork& w);
     // Link helpers.
-    void ReadCodeLine(LinkWork& w);
+    void ReadCodeLine(LinkWork& w, const LinkRecordLine& r);
     void FillLinkDefaults(LinkWork& w, TimedLink& t, const LinkRecordLine& r, bool freeFlowTime) const;
     double Volume(const LinkWork& w, int direction) const;
     // The averaged volume of the link (base volume `base` taken out); its change from

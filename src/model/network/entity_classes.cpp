@@ -105,7 +105,7 @@ void DeriveLayoutFlags(const TEntityClass& nodeClasses, const TEntityClass& link
     const EntityClassRecord& twoWay = linkClasses.Classs[2];
 
     net.LinkClassExtended = twoWay.AttributeCount > 20;
-    layout.LinkClassWide = twoWay.AttributeCount > 32;
+    net.LinkClassWide = twoWay.AttributeCount > 32;
     layout.ExternalClassWide = external.AttributeCount >= 19;
     net.ZoneClassExtended = zone.AttributeCount > 7;
     net.ExternalClassExtended = external.AttributeCount > 7;

@@ -192,8 +192,12 @@ bool NetworkCopy::OpenTarget(const std::string& target) {
 }
 
 void NetworkCopy::IndexSource() {
-    if (!workers_ || paired_) return;
-    lines_ = NetworkLinesOf(ctx_, in_.data);
+    if (!workers_ || paired_) {
+        if (shared_ != nullptr && !leaveLines_) *shared_ = {};
+        return;
+    }
+    lines_ = shared_ != nullptr && shared_->Index(in_.data) ? shared_->lines : NetworkLinesOf(ctx_, in_.data);
+    if (shared_ != nullptr) *shared_ = leaveLines_ ? KeptNetworkLines{in_.data, lines_} : KeptNetworkLines{};
     indexed_ = true;
     next_ = 0;
 }
@@ -552,20 +556,54 @@ RecordFlag NetworkCopy::RecordLineStart(std::string_view line, std::string_view&
     return value == 1 ? RecordFlag::True : RecordFlag::False;
 }
 
-bool NetworkCopy::RewriteRecordFields(std::string_view rest, int required, int* fields) {
+bool NetworkCopy::RewriteRecordFields(std::string_view rest, int required, int* fields, bool link) {
+    // The fields of a link record line: the type, the A node and the value count.
+    constexpr int kType = 4, kANode = 5, kValueCount = 7;
     std::string& out = Pending();
     std::size_t pos = 0;
     int n = 0;
     for (std::string_view token = NextToken(rest, pos); !token.empty(); token = NextToken(rest, pos)) {
         if (n < required && !ParseNetworkInt(token, fields[n])) return false;
-        ++n;
         out += ' ';
-        out.append(token);
+        const bool count = link && n == kValueCount && n < required;
+        const int written = count ? WrittenValueCount(fields[kType], fields[kANode], fields[n]) : 0;
+        if (count && written != fields[n]) {
+            out += std::to_string(written);
+        } else {
+            out.append(token);
+        }
+        ++n;
     }
     return n >= required;
 }
 
-bool NetworkCopy::NextRecordLine(RecordFlag& flag, int required, int* fields) {
+void NetworkCopy::LengthenLoadedLinks(const NetworkState& net) {
+    for (std::size_t type = 0; type < linkValues_.size(); ++type) {
+        linkValues_[type] = LoadedLinkValueCount(net, static_cast<int>(type));
+    }
+}
+
+int NetworkCopy::WrittenValueCount(int type, int aNode, int valueCount) const {
+    if (aNode < 1 || type < 0 || static_cast<std::size_t>(type) >= linkValues_.size() || valueCount < 0) {
+        return valueCount;
+    }
+    return std::max(valueCount, linkValues_[static_cast<std::size_t>(type)]);
+}
+
+std::string_view NetworkCopy::TakeCodeLine(const LinkRecordLine& r) {
+    return r.valueCount >= 1 ? TakeLine() : std::string_view("0");
+}
+
+void NetworkCopy::CopyValuesBeforeLast(const LinkRecordLine& r) {
+    const int c = r.valueCount;
+    const int n = WrittenValueCount(r);
+    WriteLine(TakeCodeLine(r));
+    CopyLines(std::min(c, n - 1) - 1);
+    for (int k = std::max(c, 1) + 1; k < n; ++k) WriteValue(0);
+    if (c == n) (void)TakeLine();
+}
+
+bool NetworkCopy::NextRecordLine(RecordFlag& flag, int required, int* fields, bool link) {
     for (;;) {
         const std::string_view line = TakeLine();
         if (failed_) return false;
@@ -579,7 +617,7 @@ bool NetworkCopy::NextRecordLine(RecordFlag& flag, int required, int* fields) {
             WriteLine(line);
             continue;
         }
-        const bool ok = RewriteRecordFields(rest, flag == RecordFlag::True ? required : 0, fields);
+        const bool ok = RewriteRecordFields(rest, flag == RecordFlag::True ? required : 0, fields, link);
         if (!ok) {
             // The node section's records have fewer fields than the link section's
             // in every version.
@@ -596,7 +634,7 @@ bool NetworkCopy::NextRecordLine(RecordFlag& flag, int required, int* fields) {
 bool NetworkCopy::NextNode(NodeRecordLine& r) {
     r = NodeRecordLine{};
     int f[8] = {};
-    if (!NextRecordLine(r.flag, version_ == 8 || version_ == 9 ? 8 : 6, f)) return false;
+    if (!NextRecordLine(r.flag, version_ == 8 || version_ == 9 ? 8 : 6, f, false)) return false;
     r.X = f[0];
     r.Y = f[1];
     r.number = f[3];
@@ -614,7 +652,7 @@ bool NetworkCopy::NextNode(NodeRecordLine& r) {
 bool NetworkCopy::NextLink(LinkRecordLine& r) {
     r = LinkRecordLine{};
     int f[9] = {};
-    if (!NextRecordLine(r.flag, version_ >= 6 ? 9 : 8, f)) return false;
+    if (!NextRecordLine(r.flag, version_ >= 6 ? 9 : 8, f, true)) return false;
     r.AX = f[0];
     r.AY = f[1];
     r.BX = f[2];
@@ -667,6 +705,7 @@ void NetworkCopy::LinkRecordsAhead(std::vector<std::size_t>& starts, std::vector
 NetworkCopy::NetworkCopy(Context& ctx, const NetworkCopy& whole, std::size_t line, std::string& text)
     : ctx_(ctx),
       version_(whole.version_),
+      linkValues_(whole.linkValues_),
       closed_(true),
       indexed_(true),
       lines_(whole.lines_),

@@ -10,7 +10,8 @@
 //   counts) and every other header and application line are copied as read;
 // - node and link record lines are rewritten with single blanks between their
 //   fields (the flag keeps its form: " TRUE"/"FALSE" before version 1.06, the
-//   integer from 1.06);
+//   integer from 1.06); a writer of loaded volumes has a link record too short
+//   for them written with a greater value count (LengthenLoadedLinks);
 // - attribute lines the writer takes as numbers are written back as the writer says
 //   (long real, "0.0" for 0, or short real); a line that is not a number reads 0;
 // - shape-point lines taken as points are written back as their integers (two,
@@ -150,6 +151,15 @@ public:
     // written, so a failed write is found there.
     // With MaxThreads 1 the copy is made as without workers.
     void UseWorkers() { workers_ = NetworkWorkerCount(ctx_) > 0; }
+    // Before Open, for a copy of a text that another copy of the step may also
+    // make: a copy that finds its source's lines takes those `kept` holds when
+    // they are the source's, and finds them anew otherwise; `kept` then holds the
+    // copy's lines for the next copy when `leave`, and none otherwise (the last
+    // copy of the text takes them).
+    void ShareLines(KeptNetworkLines& kept, bool leave) {
+        shared_ = &kept;
+        leaveLines_ = leave;
+    }
     // Read `source` (and `paired`, when given) and create `target`. False, with the
     // run stopped, when a file cannot be read or created, or when the target is the
     // source itself.
@@ -172,6 +182,24 @@ public:
     // that ends the section (written too) or after a failure (Ok() tells which).
     bool NextNode(NodeRecordLine& r);
     bool NextLink(LinkRecordLine& r);
+
+    // Before the link section, for a writer that puts loaded volumes into the
+    // links: every TRUE link record with an A node is written with at least the
+    // value count that LoadedLinkValueCount gives its type in `net`, its record line
+    // saying so. NextLink still gives the count read; the writer writes the values
+    // up to WrittenValueCount, zeros for those the source lacks.
+    void LengthenLoadedLinks(const NetworkState& net);
+    // The value count written for link record `r` (the count read unless lengthened).
+    int WrittenValueCount(const LinkRecordLine& r) const { return WrittenValueCount(r.type, r.ANode, r.valueCount); }
+    // The code line (value 1) of link record `r`, taken from the source; "0" (what a
+    // missing code reads as) when the record has no values, for a record written
+    // lengthened.
+    std::string_view TakeCodeLine(const LinkRecordLine& r);
+    // The value lines of a lengthened record `r` of a type with one volume (at least
+    // two values written) before the last one written, copied as read (the code "0"
+    // and zeros where the record has none), the record's own last value passed over
+    // when it stands there: the caller writes the last value.
+    void CopyValuesBeforeLast(const LinkRecordLine& r);
 
     // Lines of the source. TakeLine passes one line on (the paired input passes its
     // own line, which PairLine then holds); CopyLine writes it unchanged.
@@ -287,11 +315,12 @@ private:
     bool RewriteHeaderEntry(std::size_t captionWidth, bool unit, double& value, long long& count);
     // Tokens of the rest of a record line written with single blanks; true when the
     // first `required` of them are integers (into fields).
-    bool RewriteRecordFields(std::string_view rest, int required, int* fields);
+    bool RewriteRecordFields(std::string_view rest, int required, int* fields, bool link);
     RecordFlag RecordLineStart(std::string_view line, std::string_view& rest);
     // The next record line, rewritten: true for a TRUE record, its first `required`
     // fields in `fields`; false at a FALSE record or a failure.
-    bool NextRecordLine(RecordFlag& flag, int required, int* fields);
+    bool NextRecordLine(RecordFlag& flag, int required, int* fields, bool link);
+    int WrittenValueCount(int type, int aNode, int valueCount) const;
 
     Context& ctx_;
     Input in_, pair_;
@@ -299,6 +328,8 @@ private:
     std::string_view pairLine_;
     BufferedOutput out_;
     int version_ = 0;
+    // The least value count of a written link record by type (LengthenLoadedLinks).
+    std::array<int, 8> linkValues_{};
     bool failed_ = false;
     std::string failure_;  // what a stretch could not read, shown when it is joined
     bool closed_ = false;
@@ -306,6 +337,8 @@ private:
     bool workers_ = false;
     bool indexed_ = false;
     std::shared_ptr<const NetworkLines> lines_;
+    KeptNetworkLines* shared_ = nullptr;  // see ShareLines
+    bool leaveLines_ = false;
     std::size_t next_ = 0;
     bool holding_ = false;
     std::vector<HeldLine> held_;

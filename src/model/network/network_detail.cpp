@@ -7,7 +7,9 @@
 #include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/network/network_format.h"
 #include "model/parameter_checks.h"
+#include "model/pass_count.h"
 #include "model/text/text_format.h"
 
 namespace kez {
@@ -51,14 +53,56 @@ std::string NetworkPeriodText(const Context& ctx) {
            ShortestText(net.HighwayEndHour) + ")";
 }
 
+bool PlannersNetwork(const Context& ctx) {
+    // A later pass of a run reads the copy; outside a run (no pass counted) the
+    // file read is the one named.
+    return ctx.run.RemainingPasses < 0 || FirstPass(ctx);
+}
+
 void NoteNetworkPeriodPastMidnight(Context& ctx) {
     const NetworkState& net = ctx.model.network;
-    if (!(RoundHalfEven(net.HighwayEndHour) < RoundHalfEven(net.HighwayStartHour))) return;
+    if (!PlannersNetwork(ctx)) return;
+    const std::int64_t start = RoundHalfEven(net.HighwayStartHour);
+    const std::int64_t end = RoundHalfEven(net.HighwayEndHour);
+    if (start < 0 || start > 23 || end < 0 || end > 23) return;
+    if (!(end < start)) return;
     AddReadOtherwiseFinding(
         ctx, FileDetail(net.NetworkFileName, net.EndHourLine,
                         "end hour " + ShortestText(net.HighwayEndHour) + " is before the start hour " +
                             ShortestText(net.HighwayStartHour) + " of line " + std::to_string(net.StartHourLine) +
                             ": the period is read as running past midnight, " + PeriodHours(net)));
+}
+
+namespace {
+
+// "link \"Main 2nd-3rd <T>\", code \"2e5ME4 d\"": a noted link as the file writes it.
+std::string LinkAsWritten(const LinkCodeNote& note) {
+    const std::string_view label(note.label);
+    return "link \"" + ShownText(label.substr(0, label.find_last_not_of(' ') + 1)) + "\", code \"" +
+           ShownText(note.code) + "\"";
+}
+
+}  // namespace
+
+void NoteUnknownControlLetters(Context& ctx) {
+    const NetworkState& net = ctx.model.network;
+    const LinkCodeNote& note = net.UnknownControlLetter;
+    if (note.link == 0 || !PlannersNetwork(ctx)) return;
+    AddReadOtherwiseFinding(
+        ctx, FileDetail(net.NetworkFileName, note.line,
+                        "character " + std::to_string(note.place) + " \"" + ShownText(std::string(1, note.character)) +
+                            "\" of " + LinkAsWritten(note) + ", is none of the control letters " + kControlLetters +
+                            ": read as no ramp meter and no sign " + (note.place == 2 ? "A to B" : "B to A") +
+                            (note.more > 0 ? " (and " + std::to_string(note.more) + (note.more == 1 ? " more link" : " more links") +
+                                                 " of the file)"
+                                           : "")));
+}
+
+std::string LinkCodeDetail(const Context& ctx, int link, std::string_view what) {
+    const NetworkState& net = ctx.model.network;
+    const LinkCodeNote& note = net.RefusedLinkCode;
+    if (note.link == 0 || note.link != link || net.NetworkFileName.empty()) return NetworkDetail(ctx, what);
+    return FileDetail(net.NetworkFileName, note.line, LinkAsWritten(note) + "; " + std::string(what));
 }
 
 void ShowNetworkFatalErrorById(Context& ctx, std::uint16_t textNumber, std::uint16_t detailNumber, int number) {

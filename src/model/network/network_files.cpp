@@ -235,18 +235,18 @@ void AppendTagLine(std::string& out, const NetworkState& net, const NetworkLayou
     }
 }
 
-void AppendCycleLine(std::string& out, int node, const NetworkState& net, const NetworkLayout& layout) {
-    AppendCycleValues(out, node, net.AttributeValues, net.LinkClassExtended, layout);
+void AppendCycleLine(std::string& out, int node, const NetworkState& net) {
+    AppendCycleValues(out, node, net.AttributeValues, net.LinkClassExtended, net.LinkClassWide);
 }
 
 void AppendCycleValues(std::string& out, int node, const std::array<double, kMaxRecordValues + 1>& v,
-                       bool linkClassExtended, const NetworkLayout& layout) {
+                       bool linkClassExtended, bool linkClassWide) {
     const double values[6] = {v[5],
                               v[6],
                               linkClassExtended ? v[11] : 0.0,
-                              layout.LinkClassWide ? v[12] : 0.0,
-                              layout.LinkClassWide ? v[13] : 0.0,
-                              layout.LinkClassWide ? v[14] : 0.0};
+                              linkClassWide ? v[12] : 0.0,
+                              linkClassWide ? v[13] : 0.0,
+                              linkClassWide ? v[14] : 0.0};
     AppendInt(out, node);
     for (const double x : values) {
         out += ' ';

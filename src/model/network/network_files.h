@@ -102,12 +102,12 @@ void AppendZonalLine(std::string& out, const NetworkState& net, int x, int y);
 void AppendExternalLine(std::string& out, const NetworkState& net, const NetworkLayout& layout);
 void AppendTagLine(std::string& out, const NetworkState& net, const NetworkLayout& layout);
 // "Cycle.tmp": the node number and six signal values.
-void AppendCycleLine(std::string& out, int node, const NetworkState& net, const NetworkLayout& layout);
+void AppendCycleLine(std::string& out, int node, const NetworkState& net);
 // The same two lines from a record's values held elsewhere (values 1 .. 100).
 void AppendZonalValues(std::string& out, const std::array<double, kMaxRecordValues + 1>& values,
                        const std::array<int, kMaxRecordValues + 1>& widths, int x, int y);
 void AppendCycleValues(std::string& out, int node, const std::array<double, kMaxRecordValues + 1>& values,
-                       bool linkClassExtended, const NetworkLayout& layout);
+                       bool linkClassExtended, bool linkClassWide);
 // The values of a short external-station or tag record move to their long positions:
 // 8 := 6, 7 := 0, 6 := 5, 5 := 4, 4 := 3, 3 := 0.
 void ShiftShortRecordValues(NetworkState& net);

@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace kez {
 
@@ -163,6 +164,38 @@ std::string ShapePointLineProblem(std::string_view line, int version) {
     return FieldsProblem(line, {"shape x", "shape y"}, kShape);
 }
 
+int LoadedLinkValueCount(const NetworkState& net, int type) {
+    const bool wide = net.LinkClassWide;
+    const bool changes = net.CapacityChangePresent;
+    const bool extended = net.LinkClassExtended;
+    switch (type) {
+        case 1:
+            // Read always: 2-6 (speed, time, base volume, capacity, free-flow time);
+            // extended: 7-12 (added time, length, equivalent, share, greens); with
+            // capacity changes: 13-15 (the change), 16, 17 (count and weight); wide:
+            // 18, 19 (the actuated greens).
+            if (wide) return 20;
+            if (changes) return 18;
+            return extended ? 13 : 7;
+        case 2:
+        case 4:
+            // Always 2-8; extended 9-20; with capacity changes 21-24 (the change),
+            // 25-27 (counts and weight); wide 28-31.
+            if (wide) return 33;
+            if (changes) return 29;
+            return extended ? 22 : 10;
+        case 3:
+            // Always 2-4 (speed, times); extended 5 (length); with capacity changes
+            // 6, 7 (the added times).
+            if (changes) return 9;
+            return extended ? 7 : 6;
+        case 5: return 2;  // 1 the code
+        case 6:
+        case 7: return 3;  // 1 the code (type 7 extended: its length)
+        default: return 0;
+    }
+}
+
 bool IsSignCharacter(char c) {
     switch (c) {
         case '1':
@@ -178,6 +211,15 @@ bool IsSignCharacter(char c) {
             return false;
     }
 }
+
+bool IsGeometryCode(char c) {
+    constexpr std::string_view kCodes = "123DEFGHJKNORSVWYZoy";
+    return c != '\0' && kCodes.find(c) != std::string_view::npos;
+}
+
+bool IsProgressionCode(char c) { return c >= '1' && c <= '6'; }
+
+bool IsControlLetter(char c) { return c == 'M' || c == 'm' || IsGeometryCode(c); }
 
 FunctionalClasses FunctionalClassOfLetter(char c) {
     switch (c) {

@@ -56,7 +56,6 @@ bool SkipToEndOfApplication(NetworkCursor& f, MarkerSearch& search);
 // network state.
 struct NetworkLayout {
     bool LinkCodeIsText = false;     // the first value of a link (not type 9) is an 8-character code
-    bool LinkClassWide = false;      // link type 2 has more than 32 attributes
     bool ExternalClassWide = false;  // node type 5 has 19 attributes or more
 };
 
@@ -105,8 +104,27 @@ std::string LinkRecordLineProblem(std::string_view line, int version);
 // and 1.09, longitude and latitude).
 std::string ShapePointLineProblem(std::string_view line, int version);
 
+// The value count of a link record of `type` in a network a run writes with loaded
+// volumes in it: the volumes (one for types 1 and 5; A to B, then B to A, for
+// types 2, 3, 4, 6 and 7) stand last, past every value that a reader of the
+// network takes for that type under the network's flags, so that the next pass
+// reads back what the planner wrote. A record with fewer values is written
+// lengthened with zeros up to this count; one with as many or more keeps its
+// count, its volumes in its last values. 0 for the types that carry no volumes.
+int LoadedLinkValueCount(const NetworkState& net, int type);
+
 // Characters that mark a sign in the control characters of a link code.
 bool IsSignCharacter(char c);
+// The geometry codes (character 2 or 5 of a link code) and the progression codes
+// (character 3 or 6) that the intersections take for a signal approach.
+bool IsGeometryCode(char c);
+bool IsProgressionCode(char c);
+// The control letters of a link code's character 2 or 5 that have a meaning: a
+// metered ramp ('M', 'm'), a sign, or the geometry code of a signal approach.
+bool IsControlLetter(char c);
+// The control letters as a finding lists them.
+inline constexpr const char* kControlLetters =
+    "M, m (a metered ramp), 1, 2, 3, O, R, Y, o, y (a sign) or D, E, F, G, H, J, K, N, S, V, W, Z (a signal approach)";
 // The facility class of the fourth character of a link code.
 FunctionalClasses FunctionalClassOfLetter(char c);
 // The seven-character code that a numeric link code a stands for (by a div 10).

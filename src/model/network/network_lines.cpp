@@ -89,6 +89,7 @@ std::size_t NetworkLines::LineAt(std::size_t pos) const {
 std::shared_ptr<const NetworkLines> NetworkLinesOf(Context& ctx, std::string_view text) {
     auto lines = std::make_shared<NetworkLines>();
     lines->Build(ctx, text);
+    ++ctx.model.network.LineIndexesMade;
     return lines;
 }
 

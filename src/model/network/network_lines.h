@@ -66,10 +66,22 @@ private:
     std::size_t count_ = 0;
 };
 
-// The lines of `text`, found now by the run's workers. They live as long as the
-// copy that asked for them: the pass's network text keeps none beside it (an index
-// of 24 bytes a line, several times the text's own size), and a later copy of the
-// same text finds them again.
+// The lines of `text`, found now by the run's workers (counted in
+// NetworkState::LineIndexesMade). They live as long as the copies that use them:
+// the pass's network text keeps none beside it for the whole pass (an index of 24
+// bytes a line, several times the text's own size); KeptNetworkLines hands them
+// from one copy of the text to the next within a step's reach.
 std::shared_ptr<const NetworkLines> NetworkLinesOf(Context& ctx, std::string_view text);
+
+// The lines of a text, kept by one copy of it for a later copy of the same text
+// (NetworkCopy::ShareLines).
+struct KeptNetworkLines {
+    std::string_view text;  // the text they index: its bytes' place and length
+    std::shared_ptr<const NetworkLines> lines;
+    // They are the lines of `other`: the same bytes in the same place.
+    bool Index(std::string_view other) const {
+        return lines != nullptr && other.data() == text.data() && other.size() == text.size();
+    }
+};
 
 }  // namespace kez

@@ -110,6 +110,7 @@ struct RangeResult {
     LinkLines lines;
     bool selectLinks = false;
     std::optional<std::size_t> failed;  // the first link that refused the read
+    LinkCodeNote refusedCode, unknownControl;  // the notes of its links, in their order
 };
 
 }  // namespace
@@ -220,6 +221,8 @@ bool ReadLinkRecordsOnWorkers(Context& ctx, LinkSectionRead& read, std::string_v
                 out.failed = k;
                 return;
             }
+            // The code is value 1, two lines after the record line.
+            TakeLinkCodeNotes(out.lines, e.number, e.line + 2, l.label, out.refusedCode, out.unknownControl);
         }
     };
     // Join the pieces in link order up to the first link that refused the read.
@@ -230,6 +233,8 @@ bool ReadLinkRecordsOnWorkers(Context& ctx, LinkSectionRead& read, std::string_v
         net.MeteredRampsPresent = net.MeteredRampsPresent || out.lines.meteredRamps;
         net.DistrictLinkCount += out.lines.districtLinks;
         net.SelectLinksPresent = net.SelectLinksPresent || out.selectLinks;
+        JoinLinkCodeNote(net.RefusedLinkCode, out.refusedCode);
+        JoinLinkCodeNote(net.UnknownControlLetter, out.unknownControl);
         if (!out.failed) return true;
         done = *out.failed;
         return false;

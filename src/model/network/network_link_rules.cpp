@@ -6,6 +6,7 @@
 #include "model/context.h"
 #include "model/network/network_files.h"
 #include "model/network/network_format.h"
+#include "model/parameter_checks.h"
 #include "model/pass_count.h"
 #include "model/text/text_format.h"
 
@@ -37,12 +38,14 @@ void AddLine(std::string& file, std::string_view line) {
 
 // The value that holds a link's speed.
 constexpr int kSpeedValue = 2;
+constexpr std::uint16_t kLinkIs = 7;  // "Link is"
 
 class LinkProcessor {
 public:
     LinkProcessor(const LinkContext& c, LinkRecord& link, int l, LinkValues v,
                   const std::vector<ShapePointRecord>& shapes, LinkLines& out, LinkFailure& failure)
-        : c_(c), net_(c.net), link_(link), l_(l), v_(v), shapes_(shapes), files_(out), failure_(failure) {}
+        : c_(c), net_(c.net), link_(link), l_(l), v_(v), shapes_(shapes), files_(out), failure_(failure),
+          writtenCode_(v.code), writtenNumber_(v.values[1]) {}
 
     bool Process(int type);
 
@@ -53,8 +56,37 @@ private:
     std::string CodeOf(std::initializer_list<int> positions, char last = '\0');
 
     bool Fail(std::uint16_t message, std::uint16_t detail, int number, std::string suffix = {}, int value = 0) {
-        failure_ = {message, detail, std::move(suffix), number, value};
+        failure_ = {message, detail, std::move(suffix), number, value, {}, 0};
         return false;
+    }
+    // The code as the file writes it, for a note on it.
+    void NoteWrittenCode() {
+        files_.writtenCode = c_.layout.LinkCodeIsText ? writtenCode_ : ShortestText(writtenNumber_);
+    }
+    // The code of the line just added to "Saturate.tmp" (geometry and progression
+    // A to B, then B to A) as the intersections test it.
+    void NoteSaturateCode() {
+        const std::string& code = Code();
+        if (code.size() >= 4 && IsGeometryCode(code[0]) && IsProgressionCode(code[1]) && IsGeometryCode(code[2]) &&
+            IsProgressionCode(code[3])) {
+            return;
+        }
+        files_.codeRefused = true;
+        NoteWrittenCode();
+    }
+    // A control character (2, or 5 of a two-way link's extended code) that is no
+    // control letter: the link has no ramp meter, sign or signal geometry by it.
+    void NoteControlCharacters(bool bothWays) {
+        if (!c_.layout.LinkCodeIsText) return;
+        for (const int k : {2, 5}) {
+            if (k == 5 && !bothWays) break;
+            const char c = CodeChar(k);
+            if (static_cast<unsigned char>(c) <= ' ' || IsControlLetter(c)) continue;
+            files_.unknownControl = c;
+            files_.unknownControlPlace = k;
+            NoteWrittenCode();
+            return;
+        }
     }
     void DecodeThroughCode();
     void DecodeFunctionalClass();
@@ -81,6 +113,8 @@ private:
     const std::vector<ShapePointRecord>& shapes_;
     LinkLines& files_;
     LinkFailure& failure_;
+    std::string writtenCode_;
+    double writtenNumber_;
     double speed_ = 0;
     double length_ = 0;
 };
@@ -118,7 +152,11 @@ bool LinkProcessor::CompleteLinkTime() {
         speed_ = net_.SystemSpeed;
         if (speed_ <= 0) return Fail(263, 0, 0);
     }
-    if (net_.Scale <= 0) return Fail(264, 0, 0);
+    if (net_.Scale <= 0) {
+        // "Scale not positive!": the header's line that gives it, and the link that needs it.
+        failure_ = {264, kLinkIs, {}, l_, 0, "Scale " + ShortestText(net_.Scale) + "; ", net_.ScaleLine};
+        return false;
+    }
     const double driven = speed_ * c_.ctx.params.ActualSpeedMultiplier;
     // A speed multiplier that is not positive gives no usable speed either.
     if (!(driven > 0)) return Fail(262, 0, 0);
@@ -157,6 +195,7 @@ std::string LinkProcessor::Prefix() {
 }
 
 bool LinkProcessor::OneWay() {
+    NoteControlCharacters(false);
     DecodeThroughCode();
     speed_ = V(2);
     const double f = net_.LinkTimeFactor;
@@ -190,6 +229,7 @@ bool LinkProcessor::TwoWay(int type) {
     char cc = 'd';
     const double f = type == 3 ? 1.0 : net_.LinkTimeFactor;
     if (type != 3) {
+        NoteControlCharacters(extended);
         DecodeThroughCode();
         link_.TimeAB[0] *= f;
         link_.TimeBA[0] *= f;
@@ -224,7 +264,7 @@ bool LinkProcessor::TwoWay(int type) {
     if (link_.TimeAB[0] < 0 || link_.TimeBA[0] < 0) {
         // The time refused: A to B's, else B to A's (value 3 stands for both when value 4 is 0).
         const int value = link_.TimeAB[0] < 0 || V(4) == 0 ? 3 : 4;
-        return Fail(277, 7, l_, PadRight(v_.label, 30), value);
+        return Fail(277, kLinkIs, l_, " " + PadRight(v_.label, 30), value);
     }
     if (type != 3) WriteTwoWayLines(cc);
     if (type == 3 && c_.layout.LinkCodeIsText && (CodeChar(1) == 'Y' || CodeChar(1) == 'y')) {
@@ -336,7 +376,7 @@ void LinkProcessor::WriteOneWayLines(char cc) {
     }
     if (IsIntersection(net_, link_.BNode)) {
         const bool dynamic = c_.ctx.run.DynamicRun && net_.CapacityChangePresent;
-        const bool wide = c_.layout.LinkClassWide;
+        const bool wide = net_.LinkClassWide;
         line = Prefix();
         auto real = [&](std::string_view before, double x) {
             line += before;
@@ -358,6 +398,7 @@ void LinkProcessor::WriteOneWayLines(char cc) {
         line += " 0.0 ";
         line += Code();
         AddLine(files.Saturate, line);
+        NoteSaturateCode();
     }
 }
 
@@ -408,7 +449,7 @@ void LinkProcessor::WriteTwoWayLines(char cc) {
     }
     if (IsIntersection(net_, link_.ANode) || IsIntersection(net_, link_.BNode)) {
         const bool dynamic = c_.ctx.run.DynamicRun && ccp;
-        const bool wide = c_.layout.LinkClassWide;
+        const bool wide = net_.LinkClassWide;
         line = Prefix();
         for (const double x : {V(7), V(2), V(9), link_.LLength, V(15), V(16), V(17), V(19), V(18), V(20)}) {
             line += ' ';
@@ -427,6 +468,7 @@ void LinkProcessor::WriteTwoWayLines(char cc) {
         line += ' ';
         line += Code();
         AddLine(files.Saturate, line);
+        NoteSaturateCode();
     }
 }
 
@@ -439,6 +481,7 @@ void LinkProcessor::WriteDummyLines(int type) {
                           : " 1800.0 0.0 1800.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0 0 0.0 0.0 0.0 0.0 0.0 0.0 ";
         line += Code();
         AddLine(files_.Saturate, line);
+        NoteSaturateCode();
     }
     if (a || b) {
         std::string line = Prefix();
@@ -496,6 +539,36 @@ bool ProcessLink(const LinkContext& c, LinkRecord& link, int l, int type, LinkVa
                  const std::vector<ShapePointRecord>& shapes, LinkLines& out, LinkFailure& failure) {
     LinkProcessor processor(c, link, l, v, shapes, out, failure);
     return processor.Process(type);
+}
+
+void TakeLinkCodeNotes(LinkLines& lines, int link, std::int64_t codeLine, std::string_view label,
+                       LinkCodeNote& refused, LinkCodeNote& unknownControl) {
+    const auto take = [&](LinkCodeNote& note, char character, int place) {
+        if (note.link != 0) {
+            ++note.more;
+            return;
+        }
+        note = {link, codeLine, std::string(label), lines.writtenCode, character, place, 0};
+    };
+    // A code the intersections refuse stops the run there, naming the link: its
+    // control character is not named on its own as well.
+    if (lines.codeRefused) {
+        take(refused, ' ', 0);
+    } else if (lines.unknownControlPlace != 0) {
+        take(unknownControl, lines.unknownControl, lines.unknownControlPlace);
+    }
+    lines.codeRefused = false;
+    lines.unknownControlPlace = 0;
+    lines.writtenCode.clear();
+}
+
+void JoinLinkCodeNote(LinkCodeNote& into, const LinkCodeNote& later) {
+    if (later.link == 0) return;
+    if (into.link == 0) {
+        into = later;
+        return;
+    }
+    into.more += 1 + later.more;
 }
 
 std::array<std::size_t, 10> LinkLines::Lengths() const {

@@ -32,6 +32,14 @@ struct LinkLines {
     std::string GrdCountO1, GrdWeight, Bidirect, GrdTime1, BaseVols, Saturate, Dummy, DistSplt, IntTag, LinkLabl;
     bool meteredRamps = false;  // a one-way link coded as a metered ramp
     int districtLinks = 0;      // district links met
+    // What the code of the link just processed holds that a note names, for the
+    // reader to take (TakeLinkCodeNotes): the code as written, whether its line of
+    // "Saturate.tmp" carries a code the intersections refuse, and its first control
+    // character that is none of the control letters, with its place (0: none).
+    std::string writtenCode;
+    bool codeRefused = false;
+    char unknownControl = ' ';
+    int unknownControlPlace = 0;
     // The text lengths of the files, to take back what a link added.
     std::array<std::size_t, 10> Lengths() const;
     void CutTo(const std::array<std::size_t, 10>& lengths);
@@ -47,16 +55,28 @@ struct LinkValues {
     std::string_view label;
 };
 
-// A failure of the link section: message and detail by number (the detail followed by
-// detailSuffix), the number shown, and the value of the record refused (0 when it is
-// the record as a whole), whose line the message names.
+// A failure of the link section: message and detail by number (the detail between
+// detailPrefix and detailSuffix), the number shown, and the value of the record
+// refused (0 when it is the record as a whole), whose line the message names, or
+// the line of the file (a header line) that the message names instead.
 struct LinkFailure {
     std::uint16_t message = 0;
     std::uint16_t detail = 0;
     std::string detailSuffix;
     int number = 0;
     int value = 0;
+    std::string detailPrefix;
+    std::int64_t line = 0;
 };
+
+// The notes of the link just processed (LinkLines) into those of the read:
+// the first link of each kind is kept with `codeLine` and `label`, a later one
+// counted (a link whose code the intersections refuse is a refused code only);
+// the lines' notes are cleared.
+void TakeLinkCodeNotes(LinkLines& lines, int link, std::int64_t codeLine, std::string_view label,
+                       LinkCodeNote& refused, LinkCodeNote& unknownControl);
+// The notes of a later stretch of links (in link order) after those of the read.
+void JoinLinkCodeNote(LinkCodeNote& into, const LinkCodeNote& later);
 
 // Entries of every link's TimeAB and TimeBA: the intervals still to run when a later
 // pass of a time-interval run builds dynamic paths for some class in use, else 1.

@@ -61,7 +61,7 @@ bool NodeRecords::Read(Context& ctx, const NetworkState& net, const NetworkLayou
             }
             rec.formed = out.lines.size();
             if (r.number > 0 && r.type == 1) {
-                AppendCycleValues(out.lines, r.number, values, net.LinkClassExtended, layout);
+                AppendCycleValues(out.lines, r.number, values, net.LinkClassExtended, net.LinkClassWide);
             } else if (r.number > 0 && zoneWidths) {
                 if (r.type == 6 && !layout.ExternalClassWide) {
                     for (std::size_t k = 13; k <= 20; ++k) values[k] = 0;

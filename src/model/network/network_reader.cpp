@@ -269,6 +269,7 @@ bool NetworkReader::ReadVersionAndHeader() {
     std::int64_t incomeLine = 0;
     for (int line = 1; line <= 10; ++line) {
         if (line == 7) incomeLine = f_.Line();
+        if (line == 5) net_.ScaleLine = f_.Line();
         if (line == 9) net_.StartHourLine = f_.Line();
         if (line == 10) net_.EndHourLine = f_.Line();
         f_.ReadText(caption);
@@ -406,9 +407,17 @@ bool NetworkReader::ReadRecordAttributes(bool codeFirst, bool zoneWidths, int va
             const std::string_view text = f_.ReadLine();
             if (!ConvertValueLine(text, x)) {
                 x = 0;
-                // The line is read as 0; the History names where and what.
-                AddReadingWarning(ctx_, "Bad numerical data in network file. " +
-                                         FileDetail(file_.FileName(), at, "\"" + std::string(Trim(text)) + "\" read as 0"));
+                // The line is read as 0; the History names where and what, and in
+                // the planner's network (not a later pass's work copy) it is what
+                // the planner wrote read otherwise than written.
+                const std::string finding =
+                    "Bad numerical data in network file. " +
+                    FileDetail(file_.FileName(), at, "\"" + std::string(Trim(text)) + "\" read as 0");
+                if (PlannersNetwork(ctx_)) {
+                    AddReadOtherwiseFinding(ctx_, finding);
+                } else {
+                    AddReadingWarning(ctx_, finding);
+                }
             }
             Value(i) = x;
         }
@@ -572,7 +581,7 @@ bool NetworkReader::ProcessNode(int n, int type, int valueCount, std::string_vie
                 node.ProdTime = Value(9);
                 node.AttrTime = Value(10);
             }
-            if (formed.empty()) AppendCycleLine(line, n, net_, rules_);
+            if (formed.empty()) AppendCycleLine(line, n, net_);
             nodeFiles_.Cycle.WriteLine(formed.empty() ? std::string_view(line) : formed);
             if (!net_.CurLabel.empty()) {
                 line = PadRight(net_.CurLabel, 30);
@@ -705,6 +714,8 @@ bool NetworkReader::ReadLinkSection() {
         return false;
     }
     net_.LinksRead = 0;
+    net_.RefusedLinkCode = {};
+    net_.UnknownControlLetter = {};
     net_.LinkTimeSlots = LinkTimeSlotsOfRun(ctx_);
     net_.NetworkLinks.clear();
     // A link record takes at least about 60 characters of the file.
@@ -842,12 +853,18 @@ bool NetworkReader::ReadLinkSection() {
         lines.districtLinks = 0;
         WriteLinkLines(linkFiles_, lines);
         if (!processed) {
-            // Named at the line of the value refused, else at the record line.
+            // Named at the header line it names, else at the line of the value
+            // refused, else at the record line.
             FailAt(LoadMessage(ctx_, failure.message),
-                   (failure.detail ? LoadMessage(ctx_, failure.detail) : std::string()) + failure.detailSuffix,
-                   failure.number, failure.value > 0 ? labelLine_ + failure.value : recordLine_);
+                   failure.detailPrefix + (failure.detail ? LoadMessage(ctx_, failure.detail) : std::string()) +
+                       failure.detailSuffix,
+                   failure.number,
+                   failure.line > 0 ? failure.line : failure.value > 0 ? labelLine_ + failure.value : recordLine_);
             return false;
         }
+        // The code is value 1, on the line after the label.
+        TakeLinkCodeNotes(lines, net_.LinksRead, labelLine_ + 1, net_.CurLabel, net_.RefusedLinkCode,
+                          net_.UnknownControlLetter);
         if (Stopped()) return false;
     }
 
@@ -969,6 +986,7 @@ void NetworkReader::FinishRead() {
     net_.LandUseData = net_.LandUseData && ctx_.params.DoLandUse == 'Y';
     AddHistoryLine(ctx_, LoadMessage(ctx_, net_.LandUseData ? 422 : 423));
     NoteNetworkPeriodPastMidnight(ctx_);
+    NoteUnknownControlLetters(ctx_);
     if (!WriteControlFile(ctx_, areaSizeValue_, zonesUseIncome_)) {
         const int error = errno;
         NotWritten(ctx_, ProjectFilePath(ctx_, "KezContl.txt"), error);
@@ -1060,6 +1078,7 @@ void NetworkReader::Run() {
     net_.ZoneAttributeNotIncome = false;
     net_.DistrictAttributePresent = false;
     net_.LinkClassExtended = false;
+    net_.LinkClassWide = false;
     net_.CapacityChangePresent = false;
     net_.FlagEndLine = 0;
     net_.FlagEndSection.clear();
@@ -1098,6 +1117,7 @@ void ReadNetworkFile(Context& ctx, const std::string& path) {
     TextReader& file = ctx.model.network.NetworkFile;
     const std::string resolved = ctx.files.Resolve(path);
     ctx.model.network.NetworkFileTurn = ctx.run.LibraryHookTurns;
+    ctx.model.network.NetworkFileLines = {};
     if (!file.Open(resolved)) {
         file.Close();
         ShowFatalError(ctx, kProblemReading, resolved, 0);

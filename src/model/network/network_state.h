@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/network/network_lines.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -111,6 +112,21 @@ struct LinkRecord {
 // The time of a closed link direction.
 inline constexpr double kClosedTime = 99999.0;
 
+// A link whose code a stop or a finding names, as the network file writes it: the
+// link (0: none), the line of its code (value 1), its label and its code (the code
+// line's first 8 characters, or the number of a numeric code), the character
+// named and its place in the code, and how many further links of the read the
+// same holds for.
+struct LinkCodeNote {
+    int link = 0;
+    std::int64_t line = 0;
+    std::string label;
+    std::string code;
+    char character = ' ';
+    int place = 0;
+    int more = 0;
+};
+
 // One shape point while a link is read (elev is never read from the file).
 struct ShapePointRecord {
     int x = 0;
@@ -186,12 +202,25 @@ struct NetworkState {
     std::int64_t FlagEndLine = 0;
     std::string FlagEndSection;
     int FlagEndValue = 0;
+    // Of the last read's links: the first whose line of "Saturate.tmp" carries a
+    // geometry or progression code the intersections refuse, which their stop
+    // names; and the first one-way or two-way link whose control character (2, or
+    // 5 from B to A) is none of the control letters, which the read names.
+    LinkCodeNote RefusedLinkCode;
+    LinkCodeNote UnknownControlLetter;
     // The network-format file being read, opened by the run start. Its text stays
     // in memory for the pass: the pass's copies of the network take it from there
     // (PassNetworkText) instead of reading the file again.
     TextReader NetworkFile;
     // LibraryHookTurns (run state) when the file was read.
     std::uint64_t NetworkFileTurn = 0;
+    // The lines of NetworkFile's text as the loaded network's writer of a later
+    // single-period pass found them, kept for the averaging's copy of the same
+    // text, which takes them; none otherwise. They go with the text.
+    KeptNetworkLines NetworkFileLines;
+    // The line indexes of network texts the copies found in the present run (the
+    // pass drivers start it at none).
+    int LineIndexesMade = 0;
 
     // Header values.
     double Scale = 0;
@@ -199,6 +228,7 @@ struct NetworkState {
     double HighwayStartHour = 0;
     double HighwayEndHour = 0;
     // The lines of the network file that gave them (0 before a read).
+    std::int64_t ScaleLine = 0;
     std::int64_t StartHourLine = 0;
     std::int64_t EndHourLine = 0;
     double BaseHVProportion = 0;
@@ -216,6 +246,9 @@ struct NetworkState {
     bool ZoneClassExtended = false;
     bool ExternalClassExtended = false;
     bool LinkClassExtended = false;
+    // Link type 2 has more than 32 attributes: the one-way values 18, 19 and the
+    // two-way values 28-31 (actuated signal timings) are read.
+    bool LinkClassWide = false;
     bool FunctionalClassPresent = false;
     bool CapacityChangePresent = false;
     bool ZoneAttributeNotIncome = false;

@@ -161,12 +161,16 @@ void ReadOutputVolumes(Context& ctx, int Interval, std::vector<double>& VolumesA
     if (!OpenReport(ctx, name, file)) return;
     const bool extended = ctx.model.network.LinkClassExtended;
     const bool landUse = ctx.model.network.LandUseData;
+    // Values 13-15 (one-way) and 21-24 (two-way) are capacity changes only where the
+    // network has them, as the loaded times take them; elsewhere they are the
+    // planner's own values, or (on a shorter record) the volumes.
+    const bool changes = ctx.model.network.CapacityChangePresent;
     const int maxLinks = static_cast<int>(MinSize({&VolumesAB, &VolumesBA, &CapacitiesAB, &CapacitiesBA})) - 1;
     ReadWrittenNetwork(ctx, file, maxLinks, [&](const WrittenLink& l) {
         const auto n = static_cast<std::size_t>(l.n);
         const int v = l.valueCount;
         auto changeApplies = [&](int first, int last) {
-            return RoundValue(l.value(first)) <= Interval && Interval <= RoundValue(l.value(last));
+            return changes && RoundValue(l.value(first)) <= Interval && Interval <= RoundValue(l.value(last));
         };
         switch (l.type) {
             case 1:

@@ -5,8 +5,10 @@
 
 #include "model/context.h"
 #include "model/messages/history.h"
+#include "model/parameter_checks.h"
 #include "model/project_paths.h"
 #include "model/tables/add_files_text.h"
+#include "model/tables/labelled_table.h"
 #include "model/tables/user_tables.h"
 #include "model/text/text_format.h"
 
@@ -75,17 +77,46 @@ double MovedTrips(double givingTrips, double givingTime, double receivingTime, d
     return moved;
 }
 
+namespace {
+
+// Both sides of split k hold something other than a blank or '-': the planner
+// asked for the split.
+bool SplitGiven(const Context& ctx, int k) {
+    const auto given = [](char c) { return static_cast<unsigned char>(c) > ' ' && c != '-'; };
+    return given(ctx.params.FromClassList[k]) && given(ctx.params.ToClassList[k]);
+}
+
+// A split asked for whose letter names no class in use (a letter no class has, a
+// lower-case one) is skipped: the History and the error output name the letters
+// with their lines of "Param.txt", once a run.
+void NoteSplitOfNoClass(Context& ctx, int k) {
+    const ParameterStore& p = ctx.params;
+    std::string named;
+    int count = 0;
+    const std::pair<const char*, char> sides[] = {{"FromClassList", p.FromClassList[k]}, {"ToClassList", p.ToClassList[k]}};
+    for (const auto& [key, letter] : sides) {
+        if (ClassOfLetter(ctx, letter) != 0) continue;
+        const std::string element = std::string(key) + "[" + std::to_string(k) + "]";
+        named += (named.empty() ? "" : " and ") + element + " = " + letter + GivenLetterLine(ctx, element, letter);
+        ++count;
+    }
+    AddReadOtherwiseFinding(ctx, named + (count == 1 ? " names" : " name") + " no class in use (" +
+                                     ClassLettersInUse(p.ClassList) + "); class split " + std::to_string(k) +
+                                     " from " + p.FromClassList[k] + " to " + p.ToClassList[k] + " was skipped");
+}
+
+}  // namespace
+
 void WriteClassSplitTrips(Context& ctx) {
     const ParameterStore& p = ctx.params;
     if (p.GetVehicleTrips != 'Y') return;
     bool any = false;
     for (int k = 1; k <= 10; ++k) {
-        if (!SplitRequested(ctx, k)) continue;
+        if (!SplitGiven(ctx, k)) continue;
         if (ActiveClassSplit(ctx, k)) {
             any = true;
         } else {
-            AddHistoryLine(ctx, "Class split " + std::to_string(k) + " from " + p.FromClassList[k] + " to " +
-                                    p.ToClassList[k] + " skipped: the letter names no class in use.");
+            NoteSplitOfNoClass(ctx, k);
         }
     }
     if (!any) return;

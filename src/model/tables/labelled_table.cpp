@@ -83,12 +83,31 @@ int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& cla
 }
 
 std::string UnknownClassMarks(std::string_view endOfRowsLine, const std::array<char, 11>& classList) {
+    return UnknownClassCharacters(ClassMarksOf(endOfRowsLine), classList);
+}
+
+std::string UnknownClassCharacters(std::string_view marks, const std::array<char, 11>& classList) {
     std::string unknown;
-    for (const char c : ClassMarksOf(endOfRowsLine)) {
+    for (const char c : marks) {
         if (c == ' ' || c == '\t' || IsClassLetterInUse(c, classList)) continue;
         if (unknown.find(c) == std::string::npos) unknown += c;
     }
     return unknown;
+}
+
+std::string ClassLettersInUse(const std::array<char, 11>& classList) {
+    std::string letters;
+    for (int k = 2; k <= 10; ++k) {
+        const char letter = classList[k];
+        if (letter < 'A' || letter > 'Z') continue;
+        letters += letters.empty() ? "letters in use: " : ", ";
+        letters += letter;
+    }
+    return letters.empty() ? "no class has a letter" : letters;
+}
+
+std::string ClassTaken(int vehicleClass, const std::array<char, 11>& classList) {
+    return vehicleClass == 1 ? "1" : std::string(1, classList[static_cast<std::size_t>(vehicleClass)]);
 }
 
 namespace {
@@ -111,6 +130,16 @@ std::string ShownCharacter(char c) {
 }
 
 }  // namespace
+
+std::string NoClassInUseWords(std::string_view unknown, std::string_view where, const std::array<char, 11>& classList) {
+    std::string marks;
+    for (const char c : unknown) {
+        if (!marks.empty()) marks += ", ";
+        marks += '"' + ShownCharacter(c) + '"';
+    }
+    return marks + std::string(where) + (unknown.size() == 1 ? " names" : " name") + " no class in use (" +
+           ClassLettersInUse(classList) + ")";
+}
 
 std::string AmountRefusal(double value) {
     if (std::isfinite(value) && std::abs(value) <= kLargestTableAmount) return {};
@@ -154,13 +183,13 @@ void FieldFindings::Field(const TextReader& in, std::size_t start, const NumberF
 
 void FieldFindings::Report(Context& ctx, const TextReader& in) const {
     if (firstLine_ != 0) {
-        AddReadingWarningOnce(ctx, ShortFileName(in) + " line " + std::to_string(firstLine_) +
-                                    ": a field without a number was read as 0: " + firstText_);
+        AddReadOtherwiseFinding(ctx, ShortFileName(in) + " line " + std::to_string(firstLine_) +
+                                         ": a field without a number was read as 0: " + firstText_);
     }
     if (!passedOver_.empty()) {
-        AddReadingWarningOnce(ctx, passedOver_ + (morePassedOver_ > 0 ? " (and in " + std::to_string(morePassedOver_) +
-                                                                         " more fields of the file)"
-                                                                   : ""));
+        AddReadOtherwiseFinding(ctx, passedOver_ + (morePassedOver_ > 0 ? " (and in " + std::to_string(morePassedOver_) +
+                                                                           " more fields of the file)"
+                                                                     : ""));
     }
 }
 
@@ -212,27 +241,14 @@ private:
     void NoteUnknownClassMarks(std::string_view line, int tableClass) {
         const std::string unknown = UnknownClassMarks(line, *g_.classList);
         if (unknown.empty()) return;
-        std::string marks;
-        for (const char c : unknown) {
-            if (!marks.empty()) marks += ", ";
-            marks += '"' + ShownCharacter(c) + '"';
-        }
-        std::string letters;
-        for (int k = 2; k <= 10; ++k) {
-            const char letter = (*g_.classList)[k];
-            if (letter < 'A' || letter > 'Z') continue;
-            letters += letters.empty() ? "letters in use: " : ", ";
-            letters += letter;
-        }
-        const std::string taken = tableClass == 1 ? "1" : std::string(1, (*g_.classList)[tableClass]);
-        AddReadingWarningOnce(ctx_, ShortFileName(in_) + " line " + std::to_string(line_) + ": " + marks +
-                                        " after END OF ROWS " + (unknown.size() == 1 ? "names" : "name") +
-                                        " no class in use (" + (letters.empty() ? "no class has a letter" : letters) +
-                                        "); the table was read as class " + taken);
+        AddReadOtherwiseFinding(ctx_, ShortFileName(in_) + " line " + std::to_string(line_) + ": " +
+                                          NoClassInUseWords(unknown, " after END OF ROWS", *g_.classList) +
+                                          "; the table was read as class " + ClassTaken(tableClass, *g_.classList));
     }
 
     bool ReadLabelLine(std::string& line) {
         line_ = in_.LineNumber();
+        sink_.labelLine = line_;
         if (!in_.ReadLine(line)) return Fail(g_.messages.unexpectedEnd);
         return true;
     }

@@ -48,6 +48,17 @@ int TableClassOf(std::string_view endOfRowsLine, const std::array<char, 11>& cla
 // neither a blank, a TAB nor the letter of a class 2..10 in use (a lower-case
 // "t" for class T), each once, in the order they first stand: they mark nothing.
 std::string UnknownClassMarks(std::string_view endOfRowsLine, const std::array<char, 11>& classList);
+// The same of any place that marks a class (a column label's characters 6..9).
+std::string UnknownClassCharacters(std::string_view marks, const std::array<char, 11>& classList);
+// What a finding on a letter that names no class says of the classes: "letters
+// in use: T, B" (classes 2..10 in order), or "no class has a letter".
+std::string ClassLettersInUse(const std::array<char, 11>& classList);
+// The words of a finding on such characters, `where` standing after them:
+// "\"t\" after END OF ROWS names no class in use (letters in use: T)", or
+// "\"b\", \"x\" ... name no class in use (...)" for more than one.
+std::string NoClassInUseWords(std::string_view unknown, std::string_view where, const std::array<char, 11>& classList);
+// The class a finding says a table, column or trip went to: "1", or the class's letter.
+std::string ClassTaken(int vehicleClass, const std::array<char, 11>& classList);
 
 // What the History says of a table file's fields that the number reader read
 // leniently, once per file: the first row in which a field held no number and
@@ -116,6 +127,10 @@ public:
     virtual std::string Refusal(double /*value*/) const { return {}; }
     // One value of the table, by the keys of its row and column.
     virtual void Value(int rowKey, int columnKey, double value) = 0;
+
+    // The line of the file that holds the label being matched (set by the reader
+    // before MatchRow and MatchColumn), for a finding that names it.
+    std::int64_t labelLine = 0;
 };
 
 // The largest amount a cell of a trip, trip-end or count table may hold, either

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "model/messages/file_detail.h"
+#include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/tables/add_files.h"
 #include "model/tables/add_files_text.h"
 #include "model/tables/labelled_table.h"
+#include "model/text/text_format.h"
 
 namespace kez {
 
@@ -26,6 +28,9 @@ struct TimeColumn {
     int direction = 0;
 };
 
+// Characters 6-9 of a column label, where its class letter stands.
+std::string_view ClassMarksOfColumn(std::string_view label) { return label.substr(std::min<std::size_t>(label.size(), 5), 4); }
+
 std::optional<TimeColumn> ParseTimeColumn(std::string_view label, const std::array<char, 11>& classList) {
     TimeColumn column;
     if (label.starts_with("A==>B")) {
@@ -35,7 +40,7 @@ std::optional<TimeColumn> ParseTimeColumn(std::string_view label, const std::arr
     } else {
         return std::nullopt;
     }
-    const std::string_view marks = label.substr(5, 4);
+    const std::string_view marks = ClassMarksOfColumn(label);
     for (int c = 2; c <= 10; ++c) {
         const char letter = classList[static_cast<std::size_t>(c)];
         if (letter >= 'A' && letter <= 'Z' && marks.find(letter) != std::string_view::npos) {
@@ -48,13 +53,14 @@ std::optional<TimeColumn> ParseTimeColumn(std::string_view label, const std::arr
 
 class LinkTimeSink : public LabelledTableSink {
 public:
-    LinkTimeSink(Context& ctx, const LinkLabels& links, LinkTimeSlotTable& table, int slot)
-        : ctx_(ctx), links_(links), table_(table), slot_(slot) {}
+    LinkTimeSink(Context& ctx, const TextReader& in, const LinkLabels& links, LinkTimeSlotTable& table, int slot)
+        : ctx_(ctx), in_(in), links_(links), table_(table), slot_(slot) {}
 
     std::optional<int> MatchRow(std::string_view label) override { return links_.MatchLinkLabel(label); }
     std::optional<int> MatchColumn(std::string_view label) override {
         const auto column = ParseTimeColumn(label, ctx_.params.ClassList);
         if (!column) return std::nullopt;
+        NoteUnknownClassMarks(label, column->vehicleClass);
         columns_.push_back(*column);
         return static_cast<int>(columns_.size() - 1);
     }
@@ -69,7 +75,22 @@ public:
     }
 
 private:
+    // Characters 6-9 that name no class in use mark nothing: the column's times go
+    // to the class its other marks name, else to class 1. The History and the
+    // error output name them once a run, with the class the times went to.
+    void NoteUnknownClassMarks(std::string_view label, int vehicleClass) {
+        const std::array<char, 11>& classes = ctx_.params.ClassList;
+        const std::string unknown = UnknownClassCharacters(ClassMarksOfColumn(label), classes);
+        if (unknown.empty()) return;
+        const std::string_view shown = label.substr(0, label.find_last_not_of(' ') + 1);
+        AddReadOtherwiseFinding(ctx_, ShortFileName(in_) + " line " + std::to_string(labelLine) + ": " +
+                                          NoClassInUseWords(unknown, " in the column label \"" + ShownText(shown) + "\"",
+                                                            classes) +
+                                          "; the column was read as class " + ClassTaken(vehicleClass, classes));
+    }
+
     Context& ctx_;
+    const TextReader& in_;
     const LinkLabels& links_;
     LinkTimeSlotTable& table_;
     int slot_;
@@ -107,7 +128,7 @@ void ReadLinkTimeTable(Context& ctx, int slot, bool extra) {
     grammar.messages = {629, 631, 632, 633, 634, 635, 636, 90};
     grammar.cut = 70;
     grammar.maxColumns = kMostTimeColumns;
-    LinkTimeSink sink(ctx, links, extra ? ctx.model.LinkExtraTimes : ctx.model.LinkClockTimes, std::max(slot, 0));
+    LinkTimeSink sink(ctx, in, links, extra ? ctx.model.LinkExtraTimes : ctx.model.LinkClockTimes, std::max(slot, 0));
     ReadLabelledTables(ctx, in, grammar, sink);
 }
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/tables/add_files_text.h"
@@ -37,37 +39,54 @@ std::string_view NextToken(std::string_view line, std::size_t& at) {
     return line.substr(start, at - start);
 }
 
+// A field as a finding quotes it: the text up to the next blank or TAB.
+std::string Quoted(std::string_view line, std::size_t at) {
+    std::size_t from = at;
+    return "\"" + std::string(NextToken(line, from)) + "\"";
+}
+
 // The minute: blanks before it, an optional sign and digits, ending at the first
-// other character. False when there are no digits, or when the number goes on
-// as a real ('.' or an exponent): a minute is whole.
-bool ParseMinute(std::string_view line, std::size_t& at, std::int64_t& minute) {
+// other character. Empty when it is read; else what is wrong with it: no digits,
+// or a number that goes on as a real ('.' or an exponent): a minute is whole.
+std::string ParseMinute(std::string_view line, std::size_t& at, std::int64_t& minute) {
     while (at < line.size() && IsBlankOrTab(line[at])) ++at;
     const std::size_t start = at;
-    if (at < line.size() && (line[at] == '+' || line[at] == '-')) ++at;
+    if (at >= line.size()) return "the line ends before the departure minute";
+    if (line[at] == '+' || line[at] == '-') ++at;
     const std::size_t digits = at;
     while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
-    if (at == digits) return false;
-    if (at < line.size() && (line[at] == '.' || line[at] == 'e' || line[at] == 'E')) return false;
-    return ParseInteger(line.substr(start, at - start), minute);
+    if (at == digits) return "departure minute " + Quoted(line, start) + " is not a number";
+    if (at < line.size() && (line[at] == '.' || line[at] == 'e' || line[at] == 'E')) {
+        return "departure minute " + Quoted(line, start) + " is not a whole number";
+    }
+    if (!ParseInteger(line.substr(start, at - start), minute)) {
+        return "departure minute " + Quoted(line, start) + " is beyond every minute";
+    }
+    return {};
 }
 
 // Four reals and the minute, then one separator character (any: a blank, a TAB,
 // a comma) and the class field of 30 characters (blanks where the line ends
-// early); the class letter is the field's first non-blank character. False when
-// a number cannot be read.
-bool ParseTrip(std::string_view line, MicroTrip& trip) {
+// early); the class letter is the field's first non-blank character. Empty when
+// the line is read; else the field that cannot be read, and why.
+std::string ParseTrip(std::string_view line, MicroTrip& trip) {
     std::size_t at = 0;
-    for (double* value : {&trip.originLongitude, &trip.originLatitude, &trip.destinationLongitude,
-                          &trip.destinationLatitude}) {
-        if (!ParseReal(NextToken(line, at), *value)) return false;
+    const std::pair<double*, const char*> places[] = {{&trip.originLongitude, "origin longitude"},
+                                                      {&trip.originLatitude, "origin latitude"},
+                                                      {&trip.destinationLongitude, "destination longitude"},
+                                                      {&trip.destinationLatitude, "destination latitude"}};
+    for (const auto& [value, name] : places) {
+        const std::string_view token = NextToken(line, at);
+        if (token.empty()) return std::string("the line ends before the ") + name;
+        if (!ParseReal(token, *value)) return std::string(name) + " \"" + std::string(token) + "\" is not a number";
     }
-    if (!ParseMinute(line, at, trip.minute)) return false;
+    if (std::string problem = ParseMinute(line, at, trip.minute); !problem.empty()) return problem;
     if (at < line.size()) ++at;  // the separator
     std::string field(line.substr(std::min(at, line.size()), kClassField));
     field.resize(kClassField, ' ');
     const std::size_t letter = field.find_first_not_of(' ');
     trip.classLetter = letter == std::string::npos || letter >= kClassField - 1 ? field[kClassField - 1] : field[letter];
-    return true;
+    return {};
 }
 
 // The class of a letter: the last class 2..10 in use whose letter it is, else class 1.
@@ -163,11 +182,14 @@ void ReadMicroTripFile(Context& ctx, bool spread) {
     const std::int64_t start = (day * 24 + net.ClockStartHour) * 60 + net.ClockStartMinute;
     MicroTripTable table;
     std::string line;
+    std::int64_t lineNumber = 0;
     while (in.ReadLine(line)) {
+        ++lineNumber;
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         MicroTrip trip;
-        if (!ParseTrip(line, trip)) {
-            Warn(ctx, "Trouble reading AddMTrips.txt!");
+        if (const std::string problem = ParseTrip(line, trip); !problem.empty()) {
+            // The box names the file, the line and the field it could not read.
+            Warn(ctx, "Trouble reading AddMTrips.txt!\n\r" + FileDetail(input, lineNumber, problem));
             return;
         }
         int originNode = 0, destinationNode = 0;

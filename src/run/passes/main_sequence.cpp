@@ -18,6 +18,7 @@
 #include "model/messages/history_time_lines.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/parameter_checks.h"
 #include "model/pass_count.h"
 #include "model/text/text_format.h"
 #include "model/work_file_names.h"
@@ -312,6 +313,11 @@ void PassSequence::CascadeTables() {
         s_.ConvertBinaryTable(ctx_, ReportsPath(ctx_, "HighDis" + std::string(1, chosen) + ".bin"), timesTarget, 4,
                               true, 0);
         return;
+    }
+    // A letter no class has: no class's times are exported.
+    if (static_cast<unsigned char>(chosen) > ' ') {
+        AddReadOtherwiseFinding(ctx_, LetterOfNoClassWords(ctx_, "ThirdModeTimesClass", chosen) +
+                                          "; no times were exported to \"" + timesTarget + "\"");
     }
 }
 

@@ -167,8 +167,10 @@ void RunIntervals(Context& ctx) {
     Call(ctx, steps.CreateQueueLengthList);
     ResetClassFlags(ctx);
     run.TripsLoaded = false;
+    SetHeapForRun(ctx);
     ctx.workers->GiveBacks() = {};
     ctx.paths->WorkerSlotsMade = 0;
+    ctx.model.network.LineIndexesMade = 0;
     run.AddATripsExists.fill(false);
 
     for (int pass = 1;; ++pass) {
@@ -252,8 +254,10 @@ void RunSinglePeriod(Context& ctx) {
     WriteStartLines(ctx);
     ResetClassFlags(ctx);
     run.TripsLoaded = false;
+    SetHeapForRun(ctx);
     ctx.workers->GiveBacks() = {};
     ctx.paths->WorkerSlotsMade = 0;
+    ctx.model.network.LineIndexesMade = 0;
     run.AddATripsExists[1] = false;
 
     // The value the next pass tests: the RMS change of this pass's averaging.

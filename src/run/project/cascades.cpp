@@ -224,7 +224,8 @@ void RunProject(Context& ctx) {
             AddHistoryLine(ctx, finding);
         }
     }
-    for (const std::string& finding : run.TableFileFindings) AddReadingWarning(ctx, finding);
+    // What the load of the intersection and emission tables read otherwise than written.
+    for (const std::string& finding : run.TableFileFindings) AddReadOtherwiseFinding(ctx, finding);
     // Said again at the command's end: the run may end "Done" on what it read.
     if (!run.ParameterFileMisread.empty()) {
         run.MisreadParameterFiles.push_back(run.ParameterFileMisread + " (" + run.ProjectFolder + ")");

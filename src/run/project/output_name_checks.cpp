@@ -4,6 +4,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
+#include "platform/set_aside_record.h"
 #include "run/project/run_file_names.h"
 
 namespace kez {
@@ -121,6 +124,56 @@ std::string NameProblem(Context& ctx, RunFolder folder, const std::string& name,
            (look.link ? "let the link lead to a file" : "remove it, or move it out of the " + where);
 }
 
+// Why the run may not keep its record of the links it sets aside where it
+// does (the reports folder's ".kez-set-aside"), or "" when it may: anything
+// but a regular file, or nothing, standing at that name, a link to one too.
+// The record is never opened through a link, nor where an open would wait
+// (a pipe) or read a folder.
+std::string RecordProblem(Context& ctx, const std::string& path) {
+    const OutputName look = ctx.outputs.Look(path, false, true);
+    if (!look.link && (look.at == Standing::Nothing || look.at == Standing::File)) return {};
+    const std::string what = look.link ? "a symbolic link (" + look.linkText + ")" : std::string(StandingWord(look.at));
+    return what + " where the run keeps its record of the links it sets aside (a file of its own): remove it";
+}
+
+// Why what is mounted at `name` stops the run, or "" when nothing is: the run
+// writes into a mount point in place, but cannot move one to another name or
+// delete it.
+std::string MountProblem(Context& ctx, RunFolder folder, const std::string& name, const OutputName& look) {
+    if (look.link || look.at == Standing::Nothing || !IsMountPoint(look.path)) return {};
+    if (!IsMovedOrDeleted(ctx, folder, name)) return {};
+    return "a mount point (a file mounted at this name), which cannot be moved or deleted; the run moves or deletes "
+           "the file of this name: unmount it, or copy the file there instead";
+}
+
+// Why the link `look` at one of the run's names may not lead where it does,
+// or "" when it may: its chain ends at a name the run writes itself in one of
+// its folders (another output, a work file), or at the file the link at
+// another of its names leads to (`behind`: each such file, by its identity or,
+// where none stands yet, its path -> the name of the first link to it). The run
+// writes each of its names, and at its end the file behind each link gets what
+// the name holds: two names in one file, the one given last would take the
+// other's place.
+std::string SharedFileProblem(Context& ctx, const OutputName& look, std::map<std::string, std::string>& behind) {
+    if (!look.link || (look.at != Standing::File && look.at != Standing::Nothing)) return {};
+    const std::size_t slash = look.file.find_last_of(kPathSeparator);
+    const std::string folder = slash == std::string::npos ? std::string() : look.file.substr(0, slash + 1);
+    const std::string leads =
+        "a symbolic link (" + look.linkText + ") to " + std::filesystem::path(look.file).lexically_normal().string();
+    const std::string advice = ": let the link lead to a file of its own";
+    for (const RunFolder f : RunFoldersAt(ctx, folder)) {
+        if (!IsRunOutput(ctx, f, FileNameOf(look.file))) continue;
+        return leads + ", a name the run writes itself in its " + RunFolderWord(f) +
+               " folder; the run's two files would end in one" + advice;
+    }
+    const std::string key = look.at == Standing::File
+                                ? std::to_string(look.st.st_dev) + ":" + std::to_string(look.st.st_ino)
+                                : std::filesystem::path(look.file).lexically_normal().string();
+    const auto [first, added] = behind.emplace(key, look.path);
+    if (added) return {};
+    return leads + ", as does the link at " + first->second + "; the run's two files would end in one" + advice;
+}
+
 bool Refuse(Context& ctx, const std::string& path, const std::string& problem) {
     ShowFatalError(ctx, kCannotWrite, FileDetail(path, 0, problem), 0);
     return false;
@@ -152,8 +205,11 @@ bool CheckOutputNames(Context& ctx) {
             return Refuse(ctx, at, problem);
         }
     }
+    const std::string record = RunFolderPath(ctx, RunFolder::Reports) + std::string(SetAsideRecord::kName);
+    if (const std::string problem = RecordProblem(ctx, record); !problem.empty()) return Refuse(ctx, record, problem);
     const std::vector<ReadFile> read = FilesRead(ctx);
     std::set<std::string> seen;
+    std::map<std::string, std::string> behind;
     for (const RunFolder folder : kRunFolders) {
         if (!RunWritesIn(ctx, folder)) continue;
         const std::string at = RunFolderPath(ctx, folder);
@@ -161,7 +217,8 @@ bool CheckOutputNames(Context& ctx) {
             if (!IsRunOutput(ctx, folder, name)) continue;
             // "Param.txt" protected is left as written by the run's save, which
             // comes next and names what stops its work file; the History was made before.
-            if (folder == RunFolder::Project && (EqualsNoCase(name, "Param.txt") || EqualsNoCase(name, "Param.txt.tmp"))) {
+            if (folder == RunFolder::Project &&
+                (EqualsNoCase(name, "Param.txt") || EqualsNoCase(ReplacedByWorkName(name), "Param.txt"))) {
                 continue;
             }
             if (folder == RunFolder::Reports && EqualsNoCase(name, "History.txt")) continue;
@@ -173,6 +230,13 @@ bool CheckOutputNames(Context& ctx) {
             if (!seen.insert(look.path).second) continue;
             const bool linkDeleted = look.link && (work || (stale && !IsWrittenAgain(ctx, name)));
             if (const std::string problem = NameProblem(ctx, folder, name, look, linkDeleted, read); !problem.empty()) {
+                return Refuse(ctx, look.path, problem);
+            }
+            if (const std::string problem = MountProblem(ctx, folder, name, look); !problem.empty()) {
+                return Refuse(ctx, look.path, problem);
+            }
+            if (linkDeleted) continue;
+            if (const std::string problem = SharedFileProblem(ctx, look, behind); !problem.empty()) {
                 return Refuse(ctx, look.path, problem);
             }
         }

@@ -23,10 +23,18 @@ struct Context;
 //   the run reads back what it writes (a report written only may be thrown away
 //   through one); a link whose chain ends at a file the run reads (the networks,
 //   and the project's inputs of IsRunInput), unless the input has the output's
-//   own name, which hands the output over to the next run ("AddSplits.txt").
+//   own name, which hands the output over to the next run ("AddSplits.txt");
+//   a link whose chain ends at another name the run writes in one of its
+//   folders (an output, a work file), or at the file another such link leads
+//   to (the run's two files would end in one); a mount point at a name the run
+//   moves to another name or deletes (IsMovedOrDeleted: a mount point is only
+//   ever written in place);
+// - at the record of the links the run sets aside (the reports folder's
+//   ".kez-set-aside"): anything but a regular file, a link included.
 // A link the run deletes itself (at a left work file, or a stale result the run
-// does not write again) is not looked behind. "Param.txt" is not refused (the
-// run leaves a protected one as written); "History.txt" was made before.
+// does not write again) is not looked behind. "Param.txt" and its save's work
+// name are not refused (the run leaves a protected "Param.txt" as written, and
+// the save names what stops it); "History.txt" was made before.
 // Call it before the run writes or deletes anything.
 bool CheckOutputNames(Context& ctx);
 

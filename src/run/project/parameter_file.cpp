@@ -35,6 +35,7 @@
 #include "model/text/text_format.h"
 #include "params/parameter_letters.h"
 #include "params/parameter_switches.h"
+#include "platform/file_replacement.h"
 #include "platform/text_reader.h"
 #include "reports/reports_services.h"
 #include "run/project/intersection_tables.h"
@@ -594,6 +595,8 @@ bool ReadParameterFile(Context& ctx) {
             ctx.run.ParametersProblem = FileDetail(named, 0, "is a file; the project folder that holds it is expected");
         } else if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec)) {
             ctx.run.ParametersProblem = FileDetail(folder, 0, "project folder does not exist");
+        } else if (std::filesystem::is_directory(path, ec)) {
+            ctx.run.ParametersProblem = FileDetail(path, 0, "is a folder; the project's parameters are a file of this name");
         } else {
             ctx.run.ParametersProblem = FileDetail(path, 0, ctx.files.Exists(path) ? "cannot be read" : "not found");
         }
@@ -614,12 +617,25 @@ bool ReadParameterFile(Context& ctx) {
         const auto given = findings.givenAt.find(value);
         if (given != findings.givenAt.end()) ctx.run.BothWaysSwitches[std::string(key.name)] = {given->second, *value};
     }
-    // The elements of the letters a run refuses outside their sets, with the lines that gave them.
+    // The elements of the letters a run refuses outside their sets, and of the class
+    // splits' letters, with the lines that gave them.
     ctx.run.GivenLetters.clear();
-    for (const RefusedLetterElement& e : RefusedLetterElements()) {
-        const char* value = std::get<char*>(e.key->slot(ctx.params, e.index));
+    const auto noteLetter = [&](const ParameterKey& key, const ParameterIndex& index) {
+        const char* value = std::get<char*>(key.slot(ctx.params, index));
         const auto given = findings.givenAt.find(value);
-        if (given != findings.givenAt.end()) ctx.run.GivenLetters[ElementName(*e.key, e.index)] = {given->second, *value};
+        if (given != findings.givenAt.end()) ctx.run.GivenLetters[ElementName(key, index)] = {given->second, *value};
+    };
+    for (const RefusedLetterElement& e : RefusedLetterElements()) noteLetter(*e.key, e.index);
+    for (const ParameterKeyId id : {ParameterKeyId::FromClassList, ParameterKeyId::ToClassList}) {
+        const ParameterKey& key = KeyOf(id);
+        for (int k = key.dims[0].low; k <= key.dims[0].high; ++k) noteLetter(key, ParameterIndex{k, 0, 0, 0});
+    }
+    ctx.run.GivenNumbers.clear();
+    {
+        const ParameterKey& key = KeyOf(ParameterKeyId::TransitInterval);
+        const int* value = std::get<int*>(key.slot(ctx.params, ParameterIndex{}));
+        const auto given = findings.givenAt.find(value);
+        if (given != findings.givenAt.end()) ctx.run.GivenNumbers[ElementName(key, ParameterIndex{})] = {given->second, *value};
     }
     reader.Close();
     ctx.params.TripDistance = 'Y';
@@ -728,12 +744,13 @@ std::string ParameterFilePath(Context& ctx) { return ctx.files.Resolve(ctx.run.P
 bool WriteParameterFile(Context& ctx, std::string* why) {
     const std::string text = FormatParameterFile(ctx.params);
     const std::string target = ParameterFilePath(ctx);
-    const std::string temp = NormaliseFolder(ctx.run.ProjectFolder) + std::string(kParameterWorkName);
-    bool created = false;
+    // Written first to the work name the outputs' whole replacements use
+    // ("." + the name + ".part", in the exact spelling of the file it replaces):
+    // no file of the planner's, of whatever case, is ever taken for it.
+    FileReplacement save(ctx.outputs, target);
     bool written = false;
     int error = 0;
-    if (std::FILE* out = ctx.outputs.OpenStream(temp, OutputFiles::Stream::Write)) {
-        created = true;
+    if (std::FILE* out = save.OpenWork()) {
         written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
         // The planner's own input: on disk before it takes the name, so that a
         // crash never leaves a "Param.txt" cut short. (The move gives it the
@@ -749,15 +766,14 @@ bool WriteParameterFile(Context& ctx, std::string* why) {
         error = errno;
     }
     if (!written) {
-        if (created) ctx.outputs.Remove(temp);
+        save.Abandon();
         // The file the planner knows, in the same folder as the work file.
         if (why) *why = FileDetail(target, 0, WriteProblem(error));
         return false;
     }
     errno = 0;
-    if (!ctx.outputs.Rename(temp, target)) {
+    if (!save.Commit()) {
         error = errno;
-        ctx.outputs.Remove(temp);
         if (why) *why = FileDetail(target, 0, "not replaced: " + std::string(std::strerror(error != 0 ? error : EIO)));
         return false;
     }

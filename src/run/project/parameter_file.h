@@ -140,14 +140,15 @@ bool LoadParameters(Context& ctx);
 // The whole text the writer writes: 2350 key lines and one empty line, CR LF ended.
 std::string FormatParameterFile(const ParameterStore& store);
 // Write "Param.TXT" of the project folder (the existing "Param.txt" of any case
-// is the same file): written to a temporary file of the same folder and renamed
-// over the old one, so that a failure never leaves a truncated file in its
-// place. False when the file could not be written; the old file is then unchanged.
-// A written file holds none of the lines the last load found fault with: their
-// findings are dropped. `why`, when given, says which file could not be written
-// and why, naming "Param.txt" (never the temporary file). This is the window's
-// Save, which writes whatever the file held; a run's own save at its start
-// (SaveParametersAtRunStart) leaves a file it read otherwise than written alone.
+// is the same file): written to a work file of the same folder ("." + its name
+// + ".part", FileReplacement) and renamed over the old one, so that a failure
+// never leaves a truncated file in its place. False when the file could not be
+// written; the old file is then unchanged. A written file holds none of the
+// lines the last load found fault with: their findings are dropped. `why`,
+// when given, says which file could not be written and why, naming "Param.txt"
+// (never the work file). This is the window's Save, which writes whatever the
+// file held; a run's own save at its start (SaveParametersAtRunStart) leaves a
+// file it read otherwise than written alone.
 bool WriteParameterFile(Context& ctx, std::string* why = nullptr);
 // The save at a run's start: "Param.txt" written as WriteParameterFile writes it,
 // unless the last load read a line of it otherwise than written
@@ -161,8 +162,10 @@ bool SaveParametersAtRunStart(Context& ctx, std::string* why = nullptr);
 std::string CutParameterText(const Context& ctx, std::string_view element);
 // The path WriteParameterFile writes (for the caller's message).
 std::string ParameterFilePath(Context& ctx);
-// The work file WriteParameterFile writes first, in the project folder, in this
-// exact spelling: a save killed before its rename leaves it.
-inline constexpr std::string_view kParameterWorkName = "Param.TXT.tmp";
+// The work file the save of earlier versions wrote first, in the project
+// folder, in this exact spelling: such a save killed before its rename left it.
+// (WriteParameterFile writes "." + the file's name + ".part" beside it now, as
+// the outputs' whole replacements do.)
+inline constexpr std::string_view kEarlierParameterWorkName = "Param.TXT.tmp";
 
 }  // namespace kez

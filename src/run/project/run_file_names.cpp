@@ -109,7 +109,7 @@ constexpr Entry kCatalogue[] = {
 
     // The project folder: the parameters the run saves (through a work file), the
     // control file, the hour factors, the refinement's and the class split's tables.
-    {P, "Param.txt"}, {P, "Param.txt.tmp"}, {P, "KezContl.txt"}, {P, "VolHour.txt"}, {P, "AddRTrips<c?><i?>.txt"},
+    {P, "Param.txt"}, {P, "KezContl.txt"}, {P, "VolHour.txt"}, {P, "AddRTrips<c?><i?>.txt"},
     {P, "AddSTrips<i?>.txt"}, {P, "AddATrips<i?>.txt"}, {P, "AddWTrips<i?>.txt"},
 
     // What the run hands to the next project of a cascade.
@@ -122,9 +122,12 @@ constexpr Entry kCatalogue[] = {
 
 // The names the run replaces whole through a work file beside them ("." + the
 // name + ".part", FileReplacement): the tables of the automatic conversion list
-// and of the cascade's hand-over, the labelled distances and the refinement's
-// tables. Only the work files of these names are the run's to clean up.
+// and of the cascade's hand-over, the labelled distances, the refinement's
+// tables and the parameters the run saves (spelt as their writer writes them
+// where no file stands). Only the work files of these names are the run's to
+// clean up.
 constexpr Entry kReplacedWhole[] = {
+    {P, "Param.TXT"},
     {R, "HighDis<c?><i?>.txt"}, {R, "TranDis.txt"}, {R, "AutoTrip<i?>.txt"}, {R, "Table<i?>.txt"},
     {R, "SelectL<i?>.txt"}, {R, "SelMatrixL<i?>.txt"}, {R, "AddSelMatrix<i?>.txt"}, {R, "AddTranTrip.txt"},
     {R, "TrdMdTrp<i?>.txt"}, {R, "FourthMdTrp<i?>.txt"}, {R, "FifthMdTrp<i?>.txt"}, {R, "SixthMdTrp<i?>.txt"},
@@ -143,6 +146,42 @@ constexpr Entry kEarlierWorkFiles[] = {
     {P, "AddRTrips<c?><i?>.txt"}, {R, "AddWTrips<i?>.txt"}, {R, "KFactors<i?>.txt"},
 };
 constexpr std::string_view kEarlierWorkEnd = ".part";
+
+// The names whose file the run moves to another name (a pass's outputs to their
+// work names at the next pass's start, a work file to its target's name once
+// whole, a single interval's network or turning movements to the period's
+// name), or deletes before it writes or adds to the name again where a
+// deletion that fails stops the run (the period's networks of an interval run,
+// the interval work files a run refills). A name that stays where it is,
+// written from its start or replaced by a file moved to it, is not among them.
+// A pass's outputs carry an interval's number in a time-interval run and none
+// in a single-period run.
+enum class Runs { Any, SinglePeriod, Intervals };
+struct MovedName {
+    RunFolder folder;
+    std::string_view pattern;
+    Runs runs = Runs::Any;
+};
+constexpr MovedName kMovedOrDeleted[] = {
+    {R, "Output.dta"}, {R, "Select.dta"}, {R, "SelZones.dta"}, {R, "ClassVols<c>.dta"},
+    {R, "TurnMove<c?>.txt", Runs::SinglePeriod}, {R, "SelZones<c?>.txt", Runs::SinglePeriod},
+    {R, "SelZones<c?>.dta", Runs::SinglePeriod}, {R, "ClassVols<c>.txt", Runs::SinglePeriod},
+    {R, "SelVols<c?>.txt", Runs::SinglePeriod}, {R, "Select<c?>.dta", Runs::SinglePeriod},
+    {R, "SprdVols.txt", Runs::SinglePeriod},
+    {R, "Output<i>.dta", Runs::Intervals}, {R, "TurnMove<c?><i>.txt", Runs::Intervals},
+    {R, "SelZones<c?><i>.txt", Runs::Intervals}, {R, "SelZones<c?><i>.dta", Runs::Intervals},
+    {R, "ClassVols<c><i>.txt", Runs::Intervals}, {R, "ClassVols<c><i>.dta", Runs::Intervals},
+    {R, "SelVols<c?><i>.txt", Runs::Intervals}, {R, "Select<c?><i>.dta", Runs::Intervals},
+    {R, "SprdVols<i>.txt", Runs::Intervals},
+    {R, "WorkFile<c?>.txt"}, {R, "WorkFile<c?><i?>.dta"}, {R, "WorkRecords.tmp"}, {R, "WorkWorkSelZones.txt"},
+    {R, "WorkSprd<i?>.txt"}, {R, "WorkSprdx<i?>.txt"}, {R, "WorkMove<c?><i?>.txt"}, {R, "WorkSignal.txt"},
+    {R, "WorkAllWay.txt"}, {R, "WorkSomeWay.txt"}, {R, "QueueWork.txt"}, {R, "WorkSelect<i>.txt"},
+    {R, "WorkTable.bin"},
+    {T, "AutoTrip<i?>.tmp"}, {T, "GrdCountO1.tmp"}, {T, "Zonal1.tmp"}, {T, "Move3.tmp"}, {T, "WorkPenalties.tmp"},
+    {T, "WorkRecords.tmp"}, {T, "WorkSelect<i>.tmp"}, {T, "TimeChange<i>.tmp"}, {T, "CapChange<i>.tmp"},
+    {T, "GrdCount<i>.tmp"}, {T, "LeftPenalty<i>.tmp"},
+    {P, "AddATrips<i>.txt"}, {P, "AddWTrips<i>.txt"},
+};
 
 // The reports the run writes and never reads back: the only names at which a
 // link to a character device (a report thrown away) is written through. At every
@@ -398,8 +437,13 @@ bool RunWritesIn(const Context& ctx, RunFolder folder) {
 
 bool IsRunWorkFile(Context& ctx, RunFolder folder, std::string_view name) {
     if (!RunWritesIn(ctx, folder)) return false;
-    // A save of the parameters killed before its rename.
-    if (folder == RunFolder::Project && name == kParameterWorkName) return true;
+    // A save of the parameters by an earlier version killed before its rename,
+    // in its writer's spelling, and only where a read of that name finds it: a
+    // file of another spelling that comes first is the planner's.
+    if (folder == RunFolder::Project && name == kEarlierParameterWorkName) {
+        const std::string path = NormalisePath(NormaliseFolder(RunFolderPath(ctx, folder)) + std::string(name));
+        return ctx.outputs.Look(path).path == path;
+    }
     const NameParts parts = PartsOf(ctx);
     if (IsReplacementWorkName(name)) return WriterSpelling(ctx, folder, parts, kReplacedWhole, ReplacedByWorkName(name));
     if (name.size() > kEarlierWorkEnd.size() && name.ends_with(kEarlierWorkEnd)) {
@@ -418,6 +462,28 @@ bool IsRunWorkFile(Context& ctx, RunFolder folder, std::string_view name) {
 bool IsRunOutput(Context& ctx, RunFolder folder, std::string_view name) {
     if (!RunWritesIn(ctx, folder)) return false;
     return InCatalogue(PartsOf(ctx), folder, name, false) || IsRunWorkFile(ctx, folder, name);
+}
+
+bool IsMovedOrDeleted(Context& ctx, RunFolder folder, std::string_view name) {
+    if (!RunWritesIn(ctx, folder)) return false;
+    // The work files: each takes its target's name, or a left one is removed.
+    if (IsRunWorkFile(ctx, folder, name)) return true;
+    // The stale results the run deletes and does not write again.
+    if (folder == RunFolder::Reports && IsStaleReport(ctx, name) && !IsWrittenAgain(ctx, name)) return true;
+    // In a time-interval run, a period of a single report interval takes that
+    // interval's movement report by a move.
+    const ParameterStore& p = ctx.params;
+    if (folder == RunFolder::Reports && ctx.run.DynamicRun && p.ReportIntervalEnd <= p.ReportIntervalBegin &&
+        EqualsNoCase(name, Numbered("Movement", "", p.ReportIntervalBegin, ".txt"))) {
+        return true;
+    }
+    const Runs runs = ctx.run.DynamicRun ? Runs::Intervals : Runs::SinglePeriod;
+    const NameParts parts = PartsOf(ctx);
+    for (const MovedName& moved : kMovedOrDeleted) {
+        if (moved.folder != folder || (moved.runs != Runs::Any && moved.runs != runs)) continue;
+        if (Match(parts, moved.pattern, name)) return true;
+    }
+    return false;
 }
 
 bool IsStaleReport(const Context& ctx, std::string_view name) {

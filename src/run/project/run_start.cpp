@@ -31,6 +31,7 @@ namespace {
 bool OpenPassNetwork(Context& ctx, const std::string& path) {
     NetworkState& net = ctx.model.network;
     net.NetworkFile.Close();
+    net.NetworkFileLines = {};
     net.NetworkFileName = path;
     net.NetworkFileTurn = ctx.run.LibraryHookTurns;
     const std::string resolved = ctx.files.Resolve(path);
@@ -41,7 +42,10 @@ bool OpenPassNetwork(Context& ctx, const std::string& path) {
     return net.NetworkFile.Open(resolved);
 }
 
-void ClosePassNetwork(Context& ctx) { ctx.model.network.NetworkFile.Close(); }
+void ClosePassNetwork(Context& ctx) {
+    ctx.model.network.NetworkFile.Close();
+    ctx.model.network.NetworkFileLines = {};
+}
 
 // The network file a key of "Param.txt" names, as the run looked for it; a key
 // without a value (missing from the file, or misspelt there) says so.
