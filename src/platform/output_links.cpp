@@ -236,9 +236,10 @@ std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& as
             std::lock_guard<std::mutex> lock(mutex_);
             if (closed_) return path + ": its link to " + aside.linkText + " was put back at once";
         }
-        const bool back = PutLinkOver(path, aside.linkText, [this] { Step(); }, [&](const std::string& beside) {
-            return UnlessClosed([&] { return ::rename(beside.c_str(), path.c_str()); });
-        });
+        // Every change beside the name and at it only while no second signal
+        // has come: its put-back makes the same link beside the name.
+        const bool back = PutLinkOver(path, aside.linkText, [this] { Step(); },
+                                      [this](const std::function<int()>& change) { return UnlessClosed(change); });
         if (!back) {
             return path + ": its link to " + aside.linkText + " could not be put back (" + std::strerror(errno) + ")";
         }

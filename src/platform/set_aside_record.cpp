@@ -240,15 +240,16 @@ std::string LinkNameBeside(const std::string& path) {
 }
 
 bool PutLinkOver(const std::string& path, const std::string& text, const std::function<void()>& step,
-                 const std::function<bool(const std::string& made)>& move) {
-    const std::string made = LinkNameBeside(path);
+                 const std::function<bool(const std::function<int()>& change)>& guarded) {
+    const auto made = [&](const std::function<int()>& change) { return guarded ? guarded(change) : change() == 0; };
+    const std::string beside = LinkNameBeside(path);
     if (step) step();
-    (void)::unlink(made.c_str());  // one a killed run left
-    if (::symlink(text.c_str(), made.c_str()) != 0) return false;
+    (void)made([&] { return ::unlink(beside.c_str()); });  // one a killed run left
+    if (!made([&] { return ::symlink(text.c_str(), beside.c_str()); })) return false;
     if (step) step();
-    if (move ? move(made) : ::rename(made.c_str(), path.c_str()) == 0) return true;
+    if (made([&] { return ::rename(beside.c_str(), path.c_str()); })) return true;
     const int error = errno;
-    (void)::unlink(made.c_str());
+    (void)made([&] { return ::unlink(beside.c_str()); });
     errno = error;
     return false;
 }

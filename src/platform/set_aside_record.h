@@ -130,10 +130,13 @@ PutBackReport PutBackWhatARunLeft(const HeldFolders& held, const std::function<v
 std::string LinkNameBeside(const std::string& path);
 // The link `text` put at `path` in one step, so that the name never stands
 // empty: made beside it (LinkNameBeside; one a killed run left there goes
-// first) and moved over what stands at the name by `move` (rename(2) when
-// none; it returns whether the move was made). `step` is called before each
-// change. False (errno kept) with nothing left beside the name.
+// first) and moved over what stands at the name by rename(2). `step` is called
+// before each change. Each change on disk (a call returning 0 or -1 with
+// errno) is made through `guarded` when given, which returns whether it was
+// made: a thread that may put the same link back meanwhile uses the name
+// beside it too, and the guard keeps their changes apart. False (errno kept)
+// with nothing of this call's left beside the name.
 bool PutLinkOver(const std::string& path, const std::string& text, const std::function<void()>& step,
-                 const std::function<bool(const std::string& made)>& move = {});
+                 const std::function<bool(const std::function<int()>& change)>& guarded = {});
 
 }  // namespace kez
