@@ -493,7 +493,9 @@ void ExpectReadsBack(ScenarioRun& run, const std::string& path) {
             for (double v : row) ASSERT_TRUE(std::isfinite(v));
         }
     } else {
-        const std::string text = fixture::ReadFile(path);
+        // The scratch folder's random name ("kez-test-3nan7Q") is no number.
+        static const std::regex kScratchName("kez-test-[A-Za-z0-9]{6}");
+        const std::string text = std::regex_replace(fixture::ReadFile(path), kScratchName, "kez-test-folder");
         EXPECT_FALSE(text.empty());
         static const std::regex kNotANumber("(^|[^A-Za-z])(nan|inf|infinity)([^A-Za-z]|$)", std::regex::icase);
         EXPECT_FALSE(std::regex_search(text, kNotANumber)) << "a number that is not one";
