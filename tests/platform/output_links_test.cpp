@@ -42,6 +42,7 @@ namespace fs = std::filesystem;
 using fixture::Child;
 using fixture::InChild;
 using fixture::ReadFile;
+using fixture::Snapshot;
 using fixture::ScratchFolder;
 using fixture::WriteFile;
 
@@ -366,23 +367,6 @@ std::string WrongAt(const KillProject& p, const std::map<std::string, std::strin
         }
     }
     return wrong;
-}
-
-// Every name under `folder` with what stands there: a link's text, a file's
-// bytes, or a folder.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    std::map<std::string, std::string> names;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().string().substr(folder.size());
-        if (entry.is_symlink()) {
-            names[name] = "a link to " + fs::read_symlink(entry.path()).string();
-        } else if (entry.is_directory()) {
-            names[name] = "a folder";
-        } else {
-            names[name] = ReadFile(entry.path().string());
-        }
-    }
-    return names;
 }
 
 // The run of `p` ended at its door step `at` in a child, killed or by a second

@@ -40,6 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixture::ReadFile;
+using fixture::Snapshot;
 using fixture::Scenario;
 using fixture::ScenarioRun;
 using fixture::WriteFile;
@@ -245,23 +246,6 @@ const char* WhereWord(Where where) {
         case Where::Copied: return "copied";
     }
     return "";
-}
-
-// Every name under `folder` with what stands there: a link's text, a file's
-// bytes, or a folder.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    std::map<std::string, std::string> names;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().string().substr(folder.size());
-        if (entry.is_symlink()) {
-            names[name] = "a link to " + fs::read_symlink(entry.path()).string();
-        } else if (entry.is_directory()) {
-            names[name] = "a folder";
-        } else {
-            names[name] = ReadFile(entry.path().string());
-        }
-    }
-    return names;
 }
 
 // The run of `p` ended at its door step `at` in a child; 1 when it ended

@@ -53,6 +53,21 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder) {
     return files;
 }
 
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().string().substr(folder.size());
+        if (entry.is_symlink()) {
+            names[name] = "a link to " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            names[name] = "a folder";
+        } else {
+            names[name] = ReadFile(entry.path().string());
+        }
+    }
+    return names;
+}
+
 void ExpectSameFiles(const std::map<std::string, std::string>& expected,
                      const std::map<std::string, std::string>& actual, const char* gone, const char* changed) {
     EXPECT_EQ(actual.size(), expected.size());

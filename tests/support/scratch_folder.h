@@ -22,6 +22,10 @@ std::vector<std::string> FileNames(const std::string& folder);
 // Every regular file under `folder`, in its sub-folders too, by its path under
 // `folder`, with its bytes.
 std::map<std::string, std::string> FilesUnder(const std::string& folder);
+// Every name under `folder` (its path after `folder`'s own), with
+// what stands there: "a link to " and the link's text, "a folder", or a file's
+// bytes. Links are not followed.
+std::map<std::string, std::string> Snapshot(const std::string& folder);
 // Test expectations: `actual` holds the files of `expected`, byte for byte, and no
 // other; a file gone is named with `gone` ("was deleted"), one with other bytes
 // with `changed` ("was changed").
