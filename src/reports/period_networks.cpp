@@ -181,46 +181,39 @@ private:
         Size(n);
         copy_.CopyLine();  // the label
         const int t = r.type;
-        const bool oneWay = t == 1 && n >= 3;
-        const bool twoWay = (t == 2 || t == 4) && n >= 5;
-        const bool volumePair = (t == 3 || t == 6 || t == 7) && n >= 3;
-        if (r.ANode < 1 || !(oneWay || twoWay || volumePair || (t == 5 && n >= 1))) {
+        const LinkVolumeSlots volumes = LoadedVolumeSlots(t, n);
+        // The times of a loaded network's timed links are weighted by their volumes
+        // (kPeriodNetworkValues): a record whose volumes do not stand past them, or
+        // that holds none, is copied whole.
+        const bool timed = t == 1 || t == 2 || t == 4;
+        const bool weighed = loaded_ && timed;
+        if (r.ANode < 1 || volumes.count == 0 ||
+            (weighed && volumes.first <= kPeriodNetworkValues.Highest(t, {}))) {
             copy_.CopyLines(n + s);  // copied whole, volumes included
             return;
         }
         if (t == 5) {
-            copy_.CopyLines(n - 1);
-            Take(n, n);
-            copy_.WriteShortReal(Sum(n));
+            copy_.CopyLines(volumes.first - 1);
+            Take(volumes.first, volumes.first);
+            copy_.WriteShortReal(Sum(volumes.first));
             copy_.CopyLines(s);
             return;
         }
         copy_.CopyLine();  // attribute line 1
         Take(2, n);
-        if (volumePair) {
-            WriteValues(2, n - 2);
-            copy_.WriteShortReal(Sum(n - 1));
-            copy_.WriteShortReal(Sum(n));
-            copy_.CopyLines(s);
-            return;
-        }
-        if (loaded_) {
-            if (oneWay) {
-                Weigh(3, n);
-            } else {
-                Weigh(3, n - 1);
-                Weigh(4, n);
-            }
+        if (weighed) {
+            Weigh(3, volumes.first);
+            if (volumes.count == 2) Weigh(4, volumes.BA());
             WriteValues(2, n);
-        } else if (oneWay) {
-            WriteValues(2, n - 1);
-            copy_.WriteShortReal(Sum(n));
         } else {
-            WriteValues(2, n - 2);
-            copy_.WriteShortReal(Sum(n - 1));
-            copy_.WriteShortReal(Sum(n));
+            WriteValues(2, volumes.first - 1);
+            for (int d = 0; d < volumes.count; ++d) copy_.WriteShortReal(Sum(volumes.Of(d)));
         }
-        ShapePoints(s);
+        if (timed) {
+            ShapePoints(s);
+        } else {
+            copy_.CopyLines(s);
+        }
     }
 
     Context& ctx_;

@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "model/network/link_value_slots.h"
+
 namespace kez {
 
 struct Context;
@@ -45,5 +47,9 @@ void MergeTurnMovements(Context& ctx, int c);
 void MergeOutputNetworks(Context& ctx);
 // stem + k + ".DTA" into stem + ".DTA" for the class and select volume networks.
 void MergeNamedNetworks(Context& ctx, const std::string& stem);
+// What the merges of the networks take of a link record besides its volumes: the
+// time of a one-way link (3) and the times of a two-way link (3, 4), weighted by
+// the volumes in the loaded networks.
+inline constexpr LinkValueReach kPeriodNetworkValues{"the period networks", {{{}, {3}, {4}, {}, {4}, {}, {}, {}}}};
 
 }  // namespace kez

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/context.h"
+#include "model/network/link_value_slots.h"
 
 namespace kez {
 
@@ -36,5 +37,10 @@ namespace kez {
 // stems) sums the class's vehicle distance and clock-time differences.
 void AverageNetworkFile(Context& ctx, const std::string& stem, const std::string& workStem, int vehicleClass,
                         int interval, double w, DirectedLinkVolumes* classVolumes = nullptr);
+// What the averaging of a class volume network takes of a link record besides its
+// volumes: the code (its functional class) and, extended, the length of a one-way
+// link (8), a two-way link (10) or a connector (5).
+inline constexpr LinkValueReach kSideAveragingValues{
+    "the averaging of the class networks", {{{}, {1, 8}, {1, 10}, {1, 5}, {1, 10}, {}, {}, {}}}};
 
 }  // namespace kez

@@ -155,20 +155,23 @@ struct LinkShare {
     unsigned char type = 0;
 };
 
-// The share of a link of record `r` whose values 2 .. valueCount are `values`.
+// The share of a link of record `r` whose values 2 .. valueCount are `values`: its
+// volumes where the run writes them, and the values kAveragingValues holds.
 LinkShare ShareOf(const LinkRecordLine& r, const double* values, double bm) {
     const int c = r.valueCount;
     auto v = [&](int k) { return k >= 2 && k <= c ? values[k] : 0.0; };
+    const LinkVolumeSlots volumes = LoadedVolumeSlots(r.type, c);
+    const double ab = v(volumes.first), ba = v(volumes.BA());
     LinkShare s;
     bool timed = false;
     switch (r.type) {
-        case 1: s.ab = v(c) + bm * v(4), s.capacity = v(5), timed = true; break;
+        case 1: s.ab = ab + bm * v(4), s.capacity = v(5), timed = true; break;
         case 2:
-        case 4: s.ab = v(c - 1) + bm * v(5), s.ba = v(c) + bm * v(6), s.capacity = v(7), timed = true; break;
-        case 3: s.ab = v(c - 1), s.ba = v(c), timed = true; break;
-        case 5: s.ab = v(2); break;
+        case 4: s.ab = ab + bm * v(5), s.ba = ba + bm * v(6), s.capacity = v(7), timed = true; break;
+        case 3: s.ab = ab, s.ba = ba, timed = true; break;
+        case 5:
         case 6:
-        case 7: s.ab = v(2), s.ba = v(3); break;
+        case 7: s.ab = ab, s.ba = ba; break;
         default: break;
     }
     s.type = timed ? static_cast<unsigned char>(r.type) : 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/network/link_value_slots.h"
 
 namespace kez {
 
@@ -43,6 +44,11 @@ struct AveragingFrame {
     // The averaged intrazonal trips of zone z.
     double AverageZone(int z) const;
 };
+
+// What the averaging takes of a link record besides its volumes: a one-way link's
+// base volume (4) and capacity (5), a two-way link's base volumes (5, 6) and
+// capacity A to B (7).
+inline constexpr LinkValueReach kAveragingValues{"the averaging", {{{}, {5}, {7}, {}, {7}, {}, {}, {}}}};
 
 // Takes the per-link and per-zone arrays of the frame, sized from the network of the pass.
 void SizeAveragingArrays(const Context& ctx, AveragingFrame& frame);

@@ -22,21 +22,6 @@ std::string SideFileName(const Context& ctx, const std::string& stem, int interv
     return ReportsPath(ctx, ctx.run.DynamicRun ? stem + std::to_string(interval) + ".DTA" : stem + ".dta");
 }
 
-// The volume attributes of a link: how many trail its values (the last one is
-// B to A where there are two).
-int VolumeCount(int type) {
-    switch (type) {
-        case 1:
-        case 5: return 1;
-        case 2:
-        case 3:
-        case 4:
-        case 6:
-        case 7: return 2;
-        default: return 0;
-    }
-}
-
 // What the blend of a class volume network fills besides the file: the averaged
 // volumes of the class (the averaging frame's) and its vehicle distance and clock-time
 // differences.
@@ -49,30 +34,32 @@ struct ClassTargets {
 };
 
 // One link record after its label line: values 2..count taken beside the work
-// copy's, the volume attributes blended and written in the short real form, the
-// others in the attribute form; code and shape-point lines copied.
+// copy's, the volume attributes (where the run writes the volumes) blended and
+// written in the short real form, the others in the attribute form; code and
+// shape-point lines copied. The other values it takes: kSideAveragingValues.
 void AverageLink(Context& ctx, NetworkCopy& copy, const LinkRecordLine& r, int l, double w, int interval,
                  const ClassTargets& targets) {
-    const int volumes = VolumeCount(r.type);
-    if (r.ANode < 1 || volumes == 0 || r.valueCount < volumes + 1) {
-        copy.CopyLines(static_cast<long long>(r.valueCount) + r.shapeCount);
+    const int c = r.valueCount;
+    const LinkVolumeSlots slots = LoadedVolumeSlots(r.type, c);
+    if (r.ANode < 1 || slots.count == 0) {
+        copy.CopyLines(static_cast<long long>(c) + r.shapeCount);
         return;
     }
-    const int c = r.valueCount;
+    const int volumes = slots.count;
     std::string code;
     if (r.type == 5) {
-        copy.CopyLines(c - 1);
+        copy.CopyLines(slots.first - 1);
     } else {
         code = std::string(copy.TakeLine());
         copy.WriteLine(code);
     }
-    const int first = r.type == 5 ? c : 2;
+    const int first = r.type == 5 ? slots.first : 2;
     std::vector<double> values(static_cast<std::size_t>(c) + 1), work(static_cast<std::size_t>(c) + 1);
     copy.TakeValues(first, c, values.data(), work.data());
     if (!copy.Ok()) return;
-    for (int k = first; k <= c - volumes; ++k) copy.WriteValue(values[static_cast<std::size_t>(k)]);
+    for (int k = first; k < slots.first; ++k) copy.WriteValue(values[static_cast<std::size_t>(k)]);
     double average[2] = {0, 0};
-    for (int k = c - volumes + 1, d = 0; k <= c; ++k, ++d) {
+    for (int k = slots.first, d = 0; d < volumes; ++k, ++d) {
         const auto i = static_cast<std::size_t>(k);
         average[d] = Blend(work[i], values[i], w);
         copy.WriteShortReal(average[d]);

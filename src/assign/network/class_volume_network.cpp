@@ -7,6 +7,7 @@
 
 #include "assign/assign_services.h"
 #include "assign/clock_times.h"
+#include "assign/network/class_volume_network.h"
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/network/network_copy.h"
@@ -64,18 +65,20 @@ void WriteClassVolumeNetwork(Context& ctx, int Interval, int VehicleClass, const
     while (copy.Ok() && copy.NextLink(r)) {
         copy.CopyLine();  // the label
         if (r.ANode >= 1) ++l;
-        // The values read, and those written (zeros past the values read).
+        // The values read, and those written (zeros past the values read), the
+        // volumes in their last values.
         const int read = r.valueCount;
         const int n = copy.WrittenValueCount(r);
         const int type = r.ANode >= 1 ? r.type : 0;
-        const int volumes = type == 1 || type == 5 ? 1 : (type >= 2 && type <= 7 ? 2 : 0);
+        const LinkVolumeSlots slots = LoadedVolumeSlots(type, n);
+        const int volumes = slots.count;
         if (volumes == 0) {
             copy.CopyLines(static_cast<long long>(read) + r.shapeCount);
             continue;
         }
         const double volume[2] = {ab != nullptr ? ab[l] : 0.0, ba != nullptr ? ba[l] : 0.0};
         if (type == 5) {
-            copy.CopyValuesBeforeLast(r);
+            copy.CopyValuesBeforeVolumes(r);
             copy.WriteShortReal(volume[0]);
             copy.CopyLines(r.shapeCount);
             continue;
@@ -90,7 +93,7 @@ void WriteClassVolumeNetwork(Context& ctx, int Interval, int VehicleClass, const
         // The times of the class files are not the class's own: they are cleared.
         if (timed) values[3] = 0;
         if (timed && type != 1) values[4] = 0;
-        for (int k = 2; k <= n - volumes; ++k) copy.WriteValue(values[static_cast<std::size_t>(k)]);
+        for (int k = 2; k < slots.first; ++k) copy.WriteValue(values[static_cast<std::size_t>(k)]);
         for (int d = 0; d < volumes; ++d) copy.WriteShortReal(volume[d]);
         if (timed) {
             copy.WriteShapePoints(shapes);
@@ -98,7 +101,8 @@ void WriteClassVolumeNetwork(Context& ctx, int Interval, int VehicleClass, const
             for (const std::string_view line : shapeLines) copy.WriteLine(line);
         }
         if (!classFile || type > 4) continue;
-        // Vehicle distance: the length value of an extended link class, else the shape's.
+        // Vehicle distance: the length value of an extended link class, else the
+        // shape's (the values taken: kClassNetworkValues).
         const int lengthAt = type == 1 ? 8 : (type == 3 ? 5 : 10);
         double length = net.LinkClassExtended && lengthAt <= n ? values[static_cast<std::size_t>(lengthAt)] : 0.0;
         if (length == 0 && scale > 0) length = PolylineLength(r.AX, r.AY, shapes, r.BX, r.BY) / scale;

@@ -413,7 +413,7 @@ void LoadedNetworkWriter::CopyTimedLink(LinkWork& w, const LinkRecordLine& r) {
         return;
     }
 
-    // The link's values by its layout.
+    // The link's values by its layout (kLoadedTimesValues).
     TimedLink t;
     t.speed = w.Value(2);
     t.time[0] = w.Value(3);
@@ -545,8 +545,9 @@ void LoadedNetworkWriter::CopyTimedLink(LinkWork& w, const LinkRecordLine& r) {
             base = p.AccumulateBase == 'A' ? base + volume[d] : volume[d];
         }
     }
-    for (int k = 2; k <= n - directions; ++k) copy.WriteValue(w.Value(k));
-    for (int d = 0; d < directions; ++d) {
+    const LinkVolumeSlots slots = LoadedVolumeSlots(r.type, n);
+    for (int k = 2; k < slots.first; ++k) copy.WriteValue(w.Value(k));
+    for (int d = 0; d < slots.count; ++d) {
         w.written[d] = volume[d];
         copy.WriteShortReal(volume[d] * factors_[static_cast<std::size_t>(d)][l]);
     }
@@ -609,9 +610,9 @@ void LoadedNetworkWriter::CopyVolumePair(LinkWork& w, const LinkRecordLine& r) {
                     {t.length * (volume[0] + volume[1]), t.time[0] * volume[0] + t.time[1] * volume[1]});
         }
     }
-    for (int k = 2; k <= n - 2; ++k) copy.WriteValue(w.Value(k));
-    copy.WriteShortReal(volume[0]);
-    copy.WriteShortReal(volume[1]);
+    const LinkVolumeSlots slots = LoadedVolumeSlots(r.type, n);
+    for (int k = 2; k < slots.first; ++k) copy.WriteValue(w.Value(k));
+    for (int d = 0; d < slots.count; ++d) copy.WriteShortReal(volume[d]);
     if (r.type == 3) {
         for (const std::string_view line : w.shapeLines) copy.WriteLine(line);
     } else {
@@ -628,7 +629,7 @@ void LoadedNetworkWriter::CopyVolumePair(LinkWork& w, const LinkRecordLine& r) {
 // before it are copied as read, zeros where the record has none.
 void LoadedNetworkWriter::CopySingleVolume(LinkWork& w, const LinkRecordLine& r) {
     NetworkCopy& copy = *w.copy;
-    copy.CopyValuesBeforeLast(r);
+    copy.CopyValuesBeforeVolumes(r);
     const double volume = averaging_ != nullptr ? AveragedVolume(w, 0, 0) : Volume(w, 0);
     w.written[0] = volume;
     copy.WriteShortReal(volume);

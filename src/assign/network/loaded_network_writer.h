@@ -28,6 +28,15 @@ int PerturbationDigit(int pattern, int position);
 // "Output" + p + "Perturb.dta"; the interval before ".dta" with time intervals).
 std::string LoadedNetworkFileName(const Context& ctx, int interval, bool freeFlow, int perturbation);
 
+// What the loaded times take of a link record besides writing its volumes
+// (CopyTimedLink, CopyVolumePair): a one-way link's free-flow time (6), extended its
+// heavy-vehicle share (10), with capacity changes the change (15); a two-way link's
+// free-flow time (8), extended its heavy-vehicle share B to A (16), with capacity
+// changes the change B to A (24); a connector's times (4), extended its length (5);
+// the code of types 5 to 7. What the writer reads and this table go together.
+inline constexpr LinkValueReach kLoadedTimesValues{
+    "the loaded times", {{{}, {6, 10, 15, 0}, {8, 16, 24, 0}, {4, 5, 0, 0}, {8, 16, 24, 0}, {1}, {1}, {1}}}};
+
 // Writes a loaded network: a copy of the network read at the pass with the pass's
 // class-1 volumes, or, given an averaging frame, the network update after averaging:
 // a copy of the Working network with the averaged volumes, times recomputed from

@@ -594,13 +594,16 @@ std::string_view NetworkCopy::TakeCodeLine(const LinkRecordLine& r) {
     return r.valueCount >= 1 ? TakeLine() : std::string_view("0");
 }
 
-void NetworkCopy::CopyValuesBeforeLast(const LinkRecordLine& r) {
+void NetworkCopy::CopyValuesBeforeVolumes(const LinkRecordLine& r) {
     const int c = r.valueCount;
     const int n = WrittenValueCount(r);
+    const LinkVolumeSlots volumes = LoadedVolumeSlots(r.type, n);
+    const int before = volumes.count > 0 ? volumes.first - 1 : n;
     WriteLine(TakeCodeLine(r));
-    CopyLines(std::min(c, n - 1) - 1);
-    for (int k = std::max(c, 1) + 1; k < n; ++k) WriteValue(0);
-    if (c == n) (void)TakeLine();
+    CopyLines(std::min(c, before) - 1);
+    for (int k = std::max(c, 1) + 1; k <= before; ++k) WriteValue(0);
+    // The record's own values where its volumes stand.
+    for (int k = std::max(before, 1) + 1; k <= c; ++k) (void)TakeLine();
 }
 
 bool NetworkCopy::NextRecordLine(RecordFlag& flag, int required, int* fields, bool link) {

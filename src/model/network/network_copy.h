@@ -195,11 +195,11 @@ public:
     // missing code reads as) when the record has no values, for a record written
     // lengthened.
     std::string_view TakeCodeLine(const LinkRecordLine& r);
-    // The value lines of a lengthened record `r` of a type with one volume (at least
-    // two values written) before the last one written, copied as read (the code "0"
-    // and zeros where the record has none), the record's own last value passed over
-    // when it stands there: the caller writes the last value.
-    void CopyValuesBeforeLast(const LinkRecordLine& r);
+    // The value lines of record `r`, as written, before its volumes
+    // (LoadedVolumeSlots of its written count): copied as read, the code "0" and
+    // zeros where the record has none; its own values where the volumes stand are
+    // passed over. The caller writes the volumes.
+    void CopyValuesBeforeVolumes(const LinkRecordLine& r);
 
     // Lines of the source. TakeLine passes one line on (the paired input passes its
     // own line, which PairLine then holds); CopyLine writes it unchanged.

@@ -165,30 +165,28 @@ std::string ShapePointLineProblem(std::string_view line, int version) {
 }
 
 int LoadedLinkValueCount(const NetworkState& net, int type) {
-    const bool wide = net.LinkClassWide;
-    const bool changes = net.CapacityChangePresent;
-    const bool extended = net.LinkClassExtended;
+    const LinkValueFlags f = LinkValueFlagsOf(net);
+    // Past the highest value the readers take, as their LinkValueReach say.
     switch (type) {
         case 1:
-            // Read always: 2-6 (speed, time, base volume, capacity, free-flow time);
-            // extended: 7-12 (added time, length, equivalent, share, greens); with
-            // capacity changes: 13-15 (the change), 16, 17 (count and weight); wide:
-            // 18, 19 (the actuated greens).
-            if (wide) return 20;
-            if (changes) return 18;
-            return extended ? 13 : 7;
+            // Always up to 6 (the free-flow time); extended 7-12 (added time, length,
+            // equivalent, share, greens); with capacity changes 13-17 (the change,
+            // count and weight); wide 18, 19 (the actuated greens).
+            if (f.wide) return 20;
+            if (f.capacityChanges) return 18;
+            return f.extended ? 13 : 7;
         case 2:
         case 4:
-            // Always 2-8; extended 9-20; with capacity changes 21-24 (the change),
-            // 25-27 (counts and weight); wide 28-31.
-            if (wide) return 33;
-            if (changes) return 29;
-            return extended ? 22 : 10;
+            // Always up to 8 (the free-flow time); extended 9-20; with capacity
+            // changes 21-27 (the changes, counts and weight); wide 28-31.
+            if (f.wide) return 33;
+            if (f.capacityChanges) return 29;
+            return f.extended ? 22 : 10;
         case 3:
             // Always 2-4 (speed, times); extended 5 (length); with capacity changes
             // 6, 7 (the added times).
-            if (changes) return 9;
-            return extended ? 7 : 6;
+            if (f.capacityChanges) return 9;
+            return f.extended ? 7 : 6;
         case 5: return 2;  // 1 the code
         case 6:
         case 7: return 3;  // 1 the code (type 7 extended: its length)

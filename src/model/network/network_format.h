@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/network/link_value_slots.h"
 #include "model/network/network_state.h"
 #include "model/network/network_text.h"
 
@@ -104,13 +105,18 @@ std::string LinkRecordLineProblem(std::string_view line, int version);
 // and 1.09, longitude and latitude).
 std::string ShapePointLineProblem(std::string_view line, int version);
 
-// The value count of a link record of `type` in a network a run writes with loaded
-// volumes in it: the volumes (one for types 1 and 5; A to B, then B to A, for
-// types 2, 3, 4, 6 and 7) stand last, past every value that a reader of the
-// network takes for that type under the network's flags, so that the next pass
-// reads back what the planner wrote. A record with fewer values is written
-// lengthened with zeros up to this count; one with as many or more keeps its
-// count, its volumes in its last values. 0 for the types that carry no volumes.
+// The flags of `net` that decide which values of a link record are read.
+inline LinkValueFlags LinkValueFlagsOf(const NetworkState& net) {
+    return {net.LinkClassExtended, net.CapacityChangePresent, net.LinkClassWide};
+}
+
+// The least value count of a link record of `type` in a network a run writes with
+// loaded volumes in it: its volumes (LoadedVolumeSlots) then stand past every value
+// that a reader takes of that type under the network's flags (the readers'
+// LinkValueReach), so that the next pass reads back what the planner wrote. A
+// record with fewer values is written lengthened with zeros up to this count; one
+// with as many or more keeps its count, its volumes in its last values. 0 for the
+// types that carry no volumes.
 int LoadedLinkValueCount(const NetworkState& net, int type);
 
 // Characters that mark a sign in the control characters of a link code.

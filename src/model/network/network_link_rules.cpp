@@ -40,6 +40,7 @@ void AddLine(std::string& file, std::string_view line) {
 constexpr int kSpeedValue = 2;
 constexpr std::uint16_t kLinkIs = 7;  // "Link is"
 
+// The values it takes of each link type are those kLinkProcessingValues holds.
 class LinkProcessor {
 public:
     LinkProcessor(const LinkContext& c, LinkRecord& link, int l, LinkValues v,

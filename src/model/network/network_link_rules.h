@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/network/link_value_slots.h"
 #include "model/network/network_state.h"
 
 namespace kez {
@@ -81,6 +82,19 @@ void JoinLinkCodeNote(LinkCodeNote& into, const LinkCodeNote& later);
 // Entries of every link's TimeAB and TimeBA: the intervals still to run when a later
 // pass of a time-interval run builds dynamic paths for some class in use, else 1.
 int LinkTimeSlotsOfRun(const Context& ctx);
+
+// The highest value of each link type's record that ProcessLink takes (the links
+// of the paths, the intersections' saturation lines, the count, weight, base-volume
+// and ground-time files): a one-way link's capacity (5), extended its left green
+// (12), with capacity changes its count weight (17), wide its actuated left green
+// (19); a two-way link's capacity A to B (7), extended its left green B to A (20),
+// with capacity changes its count weight (27), wide its actuated left green B to A
+// (31); a connector's times (4), extended its length (5), with capacity changes its
+// added times (7); the code of types 5 and 6, extended the length of type 7 (its
+// value 1). What ProcessLink reads and this table go together.
+inline constexpr LinkValueReach kLinkProcessingValues{
+    "the network reader's link processing",
+    {{{}, {5, 12, 17, 19}, {7, 20, 27, 31}, {4, 5, 7, 0}, {7, 20, 27, 31}, {1}, {1}, {0, 1}}}};
 
 // Process link l, stored in `link`, of the type read, from its values; shapes holds
 // its shape points at 1 .. NShapes. Its lines go to `out`. False with `failure` set

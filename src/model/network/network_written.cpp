@@ -166,6 +166,7 @@ void ReadOutputVolumes(Context& ctx, int Interval, std::vector<double>& VolumesA
     // planner's own values, or (on a shorter record) the volumes.
     const bool changes = ctx.model.network.CapacityChangePresent;
     const int maxLinks = static_cast<int>(MinSize({&VolumesAB, &VolumesBA, &CapacitiesAB, &CapacitiesBA})) - 1;
+    // The values taken besides the volumes: kOutputVolumesValues.
     ReadWrittenNetwork(ctx, file, maxLinks, [&](const WrittenLink& l) {
         const auto n = static_cast<std::size_t>(l.n);
         const int v = l.valueCount;
@@ -174,7 +175,7 @@ void ReadOutputVolumes(Context& ctx, int Interval, std::vector<double>& VolumesA
         };
         switch (l.type) {
             case 1:
-                VolumesAB[n] = l.value(v);
+                VolumesAB[n] = l.volume(0);
                 VolumesBA[n] = 0;
                 CapacitiesAB[n] = l.value(5) + ((v >= 15 && changeApplies(13, 14)) ? l.value(15) : 0.0);
                 CapacitiesBA[n] = 0;
@@ -182,8 +183,8 @@ void ReadOutputVolumes(Context& ctx, int Interval, std::vector<double>& VolumesA
             case 2:
             case 4: {
                 const bool change = v >= 24 && changeApplies(21, 22);
-                VolumesAB[n] = l.value(v - 1);
-                VolumesBA[n] = l.value(v);
+                VolumesAB[n] = l.volume(0);
+                VolumesBA[n] = l.volume(1);
                 CapacitiesAB[n] = l.value(7) + (change ? l.value(23) : 0.0);
                 CapacitiesBA[n] = (extended ? l.value(9) : l.value(7)) + (change ? l.value(24) : 0.0);
                 break;
@@ -217,32 +218,15 @@ void ReadLinkVolumes(Context& ctx, int Interval, std::vector<double>& VolumesAB,
     const int maxLinks = static_cast<int>(MinSize({&VolumesAB, &VolumesBA})) - 1;
     ReadWrittenNetwork(ctx, file, maxLinks, [&](const WrittenLink& l) {
         const auto n = static_cast<std::size_t>(l.n);
-        const int v = l.valueCount;
-        switch (l.type) {
-            case 1:
-            case 5:
-                VolumesAB[n] = l.value(v);
-                VolumesBA[n] = 0;
-                Directions += 1;
-                break;
-            case 2:
-            case 3:
-            case 4:
-            case 6:
-            case 7:
-                VolumesAB[n] = l.value(v - 1);
-                VolumesBA[n] = l.value(v);
-                Directions += 2;
-                break;
-            case 8:
-            case 10:
-                VolumesAB[n] = VolumesBA[n] = 0;
-                break;
-            case 9:
-                if (landUse) VolumesAB[n] = VolumesBA[n] = 0;
-                break;
-            default:
-                break;
+        // The volumes where the run writes them; the closed links (types 8 and 10,
+        // 9 with land-use data) have none.
+        const int volumes = LoadedVolumeCount(l.type);
+        if (volumes > 0) {
+            VolumesAB[n] = l.volume(0);
+            VolumesBA[n] = l.volume(1);
+            Directions += volumes;
+        } else if (l.type == 8 || l.type == 10 || (l.type == 9 && landUse)) {
+            VolumesAB[n] = VolumesBA[n] = 0;
         }
         return true;
     });
@@ -250,7 +234,8 @@ void ReadLinkVolumes(Context& ctx, int Interval, std::vector<double>& VolumesAB,
 
 namespace {
 
-// Times of the free-flow and perturbed readers: false for a type that leaves them unchanged.
+// Times of the free-flow and perturbed readers (kWrittenTimesValues): false for a
+// type that leaves them unchanged.
 bool WrittenTimes(const WrittenLink& l, bool landUse, double& ab, double& ba) {
     switch (l.type) {
         case 1: ab = l.value(3), ba = kClosedTime; return true;
@@ -307,15 +292,11 @@ void ReadPerturbedNetwork(Context& ctx, int Interval, int Sample, std::vector<do
         if (!WrittenTimes(l, landUse, ab, ba)) return true;
         TimeAB[n] = ab;
         TimeBA[n] = ba;
-        const int v = l.valueCount;
-        if (l.type == 1 || l.type == 5) {
-            VolumeAB[n] = l.value(v);
-            VolumeBA[n] = 0;
-        } else if (l.type == 8 || l.type == 9 || l.type == 10) {
+        if (l.type == 8 || l.type == 9 || l.type == 10) {
             VolumeAB[n] = VolumeBA[n] = 0;
         } else {
-            VolumeAB[n] = l.value(v - 1);
-            VolumeBA[n] = l.value(v);
+            VolumeAB[n] = l.volume(0);
+            VolumeBA[n] = l.volume(1);
         }
         return true;
     });
@@ -332,6 +313,7 @@ void ReadWorkingTimes(Context& ctx, int Offset) {
     const double multiplier = ctx.params.ActualSpeedMultiplier;
     const auto j = static_cast<std::size_t>(Offset);
     const int maxLinks = static_cast<int>(net.NetworkLinks.size()) - 1;
+    // The values taken: kWorkingTimesValues.
     ReadWrittenNetwork(ctx, file, maxLinks, [&](const WrittenLink& l) {
         LinkRecord& link = net.NetworkLinks[static_cast<std::size_t>(l.n)];
         if (Offset < 0 || j >= link.TimeAB.size() || j >= link.TimeBA.size()) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/network/link_value_slots.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -26,7 +27,28 @@ struct WrittenLink {
     int AX = 0, AY = 0, BX = 0, BY = 0;
     const std::vector<std::pair<int, int>>* shapes = nullptr;
     double value(int k) const { return (k >= 1 && k <= valueCount) ? values[k] : 0.0; }
+    // The loaded volume of direction d (0 A to B, 1 B to A) where the run writes it
+    // (LoadedVolumeSlots); 0 where the record holds none.
+    double volume(int d) const { return value(LoadedVolumeSlots(type, valueCount).Of(d)); }
 };
+
+// What the readers below take of a written link record besides its volumes (their
+// highest value of each link type; what each reads and its table go together):
+// ReadOutputVolumes, a one-way link's capacity (5) and with capacity changes its
+// change (13-15), a two-way link's capacity A to B (7), extended B to A (9), with
+// capacity changes the changes (21-24);
+inline constexpr LinkValueReach kOutputVolumesValues{
+    "the queue lengths' loaded network", {{{}, {5, 0, 15, 0}, {7, 9, 24, 0}, {}, {7, 9, 24, 0}, {}, {}, {}}}};
+// ReadLinkVolumes, nothing;
+inline constexpr LinkValueReach kLinkVolumesValues{"the link volumes read back", {}};
+// ReadFreeFlowNetwork and ReadPerturbedNetwork, the time of a one-way link (3), the
+// times of a two-way link or connector (3, 4);
+inline constexpr LinkValueReach kWrittenTimesValues{
+    "the free-flow and perturbed times", {{{}, {3}, {4}, {4}, {4}, {}, {}, {}}}};
+// ReadWorkingTimes, the speed and times (2-4), extended the length of a one-way
+// (8) or two-way link (10).
+inline constexpr LinkValueReach kWorkingTimesValues{
+    "the interval networks' times", {{{}, {3, 8, 0, 0}, {4, 10, 0, 0}, {4}, {4, 10, 0, 0}, {}, {}, {}}}};
 
 // The reading skeleton shared by the readers: sets the version flags from the tag,
 // passes over the application and node sections and hands every stored link to
