@@ -358,7 +358,9 @@ void OutputFiles::PutLinksBackAtOnce() {
     for (const auto& [path, aside] : setAside_) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0) {
-            if (S_ISLNK(st.st_mode)) continue;  // put back already
+            if (S_ISLNK(st.st_mode) && ReadLink(path) == aside.linkText) continue;  // put back already
+            // Not the run's file (another link, a pipe, ...): left as it is, and
+            // in the record for the next run's start to say.
             if (!S_ISREG(st.st_mode)) {
                 all = false;
                 continue;
