@@ -4,9 +4,10 @@
 // between any two calls the door makes, whatever steps it reports itself:
 // - a put-back (the run's end, a second signal, the next run's start) never
 //   leaves a name that held something empty;
-// - a power cut before any call of a run (the record on disk as last synced,
-//   its name as its folder was last synced) leaves what the next run's start
-//   needs to put every link back and remove every work file;
+// - a power cut before any call of a run or of the next run's start (the
+//   record on disk as last synced, its name as its folder was last synced,
+//   every other name as it stands) leaves what the next run's start needs to
+//   put every link back and remove every work file;
 // - the folder of a link put back, or of a work file removed, is on disk
 //   before the record lets its entry go;
 // - a copy that a link's setting aside cannot finish (a full disk) puts the
@@ -33,7 +34,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
