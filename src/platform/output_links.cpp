@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "platform/file_steps.h"
@@ -77,6 +78,8 @@ bool OutputFiles::PutAside(const OutputName& name, bool copy) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!closed_) {
             if (PutLinkOver(name.path, name.linkText, {})) {
+                // The link's entry on disk before the record says it is back.
+                SyncFolderOf(name.path);
                 setAside_.erase(name.path);
                 record_.LinkBack(name.path);
             } else {
@@ -135,8 +138,9 @@ bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& targe
     if (error == 0) Step();
     if (error == 0 && !UnlessClosed([&] { return ::rename(work.c_str(), target.c_str()); })) error = errno;
     if (error != 0) ::unlink(work.c_str());
-    // The target's new entry on disk before the record says the work name is gone.
-    if (error == 0 && recorded) SyncFolderOf(target);
+    // The target's new entry, or the work file's removal, on disk before the
+    // record says the work name is gone.
+    if (recorded) SyncFolderOf(target);
     forget();
     errno = error;
     return error == 0;
@@ -201,14 +205,12 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
         }
         Step();
         const bool moved = UnlessClosed([&] { return ::rename(work.c_str(), target.c_str()); });
-        if (!moved) {
-            const int error = errno;
-            ::unlink(work.c_str());
-            errno = error;
-        } else {
-            // The target's new entry on disk before the record says so.
-            SyncFolderOf(target);
-        }
+        const int error = errno;
+        if (!moved) ::unlink(work.c_str());
+        // The target's new entry, or the work file's removal, on disk before
+        // the record says the work name is gone.
+        SyncFolderOf(target);
+        errno = error;
         forget();
         return moved;
     };
@@ -352,10 +354,13 @@ void OutputFiles::PutLinksBackAtOnce() {
     std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
     bool all = true;
+    std::set<std::string> changed;  // the folders of the links put back and the work files removed
     for (const auto& [path, aside] : setAside_) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0) {
-            if (S_ISLNK(st.st_mode)) continue;  // put back already
+            if (S_ISLNK(st.st_mode) && ReadLink(path) == aside.linkText) continue;  // put back already
+            // Not the run's file (another link, a pipe, ...): left as it is, and
+            // in the record for the next run's start to say.
             if (!S_ISREG(st.st_mode)) {
                 all = false;
                 continue;
@@ -364,11 +369,20 @@ void OutputFiles::PutLinksBackAtOnce() {
         // Over the run's file in one step, as at the run's end: a kill leaves the
         // name the run's file or the link, never nothing. The run makes no file
         // at the name afterwards: an open of a name it saw empty refuses a link.
-        if (!PutLinkOver(path, aside.linkText, putBackStep_)) all = false;
+        if (PutLinkOver(path, aside.linkText, putBackStep_)) {
+            changed.insert(FolderOf(path));
+        } else {
+            all = false;
+        }
     }
-    for (const std::string& work : record_.Works()) (void)::unlink(work.c_str());
-    // With every link back, nothing is left for the next run.
-    if (all) record_.Forget();
+    for (const std::string& work : record_.Works()) {
+        if (::unlink(work.c_str()) == 0) changed.insert(FolderOf(work));
+    }
+    // With every link back, nothing is left for the next run: the links and the
+    // removals on disk before the record goes.
+    if (!all) return;
+    for (const std::string& folder : changed) SyncFolderOf(folder);
+    record_.Forget();
 }
 
 void OutputFiles::RememberStood(const std::string& path) {

@@ -391,7 +391,7 @@ PutBackReport PutBackWhatARunLeft(const HeldFolders& given, const std::function<
     const FoldersNow held{named, ResolvedFolders(named)};
     const std::string record = RecordFile(folder);
     std::string kept;                // the lines the record keeps
-    std::set<std::string> changed;  // the folders of the links put back
+    std::set<std::string> changed;  // the folders of the links put back and the work files removed
     const auto keep = [&](std::string_view kind, const RecordedName& name, const std::string& text,
                           const std::string& said) {
         kept += Line(kind, name, text);
@@ -436,6 +436,7 @@ PutBackReport PutBackWhatARunLeft(const HeldFolders& given, const std::function<
         }
         if (step) step();
         if (::unlink(path.c_str()) == 0) {
+            changed.insert(FolderOf(path));
             report.lines.push_back("The work file " + path + " that a killed run left is removed.");
         } else {
             keep(kWork, name, {},
@@ -443,10 +444,10 @@ PutBackReport PutBackWhatARunLeft(const HeldFolders& given, const std::function<
                      ")");
         }
     }
-    // The links on disk before the record no longer lists them. What stays is
-    // written anew beside the record and takes its place; with nothing left the
-    // record goes.
-    for (const std::string& linkFolder : changed) SyncFolder(linkFolder);
+    // The links put back and the work files removed on disk before the record
+    // no longer lists them. What stays is written anew beside the record and
+    // takes its place; with nothing left the record goes.
+    for (const std::string& changedFolder : changed) SyncFolder(changedFolder);
     const std::string fresh = NewRecordFile(folder);
     if (step) step();
     (void)::unlink(fresh.c_str());  // one a killed start left

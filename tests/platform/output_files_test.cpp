@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/positioned_io.h"
 #include "support/scratch_folder.h"
@@ -291,6 +292,88 @@ TEST(OutputFiles, ARemovedLinkGoesAloneNeverTheFileBehindIt) {
     }
 }
 
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
+}
+
+// A link the start of a run deletes (a stale result's, a left work file's, a
+// work file's the record of a killed run lists) goes itself, whatever shares
+// the file it leads to: a hard link, another link to it, or a chain of links
+// on the way. Nothing else under the project changes: the file keeps its
+// inode, its names and its text.
+TEST(OutputFiles, ALinkDeletedAtTheStartLeavesTheFileItSharesAsItWas) {
+    enum class Shared { HardLink, AnotherLink, Chain };
+    const struct {
+        const char* what;
+        Shared shared;
+    } sharers[] = {
+        {"the file has another hard link", Shared::HardLink},
+        {"another link leads to the file", Shared::AnotherLink},
+        {"the link leads to the file through another link", Shared::Chain},
+    };
+    struct Deleter {
+        const char* what;
+        std::string name;  // the link deleted, under the project folder
+        std::function<void(const HeldFolders&, const std::string& link)> remove;
+    };
+    const Deleter deleters[] = {
+        {"a stale result's link, deleted in a run", "Reports/Summary.txt",
+         [](const HeldFolders& held, const std::string& link) {
+             FileSystem files;
+             OutputFiles outputs(files);
+             outputs.BeginRun(held);
+             EXPECT_TRUE(outputs.Remove(link, OutputFiles::Link::Delete));
+             EXPECT_EQ(outputs.EndRun(), std::vector<std::string>{});
+         }},
+        {"a left work file's link", "Reports/.Table.txt.part",
+         [](const HeldFolders& held, const std::string&) {
+             FileSystem files;
+             OutputFiles outputs(files);
+             EXPECT_EQ(RemoveWorkFiles(outputs, held[0].path, IsReplacementWorkName), 1);
+         }},
+        {"a link at a work file's name that the record of a killed run lists", "planner/.Output.dta.part",
+         [](const HeldFolders& held, const std::string& link) {
+             {
+                 SetAsideRecord record;
+                 record.Place(held);
+                 ASSERT_TRUE(record.WorkMade(link));
+             }
+             EXPECT_EQ(PutBackWhatARunLeft(held).notPutBack, std::vector<std::string>{});
+         }},
+    };
+    for (const Deleter& deleter : deleters) {
+        for (const auto& sharer : sharers) {
+            SCOPED_TRACE(std::string(deleter.what) + "; " + sharer.what);
+            ScratchFolder folder;
+            const std::string root = folder.SubFolder("T");
+            const std::string reports = folder.SubFolder("T/Reports");
+            const std::string planner = folder.SubFolder("T/planner");
+            const std::string file = planner + "Shared.txt";
+            WriteFile(file, kOld);
+            switch (sharer.shared) {
+                case Shared::HardLink: fs::create_hard_link(file, planner + "Other.txt"); break;
+                case Shared::AnotherLink: fs::create_symlink("Shared.txt", planner + "Other.txt"); break;
+                case Shared::Chain: fs::create_symlink("Shared.txt", planner + "Middle.txt"); break;
+            }
+            const std::string link = root + deleter.name;
+            fs::create_symlink(sharer.shared == Shared::Chain ? planner + "Middle.txt" : file, link);
+            std::map<std::string, std::string> expected = fixture::Snapshot(root);
+            expected.erase(deleter.name);
+            const struct stat before = StatOf(file);
+
+            deleter.remove(HeldFolders{{"reports", reports}, {"project", root}}, link);
+            if (HasFatalFailure()) return;
+
+            EXPECT_EQ(fixture::Snapshot(root), expected);
+            const struct stat after = StatOf(file);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_nlink, before.st_nlink);
+        }
+    }
+}
+
 // The run's input network is never written, replaced, renamed or removed, under
 // its own name or any name that leads to it: the call fails as the system refuses
 // an operation (EPERM) and the network keeps its bytes. A symbolic link to it is a
@@ -358,12 +441,6 @@ TEST(OutputFiles, EveryNameTouchedIsRecordedWithWhatWasDone) {
         {folder.Path("Working.dta"), T::kRenamedTo},
     };
     EXPECT_EQ(outputs.Touched(), expected);
-}
-
-struct stat StatOf(const std::string& path) {
-    struct stat st {};
-    ::lstat(path.c_str(), &st);
-    return st;
 }
 
 // A reader of a file, as `tail -f` holds one: it tells whether the name still

@@ -895,5 +895,79 @@ TEST(OutputLinks, ASecondSignalKilledWhileItPutsTheLinksBackLeavesNoNameEmpty) {
     EXPECT_GE(steps, 2 * 7) << "each link took its steps";
 }
 
+// Another link, or a pipe, at a name a link was set aside from (made there by
+// someone else while the run went on, or after it was killed) is not the run's
+// file: the run's end, a second signal and the next run's start each leave it
+// as it is (a pipe is never opened), the planner's link is not put back over it
+// and its file stays as it was, the start says so, and the record keeps the
+// entry, so that a later start puts the link back once the name is free.
+TEST(OutputLinks, AnotherLinkOrAPipeAtANameSetAsideIsLeftAndTheRecordKeepsItsEntry) {
+    enum class Who { End, Signal, Start };
+    struct Row {
+        const char* what;
+        Who who;
+        bool pipe;
+    } rows[] = {
+        {"another link, found by the run's end", Who::End, false},
+        {"a pipe, found by the run's end", Who::End, true},
+        {"another link, found by a second signal", Who::Signal, false},
+        {"a pipe, found by a second signal", Who::Signal, true},
+        {"another link, found by the next run's start", Who::Start, false},
+        {"a pipe, found by the next run's start", Who::Start, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder folder;
+        const std::string reports = folder.SubFolder("Reports");
+        const std::string planner = folder.SubFolder("planner");
+        WriteFile(planner + "Output.dta", "the planner's network");
+        WriteFile(planner + "Other.dta", "another file");
+        const std::string output = reports + "Output.dta";
+        fs::create_symlink("../planner/Output.dta", output);
+        const HeldFolders held{{"reports", reports}};
+        const auto standsAsMade = [&] {
+            struct stat st {};
+            if (::lstat(output.c_str(), &st) != 0) return false;
+            if (row.pipe) return S_ISFIFO(st.st_mode);
+            std::error_code ec;
+            return S_ISLNK(st.st_mode) && fs::read_symlink(output, ec) == fs::path("../planner/Other.dta");
+        };
+        {
+            FileSystem files;
+            OutputFiles outputs(files);
+            outputs.BeginRun(held);
+            ASSERT_TRUE(WriteOver(outputs, output, "the run's network"));
+            fs::remove(output);
+            if (row.pipe) {
+                ASSERT_EQ(::mkfifo(output.c_str(), 0644), 0);
+            } else {
+                fs::create_symlink("../planner/Other.dta", output);
+            }
+            if (row.who == Who::End) {
+                const std::vector<std::string> problems = outputs.EndRun();
+                EXPECT_EQ(problems.size(), 1u);
+                for (const std::string& problem : problems) EXPECT_NE(problem.find(output), std::string::npos);
+            } else if (row.who == Who::Signal) {
+                outputs.PutLinksBackAtOnce();
+            }
+            // Killed (Who::Start): the run goes without its end.
+        }
+        const PutBackReport first = PutBackWhatARunLeft(held);
+        EXPECT_TRUE(standsAsMade()) << "what stood at the name was changed";
+        EXPECT_EQ(ReadFile(planner + "Output.dta"), "the planner's network");
+        EXPECT_EQ(ReadFile(planner + "Other.dta"), "another file");
+        EXPECT_EQ(first.notPutBack.size(), 1u) << "the start did not say once that it left the link aside";
+        for (const std::string& said : first.notPutBack) EXPECT_NE(said.find(output), std::string::npos);
+
+        fs::remove(output);
+        const PutBackReport later = PutBackWhatARunLeft(held);
+        EXPECT_EQ(later.notPutBack, std::vector<std::string>{});
+        std::error_code ec;
+        EXPECT_EQ(fs::read_symlink(output, ec), fs::path("../planner/Output.dta")) << "the link is not back";
+        EXPECT_EQ(ReadFile(planner + "Output.dta"), "the planner's network");
+        EXPECT_EQ(Leftovers(reports), std::vector<std::string>{});
+    }
+}
+
 }  // namespace
 }  // namespace kez
