@@ -376,6 +376,21 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
              return LinkTo(planner + "LinkLabl.txt")((fs::path(at).parent_path() / "LinkLabl.txt").string(), "") &&
                     fs::create_directory(at);
          }},
+        {"a file marked immutable, a link at MOE.txt", "Reports/.MOE.txt.link",
+         "where the link is made again at the run's end", Who::Root, "a file marked immutable where the run makes",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "MOE.txt", "the planner's own\r\n");
+             WriteFile(at, "the planner's own\r\n");
+             return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "") &&
+                    SetAttributeFlag(at, FS_IMMUTABLE_FL, true);
+         }},
+        // What a killed run left there is the door's to clear.
+        {"a file, a link at MOE.txt", "Reports/.MOE.txt.link", "cleared before the link is made there", Who::Root, "",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "MOE.txt", "the planner's own\r\n");
+             WriteFile(at, "left by a killed run\r\n");
+             return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "");
+         }},
         {"a folder, no link at MOE.txt", "Reports/.MOE.txt.link", "never used", Who::Root, "",
          [](const std::string& at, const std::string&) { return fs::create_directory(at); }, "", true},
         // The record of the links the run sets aside is a file of its own.
