@@ -284,7 +284,7 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
         // A spelling of an input's name that no file has yet: the run would make
         // it, and read it in the input's place (the spelling that sorts first).
         {"a link to the network in another spelling, not there", "Reports/Summary.txt",
-         "a stale result deleted and written again", Who::Root, "a spelling of", LinkTo("../TOWN.DTA")},
+         "a stale result deleted and written again", Who::Both, "a spelling of", LinkTo("../TOWN.DTA")},
         {"a link to the vehicle trips in another spelling, not there", "Reports/Summary.txt",
          "a stale result deleted and written again", Who::Root, "a spelling of", LinkTo("../ADDVTRIPS.TXT")},
         {"a link to the rates in another spelling, not there", "Reports/LinkRMSE1.txt", "written from its start",
@@ -356,7 +356,7 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
         // The names the door makes beside a link it sets aside, to put it back
         // (".MOE.txt.link") and to keep the run's text (".MOE.txt.kept").
         {"a folder, a link at MOE.txt", "Reports/.MOE.txt.link", "where the link is made again at the run's end",
-         Who::Root, "a folder where the run makes the link at MOE.txt again",
+         Who::Both, "a folder where the run makes the link at MOE.txt again",
          [](const std::string& at, const std::string& planner) {
              WriteFile(planner + "MOE.txt", "the planner's own\r\n");
              return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "") &&
