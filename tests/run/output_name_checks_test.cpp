@@ -617,5 +617,46 @@ TEST(OutputNameChecks, AHistoryLinkIsLookedAtBeforeTheHistoryIsWrittenThroughIt)
     }
 }
 
+// A file behind a link on another file system than the run's name is given the
+// run's text through a copy made beside it (".MOE.txt.part"), where the run can
+// make nothing over what stands: a folder or a file of the planner's there is
+// refused at the start, naming it, and nothing but the History is written. The
+// other file system is a memory one mounted for the test (skipped where none
+// can be mounted).
+TEST(OutputNameChecks, WhatStandsBesideAFileOnAnotherFileSystemBehindALinkIsRefused) {
+    for (const std::string kind : {"a folder", "a file"}) {
+        SCOPED_TRACE(kind);
+        ScenarioRun run(Scenario{}, 2);
+        run.Run();
+        ASSERT_FALSE(run.Terminated());
+        const std::string other = run.scratch.SubFolder("other");
+        if (::mount("tmpfs", other.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            GTEST_SKIP() << "no file system can be mounted here";
+        }
+        WriteFile(other + "MOE.txt", "the planner's own\r\n");
+        const std::string beside = other + ".MOE.txt.part";
+        if (kind == "a folder") {
+            fs::create_directory(beside);
+        } else {
+            WriteFile(beside, "the planner's notes\r\n");
+        }
+        fs::remove(run.folder + "Reports/MOE.txt");
+        fs::create_symlink(other + "MOE.txt", run.folder + "Reports/MOE.txt");
+        std::map<std::string, std::string> before = fixture::Snapshot(run.scratch.Folder());
+
+        run.Run();
+
+        std::map<std::string, std::string> after = fixture::Snapshot(run.scratch.Folder());
+        ::umount2(other.c_str(), MNT_DETACH);
+        EXPECT_TRUE(run.Terminated());
+        const std::string stop = run.host.stopTexts.empty() ? std::string() : run.host.stopTexts.front();
+        EXPECT_EQ(stop.rfind("Cannot write file!", 0), 0u) << stop;
+        EXPECT_NE(stop.find(beside + ": " + kind + " where the run copies its text"), std::string::npos) << stop;
+        before.erase("town/Reports/History.txt");
+        after.erase("town/Reports/History.txt");
+        fixture::ExpectSameFiles(before, after);
+    }
+}
+
 }  // namespace
 }  // namespace kez

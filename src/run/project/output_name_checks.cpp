@@ -2,6 +2,7 @@
 #include "run/project/output_name_checks.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -245,38 +246,68 @@ std::string SharedFileProblem(Context& ctx, const OutputName& look, std::map<std
            "; the run's two files would end in one: let the link lead to a file of its own";
 }
 
+// The folder of `path` and that of `other` lie on different file systems
+// (either folder not there: not known to).
+bool OnAnotherFileSystem(const std::string& path, const std::string& other) {
+    struct stat a {}, b {};
+    const std::string first = FolderPartOf(path), second = FolderPartOf(other);
+    if (::stat(first.empty() ? "." : first.c_str(), &a) != 0) return false;
+    if (::stat(second.empty() ? "." : second.c_str(), &b) != 0) return false;
+    return a.st_dev != b.st_dev;
+}
+
 // Why what stands beside the link `look`, at a name the door makes there,
 // would stop the run's end, or "" when nothing would: the link is put back by
 // being made at "." + name + ".link" and moved over the name, and where the
 // file behind it cannot take the run's text that text is kept at
-// KeptNameBeside. The door clears either name first, of anything but a folder,
-// a file marked immutable or append-only, or a mount point (a stale name a
-// killed run left goes so); `where` names the folder for the advice.
+// KeptNameBeside; the door clears either name first, of anything but a
+// folder, a file marked immutable or append-only, or a mount point (a stale
+// name a killed run left goes so). A file behind the link on another file
+// system than the name is given the text through a copy made beside it
+// (WorkNameBeside), which anything standing there stops (one a killed run
+// made went at the start, as its record said). `at` gets the name refused;
+// `where` names the folder for the advice.
 std::string BesideProblem(Context& ctx, const OutputName& look, const std::string& where, std::string& at) {
-    const struct {
+    const std::string own = FileNameOf(look.path);
+    struct Beside {
         std::string path;
         std::string use;
-    } beside[] = {
-        {LinkNameBeside(look.path), "where the run makes the link at " + FileNameOf(look.path) +
-                                        " again to put it back at its end"},
-        {KeptNameBeside(look.path), "where the run keeps its text for the file behind the link at " +
-                                        FileNameOf(look.path) + " should that file not take it"},
+        bool anything;  // anything standing there stops the door, not only what it cannot clear
     };
-    for (const auto& b : beside) {
+    std::vector<Beside> beside = {
+        {LinkNameBeside(look.path), "where the run makes the link at " + own + " again to put it back at its end",
+         false},
+        {KeptNameBeside(look.path),
+         "where the run keeps its text for the file behind the link at " + own + " should that file not take it",
+         false},
+    };
+    if (OnAnotherFileSystem(look.path, look.file)) {
+        beside.push_back({WorkNameBeside(look.file),
+                          "where the run copies its text for the file behind the link at " + look.path +
+                              " (on another file system) before that file takes it",
+                          true});
+    }
+    for (const Beside& b : beside) {
         const OutputName there = ctx.outputs.Look(b.path, false, true);
-        if (there.link || there.at == Standing::Nothing) continue;
+        if (there.at == Standing::Nothing && !there.link) continue;
         std::string what;
-        if (there.at == Standing::Folder) {
+        if (there.link && !b.anything) continue;  // a link goes itself
+        if (there.link) {
+            what = "a symbolic link (" + there.linkText + ")";
+        } else if (there.at == Standing::Folder) {
             what = "a folder";
         } else if (const std::string attribute = LockingAttribute(b.path); !attribute.empty()) {
             what = std::string(StandingWord(there.at)) + " marked " + attribute;
         } else if (IsMountPoint(b.path)) {
             what = "a mount point (a file mounted at this name)";
+        } else if (b.anything) {
+            what = StandingWord(there.at);
         } else {
             continue;
         }
         at = there.path;
-        return what + " " + b.use + ": remove it, or move it out of the " + where;
+        return what + " " + b.use + ": remove it, or move it out of " +
+               (b.anything ? std::string("that folder") : "the " + where);
     }
     return {};
 }

@@ -35,7 +35,9 @@ struct Context;
 //   name, "Param.txt" included), at the names the door makes there, the
 //   link's ("." + name + ".link") and the run's text kept (KeptNameBeside): a
 //   folder, a file marked immutable or append-only, or a mount point, none of
-//   which the door can clear;
+//   which the door can clear; and, where the file the link leads to lies on
+//   another file system, anything at the copy made beside that file
+//   (WorkNameBeside), which the door makes only where nothing stands;
 // - at the record of the links the run sets aside (the reports folder's
 //   ".kez-set-aside"): anything but a regular file, a link included.
 // A link the run deletes itself (at a left work file, or a stale result the run
