@@ -281,6 +281,17 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
          }},
         {"a link to the input of its own name, handed over", "Reports/AddSplits.txt", "written at the run's end",
          Who::Root, "", LinkTo("../AddSplits.txt"), "refine"},
+        // A spelling of an input's name that no file has yet: the run would make
+        // it, and read it in the input's place (the spelling that sorts first).
+        {"a link to the network in another spelling, not there", "Reports/Summary.txt",
+         "a stale result deleted and written again", Who::Both, "a spelling of", LinkTo("../TOWN.DTA")},
+        {"a link to the vehicle trips in another spelling, not there", "Reports/Summary.txt",
+         "a stale result deleted and written again", Who::Root, "a spelling of", LinkTo("../ADDVTRIPS.TXT")},
+        {"a link to the rates in another spelling, not there", "Reports/LinkRMSE1.txt", "written from its start",
+         Who::Root, "a spelling of", LinkTo("../HRATES4.txt")},
+        {"a link to a class's vehicle trips, no file there (GetVehicleTrips Y)", "Reports/Summary.txt",
+         "a stale result deleted and written again", Who::Root, "a name the run reads an input from",
+         LinkTo("../AddVTripsT.txt")},
         // The parameters' save writes a work name of its own, which no file of the
         // planner's can hold; an earlier version's work name goes only in its
         // writer's spelling, and only where a read of that name finds it.
@@ -293,6 +304,13 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
              return PlannersFile(at, "");
          },
          "", true},
+        {"the name a killed save of an earlier version left, a file of another spelling beside it", "Param.TXT.tmp",
+         "left where it cannot be told from the planner's", Who::Root, "",
+         [](const std::string& at, const std::string&) {
+             WriteFile((fs::path(at).parent_path() / "param.txt.tmp").string(), "the planner's own\r\n");
+             return PlannersFile(at, "");
+         },
+         "", true},
         // A mount point is written in place; it cannot be moved to a work name.
         {"a file mounted there", "Reports/Output.dta", "moved to its work name", Who::Root,
          "a mount point", MountedFile},
@@ -302,6 +320,20 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
          "a mount point", MountedFile},
         {"a file mounted there", "Temp/AutoTrip.tmp", "moved to its work name (AverageTable Y)", Who::Root,
          "a mount point", MountedFile, "refine"},
+        // Work files and reports the run deletes once read (NodeLabl, DistLabl N;
+        // the productions split by zone, LabelFiles Y), and the work names of the
+        // class volumes, which the next pass moves there.
+        {"a file mounted there", "Temp/WorkTrip.tmp", "moved to and deleted at the run's end", Who::Root,
+         "a mount point", MountedFile},
+        {"a file mounted there", "Temp/Zonal.tmp", "deleted at the run's end", Who::Root, "a mount point",
+         MountedFile},
+        {"a file mounted there", "KezContl.txt", "deleted at the run's end", Who::Root, "a mount point", MountedFile},
+        {"a file mounted there", "Reports/NodeLabl.txt", "deleted at the run's end", Who::Root, "a mount point",
+         MountedFile},
+        {"a file mounted there", "Reports/PsAndAs.txt", "deleted once split", Who::Root, "a mount point",
+         MountedFile},
+        {"a file mounted there", "Reports/WorkClassT.dta", "a work name moved to and deleted", Who::Root,
+         "a mount point", MountedFile},
         {"a file mounted there", "Reports/LinkLabl.txt", "written from its start", Who::Root, "", MountedFile},
         {"a file mounted there", "Reports/MOE.txt", "a stale result deleted and written again", Who::Root, "",
          MountedFile},
@@ -321,6 +353,46 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
              const std::string other = (fs::path(at).parent_path() / "MOE.txt").string();
              return LinkTo(planner + "both")(at, "") && LinkTo(planner + "both")(other, "");
          }},
+        // The names the door makes beside a link it sets aside, to put it back
+        // (".MOE.txt.link") and to keep the run's text (".MOE.txt.kept").
+        {"a folder, a link at MOE.txt", "Reports/.MOE.txt.link", "where the link is made again at the run's end",
+         Who::Both, "a folder where the run makes the link at MOE.txt again",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "MOE.txt", "the planner's own\r\n");
+             return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "") &&
+                    fs::create_directory(at);
+         }},
+        {"a folder, a link at Param.txt", ".Param.txt.link", "where the link is made again at the run's end",
+         Who::Root, "a folder where the run makes the link at Param.txt again",
+         [](const std::string& at, const std::string& planner) {
+             const std::string params = (fs::path(at).parent_path() / "Param.txt").string();
+             WriteFile(planner + "Param.txt", ReadFile(params));
+             return LinkTo(planner + "Param.txt")(params, "") && fs::create_directory(at);
+         }},
+        {"a folder, a link at LinkLabl.txt", "Reports/.LinkLabl.txt.kept", "where the run's text would be kept",
+         Who::Root, "a folder where the run keeps its text for the file behind the link at LinkLabl.txt",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "LinkLabl.txt", "the planner's own\r\n");
+             return LinkTo(planner + "LinkLabl.txt")((fs::path(at).parent_path() / "LinkLabl.txt").string(), "") &&
+                    fs::create_directory(at);
+         }},
+        {"a file marked immutable, a link at MOE.txt", "Reports/.MOE.txt.link",
+         "where the link is made again at the run's end", Who::Root, "a file marked immutable where the run makes",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "MOE.txt", "the planner's own\r\n");
+             WriteFile(at, "the planner's own\r\n");
+             return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "") &&
+                    SetAttributeFlag(at, FS_IMMUTABLE_FL, true);
+         }},
+        // What a killed run left there is the door's to clear.
+        {"a file, a link at MOE.txt", "Reports/.MOE.txt.link", "cleared before the link is made there", Who::Root, "",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "MOE.txt", "the planner's own\r\n");
+             WriteFile(at, "left by a killed run\r\n");
+             return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "");
+         }},
+        {"a folder, no link at MOE.txt", "Reports/.MOE.txt.link", "never used", Who::Root, "",
+         [](const std::string& at, const std::string&) { return fs::create_directory(at); }, "", true},
         // The record of the links the run sets aside is a file of its own.
         {"a folder", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
          "a folder where the run keeps its record", FolderAt},
@@ -464,6 +536,125 @@ TEST(OutputNameChecks, ALinkAtAStaleResultIsGivenBackWhereTheRunWritesTheNameAga
             EXPECT_EQ(ReadFile(target), "the planner's own\r\n");
             EXPECT_EQ(spellings, 0);
         }
+    }
+}
+
+// A link at the History: the History is written through it from its first
+// line, so where it leads is looked at before the History is made. A link to a
+// file the run reads (or a name of one, in any spelling, a file there yet or
+// not) or to another name the run writes is refused with "Cannot write file!"
+// naming the link and where it leads, on the error output alone, and every
+// file stays as it was, the link and the file behind it included. A link to a
+// log of the planner's own gets the History, and another output's link to that
+// log is refused naming both.
+TEST(OutputNameChecks, AHistoryLinkIsLookedAtBeforeTheHistoryIsWrittenThroughIt) {
+    enum class End { Refused, Done, RefusedAfterTheHistory };
+    const struct {
+        const char* what;
+        const char* lead;     // the History link's text
+        const char* refusal;  // a part of the stop's detail
+        End end;
+        const char* other = "";  // a second link: its name, to the same text
+    } rows[] = {
+        {"the parameters", "../Param.txt", "which the run reads", End::Refused},
+        {"an intersection table", "../HCM9-13.txt", "which the run reads", End::Refused},
+        {"an emission table", "../emfacf.txt", "which the run reads", End::Refused},
+        {"the vehicle trips added (GetVehicleTrips Y)", "../AddVTrips.txt", "which the run reads", End::Refused},
+        {"the network in another spelling, not there", "../TOWN.DTA", "a spelling of", End::Refused},
+        {"another output", "MOE.txt", "a name the run writes itself in its reports folder", End::Refused},
+        {"a work file", "../Temp/Zonal.tmp", "a name the run writes itself in its temporary folder", End::Refused},
+        {"a log of the planner's own", "<planner>log.txt", "", End::Done},
+        {"a log of the planner's own that another output's link leads to", "<planner>log.txt",
+         "as does the link at", End::RefusedAfterTheHistory, "Reports/Summary.txt"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScenarioRun run(Scenario{}, 2);
+        run.Run();
+        ASSERT_FALSE(run.Terminated());
+        const std::string planner = run.scratch.SubFolder("planner");
+        WriteFile(planner + "log.txt", "the planner's log\r\n");
+        std::string lead = r.lead;
+        if (lead.rfind("<planner>", 0) == 0) lead = planner + lead.substr(9);
+        const std::string history = run.folder + "Reports/History.txt";
+        fs::remove(history);
+        fs::create_symlink(lead, history);
+        if (*r.other != '\0') {
+            fs::remove(run.folder + r.other);
+            fs::create_symlink(lead, run.folder + r.other);
+        }
+        const std::map<std::string, std::string> before = fixture::Snapshot(run.scratch.Folder());
+
+        run.Run();
+
+        // The stop uncut, as the error output prints it.
+        const std::vector<std::string>& stops = run.host.stopTexts;
+        const std::string stop = stops.empty() ? std::string() : stops.front();
+        ASSERT_TRUE(fs::is_symlink(history));
+        EXPECT_EQ(fs::read_symlink(history), fs::path(lead));
+        if (r.end == End::Done) {
+            EXPECT_FALSE(run.Terminated()) << stop;
+            const std::string log = ReadFile(planner + "log.txt");
+            EXPECT_EQ(log.rfind("Parameters from: ", 0), 0u) << log;
+            EXPECT_NE(log.find("Done"), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_TRUE(run.Terminated());
+        EXPECT_EQ(stop.rfind("Cannot write file!", 0), 0u) << stop;
+        EXPECT_NE(stop.find(r.refusal), std::string::npos) << stop;
+        if (r.end == End::RefusedAfterTheHistory) {
+            // Both links named; the log holds the History of the refused run.
+            EXPECT_NE(stop.find("History.txt"), std::string::npos) << stop;
+            EXPECT_NE(stop.find(fs::path(r.other).filename().string()), std::string::npos) << stop;
+            EXPECT_NE(ReadFile(planner + "log.txt").find("Cannot write file!"), std::string::npos);
+            EXPECT_TRUE(fs::is_symlink(run.folder + r.other));
+            continue;
+        }
+        // The link named with where it leads; nothing written anywhere.
+        EXPECT_NE(stop.find("History.txt"), std::string::npos) << stop;
+        EXPECT_NE(stop.find(fs::path(lead).filename().string()), std::string::npos) << stop;
+        fixture::ExpectSameFiles(before, fixture::Snapshot(run.scratch.Folder()));
+    }
+}
+
+// A file behind a link on another file system than the run's name is given the
+// run's text through a copy made beside it (".MOE.txt.part"), where the run can
+// make nothing over what stands: a folder or a file of the planner's there is
+// refused at the start, naming it, and nothing but the History is written. The
+// other file system is a memory one mounted for the test (skipped where none
+// can be mounted).
+TEST(OutputNameChecks, WhatStandsBesideAFileOnAnotherFileSystemBehindALinkIsRefused) {
+    for (const std::string kind : {"a folder", "a file"}) {
+        SCOPED_TRACE(kind);
+        ScenarioRun run(Scenario{}, 2);
+        run.Run();
+        ASSERT_FALSE(run.Terminated());
+        const std::string other = run.scratch.SubFolder("other");
+        if (::mount("tmpfs", other.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            GTEST_SKIP() << "no file system can be mounted here";
+        }
+        WriteFile(other + "MOE.txt", "the planner's own\r\n");
+        const std::string beside = other + ".MOE.txt.part";
+        if (kind == "a folder") {
+            fs::create_directory(beside);
+        } else {
+            WriteFile(beside, "the planner's notes\r\n");
+        }
+        fs::remove(run.folder + "Reports/MOE.txt");
+        fs::create_symlink(other + "MOE.txt", run.folder + "Reports/MOE.txt");
+        std::map<std::string, std::string> before = fixture::Snapshot(run.scratch.Folder());
+
+        run.Run();
+
+        std::map<std::string, std::string> after = fixture::Snapshot(run.scratch.Folder());
+        ::umount2(other.c_str(), MNT_DETACH);
+        EXPECT_TRUE(run.Terminated());
+        const std::string stop = run.host.stopTexts.empty() ? std::string() : run.host.stopTexts.front();
+        EXPECT_EQ(stop.rfind("Cannot write file!", 0), 0u) << stop;
+        EXPECT_NE(stop.find(beside + ": " + kind + " where the run copies its text"), std::string::npos) << stop;
+        before.erase("town/Reports/History.txt");
+        after.erase("town/Reports/History.txt");
+        fixture::ExpectSameFiles(before, after);
     }
 }
 

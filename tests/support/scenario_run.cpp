@@ -97,6 +97,19 @@ std::vector<std::string> TouchedOutsideTheCatalogue(Context& ctx) {
             const bool temporary = std::find(folders.begin(), folders.end(), RunFolder::Temporary) != folders.end();
             if (!temporary || OfferedByTheConversionList(name)) wrong.push_back(path + ": written over in place");
         }
+        // A name the run moved away, or deleted and left empty: a file mounted
+        // there would keep what the run wrote into it (a mount point is neither
+        // moved nor deleted), so the start must know the name to refuse one.
+        const bool movedAway = (what & OutputFiles::kRenamedFrom) != 0;
+        bool leftDeleted = false;
+        if ((what & OutputFiles::kRemoved) != 0) {
+            const OutputName end = ctx.outputs.Look(path);  // any spelling
+            leftDeleted = !end.link && end.at == Standing::Nothing;
+        }
+        if ((movedAway || leftDeleted) &&
+            std::none_of(folders.begin(), folders.end(), [&](RunFolder f) { return IsMovedOrDeleted(ctx, f, name); })) {
+            wrong.push_back(path + (movedAway ? ": moved away" : ": deleted") + ", not known as moved or deleted");
+        }
     }
     return wrong;
 }

@@ -26,6 +26,7 @@
 #include "run/passes/convergence.h"
 #include "run/project/input_clashes.h"
 #include "run/project/name_parameters.h"
+#include "run/project/output_name_checks.h"
 #include "run/project/parameter_file.h"
 #include "run/project/run_folder_locks.h"
 #include "run/project/run_start.h"
@@ -115,7 +116,7 @@ void RunWithCascades(Context& ctx) {
     RunFolderLocks locks(ctx.steps->LockFolder);
     if (!locks.Hold(ctx)) return;
     PutBackWhatAKilledRunLeft(ctx);
-    if (!CheckHistoryClash(ctx)) return;
+    if (!CheckHistoryClash(ctx) || !CheckHistoryLink(ctx)) return;
     const std::size_t homeLocks = locks.Count();
     std::string why;
     if (!CreateHistoryFile(ctx, why)) {

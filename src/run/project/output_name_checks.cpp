@@ -2,6 +2,7 @@
 #include "run/project/output_name_checks.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -77,6 +78,71 @@ std::string FolderProblem(Context& ctx, RunFolder folder, const std::string& pat
     return {};
 }
 
+// The folder part of `path`, with its separator ("" for none).
+std::string FolderPartOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of(kPathSeparator);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The same folder on disk, or written alike where either is not there.
+bool SameFolderOnDisk(const std::string& a, const std::string& b) {
+    const std::filesystem::path x(a.empty() ? "." : a), y(b.empty() ? "." : b);
+    std::error_code ec;
+    if (std::filesystem::equivalent(x, y, ec) && !ec) return true;
+    return x.lexically_normal() == y.lexically_normal();
+}
+
+// "a symbolic link (its text) to the file it leads to".
+std::string LinkLeads(const OutputName& look) {
+    return "a symbolic link (" + look.linkText + ") to " +
+           std::filesystem::path(look.file).lexically_normal().string();
+}
+
+// Why the link `look` at the run's name `name` may not lead where it does because
+// the run reads what stands there, or "" when it may: its chain ends at a file the
+// run reads (that very file, by its identity), or at the name of one, in any
+// spelling, in that input's folder, whether a file stands there yet or not (the
+// run reads the spelling that sorts first, and a name of the project folder the
+// run reads once it is there). The name an input has that is the output's own is
+// a hand-over to the next run ("AddSplits.txt"). `what` is what the run writes
+// at the name ("the run's output", "the History"), `into` what it does to a
+// file there ("would replace it").
+std::string InputLinkProblem(Context& ctx, const std::string& name, const OutputName& look,
+                             const std::vector<ReadFile>& read, const std::string& what, const std::string& into) {
+    if (!look.link || (look.at != Standing::File && look.at != Standing::Nothing)) return {};
+    const std::string advice = ": let the link lead to a file of its own";
+    if (look.at == Standing::File) {
+        const FileIdentity id{static_cast<std::uint64_t>(look.st.st_dev), static_cast<std::uint64_t>(look.st.st_ino)};
+        for (const ReadFile& input : read) {
+            if (input.id != id || EqualsNoCase(FileNameOf(input.path), name)) continue;
+            return "a symbolic link (" + look.linkText + ") to " + input.path + ", which the run reads; " + what +
+                   " " + into + advice;
+        }
+    }
+    const std::string own = FileNameOf(look.file);
+    if (EqualsNoCase(own, name)) return {};
+    const std::string folder = FolderPartOf(look.file);
+    std::string input;
+    for (const ReadFile& file : read) {
+        if (EqualsNoCase(FileNameOf(file.path), own) && SameFolderOnDisk(FolderPartOf(file.path), folder)) {
+            input = file.path;
+            break;
+        }
+    }
+    if (input.empty() && IsRunInput(ctx, own)) {
+        for (const RunFolder f : RunFoldersAt(ctx, folder)) {
+            if (f == RunFolder::Project) input = ctx.files.Resolve(RunFolderPath(ctx, f), own);
+        }
+    }
+    if (input.empty()) return {};
+    if (IdentityOf(input)) {
+        return LinkLeads(look) + ", a spelling of " + input + ", which the run reads; " + what +
+               " there would be read in its place" + advice;
+    }
+    return LinkLeads(look) + ", a name the run reads an input from; " + what + " there would be read as that input" +
+           advice;
+}
+
 // Why `name` may not stand where the run writes, or "" when it may; `look` is
 // what the door says of it.
 std::string NameProblem(Context& ctx, RunFolder folder, const std::string& name, const OutputName& look,
@@ -94,18 +160,11 @@ std::string NameProblem(Context& ctx, RunFolder folder, const std::string& name,
             return ProtectedText(look) + leads + "; the run writes, replaces or deletes this name: make the file writable, " +
                    "or move it out of the " + where;
         }
-        if (!look.link) return {};
-        const FileIdentity id{static_cast<std::uint64_t>(look.st.st_dev), static_cast<std::uint64_t>(look.st.st_ino)};
-        for (const ReadFile& input : read) {
-            // An input of the output's own name is what the run hands to the next one.
-            if (input.id != id || EqualsNoCase(FileNameOf(input.path), name)) continue;
-            return "a symbolic link (" + look.linkText + ") to " + input.path +
-                   ", which the run reads; the run's output would replace it: let the link lead to a file of its own";
-        }
-        return {};
     }
     switch (look.at) {
-        case Standing::Nothing: return {};
+        case Standing::File:
+        case Standing::Nothing:
+            return InputLinkProblem(ctx, name, look, read, "the run's output", "would replace it");
         case Standing::CharDevice:
             if (!IsReadBack(ctx, folder, name)) return {};
             return (look.link ? "a symbolic link to a character device (" + look.linkText + ")"
@@ -146,32 +205,111 @@ std::string MountProblem(Context& ctx, RunFolder folder, const std::string& name
            "the file of this name: unmount it, or copy the file there instead";
 }
 
+// Why the link `look` at one of the run's names may not lead where it does
+// because the run writes there itself, or "" when it may: its chain ends at a
+// name the run writes in one of its folders (another output, a work file) but
+// `own` (the History's own name, which leads round to itself). At its end the
+// file behind the link gets what the name holds: two names in one file.
+std::string OwnNameProblem(Context& ctx, const OutputName& look, const std::string& own = {}) {
+    if (!look.link || (look.at != Standing::File && look.at != Standing::Nothing)) return {};
+    const std::string folder = FolderPartOf(look.file);
+    const std::string name = FileNameOf(look.file);
+    for (const RunFolder f : RunFoldersAt(ctx, folder)) {
+        if (!IsRunOutput(ctx, f, name)) continue;
+        if (f == RunFolder::Reports && !own.empty() && EqualsNoCase(name, own)) continue;
+        return LinkLeads(look) + ", a name the run writes itself in its " + RunFolderWord(f) +
+               " folder; the run's two files would end in one: let the link lead to a file of its own";
+    }
+    return {};
+}
+
+// The file the link `look` leads to, by its identity or, where none stands
+// yet, its path: the key of `behind` below.
+std::string BehindKey(const OutputName& look) {
+    return look.at == Standing::File ? std::to_string(look.st.st_dev) + ":" + std::to_string(look.st.st_ino)
+                                     : std::filesystem::path(look.file).lexically_normal().string();
+}
+
 // Why the link `look` at one of the run's names may not lead where it does,
 // or "" when it may: its chain ends at a name the run writes itself in one of
-// its folders (another output, a work file), or at the file the link at
-// another of its names leads to (`behind`: each such file, by its identity or,
-// where none stands yet, its path -> the name of the first link to it). The run
-// writes each of its names, and at its end the file behind each link gets what
-// the name holds: two names in one file, the one given last would take the
-// other's place.
+// its folders (OwnNameProblem), or at the file the link at another of its
+// names leads to (`behind`: each such file, BehindKey -> the name of the first
+// link to it). The run writes each of its names, and at its end the file
+// behind each link gets what the name holds: two names in one file, the one
+// given last would take the other's place.
 std::string SharedFileProblem(Context& ctx, const OutputName& look, std::map<std::string, std::string>& behind) {
     if (!look.link || (look.at != Standing::File && look.at != Standing::Nothing)) return {};
-    const std::size_t slash = look.file.find_last_of(kPathSeparator);
-    const std::string folder = slash == std::string::npos ? std::string() : look.file.substr(0, slash + 1);
-    const std::string leads =
-        "a symbolic link (" + look.linkText + ") to " + std::filesystem::path(look.file).lexically_normal().string();
-    const std::string advice = ": let the link lead to a file of its own";
-    for (const RunFolder f : RunFoldersAt(ctx, folder)) {
-        if (!IsRunOutput(ctx, f, FileNameOf(look.file))) continue;
-        return leads + ", a name the run writes itself in its " + RunFolderWord(f) +
-               " folder; the run's two files would end in one" + advice;
-    }
-    const std::string key = look.at == Standing::File
-                                ? std::to_string(look.st.st_dev) + ":" + std::to_string(look.st.st_ino)
-                                : std::filesystem::path(look.file).lexically_normal().string();
-    const auto [first, added] = behind.emplace(key, look.path);
+    if (std::string problem = OwnNameProblem(ctx, look); !problem.empty()) return problem;
+    const auto [first, added] = behind.emplace(BehindKey(look), look.path);
     if (added) return {};
-    return leads + ", as does the link at " + first->second + "; the run's two files would end in one" + advice;
+    return LinkLeads(look) + ", as does the link at " + first->second +
+           "; the run's two files would end in one: let the link lead to a file of its own";
+}
+
+// The folder of `path` and that of `other` lie on different file systems
+// (either folder not there: not known to).
+bool OnAnotherFileSystem(const std::string& path, const std::string& other) {
+    struct stat a {}, b {};
+    const std::string first = FolderPartOf(path), second = FolderPartOf(other);
+    if (::stat(first.empty() ? "." : first.c_str(), &a) != 0) return false;
+    if (::stat(second.empty() ? "." : second.c_str(), &b) != 0) return false;
+    return a.st_dev != b.st_dev;
+}
+
+// Why what stands beside the link `look`, at a name the door makes there,
+// would stop the run's end, or "" when nothing would: the link is put back by
+// being made at "." + name + ".link" and moved over the name, and where the
+// file behind it cannot take the run's text that text is kept at
+// KeptNameBeside; the door clears either name first, of anything but a
+// folder, a file marked immutable or append-only, or a mount point (a stale
+// name a killed run left goes so). A file behind the link on another file
+// system than the name is given the text through a copy made beside it
+// (WorkNameBeside), which anything standing there stops (one a killed run
+// made went at the start, as its record said). `at` gets the name refused;
+// `where` names the folder for the advice.
+std::string BesideProblem(Context& ctx, const OutputName& look, const std::string& where, std::string& at) {
+    const std::string own = FileNameOf(look.path);
+    struct Beside {
+        std::string path;
+        std::string use;
+        bool anything;  // anything standing there stops the door, not only what it cannot clear
+    };
+    std::vector<Beside> beside = {
+        {LinkNameBeside(look.path), "where the run makes the link at " + own + " again to put it back at its end",
+         false},
+        {KeptNameBeside(look.path),
+         "where the run keeps its text for the file behind the link at " + own + " should that file not take it",
+         false},
+    };
+    if (OnAnotherFileSystem(look.path, look.file)) {
+        beside.push_back({WorkNameBeside(look.file),
+                          "where the run copies its text for the file behind the link at " + look.path +
+                              " (on another file system) before that file takes it",
+                          true});
+    }
+    for (const Beside& b : beside) {
+        const OutputName there = ctx.outputs.Look(b.path, false, true);
+        if (there.at == Standing::Nothing && !there.link) continue;
+        std::string what;
+        if (there.link && !b.anything) continue;  // a link goes itself
+        if (there.link) {
+            what = "a symbolic link (" + there.linkText + ")";
+        } else if (there.at == Standing::Folder) {
+            what = "a folder";
+        } else if (const std::string attribute = LockingAttribute(b.path); !attribute.empty()) {
+            what = std::string(StandingWord(there.at)) + " marked " + attribute;
+        } else if (IsMountPoint(b.path)) {
+            what = "a mount point (a file mounted at this name)";
+        } else if (b.anything) {
+            what = StandingWord(there.at);
+        } else {
+            continue;
+        }
+        at = there.path;
+        return what + " " + b.use + ": remove it, or move it out of " +
+               (b.anything ? std::string("that folder") : "the " + where);
+    }
+    return {};
 }
 
 bool Refuse(Context& ctx, const std::string& path, const std::string& problem) {
@@ -210,17 +348,19 @@ bool CheckOutputNames(Context& ctx) {
     const std::vector<ReadFile> read = FilesRead(ctx);
     std::set<std::string> seen;
     std::map<std::string, std::string> behind;
+    // The History's link was looked at before the History was made
+    // (CheckHistoryLink); the file it leads to is the History's alone.
+    if (!ctx.run.HistoryFile.empty()) {
+        if (const OutputName history = ctx.outputs.Look(ctx.run.HistoryFile); history.link) {
+            behind.emplace(BehindKey(history), history.path);
+        }
+    }
     for (const RunFolder folder : kRunFolders) {
         if (!RunWritesIn(ctx, folder)) continue;
         const std::string at = RunFolderPath(ctx, folder);
         for (const std::string& name : NamesListedIn(at)) {
             if (!IsRunOutput(ctx, folder, name)) continue;
-            // "Param.txt" protected is left as written by the run's save, which
-            // comes next and names what stops its work file; the History was made before.
-            if (folder == RunFolder::Project &&
-                (EqualsNoCase(name, "Param.txt") || EqualsNoCase(ReplacedByWorkName(name), "Param.txt"))) {
-                continue;
-            }
+            // The History was made before, and is written through its link.
             if (folder == RunFolder::Reports && EqualsNoCase(name, "History.txt")) continue;
             // Every spelling of a stale result and of a left work file is deleted;
             // any other name is written where a read of it finds.
@@ -229,6 +369,21 @@ bool CheckOutputNames(Context& ctx) {
             const OutputName look = ctx.outputs.Look(at + name, false, stale || work);
             if (!seen.insert(look.path).second) continue;
             const bool linkDeleted = look.link && (work || (stale && !IsWrittenAgain(ctx, name)));
+            // A link the run sets aside comes back at the run's end through the
+            // names beside it ("Param.txt"'s too, after the save moved its file over it).
+            if (look.link && !linkDeleted && (look.at == Standing::File || look.at == Standing::Nothing)) {
+                std::string besideAt;
+                const std::string where = std::string(RunFolderWord(folder)) + " folder";
+                if (const std::string problem = BesideProblem(ctx, look, where, besideAt); !problem.empty()) {
+                    return Refuse(ctx, besideAt, problem);
+                }
+            }
+            // "Param.txt" protected is left as written by the run's save, which
+            // comes next and names what stops its work file.
+            if (folder == RunFolder::Project &&
+                (EqualsNoCase(name, "Param.txt") || EqualsNoCase(ReplacedByWorkName(name), "Param.txt"))) {
+                continue;
+            }
             if (const std::string problem = NameProblem(ctx, folder, name, look, linkDeleted, read); !problem.empty()) {
                 return Refuse(ctx, look.path, problem);
             }
@@ -242,6 +397,15 @@ bool CheckOutputNames(Context& ctx) {
         }
     }
     return true;
+}
+
+bool CheckHistoryLink(Context& ctx) {
+    const OutputName look = ctx.outputs.Look(ctx.files.Resolve(ReportsFolder(ctx), "History.txt"));
+    if (!look.link) return true;
+    std::string problem =
+        InputLinkProblem(ctx, "History.txt", look, FilesRead(ctx), "the History", "would be written into it");
+    if (problem.empty()) problem = OwnNameProblem(ctx, look, "History.txt");
+    return problem.empty() || Refuse(ctx, look.path, problem);
 }
 
 }  // namespace kez

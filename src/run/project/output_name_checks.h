@@ -21,22 +21,41 @@ struct Context;
 //   or marked immutable or append-only; a folder, pipe, socket, block device or
 //   a loop of links, standing there or behind a link; a character device where
 //   the run reads back what it writes (a report written only may be thrown away
-//   through one); a link whose chain ends at a file the run reads (the networks,
-//   and the project's inputs of IsRunInput), unless the input has the output's
-//   own name, which hands the output over to the next run ("AddSplits.txt");
-//   a link whose chain ends at another name the run writes in one of its
-//   folders (an output, a work file), or at the file another such link leads
-//   to (the run's two files would end in one); a mount point at a name the run
-//   moves to another name or deletes (IsMovedOrDeleted: a mount point is only
-//   ever written in place);
+//   through one); a link whose chain ends at a file the run reads (the
+//   networks, and the project's inputs of IsRunInput), or at the name of one
+//   in any spelling in its folder, a file there yet or not (a name of the
+//   project folder that IsRunInput gives included), unless the input has the
+//   output's own name, which hands the output over to the next run
+//   ("AddSplits.txt"); a link whose chain ends at another name the run writes
+//   in one of its folders (an output, a work file), or at the file another
+//   such link, or the History's, leads to (the run's two files would end in
+//   one); a mount point at a name the run moves to another name or deletes
+//   (IsMovedOrDeleted: a mount point is only ever written in place);
+// - beside a link the run sets aside and puts back at its end (at every such
+//   name, "Param.txt" included), at the names the door makes there, the
+//   link's ("." + name + ".link") and the run's text kept (KeptNameBeside): a
+//   folder, a file marked immutable or append-only, or a mount point, none of
+//   which the door can clear; and, where the file the link leads to lies on
+//   another file system, anything at the copy made beside that file
+//   (WorkNameBeside), which the door makes only where nothing stands;
 // - at the record of the links the run sets aside (the reports folder's
 //   ".kez-set-aside"): anything but a regular file, a link included.
 // A link the run deletes itself (at a left work file, or a stale result the run
 // does not write again) is not looked behind. "Param.txt" and its save's work
 // name are not refused (the run leaves a protected "Param.txt" as written, and
-// the save names what stops it); "History.txt" was made before.
+// the save names what stops it); "History.txt" was made before (CheckHistoryLink).
 // Call it before the run writes or deletes anything.
 bool CheckOutputNames(Context& ctx);
+
+// False after the fatal error "Cannot write file!" when a symbolic link at the
+// History ("History.txt" of the reports folder) leads where the History must
+// not be written: to a file the run reads, or a name of one (as
+// CheckOutputNames says), or to another name the run writes in one of its
+// folders. A link to a file of the planner's own (a log kept elsewhere) gets
+// the History. Call it before the History is made: the History is written
+// through its link from its first line, so a refusal leaves the file behind
+// the link as it was and is told on the error output alone.
+bool CheckHistoryLink(Context& ctx);
 
 // The names `folder` ("" the current folder) holds, each spelling of a name on
 // its own, sorted; none when it cannot be listed. What stands at each is the

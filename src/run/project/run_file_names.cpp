@@ -9,6 +9,7 @@
 #include "model/tables/mode_labels.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
+#include "run/project/output_name_checks.h"
 #include "run/project/parameter_file.h"
 
 namespace kez {
@@ -150,38 +151,51 @@ constexpr std::string_view kEarlierWorkEnd = ".part";
 // The names whose file the run moves to another name (a pass's outputs to their
 // work names at the next pass's start, a work file to its target's name once
 // whole, a single interval's network or turning movements to the period's
-// name), or deletes before it writes or adds to the name again where a
+// name), deletes before it writes or adds to the name again where a
 // deletion that fails stops the run (the period's networks of an interval run,
-// the interval work files a run refills). A name that stays where it is,
+// the interval work files a run refills), or deletes once read, leaving
+// nothing there (the reports and the control file a later step still read,
+// under the switches that keep no copy). A name that stays where it is,
 // written from its start or replaced by a file moved to it, is not among them.
 // A pass's outputs carry an interval's number in a time-interval run and none
-// in a single-period run.
+// in a single-period run. Beside these, every work file of the temporary
+// folder and every work name of the reports folder ("Work..."), whatever its
+// name, a name added later included (IsMovedOrDeleted).
 enum class Runs { Any, SinglePeriod, Intervals };
 struct MovedName {
     RunFolder folder;
     std::string_view pattern;
     Runs runs = Runs::Any;
+    // The switches under which the run deletes the file (none: always).
+    bool (*when)(const ParameterStore& p) = nullptr;
 };
+#define KEZ_WHEN(test) [](const ParameterStore& p) { return test; }
 constexpr MovedName kMovedOrDeleted[] = {
     {R, "Output.dta"}, {R, "Select.dta"}, {R, "SelZones.dta"}, {R, "ClassVols<c>.dta"},
-    {R, "TurnMove<c?>.txt", Runs::SinglePeriod}, {R, "SelZones<c?>.txt", Runs::SinglePeriod},
+    // An interval run deletes the period's turning movements before it sums them.
+    {R, "TurnMove<c?>.txt"}, {R, "SelZones<c?>.txt", Runs::SinglePeriod},
     {R, "SelZones<c?>.dta", Runs::SinglePeriod}, {R, "ClassVols<c>.txt", Runs::SinglePeriod},
     {R, "SelVols<c?>.txt", Runs::SinglePeriod}, {R, "Select<c?>.dta", Runs::SinglePeriod},
     {R, "SprdVols.txt", Runs::SinglePeriod},
+    // Deleted at every pass's start of a single-period run, and written again
+    // only by a pass that loads the network.
+    {R, "LinkVols.txt", Runs::SinglePeriod},
     {R, "Output<i>.dta", Runs::Intervals}, {R, "TurnMove<c?><i>.txt", Runs::Intervals},
     {R, "SelZones<c?><i>.txt", Runs::Intervals}, {R, "SelZones<c?><i>.dta", Runs::Intervals},
     {R, "ClassVols<c><i>.txt", Runs::Intervals}, {R, "ClassVols<c><i>.dta", Runs::Intervals},
     {R, "SelVols<c?><i>.txt", Runs::Intervals}, {R, "Select<c?><i>.dta", Runs::Intervals},
     {R, "SprdVols<i>.txt", Runs::Intervals},
-    {R, "WorkFile<c?>.txt"}, {R, "WorkFile<c?><i?>.dta"}, {R, "WorkRecords.tmp"}, {R, "WorkWorkSelZones.txt"},
-    {R, "WorkSprd<i?>.txt"}, {R, "WorkSprdx<i?>.txt"}, {R, "WorkMove<c?><i?>.txt"}, {R, "WorkSignal.txt"},
-    {R, "WorkAllWay.txt"}, {R, "WorkSomeWay.txt"}, {R, "QueueWork.txt"}, {R, "WorkSelect<i>.txt"},
-    {R, "WorkTable.bin"},
-    {T, "AutoTrip<i?>.tmp"}, {T, "GrdCountO1.tmp"}, {T, "Zonal1.tmp"}, {T, "Move3.tmp"}, {T, "WorkPenalties.tmp"},
-    {T, "WorkRecords.tmp"}, {T, "WorkSelect<i>.tmp"}, {T, "TimeChange<i>.tmp"}, {T, "CapChange<i>.tmp"},
-    {T, "GrdCount<i>.tmp"}, {T, "LeftPenalty<i>.tmp"},
+    {R, "QueueWork.txt"},
     {P, "AddATrips<i>.txt"}, {P, "AddWTrips<i>.txt"},
+    // Read by later steps of the run, then deleted at its end.
+    {R, "NodeLabl.txt", Runs::Any, KEZ_WHEN(p.NodeLabl == 'N')},
+    {R, "DistLabl.txt", Runs::Any, KEZ_WHEN(p.DistLabl == 'N')},
+    {R, "LinkLabl.txt", Runs::Any, KEZ_WHEN(p.LinkLabl == 'N' && p.LabelFiles == 'N')},
+    // Split into the productions and attractions by zone, then deleted.
+    {R, "PsAndAs.txt", Runs::Any, KEZ_WHEN(p.ProdAttr == 'Y' && p.LabelFiles == 'Y')},
+    {P, "KezContl.txt", Runs::Any, KEZ_WHEN(p.Intermediate == 'N')},
 };
+#undef KEZ_WHEN
 
 // The reports the run writes and never reads back: the only names at which a
 // link to a character device (a report thrown away) is written through. At every
@@ -438,11 +452,14 @@ bool RunWritesIn(const Context& ctx, RunFolder folder) {
 bool IsRunWorkFile(Context& ctx, RunFolder folder, std::string_view name) {
     if (!RunWritesIn(ctx, folder)) return false;
     // A save of the parameters by an earlier version killed before its rename,
-    // in its writer's spelling, and only where a read of that name finds it: a
-    // file of another spelling that comes first is the planner's.
+    // in its writer's spelling, and only where no file of another spelling of
+    // the name stands beside it: where one does, which of the two that save
+    // wrote cannot be told, and both are left to the planner.
     if (folder == RunFolder::Project && name == kEarlierParameterWorkName) {
-        const std::string path = NormalisePath(NormaliseFolder(RunFolderPath(ctx, folder)) + std::string(name));
-        return ctx.outputs.Look(path).path == path;
+        for (const std::string& other : NamesListedIn(RunFolderPath(ctx, folder))) {
+            if (other != name && EqualsNoCase(other, name)) return false;
+        }
+        return true;
     }
     const NameParts parts = PartsOf(ctx);
     if (IsReplacementWorkName(name)) return WriterSpelling(ctx, folder, parts, kReplacedWhole, ReplacedByWorkName(name));
@@ -477,10 +494,19 @@ bool IsMovedOrDeleted(Context& ctx, RunFolder folder, std::string_view name) {
         EqualsNoCase(name, Numbered("Movement", "", p.ReportIntervalBegin, ".txt"))) {
         return true;
     }
-    const Runs runs = ctx.run.DynamicRun ? Runs::Intervals : Runs::SinglePeriod;
     const NameParts parts = PartsOf(ctx);
+    // Every work file of the temporary folder goes once read, or takes another
+    // name ("AutoTrip.tmp" becomes "WorkTrip.tmp"); so does every work name of
+    // the reports folder.
+    if (folder == RunFolder::Temporary && InCatalogue(parts, folder, name, false)) return true;
+    if (folder == RunFolder::Reports && name.size() >= 4 && EqualsNoCase(name.substr(0, 4), "Work") &&
+        InCatalogue(parts, folder, name, false)) {
+        return true;
+    }
+    const Runs runs = ctx.run.DynamicRun ? Runs::Intervals : Runs::SinglePeriod;
     for (const MovedName& moved : kMovedOrDeleted) {
         if (moved.folder != folder || (moved.runs != Runs::Any && moved.runs != runs)) continue;
+        if (moved.when != nullptr && !moved.when(ctx.params)) continue;
         if (Match(parts, moved.pattern, name)) return true;
     }
     return false;

@@ -53,18 +53,20 @@ bool IsRunOutput(Context& ctx, RunFolder folder, std::string_view name);
 // name standing in the folder is, or as the run writes it where none stands),
 // the one the refinement's tables had in an earlier version (the name so
 // spelled + ".part"), or the one the parameters' save had in an earlier version
-// ("Param.TXT.tmp", where a read of that name finds it). A name of any other
-// spelling is the planner's.
+// ("Param.TXT.tmp", where no file of another spelling of it stands beside it).
+// A name of any other spelling is the planner's.
 bool IsRunWorkFile(Context& ctx, RunFolder folder, std::string_view name);
 // Whether the run moves the file of this name (any case) in `folder` to another
-// name, or deletes it where it cannot do without the deletion: a pass's outputs
-// moved to their work names (numbered by interval in a time-interval run), the
-// work files that take their targets' names (and those a killed run left), a
-// single interval's file that becomes the period's, the period's networks an
-// interval run deletes before it merges them, the work files deleted before
-// the run adds to them again, and the stale results it deletes and does not
-// write again. A mount point (a file mounted at the name) cannot be moved or
-// deleted.
+// name, or deletes it: a pass's outputs moved to their work names (numbered by
+// interval in a time-interval run) or deleted at a pass's start, every work
+// file of the temporary folder and every work name of the reports folder
+// ("WorkClassT.dta", ...), the work files that take their targets' names (and
+// those a killed run left), a single interval's file that becomes the
+// period's, the period's networks and turning movements an interval run
+// deletes before it merges them, the reports and the control file deleted once
+// read under the switches in force ("NodeLabl.txt" with NodeLabl 'N', ...), and
+// the stale results it deletes and does not write again. A mount point (a file
+// mounted at the name) cannot be moved or deleted.
 bool IsMovedOrDeleted(Context& ctx, RunFolder folder, std::string_view name);
 // Whether a fresh run deletes a file of this name (any case) from the reports
 // folder at its start: the stale results of earlier runs.
