@@ -28,6 +28,7 @@ bool Refuse(Context& ctx, const char* key, const std::string& value) {
 
 // A flag as the detail shows it: the character, nothing for a blank or none.
 std::string FlagText(char flag) { return static_cast<unsigned char>(flag) > ' ' ? std::string(1, flag) : std::string(); }
+std::string FlagOrBlank(char flag) { return FlagText(flag).empty() ? std::string("blank") : FlagText(flag); }
 
 // " on Param.txt line N" for the line that gave `element` ("ClassList[3]") while
 // the store still holds what that line gave; empty otherwise (a key the file
@@ -162,11 +163,18 @@ bool CheckRunSwitches(Context& ctx) {
     // A pass writes its loaded network "Output.dta" only for Y, and every pass
     // after the first looks for it unless Output is N: a blank (or a file without
     // the key) is neither, and the second pass would stop for want of it.
-    if (p.EquilibriumIter > 0 && FlagText(p.Output).empty()) {
+    if (p.EquilibriumIter > 0 && p.Output != 'Y') {
         return Refuse(ctx, "Output",
-                      "blank" + GivenOnLine(ctx.run.BothWaysSwitches, "Output", p.Output) + ", EquilibriumIter = " +
-                          std::to_string(p.EquilibriumIter) +
+                      FlagOrBlank(p.Output) + GivenOnLine(ctx.run.BothWaysSwitches, "Output", p.Output) +
+                          ", EquilibriumIter = " + std::to_string(p.EquilibriumIter) +
                           ": only Y writes \"Output.dta\", which the later passes read");
+    }
+    // The left-turn penalties come from the intersection delays of the loaded
+    // network's step, which only Output Y makes: their report would find none.
+    if (p.LeftTurnPenalties == 'Y' && p.TurnPenalty == 'Y' && p.LabelFiles == 'Y' && p.Output != 'Y') {
+        return Refuse(ctx, "LeftTurnPenalties",
+                      "Y" + GivenLetterLine(ctx, "LeftTurnPenalties", 'Y') + ", TurnPenalty = Y, LabelFiles = Y, Output = " +
+                          FlagOrBlank(p.Output) + ": no loaded network to report from");
     }
     // Class 1 has no free-flow paths of its own: its times would be zero on every pass.
     if (p.ClassDynamicPaths[1] == 'F') return Refuse(ctx, "ClassDynamicPaths[1]", "F");
@@ -236,6 +244,17 @@ bool CheckRunParameters(Context& ctx) {
     // Every computed link time divides by the link's speed times this multiplier;
     // the key has no default, so a "Param.txt" without it holds 0.
     if (!(p.ActualSpeedMultiplier > 0)) return RefuseParameter(ctx, "ActualSpeedMultiplier", p.ActualSpeedMultiplier);
+    // The loading starts each link's time from its free-flow time times this
+    // multiplier, and the free-flow networks divide by it; the key has no default
+    // either, and 0 would start every loaded time from nothing.
+    if (!(p.FreeSpeedMultiplier > 0)) {
+        const bool given = ctx.run.GivenNumbers.contains("FreeSpeedMultiplier[1]");
+        return Refuse(ctx, "FreeSpeedMultiplier",
+                      ShortestText(p.FreeSpeedMultiplier) +
+                          (given ? GivenOnLine(ctx.run.GivenNumbers, "FreeSpeedMultiplier[1]", p.FreeSpeedMultiplier)
+                                 : std::string(" (no line of Param.txt gives it)")) +
+                          ": not above 0; each link's loading starts from its free-flow time times it");
+    }
     // The distribution's model letter (any other would distribute with no model),
     // the class letters and the other letters the steps read differently.
     if (!CheckLetterKeys(ctx) || !CheckClassLettersApart(ctx)) return false;

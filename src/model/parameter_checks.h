@@ -13,9 +13,10 @@ namespace kez {
 // False after the fatal error "Illegal values." naming the first key that a run
 // cannot use (RunStopped raised): MaxThreads outside 1..64, NumberOfIntervals outside
 // 1..255, IntervalMinutes below 1, ActualSpeedMultiplier not above 0 (also when
-// "Param.txt" does not give it), a letter outside its set of a key whose letters
-// the steps read differently (params/parameter_letters.h, LetterReading::BothWays:
-// the Model letter, the class letters of ClassList, ..., with the line of
+// "Param.txt" does not give it), FreeSpeedMultiplier not above 0 (with its line,
+// RunState::GivenNumbers, or that no line gives it), a letter outside its set of
+// a key whose letters the steps read differently (params/parameter_letters.h,
+// LetterReading::BothWays: the Model letter, the class letters of ClassList, ..., with the line of
 // "Param.txt" that gave it, RunState::GivenLetters), a letter of ClassList that
 // an earlier class has as well, and Iterations outside
 // 1..100 when a distributed purpose is balanced. In a
@@ -24,8 +25,10 @@ namespace kez {
 // outside 1..NumberOfIntervals, and Full24 'Y'. The store is not changed.
 // Then the switches a run cannot carry out: a switch that some steps ask for 'Y'
 // and others for 'N' holding anything but Y, N or nothing (with the line of
-// "Param.txt" that gave it, RunState::BothWaysSwitches), Output blank or
-// missing while EquilibriumIter is above 0, and together:
+// "Param.txt" that gave it, RunState::BothWaysSwitches), Output other than Y
+// (N, blank or missing) while EquilibriumIter is above 0 or while
+// LeftTurnPenalties, TurnPenalty and LabelFiles are 'Y' (no loaded network, so
+// no left-turn penalties for their report), and together:
 // ClassDynamicPaths[1] 'F' (class 1 has no free-flow paths), a refinement whose
 // trip table the run does not keep (TableRefine with AverageTable other than 'Y'),
 // and AddSplits 'Y' with the project folder as reports folder (Mask), where the

@@ -74,10 +74,10 @@ struct GivenSwitch {
     char Value = ' ';
 };
 
-// A whole number of "Param.txt" as the last load read it: the line that gave it, and the value.
+// A number of "Param.txt" as the last load read it: the line that gave it, and the value.
 struct GivenNumber {
     int Line = 0;
-    int Value = 0;
+    double Value = 0;
 };
 
 // The signals of a program the run starts (the mail composer of the run notice):
@@ -174,12 +174,15 @@ struct RunState {
     // N, naming the line when the value is still the one that line gave.
     std::map<std::string, GivenSwitch, std::less<>> BothWaysSwitches;
     // The elements of the keys whose letters a run refuses outside their sets
-    // (params/parameter_letters.h, LetterReading::BothWays) and of the keys that
-    // name a class by its letter (FromClassList, ToClassList), by element name
-    // ("Model[1]", "ClassList[2]"), as the last load of "Param.txt" gave them.
+    // (params/parameter_letters.h, LetterReading::BothWays), of the keys that
+    // name a class by its letter (FromClassList, ToClassList) and of the letters
+    // and switches the run-start checks name with their lines (CascadeTable,
+    // CascadeAddBase, LeftTurnPenalties), by element name ("Model[1]",
+    // "ClassList[2]"), as the last load of "Param.txt" gave them.
     std::map<std::string, GivenSwitch, std::less<>> GivenLetters;
-    // The whole numbers that the run-start check refuses outside their range with
-    // their lines (TransitInterval), by element name, as the last load gave them.
+    // The numbers that the run-start check refuses outside their range with
+    // their lines (TransitInterval, FreeSpeedMultiplier), by element name, as the
+    // last load gave them; a key no line gave has none.
     std::map<std::string, GivenNumber, std::less<>> GivenNumbers;
     // What the last load of the intersection and emission tables read leniently
     // ("HCM9-13.txt line 4: ..."): History lines of every run until the next

@@ -458,6 +458,7 @@ TEST_P(ConsumedWorkFiles, OutliveTheStepsAfterGenerationAndGoAtTheRunsEndUnlessK
     GenerationProject g;
     g.ctx.params.Intermediate = c.intermediate;
     g.ctx.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
+    g.ctx.params.FreeSpeedMultiplier = 1;    // likewise
     g.ctx.params.Model = 'E';               // likewise
     g.ctx.run.ProjectFolder = g.p.project();
     int runs = 0;

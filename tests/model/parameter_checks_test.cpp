@@ -49,6 +49,7 @@ TEST(ParameterChecks, RunCriticalValuesAreRefusedNamingTheKey) {
         ctx.params.NumberOfIntervals = c.intervals;
         ctx.params.IntervalMinutes = c.minutes;
         ctx.params.ActualSpeedMultiplier = c.speedMultiplier;
+        ctx.params.FreeSpeedMultiplier = 1;
         ctx.params.Model = 'E';
         const bool accepted = CheckRunParameters(ctx);
         fixture::ExpectRefusal(host, ctx, accepted, c.refusal);
@@ -118,8 +119,8 @@ TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
          "TransitInterval = 0, NumberOfIntervals = 4", [](RunState& r) { r.GivenNumbers["TransitInterval[1]"] = {1365, 1}; }},
         {"intervals, transit interval 4", [](ParameterStore& p) { p.DoDynamics = 'Y', p.TransitInterval = 4; }, nullptr},
         {"period, transit interval 5", [](ParameterStore& p) { p.TransitInterval = 5; }, nullptr},
-        // The loaded network of a pass is written only for Output Y and looked for
-        // by the next pass unless Output is N.
+        // The loaded network of a pass is written only for Output Y, and the next
+        // pass reads it: any other value would stop the run at its second pass.
         {"passes, Output blank on its line", [](ParameterStore& p) { p.EquilibriumIter = 10, p.Output = ' '; },
          "Output = blank on Param.txt line 605, EquilibriumIter = 10: only Y writes \"Output.dta\", which the later "
          "passes read",
@@ -128,8 +129,53 @@ TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
          "Output = blank, EquilibriumIter = 1: only Y writes \"Output.dta\", which the later passes read"},
         {"no passes, no Output", [](ParameterStore& p) { p.EquilibriumIter = 0, p.Output = '\0'; }, nullptr},
         {"passes, Output Y", [](ParameterStore& p) { p.EquilibriumIter = 10, p.Output = 'Y'; }, nullptr},
-        // Output N stops at the second pass, naming both keys.
-        {"passes, Output N", [](ParameterStore& p) { p.EquilibriumIter = 10, p.Output = 'N'; }, nullptr},
+        {"passes, Output N on its line", [](ParameterStore& p) { p.EquilibriumIter = 10, p.Output = 'N'; },
+         "Output = N on Param.txt line 605, EquilibriumIter = 10: only Y writes \"Output.dta\", which the later "
+         "passes read",
+         [](RunState& r) { r.BothWaysSwitches["Output"] = {605, 'N'}; }},
+        {"no passes, Output N", [](ParameterStore& p) { p.EquilibriumIter = 0, p.Output = 'N'; }, nullptr},
+        // The left-turn penalties come from the loaded network's step: their
+        // report needs Output Y.
+        {"left-turn penalty report, Output N",
+         [](ParameterStore& p) {
+             p.EquilibriumIter = 0, p.Output = 'N', p.LeftTurnPenalties = 'Y', p.TurnPenalty = 'Y', p.LabelFiles = 'Y';
+         },
+         "LeftTurnPenalties = Y on Param.txt line 687, TurnPenalty = Y, LabelFiles = Y, Output = N: no loaded network "
+         "to report from",
+         [](RunState& r) { r.GivenLetters["LeftTurnPenalties[1]"] = {687, 'Y'}; }},
+        {"left-turn penalty report, no Output",
+         [](ParameterStore& p) {
+             p.EquilibriumIter = 0, p.Output = '\0', p.LeftTurnPenalties = 'Y', p.TurnPenalty = 'Y', p.LabelFiles = 'Y';
+         },
+         "LeftTurnPenalties = Y, TurnPenalty = Y, LabelFiles = Y, Output = blank: no loaded network to report from"},
+        {"left-turn penalties, no report",
+         [](ParameterStore& p) {
+             p.EquilibriumIter = 0, p.Output = 'N', p.LeftTurnPenalties = 'Y', p.TurnPenalty = 'Y', p.LabelFiles = 'N';
+         },
+         nullptr},
+        {"left-turn penalties, no turn penalties",
+         [](ParameterStore& p) {
+             p.EquilibriumIter = 0, p.Output = 'N', p.LeftTurnPenalties = 'Y', p.TurnPenalty = 'N', p.LabelFiles = 'Y';
+         },
+         nullptr},
+        {"left-turn penalty report, Output Y",
+         [](ParameterStore& p) {
+             p.EquilibriumIter = 0, p.Output = 'Y', p.LeftTurnPenalties = 'Y', p.TurnPenalty = 'Y', p.LabelFiles = 'Y';
+         },
+         nullptr},
+        // The loading starts each link's time from its free-flow time times
+        // FreeSpeedMultiplier, a key without a default.
+        {"free-flow multiplier 0 from its line", [](ParameterStore& p) { p.FreeSpeedMultiplier = 0; },
+         "FreeSpeedMultiplier = 0 on Param.txt line 669: not above 0; each link's loading starts from its free-flow "
+         "time times it",
+         [](RunState& r) { r.GivenNumbers["FreeSpeedMultiplier[1]"] = {669, 0}; }},
+        {"free-flow multiplier given by no line", [](ParameterStore& p) { p.FreeSpeedMultiplier = 0; },
+         "FreeSpeedMultiplier = 0 (no line of Param.txt gives it): not above 0; each link's loading starts from its "
+         "free-flow time times it"},
+        {"free-flow multiplier -1 set after the load", [](ParameterStore& p) { p.FreeSpeedMultiplier = -1; },
+         "FreeSpeedMultiplier = -1: not above 0; each link's loading starts from its free-flow time times it",
+         [](RunState& r) { r.GivenNumbers["FreeSpeedMultiplier[1]"] = {669, 1}; }},
+        {"free-flow multiplier 0.5", [](ParameterStore& p) { p.FreeSpeedMultiplier = 0.5; }, nullptr},
         // Each class's files carry its letter: two classes of one letter share them.
         {"a class letter twice", [](ParameterStore& p) { p.ClassList[2] = 'T', p.ClassList[3] = 'T'; },
          "ClassList[3] = T on Param.txt line 1455: ClassList[2] is T as well; the files of a class are named by its "
@@ -146,7 +192,7 @@ TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
         Context ctx(host);
         ParameterStore& p = ctx.params;
         SetParameterDefaults(p);
-        p.MaxThreads = 8, p.ActualSpeedMultiplier = 1, p.Model = 'E', p.Iterations = 1;
+        p.MaxThreads = 8, p.ActualSpeedMultiplier = 1, p.FreeSpeedMultiplier = 1, p.Model = 'E', p.Iterations = 1;
         p.NumberOfIntervals = 4, p.IntervalMinutes = 15, p.ReportIntervalBegin = 2, p.ReportIntervalEnd = 4;
         p.DoPurpose.fill('Y'), p.BalanceCode.fill('P'), p.Full24 = 'N', p.DoDynamics = 'N';
         p.TableRefine = 'N', p.AddSplits = 'N';
@@ -228,7 +274,7 @@ TEST(ParameterChecks, SwitchesARunCannotCarryOutAreRefusedNamingTheKeys) {
         ParameterStore& p = ctx.params;
         SetParameterDefaults(p);
         p.MaxThreads = 8, p.NumberOfIntervals = 1, p.IntervalMinutes = 60, p.ActualSpeedMultiplier = 1;
-        p.Model = 'E', p.Iterations = 10;
+        p.FreeSpeedMultiplier = 1, p.Model = 'E', p.Iterations = 10;
         p.TableRefine = 'N', p.AverageTable = 'N', p.RefineClass = 1, p.EquilibriumIter = 2, p.Intermediate = 'N';
         p.DoDynamics = 'N', p.AddSplits = 'N', p.CascadeTable = 'N', p.Output = 'Y';
         c.set(p, folder.Folder());
@@ -284,6 +330,7 @@ TEST(ParameterChecks, SwitchesReadBothWaysHoldYOrNOrNothing) {
             ParameterStore& p = ctx.params;
             SetParameterDefaults(p);
             p.MaxThreads = 8, p.NumberOfIntervals = 1, p.IntervalMinutes = 60, p.ActualSpeedMultiplier = 1;
+            p.FreeSpeedMultiplier = 1;
             p.Model = 'E', p.TableRefine = 'N', p.DoDynamics = 'N', p.AddSplits = 'N', p.Full24 = 'N';
             *std::get<char*>(key.slot(p, ParameterIndex{})) = c.value;
             if (c.given.Line > 0) ctx.run.BothWaysSwitches[std::string(key.name)] = c.given;
@@ -347,6 +394,7 @@ TEST(ParameterChecks, LettersReadDifferentlyOutsideTheirSetsAreRefusedWithTheirL
         ParameterStore& p = ctx.params;
         SetParameterDefaults(p);
         p.MaxThreads = 8, p.NumberOfIntervals = 1, p.IntervalMinutes = 60, p.ActualSpeedMultiplier = 1;
+        p.FreeSpeedMultiplier = 1;
         p.Model = 'E', p.TableRefine = 'N', p.DoDynamics = 'N', p.AddSplits = 'N', p.Full24 = 'N';
         const ParameterIndex index{c.element, 0, 0, 0};
         *std::get<char*>(key.slot(p, index)) = c.value;

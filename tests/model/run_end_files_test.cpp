@@ -25,6 +25,7 @@ TEST_P(RunEndFilesTest, ListedFilesOutliveTheirLastReaderAndGoAtTheRunsEnd) {
     fixture::ScratchProject p;
     SetParameterDefaults(p.ctx.params);
     p.ctx.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
+    p.ctx.params.FreeSpeedMultiplier = 1;    // likewise
     p.ctx.params.Model = 'E';               // likewise
     p.ctx.params.Mask = p.reports();
     p.ctx.params.IntermediateMask = p.temp();
@@ -69,6 +70,7 @@ TEST(RunEndFiles, ProcessorCountOverrideIsTheRunsCount) {
     fixture::ScratchProject p;
     SetParameterDefaults(p.ctx.params);
     p.ctx.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
+    p.ctx.params.FreeSpeedMultiplier = 1;    // likewise
     p.ctx.params.Model = 'E';               // likewise
     p.ctx.params.Mask = p.reports();
     p.ctx.params.IntermediateMask = p.temp();

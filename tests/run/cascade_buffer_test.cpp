@@ -28,6 +28,7 @@ protected:
         fs::create_directories(root_ / "Home");
         SetParameterDefaults(ctx_.params);
         ctx_.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
+        ctx_.params.FreeSpeedMultiplier = 1;    // likewise
         ctx_.params.Model = 'E';               // likewise
         ctx_.run.ProjectFolder = NormaliseFolder((root_ / "Home").string());
         ctx_.params.Mask = ctx_.run.ProjectFolder;

@@ -73,6 +73,21 @@ TEST(RunStartRefusals, LeaveEveryFileOfTheProjectAsItWas) {
         // Refused before the History is created, which would empty it.
         {"the History", {"HighwayName[1]\tReports/History.txt"}, {{"Reports/History.txt", Town()}},
          "HighwayName = Reports/History.txt: the run writes or deletes \"History.txt\" in its reports folder"},
+        // A file for the next project of a cascade, its folder the project
+        // folder by default, over the input of that name the run reads.
+        {"trip table for the next project", {"EquilibriumIter[1]\t0", "CascadeTable[1]\tA"}, {},
+         "CascadeTable = A on Param.txt line 2354, CascadeDirectory empty: \"AddVTrips.txt\" would replace the input "
+         "GetVehicleTrips = Y reads"},
+        {"mode times for the next project", {"CascadeTimes[1]\t3"}, {},
+         "CascadeTimes = 3 on Param.txt line 2353, CascadeDirectory empty: \"Add3rdMd.txt\" would replace the input "
+         "AddThirdMode = Y reads"},
+        // Values no run can use, refused before the first pass.
+        {"passes without their loaded networks", {"Output[1]\tN"}, {},
+         "Output = N on Param.txt line 2353, EquilibriumIter = 10"},
+        {"left-turn penalty report without a loaded network", {"EquilibriumIter[1]\t0", "Output[1]\tN"}, {},
+         "LeftTurnPenalties = Y on Param.txt line 687, TurnPenalty = Y, LabelFiles = Y, Output = N"},
+        {"no free-flow speed multiplier", {"FreeSpeedMultiplier[1]\t0"}, {},
+         "FreeSpeedMultiplier = 0 on Param.txt line 2353: not above 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -360,7 +360,7 @@ TEST_F(KezCommandTest, ALineReadOtherwiseThanWrittenEndsWithStatusFive) {
 TEST_F(KezCommandTest, AParamTxtOfAFewLinesSaysNoTripsWereLoaded) {
     std::ofstream(root_ / "project" / "Param.txt", std::ios::binary)
         << "HighwayName[1]\tTown.dta\r\nTransitName[1]\tTransit.dta\r\nActualSpeedMultiplier[1]\t1\r\n"
-           "Model[1]\tE\r\nMask[1]\tReports/\r\nIntermediateMask[1]\tTemp/\r\n";
+           "FreeSpeedMultiplier[1]\t1\r\nModel[1]\tE\r\nMask[1]\tReports/\r\nIntermediateMask[1]\tTemp/\r\n";
     const Outcome out = Kez(Folder("project") + " auto");
     EXPECT_EQ(out.status, 0) << out.output;
     EXPECT_NE(out.out.find("\nNo trips were loaded: no trip source is turned on (DoPurpose, GetVehicleTrips, "
@@ -433,21 +433,28 @@ TEST_F(KezCommandTest, ACascadeToAMissingFolderIsNamedAsMissing) {
     EXPECT_EQ(out.err.find("the run of " + missing), std::string::npos) << out.err;
 }
 
-// Every link time divides by ActualSpeedMultiplier, a key without a default.
+// Every link time divides by ActualSpeedMultiplier, and the loading starts each
+// link's time from its free-flow time times FreeSpeedMultiplier: keys without a
+// default, a run refuses either when it is not above 0.
 TEST_F(KezCommandTest, SpeedMultiplierZeroOrAbsentIsRefusedBeforeTheNetworkIsRead) {
     const struct Case {
+        const char* key;
         const char* name;
         const char* value;  // null: no line for the key
-    } cases[] = {{"zero", "0"}, {"absent", nullptr}, {"negative", "-1.5"}};
+    } cases[] = {{"ActualSpeedMultiplier", "zero", "0"},
+                 {"ActualSpeedMultiplier", "absent", nullptr},
+                 {"ActualSpeedMultiplier", "negative", "-1.5"},
+                 {"FreeSpeedMultiplier", "zero", "0"},
+                 {"FreeSpeedMultiplier", "absent", nullptr}};
     const std::string param = ReadFile(root_ / "project" / "Param.txt");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.key) + " " + c.name);
         std::ofstream(root_ / "project" / "Param.txt", std::ios::binary) << param;
-        SetKey(root_ / "project", "ActualSpeedMultiplier", c.value);
+        SetKey(root_ / "project", c.key, c.value);
         const Outcome out = Kez(Folder("project") + " auto");
         EXPECT_EQ(out.status, 1) << out.output;
         const std::string value = c.value ? c.value : "0";
-        EXPECT_NE(out.output.find("Illegal values.\nActualSpeedMultiplier = " + value), std::string::npos)
+        EXPECT_NE(out.output.find("Illegal values.\n" + std::string(c.key) + " = " + value), std::string::npos)
             << out.output;
         EXPECT_EQ(out.output.find("speed not positive"), std::string::npos) << out.output;
         EXPECT_NE(out.output.find("\nTerminated   "), std::string::npos) << out.output;

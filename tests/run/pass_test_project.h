@@ -25,6 +25,7 @@ public:
         // The parameters' defaults (no cascade folder named) with the scratch folders.
         SetParameterDefaults(ctx.params);
         ctx.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
+        ctx.params.FreeSpeedMultiplier = 1;    // likewise
         ctx.params.Mask = reports();
         ctx.params.IntermediateMask = temp();
         ctx.params.HighwayName = "Town.dta";

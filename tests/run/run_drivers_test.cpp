@@ -133,6 +133,7 @@ protected:
     void SetParameters(ParameterStore& p, const Scenario& s, const std::string& folderName, const std::string& cascadeTo) {
         SetParameterDefaults(p);
         p.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
+        p.FreeSpeedMultiplier = 1;    // likewise
         p.Model = 'E';               // likewise
         p.DoDynamics = s.doDynamics;
         p.NumberOfIntervals = s.intervals;

@@ -305,7 +305,8 @@ std::vector<Scenario> Rows() {
         Stop("RefusedEmptyIntervals", "intervals", {kOnePass, "IntervalMinutes[1]\t0"}, "Illegal values.",
              "IntervalMinutes = 0"),
         // A later pass reads the loaded network of the pass before it.
-        Stop("RefusedPassesWithoutOutput", "", {kTwoPasses, "Output[1]\tN"}, "Cannot find OUTPUT.DTA!", ""),
+        Stop("RefusedPassesWithoutOutput", "", {kTwoPasses, "Output[1]\tN"}, "Illegal values.",
+             "Output = N on Param.txt line"),
 
         // ---- Values read otherwise than written, and runs that load no traffic ----
         // Lower-case switches are read by each key's rule, and the History says how.

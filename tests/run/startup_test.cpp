@@ -135,6 +135,7 @@ protected:
             if (!readable_.count(c.run.ProjectFolder)) return false;
             SetParameterDefaults(c.params);
             c.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
+            c.params.FreeSpeedMultiplier = 1;    // likewise
             c.params.Model = 'E';                // likewise
             c.params.HighwayName = c.run.ProjectFolder + "Town.dta";
             return true;

@@ -31,7 +31,9 @@
 #include "refine/inputs/district_readers.h"
 #include "refine/inputs/refine_files.h"
 #include "reports/period_totals.h"
+#include "reports/reports_services.h"
 #include "run/context_assembly.h"
+#include "run/project/run_start.h"
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
 
@@ -267,8 +269,18 @@ std::vector<StopRow> Rows() {
         {"SeedTagNotConnectedToACentroid", Run(WithTown(SeedOutside("60 1 5 0"))), "Seed tag not connected to a centroid!",
          {town, "node 1, not a centroid", "Node is 60"}},
         // Passes and averaging.
-        {"OutputNWithPasses", Run(WithParams({"Output[1]\tN"})), "Cannot find OUTPUT.DTA!",
-         {"Output = N", "EquilibriumIter = 10"}},
+        // Refused at the start in "Param.txt"; a pass that finds Output N
+        // (a hook changed it) stops for want of the loaded network.
+        {"OutputNWithPasses", Run(WithParams({"Output[1]\tN"})), "Illegal values.",
+         {"Output = N on Param.txt line", "EquilibriumIter = 10"}},
+        {"OutputNAtALaterPass",
+         Seam([](ScratchProject& p) {
+             p.ctx.params.Output = 'N';
+             p.ctx.params.EquilibriumIter = 2;
+             p.ctx.run.RemainingPasses = 2;
+             StartRun(p.ctx);
+         }),
+         "Cannot find OUTPUT.DTA!", {"Output = N", "EquilibriumIter = 2"}},
         {"OutputNAtTheAveraging",
          Seam([](ScratchProject& p) {
              p.ctx.params.Output = 'N';
@@ -399,7 +411,20 @@ std::vector<StopRow> Rows() {
         {"RateKeyFalls", Run(WithFile("PRATES4.TXT", RatesSwapped())), "Production rates:  Income is inconsistent!",
          {"PRATES4.TXT line 2: 40000 is below the row before (60000); Line is 2"}},
         // Outputs of a step that a key turned off, and the run's own work files.
-        {"OutputNWithoutPasses", Run(WithParams({"Output[1]\tN", "EquilibriumIter[1]\t0"})), "Cannot find",
+        // Refused at the start in "Param.txt"; the report that finds Output N
+        // (a hook changed it) stops for want of the penalties.
+        {"OutputNWithoutPasses", Run(WithParams({"Output[1]\tN", "EquilibriumIter[1]\t0"})), "Illegal values.",
+         {"LeftTurnPenalties = Y on Param.txt line 687", "Output = N: no loaded network to report from"}},
+        {"OutputNAtThePenaltyReport",
+         Seam([](ScratchProject& p) {
+             p.ctx.params.Output = 'N';
+             p.ctx.params.EquilibriumIter = 0;
+             p.ctx.params.LeftTurnPenalties = 'Y';
+             p.ctx.params.TurnPenalty = 'Y';
+             p.Write(p.reports(), "LinkLabl.txt", "");
+             LabelVolumeReports(p.ctx, 1);
+         }),
+         "Cannot find",
          {"LeftPenalty1.tmp Output = N, EquilibriumIter = 0: no loaded network is made",
           "LeftTurnPenalties = Y with TurnPenalty = Y"}},
         {"TurnMoveMissing", Seam(Movements(Move("      1      2"), "")), "Cannot find",

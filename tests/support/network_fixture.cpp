@@ -257,6 +257,7 @@ Network SmallNetwork(const std::string& tag) {
 Project::Project() {
     ctx.run.ProjectFolder = folder;
     ctx.params.ActualSpeedMultiplier = 1;
+    ctx.params.FreeSpeedMultiplier = 1;
     ctx.params.Model = 'E';
     ctx.params.ValTimeLU = 10;
     ctx.params.AutoCostRate = 0;

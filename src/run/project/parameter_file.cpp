@@ -630,13 +630,19 @@ bool ReadParameterFile(Context& ctx) {
         const ParameterKey& key = KeyOf(id);
         for (int k = key.dims[0].low; k <= key.dims[0].high; ++k) noteLetter(key, ParameterIndex{k, 0, 0, 0});
     }
-    ctx.run.GivenNumbers.clear();
-    {
-        const ParameterKey& key = KeyOf(ParameterKeyId::TransitInterval);
-        const int* value = std::get<int*>(key.slot(ctx.params, ParameterIndex{}));
-        const auto given = findings.givenAt.find(value);
-        if (given != findings.givenAt.end()) ctx.run.GivenNumbers[ElementName(key, ParameterIndex{})] = {given->second, *value};
+    // The letters and switches of one element the run-start checks name with their lines.
+    for (const ParameterKeyId id :
+         {ParameterKeyId::CascadeTable, ParameterKeyId::CascadeAddBase, ParameterKeyId::LeftTurnPenalties}) {
+        noteLetter(KeyOf(id), ParameterIndex{});
     }
+    ctx.run.GivenNumbers.clear();
+    const auto noteNumber = [&](ParameterKeyId id, const void* slot, double value) {
+        const auto given = findings.givenAt.find(slot);
+        if (given == findings.givenAt.end()) return;
+        ctx.run.GivenNumbers[ElementName(KeyOf(id), ParameterIndex{})] = {given->second, value};
+    };
+    noteNumber(ParameterKeyId::TransitInterval, &ctx.params.TransitInterval, ctx.params.TransitInterval);
+    noteNumber(ParameterKeyId::FreeSpeedMultiplier, &ctx.params.FreeSpeedMultiplier, ctx.params.FreeSpeedMultiplier);
     reader.Close();
     ctx.params.TripDistance = 'Y';
     UpdateTransitUse(ctx);

@@ -1,6 +1,7 @@
 // The catalogue of the names a run writes, replaces, moves or deletes.
 #include "run/project/run_file_names.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -211,22 +212,25 @@ constexpr std::string_view kWrittenOnly[] = {
     "FifthMdTrp<i?>.txt", "SixthMdTrp<i?>.txt", "SeventhMdTrp<i?>.txt", "EighthMdTrp<i?>.txt", "AddDistance<c?>.txt",
 };
 
-// The files of the project folder the run reads, each with whether the switches
-// in force have the run read it.
+// The files of the project folder the run reads, each with the switch that has
+// the run read it (none: read whatever the switches say) and whether the
+// switches in force have the run read it.
 struct Input {
     std::string_view pattern;
+    std::string_view key;
     bool (*read)(const ParameterStore& p);
 };
 constexpr bool Always(const ParameterStore&) { return true; }
-#define KEZ_SWITCH(key) [](const ParameterStore& p) { return p.key == 'Y'; }
+#define KEZ_ALWAYS "", Always
+#define KEZ_SWITCH(key) #key, [](const ParameterStore& p) { return p.key == 'Y'; }
 const Input kInputs[] = {
-    {"Param.txt", Always},
+    {"Param.txt", KEZ_ALWAYS},
     // Rates, adjustments, deterrence and friction: read by the steps that use them.
-    {"PRates<*>.txt", Always}, {"HRates<*>.txt", Always}, {"HAdjust<*>.txt", Always}, {"CRates<*>.txt", Always},
-    {"Deterr.txt", Always}, {"Friction.txt", Always}, {"Frictn<*>.txt", Always},
-    {"VolHour.txt", Always}, {"VolHourU.txt", Always},
+    {"PRates<*>.txt", KEZ_ALWAYS}, {"HRates<*>.txt", KEZ_ALWAYS}, {"HAdjust<*>.txt", KEZ_ALWAYS},
+    {"CRates<*>.txt", KEZ_ALWAYS}, {"Deterr.txt", KEZ_ALWAYS}, {"Friction.txt", KEZ_ALWAYS},
+    {"Frictn<*>.txt", KEZ_ALWAYS}, {"VolHour.txt", KEZ_ALWAYS}, {"VolHourU.txt", KEZ_ALWAYS},
     // The intersection tables and the emission factors.
-    {"HCM<*>.txt", Always}, {"emfac<*>.txt", Always},
+    {"HCM<*>.txt", KEZ_ALWAYS}, {"emfac<*>.txt", KEZ_ALWAYS},
     // The "Add" files and tables, each read when its switch is on.
     {"AddVTrips<*>.txt", KEZ_SWITCH(GetVehicleTrips)}, {"AddSTrips<*>.txt", KEZ_SWITCH(GetVehicleTrips)},
     {"AddPTrips.txt", KEZ_SWITCH(GetPersonTrips)}, {"AddRTrips<*>.txt", KEZ_SWITCH(AddRTrips)},
@@ -244,6 +248,7 @@ const Input kInputs[] = {
     {"AddODMask.txt", KEZ_SWITCH(AddODMask)},
 };
 #undef KEZ_SWITCH
+#undef KEZ_ALWAYS
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -432,6 +437,71 @@ std::vector<RunFolder> RunFoldersAt(const Context& ctx, const std::string& folde
     return at;
 }
 
+RunFolderKey RunFolderKeyOf(const Context& ctx, RunFolder folder) {
+    const ParameterStore& p = ctx.params;
+    switch (folder) {
+        case RunFolder::Cascade: return {"CascadeDirectory", p.CascadeDirectory};
+        case RunFolder::AddVTrips:
+            if (p.AddVTripsPlace == 'A') return {"AddVTripsDirectory", p.AddVTripsDirectory};
+            return {"CascadeDirectory", p.CascadeDirectory};
+        case RunFolder::AddXTimes:
+            if (!p.AddXTimesDirectory.empty()) return {"AddXTimesDirectory", p.AddXTimesDirectory};
+            return {"CascadeDirectory", p.CascadeDirectory};
+        default: return {};
+    }
+}
+
+std::vector<RunExport> RunExports(const Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    // Asked before a run sets its own counts (the folders it holds): the switches decide.
+    const bool passes = p.EquilibriumIter > 0;
+    const bool intervals = p.DoDynamics == 'Y';
+    std::vector<RunExport> exports;
+
+    // The trip table: after passes the averaged one only where the run averages it.
+    const char table = p.CascadeTable;
+    const bool modeTable = table == 'T' || (table >= '4' && table <= '8');
+    if (modeTable || (table == 'A' && (!passes || p.AverageTable == 'Y'))) {
+        std::string name = "AddVTrips";
+        if (p.ClassAddVTripsName == 'Y' && p.CascadeClass >= 'A' && p.CascadeClass <= 'Z') name += p.CascadeClass;
+        exports.push_back({"CascadeTable", table, RunFolder::AddVTrips, name + ".txt"});
+    }
+
+    // The mode times of class 1, or of the class ThirdModeTimesClass names.
+    const char times = p.CascadeTimes;
+    bool chosen = false;
+    for (std::size_t c = 2; c <= 10 && p.ThirdModeTimesClass != '-'; ++c) {
+        chosen = chosen || p.ClassList[c] == p.ThirdModeTimesClass;
+    }
+    std::string timesName;
+    if (times >= '3' && times <= '8') {
+        static constexpr const char* kStems[] = {"Add3rdMd", "Add4thMd", "Add5thMd", "Add6thMd", "Add7thMd", "Add8thMd"};
+        timesName = std::string(kStems[times - '3']) + ".txt";
+    }
+    if (p.Disutilities == 'Y') {
+        if (passes && times != '2') {
+            if (chosen) {
+                if (!intervals) exports.push_back({"CascadeTimes", times, RunFolder::AddXTimes, "Add3rdMd.txt"});
+            } else if (!timesName.empty()) {
+                exports.push_back({"CascadeTimes", times, RunFolder::AddXTimes, timesName});
+            }
+        } else if (!passes && !timesName.empty() && !intervals && (p.ThirdModeTimesClass == '-' || chosen)) {
+            exports.push_back({"CascadeTimes", times, RunFolder::AddXTimes, timesName});
+        }
+    }
+
+    // The base volumes, of every interval, only into a cascade folder named.
+    const char base = p.CascadeAddBase;
+    if (!p.CascadeDirectory.empty() && ((base == 'T' && p.TurnMove == 'Y' && p.LabelFiles == 'Y') || base == 'M')) {
+        const int count = intervals ? std::clamp(p.NumberOfIntervals, 1, kMostIntervals) : 1;
+        for (int i = 1; i <= count; ++i) {
+            exports.push_back(
+                {"CascadeAddBase", base, RunFolder::Cascade, Numbered("AddBase", "", intervals ? i : 0, ".txt")});
+        }
+    }
+    return exports;
+}
+
 bool RunWritesIn(const Context& ctx, RunFolder folder) {
     const ParameterStore& p = ctx.params;
     switch (folder) {
@@ -440,11 +510,12 @@ bool RunWritesIn(const Context& ctx, RunFolder folder) {
         case RunFolder::Project: return true;
         // The next project's base volumes go only to a cascade folder.
         case RunFolder::Cascade: return !p.CascadeDirectory.empty();
-        // The trip table and the mode times are handed over when their switches say so.
+        // The trip table and the mode times go where the run hands one over.
         case RunFolder::AddVTrips:
-            return (p.CascadeTable == 'A' && p.AverageTable == 'Y') ||
-                   (p.CascadeTable != '\0' && std::string_view("T45678").find(p.CascadeTable) != std::string_view::npos);
-        case RunFolder::AddXTimes: return p.CascadeTimes != '2' && p.Disutilities == 'Y';
+        case RunFolder::AddXTimes: {
+            const std::vector<RunExport> exports = RunExports(ctx);
+            return std::any_of(exports.begin(), exports.end(), [&](const RunExport& e) { return e.folder == folder; });
+        }
     }
     return false;
 }
@@ -536,6 +607,30 @@ bool IsRunInput(const Context& ctx, std::string_view name) {
         if (input.read(ctx.params) && Match(parts, input.pattern, name)) return true;
     }
     return false;
+}
+
+std::string_view InputSwitchOf(const Context& ctx, std::string_view name) {
+    const NameParts parts = PartsOf(ctx);
+    for (const Input& input : kInputs) {
+        if (!input.key.empty() && Match(parts, input.pattern, name)) return input.key;
+    }
+    return {};
+}
+
+std::vector<std::string_view> CataloguePatterns(RunFolder folder) {
+    std::vector<std::string_view> patterns;
+    for (const Entry& entry : kCatalogue) {
+        if (entry.folder == folder) patterns.push_back(entry.pattern);
+    }
+    return patterns;
+}
+
+std::string_view CataloguePatternOf(const Context& ctx, RunFolder folder, std::string_view name) {
+    const NameParts parts = PartsOf(ctx);
+    for (const Entry& entry : kCatalogue) {
+        if (entry.folder == folder && Match(parts, entry.pattern, name)) return entry.pattern;
+    }
+    return {};
 }
 
 }  // namespace kez

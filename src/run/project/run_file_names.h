@@ -33,15 +33,53 @@ const char* RunFolderWord(RunFolder folder);
 // Mask makes the reports folder the project folder); none when it is none of them.
 std::vector<RunFolder> RunFoldersAt(const Context& ctx, const std::string& folder);
 
+// The catalogue's patterns of the names in `folder`, in its notation
+// ("AddVTrips<l?><i?>.txt": <l> any letter, <i> an interval number, '?' a part
+// that may be left out), and the first of them that `name` (any case) matches
+// for the current switches, empty when none does.
+std::vector<std::string_view> CataloguePatterns(RunFolder folder);
+std::string_view CataloguePatternOf(const Context& ctx, RunFolder folder, std::string_view name);
+
 // stem + letter + (number when above 0) + extension: the name of a pass file of
 // a class and interval.
 std::string Numbered(std::string_view stem, const std::string& letter, int number, std::string_view ext);
 
+// The key of "Param.txt" that places `folder` of the hand-over (CascadeDirectory;
+// AddVTripsDirectory with AddVTripsPlace 'A', else CascadeDirectory; AddXTimesDirectory,
+// or CascadeDirectory while that is empty), and its value; an empty value places
+// it in the project folder. Empty for the other folders.
+struct RunFolderKey {
+    std::string_view key;
+    std::string value;
+};
+RunFolderKey RunFolderKeyOf(const Context& ctx, RunFolder folder);
+
+// A file the run hands to the next project of a cascade: the key that has it
+// written ("CascadeTable", "CascadeTimes", "CascadeAddBase") with its value, the
+// folder it goes to and its name.
+struct RunExport {
+    std::string_view key;
+    char value = 0;
+    RunFolder folder = RunFolder::Cascade;
+    std::string name;
+};
+// What the run hands over under the switches in force, as its writers name it:
+// the trip table "AddVTrips.txt" ("AddVTripsB.txt" with ClassAddVTripsName 'Y' and
+// CascadeClass B) of CascadeTable (A: the averaged table, only with AverageTable
+// 'Y' after passes; T, 4..8: a mode's table); the mode times of CascadeTimes
+// ("Add3rdMd.txt" .. "Add8thMd.txt" for 3..8, with Disutilities 'Y'; after passes
+// any value but 2 with ThirdModeTimesClass naming a class in use gives that
+// class's times as "Add3rdMd.txt", none with time intervals; without passes none
+// with time intervals); and with CascadeDirectory named, the base volumes of
+// CascadeAddBase ("AddBase.txt", "AddBase2.txt" by interval; T with TurnMove and
+// LabelFiles 'Y', or M).
+std::vector<RunExport> RunExports(const Context& ctx);
+
 // Whether the run writes anything in `folder` with the current switches: the
 // reports, temporary and project folders always; a cascade folder only when
 // CascadeDirectory names one; the places of the trip table and the mode times
-// handed to the next project only when CascadeTable and CascadeTimes hand them
-// over (with CascadeDirectory empty they are the project folder, whose own
+// handed to the next project only when the run hands one there (RunExports;
+// with CascadeDirectory empty they are the project folder, whose own
 // "AddVTrips.txt" is otherwise an input).
 bool RunWritesIn(const Context& ctx, RunFolder folder);
 // Whether the run writes, replaces, moves or deletes a file of this name (any
@@ -86,5 +124,9 @@ bool IsReadBack(Context& ctx, RunFolder folder, std::string_view name);
 // factors, and each "Add" file whose switch is on (the networks are named by the
 // parameters, not here).
 bool IsRunInput(const Context& ctx, std::string_view name);
+// The switch whose 'Y' has the run read `name` (any case) from the project
+// folder, whatever it holds now ("GetVehicleTrips" for "AddVTrips.txt"); empty
+// when no switch does, or the run reads it whatever the switches say.
+std::string_view InputSwitchOf(const Context& ctx, std::string_view name);
 
 }  // namespace kez

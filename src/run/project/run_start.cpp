@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/output_files.h"
 #include "platform/set_aside_record.h"
+#include "run/project/export_clashes.h"
 #include "run/project/input_clashes.h"
 #include "run/project/output_name_checks.h"
 #include "run/project/parameter_file.h"
@@ -172,7 +173,7 @@ void StartFreshRun(Context& ctx) {
     CheckRunFolders(ctx);
     if (ctx.Stopped()) return;
     // Nothing is written or deleted before every input is known to be no output.
-    if (!CheckInputClashes(ctx) || !CheckOutputNames(ctx)) {
+    if (!CheckInputClashes(ctx) || !CheckExportClashes(ctx) || !CheckOutputNames(ctx)) {
         ClosePassNetwork(ctx);
         return;
     }

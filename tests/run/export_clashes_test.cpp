@@ -1,0 +1,414 @@
+// The files a run hands to the next project of a cascade, against the files it
+// reads: every export of the catalogue, over every value of the keys that ask
+// for it, is what its writers write, is a name of the catalogue in a folder the
+// run writes in, and is refused at the start where it would replace an input in
+// the project folder that the planner did not name; named (or linked) it is a
+// hand-over that the History names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assign/network/cascade_exports.h"
+#include "model/context.h"
+#include "params/parameter_keys.h"
+#include "params/parameter_letters.h"
+#include "platform/recording_host.h"
+#include "run/pass_test_project.h"
+#include "run/passes/main_sequence.h"
+#include "run/project/export_clashes.h"
+#include "run/project/run_file_names.h"
+#include "support/refusal_box.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The values of the keys that decide what a run hands over.
+struct Setting {
+    char table = 'N';       // CascadeTable
+    char times = '2';       // CascadeTimes
+    char base = 'N';        // CascadeAddBase
+    char timesClass = '-';  // ThirdModeTimesClass: '-', B (a class in use) or X (none)
+    bool passes = false;
+    bool intervals = false;
+    bool classInName = false;  // ClassAddVTripsName with CascadeClass B
+    bool averaged = true;      // AverageTable
+    bool labels = true;        // LabelFiles
+};
+
+std::string Describe(const Setting& s) {
+    return std::string("CascadeTable ") + s.table + ", CascadeTimes " + s.times + ", CascadeAddBase " + s.base +
+           ", ThirdModeTimesClass " + s.timesClass + (s.passes ? ", passes" : ", no passes") +
+           (s.intervals ? ", intervals" : "") + (s.classInName ? ", class in the name" : "") +
+           (s.averaged ? "" : ", AverageTable N") + (s.labels ? "" : ", LabelFiles N");
+}
+
+std::string_view LettersOf(ParameterKeyId key) { return LetterKeyOf(key)->letters; }
+
+// Every combination of the letters the keys take and the switches beside them.
+std::vector<Setting> Grid() {
+    std::vector<Setting> grid;
+    for (const char table : LettersOf(ParameterKeyId::CascadeTable)) {
+        for (const char times : LettersOf(ParameterKeyId::CascadeTimes)) {
+            for (const char base : LettersOf(ParameterKeyId::CascadeAddBase)) {
+                for (const char timesClass : {'-', 'B', 'X'}) {
+                    for (int flags = 0; flags < 32; ++flags) {
+                        grid.push_back({table, times, base, timesClass, (flags & 1) != 0, (flags & 2) != 0,
+                                        (flags & 4) != 0, (flags & 8) == 0, (flags & 16) == 0});
+                    }
+                }
+            }
+        }
+    }
+    return grid;
+}
+
+// The parameters of `s` over the defaults: class B in use, every switch an
+// export asks for on, the cascade folder `cascade`.
+void Apply(Context& ctx, const Setting& s, const std::string& cascade) {
+    ParameterStore& p = ctx.params;
+    p.CascadeTable = s.table;
+    p.CascadeTimes = s.times;
+    p.CascadeAddBase = s.base;
+    p.ThirdModeTimesClass = s.timesClass;
+    p.ClassList.fill('-');
+    p.ClassList[2] = 'B';
+    p.EquilibriumIter = s.passes ? 2 : 0;
+    p.DoDynamics = s.intervals ? 'Y' : 'N';
+    p.NumberOfIntervals = s.intervals ? 2 : 1;
+    p.TransitInterval = s.intervals ? 2 : 1;
+    p.ClassAddVTripsName = s.classInName ? 'Y' : 'N';
+    p.CascadeClass = 'B';
+    p.AverageTable = s.averaged ? 'Y' : 'N';
+    p.LabelFiles = s.labels ? 'Y' : 'N';
+    p.Disutilities = 'Y';
+    p.TurnMove = 'Y';
+    p.Output = 'Y';
+    p.AddVTripsPlace = 'C';
+    p.AddVTripsDirectory.clear();
+    p.AddXTimesDirectory.clear();
+    p.CascadeDirectory = cascade;
+    ctx.run.DynamicRun = s.intervals;
+    ctx.run.IntervalCount = s.intervals ? 2 : 1;
+}
+
+constexpr RunFolder kHandOverFolders[] = {RunFolder::Cascade, RunFolder::AddVTrips, RunFolder::AddXTimes};
+
+// Every export of every setting is a name of the catalogue in its folder, in a
+// folder the run writes in (and so looks at, locks and cleans up), and every
+// name of the catalogue's hand-over folders is the export of some setting: a
+// name added to the catalogue without its writer's switches fails here, and so
+// does an export that goes where the run does not know it writes.
+TEST(RunExports, EveryExportIsANameOfTheCatalogueAndEveryHandOverNameAnExport) {
+    std::set<std::pair<RunFolder, std::string_view>> reached;
+    RecordingHost host;
+    Context ctx(host);
+    for (const Setting& s : Grid()) {
+        SetParameterDefaults(ctx.params);
+        Apply(ctx, s, "Next/");
+        for (const RunExport& e : RunExports(ctx)) {
+            const std::string_view pattern = CataloguePatternOf(ctx, e.folder, e.name);
+            EXPECT_FALSE(pattern.empty()) << Describe(s) << ": " << e.name;
+            EXPECT_TRUE(RunWritesIn(ctx, e.folder)) << Describe(s) << ": " << e.name << " in " << RunFolderWord(e.folder);
+            reached.insert({e.folder, pattern});
+        }
+    }
+    for (const RunFolder folder : kHandOverFolders) {
+        for (const std::string_view pattern : CataloguePatterns(folder)) {
+            EXPECT_TRUE(reached.contains({folder, pattern})) << pattern << " in " << RunFolderWord(folder);
+        }
+    }
+}
+
+// The hand-overs a set of writer calls made: "folder name" for each file.
+using HandOvers = std::set<std::string>;
+
+std::string HandOver(RunFolder folder, const std::string& name) { return std::string(RunFolderWord(folder)) + " " + name; }
+
+// The hand-over of a conversion to destination `destination` (the table writer's
+// folders), none for another folder.
+void AddConversion(HandOvers& out, int destination, const std::string& target) {
+    if (destination == 0) out.insert(HandOver(RunFolder::Cascade, target));
+    if (destination == 1) out.insert(HandOver(RunFolder::AddVTrips, target));
+    if (destination == 4) out.insert(HandOver(RunFolder::AddXTimes, target));
+}
+
+// The base volumes' writers write the cascade folder's "AddBase" file of every interval.
+void AddBaseFiles(HandOvers& out, const Context& ctx) {
+    for (int i = 1; i <= ctx.run.IntervalCount; ++i) {
+        out.insert(HandOver(RunFolder::Cascade, Numbered("AddBase", "", ctx.run.DynamicRun ? i : 0, ".txt")));
+    }
+}
+
+HandOvers Expected(const Context& ctx) {
+    HandOvers out;
+    for (const RunExport& e : RunExports(ctx)) out.insert(HandOver(e.folder, e.name));
+    return out;
+}
+
+// What the writers hand over is what RunExports names, for every setting: after
+// passes the exports of the last averaging (every interval's), without passes
+// those of the pass (every interval's).
+TEST(RunExports, AreWhatTheWritersWrite) {
+    int compared = 0;
+    RecordingHost host;
+    Context ctx(host);
+    for (const Setting& s : Grid()) {
+        if (!s.passes) continue;
+        SCOPED_TRACE(Describe(s));
+        SetParameterDefaults(ctx.params);
+        Apply(ctx, s, "/next/");
+        ctx.params.Mask = "/project/";
+        ctx.run.RemainingPasses = 0;
+        HandOvers written;
+        CascadeExportSteps steps;
+        steps.ConvertBinaryTable = [&](Context&, const std::string&, const std::string& target, int destination, bool,
+                                       int) { AddConversion(written, destination, target); };
+        steps.WriteAddBaseFromTurnMove = [&](Context& c) { AddBaseFiles(written, c); };
+        steps.WriteAddBaseFromMovements = [&](Context& c) { AddBaseFiles(written, c); };
+        if (s.intervals) {
+            for (int k = 1; k <= ctx.run.IntervalCount; ++k) ExportCascadeTables(ctx, k, steps);
+        } else {
+            ExportCascadeTables(ctx, 0, steps);
+        }
+        ASSERT_FALSE(ctx.Stopped());
+        EXPECT_EQ(written, Expected(ctx));
+        ++compared;
+    }
+    // Without passes: the pass's own exports, one key at a time (a whole pass
+    // each). AverageTable and the class in the name change no folder or name
+    // beyond what the runs after passes show.
+    for (const Setting& s : Grid()) {
+        if (s.passes || !s.averaged || s.classInName) continue;
+        const int keys = (s.table != 'N') + (s.times != '2') + (s.base != 'N');
+        if (keys > 1 || (s.timesClass != '-' && s.times == '2') || (!s.labels && s.base == 'N')) continue;
+        SCOPED_TRACE(Describe(s));
+        fixture::PassProject p;
+        Apply(p.ctx, s, p.cascade());
+        p.ctx.run.RemainingPasses = 0;
+        p.ctx.model.network.LinkCount = p.linkCount;
+        p.ctx.model.network.NetworkZoneCount = 2;
+        p.ctx.model.network.ZoneCount = 2;
+        PassSteps steps = p.RecordingSteps();
+        HandOvers written;
+        const auto convert = steps.ConvertBinaryTable;
+        steps.ConvertBinaryTable = [&](Context& c, const std::string& source, const std::string& target,
+                                       int destination, bool perWorker, int interval) {
+            AddConversion(written, destination, target);
+            convert(c, source, target, destination, perWorker, interval);
+        };
+        steps.WriteAddBaseFromTurnMove = [&](Context& c) { AddBaseFiles(written, c); };
+        steps.WriteAddBaseFromMovements = [&](Context& c) { AddBaseFiles(written, c); };
+        for (int k = 1; k <= p.ctx.run.IntervalCount; ++k) {
+            p.ctx.run.CurrentInterval = k;
+            RunModelPassWith(p.ctx, steps);
+            ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+        }
+        EXPECT_EQ(written, Expected(p.ctx));
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
+}
+
+// The switch `key` of the store set to `value`.
+void SetSwitch(ParameterStore& p, std::string_view key, char value) {
+    const ParameterKey* k = FindParameterKey(key);
+    ASSERT_NE(k, nullptr) << key;
+    *std::get<char*>(k->slot(p, ParameterIndex{})) = value;
+}
+
+// Each export of the catalogue (one setting that hands it over), with the
+// switch that has the run read a file of its name from the project folder: in
+// the project folder by default it is refused, naming the key, the file and
+// the switch; in a folder named as the project folder, written as "." or as
+// its path, it runs, and the History says what it replaces for the next run;
+// in a folder of its own, or with the input not read, nothing is said.
+TEST(ExportClashes, AnExportOverAFileTheRunReadsIsRefusedUnlessItsFolderIsNamed) {
+    // One setting for each name of the catalogue's hand-over folders.
+    std::map<std::pair<RunFolder, std::string_view>, Setting> exporting;
+    {
+        RecordingHost host;
+        Context ctx(host);
+        for (const Setting& s : Grid()) {
+            SetParameterDefaults(ctx.params);
+            Apply(ctx, s, "Next/");
+            for (const RunExport& e : RunExports(ctx)) {
+                exporting.emplace(std::pair{e.folder, CataloguePatternOf(ctx, e.folder, e.name)}, s);
+            }
+        }
+    }
+    std::size_t names = 0;
+    for (const RunFolder folder : kHandOverFolders) names += CataloguePatterns(folder).size();
+    EXPECT_EQ(exporting.size(), names);
+
+    const struct Row {
+        const char* name;
+        const char* folder;  // the key that places the export ("" for the project folder, "@" its path)
+        bool read;           // the input's switch on
+        bool refused;
+        bool said;           // the History names the hand-over
+    } rows[] = {
+        {"project folder by default", "", true, true, false},
+        {"project folder named", ".", true, false, true},
+        {"project folder named by its path", "@", true, false, true},
+        {"a folder of its own", "Next/", true, false, false},
+        {"the input not read", "", false, false, false},
+    };
+    for (const auto& [at, setting] : exporting) {
+        for (const Row& row : rows) {
+            fixture::ScratchFolder folder;
+            folder.SubFolder("Next");
+            RecordingHost host;
+            Context ctx(host);
+            ctx.run.ProjectFolder = folder.Folder();
+            SetParameterDefaults(ctx.params);
+            const std::string placed = std::string(row.folder) == "@" ? folder.Folder() : row.folder;
+            // The base volumes go only into a cascade folder named.
+            if (at.first == RunFolder::Cascade && placed.empty()) continue;
+            Apply(ctx, setting, placed);
+            std::vector<RunExport> exports = RunExports(ctx);
+            const auto e = std::find_if(exports.begin(), exports.end(), [&](const RunExport& x) {
+                return x.folder == at.first && CataloguePatternOf(ctx, x.folder, x.name) == at.second;
+            });
+            ASSERT_NE(e, exports.end()) << at.second;
+            SCOPED_TRACE(Describe(setting) + ": " + e->name + ", " + row.name);
+            // Only this export's input is read.
+            for (const RunExport& other : exports) {
+                if (const std::string_view key = InputSwitchOf(ctx, other.name); !key.empty()) SetSwitch(ctx.params, key, 'N');
+            }
+            const std::string_view reader = InputSwitchOf(ctx, e->name);
+            ASSERT_FALSE(reader.empty()) << e->name << " is read by no switch";
+            SetSwitch(ctx.params, reader, row.read ? 'Y' : 'N');
+            const bool accepted = CheckExportClashes(ctx);
+            EXPECT_EQ(accepted, !row.refused);
+            EXPECT_EQ(ctx.Stopped(), row.refused);
+            const std::string key = std::string(e->key) + " = " + e->value;
+            const std::string file = "the run's \"" + e->name + "\"";
+            if (row.refused) {
+                ASSERT_EQ(host.messageBoxes.size(), 1u);
+                EXPECT_EQ(host.messageBoxes[0].text, "Illegal values.\n\r" + key + ", CascadeDirectory empty: \"" +
+                                                          e->name + "\" would replace the input " +
+                                                          std::string(reader) + " = Y reads");
+            } else {
+                EXPECT_TRUE(host.messageBoxes.empty());
+            }
+            if (row.said) {
+                ASSERT_EQ(host.historyLines.size(), 1u);
+                const std::string input = "the input \"" + e->name + "\" that " + std::string(reader) + " = Y reads";
+                EXPECT_EQ(host.historyLines[0].rfind(key + ": " + file + " replaces " + input + ", for the next run (", 0),
+                          0u)
+                    << host.historyLines[0];
+            } else {
+                EXPECT_TRUE(host.historyLines.empty()) << host.historyLines.front();
+            }
+        }
+    }
+}
+
+// The run's "AddVTrips.txt" with CascadeTable A, its folder placed by
+// AddVTripsPlace, and the user's "AddVTrips.txt" (GetVehicleTrips Y) as the
+// row lays them out: the folder key that puts it in the project folder is
+// named in the refusal with the key's line; a folder that is the project
+// folder through a link is named; a symbolic link at either name that makes
+// the two one file is a hand-over the History names; a hard link is not (the
+// run makes its file anew).
+TEST(ExportClashes, TheFolderKeyAndLinksDecideWhetherTheExportIsTheInput) {
+    const struct Row {
+        const char* name;
+        char place;               // AddVTripsPlace
+        const char* directory;    // the folder key of that place
+        std::function<void(const fixture::ScratchFolder&)> layOut;
+        const char* refusal;      // after "Illegal values.\n\r"; null: accepted
+        const char* said;         // the History's line, "<project>" for the project folder; null: none
+    } rows[] = {
+        {"the project folder by default, the line of CascadeTable", 'C', "", [](const fixture::ScratchFolder&) {},
+         "CascadeTable = A on Param.txt line 1334, CascadeDirectory empty: \"AddVTrips.txt\" would replace the input "
+         "GetVehicleTrips = Y reads",
+         nullptr},
+        {"an AddVTrips folder left empty, the input spelled otherwise", 'A', "",
+         [](const fixture::ScratchFolder& f) {
+             fs::rename(f.Path("AddVTrips.txt"), f.Path("ADDVTRIPS.TXT"));
+         },
+         "CascadeTable = A on Param.txt line 1334, AddVTripsDirectory empty: \"AddVTrips.txt\" would replace the "
+         "input GetVehicleTrips = Y reads",
+         nullptr},
+        {"the input spelled otherwise in a folder named", 'A', ".",
+         [](const fixture::ScratchFolder& f) {
+             fs::rename(f.Path("AddVTrips.txt"), f.Path("addvtrips.TXT"));
+         },
+         nullptr,
+         "CascadeTable = A: the run's \"AddVTrips.txt\" replaces the input \"addvtrips.TXT\" that GetVehicleTrips = Y "
+         "reads, for the next run (AddVTripsDirectory = \".\", the project folder)"},
+        {"a folder that is the project folder through a link", 'A', "Loop/",
+         [](const fixture::ScratchFolder& f) { fs::create_directory_symlink(".", f.Path("Loop")); }, nullptr,
+         "CascadeTable = A: the run's \"AddVTrips.txt\" replaces the input \"AddVTrips.txt\" that GetVehicleTrips = Y "
+         "reads, for the next run (AddVTripsDirectory = \"Loop/\", the project folder)"},
+        {"a link at the export's name to the input", 'A', "Next/",
+         [](const fixture::ScratchFolder& f) {
+             f.SubFolder("Next");
+             fs::create_symlink("../AddVTrips.txt", f.Path("Next/AddVTrips.txt"));
+         },
+         nullptr,
+         "CascadeTable = A: the run's \"AddVTrips.txt\" in <project>Next/ replaces the input \"AddVTrips.txt\" that "
+         "GetVehicleTrips = Y reads, for the next run (a symbolic link makes them one file)"},
+        {"the input a link to the export", 'A', "Next/",
+         [](const fixture::ScratchFolder& f) {
+             f.SubFolder("Next");
+             fs::rename(f.Path("AddVTrips.txt"), f.Path("Next/AddVTrips.txt"));
+             fs::create_symlink("Next/AddVTrips.txt", f.Path("AddVTrips.txt"));
+         },
+         nullptr,
+         "CascadeTable = A: the run's \"AddVTrips.txt\" in <project>Next/ replaces the input \"AddVTrips.txt\" that "
+         "GetVehicleTrips = Y reads, for the next run (a symbolic link makes them one file)"},
+        {"a hard link at the export's name", 'A', "Next/",
+         [](const fixture::ScratchFolder& f) {
+             f.SubFolder("Next");
+             fs::create_hard_link(f.Path("AddVTrips.txt"), f.Path("Next/AddVTrips.txt"));
+         },
+         nullptr, nullptr},
+        {"a folder of its own", 'C', "Next/", [](const fixture::ScratchFolder& f) { f.SubFolder("Next"); }, nullptr,
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fixture::ScratchFolder folder;
+        folder.Write("AddVTrips.txt", "the planner's trips");
+        row.layOut(folder);
+        RecordingHost host;
+        Context ctx(host);
+        ctx.run.ProjectFolder = folder.Folder();
+        SetParameterDefaults(ctx.params);
+        Setting s;
+        s.table = 'A';
+        s.passes = true;
+        Apply(ctx, s, row.place == 'C' ? row.directory : "");
+        ctx.params.AddVTripsPlace = row.place;
+        if (row.place == 'A') ctx.params.AddVTripsDirectory = row.directory;
+        ctx.params.GetVehicleTrips = 'Y';
+        ctx.run.GivenLetters["CascadeTable[1]"] = {1334, 'A'};
+        const std::map<std::string, std::string> before = fixture::Snapshot(folder.Folder());
+        const std::string refusal = row.refusal ? std::string("Illegal values.\n\r") + row.refusal : std::string();
+        fixture::ExpectRefusal(host, ctx, CheckExportClashes(ctx), row.refusal ? refusal.c_str() : nullptr);
+        std::vector<std::string> said;
+        if (row.said) {
+            std::string line = row.said;
+            if (const std::size_t at = line.find("<project>"); at != std::string::npos) {
+                line.replace(at, 9, folder.Folder());
+            }
+            said.push_back(line);
+        }
+        EXPECT_EQ(host.historyLines, said);
+        EXPECT_EQ(fixture::Snapshot(folder.Folder()), before);
+    }
+}
+
+}  // namespace
+}  // namespace kez
