@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -173,6 +175,48 @@ TEST_P(TableCells, ACellBeyondTheRangeOfANumberStopsTheRunNamingItsField) {
     EXPECT_TRUE(run.Terminated());
     EXPECT_FALSE(Holding(run, place + " \"1e999\" is out of range").empty())
         << testing::PrintToString(run.host.historyLines);
+}
+
+// The Town's tables with the blanks between two numbers written as one TAB, and
+// the TAB between two numbers as a blank, read as they did: every output the
+// same, and no field named.
+TEST(TableCellsReaders, OneTabOrBlanksBetweenNumbersReadAlike) {
+    static const std::regex kNumbers("[-+0-9.eE]+([ \t]+[-+0-9.eE]+)+( [A-Z])?");
+    static const std::regex kBlanks(" +");
+    Scenario plain;
+    plain.params = {"EquilibriumIter[1]\t0"};
+    Scenario swapped = plain;
+    swapped.folder = "swapped";
+    const std::string sample = std::string(KEZ_SOURCE_DIR) + "/examples/sample/";
+    for (const auto& entry : std::filesystem::directory_iterator(sample)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("Add") && !name.ends_with("RATES4.TXT")) continue;
+        std::vector<std::string> lines = fixture::LinesOf(fixture::ReadFile(entry.path().string()));
+        bool changed = false;
+        for (std::string& line : lines) {
+            if (!std::regex_match(line, kNumbers)) continue;
+            const bool tabs = line.find('\t') != std::string::npos;
+            line = tabs ? std::regex_replace(line, std::regex("\t"), " ") : std::regex_replace(line, kBlanks, "\t");
+            changed = true;
+        }
+        if (changed) swapped.files.emplace_back(name, fixture::CrLfLines(lines));
+    }
+    ASSERT_EQ(swapped.files.size(), 10u);
+    ScenarioRun one(plain, 1), other(swapped, 1);
+    one.Run();
+    other.Run();
+    ASSERT_FALSE(one.Terminated());
+    ASSERT_FALSE(one.OutputPath("Output.dta").empty());
+    std::map<std::string, std::string> before = one.ComparableFiles(), after = other.ComparableFiles();
+    ASSERT_GT(before.size(), 40u);
+    for (const auto& [name, text] : swapped.files) {
+        EXPECT_NE(before[name], after[name]) << name;
+        before.erase(name);
+        after.erase(name);
+    }
+    EXPECT_EQ(before.size(), after.size());
+    for (const auto& [name, text] : before) EXPECT_TRUE(after[name] == text) << name;
+    EXPECT_EQ(one.host.readingWarnings, other.host.readingWarnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryReader, TableCells, testing::ValuesIn(Readers()),
