@@ -22,16 +22,21 @@ namespace {
 std::string Cut70(std::string_view text) { return std::string(text.substr(0, 70)); }
 
 // The numbers of a route line: a token ends at a blank after one of its digits,
-// a TAB, a comma or the line end; a trailing point is dropped. False at a token
-// that is not a number.
-bool RouteLineNumbers(std::string_view line, std::array<double, 8>& values) {
+// a TAB, a comma or the line end; a trailing point is dropped. An empty cell
+// between two TABs (or commas) reads 0 in its place and is noted in `findings`.
+// False at a token that is not a number, `why` then naming its field and why.
+bool RouteLineNumbers(std::string_view line, std::array<double, 8>& values, FieldFindings& findings,
+                      std::string& why) {
     values.fill(0);
     line = line.substr(0, 100);
     std::size_t i = 0;
     int field = 0;
-    while (i < line.size() && field < 7) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ',')) ++i;
-        if (i >= line.size()) break;
+    while (field < 7) {
+        for (int empty = PassSeparators(line, i, true); empty > 0 && field < 7; --empty) {
+            ++field;
+            (void)findings.Number(field, {}, values[static_cast<std::size_t>(field)], why);
+        }
+        if (i >= line.size() || field >= 7) break;
         std::string token;
         bool digit = false;
         while (i < line.size() && line[i] != '\t' && line[i] != ',' && !(line[i] == ' ' && digit)) {
@@ -39,10 +44,10 @@ bool RouteLineNumbers(std::string_view line, std::array<double, 8>& values) {
             if (line[i] >= '0' && line[i] <= '9') digit = true;
             ++i;
         }
-        if (!token.empty() && token.back() == '.') token.pop_back();
-        double v = 0;
-        if (!ParseReal(token, v)) return false;
-        values[static_cast<std::size_t>(++field)] = v;
+        ++field;
+        // A point alone stays: it is no number, nor an empty cell.
+        if (token.size() > 1 && token.back() == '.') token.pop_back();
+        if (!findings.Number(field, token, values[static_cast<std::size_t>(field)], why)) return false;
     }
     return true;
 }
@@ -53,12 +58,14 @@ void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
     TextReader in;
     std::int64_t line = 0;  // the line read last
     // The detail names the file and the line ("AddRoute.txt line 4: Link is 2"),
-    // then the message's own detail, cut to 70 characters.
-    auto error = [&](std::uint16_t text, std::string_view detail, int number) {
+    // then the message's own detail, cut to 70 characters; a detail that begins
+    // with the place of a field ("field 2: ...") follows the line without a colon.
+    auto error = [&](std::uint16_t text, std::string_view detail, int number, bool field = false) {
         std::string located = ShortFileName(in) + " line " + std::to_string(line);
-        if (!detail.empty()) located += ": " + Cut70(detail);
+        if (!detail.empty()) located += (field ? " " : ": ") + Cut70(detail);
         ShowFatalError(ctx, Cut70(LoadMessage(ctx, text)), located, number);
     };
+    FieldFindings findings;
     std::vector<std::pair<std::string, int>> labels;
     try {
         ReadNumberedLabels(ctx.files, ReportsPath(ctx, "RoutLabl.txt"), [&](std::string_view label, std::int64_t number) {
@@ -104,8 +111,12 @@ void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
             }
             if (text.compare(0, 13, "END OF ROUTES") == 0) break;
             std::array<double, 8> f{};
-            if (!RouteLineNumbers(text, f)) {
-                error(557, LoadMessage(ctx, 7), k);
+            findings.Line(line, text);
+            std::string why;
+            const bool read = RouteLineNumbers(text, f, findings, why);
+            findings.Report(ctx, in);
+            if (!read) {
+                error(557, why, 0, true);  // "Cannot read AddRoute.txt!"
                 return;
             }
             const std::int64_t route = RoundHalfEven(f[1]);

@@ -12,6 +12,7 @@
 
 #include "demand/generation/rate_files.h"
 #include "demand/vehicle_factors.h"
+#include "model/tables/field_findings.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -285,17 +286,61 @@ TEST_F(HourFactorsTest, ABadFileStopsTheRunNamingItsLine) {
     ctx.params.Full24 = 'Y';
     ReadHourAveragingFactors(ctx, false);
     EXPECT_TRUE(ctx.Stopped());
-    EXPECT_EQ(p.LastError(), "Problem reading hour factor file.\n\r" + p.project() + "VolHour.txt 9");
+    EXPECT_EQ(p.LastError(),
+              "Problem reading hour factor file.\n\r" + p.project() + "VolHour.txt line 9 field 1: \"one\" is not a number");
     struct Case {
         const char* text;
         int line;
+        const char* why;
     };
-    const Case cases[] = {{"", 1}, {"1 2 3\r\n", 1}, {"1\r\n0\r\n0\r\n", 4}};
+    const Case cases[] = {{"", 1, "missing"},
+                          {"1 2 3\r\n", 1, "field 4: missing"},
+                          {"1\r\n0\r\n0\r\n", 4, "missing"},
+                          {"1e999\r\n", 1, "field 1: \"1e999\" is out of range"},
+                          {"1\r\n0.5x\r\n", 2, "field 1: \"0.5x\" is not a number"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         HourFactors f;
         int line = 0;
-        EXPECT_FALSE(ParseVolHour(c.text, f, line)) << c.text;
-        EXPECT_EQ(line, c.line) << c.text;
+        std::string why;
+        FieldFindings findings;
+        EXPECT_FALSE(ParseVolHour(c.text, f, line, why, findings));
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(why, c.why);
+    }
+}
+
+// A cell left empty between two TABs reads 0 in its place and is named; one
+// factor with nothing but blanks, TABs and empty cells after it stands for all
+// 14 classes, as one alone does.
+TEST_F(HourFactorsTest, AnEmptyCellReadsZeroInItsPlace) {
+    struct Case {
+        std::string first;  // line 1
+        double second;      // the second class's factor read
+        double last;        // the 14th's
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"2\t\t3 3 3 3 3 3 3 3 3 3 3 4", 0, 4,
+         {"VolHour.txt line 1 field 2: a field without a number was read as 0: 2<TAB><TAB>3 3 3 3 3 3 3 3 3 3 3 4"}},
+        {"2\t3 3 3 3 3 3 3 3 3 3 3 3 4", 3, 4, {}},
+        {"2\t\t\t", 2, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        ScratchProject q;
+        std::string text = c.first + "\r\n";
+        for (int h = 0; h < 24; ++h) text += h == 7 ? "1\r\n" : "0\r\n";
+        q.Write(q.project(), "VolHour.txt", text);
+        q.ctx.run.ProjectFolder = q.project();
+        q.ctx.params.Full24 = 'Y';
+        q.ctx.model.network.HighwayStartHour = 7;
+        q.ctx.model.network.HighwayEndHour = 9;
+        ReadHourAveragingFactors(q.ctx, false);
+        ASSERT_FALSE(q.ctx.Stopped()) << q.LastError();
+        EXPECT_EQ(q.ctx.run.pass.VolHourClassFactors[1], c.second);
+        EXPECT_EQ(q.ctx.run.pass.VolHourClassFactors[13], c.last);
+        EXPECT_EQ(q.host.readingWarnings, c.named);
     }
 }
 

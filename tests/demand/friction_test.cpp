@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "demand/distribution/friction.h"
 #include "params/parameter_keys.h"
@@ -99,12 +100,33 @@ TEST(FrictionFiles, SetTenReadsTheLetteredFileAndOnlySetOneFallsBack) {
     EXPECT_NE(f.p.LastError().find("Unable to read friction factor table!"), std::string::npos);
 }
 
+// The stop names the file, the line, the field and why the cell is no number.
 TEST(FrictionFiles, ANumberThatCannotBeReadStopsTheRun) {
+    for (const char* cell : {"x4", "1e999"}) {
+        FrictionProject f;
+        f.ctx.params.Model = 'F';
+        f.p.Write(f.p.project(), "Frictn1.txt", ScratchProject::Lines({"1 2", std::string("3 ") + cell}));
+        EXPECT_FALSE(ComputeFrictionFactors(f.ctx, 1, 5, f.table));
+        EXPECT_EQ(f.p.LastError(), "Unable to read friction factor table!\n\r" + f.p.project() +
+                                       "Frictn1.txt line 2 field 2: \"" + cell +
+                                       (cell[0] == 'x' ? "\" is not a number" : "\" is out of range"));
+    }
+}
+
+// A cell left empty between two TABs reads 0 for its purpose, the purposes after
+// it keeping theirs, and the History names the first of the file.
+TEST(FrictionFiles, AnEmptyCellReadsZeroForItsPurpose) {
     FrictionProject f;
     f.ctx.params.Model = 'F';
-    f.p.Write(f.p.project(), "Frictn1.txt", ScratchProject::Lines({"1 2", "3 x4"}));
-    EXPECT_FALSE(ComputeFrictionFactors(f.ctx, 1, 5, f.table));
-    EXPECT_NE(f.p.LastError().find("Unable to read friction factor table!"), std::string::npos);
+    f.p.Write(f.p.project(), "Frictn1.txt", ScratchProject::Lines({"1 2 3", "4\t\t6\t7", "8\t\t\t9"}));
+    ASSERT_TRUE(ComputeFrictionFactors(f.ctx, 1, 5, f.table)) << f.p.LastError();
+    EXPECT_EQ((std::vector<double>{f.table(1, 1), f.table(1, 2), f.table(1, 3), f.table(1, 4)}),
+              (std::vector<double>{4, 0, 6, 7}));
+    EXPECT_EQ((std::vector<double>{f.table(2, 1), f.table(2, 2), f.table(2, 3), f.table(2, 4)}),
+              (std::vector<double>{8, 0, 0, 9}));
+    EXPECT_EQ(f.p.host.readingWarnings,
+              std::vector<std::string>{
+                  "Frictn1.txt line 2 field 2: a field without a number was read as 0: 4<TAB><TAB>6<TAB>7"});
 }
 
 }  // namespace

@@ -132,6 +132,20 @@ TEST(IntervalRateFiles, PairsByIntervalAndTheirEnd) {
     EXPECT_EQ(missing.p.LastError().substr(0, 33), "Unable to read file: TRATESA.TXT!");
 }
 
+// An empty cell between two TABs reads 0 in its place and is named; the cells
+// after it keep theirs.
+TEST(IntervalRateFiles, AnEmptyCellReadsZeroInItsPlace) {
+    RateFiles f;
+    f.p.Write(f.p.project(), "TRATES2.TXT", ScratchProject::Lines({"4\t\t1\t2", "3 5"}));
+    IntervalRateTable rates;
+    ASSERT_TRUE(ReadIntervalRates(f.p.ctx, 2, rates)) << f.p.LastError();
+    EXPECT_EQ((std::vector<double>{rates[0][1], rates[kAtoP][1], rates[0][2], rates[kAtoP][2]}),
+              (std::vector<double>{4, 0, 1, 2}));
+    EXPECT_EQ(f.p.host.readingWarnings,
+              std::vector<std::string>{
+                  "TRATES2.TXT line 1 field 2: a field without a number was read as 0: 4<TAB><TAB>1<TAB>2"});
+}
+
 // The file ends before the last interval's line is closed by its line end.
 TEST(IntervalRateFiles, EveryIntervalLineNeedsItsLineEnd) {
     struct Case {
@@ -170,11 +184,25 @@ TEST(IntervalRateFiles, ClassFactorsUpToTheHighestLetteredClass) {
     EXPECT_EQ(factors[1][4], 0.0);  // past the class count
     EXPECT_EQ(factors[2][1], 0.25);
     EXPECT_EQ(factors[2][2], 1.0);  // missing
+    // The cell without a factor is named with its line, field and cause.
+    EXPECT_EQ(f.p.host.readingWarnings,
+              std::vector<std::string>{"CRATES.TXT line 1 field 3: \"x\" is not a number, the class's factor 1 kept"});
 
     RateFiles none;
     ASSERT_TRUE(ReadClassFactors(none.p.ctx));
     EXPECT_EQ(none.p.ctx.run.pass.IntervalClassFactors[2][1], 1.0);
     EXPECT_EQ(none.p.ctx.run.pass.IntervalClassFactors[2][2], 0.0);
+
+    // An empty cell between two TABs keeps the factor 1 as well, and is named.
+    RateFiles empty;
+    empty.p.ctx.params.ClassList[3] = 'T';
+    empty.p.Write(empty.p.project(), "CRATES.TXT", ScratchProject::Lines({"0.5\t\t3", "1e999 2 2"}));
+    ASSERT_TRUE(ReadClassFactors(empty.p.ctx)) << empty.p.LastError();
+    const auto& kept = empty.p.ctx.run.pass.IntervalClassFactors;
+    EXPECT_EQ((std::vector<double>{kept[1][1], kept[1][2], kept[1][3], kept[2][1]}),
+              (std::vector<double>{0.5, 1, 3, 1}));
+    EXPECT_EQ(empty.p.host.readingWarnings,
+              std::vector<std::string>{"CRATES.TXT line 1 field 2: empty, the class's factor 1 kept"});
 
     RateFiles shorter;
     shorter.p.Write(shorter.p.project(), "CRATES.TXT", ScratchProject::Lines({"0.5"}));

@@ -10,6 +10,7 @@
 
 #include "land_use_fixture.h"
 #include "model/messages/messages.h"
+#include "model/tables/field_findings.h"
 #include "model/tables/skim_tables.h"
 #include "model/text/text_format.h"
 
@@ -99,6 +100,40 @@ TEST(LandUseDeterrence, FileLinesFromMinuteZeroAndZeroAfterTheLast) {
     EXPECT_EQ(w.F[3][7200], 0);
 }
 
+// Each line is three cells: an empty cell between two TABs reads 0 in its place
+// and is noted; a line of two stops the read at its third field (it used to
+// take the next line's first number); lines of blanks and TABs are passed over.
+TEST(LandUseDeterrence, EachLineIsThreeCells) {
+    struct Case {
+        const char* text;
+        bool read;
+        std::vector<double> minuteOne;  // F[1..3][1] when read
+        std::int64_t badLine;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"1 1 1\r\n2\t\t3\r\n", true, {2, 0, 3}, 0, ""},
+        {"1 1 1\r\n\t \r\n2 2 2\r\n", true, {2, 2, 2}, 0, ""},
+        {"1 1 1\r\n2 2\r\n3 3 3\r\n", false, {}, 2, "field 3: missing"},
+        {"1 1 1\r\n2 1e999 2\r\n", false, {}, 2, "field 2: \"1e999\" is out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextReader file = TextReader::FromString(c.text, "Deterr.txt");
+        DeterrenceTable F;
+        FieldFindings findings;
+        std::int64_t badLine = 0;
+        std::string why;
+        ASSERT_EQ(ReadDeterrenceLines(file, F, findings, badLine, why), c.read);
+        if (c.read) {
+            EXPECT_EQ((std::vector<double>{F[1][1], F[2][1], F[3][1]}), c.minuteOne);
+        } else {
+            EXPECT_EQ(badLine, c.badLine);
+            EXPECT_EQ(why, c.why);
+        }
+    }
+}
+
 TEST(LandUseDeterrence, AnUnreadableOrMissingFileIsNamedWithItsLine) {
     for (const bool missing : {false, true}) {
         LandUseProject g;
@@ -109,7 +144,9 @@ TEST(LandUseDeterrence, AnUnreadableOrMissingFileIsNamedWithItsLine) {
             g.p.Write(g.p.project(), "Deterr.txt", ScratchProject::Lines({"1 1 1", "1 x 1"}));
         }
         g.Run();
-        EXPECT_EQ(g.p.LastError(), ComposeFatalText("Unable to read file:  DETERR.TXT", path, missing ? 0 : 2));
+        EXPECT_EQ(g.p.LastError(),
+                  ComposeFatalText("Unable to read file:  DETERR.TXT",
+                                   missing ? path : path + " line 2 field 2: \"x\" is not a number", 0));
     }
 }
 

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         HourFileCase{"RatesLastLineUnended", false, "HRATES3.TXT", HourLines("1 1", 23) + "1 1",
                      "Unexpected end of hour rates file!\n\r@HRATES3.TXT line 24: missing or without its line end"},
         HourFileCase{"RatesNotANumber", false, "HRATES3.TXT", "1 x\r\n" + HourLines("1 1", 23),
-                     "Unable to read file: HRATES3.TXT!\n\r@HRATES3.TXT line 1"},
+                     "Unable to read file: HRATES3.TXT!\n\r@HRATES3.TXT line 1 field 2: \"x\" is not a number"},
         HourFileCase{"AdjustMissing", true, nullptr, "", "Unable to read file: HADJUST3.TXT!\n\r@HADJUST3.TXT: not found"},
         HourFileCase{"Adjust23Lines", true, "HADJUST3.TXT", HourLines("1", 23),
                      "Unexpected end of hour adjustment file!\n\r@HADJUST3.TXT line 24: missing or without its line end"},
@@ -181,11 +181,53 @@ INSTANTIATE_TEST_SUITE_P(
                      "Unexpected end of hour adjustment file!\n\r@HADJUST3.TXT line 24: missing or without its line end"}),
     [](const ::testing::TestParamInfo<HourFileCase>& row) { return std::string(row.param.name); });
 
+// A cell left empty between two TABs (as a spreadsheet writes it) reads 0 in its
+// place, the cells after it keeping theirs; the first of each file is named with
+// its line and field. One TAB, or blanks, between two numbers make no empty cell.
+TEST(RateFiles, AnEmptyCellBetweenTwoTabsReadsZeroInItsPlaceAndIsNamed) {
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty cells" : "one TAB");
+        const std::string gap = empty ? "\t \t" : "\t";
+        RateProject r;
+        r.Write("HRATES3.TXT", "1" + gap + "3\t4\r\n" + HourLines("1 1", 23));
+        r.Write("HADJUST3.TXT", HourLines("5", 2) + "1" + gap + "3\r\n" + HourLines("5", 21));
+        r.Write("PRATES3.TXT", "20000\t0.5\t4\t50" + gap + "50\r\n");
+        ASSERT_TRUE(ReadHourRates(r.ctx, 3)) << r.p.LastError();
+        ASSERT_TRUE(ReadHourAdjust(r.ctx, 3)) << r.p.LastError();
+        ASSERT_TRUE(ReadProductionRates(r.ctx, 3)) << r.p.LastError();
+        const auto& rates = r.d.HourRates[3];
+        const auto& adjust = r.d.HourAdjustments[3];
+        const auto& row = r.d.ProductionRates[3].at(0);
+        if (empty) {
+            // Hour 0: purpose 1 from production 1, back 0; purpose 2 from production 3, back 4.
+            EXPECT_EQ((std::vector<double>{rates[0][1], rates[24][1], rates[0][2], rates[24][2]}),
+                      (std::vector<double>{1, 0, 3, 4}));
+            EXPECT_EQ((std::vector<double>{adjust[2][1], adjust[2][2], adjust[2][3]}), (std::vector<double>{1, 0, 3}));
+            EXPECT_EQ((std::vector<double>{row.Percentages[1], row.Percentages[2], row.Percentages[3]}),
+                      (std::vector<double>{50, 0, 50}));
+            EXPECT_EQ(r.p.host.readingWarnings,
+                      (std::vector<std::string>{
+                          "HRATES3.TXT line 1 field 2: a field without a number was read as 0: 1<TAB> <TAB>3<TAB>4",
+                          "HADJUST3.TXT line 3 field 2: a field without a number was read as 0: 1<TAB> <TAB>3",
+                          "PRATES3.TXT line 1 field 5: a field without a number was read as 0: "
+                          "20000<TAB>0.5<TAB>4<TAB>50<TAB> <TAB>50"}));
+        } else {
+            EXPECT_EQ((std::vector<double>{rates[0][1], rates[24][1], rates[0][2], rates[24][2]}),
+                      (std::vector<double>{1, 3, 4, 0}));
+            EXPECT_EQ((std::vector<double>{adjust[2][1], adjust[2][2], adjust[2][3]}), (std::vector<double>{1, 3, 0}));
+            EXPECT_EQ((std::vector<double>{row.Percentages[1], row.Percentages[2], row.Percentages[3]}),
+                      (std::vector<double>{50, 50, 0}));
+            EXPECT_TRUE(r.p.host.readingWarnings.empty());
+        }
+    }
+}
+
 TEST(ProductionRates, MissingUnreadableOrEmptyFilesAreNamed) {
     const std::pair<const char*, const char*> cases[] = {
         {nullptr, "Unable to read file: PRATESA.TXT!\n\r@PRATESA.TXT: not found"},
-        {"0 1 two 100\r\n", "Unable to read file: PRATESA.TXT!\n\r@PRATESA.TXT line 1"},
-        {"0 1\r\n", "Unable to read file: PRATESA.TXT!\n\r@PRATESA.TXT line 1"},
+        {"0 1 two 100\r\n", "Unable to read file: PRATESA.TXT!\n\r@PRATESA.TXT line 1 field 3: \"two\" is not a number"},
+        {"0 1 1e999 100\r\n", "Unable to read file: PRATESA.TXT!\n\r@PRATESA.TXT line 1 field 3: \"1e999\" is out of range"},
+        {"0 1\r\n", "Unable to read file: PRATESA.TXT!\n\r@PRATESA.TXT line 1: fewer than 3 numbers"},
         {" \r\n\r\n", "Unable to read file: PRATESA.TXT!\n\r@PRATESA.TXT: no rates"}};
     for (const auto& [text, box] : cases) {
         RateProject r;

@@ -98,8 +98,9 @@ TEST(UserTimeTables, EachKindHasItsMessages) {
          {"Zero rows or zero columns in ADDHTIME.TXT!", "Zero rows or zero columns in ADDTTIME.TXT!",
           "Zero rows or zero columns in ADD3RDMD.TXT!"}},
         {"a time beyond 7200 minutes", AlphaToBeta("7201"),
-         {"Unable to read numbers in ADDHTIME.TXT!\n\rRow is 1", "Unable to read numbers in ADDTTIME.TXT!\n\rRow is 1",
-          "Unable to read numbers in ADD3RDMD.TXT!\n\rRow is 1"}},
+         {"Unable to read numbers in ADDHTIME.TXT!\n\rfield 1: time 7201 is outside -7200..7200",
+          "Unable to read numbers in ADDTTIME.TXT!\n\rfield 1: time 7201 is outside -7200..7200",
+          "Unable to read numbers in ADD3RDMD.TXT!\n\rfield 1: time 7201 is outside -7200..7200"}},
     };
     for (const Case& c : cases) {
         for (int kind = 0; kind <= 2; ++kind) {

@@ -138,12 +138,15 @@ TEST(AddedTables, FormatErrorsStopTheRun) {
     } cases[] = {
         {"a leading blank makes a label unknown", {" Alpha", "END OF ROWS"},
          "Unknown name in user trip table!\n\rAdded.txt line 1:  Alpha"},
-        {"unreadable number", OneCell("1-2"), "Unable to read numbers in user trip table!\n\rAdded.txt line 5: Row is 1"},
-        // Beyond what a trip table can hold (1e9 trips either way), named by file and line.
+        {"unreadable number", OneCell("1-2"),
+         "Unable to read numbers in user trip table!\n\rAdded.txt line 5 field 1: \"1-2\" is not a number"},
+        {"a number beyond a Double", OneCell("1e999"),
+         "Unable to read numbers in user trip table!\n\rAdded.txt line 5 field 1: \"1e999\" is out of range"},
+        // Beyond what a trip table can hold (1e9 trips either way), named by file, line and field.
         {"a cell beyond any trip table", OneCell("1e308"),
-         "Unable to read numbers in user trip table!\n\rAdded.txt line 5: 1e+308 is beyond 1e+09"},
+         "Unable to read numbers in user trip table!\n\rAdded.txt line 5 field 1: 1e+308 is beyond 1e+09"},
         {"a negative cell beyond any trip table", OneCell("-1.5e9"),
-         "Unable to read numbers in user trip table!\n\rAdded.txt line 5: -1.5e+09 is beyond 1e+09"},
+         "Unable to read numbers in user trip table!\n\rAdded.txt line 5 field 1: -1.5e+09 is beyond 1e+09"},
         {"more than 6000 labels", many, "Zero rows or zero columns in a trip table!\n\rAdded.txt line 6001: Alpha 6001"},
         {"end of the file among the rows", {"Alpha"}, "Unexpected end of user trip table!\n\rAdded.txt line 2"},
     };
@@ -256,13 +259,13 @@ TEST(Growth, SeedErrors) {
     EXPECT_EQ(p.LastError(), "Error in Fratar OD table\n\rFratar Factoring: AddFTrips.txt line 3: Nowhere");
     EXPECT_FLOAT_EQ(t[1][1], 1.0f);
 
-    // A cell no trip table can hold is named by file and line; nothing is added.
+    // A cell no trip table can hold is named by file, line and field; nothing is added.
     Growth huge;
     huge.p.Write(huge.p.project(), "AddFTrips.txt",
                  ScratchProject::Lines({"North", "END OF ROWS", "South", "END OF COLUMNS", "1e308", "END OF TABLES"}));
     const TripTableArray h = huge.Run(1);
     EXPECT_TRUE(huge.p.ctx.Stopped());
-    EXPECT_EQ(huge.p.LastError(), "Error in Fratar OD table\n\rAddFTrips.txt line 5: 1e+308 is beyond 1e+09");
+    EXPECT_EQ(huge.p.LastError(), "Error in Fratar OD table\n\rAddFTrips.txt line 5 field 1: 1e+308 is beyond 1e+09");
     EXPECT_EQ(h, TripTableArray(4, std::vector<float>(4, 1.0f)));
 
     Growth missing;

@@ -130,9 +130,9 @@ TEST(AddFiles, EachFormatErrorStopsWithTheFilesMessage) {
          "Zero rows or zero columns in AddCapacity.txt!\n\rB==>A2 511"},
         {"unreadable number", true,
          {{"Oak Ave", "Main St N", "END OF ROWS", "gL A==>B1", "END OF COLUMNS", "5", "5..5"}},
-          "Unable to read numbers in AddTiming.txt!\n\rRow is 2"},
+          "Unable to read numbers in AddTiming.txt!\n\rfield 1: \"5..5\" is not a number"},
         {"unreadable number", false, {{"Oak Ave", "END OF ROWS", "A==>B1", "END OF COLUMNS", "-"}},
-         "Unable to read numbers in AddCapacity.txt!\n\rRow is 1"},
+         "Unable to read numbers in AddCapacity.txt!\n\rfield 1: \"-\" is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.timing ? " (timing)" : " (capacity)"));

@@ -59,7 +59,10 @@ TEST(IntersectionAddFile, EachRecordErrorStopsWithTheFilesMessageAndLine) {
          "Unexpected end of AddPenalty.txt!", "line 5"},
         {"unreadable value", {"Link 1", "Link 2", "END OF LINKS", "0 1-2", "0 0"},
          "Illegal movement values in ADDBASE.TXT!", "Illegal movement values in AddPenalty.txt!",
-         "line 4: Line in table is 1"},
+         "line 4 field 2: \"1-2\" is not a number"},
+        {"value beyond a number", {"Link 1", "Link 2", "END OF LINKS", "0 0", "1e999 0"},
+         "Illegal movement values in ADDBASE.TXT!", "Illegal movement values in AddPenalty.txt!",
+         "line 5 field 1: \"1e999\" is out of range"},
         {"value of a million", {"Link 1", "Link 2", "END OF LINKS", "0 5", "1000000 0"},
          "Excessively large movement in ADDBASE.TXT!", "Excessively large penalty in AddPenalty.txt!",
          "line 5: Line in table is 2"},
@@ -140,7 +143,7 @@ TEST(IntersectionAddFile, WritesEachRecordWithItsNodeAndLinkNumbers) {
     for (const std::string& line : p.host.historyLines) {
         if (line.find("without a number") != std::string::npos) named.push_back(line);
     }
-    EXPECT_EQ(named, std::vector<std::string>{"AddBase.txt line 18: a field without a number was read as 0: "});
+    EXPECT_EQ(named, std::vector<std::string>{"AddBase.txt line 18 field 1: a field without a number was read as 0: "});
 }
 
 TEST(IntersectionAddFile, TimeIntervalRunSkipsAnIntervalWithoutItsFile) {

@@ -56,10 +56,11 @@ TEST(ReadNumber, FieldsOfOneLine) {
     }
 }
 
-// Which fields read 0 for want of a number: letters alone, or a row that ends
-// before the field; an empty field between two separators is a deliberate 0.
-// Characters passed over inside a field that still gives a number are marked
-// apart ("6O" reads 6); quotes around a number are not.
+// Which fields read 0 for want of a number: letters alone, a row that ends
+// before the field, an empty field between two TABs or commas (what a
+// spreadsheet writes for an empty cell), and the field a blank ends before a
+// TAB. Characters passed over inside a field that still gives a number are
+// marked apart ("6O" reads 6); quotes around a number are not.
 TEST(ReadNumber, FieldsWithoutANumberOrWithCharactersPassedOverAreMarked) {
     struct Mark {
         bool noNumber;
@@ -75,8 +76,12 @@ TEST(ReadNumber, FieldsWithoutANumberOrWithCharactersPassedOverAreMarked) {
         {"a value missing at the end of the row", "820", {{false, false}, {true, false}}},
         {"a separator, then the end of the row", "820\t", {{false, false}, {true, false}}},
         {"blanks to the end of the row", "820   ", {{false, false}, {true, false}}},
-        {"empty field between TABs", "12\t\t34", {{false, false}, {false, false}, {false, false}}},
-        {"empty field between commas", "1,,3", {{false, false}, {false, false}, {false, false}}},
+        {"empty field between TABs", "12\t\t34", {{false, false}, {true, false}, {false, false}}},
+        {"empty field of blanks between TABs", "12\t  \t34", {{false, false}, {true, false}, {false, false}}},
+        {"empty field between commas", "1,,3", {{false, false}, {true, false}, {false, false}}},
+        {"a TAB first in the row", "\t12", {{true, false}, {false, false}}},
+        {"a blank, then a TAB", "12 \t34", {{false, false}, {true, false}, {false, false}}},
+        {"one TAB and blanks", "12\t 34, 5", {{false, false}, {false, false}, {false, false}}},
         {"letters inside a number", "1x5", {{false, true}}},
         {"letter O for a zero", "0 40 6O 30", {{false, false}, {false, false}, {false, true}, {false, false}}},
         {"letter O inside", "1O0", {{false, true}}},
@@ -164,6 +169,87 @@ struct RangedCase {
     int value;
     int code;
 };
+
+// The cause a message gives for a field that holds no number: a number beyond
+// what a Double holds is out of range, anything else is no number; blanks
+// around the text are not shown, a long text is cut.
+TEST(NumberFieldCause, OutOfRangeOrNotANumber) {
+    struct Case {
+        const char* text;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"1e999", "\"1e999\" is out of range"},
+        {"-1.5E+400", "\"-1.5E+400\" is out of range"},
+        {"  1e999 ", "\"1e999\" is out of range"},
+        {"3O", "\"3O\" is not a number"},
+        {"1-2", "\"1-2\" is not a number"},
+        {"1e999x", "\"1e999x\" is not a number"},
+        {"", "\"\" is not a number"},
+        {"123456789012345678901234", "\"12345678901234567890...\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NumberFieldCause(c.text), c.cause);
+    }
+}
+
+// The cells of a line whose numbers stand apart by blanks and TABs: two TABs
+// with nothing but blanks between them make an empty cell wherever they stand;
+// one TAB, blanks, or blanks and TABs before the first number make none.
+TEST(LineCells, AnEmptyCellStandsBetweenTwoTabs) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        {"blanks", "12  34", {"12", "34"}},
+        {"one TAB", "12\t34", {"12", "34"}},
+        {"blanks around one TAB", "12 \t 34", {"12", "34"}},
+        {"blanks and a TAB before the first", " \t 12", {"12"}},
+        {"two TABs", "12\t\t34", {"12", "", "34"}},
+        {"blanks between two TABs", "12\t  \t34", {"12", "", "34"}},
+        {"three TABs", "12\t\t\t34", {"12", "", "", "34"}},
+        {"two TABs first", "\t\t12", {"", "12"}},
+        {"two TABs last", "12\t\t", {"12", ""}},
+        {"a comma is part of the cell", "1,,2\t3", {"1,,2", "3"}},
+        {"nothing", "", {}},
+        {"TAB alone", "\t", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineCells cells(c.line);
+        std::vector<std::string> got;
+        std::string_view cell;
+        while (cells.Next(cell)) {
+            got.emplace_back(cell);
+            EXPECT_EQ(cells.Field(), static_cast<int>(got.size()));
+        }
+        EXPECT_EQ(got, c.cells);
+    }
+}
+
+// Where a table takes commas as separators too ("AddRoute.txt"), two of them,
+// or a TAB and a comma, with blanks at most between, make an empty cell; where
+// it does not, a comma ends the run of separators.
+TEST(PassSeparators, CountsTheEmptyCellsOfARunOfSeparators) {
+    struct Case {
+        std::string line;
+        bool commas;
+        int empty;
+        std::size_t at;  // where the run ends
+    };
+    const Case cases[] = {{" \t 7", false, 0, 3}, {"\t\t7", false, 1, 2}, {"\t \t\t7", false, 2, 4},
+                          {",,7", false, 0, 0},    {",,7", true, 1, 2},    {"\t ,7", true, 1, 3},
+                          {" , 7", true, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.line));
+        std::size_t at = 0;
+        EXPECT_EQ(PassSeparators(c.line, at, c.commas), c.empty);
+        EXPECT_EQ(at, c.at);
+    }
+}
 
 TEST(ReadTimeInteger, RangeTestedBeforeHalfEvenRounding) {
     const RangedCase cases[] = {{"7200", 7200, 0}, {"100.5", 100, 0}, {"101.5", 102, 0}, {"7200.4", 0, 1},

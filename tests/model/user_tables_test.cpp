@@ -101,10 +101,10 @@ TEST_F(UserTripTable, EachFormatErrorStopsWithItsMessage) {
          "Zero rows or zero columns in a trip table!\n\rAddVTrips.txt line 6: Beta 4"},
         {"unreadable number",
          {"Alpha", "Beta", "END OF ROWS", "Gamma", "END OF COLUMNS", "1", "1-2", "END OF TABLES"},
-          "Unable to read numbers in user trip table!\n\rAddVTrips.txt line 7: Row is 2"},
+          "Unable to read numbers in user trip table!\n\rAddVTrips.txt line 7 field 1: \"1-2\" is not a number"},
         {"unreadable number in a table of another class",
          {"Alpha", "END OF ROWS B", "Gamma", "END OF COLUMNS", "--", "END OF TABLES"},
-          "Unable to read numbers in user trip table!\n\rAddVTrips.txt line 5: Row is 1"},
+          "Unable to read numbers in user trip table!\n\rAddVTrips.txt line 5 field 1: \"--\" is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

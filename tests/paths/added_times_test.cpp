@@ -131,7 +131,7 @@ TEST(AddedTimes, FormatErrorsStopWithTheirMessages) {
         {"no columns", {"Oak", "END OF ROWS", "END OF COLUMNS"}, "Zero rows or zero columns in AddETime.txt!"},
         {"21 columns", wide, "Zero rows or zero columns in AddETime.txt!\n\rA==>B 21"},
         {"bad number", {"Oak", "Main 2", "END OF ROWS", cols, "END OF COLUMNS", "1", "1.2.3"},
-         "Unable to read numbers in AddETime.txt!\n\rRow is 2"},
+         "Unable to read numbers in AddETime.txt!\n\rfield 1: \"1.2.3\" is not a number"},
     };
     for (const bool extra : {true, false}) {
         for (const Case& c : cases) {

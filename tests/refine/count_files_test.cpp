@@ -203,7 +203,7 @@ TEST(CountFiles, FormatErrorsAreFatalWithTheirMessage) {
          "Unexpected END OF ROWS in AddCount.txt!"},
         {"no columns", "Oak Ave\r\nEND OF ROWS\r\nEND OF COLUMNS\r\n", "Zero rows or zero columns in AddCount.txt!"},
         {"bad number", "Oak Ave\r\nMain St\r\nEND OF ROWS\r\nA==>B\r\nEND OF COLUMNS\r\n1\r\n5..5\r\nEND OF TABLES\r\n",
-         "Unable to read numbers in AddCount.txt!\n\rRow is 2"},
+         "Unable to read numbers in AddCount.txt!\n\rfield 1: \"5..5\" is not a number"},
     };
     for (const Case& c : cases) {
         CountProject p;
@@ -228,13 +228,14 @@ TEST(CountFiles, ValuesOutsideWhatTheTableMeansAreRefused) {
         std::string detail; // empty: accepted
     };
     const std::vector<Case> cases = {
-        {false, "2", "AddSplits.txt line 7: share 2 is outside 0..1"},
-        {false, "-0.5", "AddSplits.txt line 7: share -0.5 is outside 0..1"},
-        {false, "1e308", "AddSplits.txt line 7: share 1e+308 is outside 0..1"},
+        {false, "2", "AddSplits.txt line 7 field 1: share 2 is outside 0..1"},
+        {false, "-0.5", "AddSplits.txt line 7 field 1: share -0.5 is outside 0..1"},
+        {false, "1e308", "AddSplits.txt line 7 field 1: share 1e+308 is outside 0..1"},
         {false, "0", ""},
         {false, "1", ""},
-        {true, "1e308", "AddCount.txt line 7: 1e+308 is beyond 1e+09"},
-        {true, "-2e9", "AddCount.txt line 7: -2e+09 is beyond 1e+09"},
+        {true, "1e308", "AddCount.txt line 7 field 1: 1e+308 is beyond 1e+09"},
+        {true, "-2e9", "AddCount.txt line 7 field 1: -2e+09 is beyond 1e+09"},
+        {true, "1e999", "AddCount.txt line 7 field 1: \"1e999\" is out of range"},
         {true, "1e9", ""},
     };
     for (const Case& c : cases) {
@@ -255,9 +256,10 @@ TEST(CountFiles, ValuesOutsideWhatTheTableMeansAreRefused) {
     }
 }
 
-// A field that holds no number reads as 0 as it always did, and a field with
-// characters passed over reads the number left; the History names the file and
-// the first line (and field) where that happened, once per file.
+// A field that holds no number (letters, a value missing, an empty cell between
+// two TABs) reads as 0 as it always did, and a field with characters passed
+// over reads the number left; the History names the file, the first line and
+// field where that happened, once per file.
 TEST(CountFiles, FieldsReadLenientlyAreNamedInTheHistory) {
     struct Case {
         const char* name;
@@ -265,10 +267,10 @@ TEST(CountFiles, FieldsReadLenientlyAreNamedInTheHistory) {
         std::vector<std::string> history;  // the History lines naming AddCount.txt
     };
     const std::vector<Case> cases = {
-        {"letters", {"4 9", "820 abc"}, {"AddCount.txt line 8: a field without a number was read as 0: 820 abc"}},
+        {"letters", {"4 9", "820 abc"}, {"AddCount.txt line 8 field 2: a field without a number was read as 0: 820 abc"}},
         {"a value missing, then letters before a number",
          {"4", "x 2"},
-         {"AddCount.txt line 7: a field without a number was read as 0: 4",
+         {"AddCount.txt line 7 field 2: a field without a number was read as 0: 4",
           "AddCount.txt line 8 field 1: \"x 2\" read as 2, characters that are not part of a number passed over"}},
         {"letter O for a zero",
          {"4 9", "820\t6O"},
@@ -279,7 +281,9 @@ TEST(CountFiles, FieldsReadLenientlyAreNamedInTheHistory) {
           "(and in 1 more fields of the file)"}},
         {"every field a number", {"4 9", "820\t0"}, {}},
         {"quoted numbers", {"\"4\" \"9\"", "820\t0"}, {}},
-        {"an empty field between TABs", {"4\t\t", "1,2"}, {}},
+        {"an empty field between TABs", {"4\t\t", "1,2"},
+         {"AddCount.txt line 7 field 2: a field without a number was read as 0: 4<TAB><TAB>"}},
+        {"one TAB, blanks and a comma between numbers", {"4\t 9", "1, 2"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -132,7 +132,7 @@ TEST(SingleFactor, SeedAndLabelErrorsAreFatal) {
              p.Write(p.project(), "AddVTripsB.txt",
                      "Zone 1\r\nZone 2\r\nEND OF ROWS B\r\nZone 1\r\nEND OF COLUMNS\r\n1\r\n5..5\r\nEND OF TABLES\r\n");
          },
-         "Unable to read numbers in user trip table!\n\rAddVTripsB.txt line 7: Row is 2"},
+         "Unable to read numbers in user trip table!\n\rAddVTripsB.txt line 7 field 1: \"5..5\" is not a number"},
         {"labels not one per zone", [](TwoLinks& p) { p.Write(p.reports(), "NodeLabl.txt", "C Zone 1\r\n"); }, "NodeLabl.txt"},
     };
     for (const Case& c : cases) {

@@ -84,7 +84,7 @@ std::vector<Case> Cases() {
          "Error in Fratar OD table", {"Fratar Factoring", "AddFTrips.txt line 1: Nowhere"}},
         {"FrictionTableUnreadable", "", {kOnePass, "Model[1]\tF"},
          {{"Frictn1.txt", "1 1 1 1 1 1 1 1\r\n0.5 x 1 1 1 1 1 1\r\n"}, {"Frictn4.txt", "1 1 1 1 1 1 1 1\r\n0.5 x 1 1 1 1 1 1\r\n"}},
-         nullptr, "Terminating", "Unable to read friction factor table!", {"Frictn", ".txt line 2: unreadable number"}},
+         nullptr, "Terminating", "Unable to read friction factor table!", {"Frictn", ".txt line 2 field 2: \"x\" is not a number"}},
         {"ReportsFolderMissing", "", {kOnePass, "Mask[1]\tNoReports"}, {}, nullptr, "Terminating",
          "Reports folder not found!", {"@NoReports/History.txt", "folder does not exist"}},
         // A file stands where the reports folder should be.
@@ -124,7 +124,7 @@ std::vector<Case> Cases() {
          nullptr, "Terminating", "Unidentified label in AddPenalty.txt!", {"AddPenalty.txt line 2: zzz"}},
         {"RouteUnreadableNumber", "", {kOnePass},
          {{"AddRoute.txt", fixture::CrLfLines({"Main 2nd-3rd", "4 3O 2.5 2.5", "END OF ROUTES", "END OF LINKS"})}},
-         nullptr, "Terminating", "Cannot read AddRoute.txt!", {"AddRoute.txt line 2: Link is "}},
+         nullptr, "Terminating", "Cannot read AddRoute.txt!", {"AddRoute.txt line 2 field 2: \"3O\" is not a number"}},
         {"RouteFileEndsEarly", "", {kOnePass}, {{"AddRoute.txt", fixture::CrLfLines({"Main 2nd-3rd", "4 30 2.5 2.5"})}},
          nullptr, "Terminating", "Cannot read AddRoute.txt!", {"AddRoute.txt line 3: the file ends before END OF ROUTES"}},
         // Run-start checks of a key name the key and its value.

@@ -223,6 +223,9 @@ TEST_F(KezErrorOutputTest, WhatThePlannerWroteReadOtherwiseEndsFive) {
     } cases[] = {
         {"AddVTrips.txt", 11, "0 40 60 30", "0 4O 60 30",
          "AddVTrips.txt line 11 field 2: \"4O\" read as 4, characters that are not part of a number passed over"},
+        // A cell left empty between two TABs, as a spreadsheet writes it.
+        {"AddVTrips.txt", 11, "0 40 60 30", "0\t\t60\t30",
+         "AddVTrips.txt line 11 field 2: a field without a number was read as 0: 0<TAB><TAB>60<TAB>30"},
         {"emfacf.txt", 1, "4.0500 40.5000 0.7200", "xyz 40.5000 0.7200",
          "emfacf.txt line 1 value 1: \"xyz\" is not a number, read as 0"},
         {"HCM9-13.txt", 4, "0.333\t0.667\t1.000\t1.000\t1.000\t1.000", "0.333\t0.667",

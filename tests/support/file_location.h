@@ -1,5 +1,6 @@
 // The file and line a fatal message's detail begins with ("AddTiming.txt line 4: ",
-// "/project/Town.dta line 12: "), for tests that compare the rest of the box.
+// "/project/Town.dta line 12: ", or "AddTiming.txt line 4 " before the place of a
+// field, "field 2: ..."), for tests that compare the rest of the box.
 #pragma once
 
 #include <regex>
@@ -14,7 +15,8 @@ struct FileLocation {
 };
 
 inline FileLocation SplitFileLocation(const std::string& box) {
-    static const std::regex kLocation(R"(\n\r([^\n\r]*?\.(?:txt|TXT|dta|DTA|tmp|bin))(?: line (\d+))?(?:: |$))");
+    static const std::regex kLocation(
+        R"(\n\r([^\n\r]*?\.(?:txt|TXT|dta|DTA|tmp|bin))(?: line (\d+))?(?:: |$| (?=field \d+: )))");
     std::smatch m;
     if (!std::regex_search(box, m, kLocation)) return {box, "", ""};
     const std::string before = box.substr(0, static_cast<std::size_t>(m.position(0)));

@@ -419,6 +419,36 @@ TEST(TransitAddRoutes, RouteLinesCopyTheLabelledLink) {
     EXPECT_EQ(oneWay.TimeBA, kNoService);
 }
 
+// An empty cell between two TABs (or two commas) reads 0 in its place, taking
+// the labelled link's value, and the first of the file is named; a cell that is
+// no number stops the read naming its line, field and why.
+TEST(TransitAddRoutes, AnEmptyCellReadsZeroInItsPlaceAndABadNumberIsNamed) {
+    TransitProject t({"Z1", "Z2"});
+    t.ctx.params.AddTransitRoutes = 'Y';
+    t.p.Write(t.p.project(), "AddRoute.txt",
+              CrLfLines({"A-B", "12\t\t7", "13,,8", "END OF ROUTES", "END OF LINKS"}));
+    TransitNetwork net = ReadAndRebuild(t, Line(), false);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    ASSERT_EQ(net.LinkCount(), 5);
+    EXPECT_EQ((std::vector<double>{net.Links[4].Headway, net.Links[4].TimeAB, net.Links[5].Headway,
+                                   net.Links[5].TimeAB}),
+              (std::vector<double>{10, 7, 10, 8}));
+    EXPECT_EQ(t.p.host.readingWarnings,
+              std::vector<std::string>{
+                  "AddRoute.txt line 2 field 2: a field without a number was read as 0: 12<TAB><TAB>7"});
+
+    for (const char* headway : {"3O", "1e999"}) {
+        TransitProject bad({"Z1", "Z2"});
+        bad.ctx.params.AddTransitRoutes = 'Y';
+        bad.p.Write(bad.p.project(), "AddRoute.txt",
+                    CrLfLines({"A-B", std::string("4 ") + headway + " 2.5", "END OF ROUTES", "END OF LINKS"}));
+        ReadAndRebuild(bad, Line(), false);
+        EXPECT_TRUE(bad.ctx.Stopped());
+        EXPECT_EQ(bad.p.LastError(), "Cannot read AddRoute.txt!\n\rAddRoute.txt line 2 field 2: \"" + std::string(headway) +
+                                         (headway[1] == 'O' ? "\" is not a number" : "\" is out of range"));
+    }
+}
+
 TEST(TransitAddRoutes, RefusalsOfTheFile) {
     const struct {
         const char* name;

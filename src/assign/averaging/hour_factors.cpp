@@ -17,7 +17,7 @@
 #include "model/parameter_checks.h"
 #include "model/pass_count.h"
 #include "model/project_paths.h"
-#include "model/tables/work_file_fields.h"
+#include "model/tables/field_findings.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
 #include "platform/line_scan.h"
@@ -61,34 +61,56 @@ int HourOfDay(double hour) {
     return static_cast<int>(h < 0 ? h + 24 : h);
 }
 
-bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine) {
+bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine, std::string& why,
+                  FieldFindings& findings) {
     std::size_t pos = 0;
-    std::int64_t lines = 0;
-    auto next = [&](FieldLine& line) {
-        ++lines;
-        if (pos >= text.size()) return false;
+    int lines = 0;
+    std::string_view line;
+    const auto next = [&] {
+        badLine = ++lines;
+        if (pos >= text.size()) {
+            why = "missing";
+            return false;
+        }
         std::int64_t ignored = 0;
-        line = FieldLine(TakeLine(text, pos, ignored));
+        line = TakeLine(text, pos, ignored);
+        findings.Line(lines, line);
         return true;
     };
-    FieldLine line;
-    auto fail = [&] {
-        badLine = static_cast<int>(lines);
+    // The next cell of the line as a number; a cell left out is none either.
+    const auto number = [&](LineCells& cells, double& value) {
+        std::string_view cell;
+        if (cells.Next(cell)) return findings.Number(cells, cell, value, why);
+        why = "field " + std::to_string(cells.Field() + 1) + ": missing";
         return false;
     };
-    if (!next(line)) return fail();
-    if (!line.Real(factors.classFactors[0])) return fail();
-    if (line.AtEnd()) {
+    if (!next()) return false;
+    LineCells classCells(line);
+    if (!number(classCells, factors.classFactors[0])) return false;
+    // One factor alone (blanks, TABs and empty cells after it at most) stands for all 14.
+    LineCells rest = classCells;
+    std::string_view cell;
+    bool alone = true;
+    while (alone && rest.Next(cell)) alone = cell.empty();
+    if (alone) {
         factors.classFactors.fill(factors.classFactors[0]);
     } else {
         for (std::size_t c = 1; c < factors.classFactors.size(); ++c) {
-            if (!line.Real(factors.classFactors[c])) return fail();
+            if (!number(classCells, factors.classFactors[c])) return false;
         }
     }
     for (double& fraction : factors.hourFractions) {
-        if (!next(line) || !line.Real(fraction)) return fail();
+        if (!next()) return false;
+        LineCells cells(line);
+        if (!number(cells, fraction)) return false;
     }
     return true;
+}
+
+bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine) {
+    std::string why;
+    FieldFindings findings;
+    return ParseVolHour(text, factors, badLine, why, findings);
 }
 
 std::string VolHourText(const HourFactors& factors) {
@@ -179,8 +201,13 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
     } else {
         ShowStatus(ctx, 203);  // "VOLHOUR.TXT found."
         int badLine = 0;
-        if (!ParseVolHour(file.Data(), f, badLine)) {
-            ShowFatalError(ctx, "Problem reading hour factor file.", path, badLine);
+        std::string why;
+        FieldFindings findings;
+        const bool read = ParseVolHour(file.Data(), f, badLine, why, findings);
+        findings.Report(ctx, file);
+        if (!read) {
+            // The file, the line, and the field and why it holds no number.
+            ShowFatalError(ctx, "Problem reading hour factor file.", FileDetail(path, badLine) + " " + why, 0);
             return;
         }
         for (std::size_t c = 0; c < f.classFactors.size(); ++c) {

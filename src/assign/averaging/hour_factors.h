@@ -16,13 +16,20 @@
 namespace kez {
 
 struct Context;
+class FieldFindings;
 
 struct HourFactors {
     std::array<double, 14> classFactors{};
     std::array<double, 24> hourFractions{};
 };
 
-// Parses the text of "VolHour.txt"; false with the 1-based line that failed.
+// Parses the text of "VolHour.txt"; an empty cell between two TABs reads 0 and
+// is noted in `findings`. False with the 1-based line that failed and, in `why`,
+// the field and why it gives no number ("field 2: "x" is not a number", "field
+// 3: missing"), or "missing" for a line the file lacks.
+bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine, std::string& why,
+                  FieldFindings& findings);
+// The same without what it says of the fields.
 bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine);
 // The file's text for the factors (long real form).
 std::string VolHourText(const HourFactors& factors);

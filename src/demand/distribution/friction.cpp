@@ -8,6 +8,8 @@
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
+#include "model/tables/field_findings.h"
+#include "platform/line_scan.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -45,31 +47,24 @@ std::string FrictionFileName(int set) {
     return std::string("Frictn") + c + ".txt";
 }
 
-bool ReadFrictionText(std::string_view text, FrictionFactorTable& table, int* badLine) {
+bool ReadFrictionText(std::string_view text, FrictionFactorTable& table, FieldFindings& findings, int& badLine,
+                      std::string& why) {
     int row = 0;
     std::size_t pos = 0;
+    std::int64_t lineNumber = 1;
     while (pos < text.size() && row <= table.MaxTime()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
         // The next line starts after CR LF, LF or a lone CR.
-        pos = end;
-        if (pos < text.size() && text[pos] == '\r') ++pos;
-        if (pos < text.size() && text[pos] == '\n') ++pos;
-
-        std::size_t k = 0;
-        for (int p = 1; p <= 8; ++p) {
-            while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
-            if (k >= line.size()) break;
-            std::size_t stop = k;
-            while (stop < line.size() && line[stop] != ' ' && line[stop] != '\t') ++stop;
+        const std::string_view line = TakeLine(text, pos, lineNumber);
+        findings.Line(row + 1, line);
+        LineCells cells(line);
+        std::string_view cell;
+        for (int p = 1; p <= 8 && cells.Next(cell); ++p) {
             double value = 0;
-            if (!ParseReal(line.substr(k, stop - k), value)) {
-                if (badLine != nullptr) *badLine = row + 1;
+            if (!findings.Number(cells, cell, value, why)) {
+                badLine = row + 1;
                 return false;
             }
             table(row, p) = value;
-            k = stop;
         }
         ++row;
     }
@@ -101,8 +96,12 @@ bool ComputeFrictionFactors(Context& ctx, int set, int maxTime, FrictionFactorTa
         return false;
     }
     int badLine = 0;
-    if (!ReadFrictionText(in.Data(), table, &badLine)) {
-        CannotReadFriction(ctx, FileDetail(in.FileName(), badLine, "unreadable number"));
+    std::string why;
+    FieldFindings findings;
+    const bool read = ReadFrictionText(in.Data(), table, findings, badLine, why);
+    findings.Report(ctx, in);
+    if (!read) {
+        CannotReadFriction(ctx, FileDetail(in.FileName(), badLine) + " " + why);
         return false;
     }
     return true;

@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kez {
 
 struct Context;
+class FieldFindings;
 
 // Factors of one parameter set, laid out purpose by purpose so that the gravity
 // row walks one contiguous column: F(t, p) for t = 0..MaxTime, p = 1..8.
@@ -48,8 +50,11 @@ std::string FrictionFileName(int set);
 bool ComputeFrictionFactors(Context& ctx, int set, int maxTime, FrictionFactorTable& table);
 
 // The lines of a friction file into `table`: up to 8 numbers a line into
-// purposes 1..8 of rows 0, 1, ...; false at a number that cannot be read, whose
-// line (1-based) goes to `badLine` when given.
-bool ReadFrictionText(std::string_view text, FrictionFactorTable& table, int* badLine = nullptr);
+// purposes 1..8 of rows 0, 1, ...; an empty cell between two TABs reads 0 and
+// is noted in `findings`. False at a cell that holds no number: its line
+// (1-based) goes to `badLine`, its place and cause to `why` ("field 2: "3O" is
+// not a number").
+bool ReadFrictionText(std::string_view text, FrictionFactorTable& table, FieldFindings& findings, int& badLine,
+                      std::string& why);
 
 }  // namespace kez

@@ -31,9 +31,9 @@ struct TimeMessages {
     LabelledTableMessages grammar;
 };
 TimeMessages MessagesOf(int kind) {
-    if (kind == 0) return {533, {531, 535, 537, 539, 541, 543, 545, 90}};
-    if (kind == 1) return {534, {532, 536, 538, 540, 542, 544, 546, 90}};
-    return {599, {606, 600, 601, 602, 603, 604, 605, 90}};
+    if (kind == 0) return {533, {531, 535, 537, 539, 541, 543, 545}};
+    if (kind == 1) return {534, {532, 536, 538, 540, 542, 544, 546}};
+    return {599, {606, 600, 601, 602, 603, 604, 605}};
 }
 
 class TimeSink : public LabelledTableSink {
@@ -45,7 +45,7 @@ public:
     std::optional<int> MatchRow(std::string_view label) override { return MatchZoneLabel(zones_, label, zoneCount_); }
     std::optional<int> MatchColumn(std::string_view label) override { return MatchRow(label); }
     void BeginTable(int) override { ctx_.model.TableColumnsRead = true; }
-    bool Accepts(double v) const override { return v >= -kLongestTime && v <= kLongestTime; }
+    std::string Refusal(double v) const override { return RangeRefusal("time", v, -kLongestTime, kLongestTime); }
     void Value(int i, int j, double v) override {
         if (i < 1 || j < 1 || i > zoneCount_ || j > zoneCount_) return;
         std::int16_t& cell = times_(i, j);

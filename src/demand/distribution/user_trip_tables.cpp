@@ -161,7 +161,7 @@ void AddUserTripTable(Context& ctx, TextReader& UserTableFile, const UserTripTab
         return;
     }
     LabelledTableGrammar grammar;
-    grammar.messages = {81, 82, 83, 84, 87, 88, 89, 90};
+    grammar.messages = {81, 82, 83, 84, 87, 88, 89};
     grammar.maxRows = grammar.maxColumns = kMaxTableLabels;
     grammar.classList = &ctx.params.ClassList;
     grammar.report = [](Context& c, std::string_view text, std::string_view detail, int number) {
@@ -248,7 +248,7 @@ void AddFratarTrips(Context& ctx, int TableClass, int Interval, TripTableArray& 
     }
     TripTableArray seed(static_cast<std::size_t>(zones) + 1, std::vector<float>(static_cast<std::size_t>(zones) + 1, 0.0f));
     LabelledTableGrammar grammar;
-    grammar.messages = {81, 82, 83, 84, 87, 88, 89, 90};
+    grammar.messages = {81, 82, 83, 84, 87, 88, 89};
     grammar.maxRows = grammar.maxColumns = kMaxTableLabels;
     grammar.classList = &ctx.params.ClassList;
     // Every error of the seed says where it arose, then the table's detail (the

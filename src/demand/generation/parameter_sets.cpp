@@ -31,8 +31,8 @@ public:
     using ZoneRowSink::ZoneRowSink;
     std::optional<int> MatchColumn(std::string_view label) override { return MatchName(label, kParameterSetKindNames); }
     // A set number is whole: 2.5 names no set.
-    bool Accepts(double value) const override {
-        return value >= 0 && value <= kParameterSetCount && value == std::trunc(value);
+    std::string Refusal(double value) const override {
+        return RangeRefusal("set", value, 0, kParameterSetCount, true);
     }
     void Value(int zone, int kind, double value) override {
         ctx_.demand->ZoneParameterSets[static_cast<std::size_t>(zone)][static_cast<std::size_t>(kind)] =
@@ -60,7 +60,7 @@ void ApplyZoneCodes(Context& ctx, const ZoneInputs& inputs) {
 
 bool ReadAddParam(Context& ctx) {
     // 565 "Cannot find ADDPARAM.TXT!" .. 572 "Unknown name in ADDPARAM.TXT!".
-    return ReadZoneTableFile<AddParamSink>(ctx, "AddParam.txt", 565, {572, 566, 567, 568, 569, 570, 571, 90});
+    return ReadZoneTableFile<AddParamSink>(ctx, "AddParam.txt", 565, {572, 566, 567, 568, 569, 570, 571});
 }
 
 void MarkParameterSetsUsed(Context& ctx) {

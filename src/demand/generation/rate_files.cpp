@@ -9,8 +9,10 @@
 #include "demand/generation/parameter_set_files.h"
 #include "model/context.h"
 #include "model/messages/file_detail.h"
+#include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/parameter_checks.h"
+#include "model/tables/field_findings.h"
 #include "model/text/text_format.h"
 #include "platform/line_scan.h"
 #include "platform/text_reader.h"
@@ -55,6 +57,15 @@ public:
     const std::string& Name() const { return name_; }
     // The file as opened, for the detail of a message.
     const std::string& Path() const { return reader_.FileName(); }
+    // What the file's cells held besides numbers, and the place and cause of a
+    // cell that holds none.
+    FieldFindings findings;
+    std::string why;
+    // The History line of the file's first empty cell, once the file is read.
+    bool Reported(Context& ctx, bool ok) const {
+        if (reader_.IsOpen()) findings.Report(ctx, ShortFileName(Path()));
+        return ok;
+    }
     // The number of the line last read (0 before the first).
     std::int64_t Line() const { return lastLine_; }
     // The next line; false at the end of the file.
@@ -75,9 +86,10 @@ private:
     std::int64_t lastLine_ = 0;
 };
 
-// Message 119 for a line of an opened file: the detail names the file and the line.
+// Message 119 for a line of an opened file: the detail names the file, the line,
+// and the field and why it holds no number.
 bool UnreadableLine(Context& ctx, const RateFile& file) {
-    return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), file.Line()));
+    return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), file.Line()) + " " + file.why);
 }
 
 // The detail of a file that could not be opened.
@@ -92,17 +104,16 @@ bool EndedEarly(Context& ctx, const RateFile& file, std::uint16_t message, std::
     return false;
 }
 
-// The numbers of one line, read as far as `most`; false when a token that is
-// read is not a number.
-bool LineNumbers(std::string_view text, std::size_t most, std::vector<double>& numbers) {
+// The numbers of the line of `file` read last, as far as `most`; an empty cell
+// reads 0. False when a cell that is read holds no number.
+bool LineNumbers(RateFile& file, std::string_view text, std::size_t most, std::vector<double>& numbers) {
     numbers.clear();
-    std::size_t pos = 0;
-    std::int64_t line = 1;
-    while (numbers.size() < most) {
-        const std::string_view token = TakeToken(text, pos, line);
-        if (token.empty()) break;
+    file.findings.Line(file.Line(), text);
+    LineCells cells(text);
+    std::string_view cell;
+    while (numbers.size() < most && cells.Next(cell)) {
         double value = 0;
-        if (!ParseReal(token, value)) return false;
+        if (!file.findings.Number(cells, cell, value, file.why)) return false;
         numbers.push_back(value);
     }
     return true;
@@ -121,7 +132,7 @@ bool ReadHourLines(Context& ctx, RateFile& file, std::size_t most, std::uint16_t
     for (int hour = 0; hour < kHours; ++hour) {
         RateLine line;
         if (!file.Next(line) || !line.ended) return EndedEarly(ctx, file, endMessage, hour + 1);
-        if (!LineNumbers(line.text, most, numbers)) return UnreadableLine(ctx, file);
+        if (!LineNumbers(file, line.text, most, numbers)) return UnreadableLine(ctx, file);
         take(hour, numbers);
     }
     return true;
@@ -135,28 +146,33 @@ bool ReadProductionRates(Context& ctx, int set) {
     rows.clear();
     RateFile file;
     if (!file.Open(ctx, ParameterSetFileName("PRATES", set))) return UnableToRead(ctx, file.Name(), OpenFailure(ctx, file));
-    RateLine line;
-    std::vector<double> numbers;
-    std::vector<std::int64_t> lines;  // the file's line of each row, for the detail of a check
-    while (file.Next(line)) {
-        if (IsBlank(line.text)) continue;
-        if (rows.size() == kMaxProductionRateRows) {
-            // The table holds 100 rows: the file names the row it cannot hold.
-            return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), 0, LoadMessage(ctx, kLineIs)),
-                                kMaxProductionRateRows + 1);
+    return file.Reported(ctx, [&] {
+        RateLine line;
+        std::vector<double> numbers;
+        std::vector<std::int64_t> lines;  // the file's line of each row, for the detail of a check
+        while (file.Next(line)) {
+            if (IsBlank(line.text)) continue;
+            if (rows.size() == kMaxProductionRateRows) {
+                // The table holds 100 rows: the file names the row it cannot hold.
+                return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), 0, LoadMessage(ctx, kLineIs)),
+                                    kMaxProductionRateRows + 1);
+            }
+            // Income, autos per household, trips per household, 8 percentages.
+            if (!LineNumbers(file, line.text, 11, numbers)) return UnreadableLine(ctx, file);
+            if (numbers.size() < 3) {
+                return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), file.Line(), "fewer than 3 numbers"));
+            }
+            ProductionRateRow row;
+            row.Key = d.RatesByIncome ? numbers[0] : numbers[1];
+            row.TripsPerHousehold = numbers[2];
+            for (std::size_t p = 1; p <= 8 && p + 2 < numbers.size(); ++p) row.Percentages[p] = numbers[p + 2];
+            rows.push_back(row);
+            lines.push_back(file.Line());
         }
-        // Income, autos per household, trips per household, 8 percentages.
-        if (!LineNumbers(line.text, 11, numbers) || numbers.size() < 3) return UnreadableLine(ctx, file);
-        ProductionRateRow row;
-        row.Key = d.RatesByIncome ? numbers[0] : numbers[1];
-        row.TripsPerHousehold = numbers[2];
-        for (std::size_t p = 1; p <= 8 && p + 2 < numbers.size(); ++p) row.Percentages[p] = numbers[p + 2];
-        rows.push_back(row);
-        lines.push_back(file.Line());
-    }
-    // A table without rows would give every zone of the set no trips at all.
-    if (rows.empty()) return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), 0, "no rates"));
-    return CheckProductionRates(ctx, set, RateRowPlaces{file.Path(), lines});
+        // A table without rows would give every zone of the set no trips at all.
+        if (rows.empty()) return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), 0, "no rates"));
+        return CheckProductionRates(ctx, set, RateRowPlaces{file.Path(), lines});
+    }());
 }
 
 bool CheckProductionRates(Context& ctx, int set, const RateRowPlaces& places) {
@@ -203,7 +219,7 @@ bool ReadHourRates(Context& ctx, int set) {
     RateFile file;
     if (!file.Open(ctx, ParameterSetFileName("HRATES", set))) return UnableToRead(ctx, file.Name(), OpenFailure(ctx, file));
     const bool flipped = ctx.params.Flip != 'N';
-    return ReadHourLines(ctx, file, 16, kHourRatesEnd, [&](int hour, const std::vector<double>& numbers) {
+    const auto take = [&](int hour, const std::vector<double>& numbers) {
         auto& ptoa = rates[static_cast<std::size_t>(hour)];
         auto& atop = rates[static_cast<std::size_t>(hour + kHours)];
         ptoa.fill(0);
@@ -214,7 +230,8 @@ bool ReadHourRates(Context& ctx, int set) {
             ptoa[p] = flipped ? second : first;
             atop[p] = flipped ? first : second;
         }
-    });
+    };
+    return file.Reported(ctx, ReadHourLines(ctx, file, 16, kHourRatesEnd, take));
 }
 
 bool ReadHourAdjust(Context& ctx, int set) {
@@ -224,35 +241,38 @@ bool ReadHourAdjust(Context& ctx, int set) {
     if (!file.Open(ctx, name) && (set != 1 || !file.Open(ctx, "HADJUST.TXT"))) {
         return UnableToRead(ctx, name, OpenFailure(ctx, file));
     }
-    return ReadHourLines(ctx, file, 8, kHourAdjustEnd, [&](int hour, const std::vector<double>& numbers) {
+    const auto take = [&](int hour, const std::vector<double>& numbers) {
         auto& row = adjust[static_cast<std::size_t>(hour)];
         row.fill(0);
         for (std::size_t p = 1; p <= numbers.size(); ++p) row[p] = numbers[p - 1];
-    });
+    };
+    return file.Reported(ctx, ReadHourLines(ctx, file, 8, kHourAdjustEnd, take));
 }
 
 bool ReadIntervalRates(Context& ctx, int set, IntervalRateTable& rates) {
     RateFile file;
     if (!file.Open(ctx, ParameterSetFileName("TRATES", set))) return UnableToRead(ctx, file.Name(), OpenFailure(ctx, file));
-    const bool flipped = ctx.params.Flip != 'N';
-    const int intervals = std::clamp(ctx.run.IntervalCount, 0, kMaxIntervals);
-    std::vector<double> numbers;
-    for (auto& row : rates) row.fill(0);
-    for (int n = 1; n <= intervals; ++n) {
-        RateLine line;
-        // Every line, the last too, is closed by its line end, as in the hour files.
-        if (!file.Next(line) || !line.ended) return EndedEarly(ctx, file, kIntervalRatesEnd, n);
-        if (!LineNumbers(line.text, 16, numbers)) return UnreadableLine(ctx, file);
-        auto& ptoa = rates[static_cast<std::size_t>(n - 1)];
-        auto& atop = rates[static_cast<std::size_t>(n - 1 + kMaxIntervals)];
-        for (std::size_t p = 1; p <= 8 && 2 * p - 2 < numbers.size(); ++p) {
-            const double first = numbers[2 * p - 2];
-            const double second = 2 * p - 1 < numbers.size() ? numbers[2 * p - 1] : 0.0;
-            ptoa[p] = flipped ? second : first;
-            atop[p] = flipped ? first : second;
+    return file.Reported(ctx, [&] {
+        const bool flipped = ctx.params.Flip != 'N';
+        const int intervals = std::clamp(ctx.run.IntervalCount, 0, kMaxIntervals);
+        std::vector<double> numbers;
+        for (auto& row : rates) row.fill(0);
+        for (int n = 1; n <= intervals; ++n) {
+            RateLine line;
+            // Every line, the last too, is closed by its line end, as in the hour files.
+            if (!file.Next(line) || !line.ended) return EndedEarly(ctx, file, kIntervalRatesEnd, n);
+            if (!LineNumbers(file, line.text, 16, numbers)) return UnreadableLine(ctx, file);
+            auto& ptoa = rates[static_cast<std::size_t>(n - 1)];
+            auto& atop = rates[static_cast<std::size_t>(n - 1 + kMaxIntervals)];
+            for (std::size_t p = 1; p <= 8 && 2 * p - 2 < numbers.size(); ++p) {
+                const double first = numbers[2 * p - 2];
+                const double second = 2 * p - 1 < numbers.size() ? numbers[2 * p - 1] : 0.0;
+                ptoa[p] = flipped ? second : first;
+                atop[p] = flipped ? first : second;
+            }
         }
-    }
-    return true;
+        return true;
+    }());
 }
 
 bool ReadClassFactors(Context& ctx) {
@@ -265,19 +285,26 @@ bool ReadClassFactors(Context& ctx) {
     for (auto& row : factors) std::fill(row.begin() + 1, row.begin() + 1 + classes, 1.0);
     RateFile file;
     if (!file.Open(ctx, "CRATES.TXT")) return true;
+    std::string kept;  // the History line of the first cell without a factor
     const int intervals = std::clamp(ctx.run.IntervalCount, 0, kMaxIntervals);
     for (int n = 1; n <= intervals; ++n) {
         RateLine line;
         if (!file.Next(line)) return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), n, "missing"));
-        std::size_t pos = 0;
-        std::int64_t lineNumber = 1;
-        for (int c = 1; c <= classes; ++c) {
-            const std::string_view token = TakeToken(line.text, pos, lineNumber);
+        LineCells cells(line.text);
+        std::string_view cell;
+        for (int c = 1; c <= classes && cells.Next(cell); ++c) {
             double value = 0;
-            if (token.empty()) break;
-            if (ParseReal(token, value)) factors[static_cast<std::size_t>(n)][static_cast<std::size_t>(c)] = value;
+            if (!cell.empty() && ParseReal(cell, value)) {
+                factors[static_cast<std::size_t>(n)][static_cast<std::size_t>(c)] = value;
+            } else if (kept.empty()) {
+                // A cell without a factor (empty, or no number) keeps the class's
+                // factor 1, as a factor left out does; the first is named.
+                kept = FileDetail(ShortFileName(file.Path()), file.Line()) + " field " + std::to_string(c) + ": " +
+                       (cell.empty() ? std::string("empty") : NumberFieldCause(cell)) + ", the class's factor 1 kept";
+            }
         }
     }
+    if (!kept.empty()) AddReadOtherwiseFinding(ctx, kept);
     return true;
 }
 

@@ -65,7 +65,7 @@ public:
 
 bool ReadAddPsAs(Context& ctx) {
     // 547 "Cannot find ADDPSAS.TXT!" .. 554 "Unknown name in Add Ps As  file!".
-    return ReadZoneTableFile<AddPsAsSink>(ctx, "AddPsAs.txt", 547, {554, 548, 549, 550, 551, 552, 553, 90});
+    return ReadZoneTableFile<AddPsAsSink>(ctx, "AddPsAs.txt", 547, {554, 548, 549, 550, 551, 552, 553});
 }
 
 bool CheckZoneTrips(Context& ctx) {

@@ -20,6 +20,7 @@
 namespace kez {
 
 struct Context;
+class FieldFindings;
 
 // The last whole minute of the deterrence functions and the district times.
 inline constexpr int kLandUseLastMinute = 7200;
@@ -71,7 +72,13 @@ bool BuildDistrictTimes(Context& ctx, LandUseWork& w);
 // The deterrence functions from LBeta or "Deterr.txt" of the project folder, and TSA.
 bool BuildDeterrence(Context& ctx, LandUseWork& w);
 // Lines of three deterrence values from minute 0 on; the minutes after the last
-// line get 0. False on a line that is not three numbers.
+// line get 0, and lines of blanks and TABs alone are passed over. An empty cell
+// between two TABs reads 0 and is noted in `findings`. False on a line that is
+// not three numbers: `badLine` names it, `why` its field and why ("field 2:
+// "x" is not a number", "field 3: missing").
+bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F, FieldFindings& findings, std::int64_t& badLine,
+                         std::string& why);
+// The same without what it says of the fields.
 bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F);
 // How deterrence function k (1..3) is given, for the stops it leads to:
 // "deterrence (Deterr.txt column 2)" with Deterrence 'Y', else

@@ -9,12 +9,14 @@
 #include "demand/distribution/work_file_reader.h"
 #include "demand/land_use/land_use.h"
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/network/network_detail.h"
 #include "model/parameter_checks.h"
 #include "model/project_paths.h"
+#include "model/tables/field_findings.h"
 #include "model/tables/skim_tables.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
@@ -194,20 +196,35 @@ bool BuildDistrictTimes(Context& ctx, LandUseWork& w) {
     return true;
 }
 
-bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F) {
+bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F, FieldFindings& findings, std::int64_t& badLine,
+                         std::string& why) {
     for (std::size_t k = 1; k <= 3; ++k) F[k].assign(kLandUseLastMinute + 1, 0.0);
-    for (std::size_t t = 0; t <= kLandUseLastMinute; ++t) {
-        double first = 0;
-        const TextReader::Status status = file.ReadReal(first);
-        if (status == TextReader::Status::End) return true;
-        if (status != TextReader::Status::Ok) return false;
-        F[1][t] = first;
-        for (std::size_t k = 2; k <= 3; ++k) {
-            if (file.ReadReal(F[k][t]) != TextReader::Status::Ok) return false;
+    std::string line;
+    for (std::size_t t = 0; t <= kLandUseLastMinute;) {
+        badLine = file.LineNumber();
+        if (!file.ReadLine(line)) return true;
+        // A line of blanks and TABs alone is passed over.
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        findings.Line(badLine, line);
+        LineCells cells(line);
+        for (std::size_t k = 1; k <= 3; ++k) {
+            std::string_view cell;
+            if (!cells.Next(cell)) {
+                why = "field " + std::to_string(k) + ": missing";
+                return false;
+            }
+            if (!findings.Number(cells, cell, F[k][t], why)) return false;
         }
-        file.ReadLn();
+        ++t;
     }
     return true;
+}
+
+bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F) {
+    FieldFindings findings;
+    std::int64_t badLine = 0;
+    std::string why;
+    return ReadDeterrenceLines(file, F, findings, badLine, why);
 }
 
 std::string DeterrenceSource(const Context& ctx, int k) {
@@ -227,10 +244,19 @@ bool BuildDeterrence(Context& ctx, LandUseWork& w) {
     if (p.Deterrence == 'Y') {
         const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, "Deterr.txt"));
         TextReader file;
-        const bool opened = file.Open(path);
-        if (!opened || !ReadDeterrenceLines(file, w.F)) {
-            // "Unable to read file:  DETERR.TXT", the file and the line that failed.
-            ShowFatalError(ctx, LoadMessage(ctx, 396), path, opened ? static_cast<int>(file.LineNumber()) : 0);
+        if (!file.Open(path)) {
+            // "Unable to read file:  DETERR.TXT", the file.
+            ShowFatalError(ctx, LoadMessage(ctx, 396), path, 0);
+            return false;
+        }
+        FieldFindings findings;
+        std::int64_t badLine = 0;
+        std::string why;
+        const bool read = ReadDeterrenceLines(file, w.F, findings, badLine, why);
+        findings.Report(ctx, file);
+        if (!read) {
+            // The line, and the field and why it gives no number.
+            ShowFatalError(ctx, LoadMessage(ctx, 396), FileDetail(path, badLine) + " " + why, 0);
             return false;
         }
     } else {

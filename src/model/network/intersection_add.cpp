@@ -138,7 +138,8 @@ public:
                     ReadNumber(in, value, code, marks);
                     line_ = in.LineNumber();
                     findings_.Field(in, start, marks, value);
-                    if (code != 0) return Fail(m_.illegalValue, LoadMessage(ctx_, kLineInTable), i);
+                    // The detail names the field and why ("field 2: "1e999" is out of range").
+                    if (code != 0) return Fail(m_.illegalValue, findings_.Unreadable(in, start, code), 0, true);
                     if (value >= kLargestValue) return Fail(m_.tooLarge, LoadMessage(ctx_, kLineInTable), i);
                     if (value < 0) return Fail(m_.negative, LoadMessage(ctx_, kLineInTable), i);
                     row += ' ';
@@ -173,12 +174,14 @@ private:
     }
 
     // The detail names the file and the line read last ("AddPenalty.txt line 7: zzz"),
-    // then the message's own detail, cut to 50 characters.
-    bool Fail(std::uint16_t message, std::string_view detail = {}, int number = 0) {
+    // then the message's own detail, cut to 50 characters; a detail that begins
+    // with the place of a field ("field 2: ...") follows the line without a colon.
+    bool Fail(std::uint16_t message, std::string_view detail = {}, int number = 0, bool field = false) {
         const std::string text = LoadMessage(ctx_, message);
         std::string located(detail.substr(0, std::min(detail.size(), kErrorCut)));
         if (in_ != nullptr) {
-            located = ShortFileName(*in_) + " line " + std::to_string(line_) + (located.empty() ? "" : ": ") + located;
+            located = ShortFileName(*in_) + " line " + std::to_string(line_) +
+                      (located.empty() ? "" : field ? " " : ": ") + located;
         }
         ShowFatalError(ctx_, std::string_view(text).substr(0, std::min(text.size(), kErrorCut)), located, number);
         return false;

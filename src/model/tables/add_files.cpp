@@ -121,8 +121,7 @@ void ReadLinkLabelledAddFile(Context& ctx, const AddFileKind& kind) {
                         static_cast<std::uint16_t>(m + 4),
                         static_cast<std::uint16_t>(m + 5),
                         static_cast<std::uint16_t>(m + 6),
-                        static_cast<std::uint16_t>(m + 7),
-                        90};
+                        static_cast<std::uint16_t>(m + 7)};
     grammar.cut = 70;
     grammar.maxColumns = kind.maxColumns;
     AddFileSink sink(links, kind, ctx.run.IntervalCount);

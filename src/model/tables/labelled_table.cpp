@@ -151,46 +151,11 @@ std::string ShareRefusal(double value) {
     return "share " + ShortReal(value) + " is outside 0..1";
 }
 
-std::string ShortFileName(const TextReader& in) {
-    const std::string& path = in.FileName();
-    const auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-void FieldFindings::Field(const TextReader& in, std::size_t start, const NumberFieldMarks& marks, double value) {
-    ++field_;
-    const std::string_view data = in.Data();
-    if (marks.noNumber && firstLine_ == 0) {
-        firstLine_ = rowLine_;
-        const std::size_t from = std::min(rowStart_, data.size());
-        const std::size_t end = std::min(data.find_first_of("\r\n", from), data.size());
-        firstText_ = std::string(data.substr(from, std::min<std::size_t>(end - from, 40)));
-    }
-    if (!marks.passedOver) return;
-    if (!passedOver_.empty()) {
-        ++morePassedOver_;
-        return;
-    }
-    std::string_view text = data.substr(std::min(start, data.size()), in.Position() - std::min(start, in.Position()));
-    const auto first = text.find_first_not_of(" \t,\r\n");
-    text = first == std::string_view::npos ? std::string_view() : text.substr(first);
-    text = text.substr(0, std::min(text.find_first_of("\t,\r\n"), text.size()));
-    text = text.substr(0, text.find_last_not_of(' ') + 1);
-    passedOver_ = ShortFileName(in) + " line " + std::to_string(rowLine_) + " field " + std::to_string(field_) +
-                  ": \"" + std::string(text.substr(0, 40)) + "\" read as " + ShortReal(value) +
-                  ", characters that are not part of a number passed over";
-}
-
-void FieldFindings::Report(Context& ctx, const TextReader& in) const {
-    if (firstLine_ != 0) {
-        AddReadOtherwiseFinding(ctx, ShortFileName(in) + " line " + std::to_string(firstLine_) +
-                                         ": a field without a number was read as 0: " + firstText_);
-    }
-    if (!passedOver_.empty()) {
-        AddReadOtherwiseFinding(ctx, passedOver_ + (morePassedOver_ > 0 ? " (and in " + std::to_string(morePassedOver_) +
-                                                                           " more fields of the file)"
-                                                                     : ""));
-    }
+std::string RangeRefusal(std::string_view what, double value, double low, double high, bool whole) {
+    const bool inside = value >= low && value <= high;
+    if (inside && (!whole || value == std::trunc(value))) return {};
+    return std::string(what) + " " + ShortReal(value) + (inside ? " is not a whole number" : " is outside ") +
+           (inside ? "" : ShortReal(low) + ".." + ShortReal(high));
 }
 
 namespace {
@@ -277,14 +242,13 @@ private:
                 const std::size_t start = in_.Position();
                 ReadNumber(in_, value, code, marks);
                 line_ = in_.LineNumber();
-                if (code != 0 || !sink_.Accepts(value)) {
-                    return Fail(g_.messages.unreadableNumber, LoadMessage(ctx_, g_.messages.rowIs),
-                                static_cast<int>(r + 1));
-                }
-                if (const std::string why = sink_.Refusal(value); !why.empty()) {
-                    return Fail(g_.messages.unreadableNumber, why);
-                }
                 findings_.Field(in_, start, marks, value);
+                // The detail names the field and why it cannot stand ("line 11
+                // field 2: "1e999" is out of range").
+                if (code != 0) return Fail(g_.messages.unreadableNumber, findings_.Unreadable(in_, start, code), 0, true);
+                if (const std::string why = sink_.Refusal(value); !why.empty()) {
+                    return Fail(g_.messages.unreadableNumber, findings_.Place() + ": " + why, 0, true);
+                }
                 sink_.Value(rows_[r], column, value);
             }
             in_.ReadLn();
@@ -297,13 +261,15 @@ public:
 
 private:
     // The detail names the file and the line first ("AddVTrips.txt line 4: Delta"),
-    // so that the cut keeps them.
-    bool Fail(std::uint16_t message, std::string_view detail = {}, int number = 0) {
+    // so that the cut keeps them; a detail that begins with the place of a field
+    // ("field 2: ...") follows the line without a colon between.
+    bool Fail(std::uint16_t message, std::string_view detail = {}, int number = 0, bool field = false) {
         const std::string text = LoadMessage(ctx_, message);
         const std::string_view t = std::string_view(text).substr(0, std::min(text.size(), g_.cut));
         std::string located(detail);
         if (!in_.FileName().empty()) {
-            located = ShortFileName(in_) + " line " + std::to_string(line_) + (detail.empty() ? "" : ": ") + located;
+            located = ShortFileName(in_) + " line " + std::to_string(line_) + (detail.empty() ? "" : field ? " " : ": ") +
+                      located;
         }
         const std::string_view d = std::string_view(located).substr(0, std::min(located.size(), g_.cut));
         if (g_.report) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/tables/field_findings.h"
 #include "model/text/number_reader.h"
 #include "platform/text_reader.h"
 
@@ -60,40 +61,6 @@ std::string NoClassInUseWords(std::string_view unknown, std::string_view where, 
 // The class a finding says a table, column or trip went to: "1", or the class's letter.
 std::string ClassTaken(int vehicleClass, const std::array<char, 11>& classList);
 
-// What the History says of a table file's fields that the number reader read
-// leniently, once per file: the first row in which a field held no number and
-// was read as 0 (letters, a value missing from the row), and the first field in
-// which characters that are not part of a number were passed over ("6O" read as 6).
-class FieldFindings {
-public:
-    // At the start of a row of numbers.
-    void Row(const TextReader& in) {
-        rowStart_ = in.Position();
-        rowLine_ = in.LineNumber();
-        field_ = 0;
-    }
-    // After each field of the row: `start` is the reader's position before the
-    // field, `marks` and `value` as ReadNumber gave them.
-    void Field(const TextReader& in, std::size_t start, const NumberFieldMarks& marks, double value);
-    // The History lines, each written once in a run: "<file> line <n>: a field
-    // without a number was read as 0: <the line's first 40 characters>" and
-    // "<file> line <n> field <k>: "<field>" read as <value>, characters that are
-    // not part of a number passed over" (with the count of further such fields).
-    void Report(Context& ctx, const TextReader& in) const;
-
-private:
-    std::size_t rowStart_ = 0;
-    std::int64_t rowLine_ = 0;
-    int field_ = 0;
-    std::int64_t firstLine_ = 0;  // 0: every field so far held a number
-    std::string firstText_;
-    std::string passedOver_;      // the History line of the first field with characters passed over
-    std::int64_t morePassedOver_ = 0;
-};
-
-// A file's name without its folder.
-std::string ShortFileName(const TextReader& in);
-
 // The message numbers of one kind of table file.
 struct LabelledTableMessages {
     std::uint16_t unknownName = 0;             // a label matches nothing; the detail is the label
@@ -102,10 +69,10 @@ struct LabelledTableMessages {
     std::uint16_t unexpectedEndOfColumns = 0;  // "END OF COLUMNS" among the row labels
     std::uint16_t unexpectedEndOfRows = 0;     // "END OF ROWS" among the column labels
     std::uint16_t zeroRowsOrColumns = 0;       // no row or no column labels, or more than the file allows
-    // A number that cannot be read, or a value the sink refuses; detail: rowIs and
-    // the row's position in its table.
+    // A number that cannot be read, or a value the sink refuses; the detail names
+    // the file, the line, the field and why ("AddVTrips.txt line 11 field 2:
+    // "1e999" is out of range").
     std::uint16_t unreadableNumber = 0;
-    std::uint16_t rowIs = 90;
 };
 
 // What a reader does with the tables: match labels to keys and take the values.
@@ -117,13 +84,11 @@ public:
     virtual std::optional<int> MatchColumn(std::string_view label) = 0;
     // A table's labels are read; its class is 0 when the grammar takes no class.
     virtual void BeginTable(int /*tableClass*/) {}
-    // Whether a value read as a number is one the table may hold; a refused value
-    // is reported as a number that cannot be read.
-    virtual bool Accepts(double /*value*/) const { return true; }
     // Why a value cannot stand in the table (a share outside 0..1, an amount
-    // beyond what a table can hold), empty when it can. A refused value stops
-    // the read with the unreadable-number message and a detail naming the file,
-    // the line and the reason.
+    // beyond what a table can hold, a time or a set number outside its range),
+    // empty when it can. A refused value stops the read with the
+    // unreadable-number message and a detail naming the file, the line, the
+    // field and the reason.
     virtual std::string Refusal(double /*value*/) const { return {}; }
     // One value of the table, by the keys of its row and column.
     virtual void Value(int rowKey, int columnKey, double value) = 0;
@@ -141,6 +106,10 @@ inline constexpr double kLargestTableAmount = 1e9;
 std::string AmountRefusal(double value);
 // The refusal of a share outside 0..1 (empty when it is within).
 std::string ShareRefusal(double value);
+// The refusal of a value outside low..high, or of one that is not whole when
+// `whole` (empty when it stands): "time 9000 is outside -7200..7200", "set 2.5
+// is not a whole number".
+std::string RangeRefusal(std::string_view what, double value, double low, double high, bool whole = false);
 
 // Shows a fatal error of the table file (text, detail, number) and stops the run.
 using TableErrorReporter = std::function<void(Context&, std::string_view, std::string_view, int)>;

@@ -88,7 +88,7 @@ void ReadUserTripTable(Context& ctx, double factor, int classIndex, std::string_
     if (ctx.Stopped()) return;
 
     LabelledTableGrammar grammar;
-    grammar.messages = {81, 82, 83, 84, 87, 88, 89, 90};
+    grammar.messages = {81, 82, 83, 84, 87, 88, 89};
     grammar.cut = 70;
     // The index lists of a table hold one entry per zone of the network.
     grammar.maxRows = grammar.maxColumns = static_cast<std::size_t>(std::max(zones.Zones(), 0));

@@ -75,7 +75,7 @@ void ReadNumber(TextReader& f, double& value, int& code, NumberFieldMarks& marks
     code = 0;
     marks = {};
     std::string token;
-    bool kept = false, other = false, separated = false, letters = false;
+    bool kept = false, letters = false;
     int count = 0;
     do {
         if (++count > 255) {
@@ -87,22 +87,63 @@ void ReadNumber(TextReader& f, double& value, int& code, NumberFieldMarks& marks
         if (IsTokenChar(c)) {
             token.push_back(c);
             kept = true;
-        } else if (c != ' ' && c != '\t' && c != ',') {
-            other = true;
-            if (c != '"' && c != '\'') letters = true;
+        } else if (c != ' ' && c != '\t' && c != ',' && c != '"' && c != '\'') {
+            letters = true;
         }
-        if (c == '\t' || c == ',' || (c == ' ' && kept)) {
-            separated = true;
-            break;
-        }
+        if (c == '\t' || c == ',' || (c == ' ' && kept)) break;
     } while (!f.Eoln());
     if (token.empty()) {
-        marks.noNumber = other || !separated;
+        marks.noNumber = true;
         return;
     }
     marks.passedOver = letters;
     if (token.back() == '.') token += "0";
     ConvertNumberToken(token, value, code);
+}
+
+std::string NumberFieldCause(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    text = first == std::string_view::npos ? std::string_view() : text.substr(first);
+    text = text.substr(0, text.find_last_not_of(' ') + 1);
+    double value = 0;
+    int code = 0;
+    ConvertNumberToken(text, value, code);
+    constexpr std::size_t kShown = 20;
+    const std::string shown = text.size() > kShown ? std::string(text.substr(0, kShown)) + "..." : std::string(text);
+    // Out of range: a number as written, every character of it, beyond a Double.
+    const bool outOfRange = code == 1 && NumberPrefix(text) == text.size();
+    return "\"" + shown + (outOfRange ? "\" is out of range" : "\" is not a number");
+}
+
+int PassSeparators(std::string_view line, std::size_t& at, bool commas) {
+    int empty = 0;
+    bool afterCellEnd = false;  // a TAB (or comma) stands before, with blanks at most since
+    for (; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == '\t' || (commas && c == ',')) {
+            if (afterCellEnd) ++empty;
+            afterCellEnd = true;
+        } else if (c != ' ') {
+            break;
+        }
+    }
+    return empty;
+}
+
+bool LineCells::Next(std::string_view& cell) {
+    if (emptyCells_ == 0) emptyCells_ = PassSeparators(line_, at_, false);
+    if (emptyCells_ > 0) {
+        --emptyCells_;
+        ++field_;
+        cell = {};
+        return true;
+    }
+    if (at_ >= line_.size()) return false;
+    const std::size_t start = at_;
+    while (at_ < line_.size() && line_[at_] != ' ' && line_[at_] != '\t') ++at_;
+    ++field_;
+    cell = line_.substr(start, at_ - start);
+    return true;
 }
 
 void ReadNumber(TextReader& f, double& value, int& code) {

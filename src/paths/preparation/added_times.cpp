@@ -125,7 +125,7 @@ void ReadLinkTimeTable(Context& ctx, int slot, bool extra) {
     links.Load(ctx);
 
     LabelledTableGrammar grammar;
-    grammar.messages = {629, 631, 632, 633, 634, 635, 636, 90};
+    grammar.messages = {629, 631, 632, 633, 634, 635, 636};
     grammar.cut = 70;
     grammar.maxColumns = kMostTimeColumns;
     LinkTimeSink sink(ctx, in, links, extra ? ctx.model.LinkExtraTimes : ctx.model.LinkClockTimes, std::max(slot, 0));

@@ -12,6 +12,7 @@
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
 #include "model/tables/add_files_text.h"
+#include "model/tables/field_findings.h"
 #include "paths/search/work_lines.h"
 #include "paths/zones/zone_geometry.h"
 #include "platform/text_reader.h"
@@ -67,25 +68,44 @@ std::string ParseMinute(std::string_view line, std::size_t& at, std::int64_t& mi
 
 // Four reals and the minute, then one separator character (any: a blank, a TAB,
 // a comma) and the class field of 30 characters (blanks where the line ends
-// early); the class letter is the field's first non-blank character. Empty when
-// the line is read; else the field that cannot be read, and why.
-std::string ParseTrip(std::string_view line, MicroTrip& trip) {
+// early); the class letter is the field's first non-blank character. An empty
+// cell between two TABs reads 0 in its place and is noted in `findings`. Empty
+// when the line is read; else the field that cannot be read, and why.
+std::string ParseTrip(std::string_view line, MicroTrip& trip, FieldFindings& findings) {
     std::size_t at = 0;
+    int field = 0;
+    int emptyCells = 0;  // empty cells passed over and not yet read
+    std::string unused;
+    // Whether the next field is an empty cell, which then reads 0.
+    const auto empty = [&](double& value) {
+        ++field;
+        if (emptyCells == 0) emptyCells = PassSeparators(line, at, false);
+        if (emptyCells == 0) return false;
+        --emptyCells;
+        return findings.Number(field, {}, value, unused);
+    };
     const std::pair<double*, const char*> places[] = {{&trip.originLongitude, "origin longitude"},
                                                       {&trip.originLatitude, "origin latitude"},
                                                       {&trip.destinationLongitude, "destination longitude"},
                                                       {&trip.destinationLatitude, "destination latitude"}};
     for (const auto& [value, name] : places) {
+        if (empty(*value)) continue;
         const std::string_view token = NextToken(line, at);
         if (token.empty()) return std::string("the line ends before the ") + name;
-        if (!ParseReal(token, *value)) return std::string(name) + " \"" + std::string(token) + "\" is not a number";
+        if (!ParseReal(token, *value)) return std::string(name) + " " + NumberFieldCause(token);
     }
-    if (std::string problem = ParseMinute(line, at, trip.minute); !problem.empty()) return problem;
+    double minute = 0;
+    if (empty(minute)) {
+        trip.minute = 0;
+    } else if (std::string problem = ParseMinute(line, at, trip.minute); !problem.empty()) {
+        return problem;
+    }
     if (at < line.size()) ++at;  // the separator
-    std::string field(line.substr(std::min(at, line.size()), kClassField));
-    field.resize(kClassField, ' ');
-    const std::size_t letter = field.find_first_not_of(' ');
-    trip.classLetter = letter == std::string::npos || letter >= kClassField - 1 ? field[kClassField - 1] : field[letter];
+    std::string field30(line.substr(std::min(at, line.size()), kClassField));
+    field30.resize(kClassField, ' ');
+    const std::size_t letter = field30.find_first_not_of(' ');
+    trip.classLetter =
+        letter == std::string::npos || letter >= kClassField - 1 ? field30[kClassField - 1] : field30[letter];
     return {};
 }
 
@@ -183,11 +203,14 @@ void ReadMicroTripFile(Context& ctx, bool spread) {
     MicroTripTable table;
     std::string line;
     std::int64_t lineNumber = 0;
+    FieldFindings findings;
     while (in.ReadLine(line)) {
         ++lineNumber;
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         MicroTrip trip;
-        if (const std::string problem = ParseTrip(line, trip); !problem.empty()) {
+        findings.Line(lineNumber, line);
+        if (const std::string problem = ParseTrip(line, trip, findings); !problem.empty()) {
+            findings.Report(ctx, in);
             // The box names the file, the line and the field it could not read.
             Warn(ctx, "Trouble reading AddMTrips.txt!\n\r" + FileDetail(input, lineNumber, problem));
             return;
@@ -211,6 +234,7 @@ void ReadMicroTripFile(Context& ctx, bool spread) {
         table.Count(static_cast<int>(interval), ClassOfLetter(p, trip.classLetter), originZone,
                     spread ? originPosition : 0, spread ? destinationPosition : 0, destinationZone);
     }
+    findings.Report(ctx, in);
     in.Close();
 
     std::string out;

@@ -154,7 +154,7 @@ void ConvertCountFile(Context& ctx, bool counts) {
     if (ctx.Stopped()) return;
 
     LabelledTableGrammar grammar;
-    grammar.messages = {609, 611, 612, 613, 614, 615, 616, 90};
+    grammar.messages = {609, 611, 612, 613, 614, 615, 616};
     grammar.maxRows = 6000;
     grammar.maxColumns = 506;
     CountTableSink sink(links, ctx.run.IntervalCount, !counts);

@@ -165,7 +165,7 @@ bool ReadDistrictTrips(Context& ctx, int tableClass, int districts) {
         return false;
     }
     LabelledTableGrammar grammar;
-    grammar.messages = {81, 82, 83, 84, 87, 88, 89, 90};
+    grammar.messages = {81, 82, 83, 84, 87, 88, 89};
     grammar.maxRows = grammar.maxColumns = 6000;
     grammar.classList = &ctx.params.ClassList;
     const std::uint16_t unknown = grammar.messages.unknownName;

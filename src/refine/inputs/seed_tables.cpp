@@ -52,7 +52,7 @@ void ReadZoneTables(Context& ctx, const std::string& path, int tableClass, bool 
         return;
     }
     LabelledTableGrammar grammar;
-    grammar.messages = {81, 82, 83, 84, 87, 88, 89, 90};
+    grammar.messages = {81, 82, 83, 84, 87, 88, 89};
     grammar.maxRows = grammar.maxColumns = 6000;
     // Class 0 takes every table whatever its "END OF ROWS" line marks.
     if (tableClass != 0) grammar.classList = &ctx.params.ClassList;

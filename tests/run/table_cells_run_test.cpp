@@ -1,0 +1,251 @@
+// Every reader of the tables a planner writes, through whole runs of the Town: a
+// cell left empty between two TABs (as a spreadsheet writes it) reads 0 in its
+// place, and the History names it once with the file, the line and the field
+// while the run goes on; a cell whose number is beyond what a number can hold
+// ("1e999") stops the run naming the file, the line, the field and the cause.
+// The table holds a row for every file of docs/input-files.md: a file the page
+// describes and the table lacks fails the test, so that a reader added later is
+// run through the same cells.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/recording_host.h"
+#include "support/scenario_run.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+using fixture::Scenario;
+using fixture::ScenarioRun;
+
+struct Reader {
+    std::string name;                 // the test's name
+    std::string heading;              // the file as a heading of docs/input-files.md names it; "" for none
+    std::string file;                 // the file the run reads
+    std::string base;                 // "", "intervals" or "refine"
+    std::vector<std::string> params;  // the lines that make the run read it
+    std::string text;                 // the file's lines; "" for the example project's own file
+    int line = 0;                     // the line that gets the cell, from 1
+    std::string stopPlace;            // how the stop names the place, when not "<file> line <n> field 2"
+    int endHour = 7;                  // the network's end hour: a longer period reads the hour factors
+};
+
+void PrintTo(const Reader& r, std::ostream* os) { *os << r.name; }
+
+std::string Lines(const std::vector<std::string>& lines) { return fixture::CrLfLines(lines); }
+
+// `count` lines of `line`.
+std::string Repeated(const std::string& line, int count) { return Lines(std::vector<std::string>(count, line)); }
+
+// The hour factors of a period of hours 7 to 9: every class 1, the hours alike.
+const std::string kFractions = [] {
+    std::vector<std::string> lines = {"1 1 1 1 1 1 1 1 1 1 1 1 1 1"};
+    for (int h = 0; h < 24; ++h) lines.push_back(h >= 7 && h <= 9 ? "0.3333333333333333" : "0");
+    return Lines(lines);
+}();
+
+std::vector<Reader> Readers() {
+    return {
+        {"VehicleTrips", "AddVTrips.txt", "AddVTrips.txt", "", {}, "", 11, "", 7},
+        {"PersonTrips", "AddPTrips.txt", "AddPTrips.txt", "", {"GetPersonTrips[1]\tY"},
+         Lines({"Z1", "Z2", "END OF ROWS", "Z6", "Z7", "END OF COLUMNS", "30\t10", "20\t15", "END OF TABLES",
+                "END OF TABLES", "END OF TABLES", "END OF TABLES", "END OF TABLES", "END OF TABLES", "END OF TABLES",
+                "END OF TABLES"}),
+         7, "", 7},
+        {"KFactors", "AddKTrips", "AddKTrips.txt", "", {"AddODKFactors[1]\tY"},
+         Lines({"Gate A", "END OF ROWS", "Gate B", "Gate C", "END OF COLUMNS", "1.5\t0.5", "END OF TABLES"}), 6, "", 7},
+        {"SeedTrips", "AddFTrips.txt", "AddFTrips.txt", "", {}, "", 9, "", 7},
+        {"DistrictTrips", "AddDTrips.txt", "AddDTrips.txt", "refine", {"AddDTrips[1]\tY", "TableRefine[1]\tN"}, "", 9,
+         "", 7},
+        {"RefinedTrips", "AddRTrips.txt", "AddRTrips.txt", "", {"AddRTrips[1]\tY"},
+         Lines({"Z6", "Z7", "END OF ROWS", "Z10", "Z11", "END OF COLUMNS", "5 5", "5 5", "END OF TABLES"}), 7, "", 7},
+        {"TripEnds", "AddPsAs.txt", "AddPsAs.txt", "", {}, "", 8, "", 7},
+        {"ZoneTimes", "AddHTime.txt", "AddHTime.txt", "", {"AddHTimes[1]\tY"},
+         Lines({"Z6", "Z7", "END OF ROWS", "Z6", "Z7", "END OF COLUMNS", "30 30", "30 30", "END OF TABLES"}), 7, "", 7},
+        {"ModeTimes", "Add3rdMd.txt", "Add3rdMd.txt", "", {}, "", 35, "", 7},
+        {"MicroTrips", "AddMTrips.txt", "AddMTrips.txt", "", {}, "", 1, "AddMTrips.txt line 1: origin latitude", 7},
+        {"LinkTimes", "AddETime.txt", "AddETime.txt", "", {}, "", 9, "", 7},
+        {"TurnPenalties", "AddPenalty.txt", "AddPenalty.txt", "", {}, "", 6, "", 7},
+        {"Counts", "AddCount.txt", "AddCount.txt", "refine", {}, "", 17, "", 7},
+        {"Capacities", "AddCapacity.txt", "AddCapacity.txt", "intervals", {"AddCapacity[1]\tY"},
+         Lines({"Main 1st-2nd", "Main 2nd-3rd <T>", "END OF ROWS", "A==>B2", "A==>B3", "B==>A3", "END OF COLUMNS",
+                "-300\t-300\t-200", "-300\t0\t0", "END OF TABLES"}),
+         8, "", 7},
+        {"Routes", "AddRoute.txt", "AddRoute.txt", "", {}, "", 2, "", 7},
+        {"ParameterSets", "AddParam.txt", "AddParam.txt", "", {"AddParams[1]\tY"},
+         Lines({"Z6", "Z7", "END OF ROWS", "Friction Factors", "Mode Split", "END OF COLUMNS", "1\t1", "1\t1",
+                "END OF TABLES"}),
+         7, "", 7},
+        {"Mask", "AddODMask.txt", "AddODMask.txt", "refine", {"AddODMask[1]\tY", "TableRefine[1]\tW"}, "", 15, "", 7},
+        {"Friction", "Frictn", "Frictn1.txt", "", {"Model[1]\tF"}, Repeated("1 1 1 1 1 1 1 1", 400), 1, "", 7},
+        {"ProductionRates", "PRATESn.TXT", "PRATES4.TXT", "", {}, "", 1, "", 7},
+        {"HourRates", "HRATESn.TXT", "HRATES4.TXT", "", {}, "", 8, "", 7},
+        {"HourFactors", "VolHourU.txt", "VolHourU.txt", "", {}, kFractions, 1, "", 9},
+        {"Deterrence", "", "Deterr.txt", "", {"Deterrence[1]\tY"}, Repeated("1 0.5 0.25", 400), 1, "", 7},
+    };
+}
+
+// The file a row reads with `cell` in place of the second cell of its line, or
+// put in before it where the line holds fewer than three (two columns); the
+// line as it then stands goes to `changed`.
+std::string WithCell(const Reader& r, const std::string& cell, std::string& changed) {
+    const std::string text =
+        r.text.empty() ? fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/" +
+                                           (r.base == "refine" ? "refine" : "sample") + "/" + r.file)
+                       : r.text;
+    std::vector<std::string> lines = fixture::LinesOf(text);
+    std::vector<std::string> cells;
+    static const std::regex kCell("[^ \t]+");
+    const std::string& line = lines.at(static_cast<std::size_t>(r.line - 1));
+    for (std::sregex_iterator it(line.begin(), line.end(), kCell), end; it != end; ++it) cells.push_back(it->str());
+    if (cells.size() < 3) {
+        cells.insert(cells.begin() + 1, cell);
+    } else {
+        cells[1] = cell;
+    }
+    changed = cells.front();
+    for (std::size_t k = 1; k < cells.size(); ++k) changed += "\t" + cells[k];
+    lines[static_cast<std::size_t>(r.line - 1)] = changed;
+    return fixture::CrLfLines(lines);
+}
+
+// The stops and messages of a run, and its History's lines, that hold `part`.
+std::vector<std::string> Holding(const ScenarioRun& run, const std::string& part) {
+    std::vector<std::string> said = run.host.historyLines;
+    for (const RecordingHost::MessageBox& box : run.host.messageBoxes) said.push_back(box.text);
+    std::vector<std::string> found;
+    for (const std::string& line : said) {
+        if (line.find(part) != std::string::npos) found.push_back(line);
+    }
+    return found;
+}
+
+class TableCells : public testing::TestWithParam<Reader> {};
+
+// "0 40 60 30" written "0<TAB><TAB>60<TAB>30": the empty cell reads 0, and the
+// first such cell of the file is named once with its line; the run goes on.
+TEST_P(TableCells, AnEmptyCellBetweenTwoTabsIsReadAsZeroAndNamed) {
+    const Reader& r = GetParam();
+    Scenario row;
+    row.base = r.base;
+    row.endHour = r.endHour;
+    row.params = r.params;
+    row.params.push_back("EquilibriumIter[1]\t0");
+    std::string changed;
+    row.files = {{r.file, WithCell(r, "", changed)}};
+    ScenarioRun run(row, 1);
+    run.Run();
+
+    std::string shown = changed.substr(0, 40);
+    for (std::size_t at = shown.find('\t'); at != std::string::npos; at = shown.find('\t', at)) {
+        shown.replace(at, 1, "<TAB>");
+    }
+    const std::string finding = r.file + " line " + std::to_string(r.line) +
+                                " field 2: a field without a number was read as 0: " + shown;
+    const std::vector<std::string>& history = run.host.historyLines;
+    EXPECT_EQ(std::count(history.begin(), history.end(), finding), 1) << finding;
+    EXPECT_EQ(std::count(run.host.readingWarnings.begin(), run.host.readingWarnings.end(), finding), 1);
+    EXPECT_FALSE(run.Terminated()) << testing::PrintToString(run.StopMessages());
+}
+
+// A cell "1e999" put in the same place stops the run; the stop names the file,
+// the line, the field and the cause.
+TEST_P(TableCells, ACellBeyondTheRangeOfANumberStopsTheRunNamingItsField) {
+    const Reader& r = GetParam();
+    Scenario row;
+    row.base = r.base;
+    row.endHour = r.endHour;
+    row.params = r.params;
+    row.params.push_back("EquilibriumIter[1]\t0");
+    std::string changed;
+    row.files = {{r.file, WithCell(r, "1e999", changed)}};
+    ScenarioRun run(row, 1);
+    run.Run();
+
+    const std::string place =
+        r.stopPlace.empty() ? r.file + " line " + std::to_string(r.line) + " field 2:" : r.stopPlace;
+    EXPECT_TRUE(run.Terminated());
+    EXPECT_FALSE(Holding(run, place + " \"1e999\" is out of range").empty())
+        << testing::PrintToString(run.host.historyLines);
+}
+
+// The Town's tables with the blanks between two numbers written as one TAB, and
+// the TAB between two numbers as a blank, read as they did: every output the
+// same, and no field named.
+TEST(TableCellsReaders, OneTabOrBlanksBetweenNumbersReadAlike) {
+    static const std::regex kNumbers("[-+0-9.eE]+([ \t]+[-+0-9.eE]+)+( [A-Z])?");
+    static const std::regex kBlanks(" +");
+    Scenario plain;
+    plain.params = {"EquilibriumIter[1]\t0"};
+    Scenario swapped = plain;
+    swapped.folder = "swapped";
+    const std::string sample = std::string(KEZ_SOURCE_DIR) + "/examples/sample/";
+    for (const auto& entry : std::filesystem::directory_iterator(sample)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("Add") && !name.ends_with("RATES4.TXT")) continue;
+        std::vector<std::string> lines = fixture::LinesOf(fixture::ReadFile(entry.path().string()));
+        bool changed = false;
+        for (std::string& line : lines) {
+            if (!std::regex_match(line, kNumbers)) continue;
+            const bool tabs = line.find('\t') != std::string::npos;
+            line = tabs ? std::regex_replace(line, std::regex("\t"), " ") : std::regex_replace(line, kBlanks, "\t");
+            changed = true;
+        }
+        if (changed) swapped.files.emplace_back(name, fixture::CrLfLines(lines));
+    }
+    ASSERT_EQ(swapped.files.size(), 10u);
+    ScenarioRun one(plain, 1), other(swapped, 1);
+    one.Run();
+    other.Run();
+    ASSERT_FALSE(one.Terminated());
+    ASSERT_FALSE(one.OutputPath("Output.dta").empty());
+    std::map<std::string, std::string> before = one.ComparableFiles(), after = other.ComparableFiles();
+    ASSERT_GT(before.size(), 40u);
+    for (const auto& [name, text] : swapped.files) {
+        EXPECT_NE(before[name], after[name]) << name;
+        before.erase(name);
+        after.erase(name);
+    }
+    EXPECT_EQ(before.size(), after.size());
+    for (const auto& [name, text] : before) EXPECT_TRUE(after[name] == text) << name;
+    EXPECT_EQ(one.host.readingWarnings, other.host.readingWarnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryReader, TableCells, testing::ValuesIn(Readers()),
+                         [](const testing::TestParamInfo<Reader>& row) { return row.param.name; });
+
+// Every file a heading of docs/input-files.md names ("AddVTrips.txt", "Frictn",
+// "AddHTime.txt", "AddTTime.txt"; one heading may name several read alike) has
+// a row among the readers above, so that the reader of a file described later
+// is run through the same cells.
+TEST(TableCellsReaders, EveryFileOfTheInputPageHasARow) {
+    const std::string page = fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/docs/input-files.md");
+    std::set<std::string> covered;
+    for (const Reader& r : Readers()) covered.insert(r.heading);
+    static const std::regex kHeading("^##+ (.*)$");
+    static const std::regex kName("\"([^\"]+)\"");
+    int headings = 0;
+    for (const std::string& line : fixture::LinesOf(page)) {
+        std::smatch heading;
+        if (!std::regex_match(line, heading, kHeading) || heading[1].str().find('"') == std::string::npos) continue;
+        ++headings;
+        const std::string names = heading[1].str();
+        bool found = false;
+        for (std::sregex_iterator it(names.begin(), names.end(), kName), end; it != end; ++it) {
+            found = found || covered.contains((*it)[1].str());
+        }
+        EXPECT_TRUE(found) << "no row reads the file of \"" << line << "\"";
+    }
+    EXPECT_GT(headings, 15);
+}
+
+}  // namespace
+}  // namespace kez
