@@ -24,6 +24,16 @@ inline Child InChild(const std::function<int()>& body) {
     return WEXITSTATUS(status) == 0 ? Child::Passed : WEXITSTATUS(status) == kChildSkips ? Child::Skipped : Child::Failed;
 }
 
+// The body run in a child process that must end within `seconds`: one still
+// running then is ended by its alarm and fails, so that a body that would wait
+// for good (an open of a pipe no one writes) never holds the test.
+inline Child InChildWithin(unsigned seconds, const std::function<int()>& body) {
+    return InChild([&] {
+        ::alarm(seconds);
+        return body();
+    });
+}
+
 // The body run as the user "nobody" (65534), its groups dropped; skipped where
 // the test runs as another user than root, or the change is refused.
 inline Child AsNobody(const std::function<int()>& body) {

@@ -36,6 +36,7 @@
 #include "params/parameter_letters.h"
 #include "params/parameter_switches.h"
 #include "platform/file_replacement.h"
+#include "platform/input_open.h"
 #include "platform/text_reader.h"
 #include "reports/reports_services.h"
 #include "run/project/intersection_tables.h"
@@ -597,6 +598,8 @@ bool ReadParameterFile(Context& ctx) {
             ctx.run.ParametersProblem = FileDetail(folder, 0, "project folder does not exist");
         } else if (std::filesystem::is_directory(path, ec)) {
             ctx.run.ParametersProblem = FileDetail(path, 0, "is a folder; the project's parameters are a file of this name");
+        } else if (!reader.NotAFile().empty()) {
+            ctx.run.ParametersProblem = FileDetail(path, 0, NotAFileDetail(reader.NotAFile()));
         } else {
             ctx.run.ParametersProblem = FileDetail(path, 0, ctx.files.Exists(path) ? "cannot be read" : "not found");
         }

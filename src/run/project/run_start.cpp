@@ -16,6 +16,7 @@
 #include "platform/output_files.h"
 #include "platform/set_aside_record.h"
 #include "run/project/input_clashes.h"
+#include "run/project/input_kinds.h"
 #include "run/project/output_name_checks.h"
 #include "run/project/parameter_file.h"
 #include "run/project/parameter_nests.h"
@@ -169,6 +170,8 @@ void MovePassFiles(Context& ctx, bool intervals) {
 
 // Step A: a fresh run.
 void StartFreshRun(Context& ctx) {
+    // An input that is no file would hold or mislead the run's read of it.
+    if (!CheckInputsAreFiles(ctx)) return;
     CheckRunFolders(ctx);
     if (ctx.Stopped()) return;
     // Nothing is written or deleted before every input is known to be no output.
