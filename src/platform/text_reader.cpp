@@ -3,7 +3,6 @@
 #include "platform/input_open.h"
 #include "platform/line_scan.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -97,7 +97,7 @@ TEST(InputKinds, AnInputThatIsNoRegularFileIsRefusedNamedAndNeverWaitedOn) {
         std::map<std::string, std::string> after = fixture::FilesUnder(project);
         after.erase("Reports/History.txt");
         before.erase("Reports/History.txt");
-        EXPECT_EQ(after, before);
+        fixture::ExpectSameFiles(before, after);
     }
 }
 

@@ -781,8 +781,8 @@ TEST_F(ParameterFileTest, AProtectedParamTxtIsLeftAsWrittenWhateverProtectsIt) {
         if (r.flag != 0) SetAttributeFlag(path, r.flag, false);  // the scratch folder can go
 
         EXPECT_TRUE(goesOn) << why;
-        ASSERT_EQ(runHost.historyLines.size(), 1u);
-        EXPECT_EQ(runHost.historyLines[0], "Param.txt left as written, not saved: " + path + r.cause + ".");
+        EXPECT_EQ(runHost.historyLines,
+                  std::vector<std::string>{"Param.txt left as written, not saved: " + path + r.cause + "."});
         EXPECT_FALSE(windowSaved);
         EXPECT_EQ(windowWhy, path + r.cause);
         EXPECT_EQ(text, planners);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <ostream>
 
 namespace kez::fixture {
 
@@ -15,6 +16,11 @@ namespace kez::fixture {
 // here), anything else failed (as a body that ends otherwise does).
 enum class Child { Passed, Failed, Skipped };
 constexpr int kChildSkips = 77;
+
+// Answers print as their names in test output.
+inline void PrintTo(Child child, std::ostream* os) {
+    *os << (child == Child::Passed ? "passed" : child == Child::Skipped ? "skipped" : "failed");
+}
 
 inline Child InChild(const std::function<int()>& body) {
     const pid_t pid = ::fork();
