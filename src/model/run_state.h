@@ -236,6 +236,10 @@ struct RunState {
     // The files behind links at outputs' names that a run of this Run command
     // could not give its text, each as the line that says where the text is kept.
     std::vector<std::string> TextsNotGiven;
+    // The texts that earlier runs kept beside links at outputs' names
+    // (".MOE.txt.kept") and that the runs of this Run command found, each as the
+    // line that names it. Said again at the command's end; no run deletes them.
+    std::vector<std::string> KeptTexts;
     // What the start of the project's run put back of a killed run's set-aside
     // links and work files, for its History.
     std::vector<std::string> LeftByKilledRun;

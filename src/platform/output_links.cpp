@@ -267,6 +267,10 @@ std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& as
     // The file behind the link stays as it was; the run's text is kept beside the link.
     const auto keep = [&](const std::string& why) {
         const std::string kept = KeptNameBeside(path);
+        // A text an earlier run kept there gives way to this run's, as the file
+        // behind the link would have; the line says so.
+        struct stat earlier {};
+        const bool replaced = ::lstat(kept.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode);
         Step();
         (void)::unlink(kept.c_str());
         if (!UnlessClosed([&] {
@@ -276,7 +280,8 @@ std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& as
                    "; " + std::strerror(errno) + ")";
         }
         std::string problem = path + ": not given to " + target + ", which its link leads to (" + why +
-                              "): that file is as it was, the link is put back, and the run's text is kept as " + kept;
+                              "): that file is as it was, the link is put back, and the run's text is kept as " + kept +
+                              (replaced ? " (in place of the text an earlier run kept there)" : "");
         if (std::string link = linkBack(); !link.empty()) problem += "; " + link;
         return problem;
     };

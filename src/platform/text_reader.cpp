@@ -1,8 +1,8 @@
 #include "platform/text_reader.h"
 
+#include "platform/input_open.h"
 #include "platform/line_scan.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +17,7 @@ namespace kez {
 bool TextReader::Open(const std::string& path) {
     Close();
     name_ = path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenInput(path, &notAFile_);
     if (fd < 0) return false;
     // The file goes straight into its buffer: one read for a regular file of the
     // size its status gives, more only when it grows or shrinks meanwhile.

@@ -16,8 +16,12 @@ public:
 
     TextReader() = default;
     // Reads the whole file, without a leading byte-order mark; false when it
-    // cannot be opened or read.
+    // cannot be opened or read, or is no regular file (OpenInput: a pipe or a
+    // device at the name is refused, never waited on).
     bool Open(const std::string& path);
+    // What stood at the name when the last Open refused it as no regular file
+    // ("a pipe", "a character device", "a folder"); "" otherwise.
+    const std::string& NotAFile() const { return notAFile_; }
     static TextReader FromString(std::string text, std::string name = {});
 
     const std::string& FileName() const { return name_; }
@@ -57,6 +61,7 @@ private:
 
     std::string data_;
     std::string name_;
+    std::string notAFile_;
     std::size_t pos_ = 0;
     std::int64_t line_ = 1;
     bool open_ = false;

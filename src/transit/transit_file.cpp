@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 
 #include "model/context.h"
@@ -52,12 +51,10 @@ bool TwoIntegers(std::string_view line, std::int64_t& x, std::int64_t& y) {
 }
 
 bool TransitLines::Open(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    DropByteOrderMark(text);
-    *this = FromText(std::move(text));
+    // Read as every input is: a pipe or a device at the name is refused, never waited on.
+    TextReader reader;
+    if (!reader.Open(path)) return false;
+    *this = FromText(reader.TakeData());
     return true;
 }
 

@@ -241,6 +241,36 @@ TEST(OutputLinks, TheFileBehindALinkIsGivenTheRunsTextWholeOrKeptAsItWas) {
     if (!skipped.empty()) std::printf("rows not set up here: %zu (the first: %s)\n", skipped.size(), skipped[0].c_str());
 }
 
+// A text kept beside a link by an earlier run gives way to this run's text when
+// the file behind the link cannot be given that either (as the file would have),
+// and the problem says so: no earlier kept text goes without a word.
+TEST(OutputLinks, AnEarlierKeptTextGivesWayToTheRunsTextAndTheProblemSaysSo) {
+    const std::string remark = " (in place of the text an earlier run kept there)";
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "an earlier run's kept text beside the link" : "no kept text beside the link");
+        ScratchFolder folder;
+        const std::string reports = folder.SubFolder("Reports");
+        const std::string target = folder.SubFolder("planner") + "Output.dta";
+        const std::string output = reports + "Output.dta";
+        const std::string kept = KeptNameBeside(output);
+        WriteFile(target, "the planner's\r\n");
+        ASSERT_EQ(::chmod(target.c_str(), 0444), 0);  // protected: it cannot be given the text
+        fs::create_symlink(target, output);
+        if (earlier) WriteFile(kept, "an earlier run's text\r\n");
+        FileSystem files;
+        OutputFiles outputs(files);
+        outputs.BeginRun(reports);
+        ASSERT_TRUE(WriteOver(outputs, output, "this run's text\r\n"));
+        const std::vector<std::string> problems = outputs.EndRun();
+        ASSERT_EQ(problems.size(), 1u);
+        const std::string& problem = problems[0];
+        EXPECT_NE(problem.find("the run's text is kept as " + kept), std::string::npos) << problem;
+        EXPECT_EQ(problem.ends_with(remark), earlier) << problem;
+        EXPECT_EQ(ReadFile(kept), "this run's text\r\n");
+        EXPECT_EQ(ReadFile(target), "the planner's\r\n");
+    }
+}
+
 // The kill table's project: a folder holding the run's reports folder and a
 // folder of the planner's, each output's name a link to a file of the planner's
 // (by a relative text, as within a project folder; one on another file system

@@ -1,17 +1,25 @@
 // Reading text the way the model's readers do: free-form numbers across blanks,
 // TABs and line ends (LF-only and CR LF), lines, characters and line ends.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/text_reader.h"
+#include "support/child_process.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -197,6 +205,85 @@ TEST(TextReader, OpensAFileWholeAndRefusesOneItCannotRead) {
     TextReader folderNamed;
     EXPECT_FALSE(folderNamed.Open(folder.Path("Town.dta")));
     EXPECT_FALSE(folderNamed.IsOpen());
+}
+
+// An input is read from a regular file only: a pipe (which no one writes: its
+// open would wait for a writer, and a Ctrl-C could not end that wait), a device
+// (a terminal would hold the read, "/dev/zero" never end it, "/dev/null" pass
+// for an empty file), a socket or a folder at the name, or behind a link there,
+// is refused at once and said for what it is. Each open runs in a child process
+// with a deadline, so that one that waits fails rather than holds the test.
+TEST(TextReader, RefusesAnythingButARegularFileWithoutWaiting) {
+    namespace fs = std::filesystem;
+    struct Row {
+        const char* what;
+        std::function<bool(const std::string& at, const std::string& scratch)> make;  // false: cannot be made here
+        const char* notAFile;  // "" for a file that reads
+    };
+    const auto pipe = [](const std::string& at, const std::string&) { return ::mkfifo(at.c_str(), 0644) == 0; };
+    const Row rows[] = {
+        {"a file",
+         [](const std::string& at, const std::string&) {
+             fixture::WriteFile(at, "5 6\r\n");
+             return true;
+         },
+         ""},
+        {"a link to a file",
+         [](const std::string& at, const std::string& scratch) {
+             fixture::WriteFile(scratch + "behind", "5 6\r\n");
+             fs::create_symlink(scratch + "behind", at);
+             return true;
+         },
+         ""},
+        {"a pipe", pipe, "a pipe"},
+        {"a link to a pipe",
+         [&pipe](const std::string& at, const std::string& scratch) {
+             fs::create_symlink(scratch + "behind", at);
+             return pipe(scratch + "behind", scratch);
+         },
+         "a pipe"},
+        {"a link to the null device",
+         [](const std::string& at, const std::string&) {
+             fs::create_symlink("/dev/null", at);
+             return fs::is_character_file("/dev/null");
+         },
+         "a character device"},
+        {"a socket",
+         [](const std::string& at, const std::string&) {
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             if (at.size() >= sizeof address.sun_path) return false;
+             at.copy(address.sun_path, at.size());
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+             if (fd >= 0) ::close(fd);
+             return bound;
+         },
+         "a socket"},
+        {"a folder", [](const std::string& at, const std::string&) { return fs::create_directory(at); }, "a folder"},
+    };
+    std::vector<std::string> skipped;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fixture::ScratchFolder folder;
+        const std::string at = folder.Path("Town.dta");
+        if (!row.make(at, folder.Folder())) {
+            skipped.push_back(row.what);
+            continue;
+        }
+        const bool file = std::string(row.notAFile).empty();
+        const fixture::Child child = fixture::InChildWithin(10, [&] {
+            TextReader f;
+            const bool opened = f.Open(at);
+            int v = 0;
+            if (file) return opened && f.ReadInteger(v) == TextReader::Status::Ok && v == 5 && f.NotAFile().empty() ? 0 : 1;
+            return !opened && !f.IsOpen() && f.NotAFile() == row.notAFile ? 0 : 1;
+        });
+        EXPECT_EQ(child, fixture::Child::Passed) << "the open waited, or read or refused it otherwise";
+        // Nothing was made of it: a pipe stays a pipe.
+        EXPECT_EQ(fs::is_fifo(at), std::string(row.notAFile) == "a pipe");
+    }
+    for (const std::string& row : skipped) std::cout << "[  SKIPPED ROW ] " << row << ": cannot be made here\n";
 }
 
 }  // namespace

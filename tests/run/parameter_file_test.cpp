@@ -1,7 +1,10 @@
 // Loading and writing "Param.txt" of a project folder: the sample project's
 // file, the round trip, the writer's lines, and failures to read or write.
 // KEZ_UPDATE_GOLDEN=1 rewrites the sample's "Param.txt" from the sample settings.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -723,6 +727,68 @@ TEST_F(ParameterFileTest, ARefusedSaveNamesParamTxt) {
         EXPECT_EQ(fixture::FileNames(project), std::vector<std::string>{"Param.txt"});
     }
     if (ran == 0) GTEST_SKIP() << "neither a tmpfs can be mounted (root) nor a folder made read-only (not root)";
+}
+
+// The file system's attribute `flag` of `path` set or cleared; false where it
+// cannot be (a file system without it, a user who may not).
+bool SetAttributeFlag(const std::string& path, int flag, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | flag : flags & ~flag;
+    set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return set;
+}
+
+// A "Param.txt" the planner protected, by its mode or by the immutable or
+// append-only attribute, is left as written by the run's start save, which lets
+// the run go on and says in the History what protects the file and what to do;
+// the window's save is refused naming the same. Either way the file keeps its
+// bytes and no work file is left beside it.
+TEST_F(ParameterFileTest, AProtectedParamTxtIsLeftAsWrittenWhateverProtectsIt) {
+    const std::string planners = "Model[1]\tE\r\nMaxThreads[1]\t2\r\n";  // lines a save would rewrite
+    const struct Row {
+        const char* what;
+        int flag;        // the attribute set; 0: the mode 0444
+        const char* cause;
+    } rows[] = {
+        {"the mode 0444", 0, " is protected from writing (mode 0444)"},
+        {"the immutable attribute", FS_IMMUTABLE_FL, " is marked immutable: clear it (chattr -i) to let it be saved"},
+        {"the append-only attribute", FS_APPEND_FL, " is marked append-only: clear it (chattr -a) to let it be saved"},
+    };
+    std::vector<std::string> skipped;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScratchFolder scratch;
+        const std::string path = scratch.Write("Param.txt", planners);
+        RecordingHost runHost;
+        Context run(runHost);
+        run.run.ProjectFolder = scratch.Folder();
+        ASSERT_TRUE(ReadParameterFile(run));
+        if (r.flag == 0 ? ::chmod(path.c_str(), 0444) != 0 : !SetAttributeFlag(path, r.flag, true)) {
+            skipped.push_back(r.what);
+            continue;
+        }
+
+        std::string why;
+        const bool goesOn = SaveParametersAtRunStart(run, &why);
+        std::string windowWhy;
+        const bool windowSaved = WriteParameterFile(run, &windowWhy);
+        const std::string text = ReadFile(path);
+        const std::vector<std::string> names = fixture::FileNames(scratch.Folder());
+        if (r.flag != 0) SetAttributeFlag(path, r.flag, false);  // the scratch folder can go
+
+        EXPECT_TRUE(goesOn) << why;
+        EXPECT_EQ(runHost.historyLines,
+                  std::vector<std::string>{"Param.txt left as written, not saved: " + path + r.cause + "."});
+        EXPECT_FALSE(windowSaved);
+        EXPECT_EQ(windowWhy, path + r.cause);
+        EXPECT_EQ(text, planners);
+        EXPECT_EQ(names, std::vector<std::string>{"Param.txt"});
+    }
+    for (const std::string& row : skipped) std::cout << "[  SKIPPED ROW ] " << row << ": cannot be set here\n";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <ostream>
 
 namespace kez::fixture {
 
@@ -16,12 +17,27 @@ namespace kez::fixture {
 enum class Child { Passed, Failed, Skipped };
 constexpr int kChildSkips = 77;
 
+// Answers print as their names in test output.
+inline void PrintTo(Child child, std::ostream* os) {
+    *os << (child == Child::Passed ? "passed" : child == Child::Skipped ? "skipped" : "failed");
+}
+
 inline Child InChild(const std::function<int()>& body) {
     const pid_t pid = ::fork();
     if (pid == 0) ::_exit(body());
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return Child::Failed;
     return WEXITSTATUS(status) == 0 ? Child::Passed : WEXITSTATUS(status) == kChildSkips ? Child::Skipped : Child::Failed;
+}
+
+// The body run in a child process that must end within `seconds`: one still
+// running then is ended by its alarm and fails, so that a body that would wait
+// for good (an open of a pipe no one writes) never holds the test.
+inline Child InChildWithin(unsigned seconds, const std::function<int()>& body) {
+    return InChild([&] {
+        ::alarm(seconds);
+        return body();
+    });
 }
 
 // The body run as the user "nobody" (65534), its groups dropped; skipped where

@@ -3,11 +3,13 @@
 // the order shown (the hour adjustments' dragged rows), and a file that exists
 // but cannot be read named in a box.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/scratch_folder.h"
 #include "ui/rates/rate_editor.h"
 
@@ -118,6 +120,37 @@ TEST(RateEditor, AFileThatCannotBeReadIsNamedInABox) {
     // The grid shows one empty row.
     ASSERT_EQ(editor.Rows().size(), 1u);
     EXPECT_EQ(editor.Rows()[0], std::vector<std::string>(16));
+}
+
+// A pipe at a rate file's name (its open would wait for a writer and hold the
+// window) or a link to a device ("/dev/null" read as an empty table) is named
+// in the box for what it is, at once, and the grid shows one empty row. Each
+// showing runs in a child process with a deadline, so that one that waits fails.
+TEST(RateEditor, AnythingButAFileAtTheNameIsNamedInTheBoxWithoutWaiting) {
+    const struct Row {
+        const char* what;
+        bool pipe;  // else a link to the null device
+    } rows[] = {{"a pipe", true}, {"a character device", false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EditorTest t;
+        const std::string at = t.project() + "HRates5.txt";
+        if (r.pipe) {
+            ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/null", at);
+        }
+        const fixture::Child child = fixture::InChildWithin(10, [&] {
+            RateEditor editor(RateKind::HourRates);
+            editor.Show(t.ctx);
+            editor.ChangeSet(t.ctx, 5);
+            const bool named = t.host.messageBoxes.size() == 1 &&
+                               t.host.messageBoxes[0].text.find(at + ": is " + r.what + ", not a file") != std::string::npos;
+            const bool empty = editor.Rows().size() == 1 && editor.Rows()[0] == std::vector<std::string>(16);
+            return named && empty ? 0 : 1;
+        });
+        EXPECT_EQ(child, fixture::Child::Passed) << "the showing waited, or named no " << r.what;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "platform/input_open.h"
 #include "platform/positioned_io.h"
 
 namespace kez {
@@ -87,7 +88,7 @@ void ODRowFile::Open(OutputFiles& outputs, const std::string& path) {
 
 void ODRowFile::OpenReadOnly(const std::string& path) {
     Close();
-    Take(path, ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Take(path, OpenInput(path));
 }
 
 void ODRowFile::Create(OutputFiles& outputs, const std::string& path, Overwrite how) {

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
@@ -13,16 +12,10 @@
 namespace kez {
 
 bool ReadWholeFile(FileSystem& files, const std::string& path, std::string& text) {
-    std::ifstream in(files.Resolve(path), std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    text.resize(static_cast<std::size_t>(size));
-    in.read(text.data(), size);
-    if (static_cast<std::streamoff>(in.gcount()) != size) return false;
-    DropByteOrderMark(text);
+    // Read as every input is: a pipe or a device at the name is refused, never waited on.
+    TextReader reader;
+    if (!reader.Open(files.Resolve(path))) return false;
+    text = reader.TakeData();
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "model/context.h"
 #include "model/messages/file_detail.h"
+#include "platform/input_open.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -51,7 +52,10 @@ bool ReadRow(Context& ctx, TableFile& file, double* out, int count) {
 bool Open(Context& ctx, TableFile& file, const char* name) {
     const std::string path = ctx.files.Resolve(ctx.run.ProjectFolder, name);
     if (file.reader.Open(path)) return true;
-    ctx.run.ParametersProblem = FileDetail(path, 0, ctx.files.Exists(path) ? "cannot be read" : "not found");
+    const std::string& what = file.reader.NotAFile();
+    ctx.run.ParametersProblem = FileDetail(path, 0, !what.empty()            ? NotAFileDetail(what)
+                                                    : ctx.files.Exists(path) ? "cannot be read"
+                                                                             : "not found");
     return false;
 }
 

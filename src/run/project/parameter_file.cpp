@@ -36,6 +36,8 @@
 #include "params/parameter_letters.h"
 #include "params/parameter_switches.h"
 #include "platform/file_replacement.h"
+#include "platform/input_open.h"
+#include "platform/locking_attribute.h"
 #include "platform/text_reader.h"
 #include "reports/reports_services.h"
 #include "run/project/intersection_tables.h"
@@ -597,6 +599,8 @@ bool ReadParameterFile(Context& ctx) {
             ctx.run.ParametersProblem = FileDetail(folder, 0, "project folder does not exist");
         } else if (std::filesystem::is_directory(path, ec)) {
             ctx.run.ParametersProblem = FileDetail(path, 0, "is a folder; the project's parameters are a file of this name");
+        } else if (!reader.NotAFile().empty()) {
+            ctx.run.ParametersProblem = FileDetail(path, 0, NotAFileDetail(reader.NotAFile()));
         } else {
             ctx.run.ParametersProblem = FileDetail(path, 0, ctx.files.Exists(path) ? "cannot be read" : "not found");
         }
@@ -747,9 +751,26 @@ std::string FormatParameterFile(const ParameterStore& store) {
 
 std::string ParameterFilePath(Context& ctx) { return ctx.files.Resolve(ctx.run.ProjectFolder, "Param.TXT"); }
 
+std::string ParameterFileLock(Context& ctx) {
+    const OutputName file = ctx.outputs.Look(ParameterFilePath(ctx));
+    if (file.at != Standing::File) return {};
+    // The attribute first: it holds whatever the mode says.
+    if (const std::string attribute = LockingAttribute(file.file); !attribute.empty()) {
+        return file.file + " is marked " + attribute + ": clear it (chattr " + (attribute == "immutable" ? "-i" : "-a") +
+               ") to let it be saved";
+    }
+    if (file.isProtected) return file.file + " is " + ProtectedText(file);
+    return {};
+}
+
 bool WriteParameterFile(Context& ctx, std::string* why) {
     const std::string text = FormatParameterFile(ctx.params);
     const std::string target = ParameterFilePath(ctx);
+    // A file the planner protected is never replaced: the save names what protects it.
+    if (const std::string lock = ParameterFileLock(ctx); !lock.empty()) {
+        if (why) *why = lock;
+        return false;
+    }
     // Written first to the work name the outputs' whole replacements use
     // ("." + the name + ".part", in the exact spelling of the file it replaces):
     // no file of the planner's, of whatever case, is ever taken for it.
@@ -801,11 +822,10 @@ bool SaveParametersAtRunStart(Context& ctx, std::string* why) {
         AddHistoryLine(ctx, "Param.txt left as written, not saved: a save would round a number of it (" + rounded + ").");
         return true;
     }
-    // A file the planner protected from writing stays as written; the run goes
-    // on with what it read.
-    const OutputName file = ctx.outputs.Look(ParameterFilePath(ctx));
-    if (file.at == Standing::File && file.isProtected) {
-        AddHistoryLine(ctx, "Param.txt left as written, not saved: " + file.file + " is " + ProtectedText(file) + ".");
+    // A file the planner protected (its mode, or the immutable or append-only
+    // attribute) stays as written; the run goes on with what it read.
+    if (const std::string lock = ParameterFileLock(ctx); !lock.empty()) {
+        AddHistoryLine(ctx, "Param.txt left as written, not saved: " + lock + ".");
         return true;
     }
     return WriteParameterFile(ctx, why);

@@ -146,20 +146,30 @@ std::string FormatParameterFile(const ParameterStore& store);
 // written; the old file is then unchanged. A written file holds none of the
 // lines the last load found fault with: their findings are dropped. `why`,
 // when given, says which file could not be written and why, naming "Param.txt"
-// (never the work file). This is the window's Save, which writes whatever the
+// (never the work file); a file protected from the save (ParameterFileLock) is
+// left as it is, `why` saying what protects it. This is the window's Save, which writes whatever the
 // file held; a run's own save at its start (SaveParametersAtRunStart) leaves a
 // file it read otherwise than written alone.
 bool WriteParameterFile(Context& ctx, std::string* why = nullptr);
 // The save at a run's start: "Param.txt" written as WriteParameterFile writes it,
 // unless the last load read a line of it otherwise than written
-// (ParameterFileMisread) or read a number that a save would round
-// (ParameterFileRounded): the planner's text is then left as it is, the History
-// says so naming that line, and the run goes on with what the load read. False
+// (ParameterFileMisread), read a number that a save would round
+// (ParameterFileRounded), or the file is protected from the save
+// (ParameterFileLock): the planner's text is then left as it is, the History
+// says so naming that line or what protects it, and the run goes on with what
+// the load read. False
 // only when a save was due and failed (`why` as WriteParameterFile gives it).
 bool SaveParametersAtRunStart(Context& ctx, std::string* why = nullptr);
 // The text "Param.txt" gave `element` ("PurpName[3]") before the load cut it to
 // what the key holds, as the load's finding names it; "" when it was not cut.
 std::string CutParameterText(const Context& ctx, std::string_view element);
+// What protects the project's "Param.txt" from a save, as a History line says
+// it after "Param.txt left as written, not saved: ": the file (behind a link,
+// the file it leads to) marked immutable or append-only, with the advice to
+// clear it ("/p/Param.txt is marked immutable: clear it (chattr -i) to let it
+// be saved"), or protected by its mode ("/p/Param.txt is protected from
+// writing (mode 0444)"); "" when nothing does.
+std::string ParameterFileLock(Context& ctx);
 // The path WriteParameterFile writes (for the caller's message).
 std::string ParameterFilePath(Context& ctx);
 // The work file the save of earlier versions wrote first, in the project

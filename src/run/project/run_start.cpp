@@ -17,6 +17,8 @@
 #include "platform/set_aside_record.h"
 #include "run/project/export_clashes.h"
 #include "run/project/input_clashes.h"
+#include "run/project/input_kinds.h"
+#include "run/project/kept_texts.h"
 #include "run/project/output_name_checks.h"
 #include "run/project/parameter_file.h"
 #include "run/project/parameter_nests.h"
@@ -170,6 +172,8 @@ void MovePassFiles(Context& ctx, bool intervals) {
 
 // Step A: a fresh run.
 void StartFreshRun(Context& ctx) {
+    // An input that is no file would hold or mislead the run's read of it.
+    if (!CheckInputsAreFiles(ctx)) return;
     CheckRunFolders(ctx);
     if (ctx.Stopped()) return;
     // Nothing is written or deleted before every input is known to be no output.
@@ -183,6 +187,8 @@ void StartFreshRun(Context& ctx) {
         ShowFatalError(ctx, "Cannot write parameter file!", why, 0);
         return;
     }
+    // The texts earlier runs could not give to the files behind links wait for the planner.
+    NameKeptTexts(ctx);
     DeleteStaleReports(ctx);
     // Work files that a killed run never committed nor gave up: only those of the
     // names the run writes in each of its folders.

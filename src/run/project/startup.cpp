@@ -74,6 +74,9 @@ std::vector<std::string> RunCommandShortfalls(Context& ctx) {
         lines.emplace_back("the run was stopped (the lines above say why).");
     }
     for (const std::string& entry : run.FailedConversions) lines.push_back("automatic conversion failed: " + entry + ".");
+    // A text found kept at the start first: a run that keeps its own text there
+    // again says so after it.
+    for (const std::string& entry : run.KeptTexts) lines.push_back(entry + ".");
     for (const std::string& entry : run.TextsNotGiven) lines.push_back(entry + ".");
     for (const std::string& entry : run.MisreadParameterFiles) {
         lines.push_back("\"Param.txt\" read otherwise than written: " + entry + ".");
@@ -159,6 +162,7 @@ void RunControl::RunCommand() {
     ctx_.run.MisreadParameterFiles.clear();
     ctx_.run.SwitchesNotDone.clear();
     ctx_.run.TextsNotGiven.clear();
+    ctx_.run.KeptTexts.clear();
     ctx_.run.LeftByKilledRun.clear();
     ctx_.run.ReadOtherwise.clear();
     WindowOf(ctx_).SetRunActive(true);

@@ -44,8 +44,10 @@ std::string CommandLineRefusal(const std::vector<std::string>& args, const Folde
 // and ended "Done"), a cascade folder where no run was made (RunState::
 // CascadesNotRun), a command stopped without such a line (a hook after the
 // run's end, a History that could not be made), every automatic conversion
-// that failed, every file behind a link that was not given a run's text, every
-// run whose "Param.txt" was read otherwise than written, and every other finding
+// that failed, every text an earlier run kept beside a link at an output's
+// name and a run found (RunState::KeptTexts: no failure of this command, and
+// no exit status of its own), every file behind a link that was not given a
+// run's text, every run whose "Param.txt" was read otherwise than written, and every other finding
 // of that kind (RunState::SwitchesNotDone, RunState::ReadOtherwise).
 // Empty when everything was done.
 std::vector<std::string> RunCommandShortfalls(Context& ctx);

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "params/parameter_questions.h"
+#include "platform/input_open.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -168,18 +168,17 @@ bool LoadRateFile(Context& ctx, RateKind kind, int set, RateRows& rows) {
         rows.emplace_back(static_cast<std::size_t>(RateColumns(kind)));
         return true;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::error_code notFile;
-    // A folder of that name opens on some systems but reads nothing.
-    const bool readable = in.is_open() && !std::filesystem::is_directory(path, notFile);
-    std::string text;
-    if (readable) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!readable || (!in && !in.eof())) {
+    // Read as the run reads it: a folder, a pipe or a device of that name is
+    // refused (never waited on) and named.
+    TextReader reader;
+    if (!reader.Open(path)) {
         rows.emplace_back(static_cast<std::size_t>(RateColumns(kind)));
-        ShowMessageBox(ctx, "Cannot read " + path, Caption(kind));
+        const std::string& what = reader.NotAFile();
+        ShowMessageBox(ctx, "Cannot read " + path + (what.empty() ? std::string() : ": " + NotAFileDetail(what)),
+                       Caption(kind));
         return false;
     }
-    DropByteOrderMark(text);
+    const std::string text = reader.TakeData();
     for (const std::vector<double>& values : ReadRateText(kind, text)) {
         std::vector<std::string> cells;
         for (std::size_t c = 0; c < values.size(); ++c) cells.push_back(RateCellText(kind, static_cast<int>(c), values[c]));
