@@ -106,10 +106,10 @@ void AnalyseAllWayStop(DelayCall& call, int hour, bool freeFlow) {
     const ParameterStore& p = ctx.params;
     const char formula = p.AllWayDelayF;
     if (p.AllWayIterations < 1) {
-        RefuseParameter(ctx, "AllWayIterations", p.AllWayIterations);
+        RefuseParameter(ctx, ParameterKeyId::AllWayIterations, "the all-way stop delay is worked out in 1 or more iterations");
         return;
     }
-    if (formula == '7' && !RequirePositive(ctx, "UnSigPeriod", p.UnSigPeriod)) return;
+    if (formula == '7' && !RequirePositive(ctx, ParameterKeyId::UnSigPeriod, "the 2000 all-way stop formula")) return;
     IntersectionRecord& r = call.Scratch();
     const int n = r.NumberApproaches;
     call.SizeScratchArrays(n);

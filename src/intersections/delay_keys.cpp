@@ -9,24 +9,23 @@
 
 namespace kez {
 
-bool RequirePositive(Context& ctx, const char* key, double value) {
-    return value > 0 || RefuseParameter(ctx, key, value);
-}
-
 bool CheckSpeedChangeKeys(Context& ctx) {
-    const ParameterStore& p = ctx.params;
-    return RequirePositive(ctx, "AccelRate", p.AccelRate) && RequirePositive(ctx, "DecelRate", p.DecelRate) &&
-           RequirePositive(ctx, "HVAccelRate", p.HVAccelRate) && RequirePositive(ctx, "HVDecelRate", p.HVDecelRate);
+    using Id = ParameterKeyId;
+    constexpr const char* kDelay = "the speed-change delay";
+    return RequirePositive(ctx, Id::AccelRate, kDelay) && RequirePositive(ctx, Id::DecelRate, kDelay) &&
+           RequirePositive(ctx, Id::HVAccelRate, kDelay) && RequirePositive(ctx, Id::HVDecelRate, kDelay);
 }
 
 bool CheckLaneVolumeKey(Context& ctx) {
-    return RequirePositive(ctx, "OneLaneOfVolume", ctx.params.OneLaneOfVolume);
+    return RequirePositive(ctx, ParameterKeyId::OneLaneOfVolume, "the lane count of a saturation flow");
 }
 
 bool StopCapacityFloor(DelayCall& call, double& F) {
     const double minimum = call.ctx.params.MinimumStopCapacity;
     F = std::max(call.Scratch().MinimumCapacity, minimum);
-    return F > 0 || RefuseParameter(call.ctx, "MinimumStopCapacity", minimum);
+    return F > 0 || RefuseParameter(call.ctx, ParameterKeyId::MinimumStopCapacity,
+                                    "the stop delay divides by it, the node's minimum capacity being " +
+                                        ShortestText(call.Scratch().MinimumCapacity) + "; it must be above 0");
 }
 
 }  // namespace kez

@@ -1,7 +1,8 @@
 // The keys the delay methods divide by or loop over, checked where a node or a
 // ramp first needs them: a value the formulas cannot use stops the run with
-// "Illegal values." naming the key and its value, instead of giving link times
-// that are not numbers. Each check is false after that stop.
+// "Illegal values." naming the key, its value, its line of "Param.txt" and why
+// (RefuseParameter), instead of giving link times that are not numbers. Each
+// check is false after that stop.
 #pragma once
 
 namespace kez {
@@ -9,8 +10,6 @@ namespace kez {
 struct Context;
 struct DelayCall;
 
-// A key that must be above 0.
-bool RequirePositive(Context& ctx, const char* key, double value);
 // The four acceleration and deceleration rates of the speed-change delay.
 bool CheckSpeedChangeKeys(Context& ctx);
 // OneLaneOfVolume, which turns saturation flows into lane counts.

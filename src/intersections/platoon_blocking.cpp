@@ -7,6 +7,7 @@
 #include "intersections/delay_call.h"
 #include "intersections/delay_keys.h"
 #include "model/context.h"
+#include "model/parameter_checks.h"
 #include "model/tables/od_rows.h"
 #include "model/text/text_format.h"
 
@@ -76,7 +77,7 @@ double UpstreamSignalBlocking(DelayCall& call, int a, double x, int hour) {
     if (upNode <= 0 || static_cast<std::size_t>(upNode) >= records.size()) return 0;
     const IntersectionRecord* up = records[static_cast<std::size_t>(upNode)].get();
     if (up == nullptr || !(up->CycleLength > 0) || up->NumberApproaches < 2) return 0;
-    if (!RequirePositive(ctx, "BaseSaturation", p.BaseSaturation)) return 0;
+    if (!RequirePositive(ctx, ParameterKeyId::BaseSaturation, "the lane count of the upstream signal")) return 0;
 
     LinkGeometry link;
     link.C = up->CycleLength;

@@ -2,6 +2,7 @@
 #include "intersections/ramp_delay.h"
 
 #include <algorithm>
+#include <string>
 
 #include "intersections/delay_keys.h"
 #include "intersections/intersections_services.h"
@@ -11,18 +12,27 @@
 namespace kez {
 
 bool CheckRampKeys(Context& ctx, const RampMeter& meter) {
+    using Id = ParameterKeyId;
     const ParameterStore& p = ctx.params;
     if (!CheckSpeedChangeKeys(ctx)) return false;
-    if (!RequirePositive(ctx, meter.oneLane ? "RampOneLaneCapacity" : "RampTwoLaneCapacity", meter.capacity) ||
-        !RequirePositive(ctx, "TotalRampPeriod", p.TotalRampPeriod) ||
-        !RequirePositive(ctx, "JamDensity", p.JamDensity)) {
-        return false;
+    constexpr const char* kDelay = "the ramp meter's delay";
+    // The meter's capacity is its key's (RampOneLaneCapacity or RampTwoLaneCapacity).
+    if (!(meter.capacity > 0)) {
+        return RefuseParameter(ctx, meter.oneLane ? Id::RampOneLaneCapacity : Id::RampTwoLaneCapacity,
+                               std::string(kDelay) + " divides by it; it must be above 0");
     }
+    if (!RequirePositive(ctx, Id::TotalRampPeriod, kDelay) || !RequirePositive(ctx, Id::JamDensity, kDelay)) return false;
     if (!(p.MeteredPeriodFraction > 0 && p.MeteredPeriodFraction <= 1)) {
-        return RefuseParameter(ctx, "MeteredPeriodFraction", p.MeteredPeriodFraction);
+        return RefuseParameter(ctx, Id::MeteredPeriodFraction,
+                               "the metered share of the ramp period is above 0 and at most 1");
     }
-    if (!(p.QueueVCLimit > 0 && p.QueueVCLimit < 1)) return RefuseParameter(ctx, "QueueVCLimit", p.QueueVCLimit);
-    if (!(p.StorageVCLimit > p.QueueVCLimit)) return RefuseParameter(ctx, "StorageVCLimit", p.StorageVCLimit);
+    if (!(p.QueueVCLimit > 0 && p.QueueVCLimit < 1)) {
+        return RefuseParameter(ctx, Id::QueueVCLimit, "the ramp queue's limit lies between 0 and 1");
+    }
+    if (!(p.StorageVCLimit > p.QueueVCLimit)) {
+        return RefuseParameter(ctx, Id::StorageVCLimit,
+                               "the ramp storage's limit lies above the queue's (" + ElementValue(ctx, Id::QueueVCLimit) + ")");
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "intersections/delay_keys.h"
 #include "intersections/gap_acceptance.h"
 #include "model/context.h"
+#include "model/parameter_checks.h"
 
 namespace kez {
 
@@ -56,10 +57,9 @@ double RoundaboutEntryDelay(const ParameterStore& p, char code, double R, double
 }
 
 bool CheckRoundaboutKeys(Context& ctx) {
-    const ParameterStore& p = ctx.params;
-    return RequirePositive(ctx, "LaneFollow1RA", p.LaneFollow1RA) &&
-           RequirePositive(ctx, "RLaneFollowRA", p.RLaneFollowRA) &&
-           RequirePositive(ctx, "LLaneFollowRA", p.LLaneFollowRA);
+    return RequirePositive(ctx, ParameterKeyId::LaneFollow1RA, "the roundabout delay") &&
+           RequirePositive(ctx, ParameterKeyId::RLaneFollowRA, "the roundabout delay") &&
+           RequirePositive(ctx, ParameterKeyId::LLaneFollowRA, "the roundabout delay");
 }
 
 }  // namespace kez

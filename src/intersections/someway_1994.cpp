@@ -6,18 +6,20 @@
 #include "intersections/gap_acceptance.h"
 #include "intersections/someway_methods.h"
 #include "model/context.h"
+#include "model/parameter_checks.h"
 
 namespace kez {
 
 namespace {
 
+constexpr const char* kStopDelay = "the stop-controlled delay";
+
 bool CheckKeys1994(Context& ctx) {
-    const ParameterStore& p = ctx.params;
-    return CheckLaneVolumeKey(ctx) && RequirePositive(ctx, "MinorRightFollow", p.MinorRightFollow) &&
-           RequirePositive(ctx, "MajorLeftFollow", p.MajorLeftFollow) &&
-           RequirePositive(ctx, "MinorThroughFollow", p.MinorThroughFollow) &&
-           RequirePositive(ctx, "MinorLeftFollow", p.MinorLeftFollow) &&
-           RequirePositive(ctx, "UnSigPeriod", p.UnSigPeriod);
+    return CheckLaneVolumeKey(ctx) && RequirePositive(ctx, ParameterKeyId::MinorRightFollow, kStopDelay) &&
+           RequirePositive(ctx, ParameterKeyId::MajorLeftFollow, kStopDelay) &&
+           RequirePositive(ctx, ParameterKeyId::MinorThroughFollow, kStopDelay) &&
+           RequirePositive(ctx, ParameterKeyId::MinorLeftFollow, kStopDelay) &&
+           RequirePositive(ctx, ParameterKeyId::UnSigPeriod, kStopDelay);
 }
 
 }  // namespace

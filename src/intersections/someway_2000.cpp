@@ -10,10 +10,13 @@
 #include "intersections/roundabout.h"
 #include "intersections/someway_methods.h"
 #include "model/context.h"
+#include "model/parameter_checks.h"
 
 namespace kez {
 
 namespace {
+
+constexpr const char* kStopDelay = "the stop-controlled delay";
 
 // Critical gap and follow-up time of the four movements of a stop approach.
 struct StopGaps {
@@ -44,12 +47,11 @@ StopGaps StopGapsFor(const ParameterStore& p, int M, double hv) {
 }
 
 bool CheckKeys2000(Context& ctx, const IntersectionRecord& r, int n) {
-    const ParameterStore& p = ctx.params;
-    if (!CheckLaneVolumeKey(ctx) || !RequirePositive(ctx, "MinorRFollow97", p.MinorRFollow97) ||
-        !RequirePositive(ctx, "MajorLFollow97", p.MajorLFollow97) ||
-        !RequirePositive(ctx, "MinorTFollow97", p.MinorTFollow97) ||
-        !RequirePositive(ctx, "MinorLFollow97", p.MinorLFollow97) ||
-        !RequirePositive(ctx, "UnSigPeriod", p.UnSigPeriod)) {
+    if (!CheckLaneVolumeKey(ctx) || !RequirePositive(ctx, ParameterKeyId::MinorRFollow97, kStopDelay) ||
+        !RequirePositive(ctx, ParameterKeyId::MajorLFollow97, kStopDelay) ||
+        !RequirePositive(ctx, ParameterKeyId::MinorTFollow97, kStopDelay) ||
+        !RequirePositive(ctx, ParameterKeyId::MinorLFollow97, kStopDelay) ||
+        !RequirePositive(ctx, ParameterKeyId::UnSigPeriod, kStopDelay)) {
         return false;
     }
     bool yield = false;
@@ -58,9 +60,9 @@ bool CheckKeys2000(Context& ctx, const IntersectionRecord& r, int n) {
         yield = yield || IsYieldCode(r.App[static_cast<std::size_t>(k)].Exclusive);
         roundabout = roundabout || IsRoundaboutCode(r.App[static_cast<std::size_t>(k)].Exclusive);
     }
-    if (yield && (!RequirePositive(ctx, "RightFollowY", p.RightFollowY) ||
-                  !RequirePositive(ctx, "ThroughFollowY", p.ThroughFollowY) ||
-                  !RequirePositive(ctx, "LeftFollowY", p.LeftFollowY))) {
+    if (yield && (!RequirePositive(ctx, ParameterKeyId::RightFollowY, kStopDelay) ||
+                  !RequirePositive(ctx, ParameterKeyId::ThroughFollowY, kStopDelay) ||
+                  !RequirePositive(ctx, ParameterKeyId::LeftFollowY, kStopDelay))) {
         return false;
     }
     return !roundabout || CheckRoundaboutKeys(ctx);

@@ -6,6 +6,7 @@
 #include "intersections/gap_acceptance.h"
 #include "intersections/someway_methods.h"
 #include "model/context.h"
+#include "model/parameter_checks.h"
 
 namespace kez {
 
@@ -45,7 +46,7 @@ double SomeWayApproaches::HalfRight(int j) const { return RightTurnsFree(G(j).Ex
 bool SomeWayApproaches::KeepMajorLeftQueueFree(Context& ctx, int k, double p0, double& P) {
     if (At(lanes, k) == 1 && !LeftTurnLane(G(k).Exclusive)) {
         const ParameterStore& p = ctx.params;
-        if (!RequirePositive(ctx, "S5", p.S5) || !RequirePositive(ctx, "S6", p.S6)) return false;
+        if (!RequirePositive(ctx, ParameterKeyId::S5, "the shared-lane queue of the major street") || !RequirePositive(ctx, ParameterKeyId::S6, "the shared-lane queue of the major street")) return false;
         p0 = SharedLaneLeftQueueFree(p0, At(T, k), At(R, k), p.S5, p.S6);
     }
     At(p0L, k) = p0;

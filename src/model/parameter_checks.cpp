@@ -1,4 +1,4 @@
-// Run-start refusal of run-critical parameter values.
+// Run-start refusal of run-critical parameter values, and the words of every refusal of a value.
 #include "model/parameter_checks.h"
 
 #include <charconv>
@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 #include <system_error>
+#include <type_traits>
+#include <variant>
 
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
@@ -21,23 +23,59 @@ namespace {
 
 constexpr std::uint16_t kIllegalValues = 355;  // "Illegal values."
 
-bool Refuse(Context& ctx, const char* key, const std::string& value) {
-    ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues), std::string(key) + " = " + value, 0);
-    return false;
-}
+using Id = ParameterKeyId;
 
 // A flag as the detail shows it: the character, nothing for a blank or none.
 std::string FlagText(char flag) { return static_cast<unsigned char>(flag) > ' ' ? std::string(1, flag) : std::string(); }
-std::string FlagOrBlank(char flag) { return FlagText(flag).empty() ? std::string("blank") : FlagText(flag); }
 
-// " on Param.txt line N" for the line that gave `element` ("ClassList[3]") while
-// the store still holds what that line gave; empty otherwise (a key the file
-// lacks, a value a hook set).
-template <class Given, class Value>
-std::string GivenOnLine(const std::map<std::string, Given, std::less<>>& given, std::string_view element, Value value) {
-    const auto at = given.find(element);
-    if (at == given.end() || at->second.Value != value) return {};
-    return " on Param.txt line " + std::to_string(at->second.Line);
+// A value as a refusal shows it: a letter ("blank" for none), a number in its
+// shortest form, a text with each control character shown as '?'.
+std::string ValueText(const ParameterValue& value) {
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, char>) {
+                return FlagText(v).empty() ? std::string("blank") : v == '\x7f' ? std::string("?") : FlagText(v);
+            } else if constexpr (std::is_same_v<T, double>) {
+                return ShortestText(v);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                std::string text = v;
+                for (char& c : text) {
+                    if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
+                }
+                return text;
+            } else {
+                return std::to_string(static_cast<int>(v));
+            }
+        },
+        value);
+}
+
+ParameterSlot SlotOf(const Context& ctx, const ParameterKey& key, const ParameterIndex& index) {
+    // The slots give mutable access; a refusal only reads through them.
+    return key.slot(const_cast<ParameterStore&>(ctx.params), index);
+}
+
+// Where the store's value of the element came from (ElementWords).
+std::string WhereGiven(const Context& ctx, const ParameterKey& key, const ParameterIndex& index,
+                       const ParameterValue& now) {
+    const auto at = ctx.run.GivenElements.find(WrittenElementName(key, index));
+    if (at == ctx.run.GivenElements.end()) return {};
+    const GivenElement& given = at->second;
+    const std::string line = std::to_string(given.Line);
+    if (given.Value != now) {
+        return ", set after Param.txt was read (" +
+               (given.Line > 0 ? "line " + line + " gives " + ValueText(given.Value) : std::string("no line gives it")) +
+               ")";
+    }
+    if (!given.BuiltIn) return " on Param.txt line " + line;
+    if (given.Line > 0) return " on Param.txt line " + line + ", the built-in value that a save added";
+    return ", the built-in value (no line of Param.txt gives it)";
+}
+
+bool Refuse(Context& ctx, const std::string& detail) {
+    ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues), detail, 0);
+    return false;
 }
 
 // The refinement seeds from class 1's vehicle trip table: the pass's "AutoTrip.tmp"
@@ -76,21 +114,22 @@ bool BalancesAPurpose(const ParameterStore& p) {
 // is legal), and the 24-hour factors, which are defined for a period run only.
 bool CheckIntervalKeys(Context& ctx) {
     const ParameterStore& p = ctx.params;
-    if (p.IntervalMinutes > kMostIntervalMinutes) return RefuseParameter(ctx, "IntervalMinutes", p.IntervalMinutes);
+    if (p.IntervalMinutes > kMostIntervalMinutes) {
+        return RefuseParameter(ctx, Id::IntervalMinutes, "an interval lies within an hour: 60 minutes at most");
+    }
     const int n = p.NumberOfIntervals;
-    if (p.ReportIntervalBegin < 1 || p.ReportIntervalBegin > n)
-        return Refuse(ctx, "ReportIntervalBegin", std::to_string(p.ReportIntervalBegin) + ", NumberOfIntervals = " + std::to_string(n));
-    if (p.ReportIntervalEnd < 1 || p.ReportIntervalEnd > n)
-        return Refuse(ctx, "ReportIntervalEnd", std::to_string(p.ReportIntervalEnd) + ", NumberOfIntervals = " + std::to_string(n));
+    const std::string outside = "not one of the run's intervals (" + ElementValue(ctx, Id::NumberOfIntervals) + ")";
+    if (p.ReportIntervalBegin < 1 || p.ReportIntervalBegin > n) return RefuseParameter(ctx, Id::ReportIntervalBegin, outside);
+    if (p.ReportIntervalEnd < 1 || p.ReportIntervalEnd > n) return RefuseParameter(ctx, Id::ReportIntervalEnd, outside);
     // The typical interval carries the period's transit trips and distances: one
     // outside the run's intervals would let every interval run and then find none.
     if (p.TransitInterval < 1 || p.TransitInterval > n) {
-        return Refuse(ctx, "TransitInterval",
-                      std::to_string(p.TransitInterval) +
-                          GivenOnLine(ctx.run.GivenNumbers, "TransitInterval[1]", p.TransitInterval) +
-                          ", NumberOfIntervals = " + std::to_string(n));
+        return RefuseParameter(ctx, Id::TransitInterval, outside);
     }
-    if (p.Full24 == 'Y') return Refuse(ctx, "Full24", "Y, DoDynamics = Y");
+    if (p.Full24 == 'Y') {
+        return RefuseParameter(ctx, Id::Full24,
+                               "the 24-hour factors are for a single-period run (" + ElementValue(ctx, Id::DoDynamics) + ")");
+    }
     return true;
 }
 
@@ -104,34 +143,22 @@ bool SameFolder(const std::string& a, const std::string& b) {
 // any other value would be no to the ones and yes to the others in one run.
 bool CheckSwitchesAskedBothWays(Context& ctx) {
     for (const ParameterKeyId id : SwitchesAskedBothWays()) {
-        const ParameterKey& key = KeyOf(id);
-        const char value = *std::get<char*>(key.slot(ctx.params, ParameterIndex{}));
+        const char value = *std::get<char*>(KeyOf(id).slot(ctx.params, ParameterIndex{}));
         if (value == 'Y' || value == 'N' || static_cast<unsigned char>(value) <= ' ') continue;
-        const std::string detail = FlagText(value) + GivenOnLine(ctx.run.BothWaysSwitches, key.name, value);
-        return Refuse(ctx, std::string(key.name).c_str(),
-                      detail + ": neither Y nor N, which some steps would read as Y and others as N");
+        return RefuseParameter(ctx, id, "neither Y nor N, which some steps would read as Y and others as N");
     }
     return true;
 }
 
 // A key whose letters the steps read differently outside its set (the model,
 // the class letters, ...) holds a letter of the set: any other would be read one
-// way by some steps and another by others, or by none. The detail names the
-// element, the value, the line of "Param.txt" that gave it while the store still
-// holds that value, the set and how the steps would read it.
+// way by some steps and another by others, or by none.
 bool CheckLetterKeys(Context& ctx) {
     for (const RefusedLetterElement& e : RefusedLetterElements()) {
-        const ParameterKey& key = *e.key;
-        const ParameterIndex& index = e.index;
-        const char value = *std::get<char*>(key.slot(ctx.params, index));
+        const char value = *std::get<char*>(e.key->slot(ctx.params, e.index));
         if (LetterKnown(*e.entry, value)) continue;
-        const std::string element =
-            key.rank == 0 ? std::string(key.name) : std::string(key.name) + "[" + std::to_string(index[0]) + "]";
-        const std::string written = std::string(key.name) + "[" + std::to_string(key.rank == 0 ? 1 : index[0]) + "]";
-        const std::string detail =
-            (FlagText(value).empty() ? "blank" : FlagText(value)) + GivenOnLine(ctx.run.GivenLetters, written, value);
-        return Refuse(ctx, element.c_str(),
-                      detail + ": not one of " + LetterList(*e.entry) + "; " + std::string(e.entry->otherwise));
+        return RefuseParameter(ctx, e.entry->key, e.index,
+                               "not one of " + LetterList(*e.entry) + "; " + std::string(e.entry->otherwise));
     }
     return true;
 }
@@ -146,11 +173,9 @@ bool CheckClassLettersApart(Context& ctx) {
         if (letter < 'A' || letter > 'Z') continue;
         for (std::size_t k = 2; k < c; ++k) {
             if (p.ClassList[k] != letter) continue;
-            const std::string element = "ClassList[" + std::to_string(c) + "]";
-            return Refuse(ctx, element.c_str(),
-                          std::string(1, letter) + GivenOnLine(ctx.run.GivenLetters, element, letter) +
-                              ": ClassList[" + std::to_string(k) + "] is " + letter +
-                              " as well; the files of a class are named by its letter");
+            return RefuseParameter(ctx, Id::ClassList, {static_cast<int>(c), 0, 0, 0},
+                                   "ClassList[" + std::to_string(k) + "] is " + letter +
+                                       " as well; the files of a class are named by its letter");
         }
     }
     return true;
@@ -160,44 +185,76 @@ bool CheckClassLettersApart(Context& ctx) {
 bool CheckRunSwitches(Context& ctx) {
     const ParameterStore& p = ctx.params;
     if (!CheckSwitchesAskedBothWays(ctx)) return false;
-    // A pass writes its loaded network "Output.dta" only for Y, and every pass
-    // after the first looks for it unless Output is N: a blank (or a file without
-    // the key) is neither, and the second pass would stop for want of it.
+    // A pass writes its loaded network "Output.dta" only for Y, and the passes
+    // after the first average it: with N, a blank or no line the second pass
+    // would stop for want of it.
     if (p.EquilibriumIter > 0 && p.Output != 'Y') {
-        return Refuse(ctx, "Output",
-                      FlagOrBlank(p.Output) + GivenOnLine(ctx.run.BothWaysSwitches, "Output", p.Output) +
-                          ", EquilibriumIter = " + std::to_string(p.EquilibriumIter) +
-                          ": only Y writes \"Output.dta\", which the later passes read");
+        return RefuseParameter(ctx, Id::Output,
+                               "only Y writes \"Output.dta\", which the passes after the first read (" +
+                                   ElementValue(ctx, Id::EquilibriumIter) + ")");
     }
     // The left-turn penalties come from the intersection delays of the loaded
     // network's step, which only Output Y makes: their report would find none.
     if (p.LeftTurnPenalties == 'Y' && p.TurnPenalty == 'Y' && p.LabelFiles == 'Y' && p.Output != 'Y') {
-        return Refuse(ctx, "LeftTurnPenalties",
-                      "Y" + GivenLetterLine(ctx, "LeftTurnPenalties", 'Y') + ", TurnPenalty = Y, LabelFiles = Y, Output = " +
-                          FlagOrBlank(p.Output) + ": no loaded network to report from");
+        return RefuseParameter(ctx, Id::LeftTurnPenalties,
+                               "no loaded network to report from (TurnPenalty = Y, LabelFiles = Y, " +
+                                   ElementValue(ctx, Id::Output) + ")");
     }
     // Class 1 has no free-flow paths of its own: its times would be zero on every pass.
-    if (p.ClassDynamicPaths[1] == 'F') return Refuse(ctx, "ClassDynamicPaths[1]", "F");
+    if (p.ClassDynamicPaths[1] == 'F') {
+        return RefuseParameter(ctx, Id::ClassDynamicPaths, {1, 0, 0, 0},
+                               "class 1 has no free-flow paths of its own: its times would be 0 on every pass");
+    }
     if (RefinementLacksItsTable(p)) {
-        return Refuse(ctx, "TableRefine", FlagText(p.TableRefine) + ", AverageTable = " + FlagText(p.AverageTable));
+        return RefuseParameter(ctx, Id::TableRefine,
+                               "the refinement reads class 1's trip table, which the run does not keep (" +
+                                   ElementValue(ctx, Id::AverageTable) + ")");
     }
     // The run writes its direction splits "AddSplits.txt" into the reports folder;
     // with AddSplits 'Y' it reads the user's file of that name from the project folder.
     if (p.AddSplits == 'Y' && SameFolder(ReportsFolder(ctx), NormaliseFolder(ctx.run.ProjectFolder))) {
         // The folder last: a long one is cut at the end of the box.
-        return Refuse(ctx, "AddSplits", "Y: the run's \"AddSplits.txt\" would replace the input; Mask = \"" + p.Mask + "\"");
+        return RefuseParameter(ctx, Id::AddSplits,
+                               "the run's \"AddSplits.txt\" would replace the input; Mask = \"" + p.Mask + "\"");
     }
     return true;
 }
 
 }  // namespace
 
-bool RefuseParameter(Context& ctx, const char* key, int value) { return Refuse(ctx, key, std::to_string(value)); }
+std::string ElementWords(const Context& ctx, ParameterKeyId id, const ParameterIndex& index, std::string_view shown) {
+    const ParameterKey& key = KeyOf(id);
+    const ParameterValue now = ValueAt(SlotOf(ctx, key, index));
+    const std::string name = key.rank == 0 ? std::string(key.name) : WrittenElementName(key, index);
+    return name + " = " + (shown.empty() ? ValueText(now) : std::string(shown)) + WhereGiven(ctx, key, index, now);
+}
+
+std::string ElementValue(const Context& ctx, ParameterKeyId id, const ParameterIndex& index) {
+    const ParameterKey& key = KeyOf(id);
+    const std::string name = key.rank == 0 ? std::string(key.name) : WrittenElementName(key, index);
+    return name + " = " + ValueText(ValueAt(SlotOf(ctx, key, index)));
+}
+
+bool RefuseParameter(Context& ctx, ParameterKeyId key, const ParameterIndex& index, std::string_view why,
+                     std::string_view shown) {
+    return Refuse(ctx, ElementWords(ctx, key, index, shown) + ": " + std::string(why));
+}
+
+bool RefuseParameter(Context& ctx, ParameterKeyId key, std::string_view why) {
+    return RefuseParameter(ctx, key, ParameterIndex{}, why);
+}
+
+bool RequirePositive(Context& ctx, ParameterKeyId key, std::string_view what) {
+    const double value = *std::get<double*>(KeyOf(key).slot(ctx.params, ParameterIndex{}));
+    return value > 0 || RefuseParameter(ctx, key, std::string(what) + " divides by it; it must be above 0");
+}
 
 std::string GivenLetterLine(const Context& ctx, std::string_view element, char letter) {
     // A key of one element is kept as its element 1.
-    if (element.find('[') == std::string_view::npos) return GivenOnLine(ctx.run.GivenLetters, std::string(element) + "[1]", letter);
-    return GivenOnLine(ctx.run.GivenLetters, element, letter);
+    const std::string name = element.find('[') == std::string_view::npos ? std::string(element) + "[1]" : std::string(element);
+    const auto at = ctx.run.GivenElements.find(name);
+    if (at == ctx.run.GivenElements.end() || at->second.Line == 0 || at->second.Value != ParameterValue(letter)) return {};
+    return " on Param.txt line " + std::to_string(at->second.Line);
 }
 
 std::string LetterOfNoClassWords(const Context& ctx, std::string_view element, char letter) {
@@ -210,8 +267,6 @@ std::string ShortestText(double value) {
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
     return ec == std::errc() ? std::string(text, end) : std::string("?");
 }
-
-bool RefuseParameter(Context& ctx, const char* key, double value) { return Refuse(ctx, key, ShortestText(value)); }
 
 std::string LoadedNetworkNotWritten(const ParameterStore& p) {
     return "Output = N, EquilibriumIter = " + std::to_string(p.EquilibriumIter) +
@@ -231,36 +286,42 @@ bool CheckRunParameters(Context& ctx) {
         return false;
     }
     // The workers are sized from MaxThreads - 1 (at least the calling thread).
-    if (p.MaxThreads < 1 || p.MaxThreads > 64) return RefuseParameter(ctx, "MaxThreads", p.MaxThreads);
+    if (p.MaxThreads < 1 || p.MaxThreads > 64) return RefuseParameter(ctx, Id::MaxThreads, "a run has 1 to 64 threads");
     // The per-interval tables hold 255 intervals.
-    if (p.NumberOfIntervals < 1 || p.NumberOfIntervals > 255)
-        return RefuseParameter(ctx, "NumberOfIntervals", p.NumberOfIntervals);
+    if (p.NumberOfIntervals < 1 || p.NumberOfIntervals > 255) {
+        return RefuseParameter(ctx, Id::NumberOfIntervals, "a run has 1 to 255 intervals");
+    }
     // The pass count: -1 is the run's own mark of a fresh start, so a negative
     // count would start afresh at every pass and look for files no pass wrote.
-    if (p.EquilibriumIter < 0) return RefuseParameter(ctx, "EquilibriumIter", p.EquilibriumIter);
+    if (p.EquilibriumIter < 0) {
+        return RefuseParameter(ctx, Id::EquilibriumIter,
+                               "a negative count of passes would start the run afresh at every pass");
+    }
     // Interval times divide by the interval length.
-    if (p.IntervalMinutes < 1) return RefuseParameter(ctx, "IntervalMinutes", p.IntervalMinutes);
+    if (p.IntervalMinutes < 1) {
+        return RefuseParameter(ctx, Id::IntervalMinutes, "the interval times divide by it; an interval is 1 minute at least");
+    }
     if (p.DoDynamics == 'Y' && !CheckIntervalKeys(ctx)) return false;
     // Every computed link time divides by the link's speed times this multiplier;
     // the key has no default, so a "Param.txt" without it holds 0.
-    if (!(p.ActualSpeedMultiplier > 0)) return RefuseParameter(ctx, "ActualSpeedMultiplier", p.ActualSpeedMultiplier);
+    if (!(p.ActualSpeedMultiplier > 0)) {
+        return RefuseParameter(ctx, Id::ActualSpeedMultiplier,
+                               "the link times divide by it; it must be above 0");
+    }
     // The loading starts each link's time from its free-flow time times this
     // multiplier, and the free-flow networks divide by it; the key has no default
     // either, and 0 would start every loaded time from nothing.
     if (!(p.FreeSpeedMultiplier > 0)) {
-        const bool given = ctx.run.GivenNumbers.contains("FreeSpeedMultiplier[1]");
-        return Refuse(ctx, "FreeSpeedMultiplier",
-                      ShortestText(p.FreeSpeedMultiplier) +
-                          (given ? GivenOnLine(ctx.run.GivenNumbers, "FreeSpeedMultiplier[1]", p.FreeSpeedMultiplier)
-                                 : std::string(" (no line of Param.txt gives it)")) +
-                          ": not above 0; each link's loading starts from its free-flow time times it");
+        return RefuseParameter(ctx, Id::FreeSpeedMultiplier,
+                               "not above 0; each link's loading starts from its free-flow time times it");
     }
     // The distribution's model letter (any other would distribute with no model),
     // the class letters and the other letters the steps read differently.
     if (!CheckLetterKeys(ctx) || !CheckClassLettersApart(ctx)) return false;
     // A balanced purpose is distributed in Iterations passes: none would distribute nothing.
-    if (BalancesAPurpose(p) && (p.Iterations < 1 || p.Iterations > kMostIterations))
-        return RefuseParameter(ctx, "Iterations", p.Iterations);
+    if (BalancesAPurpose(p) && (p.Iterations < 1 || p.Iterations > kMostIterations)) {
+        return RefuseParameter(ctx, Id::Iterations, "a balanced purpose is distributed in 1 to 100 passes");
+    }
     return CheckRunSwitches(ctx);
 }
 

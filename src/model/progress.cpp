@@ -9,7 +9,8 @@ namespace kez {
 
 std::int64_t ComputeProgressTotal(const Context& ctx) {
     std::int64_t classes = 1;
-    for (int i = 1; i <= 10; ++i) {
+    // Class 1 and each class 2..10 with a letter (a letter of class 1 is none of its own).
+    for (int i = 2; i <= 10; ++i) {
         const char c = ctx.params.ClassList[static_cast<std::size_t>(i)];
         if (c >= 'A' && c <= 'Z') ++classes;
     }

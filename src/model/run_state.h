@@ -20,6 +20,7 @@
 #include "model/destroy_list.h"
 #include "model/hand_overs.h"
 #include "model/pass_state.h"
+#include "params/parameter_keys.h"
 
 namespace kez {
 
@@ -68,16 +69,14 @@ struct StatusLine {
     std::string Text;
 };
 
-// A switch of "Param.txt" as the last load read it: the line that gave its value, and the value.
-struct GivenSwitch {
+// An element of "Param.txt" as the file holds it: the line that gives it (0 for
+// none) and the value the store took from that line, or else the built-in value
+// a load kept for want of a line (BuiltIn). A save that writes the file anew
+// gives every element the line it wrote it on.
+struct GivenElement {
     int Line = 0;
-    char Value = ' ';
-};
-
-// A number of "Param.txt" as the last load read it: the line that gave it, and the value.
-struct GivenNumber {
-    int Line = 0;
-    double Value = 0;
+    ParameterValue Value;
+    bool BuiltIn = false;
 };
 
 // The signals of a program the run starts (the mail composer of the run notice):
@@ -168,22 +167,12 @@ struct RunState {
     // would round ("... kept as written: a save would round it to ..."): the run
     // leaves "Param.txt" as written, and its status is not changed by it.
     std::string ParameterFileRounded;
-    // The switches that some steps read as yes only for 'Y' and others as no only
-    // for 'N' (params/parameter_switches.h), by key, as the last load of
-    // "Param.txt" gave them: a run refuses such a switch that holds neither Y nor
-    // N, naming the line when the value is still the one that line gave.
-    std::map<std::string, GivenSwitch, std::less<>> BothWaysSwitches;
-    // The elements of the keys whose letters a run refuses outside their sets
-    // (params/parameter_letters.h, LetterReading::BothWays), of the keys that
-    // name a class by its letter (FromClassList, ToClassList) and of the letters
-    // and switches the run-start checks name with their lines (CascadeTable,
-    // CascadeAddBase, LeftTurnPenalties), by element name ("Model[1]",
-    // "ClassList[2]"), as the last load of "Param.txt" gave them.
-    std::map<std::string, GivenSwitch, std::less<>> GivenLetters;
-    // The numbers that the run-start check refuses outside their range with
-    // their lines (TransitInterval, FreeSpeedMultiplier), by element name, as the
-    // last load gave them; a key no line gave has none.
-    std::map<std::string, GivenNumber, std::less<>> GivenNumbers;
+    // Every element of the store as the project's "Param.txt" gives it, by the
+    // element's name as a save writes it ("Model[1]", "Beta[3,2]"): from the
+    // last load, or from the last save that wrote the file anew. A refusal of a
+    // value names its line while the store still holds what that line gave
+    // (model/parameter_checks.h). Empty when no file was read or written.
+    std::map<std::string, GivenElement, std::less<>> GivenElements;
     // What the last load of the intersection and emission tables read leniently
     // ("HCM9-13.txt line 4: ..."): History lines of every run until the next
     // load, after the lines of "Param.txt".

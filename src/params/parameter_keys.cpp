@@ -3,6 +3,7 @@
 // the count ranges, the demographic names).
 #include "params/parameter_keys.h"
 
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/files.h"
@@ -25,6 +26,42 @@ const ParameterKey* FindParameterKey(std::string_view name) {
     if (name.size() > 30) return nullptr;
     const auto it = index.find(LowerAscii(std::string(name)));
     return it == index.end() ? nullptr : it->second;
+}
+
+ParameterValue ValueAt(const ParameterSlot& slot) {
+    return std::visit(
+        [](auto* element) { return ParameterValue(std::in_place_type<std::remove_pointer_t<decltype(element)>>, *element); },
+        slot);
+}
+
+std::string WrittenElementName(const ParameterKey& key, const ParameterIndex& index) {
+    std::string name(key.name);
+    name.push_back('[');
+    if (key.rank == 0) name.push_back('1');
+    for (int d = 0; d < key.rank; ++d) {
+        if (d > 0) name.push_back(',');
+        name += std::to_string(index[static_cast<std::size_t>(d)]);
+    }
+    name.push_back(']');
+    return name;
+}
+
+std::vector<ParameterIndex> ElementsOf(const ParameterKey& key) {
+    std::vector<ParameterIndex> elements;
+    if (!key.slot) return elements;
+    if (key.rank == 0) return {ParameterIndex{}};
+    ParameterIndex index{};
+    for (int d = 0; d < key.rank; ++d) index[static_cast<std::size_t>(d)] = key.dims[static_cast<std::size_t>(d)].low;
+    for (;;) {
+        elements.push_back(index);
+        int d = key.rank - 1;
+        for (; d >= 0; --d) {
+            const auto u = static_cast<std::size_t>(d);
+            if (++index[u] <= key.dims[u].high) break;
+            index[u] = key.dims[u].low;
+        }
+        if (d < 0) return elements;
+    }
 }
 
 void SetParameterDefaults(ParameterStore& st) {

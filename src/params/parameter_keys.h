@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "params/parameter_key_ids.h"
 #include "params/parameter_store.h"
@@ -21,6 +22,8 @@ enum class ParameterKind : std::uint8_t { Flag, Real, Integer, Byte, Text, Text1
 using ParameterIndex = std::array<int, 4>;
 // The member element that an index names.
 using ParameterSlot = std::variant<char*, double*, int*, std::uint8_t*, std::string*>;
+// A copy of what an element holds, of the element's own type.
+using ParameterValue = std::variant<char, double, int, std::uint8_t, std::string>;
 
 struct ParameterDimension {
     int low = 0;
@@ -57,6 +60,14 @@ inline ParameterKeyId IdOf(const ParameterKey& key) {
 }
 // The line forms of the writer, in its order.
 std::span<const ParameterLineForm> ParameterLineForms();
+
+// What the element of `slot` holds now.
+ParameterValue ValueAt(const ParameterSlot& slot);
+// The element an index names, as a save writes it: "EquilibriumIter[1]", "Beta[3,2]".
+std::string WrittenElementName(const ParameterKey& key, const ParameterIndex& index);
+// Every element of the key (one, {0, 0, 0, 0}, for a key of no index), the
+// first index outermost. A key recognised without effect has none.
+std::vector<ParameterIndex> ElementsOf(const ParameterKey& key);
 
 // The key whose name equals `name` without regard to (ASCII) case; null when
 // none does. For readers and tools only: steps read the typed members.

@@ -10,6 +10,11 @@ void RecordingHost::ShowMessageBox(std::string_view caption, std::string_view te
     messageBoxes.push_back({std::string(caption), std::string(text), std::this_thread::get_id()});
 }
 
+void RecordingHost::ShowStopMessage(std::string_view caption, std::string_view boxText, std::string_view wholeText) {
+    stopTexts.emplace_back(wholeText);
+    ShowMessageBox(caption, boxText);
+}
+
 void RecordingHost::AppendHistory(std::string_view line, int dropFirst) {
     const auto drop = std::min<std::size_t>(static_cast<std::size_t>(std::max(dropFirst, 0)), historyMemo.size());
     historyMemo.erase(historyMemo.begin(), historyMemo.begin() + static_cast<std::ptrdiff_t>(drop));

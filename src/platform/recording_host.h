@@ -28,11 +28,8 @@ public:
     void ProcessPendingMessages() override;
     void ShowTransitUse(bool used) override { transitUse.push_back(used); }
     void ShowReadingWarning(std::string_view line) override { readingWarnings.emplace_back(line); }
-    // The box as every host shows it, and the whole text kept.
-    void ShowStopMessage(std::string_view caption, std::string_view boxText, std::string_view wholeText) override {
-        stopTexts.emplace_back(wholeText);
-        Host::ShowStopMessage(caption, boxText, wholeText);
-    }
+    // The box as a window shows it, and the whole text kept as well.
+    void ShowStopMessage(std::string_view caption, std::string_view boxText, std::string_view wholeText) override;
 
     std::vector<std::string> statusTexts;
     std::vector<MessageBox> messageBoxes;
@@ -42,7 +39,7 @@ public:
     std::vector<WindowIcon> icons;
     std::vector<bool> transitUse;
     std::vector<std::string> readingWarnings;  // every ShowReadingWarning line, in order
-    std::vector<std::string> stopTexts;        // each stop message uncut, as the command line prints it
+    std::vector<std::string> stopTexts;        // the whole text of every stop message, in order
     int processCalls = 0;
     // Called from ProcessPendingMessages, e.g. to press Stop in the middle of a run.
     std::function<void()> onProcessMessages;

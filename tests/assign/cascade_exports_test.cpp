@@ -101,14 +101,14 @@ TEST(CascadeExports, EachTableGoesOutInItsCall) {
              c.params.CascadeTimes = '4';
              c.params.ClassList[3] = 'C';
              c.params.ThirdModeTimesClass = 'X';
-             c.run.GivenLetters["ThirdModeTimesClass[1]"] = {1416, 'X'};
+             c.run.GivenElements["ThirdModeTimesClass[1]"] = {1416, 'X'};
          }, 0, {"/project/HighDis-.bin > Add4thMd.txt 4 1 0"},
          {"ThirdModeTimesClass = X on Param.txt line 1416 names no class in use (letters in use: C); the times of "
           "class 1 were exported to \"Add4thMd.txt\" in its place"}},
         {"a letter of no class, set after the load", [](Context& c) {
              c.params.CascadeTimes = '3';
              c.params.ThirdModeTimesClass = 'X';
-             c.run.GivenLetters["ThirdModeTimesClass[1]"] = {1416, '-'};
+             c.run.GivenElements["ThirdModeTimesClass[1]"] = {1416, '-'};
          }, 0, {"/project/HighDis-.bin > Add3rdMd.txt 4 1 0"},
          {"ThirdModeTimesClass = X names no class in use (no class has a letter); the times of class 1 were "
           "exported to \"Add3rdMd.txt\" in its place"}},

@@ -84,7 +84,8 @@ TEST(Distribution, IllegalModelOrCompositeCoefficientIsRefusedBeforeTheFirstRow)
         char model, composite;
         const char* key;
     };
-    for (const Case& c : {Case{'X', 'N', "Model = X"}, Case{'E', 'Y', "CompositeCoeff = 0"}}) {
+    for (const Case& c : {Case{'X', 'N', "Model = X: not one of E, P, F, C; no trip distribution has this model"},
+                          Case{'E', 'Y', "CompositeCoeff[1,1] = 0: a composite time divides by it; it must be above 0"}}) {
         DistributionProject d;
         d.ctx.params.Model = c.model;
         d.ctx.params.Composite = c.composite;

@@ -365,7 +365,8 @@ TEST(LandUseRefusals, EachFaultStopsTheRunWithItsMessage) {
              g.p.Write(g.p.temp(), "TTimes.tmp", ScratchProject::Lines({"0 10 10", "10 0 5", "10 5 0"}));
              g.p.Write(g.p.temp(), "Splits.tmp", ScratchProject::Lines({"1", "1", "1"}));
          },
-         ComposeFatalText("Illegal values.", "CompositeCoeff[1][1] = " + FormatReal(0), 0)},
+         ComposeFatalText("Illegal values.",
+                          "CompositeCoeff[1,1] = 0: a composite time divides by it; it must be above 0", 0)},
     };
     for (const Refusal& c : cases) {
         LandUseProject g;

@@ -102,7 +102,9 @@ TEST(IncomeBrackets, InflationThatCannotDivideIsRefused) {
         EXPECT_FALSE(ComputeProductions(z.ctx, z.inputs));
         EXPECT_TRUE(z.ctx.Stopped());
         ASSERT_EQ(z.host.messageBoxes.size(), 1u);
-        EXPECT_EQ(z.host.messageBoxes[0].text, "Illegal values.\n\rInflation = " + std::string(inflation == 0 ? "0" : "-1"));
+        EXPECT_EQ(z.host.messageBoxes[0].text, "Illegal values.\n\rInflation = " + std::string(inflation == 0 ? "0" : "-1") +
+                                                   ": the incomes are divided by it to find their bracket; it must be "
+                                                   "above 0");
     }
     // Rate curves by autos never divide by it.
     ModelZones z({2});

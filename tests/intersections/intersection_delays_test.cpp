@@ -514,24 +514,34 @@ TEST(DelayKeys, AKeyAtZeroStopsTheRunOnlyWhereANodeNeedsIt) {
             if (more) more(p);
         };
     };
+    const std::string speedChange = ": the speed-change delay divides by it; it must be above 0";
+    const std::string stopDelay = ": the stop-controlled delay divides by it; it must be above 0";
     const Case cases[] = {
-        {"AccelRate = 0", [](ParameterStore& p) { p.AccelRate = 0; }, allWay},
+        {"AccelRate = 0" + speedChange, [](ParameterStore& p) { p.AccelRate = 0; }, allWay},
         {"", [](ParameterStore& p) { p.AccelRate = 0; }, uncontrolled},
-        {"HVDecelRate = 0", [](ParameterStore& p) { p.HVDecelRate = 0; }, someWay},
-        {"AllWayIterations = 0", [](ParameterStore& p) { p.AllWayIterations = 0; }, allWay},
+        {"HVDecelRate = 0" + speedChange, [](ParameterStore& p) { p.HVDecelRate = 0; }, someWay},
+        {"AllWayIterations = 0: the all-way stop delay is worked out in 1 or more iterations",
+         [](ParameterStore& p) { p.AllWayIterations = 0; }, allWay},
         {"", [](ParameterStore& p) { p.AllWayIterations = 0; }, someWay},
-        {"UnSigPeriod = 0", with('Y', [](ParameterStore& p) { p.UnSigPeriod = 0; }), someWay},
+        {"UnSigPeriod = 0" + stopDelay, with('Y', [](ParameterStore& p) { p.UnSigPeriod = 0; }), someWay},
         {"", with('N', [](ParameterStore& p) { p.UnSigPeriod = 0; }), someWay},
         {"", [](ParameterStore& p) { p.UnSigPeriod = 0; }, allWay},  // the M/G/1 formula
-        {"UnSigPeriod = 0", [](ParameterStore& p) { p.UnSigPeriod = 0, p.AllWayDelayF = '7'; }, allWay},
-        {"MinimumStopCapacity = 0", with('N', [](ParameterStore& p) { p.MinimumStopCapacity = 0; }), someWay},
-        {"OneLaneOfVolume = 0", with('7', [](ParameterStore& p) { p.OneLaneOfVolume = 0; }), someWay},
-        {"MinorTFollow97 = 0", with('0', [](ParameterStore& p) { p.MinorTFollow97 = 0; }), someWay},
-        {"MinorLeftFollow = 0", with('Y', [](ParameterStore& p) { p.MinorLeftFollow = 0; }), someWay},
-        {"S5 = 0", with('Y', [](ParameterStore& p) { p.S5 = 0; }), someWay},
+        {"UnSigPeriod = 0: the 2000 all-way stop formula divides by it; it must be above 0",
+         [](ParameterStore& p) { p.UnSigPeriod = 0, p.AllWayDelayF = '7'; }, allWay},
+        {"MinimumStopCapacity = 0: the stop delay divides by it, the node's minimum capacity being 0; it must be "
+         "above 0",
+         with('N', [](ParameterStore& p) { p.MinimumStopCapacity = 0; }), someWay},
+        {"OneLaneOfVolume = 0: the lane count of a saturation flow divides by it; it must be above 0",
+         with('7', [](ParameterStore& p) { p.OneLaneOfVolume = 0; }), someWay},
+        {"MinorTFollow97 = 0" + stopDelay, with('0', [](ParameterStore& p) { p.MinorTFollow97 = 0; }), someWay},
+        {"MinorLeftFollow = 0" + stopDelay, with('Y', [](ParameterStore& p) { p.MinorLeftFollow = 0; }), someWay},
+        {"S5 = 0: the shared-lane queue of the major street divides by it; it must be above 0",
+         with('Y', [](ParameterStore& p) { p.S5 = 0; }), someWay},
         {"", with('Y', [](ParameterStore& p) { p.S5 = 0; }), upstreamSignal},  // the majors have left lanes
         {"", with('7', [](ParameterStore& p) { p.RightFollowY = 0; }), someWay},
-        {"BaseSaturation = 0", with('7', [](ParameterStore& p) { p.BaseSaturation = 0; }), upstreamSignal},
+        // The upstream node's own signal delay needs it first.
+        {"BaseSaturation = 0: the signal delay divides by it; it must be above 0",
+         with('7', [](ParameterStore& p) { p.BaseSaturation = 0; }), upstreamSignal},
         {"", with('7', [](ParameterStore& p) { p.BaseSaturation = 0; }), someWay},
     };
     for (const Case& c : cases) {
@@ -541,7 +551,8 @@ TEST(DelayKeys, AKeyAtZeroStopsTheRunOnlyWhereANodeNeedsIt) {
         ComputeIntersectionDelays(scene.ctx, 1, false, 0);
         EXPECT_EQ(scene.ctx.Stopped(), !c.detail.empty()) << c.detail << " " << scene.project.LastError();
         if (!c.detail.empty()) {
-            EXPECT_EQ(scene.project.LastError(), "Illegal values.\n\r" + c.detail);
+            ASSERT_FALSE(scene.project.host.stopTexts.empty());
+            EXPECT_EQ(scene.project.host.stopTexts.back(), "Illegal values.\n\r" + c.detail);
         }
     }
 }

@@ -19,7 +19,7 @@ protected:
         p.TotalRampPeriod = 1, p.MeteredPeriodFraction = 0.5, p.MeteredVolumeFraction = 0.6;
         p.QueueVCLimit = 0.7, p.StorageVCLimit = 1.2, p.MeterGreen = 2, p.JamDensity = 200;
         p.AccelRate = 6, p.DecelRate = 10, p.HVAccelRate = 3, p.HVDecelRate = 5;
-        p.BaseMultiplier = 1;
+        p.BaseMultiplier = 1, p.RampOneLaneCapacity = 900, p.RampTwoLaneCapacity = 1600;
         project.ctx.model.network.SystemSpeed = 25;
     }
     double Hour(double x, bool oneLane = true) const {
@@ -84,33 +84,43 @@ TEST_F(Ramp, MeterRunningAllPeriodHasNoUnmeteredRed) {
 }
 
 TEST_F(Ramp, KeysTheFormulasDivideByStopTheRunNamingThem) {
+    const std::string divides = ": the ramp meter's delay divides by it; it must be above 0";
+    const std::string speedChange = ": the speed-change delay divides by it; it must be above 0";
     struct Case {
-        const char* detail;
+        std::string detail;
         void (*set)(ParameterStore&);
         bool oneLane;
-        double capacity;
     };
+    // The meter's capacity is its key's, as the loaded network hands it over.
     const Case cases[] = {
-        {"RampOneLaneCapacity = 0", [](ParameterStore&) {}, true, 0},
-        {"RampTwoLaneCapacity = -5", [](ParameterStore&) {}, false, -5},
-        {"TotalRampPeriod = 0", [](ParameterStore& p) { p.TotalRampPeriod = 0; }, true, 900},
-        {"JamDensity = 0", [](ParameterStore& p) { p.JamDensity = 0; }, true, 900},
-        {"AccelRate = 0", [](ParameterStore& p) { p.AccelRate = 0; }, true, 900},
-        {"HVDecelRate = 0", [](ParameterStore& p) { p.HVDecelRate = 0; }, true, 900},
-        {"MeteredPeriodFraction = 0", [](ParameterStore& p) { p.MeteredPeriodFraction = 0; }, true, 900},
-        {"MeteredPeriodFraction = 1.5", [](ParameterStore& p) { p.MeteredPeriodFraction = 1.5; }, true, 900},
-        {"QueueVCLimit = 1", [](ParameterStore& p) { p.QueueVCLimit = 1; }, true, 900},
-        {"QueueVCLimit = 0", [](ParameterStore& p) { p.QueueVCLimit = 0; }, true, 900},
-        {"StorageVCLimit = 0.7", [](ParameterStore& p) { p.StorageVCLimit = 0.7; }, true, 900},
+        {"RampOneLaneCapacity = 0" + divides, [](ParameterStore& p) { p.RampOneLaneCapacity = 0; }, true},
+        {"RampTwoLaneCapacity = -5" + divides, [](ParameterStore& p) { p.RampTwoLaneCapacity = -5; }, false},
+        {"TotalRampPeriod = 0" + divides, [](ParameterStore& p) { p.TotalRampPeriod = 0; }, true},
+        {"JamDensity = 0" + divides, [](ParameterStore& p) { p.JamDensity = 0; }, true},
+        {"AccelRate = 0" + speedChange, [](ParameterStore& p) { p.AccelRate = 0; }, true},
+        {"HVDecelRate = 0" + speedChange, [](ParameterStore& p) { p.HVDecelRate = 0; }, true},
+        {"MeteredPeriodFraction = 0: the metered share of the ramp period is above 0 and at most 1",
+         [](ParameterStore& p) { p.MeteredPeriodFraction = 0; }, true},
+        {"MeteredPeriodFraction = 1.5: the metered share of the ramp period is above 0 and at most 1",
+         [](ParameterStore& p) { p.MeteredPeriodFraction = 1.5; }, true},
+        {"QueueVCLimit = 1: the ramp queue's limit lies between 0 and 1", [](ParameterStore& p) { p.QueueVCLimit = 1; },
+         true},
+        {"QueueVCLimit = 0: the ramp queue's limit lies between 0 and 1", [](ParameterStore& p) { p.QueueVCLimit = 0; },
+         true},
+        {"StorageVCLimit = 0.7: the ramp storage's limit lies above the queue's (QueueVCLimit = 0.7)",
+         [](ParameterStore& p) { p.StorageVCLimit = 0.7; }, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.detail);
         fixture::ScratchProject fresh;
         fresh.ctx.params = project.ctx.params;
         fresh.ctx.model.HourFractions[7] = 1;
         c.set(fresh.ctx.params);
-        EXPECT_EQ(AverageRampDelay(fresh.ctx, 500, c.capacity, 30, 0, 0, 2, c.oneLane, 1, 0), 0) << c.detail;
-        EXPECT_TRUE(fresh.ctx.Stopped()) << c.detail;
-        EXPECT_EQ(fresh.LastError(), std::string("Illegal values.\n\r") + c.detail) << c.detail;
+        const double capacity = c.oneLane ? fresh.ctx.params.RampOneLaneCapacity : fresh.ctx.params.RampTwoLaneCapacity;
+        EXPECT_EQ(AverageRampDelay(fresh.ctx, 500, capacity, 30, 0, 0, 2, c.oneLane, 1, 0), 0);
+        EXPECT_TRUE(fresh.ctx.Stopped());
+        ASSERT_FALSE(fresh.host.stopTexts.empty());
+        EXPECT_EQ(fresh.host.stopTexts.back(), "Illegal values.\n\r" + c.detail);
     }
 }
 

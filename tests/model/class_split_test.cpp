@@ -107,8 +107,8 @@ TEST_F(ClassSplitFile, LetterOfNoClassInUseMakesTheSplitInactiveAndIsNamed) {
         SCOPED_TRACE(std::string(1, c.from) + c.to);
         SetUp();
         Split(1, c.from, c.to, 0.5);
-        p.ctx.run.GivenLetters["FromClassList[1]"] = {1463, c.from};
-        p.ctx.run.GivenLetters["ToClassList[1]"] = {1464, c.to};
+        p.ctx.run.GivenElements["FromClassList[1]"] = {1463, c.from};
+        p.ctx.run.GivenElements["ToClassList[1]"] = {1464, c.to};
         WriteClassSplitTrips(p.ctx);
         WriteClassSplitTrips(p.ctx);  // a later pass: said once
         EXPECT_FALSE(p.ctx.run.ClassSplitsWritten);

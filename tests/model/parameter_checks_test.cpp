@@ -4,6 +4,9 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "model/parameter_checks.h"
 #include "params/parameter_keys.h"
@@ -22,22 +25,24 @@ TEST(ParameterChecks, RunCriticalValuesAreRefusedNamingTheKey) {
         int intervals;
         int minutes;
         double speedMultiplier;
-        const char* refusal;  // nullptr: accepted
+        std::string refusal;  // empty: accepted
     };
+    const std::string kSpeedWhy = ": the link times divide by it; it must be above 0";
     const Case cases[] = {
-        {64, 1, 60, 1, nullptr},
-        {1, 255, 1, 0.25, nullptr},
-        {0, 1, 60, 1, "Illegal values.\n\rMaxThreads = 0"},
-        {65, 1, 60, 1, "Illegal values.\n\rMaxThreads = 65"},  // the workers are counted in 1..64
-        {-3, 1, 60, 1, "Illegal values.\n\rMaxThreads = -3"},
-        {64, 0, 60, 1, "Illegal values.\n\rNumberOfIntervals = 0"},
-        {64, 256, 60, 1, "Illegal values.\n\rNumberOfIntervals = 256"},
-        {64, 1, 0, 1, "Illegal values.\n\rIntervalMinutes = 0"},
+        {64, 1, 60, 1, ""},
+        {1, 255, 1, 0.25, ""},
+        {0, 1, 60, 1, "Illegal values.\n\rMaxThreads = 0: a run has 1 to 64 threads"},
+        {65, 1, 60, 1, "Illegal values.\n\rMaxThreads = 65: a run has 1 to 64 threads"},
+        {-3, 1, 60, 1, "Illegal values.\n\rMaxThreads = -3: a run has 1 to 64 threads"},
+        {64, 0, 60, 1, "Illegal values.\n\rNumberOfIntervals = 0: a run has 1 to 255 intervals"},
+        {64, 256, 60, 1, "Illegal values.\n\rNumberOfIntervals = 256: a run has 1 to 255 intervals"},
+        {64, 1, 0, 1,
+         "Illegal values.\n\rIntervalMinutes = 0: the interval times divide by it; an interval is 1 minute at least"},
         // A store that "Param.txt" gave no multiplier holds 0.
-        {64, 1, 60, 0, "Illegal values.\n\rActualSpeedMultiplier = 0"},
-        {64, 1, 60, -0.5, "Illegal values.\n\rActualSpeedMultiplier = -0.5"},
-        {64, 1, 60, std::nan(""), "Illegal values.\n\rActualSpeedMultiplier = nan"},
-        {0, 0, 0, 0, "Illegal values.\n\rMaxThreads = 0"},  // one box: the first key
+        {64, 1, 60, 0, "Illegal values.\n\rActualSpeedMultiplier = 0" + kSpeedWhy},
+        {64, 1, 60, -0.5, "Illegal values.\n\rActualSpeedMultiplier = -0.5" + kSpeedWhy},
+        {64, 1, 60, std::nan(""), "Illegal values.\n\rActualSpeedMultiplier = nan" + kSpeedWhy},
+        {0, 0, 0, 0, "Illegal values.\n\rMaxThreads = 0: a run has 1 to 64 threads"},  // one box: the first key
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.maxThreads << " " << c.intervals << " " << c.minutes << " "
@@ -52,7 +57,7 @@ TEST(ParameterChecks, RunCriticalValuesAreRefusedNamingTheKey) {
         ctx.params.FreeSpeedMultiplier = 1;
         ctx.params.Model = 'E';
         const bool accepted = CheckRunParameters(ctx);
-        fixture::ExpectRefusal(host, ctx, accepted, c.refusal);
+        fixture::ExpectRefusal(host, ctx, accepted, c.refusal.empty() ? nullptr : c.refusal.c_str());
         // The store keeps what was loaded.
         EXPECT_EQ(ctx.params.MaxThreads, c.maxThreads);
     }
@@ -77,9 +82,12 @@ TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
         {"Model absent", [](ParameterStore& p) { p.Model = '\0'; },
          "Model = blank: not one of E, P, F, C; no trip distribution has this model"},
         {"Model F", [](ParameterStore& p) { p.Model = 'F'; }, nullptr},
-        {"Iterations 0", [](ParameterStore& p) { p.Iterations = 0; }, "Iterations = 0"},
-        {"Iterations -2", [](ParameterStore& p) { p.Iterations = -2; }, "Iterations = -2"},
-        {"Iterations 101", [](ParameterStore& p) { p.Iterations = 101; }, "Iterations = 101"},
+        {"Iterations 0", [](ParameterStore& p) { p.Iterations = 0; },
+         "Iterations = 0: a balanced purpose is distributed in 1 to 100 passes"},
+        {"Iterations -2", [](ParameterStore& p) { p.Iterations = -2; },
+         "Iterations = -2: a balanced purpose is distributed in 1 to 100 passes"},
+        {"Iterations 101", [](ParameterStore& p) { p.Iterations = 101; },
+         "Iterations = 101: a balanced purpose is distributed in 1 to 100 passes"},
         {"Iterations 100", [](ParameterStore& p) { p.Iterations = 100; }, nullptr},
         // Iterations is read for balanced purposes that are distributed only.
         {"Iterations 0, nothing balanced",
@@ -90,49 +98,51 @@ TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
         {"intervals, defaults", [](ParameterStore& p) { p.DoDynamics = 'Y'; }, nullptr},
         {"intervals, 60 minutes", [](ParameterStore& p) { p.DoDynamics = 'Y', p.IntervalMinutes = 60; }, nullptr},
         {"intervals, 90 minutes", [](ParameterStore& p) { p.DoDynamics = 'Y', p.IntervalMinutes = 90; },
-         "IntervalMinutes = 90"},
+         "IntervalMinutes = 90: an interval lies within an hour: 60 minutes at most"},
         {"period, 90 minutes", [](ParameterStore& p) { p.IntervalMinutes = 90; }, nullptr},
         {"intervals, begin 0", [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalBegin = 0; },
-         "ReportIntervalBegin = 0, NumberOfIntervals = 4"},
+         "ReportIntervalBegin = 0: not one of the run's intervals (NumberOfIntervals = 4)"},
         {"intervals, begin -1", [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalBegin = -1; },
-         "ReportIntervalBegin = -1, NumberOfIntervals = 4"},
+         "ReportIntervalBegin = -1: not one of the run's intervals (NumberOfIntervals = 4)"},
         {"intervals, begin 5", [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalBegin = 5; },
-         "ReportIntervalBegin = 5, NumberOfIntervals = 4"},
+         "ReportIntervalBegin = 5: not one of the run's intervals (NumberOfIntervals = 4)"},
         {"intervals, end 0", [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalEnd = 0; },
-         "ReportIntervalEnd = 0, NumberOfIntervals = 4"},
+         "ReportIntervalEnd = 0: not one of the run's intervals (NumberOfIntervals = 4)"},
         {"intervals, end 9", [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalEnd = 9; },
-         "ReportIntervalEnd = 9, NumberOfIntervals = 4"},
+         "ReportIntervalEnd = 9: not one of the run's intervals (NumberOfIntervals = 4)"},
         {"intervals, empty range 3..2",
          [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalBegin = 3, p.ReportIntervalEnd = 2; }, nullptr},
         {"intervals, empty range 4..2",
          [](ParameterStore& p) { p.DoDynamics = 'Y', p.ReportIntervalBegin = 4, p.ReportIntervalEnd = 2; }, nullptr},
         {"period, begin 0", [](ParameterStore& p) { p.ReportIntervalBegin = 0; }, nullptr},
         {"intervals, Full24", [](ParameterStore& p) { p.DoDynamics = 'Y', p.Full24 = 'Y'; },
-         "Full24 = Y, DoDynamics = Y"},
+         "Full24 = Y: the 24-hour factors are for a single-period run (DoDynamics = Y)"},
         {"period, Full24", [](ParameterStore& p) { p.Full24 = 'Y'; }, nullptr},
         // The typical interval is one of the run's; a single-period run does not read it.
         {"intervals, transit interval 5 from its line", [](ParameterStore& p) { p.DoDynamics = 'Y', p.TransitInterval = 5; },
-         "TransitInterval = 5 on Param.txt line 1365, NumberOfIntervals = 4",
-         [](RunState& r) { r.GivenNumbers["TransitInterval[1]"] = {1365, 5}; }},
+         "TransitInterval = 5 on Param.txt line 1365: not one of the run's intervals (NumberOfIntervals = 4)",
+         [](RunState& r) { r.GivenElements["TransitInterval[1]"] = {1365, 5}; }},
         {"intervals, transit interval 0 set after the load",
          [](ParameterStore& p) { p.DoDynamics = 'Y', p.TransitInterval = 0; },
-         "TransitInterval = 0, NumberOfIntervals = 4", [](RunState& r) { r.GivenNumbers["TransitInterval[1]"] = {1365, 1}; }},
+         "TransitInterval = 0, set after Param.txt was read (line 1365 gives 1): not one of the run's intervals "
+         "(NumberOfIntervals = 4)",
+         [](RunState& r) { r.GivenElements["TransitInterval[1]"] = {1365, 1}; }},
         {"intervals, transit interval 4", [](ParameterStore& p) { p.DoDynamics = 'Y', p.TransitInterval = 4; }, nullptr},
         {"period, transit interval 5", [](ParameterStore& p) { p.TransitInterval = 5; }, nullptr},
         // The loaded network of a pass is written only for Output Y, and the next
         // pass reads it: any other value would stop the run at its second pass.
         {"passes, Output blank on its line", [](ParameterStore& p) { p.EquilibriumIter = 10, p.Output = ' '; },
-         "Output = blank on Param.txt line 605, EquilibriumIter = 10: only Y writes \"Output.dta\", which the later "
-         "passes read",
-         [](RunState& r) { r.BothWaysSwitches["Output"] = {605, ' '}; }},
+         "Output = blank on Param.txt line 605: only Y writes \"Output.dta\", which the passes after the first read "
+         "(EquilibriumIter = 10)",
+         [](RunState& r) { r.GivenElements["Output[1]"] = {605, ' '}; }},
         {"passes, no Output", [](ParameterStore& p) { p.EquilibriumIter = 1, p.Output = '\0'; },
-         "Output = blank, EquilibriumIter = 1: only Y writes \"Output.dta\", which the later passes read"},
+         "Output = blank: only Y writes \"Output.dta\", which the passes after the first read (EquilibriumIter = 1)"},
         {"no passes, no Output", [](ParameterStore& p) { p.EquilibriumIter = 0, p.Output = '\0'; }, nullptr},
         {"passes, Output Y", [](ParameterStore& p) { p.EquilibriumIter = 10, p.Output = 'Y'; }, nullptr},
         {"passes, Output N on its line", [](ParameterStore& p) { p.EquilibriumIter = 10, p.Output = 'N'; },
-         "Output = N on Param.txt line 605, EquilibriumIter = 10: only Y writes \"Output.dta\", which the later "
-         "passes read",
-         [](RunState& r) { r.BothWaysSwitches["Output"] = {605, 'N'}; }},
+         "Output = N on Param.txt line 605: only Y writes \"Output.dta\", which the passes after the first read "
+         "(EquilibriumIter = 10)",
+         [](RunState& r) { r.GivenElements["Output[1]"] = {605, 'N'}; }},
         {"no passes, Output N", [](ParameterStore& p) { p.EquilibriumIter = 0, p.Output = 'N'; }, nullptr},
         // The left-turn penalties come from the loaded network's step: their
         // report needs Output Y.
@@ -140,14 +150,14 @@ TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
          [](ParameterStore& p) {
              p.EquilibriumIter = 0, p.Output = 'N', p.LeftTurnPenalties = 'Y', p.TurnPenalty = 'Y', p.LabelFiles = 'Y';
          },
-         "LeftTurnPenalties = Y on Param.txt line 687, TurnPenalty = Y, LabelFiles = Y, Output = N: no loaded network "
-         "to report from",
-         [](RunState& r) { r.GivenLetters["LeftTurnPenalties[1]"] = {687, 'Y'}; }},
+         "LeftTurnPenalties = Y on Param.txt line 687: no loaded network to report from (TurnPenalty = Y, "
+         "LabelFiles = Y, Output = N)",
+         [](RunState& r) { r.GivenElements["LeftTurnPenalties[1]"] = {687, 'Y'}; }},
         {"left-turn penalty report, no Output",
          [](ParameterStore& p) {
              p.EquilibriumIter = 0, p.Output = '\0', p.LeftTurnPenalties = 'Y', p.TurnPenalty = 'Y', p.LabelFiles = 'Y';
          },
-         "LeftTurnPenalties = Y, TurnPenalty = Y, LabelFiles = Y, Output = blank: no loaded network to report from"},
+         "LeftTurnPenalties = Y: no loaded network to report from (TurnPenalty = Y, LabelFiles = Y, Output = blank)"},
         {"left-turn penalties, no report",
          [](ParameterStore& p) {
              p.EquilibriumIter = 0, p.Output = 'N', p.LeftTurnPenalties = 'Y', p.TurnPenalty = 'Y', p.LabelFiles = 'N';
@@ -168,21 +178,28 @@ TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
         {"free-flow multiplier 0 from its line", [](ParameterStore& p) { p.FreeSpeedMultiplier = 0; },
          "FreeSpeedMultiplier = 0 on Param.txt line 669: not above 0; each link's loading starts from its free-flow "
          "time times it",
-         [](RunState& r) { r.GivenNumbers["FreeSpeedMultiplier[1]"] = {669, 0}; }},
+         [](RunState& r) { r.GivenElements["FreeSpeedMultiplier[1]"] = {669, 0.0}; }},
         {"free-flow multiplier given by no line", [](ParameterStore& p) { p.FreeSpeedMultiplier = 0; },
-         "FreeSpeedMultiplier = 0 (no line of Param.txt gives it): not above 0; each link's loading starts from its "
-         "free-flow time times it"},
+         "FreeSpeedMultiplier = 0, the built-in value (no line of Param.txt gives it): not above 0; each link's "
+         "loading starts from its free-flow time times it",
+         [](RunState& r) { r.GivenElements["FreeSpeedMultiplier[1]"] = {0, 0.0, true}; }},
         {"free-flow multiplier -1 set after the load", [](ParameterStore& p) { p.FreeSpeedMultiplier = -1; },
-         "FreeSpeedMultiplier = -1: not above 0; each link's loading starts from its free-flow time times it",
-         [](RunState& r) { r.GivenNumbers["FreeSpeedMultiplier[1]"] = {669, 1}; }},
+         "FreeSpeedMultiplier = -1, set after Param.txt was read (line 669 gives 1): not above 0; each link's "
+         "loading starts from its free-flow time times it",
+         [](RunState& r) { r.GivenElements["FreeSpeedMultiplier[1]"] = {669, 1.0}; }},
         {"free-flow multiplier 0.5", [](ParameterStore& p) { p.FreeSpeedMultiplier = 0.5; }, nullptr},
         // Each class's files carry its letter: two classes of one letter share them.
         {"a class letter twice", [](ParameterStore& p) { p.ClassList[2] = 'T', p.ClassList[3] = 'T'; },
          "ClassList[3] = T on Param.txt line 1455: ClassList[2] is T as well; the files of a class are named by its "
          "letter",
-         [](RunState& r) { r.GivenLetters["ClassList[3]"] = {1455, 'T'}; }},
+         [](RunState& r) { r.GivenElements["ClassList[3]"] = {1455, 'T'}; }},
         {"a class letter twice, apart", [](ParameterStore& p) { p.ClassList[4] = 'B', p.ClassList[10] = 'B'; },
          "ClassList[10] = B: ClassList[4] is B as well; the files of a class are named by its letter"},
+        // The first and the last capital, for classes of no one order.
+        {"letter A twice", [](ParameterStore& p) { p.ClassList[5] = 'A', p.ClassList[2] = 'A'; },
+         "ClassList[5] = A: ClassList[2] is A as well; the files of a class are named by its letter"},
+        {"letter Z twice", [](ParameterStore& p) { p.ClassList[9] = 'Z', p.ClassList[10] = 'Z'; },
+         "ClassList[10] = Z: ClassList[9] is Z as well; the files of a class are named by its letter"},
         {"class letters of their own",
          [](ParameterStore& p) { p.ClassList[2] = 'T', p.ClassList[3] = 'B', p.ClassList[10] = 'C'; }, nullptr},
     };
@@ -215,6 +232,7 @@ TEST(ParameterChecks, SwitchesARunCannotCarryOutAreRefusedNamingTheKeys) {
         const char* refusal;  // nullptr: accepted
     };
     const std::string refine = "Illegal values.\n\rTableRefine = ";
+    const std::string unkept = ": the refinement reads class 1's trip table, which the run does not keep (AverageTable = ";
     const std::string splits =
         "Illegal values.\n\rAddSplits = Y: the run's \"AddSplits.txt\" would replace the input; Mask = \"%\"";
     auto splitsWith = [&](const std::string& mask) {
@@ -225,16 +243,17 @@ TEST(ParameterChecks, SwitchesARunCannotCarryOutAreRefusedNamingTheKeys) {
         {"defaults", [](ParameterStore&, const std::string&) {}, nullptr},
         // Class 1 has no free-flow paths; the other classes may.
         {"class 1 free-flow", [](ParameterStore& p, const std::string&) { p.ClassDynamicPaths[1] = 'F'; },
-         "Illegal values.\n\rClassDynamicPaths[1] = F"},
+         "Illegal values.\n\rClassDynamicPaths[1] = F: class 1 has no free-flow paths of its own: its times would be 0 "
+         "on every pass"},
         {"class 2 free-flow", [](ParameterStore& p, const std::string&) { p.ClassDynamicPaths[2] = 'F'; }, nullptr},
         // Refinement without the averaged table.
         {"L, table not averaged", [](ParameterStore& p, const std::string&) { p.TableRefine = 'L'; },
-         "L, AverageTable = N"},
+         "L|N"},
         {"L, table averaged",
          [](ParameterStore& p, const std::string&) { p.TableRefine = 'L', p.AverageTable = 'Y'; }, nullptr},
         {"E, AverageTable absent",
          [](ParameterStore& p, const std::string&) { p.TableRefine = 'E', p.AverageTable = '\0'; },
-         "E, AverageTable = "},
+         "E|blank"},
         {"B reads no table", [](ParameterStore& p, const std::string&) { p.TableRefine = 'B'; }, nullptr},
         {"class 2 refined", [](ParameterStore& p, const std::string&) { p.TableRefine = 'L', p.RefineClass = 2; },
          nullptr},
@@ -243,15 +262,15 @@ TEST(ParameterChecks, SwitchesARunCannotCarryOutAreRefusedNamingTheKeys) {
          nullptr},
         {"one refining pass deletes its table",
          [](ParameterStore& p, const std::string&) { p.TableRefine = 'L', p.EquilibriumIter = 1; },
-         "L, AverageTable = N"},
+         "L|N"},
         {"a later pass refines",
          [](ParameterStore& p, const std::string&) { p.TableRefine = 'S', p.Intermediate = 'Y'; },
-         "S, AverageTable = N"},
+         "S|N"},
         {"no passes, table exported",
          [](ParameterStore& p, const std::string&) { p.TableRefine = 'L', p.EquilibriumIter = 0, p.CascadeTable = 'A'; },
          nullptr},
         {"intervals, W", [](ParameterStore& p, const std::string&) { p.TableRefine = 'W', p.DoDynamics = 'Y'; },
-         "W, AverageTable = N"},
+         "W|N"},
         {"intervals, B", [](ParameterStore& p, const std::string&) { p.TableRefine = 'B', p.DoDynamics = 'Y'; },
          nullptr},
         // The run's "AddSplits.txt" and the user's.
@@ -290,10 +309,11 @@ TEST(ParameterChecks, SwitchesARunCannotCarryOutAreRefusedNamingTheKeys) {
             if (expected == "<project>") expected = folder.Folder();
             expected = splitsWith(expected);
         } else if (expected.rfind("Illegal", 0) != 0) {
-            expected = refine + expected;
+            // "method|AverageTable"
+            expected = refine + expected.substr(0, 1) + unkept + expected.substr(2) + ")";
         }
-        ASSERT_EQ(host.messageBoxes.size(), 1u);
-        EXPECT_EQ(host.messageBoxes[0].text, expected);
+        ASSERT_EQ(host.stopTexts.size(), 1u);
+        EXPECT_EQ(host.stopTexts[0], expected);
     }
 }
 
@@ -304,7 +324,7 @@ TEST(ParameterChecks, SwitchesReadBothWaysHoldYOrNOrNothing) {
     struct Case {
         const char* name;
         char value;
-        GivenSwitch given;    // as the load gave it (line 0: no line gave it)
+        GivenElement given;   // as the load gave it (line 0: no line gave it)
         const char* refusal;  // after "<key> = "; null: accepted
     };
     const Case cases[] = {
@@ -316,8 +336,10 @@ TEST(ParameterChecks, SwitchesReadBothWaysHoldYOrNOrNothing) {
          "y on Param.txt line 605: neither Y nor N, which some steps would read as Y and others as N"},
         {"a digit from line 7", '1', {7, '1'},
          "1 on Param.txt line 7: neither Y nor N, which some steps would read as Y and others as N"},
-        // Set after the load (a hook): no line gave it.
-        {"n after the load", 'n', {12, 'Y'}, "n: neither Y nor N, which some steps would read as Y and others as N"},
+        // Set after the load (a hook): the line gave another value.
+        {"n after the load", 'n', {12, 'Y'},
+         "n, set after Param.txt was read (line 12 gives Y): neither Y nor N, which some steps would read as Y and "
+         "others as N"},
         {"x, no line", 'x', {0, ' '}, "x: neither Y nor N, which some steps would read as Y and others as N"},
     };
     ASSERT_FALSE(SwitchesAskedBothWays().empty());
@@ -333,7 +355,7 @@ TEST(ParameterChecks, SwitchesReadBothWaysHoldYOrNOrNothing) {
             p.FreeSpeedMultiplier = 1;
             p.Model = 'E', p.TableRefine = 'N', p.DoDynamics = 'N', p.AddSplits = 'N', p.Full24 = 'N';
             *std::get<char*>(key.slot(p, ParameterIndex{})) = c.value;
-            if (c.given.Line > 0) ctx.run.BothWaysSwitches[std::string(key.name)] = c.given;
+            if (c.given.Line > 0) ctx.run.GivenElements[std::string(key.name) + "[1]"] = c.given;
             const std::string refusal =
                 c.refusal ? "Illegal values.\n\r" + std::string(key.name) + " = " + c.refusal : std::string();
             fixture::ExpectRefusal(host, ctx, CheckRunParameters(ctx), c.refusal ? refusal.c_str() : nullptr);
@@ -350,7 +372,7 @@ TEST(ParameterChecks, LettersReadDifferentlyOutsideTheirSetsAreRefusedWithTheirL
         ParameterKeyId key;
         int element;          // 0 for a key of no index
         char value;
-        GivenSwitch given;    // as the load gave it (line 0: no line gave it)
+        GivenElement given;   // as the load gave it (line 0: no line gave it)
         const char* refusal;  // after "Illegal values.\n\r"; null: accepted
     } cases[] = {
         {ParameterKeyId::Model, 0, 'e', {3, 'e'},
@@ -371,8 +393,9 @@ TEST(ParameterChecks, LettersReadDifferentlyOutsideTheirSetsAreRefusedWithTheirL
         {ParameterKeyId::CascadeClass, 0, 't', {819, 't'},
          "CascadeClass = t on Param.txt line 819: not one of -, A to Z; a class to the table's END OF ROWS, none "
          "to its file name"},
-        {ParameterKeyId::ThirdModeTimesClass, 0, '7', {822, 'B'},  // set after the load: no line
-         "ThirdModeTimesClass = 7: not one of -, A to Z; class 1 after passes, no class in a run without passes"},
+        {ParameterKeyId::ThirdModeTimesClass, 0, '7', {822, 'B'},  // set after the load
+         "ThirdModeTimesClass = 7, set after Param.txt was read (line 822 gives B): not one of -, A to Z; class 1 "
+         "after passes, no class in a run without passes"},
         {ParameterKeyId::ClassList, 2, 't', {842, 't'},
          "ClassList[2] = t on Param.txt line 842: not one of -, A to Z; a class in use to some steps, not in use "
          "to others"},
@@ -399,7 +422,7 @@ TEST(ParameterChecks, LettersReadDifferentlyOutsideTheirSetsAreRefusedWithTheirL
         const ParameterIndex index{c.element, 0, 0, 0};
         *std::get<char*>(key.slot(p, index)) = c.value;
         const std::string element = std::string(key.name) + "[" + std::to_string(c.element == 0 ? 1 : c.element) + "]";
-        if (c.given.Line > 0) ctx.run.GivenLetters[element] = c.given;
+        if (c.given.Line > 0) ctx.run.GivenElements[element] = c.given;
         const std::string refusal = c.refusal ? "Illegal values.\n\r" + std::string(c.refusal) : std::string();
         fixture::ExpectRefusal(host, ctx, CheckRunParameters(ctx), c.refusal ? refusal.c_str() : nullptr);
     }
@@ -407,6 +430,57 @@ TEST(ParameterChecks, LettersReadDifferentlyOutsideTheirSetsAreRefusedWithTheirL
         if (entry.reading == LetterReading::BothWays) {
             EXPECT_TRUE(rows.contains(entry.key)) << KeyOf(entry.key).name;
         }
+    }
+}
+
+// A refusal names where the value it refuses came from, as the run's record of
+// "Param.txt" has it: the line that gave it while the store holds what that line
+// gave, the built-in value where no line gave it (and the line a save wrote it
+// on since), a value set after the file was read, or nothing where no file was
+// read.
+TEST(ParameterChecks, ARefusalSaysWhereItsValueCameFrom) {
+    using namespace std::string_literals;
+    const struct Case {
+        const char* name;
+        ParameterKeyId key;
+        ParameterIndex index;
+        std::function<void(ParameterStore&)> set;
+        std::vector<std::pair<std::string, GivenElement>> given;  // the record of the file
+        std::string words;
+    } cases[] = {
+        {"no file read", ParameterKeyId::MaxThreads, {}, [](ParameterStore& p) { p.MaxThreads = 0; }, {},
+         "MaxThreads = 0"},
+        {"from its line", ParameterKeyId::MaxThreads, {}, [](ParameterStore& p) { p.MaxThreads = 0; },
+         {{"MaxThreads[1]", {1369, 0}}}, "MaxThreads = 0 on Param.txt line 1369"},
+        {"set after the file was read", ParameterKeyId::MaxThreads, {}, [](ParameterStore& p) { p.MaxThreads = 0; },
+         {{"MaxThreads[1]", {1369, 8}}}, "MaxThreads = 0, set after Param.txt was read (line 1369 gives 8)"},
+        {"built-in, no line", ParameterKeyId::AccelRate, {}, [](ParameterStore& p) { p.AccelRate = 0; },
+         {{"AccelRate[1]", {0, 0.0, true}}}, "AccelRate = 0, the built-in value (no line of Param.txt gives it)"},
+        {"built-in, written by a save", ParameterKeyId::AccelRate, {}, [](ParameterStore& p) { p.AccelRate = 0; },
+         {{"AccelRate[1]", {683, 0.0, true}}}, "AccelRate = 0 on Param.txt line 683, the built-in value that a save added"},
+        {"built-in, set after", ParameterKeyId::AccelRate, {}, [](ParameterStore& p) { p.AccelRate = -5; },
+         {{"AccelRate[1]", {0, 0.0, true}}}, "AccelRate = -5, set after Param.txt was read (no line gives it)"},
+        {"an element of two indices", ParameterKeyId::CompositeCoeff, {3, 2, 0, 0},
+         [](ParameterStore& p) { p.CompositeCoeff[3][2] = -0.5; }, {{"CompositeCoeff[3,2]", {1200, -0.5}}},
+         "CompositeCoeff[3,2] = -0.5 on Param.txt line 1200"},
+        {"a blank letter", ParameterKeyId::Model, {}, [](ParameterStore& p) { p.Model = ' '; },
+         {{"Model[1]", {1, ' '}}}, "Model = blank on Param.txt line 1"},
+        {"a name with a control character", ParameterKeyId::ModeNames, {3, 0, 0, 0},
+         [](ParameterStore& p) { p.ModeNames[3] = "Wa\0lk"s; }, {{"ModeNames[3]", {821, "Wa\0lk"s}}},
+         "ModeNames[3] = Wa?lk on Param.txt line 821"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        Context ctx(host);
+        SetParameterDefaults(ctx.params);
+        c.set(ctx.params);
+        for (const auto& [element, given] : c.given) ctx.run.GivenElements[element] = given;
+        EXPECT_EQ(ElementWords(ctx, c.key, c.index), c.words);
+        // The refusal is those words and why.
+        EXPECT_FALSE(RefuseParameter(ctx, c.key, c.index, "why"));
+        ASSERT_EQ(host.stopTexts.size(), 1u);
+        EXPECT_EQ(host.stopTexts[0], "Illegal values.\n\r" + c.words + ": why");
     }
 }
 

@@ -393,7 +393,7 @@ TEST(ExportClashes, TheFolderKeyAndLinksDecideWhetherTheExportIsTheInput) {
         ctx.params.AddVTripsPlace = row.place;
         if (row.place == 'A') ctx.params.AddVTripsDirectory = row.directory;
         ctx.params.GetVehicleTrips = 'Y';
-        ctx.run.GivenLetters["CascadeTable[1]"] = {1334, 'A'};
+        ctx.run.GivenElements["CascadeTable[1]"] = {1334, 'A'};
         const std::map<std::string, std::string> before = fixture::Snapshot(folder.Folder());
         const std::string refusal = row.refusal ? std::string("Illegal values.\n\r") + row.refusal : std::string();
         fixture::ExpectRefusal(host, ctx, CheckExportClashes(ctx), row.refusal ? refusal.c_str() : nullptr);

@@ -3,6 +3,8 @@
 // and the networks to the byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,8 +27,16 @@ namespace fs = std::filesystem;
 std::string Town() { return fixture::ReadFile(fixture::SampleFolder() + "Town.dta"); }
 std::string Transit() { return fixture::ReadFile(fixture::SampleFolder() + "Transit.dta"); }
 
+// The number of the last line of the project's "Param.txt" that gives `key` (element 1).
+int LineOfKey(const std::string& folder, const std::string& key) {
+    const std::string text = "\n" + fixture::ReadFile(folder + "Param.txt");
+    const std::size_t at = text.rfind("\n" + key + "[1]\t");
+    return at == std::string::npos ? 0 : static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at) + 1, '\n'));
+}
+
 // Run `run`, which must be refused at its start with "Illegal values." and
-// `detail`: only the run's log may be new, every other file is as it was.
+// `detail` ("key = value: why"), the key's line of "Param.txt" after its value:
+// only the run's log may be new, every other file is as it was.
 void RunRefused(fixture::ScenarioRun& run, const std::string& detail) {
     const std::map<std::string, std::string> before = fixture::FilesUnder(run.folder);
     run.Run();
@@ -34,7 +44,14 @@ void RunRefused(fixture::ScenarioRun& run, const std::string& detail) {
     const std::vector<std::string> stops = run.StopMessages();
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0].rfind("Illegal values.", 0), 0u) << stops[0];
-    EXPECT_NE(stops[0].find(detail), std::string::npos) << stops[0];
+    // The whole text: a box holds 150 characters.
+    ASSERT_EQ(run.host.stopTexts.size(), 1u);
+    std::string whole = detail;  // a part of the reason alone, or the key, its value and the reason
+    if (const std::size_t is = detail.find(" = "); is != std::string::npos) {
+        const std::string line = " on Param.txt line " + std::to_string(LineOfKey(run.folder, detail.substr(0, is)));
+        whole.insert(std::min(detail.find(':'), detail.size()), line);
+    }
+    EXPECT_NE(run.host.stopTexts[0].find(whole), std::string::npos) << run.host.stopTexts[0];
     // Only the run's log is new; everything else is as it was.
     std::map<std::string, std::string> after = fixture::FilesUnder(run.folder);
     for (const std::string log : {"History.txt", "Reports/History.txt"}) {

@@ -266,8 +266,13 @@ TEST_F(KezCommandTest, RunNeverWritesOverTheAddSplitsItReads) {
     const std::string splits = ReadFile(project / "AddSplits.txt");
     const Outcome out = Kez(Folder("project") + " auto");
     EXPECT_EQ(out.status, 1) << out.output;
-    EXPECT_NE(out.output.find("Illegal values.\nAddSplits = Y: the run's \"AddSplits.txt\" would replace the input; "
-                              "Mask = \"\""),
+    // The line of the refinement's AddSplits, after the sample's lines.
+    const std::string written = ReadFile(project / "Param.txt");
+    const std::size_t at = written.rfind("\nAddSplits[1]\tY\r\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = std::to_string(std::count(written.begin(), written.begin() + static_cast<long>(at), '\n') + 2);
+    EXPECT_NE(out.output.find("Illegal values.\nAddSplits = Y on Param.txt line " + line +
+                              ": the run's \"AddSplits.txt\" would replace the input; Mask = \"\""),
               std::string::npos)
         << out.output;
     EXPECT_EQ(ReadFile(project / "AddSplits.txt"), splits);
@@ -316,21 +321,37 @@ TEST_F(KezCommandTest, MisreadParametersAreOnTheErrorOutputOnce) {
 
 // A run that read a line of "Param.txt" otherwise than written goes on with what
 // it read and may end "Done": kez then ends with status 5, the error output names
-// the line and, at the end, the folder, and "Param.txt" is left as written. A
-// key given again (the examples' appended lines) is read as written: status 0,
-// the file saved.
+// each finding and, at the end, the first with the folder, and "Param.txt" is
+// left as written (a NUL byte and all). A key given again (the examples' appended
+// lines) is read as written: status 0, the file saved; so is an empty field whose
+// element is a blank by default, which the error output names all the same.
 TEST_F(KezCommandTest, ALineReadOtherwiseThanWrittenEndsWithStatusFive) {
+    using namespace std::string_literals;
     const fs::path project = root_ / "project";
     const std::string param = ReadFile(project / "Param.txt");
+    const std::string yesOnly = ", read as N (DoPurpose is yes only for Y)";
+    const std::string at = "Param.txt line 2352";
     const struct Case {
         const char* name;
-        const char* line;     // added after the sample's lines
-        const char* finding;  // null: read as written
+        std::string line;                   // added after the sample's lines
+        int status;
+        std::vector<std::string> findings;  // on the error output; the first is said again at the end for status 5
     } cases[] = {
-        {"a misspelt key", "EquilibrumIter[1]\t10\r\n", "Param.txt line 2352 ignored: unknown key EquilibrumIter"},
-        {"a value too many", "Iterations[1]\t10\t20\r\n",
-         "Param.txt line 2352: more values than Iterations[1] takes, left over: 20"},
-        {"a key given again", "Iterations[1]\t10\r\n", nullptr},
+        {"a misspelt key", "EquilibrumIter[1]\t10\r\n", 5, {at + " ignored: unknown key EquilibrumIter"}},
+        {"a value too many", "Iterations[1]\t10\t20\r\n", 5,
+         {at + ": more values than Iterations[1] takes, left over: 20"}},
+        {"values parted by blanks", "DoPurpose[1-8]\tY Y N Y N N N N\r\n", 5,
+         {at + ": value Y Y N Y N N N N of DoPurpose[1] read as Y", at + ": no value for DoPurpose[2]" + yesOnly,
+          at + ": no value for DoPurpose[3]" + yesOnly, at + ": no value for DoPurpose[4]" + yesOnly,
+          at + ": no value for DoPurpose[5]" + yesOnly, at + ": no value for DoPurpose[6]" + yesOnly,
+          at + ": no value for DoPurpose[7]" + yesOnly, at + ": no value for DoPurpose[8]" + yesOnly}},
+        {"a NUL after a letter", "Model[1]\tE\0\r\n"s, 5,
+         {at + ": value E? of Model[1] holds a control character (code 0), read as E"}},
+        {"a letter of class 1", "ClassList[1]\tA\r\n", 5,
+         {at + ": letter A of ClassList[1] ignored: class 1 (the cars) has no letter; classes 2 to 10 take letters"}},
+        {"a key given again", "Iterations[1]\t10\r\n", 0, {}},
+        {"an empty field of a blank by default", "DoPurpose[1-8]\t\tY\tY\tN\tY\tN\tN\tN\r\n", 0,
+         {at + ": no value for DoPurpose[1] (an empty field)" + yesOnly + "; a save writes it as a blank"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,15 +360,19 @@ TEST_F(KezCommandTest, ALineReadOtherwiseThanWrittenEndsWithStatusFive) {
         const Outcome out = Kez(Folder("project") + " auto");
         const std::string log = LinesOf(ReadFile(project / "Reports" / "History.txt"));
         EXPECT_EQ(log.rfind("Done  "), log.rfind('\n', log.size() - 2) + 1) << log;  // the last line
-        if (c.finding == nullptr) {
-            EXPECT_EQ(out.status, 0) << out.output;
-            EXPECT_EQ(out.err, "");
-            EXPECT_EQ(ReadFile(project / "Param.txt"), param);  // the sample's lines are what the save writes
+        EXPECT_EQ(out.status, c.status) << out.output;
+        for (const std::string& finding : c.findings) {
+            EXPECT_NE(out.err.find(finding + "\n"), std::string::npos) << finding << "\nin:\n" << out.err;
+        }
+        if (c.status == 0) {
+            EXPECT_EQ(out.err.find("read otherwise than written"), std::string::npos) << out.err;
+            if (c.findings.empty()) {
+                EXPECT_EQ(out.err, "");
+                EXPECT_EQ(ReadFile(project / "Param.txt"), param);  // the sample's lines are what the save writes
+            }
             continue;
         }
-        EXPECT_EQ(out.status, 5) << out.output;
-        EXPECT_NE(out.err.find(std::string(c.finding) + "\n"), std::string::npos) << out.err;
-        const std::string last = "kez: \"Param.txt\" read otherwise than written: " + std::string(c.finding) + " (" +
+        const std::string last = "kez: \"Param.txt\" read otherwise than written: " + c.findings.front() + " (" +
                                  project.string() + "/).\n";
         EXPECT_EQ(out.err.compare(out.err.size() - std::min(out.err.size(), last.size()), last.size(), last), 0)
             << out.err;

@@ -203,7 +203,7 @@ TEST_F(MainSequence, ALetterOfNoClassConvertsNoTimesAndIsNamed) {
     p.ctx.params.CascadeTimes = '3';
     p.ctx.params.ClassList[2] = 'B';
     p.ctx.params.ThirdModeTimesClass = 'X';
-    p.ctx.run.GivenLetters["ThirdModeTimesClass[1]"] = {1416, 'X'};
+    p.ctx.run.GivenElements["ThirdModeTimesClass[1]"] = {1416, 'X'};
     Run();
     EXPECT_EQ(p.CallsStartingWith("Convert(HighDis"), std::vector<std::string>{});
     const std::string said = "ThirdModeTimesClass = X on Param.txt line 1416 names no class in use (letters in use: "

@@ -315,8 +315,8 @@ TEST(ParameterGrammar, EveryLineReadOtherwiseThanWrittenIsNamed) {
         {"range", "DoPurpose[1-8]\tY\tN\tY\tN\tN\tN\tN\tN\t", ""},
         {"range", "DoPurpose[1-8]\tY\tN\tY\tN\tN\tN\tN\t",
          "Param.txt line 1: no value for DoPurpose[8] (an empty field), read as N (DoPurpose is yes only for Y)"},
-        {"range", "DoPurpose[1-8]\tY Y\tN\tY\tN\tN\tN\tN", "Param.txt line 1: value Y Y of DoPurpose[1] read as Y"},
-        {"range", "DoPurpose[1-8]\tY\tN\tY\tN\tN\tN\tN", "Param.txt line 1: no value for DoPurpose[8], read as blank"},
+        {"range", "DoPurpose[1-8]\tY\tN\tY\tN\tN\tN\tN",
+         "Param.txt line 1: no value for DoPurpose[8], read as N (DoPurpose is yes only for Y)"},
         {"range", "ModeNames[1-8]\tAuto\tTransit\tWalk\tShared ride\tFifth Mode\tSixth Mode\tSeventh Mode\tEighth Mode",
          ""},
         {"range", "ModeNames[1-8]\tAuto Transit\tWalk\tShared ride\tFifth Mode\tSixth Mode\tSeventh Mode\tEighth Mode",
@@ -541,6 +541,132 @@ TEST(ParameterGrammar, AnEmptyFieldOfASwitchOrALetterIsNamed) {
         ApplyParameterText(st, c.text, &findings);
         EXPECT_EQ(findings.Lines(), c.findings);
         EXPECT_EQ(!findings.firstMisread.empty(), c.misread);
+    }
+}
+
+// A line whose values are parted by blanks in place of TABs, or that has fewer
+// fields than the elements it names: every element left without a value is
+// named with what it is read as, whatever the key's kind, and so is a first
+// value that is read in part. The values stay read as the loader reads them.
+TEST(ParameterGrammar, EveryElementALineLeavesWithoutAValueIsNamed) {
+    const std::string yesOnly = ", read as N (DoPurpose is yes only for Y)";
+    const struct Case {
+        const char* kind;
+        const char* text;
+        std::vector<std::string> findings;  // after "Param.txt line 1"
+    } cases[] = {
+        {"switches parted by blanks", "DoPurpose[1-8]\tY Y N Y N N N N",
+         {": value Y Y N Y N N N N of DoPurpose[1] read as Y", ": no value for DoPurpose[2]" + yesOnly,
+          ": no value for DoPurpose[3]" + yesOnly, ": no value for DoPurpose[4]" + yesOnly,
+          ": no value for DoPurpose[5]" + yesOnly, ": no value for DoPurpose[6]" + yesOnly,
+          ": no value for DoPurpose[7]" + yesOnly, ": no value for DoPurpose[8]" + yesOnly}},
+        {"a blank for one TAB", "DoPurpose[1-8]\tY Y\tN\tY\tN\tN\tN\tN",
+         {": value Y Y of DoPurpose[1] read as Y", ": no value for DoPurpose[8]" + yesOnly}},
+        {"switches, too few fields", "DoPurpose[1-3]\tY",
+         {": no value for DoPurpose[2]" + yesOnly, ": no value for DoPurpose[3]" + yesOnly}},
+        {"letters read one way", "TableRefine[1]\tN\r\nClassDynamicPaths[1-3]\tN Y",
+         {" 2: value N Y of ClassDynamicPaths[1] read as N", " 2: no value for ClassDynamicPaths[2], read as N (static paths)",
+          " 2: no value for ClassDynamicPaths[3], read as N (static paths)"}},
+        {"letters the run refuses otherwise", "BalanceCode[1-4]\tP A\tN",
+         {": value P A of BalanceCode[1] read as P", ": no value for BalanceCode[3], read as blank",
+          ": no value for BalanceCode[4], read as blank"}},
+        {"class letters", "ClassList[1-3]\t- T -",
+         {": value - T - of ClassList[1] read as -", ": no value for ClassList[2], read as blank",
+          ": no value for ClassList[3], read as blank"}},
+        {"real numbers", "VCMultiplier[1-3]\t0.15 0.15 0.15",
+         {": value 0.15 0.15 0.15 of VCMultiplier[1] not a number, read as 0",
+          ": no value for VCMultiplier[2], read as 0", ": no value for VCMultiplier[3], read as 0"}},
+        {"whole numbers", "CountRange[1-3]\t500 1500",
+         {": value 500 1500 of CountRange[1] not a number, read as 0", ": no value for CountRange[2], read as 0",
+          ": no value for CountRange[3], read as 0"}},
+        {"bytes", "AttributeSet[1-2]\t1", {": no value for AttributeSet[2], read as 0"}},
+        {"names", "ModeNames[1-3]\tAuto Transit",
+         {": no value for ModeNames[2], read as empty", ": no value for ModeNames[3], read as empty"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ParameterStore named = MarkedStore();
+        ParameterFindings findings;
+        ApplyParameterText(named, c.text, &findings);
+        std::vector<std::string> expected;
+        for (const std::string& finding : c.findings) {
+            expected.push_back("Param.txt line" + std::string(finding.starts_with(":") ? " 1" : "") + finding);
+        }
+        EXPECT_EQ(findings.Lines(), expected);
+        EXPECT_EQ(findings.firstMisread, expected.front());
+        ParameterStore plain = MarkedStore();
+        ApplyParameterText(plain, c.text);
+        EXPECT_EQ(FormatParameterFile(named), FormatParameterFile(plain));
+    }
+}
+
+// A control character in a line (a TAB aside, which parts the fields) is named
+// with the line and the element, whatever the loader makes of it: trimmed off
+// a value's end, read as no number, kept inside a text, or trimmed off the key.
+// The values stay read as the loader reads them; a finding of a misread line
+// leaves the file as written at a run's start.
+TEST(ParameterGrammar, AControlCharacterInALineIsNamed) {
+    using namespace std::string_literals;
+    const struct Case {
+        const char* name;
+        std::string text;
+        const char* finding;  // "" when the line is read as written
+    } cases[] = {
+        {"a NUL after a letter", "Model[1]\tE\0"s,
+         "Param.txt line 1: value E? of Model[1] holds a control character (code 0), read as E"},
+        {"before a letter", "Model[1]\t\x01" "E",
+         "Param.txt line 1: value ?E of Model[1] holds a control character (code 1), read as E"},
+        {"a NUL alone in a switch", "DoPurpose[1-2]\t\0\tY"s,
+         "Param.txt line 1: value ? of DoPurpose[1] holds a control character (code 0), read as N (DoPurpose is yes "
+         "only for Y)"},
+        {"a DEL after a switch", "DoPurpose[1-2]\tY\x7f\tN",
+         "Param.txt line 1: value Y? of DoPurpose[1] holds a control character (code 127), read as Y"},
+        {"after a number", "StepSize[1]\t0.5\x1b",
+         "Param.txt line 1: value 0.5? of StepSize[1] holds a control character (code 27), read as 0.5"},
+        {"inside a number", "Iterations[1]\t1\x1b" "0",
+         "Param.txt line 1: value 1?0 of Iterations[1] not a number, read as 0"},
+        {"inside a name", "ModeNames[1-2]\tAuto\tWa\0lk"s,
+         "Param.txt line 1: value Wa?lk of ModeNames[2] holds a control character (code 0), kept in the text"},
+        {"in the key", "Model\0[1]\tE"s, "Param.txt line 1: Model?[1] read as Model[1]"},
+        {"blanks around a letter", "Model[1]\t E ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParameterStore named = MarkedStore();
+        ParameterFindings findings;
+        ApplyParameterText(named, c.text, &findings);
+        const std::string expected = c.finding;
+        EXPECT_EQ(findings.Lines(), expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+        EXPECT_EQ(findings.firstMisread, expected);
+        ParameterStore plain = MarkedStore();
+        ApplyParameterText(plain, c.text);
+        EXPECT_EQ(FormatParameterFile(named), FormatParameterFile(plain));
+    }
+}
+
+// Class 1, the cars, has no letter: a capital in ClassList[1] is named as
+// ignored (every step passes it over); '-' is what a save writes there.
+TEST(ParameterGrammar, ALetterOfClassOneIsNamedAsIgnored) {
+    const struct Case {
+        const char* text;
+        const char* finding;  // "" when the line is read as written
+    } cases[] = {
+        {"ClassList[1-3]\tA\tT\t-",
+         "Param.txt line 1: letter A of ClassList[1] ignored: class 1 (the cars) has no letter; classes 2 to 10 take "
+         "letters"},
+        {"ClassList[1]\tZ",
+         "Param.txt line 1: letter Z of ClassList[1] ignored: class 1 (the cars) has no letter; classes 2 to 10 take "
+         "letters"},
+        {"ClassList[1-3]\t-\tA\t-", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ParameterStore st = MarkedStore();
+        ParameterFindings findings;
+        ApplyParameterText(st, c.text, &findings);
+        const std::string expected = c.finding;
+        EXPECT_EQ(findings.Lines(), expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
+        EXPECT_EQ(findings.firstMisread, expected);
     }
 }
 

@@ -25,9 +25,12 @@ TEST(Progress, TotalCountsCapitalClassesIntervalsZonesAndPasses) {
     const Case cases[] = {
         {"-ABC------", 2, 100, 4, 2 * 4 * 2 * 100 * 5},
         {"----------", 1, 30, 0, 2 * 30},
-        {"Xa-1------", 1, 10, 0, 2 * 20},  // only capital letters count
-        // 32 bits overflow here: 2 x 11 x 255 x 6000 x 1000.
-        {"ABCDEFGHIJ", 255, 6000, 999, std::int64_t{2} * 11 * 255 * 6000 * 1000},
+        {"-Xa1------", 1, 10, 0, 2 * 20},  // only capital letters count
+        // A letter of class 1 is no class of its own (ClassList[1] is ignored).
+        {"A---------", 1, 10, 0, 2 * 10},
+        // 32 bits overflow here: 2 x 10 x 255 x 6000 x 1000.
+        {"-BCDEFGHIJ", 255, 6000, 999, std::int64_t{2} * 10 * 255 * 6000 * 1000},
+        {"ABCDEFGHIJ", 255, 6000, 999, std::int64_t{2} * 10 * 255 * 6000 * 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classes);

@@ -89,8 +89,8 @@ TEST(TownHistory, AFatalErrorIsWrittenOnceRightBeforeTerminated) {
         // An interval length that does not divide the hour is refused when the
         // interval rates are interpolated, as the run start refuses a value.
         {"interval length not a divisor of 60", "IntervalMinutes[1]\t7\r\n", nullptr, "intervals", nullptr,
-         {"[Terminating] Illegal values. IntervalMinutes = 7: does not divide 60, the interval rates cannot be "
-          "interpolated (InterpolateRates = Y)"}},
+         {"[Terminating] Illegal values. IntervalMinutes = 7 on Param.txt line 1356: does not divide 60, the interval "
+          "rates cannot be interpolated (InterpolateRates = Y)"}},
         // The run start refuses a cascade folder that is missing; the stopped run still
         // goes on to its cascade (no hook says otherwise), whose load ends it with its
         // own reason and end line.

@@ -367,7 +367,7 @@ std::vector<Scenario> Rows() {
              "Cannot find transit file!", "transit is in NestLevel1[1,3] (purpose 1, off)"),
         // Interpolated interval rates need intervals that divide the hour.
         Stop("IntervalsMinutesNotDividingTheHour", "intervals", {kOnePass, "IntervalMinutes[1]\t25"},
-             "Illegal values.", "IntervalMinutes = 25: does not divide 60"),
+             "Illegal values.", "IntervalMinutes = 25 on Param.txt line"),
         // A file where the reports folder should be.
         With(Stop("ReportsFolderIsAFile", "", {kOnePass, "Mask[1]\tReportsFile"}, "Reports folder not found!",
                   "a file stands where the folder should be"),

@@ -8,15 +8,17 @@
 
 namespace kez::fixture {
 
-// The check answered `accepted`; `refusal` is the text of the "Terminating" box it
-// had to show (null: it had to accept, show nothing and leave the run going).
+// The check answered `accepted`; `refusal` is the whole text of the "Terminating"
+// box it had to show, which a window cuts to its length (null: it had to accept,
+// show nothing and leave the run going).
 inline void ExpectRefusal(const RecordingHost& host, const Context& ctx, bool accepted, const char* refusal) {
     EXPECT_EQ(accepted, refusal == nullptr);
     EXPECT_EQ(ctx.Stopped(), refusal != nullptr);
     if (refusal) {
         ASSERT_EQ(host.messageBoxes.size(), 1u);
         EXPECT_EQ(host.messageBoxes[0].caption, "Terminating");
-        EXPECT_EQ(host.messageBoxes[0].text, refusal);
+        ASSERT_EQ(host.stopTexts.size(), 1u);
+        EXPECT_EQ(host.stopTexts[0], refusal);
     } else {
         EXPECT_TRUE(host.messageBoxes.empty());
     }

@@ -158,8 +158,7 @@ bool ReadDistancesStep(Context& ctx) {
 bool Distribution::CheckModel() {
     const char model = p_.Model;
     if (model != 'E' && model != 'P' && model != 'C' && model != 'F') {
-        ShowFatalError(ctx_, LoadMessage(ctx_, 355), std::string("Model = ") + model, 0);  // "Illegal values."
-        return false;
+        return RefuseParameter(ctx_, ParameterKeyId::Model, "not one of E, P, F, C; no trip distribution has this model");
     }
     if (p_.Composite != 'Y') return true;
     // A composite time divides by the coefficient of every origin's mode-split set.
@@ -168,7 +167,11 @@ bool Distribution::CheckModel() {
         if (!d_.PurposeDistributed[p] || !ctx_.model.PurposeModes[1][p - 1]) continue;
         for (std::size_t s = 1; s <= kParameterSetCount; ++s) {
             if (!d_.ParameterSetsUsed[s][splitKind]) continue;
-            if (!(p_.CompositeCoeff[s][p] > 0)) return RefuseParameter(ctx_, "CompositeCoeff", p_.CompositeCoeff[s][p]);
+            if (!(p_.CompositeCoeff[s][p] > 0)) {
+                return RefuseParameter(ctx_, ParameterKeyId::CompositeCoeff,
+                                       {static_cast<int>(s), static_cast<int>(p), 0, 0},
+                                       "a composite time divides by it; it must be above 0");
+            }
         }
     }
     return true;

@@ -19,6 +19,7 @@
 #include "model/messages/history.h"
 #include "model/messages/step_guard.h"
 #include "model/network/network_files.h"
+#include "model/parameter_checks.h"
 #include "model/pass_count.h"
 #include "model/run_end_files.h"
 #include "model/tables/skim_tables.h"
@@ -176,11 +177,9 @@ bool TripGeneration::ReadIntervalRateFiles() {
         } else if (!InterpolateIntervalRates(d_.HourRates[set], clock, d_.IntervalRates[set])) {
             // The hour is not a whole number of intervals: refused as the run start
             // refuses a value, a fatal error whose line says why.
-            ShowFatalError(ctx_, LoadMessage(ctx_, 355),  // "Illegal values."
-                           "IntervalMinutes = " + std::to_string(p_.IntervalMinutes) +
-                               ": does not divide 60, the interval rates cannot be interpolated (InterpolateRates = Y)",
-                           0);
-            return false;
+            return RefuseParameter(ctx_, ParameterKeyId::IntervalMinutes,
+                                   "does not divide 60, the interval rates cannot be interpolated (" +
+                                       ElementValue(ctx_, ParameterKeyId::InterpolateRates) + ")");
         }
     }
     if (interpolate && p_.IntervalAddVTrips != 'T' && p_.IntervalAddFTrips != 'T') return true;

@@ -9,6 +9,7 @@
 
 #include "model/context.h"
 #include "model/messages/messages.h"
+#include "model/parameter_checks.h"
 #include "model/text/expression.h"
 
 namespace kez {
@@ -19,7 +20,6 @@ constexpr std::array<std::size_t, 9> kLinearValues = {0, 3, 4, 5, 7, 8, 33, 34, 
 constexpr std::size_t kIncome = 1;
 constexpr std::size_t kAutosPerHousehold = 2;
 constexpr std::size_t kDwellings = 5;
-constexpr std::uint16_t kIllegalValues = 355;  // "Illegal values."
 
 bool Modelled(const DemandState& d, int zone) {
     const std::uint8_t kind = d.ZoneKind[static_cast<std::size_t>(zone)];
@@ -134,10 +134,8 @@ void RateRowProductions(Context& ctx, int zone, const ProductionRateRow& row, co
 }
 
 bool RefuseInflation(Context& ctx) {
-    char value[32];
-    std::snprintf(value, sizeof value, "%g", ctx.params.Inflation);
-    ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues), std::string("Inflation = ") + value, 0);
-    return false;
+    return RefuseParameter(ctx, ParameterKeyId::Inflation,
+                           "the incomes are divided by it to find their bracket; it must be above 0");
 }
 
 }  // namespace

@@ -299,11 +299,9 @@ bool CheckCompositeCoefficients(Context& ctx, const LandUseWork& w) {
         for (std::size_t q = 1; q <= 2; ++q) {
             const double c = ctx.params.CompositeCoeff[set][q];
             if (!(c > 0)) {
-                ShowFatalError(ctx, LoadMessage(ctx, 355),  // "Illegal values."
-                               "CompositeCoeff[" + std::to_string(set) + "][" + std::to_string(q) +
-                                   "] = " + FormatReal(c),
-                               0);
-                return false;
+                return RefuseParameter(ctx, ParameterKeyId::CompositeCoeff,
+                                       {static_cast<int>(set), static_cast<int>(q), 0, 0},
+                                       "a composite time divides by it; it must be above 0");
             }
         }
     }

@@ -615,17 +615,24 @@ double GivenGreensCycle(const std::vector<double>& greenTR, const std::vector<do
 }
 
 bool CheckSignalKeys(DelayCall& call) {
+    using Id = ParameterKeyId;
     Context& ctx = call.ctx;
     const ParameterStore& p = ctx.params;
-    if (p.IntersectionIterations < 1) return RefuseParameter(ctx, "IntersectionIterations", p.IntersectionIterations);
-    if (p.ActuateCycleIter < 1) return RefuseParameter(ctx, "ActuateCycleIter", p.ActuateCycleIter);
-    if (p.KPretimed < 0) return RefuseParameter(ctx, "KPretimed", p.KPretimed);
-    if (p.OverflowIMultiplier < -1) return RefuseParameter(ctx, "OverflowIMultiplier", p.OverflowIMultiplier);
-    return RequirePositive(ctx, "OverFlowPeriod", p.OverFlowPeriod) &&
-           RequirePositive(ctx, "StoppedFactor", p.StoppedFactor) && RequirePositive(ctx, "MaxStopsX", p.MaxStopsX) &&
-           RequirePositive(ctx, "BaseSaturation94", p.BaseSaturation94) &&
-           RequirePositive(ctx, "IdealSat97", p.IdealSat97) &&
-           RequirePositive(ctx, "BaseSaturation", p.BaseSaturation);
+    if (p.IntersectionIterations < 1) {
+        return RefuseParameter(ctx, Id::IntersectionIterations, "the signal timing is worked out in 1 or more iterations");
+    }
+    if (p.ActuateCycleIter < 1) {
+        return RefuseParameter(ctx, Id::ActuateCycleIter, "an actuated cycle is worked out in 1 or more iterations");
+    }
+    if (p.KPretimed < 0) return RefuseParameter(ctx, Id::KPretimed, "the incremental delay factor is 0 or more");
+    if (p.OverflowIMultiplier < -1) {
+        return RefuseParameter(ctx, Id::OverflowIMultiplier,
+                               "the upstream filtering factor 1 + OverflowIMultiplier would fall below 0");
+    }
+    constexpr const char* kDelay = "the signal delay";
+    return RequirePositive(ctx, Id::OverFlowPeriod, kDelay) && RequirePositive(ctx, Id::StoppedFactor, kDelay) &&
+           RequirePositive(ctx, Id::MaxStopsX, kDelay) && RequirePositive(ctx, Id::BaseSaturation94, kDelay) &&
+           RequirePositive(ctx, Id::IdealSat97, kDelay) && RequirePositive(ctx, Id::BaseSaturation, kDelay);
 }
 
 void AnalyseSignalized2000(DelayCall& call, int hour, bool freeFlow) { Signal2000(call, hour, freeFlow).Run(); }

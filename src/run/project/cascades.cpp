@@ -217,9 +217,10 @@ void RunProject(Context& ctx) {
     for (const std::string& line : run.LeftByKilledRun) AddHistoryLine(ctx, line);
     run.LeftByKilledRun.clear();
     // What the load of "Param.txt" passed over (the run start leaves such a file as written).
-    // What was misread is a warning as well (the command line's error output).
+    // What was misread, and a value left out that a save writes as a blank, is a
+    // warning as well (the command line's error output); only the first sets its status.
     for (const std::string& finding : run.ParameterFileFindings) {
-        if (ParameterFindingMisread(finding)) {
+        if (ParameterFindingMisread(finding) || ParameterFindingLeftOut(finding)) {
             AddReadingWarning(ctx, finding);
         } else {
             AddHistoryLine(ctx, finding);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/context.h"
-#include "model/messages/messages.h"
+#include "model/parameter_checks.h"
 #include "model/project_paths.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
@@ -18,8 +18,6 @@
 namespace kez {
 namespace {
 
-constexpr std::uint16_t kIllegalValues = 355;  // "Illegal values."
-
 // The folder of a file's path ("" for the current folder).
 std::string FolderOf(const std::string& path) {
     return std::filesystem::path(path).parent_path().string();
@@ -27,9 +25,8 @@ std::string FolderOf(const std::string& path) {
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-void Refuse(Context& ctx, const char* key, const std::string& name, const std::string& what) {
-    ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues),
-                   std::string(key) + " = " + name + ": " + what + "; save the network under another name", 0);
+void Refuse(Context& ctx, ParameterKeyId key, const std::string& what) {
+    RefuseParameter(ctx, key, what + "; save the network under another name");
 }
 
 // What the run does to the file `file` of its `where` folder, said of the network:
@@ -46,13 +43,13 @@ std::string NetworkPath(Context& ctx, const std::string& name) {
 }
 
 // False after the refusal when input `name` of `key` is an output of the run.
-bool CheckInput(Context& ctx, const char* key, const std::string& name) {
+bool CheckInput(Context& ctx, ParameterKeyId key, const std::string& name) {
     const std::string path = NetworkPath(ctx, name);
     const std::string file = FileNameOf(path);
     // Its own name in a folder the run writes in (the folders compared on disk).
     for (const RunFolder folder : RunFoldersAt(ctx, FolderOf(path))) {
         if (!IsRunOutput(ctx, folder, file)) continue;
-        Refuse(ctx, key, name, Clash(file, RunFolderWord(folder), true));
+        Refuse(ctx, key, Clash(file, RunFolderWord(folder), true));
         return false;
     }
     // The file itself, whatever names lead to it there.
@@ -61,13 +58,13 @@ bool CheckInput(Context& ctx, const char* key, const std::string& name) {
     for (const RunFolder folder : kRunFolders) {
         for (const std::string& other : NamesOfFileIn(RunFolderPath(ctx, folder), *id)) {
             if (!IsRunOutput(ctx, folder, other)) continue;
-            Refuse(ctx, key, name, Clash(other, RunFolderWord(folder), false));
+            Refuse(ctx, key, Clash(other, RunFolderWord(folder), false));
             return false;
         }
     }
     // A cascade's run appends to the History of the project the Run started in.
     if (!ctx.run.HistoryFile.empty() && IdentityOf(ctx.run.HistoryFile) == id) {
-        Refuse(ctx, key, name, "the run writes its History to " + ctx.run.HistoryFile + ", and that is this file");
+        Refuse(ctx, key, "the run writes its History to " + ctx.run.HistoryFile + ", and that is this file");
         return false;
     }
     return true;
@@ -83,9 +80,9 @@ bool ReadsTransitNetwork(Context& ctx) {
 }
 
 // False after the refusal when input `name` of `key` is the file `history`.
-bool CheckHistoryInput(Context& ctx, const char* key, const std::string& name, const FileIdentity& history) {
+bool CheckHistoryInput(Context& ctx, ParameterKeyId key, const std::string& name, const FileIdentity& history) {
     if (IdentityOf(NetworkPath(ctx, name)) != history) return true;
-    Refuse(ctx, key, name, Clash("History.txt", "reports", EqualsNoCase(FileNameOf(NetworkPath(ctx, name)), "History.txt")));
+    Refuse(ctx, key, Clash("History.txt", "reports", EqualsNoCase(FileNameOf(NetworkPath(ctx, name)), "History.txt")));
     return false;
 }
 
@@ -93,8 +90,8 @@ bool CheckHistoryInput(Context& ctx, const char* key, const std::string& name, c
 
 bool CheckInputClashes(Context& ctx) {
     const ParameterStore& p = ctx.params;
-    if (!CheckInput(ctx, "HighwayName", p.HighwayName)) return false;
-    if (ctx.run.TransitRequired && !CheckInput(ctx, "TransitName", p.TransitName)) return false;
+    if (!CheckInput(ctx, ParameterKeyId::HighwayName, p.HighwayName)) return false;
+    if (ctx.run.TransitRequired && !CheckInput(ctx, ParameterKeyId::TransitName, p.TransitName)) return false;
     // Behind the names: no output is ever written, replaced or removed over them.
     std::vector<std::string> inputs = {NetworkPath(ctx, p.HighwayName)};
     if (ctx.run.TransitRequired) inputs.push_back(NetworkPath(ctx, p.TransitName));
@@ -106,8 +103,8 @@ bool CheckHistoryClash(Context& ctx) {
     const std::optional<FileIdentity> history = IdentityOf(ctx.files.Resolve(ReportsFolder(ctx), "History.txt"));
     if (!history) return true;  // created anew: no network is that file
     const ParameterStore& p = ctx.params;
-    if (!CheckHistoryInput(ctx, "HighwayName", p.HighwayName, *history)) return false;
-    return !ReadsTransitNetwork(ctx) || CheckHistoryInput(ctx, "TransitName", p.TransitName, *history);
+    if (!CheckHistoryInput(ctx, ParameterKeyId::HighwayName, p.HighwayName, *history)) return false;
+    return !ReadsTransitNetwork(ctx) || CheckHistoryInput(ctx, ParameterKeyId::TransitName, p.TransitName, *history);
 }
 
 }  // namespace kez

@@ -9,7 +9,8 @@ namespace kez {
 
 struct Context;
 
-// False after the fatal error "Illegal values." naming the key and the file when
+// False after the fatal error "Illegal values." naming the key, the file and its
+// line of "Param.txt" (RefuseParameter) when
 // the highway network (HighwayName) or, when the run reads it, the transit
 // network (TransitName) is a file the run writes, moves or deletes: one of the
 // reports folder's files under a name the run writes, moves or deletes there, one

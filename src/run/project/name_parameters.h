@@ -8,8 +8,10 @@
 namespace kez {
 
 // False after the fatal error "Illegal values." naming the first of ModeNames[1..8]
-// and PurpName[1..8] that holds a path separator ('/' or '\') or "..", with its
-// value (RunStopped raised). The store is not changed.
+// and PurpName[1..8] that holds a path separator ('/' or '\'), ".." or a control
+// character (a NUL would cut the file names short), with its value as written,
+// its line of "Param.txt" and why (RefuseParameter; RunStopped raised). The
+// store is not changed.
 bool CheckNameParameters(Context& ctx);
 
 }  // namespace kez

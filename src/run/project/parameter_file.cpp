@@ -25,7 +25,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <map>
 #include <system_error>
 #include <unordered_map>
 #include <variant>
@@ -73,7 +75,7 @@ std::string Quoted(std::string_view text) {
     std::string quoted(text.substr(0, std::min(text.size(), kQuotedMax)));
     for (char& c : quoted) {
         if (c == '\t') c = ' ';
-        if (static_cast<unsigned char>(c) < ' ') c = '?';
+        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
     }
     if (text.size() > kQuotedMax) quoted += "...";
     return quoted;
@@ -93,17 +95,7 @@ constexpr const char* kCharacters = " characters: ";
 constexpr std::string_view kRepeatHead = "Param.txt lines ";
 
 // The element an index names, as the writer writes it: "EquilibriumIter[1]", "Beta[3,2]".
-std::string ElementName(const ParameterKey& key, const ParameterIndex& index) {
-    std::string name(key.name);
-    name.push_back('[');
-    if (key.rank == 0) name.push_back('1');
-    for (int d = 0; d < key.rank; ++d) {
-        if (d > 0) name.push_back(',');
-        name += std::to_string(index[static_cast<std::size_t>(d)]);
-    }
-    name.push_back(']');
-    return name;
-}
+std::string ElementName(const ParameterKey& key, const ParameterIndex& index) { return WrittenElementName(key, index); }
 
 // The key with its dimensions: "PurpName[1-8]", "Beta[1-10,1-8]".
 std::string KeyDimensions(const ParameterKey& key) {
@@ -215,23 +207,28 @@ void NoteLetterValue(const ParameterLine& line, const ParameterKey& key, const P
     }
 }
 
+// What a switch or a letter that holds a blank is read as: "N (DoPurpose is yes
+// only for Y)", "N (no refinement)", "blank".
+std::string BlankReading(const ParameterKey& key) {
+    const std::string name(key.name);
+    switch (SwitchReadingOf(IdOf(key))) {
+        case SwitchReading::YesOnlyForY: return "N (" + name + " is yes only for Y)";
+        case SwitchReading::NoOnlyForN: return "Y (" + name + " is no only for N)";
+        case SwitchReading::AskedBothWays: return "blank (some steps ask " + name + " for Y, others for N)";
+        case SwitchReading::NotASwitch:
+            if (const LetterKey* entry = LetterKeyOf(IdOf(key)); entry && entry->reading == LetterReading::OneWay) {
+                return std::string(entry->otherwise);
+            }
+            break;
+    }
+    return "blank";
+}
+
 // An empty field of a switch or a letter (no character at all, where a save
 // writes a blank for a value that holds none) is read as a blank: a finding that
 // says what the blank is read as, as for the same value missing at the line's end.
 void NoteEmptyFlag(const ParameterLine& line, const ParameterKey& key, const ParameterIndex& index) {
     if (!line.findings) return;
-    std::string read = "blank";
-    const std::string name(key.name);
-    switch (SwitchReadingOf(IdOf(key))) {
-        case SwitchReading::YesOnlyForY: read = "N (" + name + " is yes only for Y)"; break;
-        case SwitchReading::NoOnlyForN: read = "Y (" + name + " is no only for N)"; break;
-        case SwitchReading::AskedBothWays: read = "blank (some steps ask " + name + " for Y, others for N)"; break;
-        case SwitchReading::NotASwitch:
-            if (const LetterKey* entry = LetterKeyOf(IdOf(key)); entry && entry->reading == LetterReading::OneWay) {
-                read = std::string(entry->otherwise);
-            }
-            break;
-    }
     // An element whose default is itself a blank reads as a file that lacks the
     // key reads, and earlier versions saved such an element as an empty field: it
     // is named, and the save writes the blank, so that the next run reads the file
@@ -239,13 +236,54 @@ void NoteEmptyFlag(const ParameterLine& line, const ParameterKey& key, const Par
     const auto defaults = std::make_unique<ParameterStore>();
     SetParameterDefaults(*defaults);
     const bool blankByDefault = IsTrimmed(*std::get<char*>(key.slot(*defaults, index)));
-    Note(line, ": no value for " + ElementName(key, index) + " (an empty field), read as " + read +
+    Note(line, ": no value for " + ElementName(key, index) + " (an empty field), read as " + BlankReading(key) +
                    (blankByDefault ? std::string(kSavedAsBlank) : std::string()));
 }
 
+// A capital letter in ClassList[1]: class 1 (the cars) has no letter, its files
+// none in their names, so the letter is passed over by every step.
+void NoteClassOneLetter(const ParameterLine& line, const ParameterKey& key, const ParameterIndex& index, char c) {
+    if (IdOf(key) != ParameterKeyId::ClassList || index[0] != 1 || c < 'A' || c > 'Z') return;
+    Note(line, ": letter " + std::string(1, c) + " of ClassList[1] ignored: class 1 (the cars) has no letter; " +
+                   "classes 2 to 10 take letters");
+}
+
+// The findings named so far, of the line's list (0 when none is kept).
+std::size_t FindingCount(const ParameterLine& line) {
+    return line.findings ? line.findings->listed.size() + static_cast<std::size_t>(line.findings->more) : 0;
+}
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; }
+
+// A field that holds a control character (a TAB parts the fields): the loader
+// trims one off a value's end, and keeps one inside a text, where no one sees it;
+// a finding names the first, and the run leaves such a file as written.
+void NoteControlCharacter(const ParameterLine& line, const ParameterKey& key, const ParameterIndex& index,
+                          std::string_view field, const ParameterSlot& slot) {
+    const auto at = std::find_if(field.begin(), field.end(), IsControl);
+    if (at == field.end()) return;
+    std::string read;
+    switch (key.kind) {
+        case ParameterKind::Flag: {
+            const char c = *std::get<char*>(slot);
+            read = "read as " + (IsTrimmed(c) ? BlankReading(key) : std::string(1, c));
+            break;
+        }
+        case ParameterKind::Real:
+        case ParameterKind::Integer:
+        case ParameterKind::Byte: read = "read as " + Quoted(Trim(field)); break;
+        case ParameterKind::Text:
+        case ParameterKind::Text12:
+        case ParameterKind::Text4: read = "kept in the text"; break;
+    }
+    Note(line, ": value " + Quoted(field) + " of " + ElementName(key, index) +
+                   " holds a control character (code " + std::to_string(static_cast<unsigned char>(*at)) + "), " + read);
+}
+
 // Store the next value into `slot`, or read and drop it when there is none. A
-// stored number that reads as 0 for want of one, a cut text and a switch value
-// neither Y nor N are findings. The value is kept in the line's record of what
+// stored number that reads as 0 for want of one, an element the line leaves
+// without a field, a letter read from a field of several characters, a cut
+// text, a switch value neither Y nor N and a control character are findings. The value is kept in the line's record of what
 // was taken from it.
 void StoreValue(ParameterLine& line, const ParameterKey& key, const ParameterIndex& index, const ParameterSlot* slot) {
     ParameterLine::Value& taken = line.values.emplace_back();
@@ -256,14 +294,22 @@ void StoreValue(ParameterLine& line, const ParameterKey& key, const ParameterInd
     const std::string_view field = line.NextField();
     taken.length = field.size();
     if (!slot) return;  // read and dropped
+    const std::size_t named = FindingCount(line);
     switch (key.kind) {
         case ParameterKind::Flag: {
             const std::string_view trimmed = Trim(field);
             const char c = trimmed.empty() ? ' ' : trimmed.front();
+            // No field left on the line (values parted by blanks, or too few).
+            if (!taken.present) Note(line, ": no value for " + ElementName(key, index) + ", read as " + BlankReading(key));
             if (field.empty() && taken.present) NoteEmptyFlag(line, key, index);
             *std::get<char*>(*slot) = c;
             NoteSwitchValue(line, key, index, c, field);
             NoteLetterValue(line, key, index, c, field);
+            NoteClassOneLetter(line, key, index, c);
+            // Several characters ("Y Y N", values parted by blanks): the first is read.
+            if (FindingCount(line) == named && trimmed.size() > 1 && !std::any_of(trimmed.begin(), trimmed.end(), IsControl)) {
+                Note(line, ": value " + Quoted(trimmed) + " of " + ElementName(key, index) + " read as " + std::string(1, c));
+            }
             break;
         }
         case ParameterKind::Real: {
@@ -283,6 +329,7 @@ void StoreValue(ParameterLine& line, const ParameterKey& key, const ParameterInd
         case ParameterKind::Text:
         case ParameterKind::Text12:
         case ParameterKind::Text4: {
+            if (!taken.present) Note(line, ": no value for " + ElementName(key, index) + ", read as empty");
             const std::size_t limit =
                 key.kind == ParameterKind::Text12 ? 12 : key.kind == ParameterKind::Text4 ? 4 : field.size();
             // A name longer than its key holds is cut; the finding keeps it whole for
@@ -294,6 +341,7 @@ void StoreValue(ParameterLine& line, const ParameterKey& key, const ParameterInd
             break;
         }
     }
+    if (FindingCount(line) == named) NoteControlCharacter(line, key, index, field, *slot);
 }
 
 // The elements low..high of the last index that lie outside the key (or all of
@@ -534,13 +582,14 @@ std::vector<std::string> ParameterFindings::Lines() const {
 }
 
 bool ParameterFindingMisread(std::string_view finding) {
-    return !finding.starts_with(kRepeatHead) && !ParameterFindingRounded(finding) &&
-           finding.find(kSavedAsBlank) == std::string_view::npos;
+    return !finding.starts_with(kRepeatHead) && !ParameterFindingRounded(finding) && !ParameterFindingLeftOut(finding);
 }
 
 bool ParameterFindingRounded(std::string_view finding) {
     return finding.find(kKeptAsWritten) != std::string_view::npos;
 }
+
+bool ParameterFindingLeftOut(std::string_view finding) { return finding.find(kSavedAsBlank) != std::string_view::npos; }
 
 namespace {
 
@@ -558,6 +607,24 @@ void NoteRepeats(const ParameterLine& line) {
     }
 }
 
+// Every element of the store, as the load that gave `givenAt` (each element's
+// line by its slot) left it.
+std::map<std::string, GivenElement, std::less<>> ElementsAsRead(ParameterStore& store,
+                                                                const std::unordered_map<const void*, int>& givenAt) {
+    std::map<std::string, GivenElement, std::less<>> elements;
+    for (const ParameterKey& key : ParameterKeys()) {
+        for (const ParameterIndex& index : ElementsOf(key)) {
+            const ParameterSlot slot = key.slot(store, index);
+            const void* address = std::visit([](auto* v) { return static_cast<const void*>(v); }, slot);
+            const auto given = givenAt.find(address);
+            const bool builtIn = given == givenAt.end();
+            elements.insert_or_assign(WrittenElementName(key, index),
+                                      GivenElement{builtIn ? 0 : given->second, ValueAt(slot), builtIn});
+        }
+    }
+    return elements;
+}
+
 void ApplyLines(ParameterStore& store, TextReader& reader, ParameterFindings* findings) {
     ParameterLine line;
     line.findings = findings;
@@ -566,11 +633,11 @@ void ApplyLines(ParameterStore& store, TextReader& reader, ParameterFindings* fi
     while (reader.ReadLine(lineText)) {
         ++line.number;
         line.repeats.clear();
-        const std::size_t named = findings ? findings->listed.size() + static_cast<std::size_t>(findings->more) : 0;
+        const std::size_t named = FindingCount(line);
         ParseParameterKey(line, lineText);
         AssignParameter(store, line);
         // A line that no finding has named yet is compared with what was taken from it.
-        if (findings && findings->listed.size() + static_cast<std::size_t>(findings->more) == named) {
+        if (findings && FindingCount(line) == named) {
             const std::string otherwise = LineReadOtherwise(line, store);
             if (!otherwise.empty()) Note(line, otherwise);
         }
@@ -614,39 +681,7 @@ bool ReadParameterFile(Context& ctx) {
     ctx.run.ParameterFileFindings = findings.Lines();
     ctx.run.ParameterFileMisread = findings.firstMisread;
     ctx.run.ParameterFileRounded = findings.firstRounded;
-    ctx.run.BothWaysSwitches.clear();
-    for (const ParameterKeyId id : SwitchesAskedBothWays()) {
-        const ParameterKey& key = KeyOf(id);
-        const char* value = std::get<char*>(key.slot(ctx.params, ParameterIndex{}));
-        const auto given = findings.givenAt.find(value);
-        if (given != findings.givenAt.end()) ctx.run.BothWaysSwitches[std::string(key.name)] = {given->second, *value};
-    }
-    // The elements of the letters a run refuses outside their sets, and of the class
-    // splits' letters, with the lines that gave them.
-    ctx.run.GivenLetters.clear();
-    const auto noteLetter = [&](const ParameterKey& key, const ParameterIndex& index) {
-        const char* value = std::get<char*>(key.slot(ctx.params, index));
-        const auto given = findings.givenAt.find(value);
-        if (given != findings.givenAt.end()) ctx.run.GivenLetters[ElementName(key, index)] = {given->second, *value};
-    };
-    for (const RefusedLetterElement& e : RefusedLetterElements()) noteLetter(*e.key, e.index);
-    for (const ParameterKeyId id : {ParameterKeyId::FromClassList, ParameterKeyId::ToClassList}) {
-        const ParameterKey& key = KeyOf(id);
-        for (int k = key.dims[0].low; k <= key.dims[0].high; ++k) noteLetter(key, ParameterIndex{k, 0, 0, 0});
-    }
-    // The letters and switches of one element the run-start checks name with their lines.
-    for (const ParameterKeyId id :
-         {ParameterKeyId::CascadeTable, ParameterKeyId::CascadeAddBase, ParameterKeyId::LeftTurnPenalties}) {
-        noteLetter(KeyOf(id), ParameterIndex{});
-    }
-    ctx.run.GivenNumbers.clear();
-    const auto noteNumber = [&](ParameterKeyId id, const void* slot, double value) {
-        const auto given = findings.givenAt.find(slot);
-        if (given == findings.givenAt.end()) return;
-        ctx.run.GivenNumbers[ElementName(KeyOf(id), ParameterIndex{})] = {given->second, value};
-    };
-    noteNumber(ParameterKeyId::TransitInterval, &ctx.params.TransitInterval, ctx.params.TransitInterval);
-    noteNumber(ParameterKeyId::FreeSpeedMultiplier, &ctx.params.FreeSpeedMultiplier, ctx.params.FreeSpeedMultiplier);
+    ctx.run.GivenElements = ElementsAsRead(ctx.params, findings.givenAt);
     reader.Close();
     ctx.params.TripDistance = 'Y';
     UpdateTransitUse(ctx);
@@ -689,17 +724,24 @@ void AppendValue(std::string& out, const ParameterKey& key, const ParameterSlot&
     AppendParameterValue(out, key, slot);
 }
 
-void AppendLines(std::string& out, ParameterStore& store, const ParameterLineForm& form) {
+// Each element a save writes, with the line it writes it on (counted from 1).
+using WrittenElement = std::function<void(const ParameterKey&, const ParameterIndex&, int line)>;
+
+void AppendLines(std::string& out, ParameterStore& store, const ParameterLineForm& form, int& line,
+                 const WrittenElement* written) {
     if (form.key == ParameterKeyId::None) {
         out += "\r\n";
+        ++line;
         return;
     }
     const ParameterKey& key = KeyOf(form.key);
     ParameterIndex index{};
     if (form.chunk == 0) {
+        ++line;
         out += key.name;
         out += "[1]";
         AppendValue(out, key, key.slot(store, index));
+        if (written) (*written)(key, index, line);
         out += "\r\n";
         return;
     }
@@ -709,6 +751,7 @@ void AppendLines(std::string& out, ParameterStore& store, const ParameterLineFor
     for (;;) {
         for (int a = form.first; a <= form.last; a += form.chunk) {
             const int b = a + form.chunk - 1;
+            ++line;
             out += key.name;
             out.push_back('[');
             for (int d = 0; d < last; ++d) {
@@ -724,6 +767,7 @@ void AppendLines(std::string& out, ParameterStore& store, const ParameterLineFor
             for (int e = a; e <= b; ++e) {
                 index[static_cast<std::size_t>(last)] = e;
                 AppendValue(out, key, key.slot(store, index));
+                if (written) (*written)(key, index, line);
             }
             out += "\r\n";
         }
@@ -738,16 +782,19 @@ void AppendLines(std::string& out, ParameterStore& store, const ParameterLineFor
     }
 }
 
-}  // namespace
-
-std::string FormatParameterFile(const ParameterStore& store) {
+std::string FormatParameterText(const ParameterStore& store, const WrittenElement* written) {
     // The slots give mutable access; the writer only reads through them.
     ParameterStore& readOnly = const_cast<ParameterStore&>(store);
     std::string out;
     out.reserve(200000);
-    for (const ParameterLineForm& form : ParameterLineForms()) AppendLines(out, readOnly, form);
+    int line = 0;
+    for (const ParameterLineForm& form : ParameterLineForms()) AppendLines(out, readOnly, form, line, written);
     return out;
 }
+
+}  // namespace
+
+std::string FormatParameterFile(const ParameterStore& store) { return FormatParameterText(store, nullptr); }
 
 std::string ParameterFilePath(Context& ctx) { return ctx.files.Resolve(ctx.run.ProjectFolder, "Param.TXT"); }
 
@@ -764,7 +811,18 @@ std::string ParameterFileLock(Context& ctx) {
 }
 
 bool WriteParameterFile(Context& ctx, std::string* why) {
-    const std::string text = FormatParameterFile(ctx.params);
+    // Every element with the line the save writes it on: once the file is
+    // replaced, a refusal names these lines. A built-in value stays one.
+    std::map<std::string, GivenElement, std::less<>> lines;
+    const WrittenElement onLine = [&](const ParameterKey& key, const ParameterIndex& index, int line) {
+        std::string name = WrittenElementName(key, index);
+        ParameterValue value = ValueAt(key.slot(ctx.params, index));
+        const auto before = ctx.run.GivenElements.find(name);
+        const bool builtIn =
+            before != ctx.run.GivenElements.end() && before->second.BuiltIn && before->second.Value == value;
+        lines.insert_or_assign(std::move(name), GivenElement{line, std::move(value), builtIn});
+    };
+    const std::string text = FormatParameterText(ctx.params, &onLine);
     const std::string target = ParameterFilePath(ctx);
     // A file the planner protected is never replaced: the save names what protects it.
     if (const std::string lock = ParameterFileLock(ctx); !lock.empty()) {
@@ -804,6 +862,7 @@ bool WriteParameterFile(Context& ctx, std::string* why) {
         if (why) *why = FileDetail(target, 0, "not replaced: " + std::string(std::strerror(error != 0 ? error : EIO)));
         return false;
     }
+    ctx.run.GivenElements = std::move(lines);
     ctx.run.ParameterFileFindings.clear();  // the lines they name are gone
     ctx.run.ParameterFileMisread.clear();
     ctx.run.ParameterFileRounded.clear();

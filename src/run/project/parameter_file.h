@@ -52,6 +52,9 @@ inline constexpr std::string_view kSavedAsBlank = "; a save writes it as a blank
 bool ParameterFindingMisread(std::string_view finding);
 // Whether a finding is of a value read as written that a save would round.
 bool ParameterFindingRounded(std::string_view finding);
+// Whether a finding is of an empty field whose element is a blank by default
+// (kSavedAsBlank): no line read otherwise than written, but a value left out.
+bool ParameterFindingLeftOut(std::string_view finding);
 
 // One line of "Param.txt" while it is read: the key it names, its index items
 // and the text still to be read (after ParseParameterKey: its first value).

@@ -36,6 +36,9 @@ bool ReadBoundWhole(std::string_view text, int& bound) {
 // naming elements of the dimension it was used for, a range only at the item
 // whose range the loader fills, and exactly the items the loader used.
 bool KeyPartReadAsWritten(const ParameterLine& line, std::string_view keyPart) {
+    // The loader trims a control character off a name or an item at its end.
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; };
+    if (std::any_of(keyPart.begin(), keyPart.end(), control)) return false;
     const std::size_t open = keyPart.find('[');
     const std::size_t close = keyPart.find(']');
     if (open == npos || close == npos || close < open) return false;
