@@ -85,6 +85,45 @@ TEST(RateTables, EachValueIsReadInItsColumn) {
     }
 }
 
+// The box names what a run reads otherwise than written, and a run reads the
+// 24 hours of an hour file and no line after them; it reads every line of the
+// production rates.
+TEST(RateTables, OnlyTheLinesARunReadsAreNamed) {
+    const auto lines = [](int count, const std::string& last) {
+        std::string text;
+        for (int l = 1; l < count; ++l) text += "1 2 3\r\n";
+        return text + last + "\r\n";
+    };
+    struct Case {
+        const char* what;
+        RateKind kind;
+        std::string text;
+        std::size_t line;  // the line of the cells below, and their row from 1
+        std::vector<std::string> findings;
+    };
+    const std::vector<std::string> shown = {"1", "0", "\"3O\""};  // the first cells of that row, named or not
+    const Case cases[] = {
+        {"an hour file's line 24", RateKind::HourAdjust, lines(24, "1\t\t3O"), 24,
+         {"HAdjust.txt line 24 field 2: a field without a number was read as 0: 1<TAB><TAB>3O",
+          "HAdjust.txt line 24 field 3: \"3O\" is not a number: the grid shows it as written, and a run stops there"}},
+        {"an hour file's line 25", RateKind::HourAdjust, lines(25, "1\t\t3O"), 25, {}},
+        {"an empty cell and a note after the hours", RateKind::HourRates, lines(25, "1\t\t3O") + "total 24\r\n", 25,
+         {}},
+        {"the production rates' line 30", RateKind::Production, lines(30, "1\t\t3O"), 30,
+         {"HAdjust.txt line 30 field 2: a field without a number was read as 0: 1<TAB><TAB>3O",
+          "HAdjust.txt line 30 field 3: \"3O\" is not a number: the grid shows it as written, and a run stops there"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RateText read = ReadRateText(c.kind, "HAdjust.txt", c.text);
+        EXPECT_EQ(read.findings, c.findings);
+        const std::vector<std::vector<std::string>> rows = Cells(read);
+        ASSERT_LE(c.line, rows.size());
+        const std::vector<std::string>& row = rows[c.line - 1];
+        EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 3), shown);
+    }
+}
+
 TEST(RateTables, ALoadedProductionLineShowsEachColumnsDecimals) {
     RatesTest t;
     t.Write(t.project(), "PRATES3.TXT", "1 1.5 2.3 50 50\r\n");

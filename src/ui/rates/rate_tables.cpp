@@ -23,6 +23,7 @@ namespace kez {
 namespace {
 
 constexpr std::size_t kFieldWidth = 10;
+constexpr std::size_t kRunHours = 24;  // the lines of an hour file that a run reads
 
 // The column's decimals and precision (integer digits that still show fixed).
 struct ColumnFormat {
@@ -129,17 +130,22 @@ RateText ReadRateText(RateKind kind, std::string_view file, std::string_view tex
         const std::int64_t lineNumber = nextLine;
         const std::string_view line = TakeLine(text, pos, nextLine);
         if (production && IsBlankLine(line)) continue;
-        findings.Line(lineNumber, line);
+        // A run reads the 24 hours of an hour file and no further line: the
+        // lines after them are shown, and not named.
+        const bool runReads = production || read.rows.size() < kRunHours;
+        FieldFindings unread;
+        FieldFindings& f = runReads ? findings : unread;
+        f.Line(lineNumber, line);
         LineCells cells(line);
         std::string_view cell;
         while (row.size() < columns && cells.Next(cell)) {
             RateCell c;
             std::string why;
-            if (!findings.Number(cells, cell, c.value, why)) {
+            if (!f.Number(cells, cell, c.value, why)) {
                 c.number = false;
                 c.text = cell;
-                if (unreadable++ == 0) firstUnreadable = FileDetail(file, lineNumber) + " " + why;
-            } else if (cell.empty()) {
+                if (runReads && unreadable++ == 0) firstUnreadable = FileDetail(file, lineNumber) + " " + why;
+            } else if (runReads && cell.empty()) {
                 ++emptyCells;
             }
             row.push_back(std::move(c));

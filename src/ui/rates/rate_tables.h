@@ -52,7 +52,8 @@ struct RateText {
     // of a run: the first empty cell ("HAdjust2.txt line 3 field 2: a field
     // without a number was read as 0: 1<TAB><TAB>3") and the first cell that
     // holds no number ("... field 2: "3O" is not a number ..."), each with the
-    // count of the others; none for a file read as written.
+    // count of the others; none for a file read as written. The lines after
+    // the 24th of an hour file, which a run does not read, are not named.
     std::vector<std::string> findings;
 };
 
