@@ -1,6 +1,7 @@
 // Fuzz target of the rate-file grid editors' reading: the first byte chooses
 // the table (production rates, hour rates, hour adjustments), the rest is the
-// file. The reading must end, every row with the table's columns, never a crash.
+// file. The reading must end, every row with the table's columns, a cell that
+// holds no number with its text, never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,11 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kez::RateKind kinds[] = {kez::RateKind::Production, kez::RateKind::HourRates, kez::RateKind::HourAdjust};
     const kez::RateKind kind = kinds[data[0] % 3];
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const auto rows = kez::ReadRateText(kind, text);
-    if (rows.empty() || rows.size() > text.size() + 1) __builtin_trap();
-    for (const auto& row : rows) {
+    const kez::RateText read = kez::ReadRateText(kind, "PRates1.txt", text);
+    if (read.rows.empty() || read.rows.size() > text.size() + 1) __builtin_trap();
+    for (const auto& row : read.rows) {
         if (static_cast<int>(row.size()) != kez::RateColumns(kind)) __builtin_trap();
-        for (std::size_t c = 0; c < row.size(); ++c) (void)kez::RateCellText(kind, static_cast<int>(c), row[c]);
+        for (const kez::RateCell& cell : row) {
+            if (!cell.number && cell.text.empty()) __builtin_trap();
+        }
     }
+    // The grid's texts and the file a save writes of them.
+    (void)kez::SavedRateText(kez::RowsAsSaved(kind, kez::RateCellTexts(kind, read)));
     return 0;
 }

@@ -66,7 +66,8 @@ RateEditorView::RateEditorView(RateEditor& editor, Context& ctx, QWidget* parent
         // A cell still being edited keeps what was typed.
         if (QWidget* focused = grid_->focusWidget(); focused != nullptr && grid_->isAncestorOf(focused))
             grid_->setCurrentItem(nullptr);
-        editor_.Save(ctx_);
+        // The grid then shows what was written (a cell left empty before a value holds 0).
+        if (editor_.Save(ctx_)) Refresh();
     });
     Refresh();
 }

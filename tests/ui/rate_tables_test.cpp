@@ -1,9 +1,11 @@
 // The rate tables of the grid editors: cell texts of loaded values, the
-// tolerant reading (bad values, short lines, line ends of every kind), the
-// file names of the sets, and saving in fields of ten characters through a
-// temporary file.
+// reading (each value in its column, an empty cell between two TABs as 0 in its
+// place, a cell without a number kept as written, short lines, line ends of
+// every kind), the file names of the sets, and saving in fields of ten
+// characters through a temporary file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,28 +34,93 @@ TEST(RateTables, FileNamesOfTheSets) {
     EXPECT_EQ(RateFileName(RateKind::HourRates, 10), "HRatesA.txt");
 }
 
-TEST(RateTables, ValuesAreReadTolerantly) {
+// A row's cells as the reading gave them: a number as "%g", a cell that holds
+// no number as its text in quotes.
+std::vector<std::vector<std::string>> Cells(const RateText& read) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::vector<RateCell>& row : read.rows) {
+        std::vector<std::string> cells;
+        for (const RateCell& cell : row) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%g", cell.value);
+            cells.push_back(cell.number ? std::string(buf) : "\"" + cell.text + "\"");
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+TEST(RateTables, EachValueIsReadInItsColumn) {
     struct Case {
         const char* what;
         RateKind kind;
         std::string text;
-        std::vector<std::vector<double>> rows;  // the leading values of each row
+        std::vector<std::vector<std::string>> rows;
     };
     const Case cases[] = {
-        {"a short line", RateKind::HourAdjust, "1 2 3\r\n", {{1, 2, 3, 0, 0, 0, 0, 0}}},
+        {"a short line", RateKind::HourAdjust, "1 2 3\r\n", {{"1", "2", "3", "0", "0", "0", "0", "0"}}},
         {"CR LF, LF and trailing blanks give one grid", RateKind::HourAdjust, "1 2 \r\n3\n4 \t\r\n",
-         {{1, 2, 0, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0, 0, 0}, {4, 0, 0, 0, 0, 0, 0, 0}}},
-        {"a bad value ends its row", RateKind::HourAdjust, "1 x 2 3\r\n",
-         {{1, 0, 0, 0, 0, 0, 0, 0}, {2, 3, 0, 0, 0, 0, 0, 0}}},
+         {{"1", "2", "0", "0", "0", "0", "0", "0"}, {"3", "0", "0", "0", "0", "0", "0", "0"},
+          {"4", "0", "0", "0", "0", "0", "0", "0"}}},
+        {"a cell without a number keeps its column", RateKind::HourAdjust, "1 x 2 3\r\n",
+         {{"1", "\"x\"", "2", "3", "0", "0", "0", "0"}}},
+        {"an empty cell between two TABs reads 0 in its place", RateKind::HourAdjust, "1\t\t2\t \t\t3\r\n",
+         {{"1", "0", "2", "0", "0", "3", "0", "0"}}},
+        {"one TAB or blanks between numbers make no cell", RateKind::HourAdjust, "\t1\t2  3 \t4\r\n",
+         {{"1", "2", "3", "4", "0", "0", "0", "0"}}},
+        {"a number out of range and a letter for a digit", RateKind::HourRates, "1e999\t3O\t5\r\n",
+         {{"\"1e999\"", "\"3O\"", "5", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}}},
         {"an empty last line adds a zero row", RateKind::HourAdjust, "5\r\n\r\n",
-         {{5, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}}},
-        {"an empty file gives one zero row", RateKind::HourRates, "", {std::vector<double>(16, 0.0)}},
+         {{"5", "0", "0", "0", "0", "0", "0", "0"}, {"0", "0", "0", "0", "0", "0", "0", "0"}}},
+        {"an empty file gives one zero row", RateKind::HourRates, "", {std::vector<std::string>(16, "0")}},
         {"the first three production values come from the next line", RateKind::Production, "1\r\n2 3 60 40\r\n",
-         {{1, 2, 3, 60, 40, 0, 0, 0, 0, 0, 0}}},
-        {"character 26 ends a line", RateKind::HourAdjust, "7 \x1a" "8\r\n", {{7, 0, 0, 0, 0, 0, 0, 0}}},
+         {{"1", "2", "3", "60", "40", "0", "0", "0", "0", "0", "0"}}},
+        {"values past the last column are not read", RateKind::HourAdjust, "1 2 3 4 5 6 7 8 9\r\n",
+         {{"1", "2", "3", "4", "5", "6", "7", "8"}}},
+        // A run reads character 26 as a character of its cell, and so does the grid.
+        {"character 26", RateKind::HourAdjust, "7 \x1a" "8\r\n", {{"7", "\"\x1a" "8\"", "0", "0", "0", "0", "0", "0"}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReadRateText(c.kind, c.text), c.rows) << c.what;
+        EXPECT_EQ(Cells(ReadRateText(c.kind, "HAdjust.txt", c.text)), c.rows) << c.what;
+    }
+}
+
+// The box names what a run reads otherwise than written, and a run reads the
+// 24 hours of an hour file and no line after them; it reads every line of the
+// production rates.
+TEST(RateTables, OnlyTheLinesARunReadsAreNamed) {
+    const auto lines = [](int count, const std::string& last) {
+        std::string text;
+        for (int l = 1; l < count; ++l) text += "1 2 3\r\n";
+        return text + last + "\r\n";
+    };
+    struct Case {
+        const char* what;
+        RateKind kind;
+        std::string text;
+        std::size_t line;  // the line of the cells below, and their row from 1
+        std::vector<std::string> findings;
+    };
+    const std::vector<std::string> shown = {"1", "0", "\"3O\""};  // the first cells of that row, named or not
+    const Case cases[] = {
+        {"an hour file's line 24", RateKind::HourAdjust, lines(24, "1\t\t3O"), 24,
+         {"HAdjust.txt line 24 field 2: a field without a number was read as 0: 1<TAB><TAB>3O",
+          "HAdjust.txt line 24 field 3: \"3O\" is not a number: the grid shows it as written, and a run stops there"}},
+        {"an hour file's line 25", RateKind::HourAdjust, lines(25, "1\t\t3O"), 25, {}},
+        {"an empty cell and a note after the hours", RateKind::HourRates, lines(25, "1\t\t3O") + "total 24\r\n", 25,
+         {}},
+        {"the production rates' line 30", RateKind::Production, lines(30, "1\t\t3O"), 30,
+         {"HAdjust.txt line 30 field 2: a field without a number was read as 0: 1<TAB><TAB>3O",
+          "HAdjust.txt line 30 field 3: \"3O\" is not a number: the grid shows it as written, and a run stops there"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RateText read = ReadRateText(c.kind, "HAdjust.txt", c.text);
+        EXPECT_EQ(read.findings, c.findings);
+        const std::vector<std::vector<std::string>> rows = Cells(read);
+        ASSERT_LE(c.line, rows.size());
+        const std::vector<std::string>& row = rows[c.line - 1];
+        EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 3), shown);
     }
 }
 
@@ -89,8 +156,9 @@ TEST(RateTables, HourRatesOfTwentyFourLinesSaveAsLinesOf160Characters) {
     ASSERT_EQ(rows.size(), 24u);
     EXPECT_EQ(rows[23][3], "0.0300");
     ASSERT_TRUE(SaveRateFile(t.ctx, RateKind::HourRates, 2, rows));
-    const std::vector<std::vector<double>> again = ReadRateText(RateKind::HourRates, t.Read(t.project(), "HRates2.txt"));
-    EXPECT_EQ(again.size(), 24u);
+    const RateText again = ReadRateText(RateKind::HourRates, "HRates2.txt", t.Read(t.project(), "HRates2.txt"));
+    EXPECT_EQ(again.rows.size(), 24u);
+    EXPECT_TRUE(again.findings.empty());
     const std::string saved = t.Read(t.project(), "HRates2.txt");
     EXPECT_EQ(saved.size(), 24u * 162u);
     EXPECT_EQ(saved.find("\r\n"), 160u);
@@ -111,10 +179,10 @@ TEST(RateTables, ALongCellKeepsABlankSoItReadsBack) {
     rows[0][2] = "123456.7890";  // 11 characters
     rows[0][3] = "9";
     ASSERT_TRUE(SaveRateFile(t.ctx, RateKind::HourAdjust, 0, rows));
-    const auto values = ReadRateText(RateKind::HourAdjust, t.Read(t.project(), "HAdjust.txt"));
-    ASSERT_EQ(values.size(), 1u);
-    EXPECT_EQ(values[0][2], 123456.789);
-    EXPECT_EQ(values[0][3], 9);
+    const RateText values = ReadRateText(RateKind::HourAdjust, "HAdjust.txt", t.Read(t.project(), "HAdjust.txt"));
+    ASSERT_EQ(values.rows.size(), 1u);
+    EXPECT_EQ(values.rows[0][2].value, 123456.789);
+    EXPECT_EQ(values.rows[0][3].value, 9);
 }
 
 TEST(RateTables, AFailedSaveKeepsTheOldFileAndNamesIt) {

@@ -82,12 +82,14 @@ bool FieldFindings::Number(int field, std::string_view cell, double& value, std:
 
 void FieldFindings::Report(Context& ctx, const TextReader& in) const { Report(ctx, ShortFileName(in)); }
 
+std::string FieldFindings::NoNumberLine(std::string_view file) const {
+    if (firstLine_ == 0) return {};
+    return std::string(file) + " line " + std::to_string(firstLine_) + " field " + std::to_string(firstField_) +
+           ": a field without a number was read as 0: " + firstText_;
+}
+
 void FieldFindings::Report(Context& ctx, std::string_view file) const {
-    if (firstLine_ != 0) {
-        AddReadOtherwiseFinding(ctx, std::string(file) + " line " + std::to_string(firstLine_) + " field " +
-                                         std::to_string(firstField_) + ": a field without a number was read as 0: " +
-                                         firstText_);
-    }
+    if (firstLine_ != 0) AddReadOtherwiseFinding(ctx, NoNumberLine(file));
     if (!passedOver_.empty()) {
         AddReadOtherwiseFinding(ctx, std::string(file) + passedOver_ +
                                          (morePassedOver_ > 0 ? " (and in " + std::to_string(morePassedOver_) +

@@ -68,6 +68,9 @@ public:
     void Report(Context& ctx, const TextReader& in) const;
     // The same for a file of this name (its folder left out).
     void Report(Context& ctx, std::string_view file) const;
+    // The first of those lines, for a file of this name; empty when every
+    // field held a number.
+    std::string NoNumberLine(std::string_view file) const;
 
 private:
     void NoNumber(std::string_view lineText);

@@ -16,6 +16,7 @@ std::optional<RateKind> RateEditorOf(std::string_view form) {
 
 RateEditor::RateEditor(RateKind kind) : kind_(kind), set_(kind == RateKind::HourAdjust ? 0 : 1) {
     rows_.emplace_back(static_cast<std::size_t>(RateColumns(kind)));
+    loaded_ = rows_;
 }
 
 std::string_view RateEditor::Form() const {
@@ -36,15 +37,20 @@ std::string RateEditor::Caption() const {
     return {};
 }
 
+void RateEditor::Load(Context& ctx) {
+    LoadRateFile(ctx, kind_, set_, rows_);
+    loaded_ = rows_;
+}
+
 void RateEditor::Show(Context& ctx) {
     header_ = RateHeader(kind_, ctx.params);
-    LoadRateFile(ctx, kind_, set_, rows_);
+    Load(ctx);
 }
 
 void RateEditor::ChangeSet(Context& ctx, int set) {
     if (set < MinSet() || set > MaxSet()) return;
     set_ = set;
-    LoadRateFile(ctx, kind_, set_, rows_);
+    Load(ctx);
 }
 
 void RateEditor::EditCell(int row, int column, const std::string& text) {
@@ -63,6 +69,15 @@ void RateEditor::MoveRow(int from, int to) {
     else std::rotate(first + to, first + from, first + from + 1);
 }
 
-bool RateEditor::Save(Context& ctx) { return SaveRateFile(ctx, kind_, set_, rows_); }
+bool RateEditor::Save(Context& ctx) {
+    // A grid as loaded would write the file in its own form: an empty cell as
+    // the column's 0, each number with the column's decimals. The file stays as
+    // written until the planner changes something.
+    if (rows_ == loaded_) return true;
+    if (!SaveRateFile(ctx, kind_, set_, rows_)) return false;
+    rows_ = RowsAsSaved(kind_, rows_);
+    loaded_ = rows_;
+    return true;
+}
 
 }  // namespace kez

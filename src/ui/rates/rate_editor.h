@@ -1,8 +1,9 @@
 // A rate-file editor without its widgets: the set spin edit, the grid of the
 // set's table below its header row, and Save. Every showing and every change of
 // set reloads the grid from the file (changes not saved are dropped without a
-// question); Save writes the rows in the order shown. The hour-adjustment
-// editor's rows can be dragged to another place.
+// question); Save writes the rows in the order shown, and leaves the file as it
+// stands while no cell and no row's place has changed since it was loaded. The
+// hour-adjustment editor's rows can be dragged to another place.
 #pragma once
 
 #include <optional>
@@ -48,14 +49,19 @@ public:
     void EditCell(int row, int column, const std::string& text);
     // A row dragged from `from` to stand at `to` (hour adjustments only).
     void MoveRow(int from, int to);
-    // Save: the grid into the set's file. False after a box naming the file.
+    // Save: the grid into the set's file, then the grid as written
+    // (RowsAsSaved); nothing is written while the grid is as loaded. False after
+    // a box naming the file or a cell that cannot be written.
     bool Save(Context& ctx);
 
 private:
+    void Load(Context& ctx);
+
     RateKind kind_;
     int set_;
     std::vector<std::string> header_;
     RateRows rows_;
+    RateRows loaded_;  // the rows as the file gave them
 };
 
 }  // namespace kez

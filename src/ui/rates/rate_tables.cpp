@@ -2,15 +2,20 @@
 #include "ui/rates/rate_tables.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 
+#include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
+#include "model/tables/field_findings.h"
+#include "model/text/number_reader.h"
+#include "model/text/text_format.h"
 #include "params/parameter_questions.h"
 #include "platform/input_open.h"
+#include "platform/line_scan.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -18,8 +23,7 @@ namespace kez {
 namespace {
 
 constexpr std::size_t kFieldWidth = 10;
-constexpr std::size_t kMaxValueLength = 64;
-constexpr char kEndOfFileMark = 26;
+constexpr std::size_t kRunHours = 24;  // the lines of an hour file that a run reads
 
 // The column's decimals and precision (integer digits that still show fixed).
 struct ColumnFormat {
@@ -49,45 +53,18 @@ std::string Caption(RateKind kind) {
     return {};
 }
 
-// A reader of rate text: values separated by blanks and line ends.
-class RateText {
-public:
-    explicit RateText(const std::string& text) : s_(text) {}
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
-    bool Eof() const { return pos_ >= s_.size(); }
-    // Blanks and TABs, then CR, LF, character 26 or the end, end a line.
-    bool Eoln() {
-        std::size_t p = pos_;
-        while (p < s_.size() && (s_[p] == ' ' || s_[p] == '\t')) ++p;
-        return p >= s_.size() || s_[p] == '\r' || s_[p] == '\n' || s_[p] == kEndOfFileMark;
-    }
-    void SkipLine() {
-        while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
-        if (pos_ < s_.size()) ++pos_;
-    }
-    // The next value after blanks and line ends; 0 at the end. False when the
-    // text there is no number (the reader stands right after it).
-    bool Read(double& value) {
-        while (pos_ < s_.size() && static_cast<unsigned char>(s_[pos_]) <= ' ') ++pos_;
-        value = 0;
-        if (Eof()) return true;
-        const std::size_t start = pos_;
-        while (pos_ < s_.size() && static_cast<unsigned char>(s_[pos_]) > ' ' && pos_ - start < kMaxValueLength) ++pos_;
-        const std::string token = s_.substr(start, pos_ - start);
-        char* end = nullptr;
-        value = std::strtod(token.c_str(), &end);
-        const bool ok = end == token.c_str() + token.size() && token.find_first_not_of("+-.0123456789eE") == std::string::npos;
-        if (!ok || !std::isfinite(value)) {
-            value = 0;
-            return false;
-        }
-        return true;
-    }
+// " (and 3 more)" for more than one.
+std::string More(std::int64_t count) { return count > 1 ? " (and " + std::to_string(count - 1) + " more)" : ""; }
 
-private:
-    const std::string& s_;
-    std::size_t pos_ = 0;
-};
+constexpr const char* kCellSeparators = " \t\r\n";
+
+std::string Trimmed(std::string_view cell) {
+    const auto first = cell.find_first_not_of(kCellSeparators);
+    if (first == std::string_view::npos) return {};
+    return std::string(cell.substr(first, cell.find_last_not_of(kCellSeparators) - first + 1));
+}
 
 }  // namespace
 
@@ -139,23 +116,67 @@ std::string RateCellText(RateKind kind, int column, double value) {
     return buf;
 }
 
-std::vector<std::vector<double>> ReadRateText(RateKind kind, const std::string& text) {
-    RateText in(text);
-    std::vector<std::vector<double>> rows;
-    const int columns = RateColumns(kind);
-    do {
-        std::vector<double> row(static_cast<std::size_t>(columns), 0.0);
-        int c = 0;
-        bool bad = false;
-        if (kind == RateKind::Production) {
-            // The first three values may come from the next lines.
-            for (; c < 3 && !bad; ++c) bad = !in.Read(row[static_cast<std::size_t>(c)]);
+RateText ReadRateText(RateKind kind, std::string_view file, std::string_view text) {
+    const auto columns = static_cast<std::size_t>(RateColumns(kind));
+    const bool production = kind == RateKind::Production;
+    RateText read;
+    FieldFindings findings;  // the first empty cell, in the words of a run
+    std::int64_t emptyCells = 0, unreadable = 0;
+    std::string firstUnreadable;
+    std::vector<RateCell> row;
+    std::size_t pos = 0;
+    std::int64_t nextLine = 1;
+    while (pos < text.size()) {
+        const std::int64_t lineNumber = nextLine;
+        const std::string_view line = TakeLine(text, pos, nextLine);
+        if (production && IsBlankLine(line)) continue;
+        // A run reads the 24 hours of an hour file and no further line: the
+        // lines after them are shown, and not named.
+        const bool runReads = production || read.rows.size() < kRunHours;
+        FieldFindings unread;
+        FieldFindings& f = runReads ? findings : unread;
+        f.Line(lineNumber, line);
+        LineCells cells(line);
+        std::string_view cell;
+        while (row.size() < columns && cells.Next(cell)) {
+            RateCell c;
+            std::string why;
+            if (!f.Number(cells, cell, c.value, why)) {
+                c.number = false;
+                c.text = cell;
+                if (runReads && unreadable++ == 0) firstUnreadable = FileDetail(file, lineNumber) + " " + why;
+            } else if (runReads && cell.empty()) {
+                ++emptyCells;
+            }
+            row.push_back(std::move(c));
         }
-        for (; c < columns && !bad && !in.Eoln(); ++c) bad = !in.Read(row[static_cast<std::size_t>(c)]);
-        // A bad value ends the row; what follows it on its line is the next row.
-        if (!bad) in.SkipLine();
+        // The first three production values may come from the next lines.
+        if (production && row.size() < 3) continue;
+        row.resize(columns);
+        read.rows.push_back(std::move(row));
+        row.clear();
+    }
+    if (!row.empty() || read.rows.empty()) {
+        row.resize(columns);
+        read.rows.push_back(std::move(row));
+    }
+    if (emptyCells > 0) read.findings.push_back(findings.NoNumberLine(file) + More(emptyCells));
+    if (unreadable > 0) {
+        read.findings.push_back(firstUnreadable + More(unreadable) +
+                                ": the grid shows it as written, and a run stops there");
+    }
+    return read;
+}
+
+RateRows RateCellTexts(RateKind kind, const RateText& text) {
+    RateRows rows;
+    for (const std::vector<RateCell>& cells : text.rows) {
+        std::vector<std::string> row;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            row.push_back(cells[c].number ? RateCellText(kind, static_cast<int>(c), cells[c].value) : cells[c].text);
+        }
         rows.push_back(std::move(row));
-    } while (!in.Eof());
+    }
     return rows;
 }
 
@@ -179,17 +200,32 @@ bool LoadRateFile(Context& ctx, RateKind kind, int set, RateRows& rows) {
         return false;
     }
     const std::string text = reader.TakeData();
-    for (const std::vector<double>& values : ReadRateText(kind, text)) {
-        std::vector<std::string> cells;
-        for (std::size_t c = 0; c < values.size(); ++c) cells.push_back(RateCellText(kind, static_cast<int>(c), values[c]));
-        rows.push_back(std::move(cells));
+    const RateText read = ReadRateText(kind, ShortFileName(path), text);
+    rows = RateCellTexts(kind, read);
+    if (!read.findings.empty()) {
+        std::string shown;
+        for (const std::string& finding : read.findings) shown += (shown.empty() ? "" : "\n") + finding;
+        ShowMessageBox(ctx, shown, Caption(kind));
     }
     return true;
 }
 
-bool SaveRateFile(Context& ctx, RateKind kind, int set, const RateRows& rows) {
-    const std::string target = ctx.files.Resolve(ProjectFilePath(ctx, RateFileName(kind, set)));
-    const std::string work = target + ".saving";
+RateRows RowsAsSaved(RateKind kind, const RateRows& rows) {
+    RateRows saved;
+    for (const std::vector<std::string>& cells : rows) {
+        std::vector<std::string> row;
+        for (const std::string& cell : cells) row.push_back(Trimmed(cell));
+        std::size_t filled = row.size();
+        while (filled > 0 && row[filled - 1].empty()) --filled;
+        for (std::size_t c = 0; c < filled; ++c) {
+            if (row[c].empty()) row[c] = RateCellText(kind, static_cast<int>(c), 0.0);
+        }
+        saved.push_back(std::move(row));
+    }
+    return saved;
+}
+
+std::string SavedRateText(const RateRows& rows) {
     std::string text;
     for (const std::vector<std::string>& row : rows) {
         for (const std::string& cell : row) {
@@ -200,6 +236,28 @@ bool SaveRateFile(Context& ctx, RateKind kind, int set, const RateRows& rows) {
         }
         text += "\r\n";
     }
+    return text;
+}
+
+bool SaveRateFile(Context& ctx, RateKind kind, int set, const RateRows& rows) {
+    const std::string target = ctx.files.Resolve(ProjectFilePath(ctx, RateFileName(kind, set)));
+    const std::string work = target + ".saving";
+    const RateRows saved = RowsAsSaved(kind, rows);
+    for (std::size_t r = 0; r < saved.size(); ++r) {
+        for (std::size_t c = 0; c < saved[r].size(); ++c) {
+            const std::string& cell = saved[r][c];
+            if (cell.find_first_of(kCellSeparators) == std::string::npos) continue;
+            const std::vector<std::string> header = RateHeader(kind, ctx.params);
+            const std::string column = c < header.size() ? header[c] : std::to_string(c + 1);
+            ShowMessageBox(ctx,
+                           "Not saved: row " + std::to_string(r + 1) + ", column \"" + column + "\": \"" +
+                               ShownText(cell.substr(0, 40)) +
+                               "\" has a blank or TAB inside, where a run reads a new cell.",
+                           Caption(kind));
+            return false;
+        }
+    }
+    const std::string text = SavedRateText(saved);
     bool written = false;
     if (std::FILE* out = ctx.outputs.OpenStream(work, OutputFiles::Stream::Write)) {
         written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
