@@ -29,8 +29,8 @@ struct Context;
 //   to (the run's two files would end in one); a mount point at a name the run
 //   moves to another name or deletes (IsMovedOrDeleted: a mount point is only
 //   ever written in place);
-// - at the record of the links the run sets aside (the reports folder's
-//   ".kez-set-aside"): anything but a regular file, a link included.
+// - at the record of the links the run sets aside (".kez-set-aside" in each
+//   folder it writes in): anything but a regular file, a link included.
 // A link the run deletes itself (at a left work file, or a stale result the run
 // does not write again) is not looked behind. "Param.txt" and its save's work
 // name are not refused (the run leaves a protected "Param.txt" as written, and
