@@ -197,8 +197,9 @@ bool OutputFiles::MakeOwn(const OutputName& name, bool keep) {
         if (in >= 0) CloseQuietly(in);
         return false;
     }
-    const int out = SetAsideAt(name.file) ? MakeRunFile(name.file, O_WRONLY | O_CLOEXEC, 0600)
-                                          : OpenRetrying(name.file, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int out = SetAsideAt(name.file)
+                        ? MakeRunFile(name.file, O_WRONLY | O_CLOEXEC, 0600)
+                        : OpenRetrying(name.file, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         if (in >= 0) CloseQuietly(in);
         return false;

@@ -447,9 +447,11 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
     for (const RecordedName& name : left.works) {
         const NameNow where = WhereNow(at, name);
         const std::string lines = Line(kWork, name, {});
-        const std::string said = "The work file " + (where.path ? *where.path : Shown(name)) + " that a killed run left";
+        const std::string shown = where.path ? *where.path : Shown(name);
+        const std::string said = "The work file " + shown + " that a killed run left";
         if (where.foreign) {
-            keep(lines, said + " is not removed: " + foreign, "remove it yourself, then delete that line of the record");
+            keep(lines, said + " is not removed: " + foreign,
+                 "remove it yourself, then delete that line of the record");
             continue;
         }
         if (!where.path && !name.folder.empty()) {

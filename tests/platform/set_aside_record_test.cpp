@@ -304,8 +304,8 @@ TEST(SetAsideRecord, TheStartPutsALinkBackOnlyOverTheKilledRunsOwnFile) {
         EXPECT_EQ(Holds(p.root + planners, theirs), "");
         fs::rename(p.root + planners, p.keep + "moved away");
         EXPECT_EQ(PutBackWhatARunLeft(p.Held()).notPutBack, std::vector<std::string>{});
-        EXPECT_EQ(LinkIs(p.root + "Param.txt", "keep/Param.txt") + LinkIs(p.temp + "Turns.tmp", "../keep/Turns.planner") +
-                      RecordsLeft({p.root, p.temp, p.reports}),
+        EXPECT_EQ(LinkIs(p.root + "Param.txt", "keep/Param.txt") +
+                      LinkIs(p.temp + "Turns.tmp", "../keep/Turns.planner") + RecordsLeft({p.root, p.temp, p.reports}),
                   "");
     }
 }
