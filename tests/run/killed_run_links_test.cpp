@@ -276,7 +276,9 @@ const char* WhereWord(Where where) {
 }
 
 // The run of `p` ended at its door step `at` in a child; 1 when it ended
-// there, 0 when it ran to its end first, -1 when it ended otherwise.
+// there, 0 when it ran to its end first, 2 when a second signal's put-back
+// came at its step but the run ended (perhaps "Done") before it was through,
+// -1 when it ended otherwise.
 int EndAtStep(LinkedProject& p, int at, Ending ending) {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -295,13 +297,17 @@ int EndAtStep(LinkedProject& p, int at, Ending ending) {
             }).detach();
         });
         p.run.Run();
+        // The put-back's thread not through when the run has ended: the run
+        // went on to its end meanwhile, as it may until the program ends.
+        const bool ranOn = step >= at && !back;
         while (step >= at && !back) std::this_thread::yield();
-        ::_exit(step >= at ? 9 : 0);
+        ::_exit(ranOn ? 10 : step >= at ? 9 : 0);
     }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
     if (ending == Ending::Kill && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return 1;
     if (ending == Ending::AtOnce && WIFEXITED(status) && WEXITSTATUS(status) == 9) return 1;
+    if (ending == Ending::AtOnce && WIFEXITED(status) && WEXITSTATUS(status) == 10) return 2;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
 }
 
@@ -368,7 +374,7 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
     }
     const int end = EndAtStep(p, at, ending);
     p.run.folder = folder;
-    const bool ranToItsEnd = end == 0 || (ending == Ending::AtOnce && at > ended);
+    const bool ranToItsEnd = end == 0 || end == 2 || (ending == Ending::AtOnce && at > ended);
     std::string wrong;
     if (end < 0) wrong += "the run ended otherwise than at its step; ";
     if (ending == Ending::AtOnce) {
