@@ -197,7 +197,9 @@ bool OutputFiles::MakeOwn(const OutputName& name, bool keep) {
         if (in >= 0) CloseQuietly(in);
         return false;
     }
-    const int out = OpenRetrying(name.file, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int out = SetAsideAt(name.file)
+                        ? MakeRunFile(name.file, O_WRONLY | O_CLOEXEC, 0600)
+                        : OpenRetrying(name.file, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         if (in >= 0) CloseQuietly(in);
         return false;
@@ -216,7 +218,8 @@ int OutputFiles::OpenAfresh(const OutputName& name, Overwrite how, bool readBack
     switch (name.at) {
         case Standing::Nothing: {
             // Never through a link put back meanwhile (a second signal's).
-            const int fd = OpenRetrying(name.file, flags | O_CREAT | O_TRUNC | O_NOFOLLOW);
+            const int fd = SetAsideAt(name.file) ? MakeRunFile(name.file, flags, 0666)
+                                                 : OpenRetrying(name.file, flags | O_CREAT | O_TRUNC | O_NOFOLLOW);
             if (fd >= 0) GiveStood(name.file, fd);
             return fd;
         }
@@ -245,7 +248,9 @@ int OutputFiles::OpenAfresh(const OutputName& name, Overwrite how, bool readBack
         Step();
         // Never a link a second signal put back at the name meanwhile.
         if (UnlessClosed([&] { return ::unlink(name.file.c_str()) == 0 || errno == ENOENT ? 0 : -1; })) {
-            const int fd = OpenRetrying(name.file, flags | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+            const int fd = SetAsideAt(name.file)
+                               ? MakeRunFile(name.file, flags, 0600)
+                               : OpenRetrying(name.file, flags | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
             if (fd < 0) return -1;
             KeepAttributes(fd, name, known ? &attributes : nullptr);
             return fd;
@@ -255,6 +260,7 @@ int OutputFiles::OpenAfresh(const OutputName& name, Overwrite how, bool readBack
         // through; any other is emptied in place after all.
         if (name.shared) return -1;
     }
+    if (!RecordWrittenInPlace(name.file)) return -1;
     return OpenRetrying(name.file, flags | O_NOFOLLOW | (how == Overwrite::Afresh ? O_TRUNC : 0));
 }
 
@@ -296,7 +302,9 @@ int OutputFiles::OpenToAppend(const std::string& path, Keep keep) {
     }
     switch (name.at) {
         case Standing::Nothing: {
-            const int fd = OpenRetrying(name.file, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+            const int fd = SetAsideAt(name.file)
+                               ? MakeRunFile(name.file, O_WRONLY | O_APPEND | O_CLOEXEC, 0666)
+                               : OpenRetrying(name.file, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
             if (fd >= 0) GiveStood(name.file, fd);
             return fd;
         }
@@ -309,6 +317,7 @@ int OutputFiles::OpenToAppend(const std::string& path, Keep keep) {
         return -1;
     }
     if (name.shared && !MakeOwn(name, true)) return -1;
+    if (!RecordWrittenInPlace(name.file)) return -1;
     return OpenRetrying(name.file, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
 }
 
@@ -340,6 +349,7 @@ int OutputFiles::OpenToUpdate(const std::string& path) {
         return -1;
     }
     if (name.shared && !MakeOwn(name, true)) return -1;
+    if (!RecordWrittenInPlace(name.file)) return -1;
     return OpenRetrying(name.file, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
 }
 
@@ -476,7 +486,7 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
                 return finish(false);
             }
             if (!record_.LinkAside(target.path, target.linkText)) return finish(false);
-            setAside_.emplace(target.path, SetAside{target.linkText});
+            setAside_.emplace(target.path, SetAside{target.linkText, std::nullopt});
         }
         putAside.push_back(target.path);
         target.link = false;
@@ -534,6 +544,8 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
     }
     bool moved = false;
     if (!inPlace) {
+        // The file that takes a set-aside name is in the record before it does.
+        if (!RecordRunFile(target.path, RunFileAt(source.path, true))) return finish(false);
         Step();
         // Never a link a second signal put back meanwhile.
         moved = UnlessClosed([&] { return ::rename(source.path.c_str(), target.path.c_str()); });
@@ -550,6 +562,7 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
         }
     }
     if (inPlace) {
+        if (!RecordWrittenInPlace(target.file)) return finish(false);
         Step();
         moved = WriteInPlace(source.path, target.file) && RemoveMoved(source.path);
     }

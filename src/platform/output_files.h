@@ -201,6 +201,9 @@ public:
     // (PutBackWhatARunLeft) and a second signal's (PutLinksBackAtOnce, which
     // calls it holding the door's lock).
     void OnEachPutBackStep(std::function<void()> step) { putBackStep_ = std::move(step); }
+    // Files of the run's at set-aside names are made as on a file system that
+    // makes no file without a name (tests see that way's steps).
+    void MakeNamedFilesOnly() { namedFilesOnly_ = true; }
 
     // Every name touched since the context was made (paths as resolved,
     // separators normalised), with what was done to it.
@@ -209,6 +212,9 @@ public:
 private:
     struct SetAside {
         std::string linkText;
+        // The run's file at the name that the record lists as written as the
+        // run goes (none: the last it lists took the name whole, or none yet).
+        std::optional<RunFile> written;
     };
     // What was done to the name (its record), and, at the run's first touch of
     // it, the spelling it stood in.
@@ -223,6 +229,23 @@ private:
     // The link at `name.path` set aside: removed, remembered, and (when `copy`)
     // the text of its file copied under the name. False (errno kept) on failure.
     bool PutAside(const OutputName& name, bool copy);
+    // Whether a link is set aside at `path`.
+    bool SetAsideAt(const std::string& path);
+    // A file of the run's made at `path`, where a link is set aside and nothing
+    // stands, opened as `flags` say (O_WRONLY or O_RDWR, and O_APPEND), with
+    // `mode`: recorded before it takes the name, as the next run's start tells
+    // the killed run's file from a planner's by it. Made without a name in the
+    // name's folder, or where the file system makes none such, under a work
+    // name beside it (recorded as such); -1 (errno kept) when it cannot be.
+    int MakeRunFile(const std::string& path, int flags, mode_t mode);
+    // The run's file `file` about to stand at `path` (a file moved there whole,
+    // or one made there), recorded where a link is set aside at `path`; false
+    // (errno kept) when that cannot be recorded.
+    bool RecordRunFile(const std::string& path, const std::optional<RunFile>& file);
+    // The run's file at `path` about to be written in place, recorded as such
+    // (once) where a link is set aside at `path`; false (errno kept) when that
+    // cannot be recorded.
+    bool RecordWrittenInPlace(const std::string& path);
     // The link of `path` put back, the file behind it given what the name holds;
     // "" when done, otherwise why not.
     std::string PutLinkBack(const std::string& path, const SetAside& aside);
@@ -233,8 +256,9 @@ private:
     // A work file beside `target` holding what `from` holds and given
     // `attributes` (none: the permissions of `from`) takes target's name. False
     // (errno kept) with the target as it was and the work file gone.
-    // `recorded`: the work file is in the record (beside a planner's file in
-    // another folder), and synced before it takes the name.
+    // `recorded`: the work file is in the record, with the link set aside at
+    // `from` (beside whose file, a planner's in another folder, it lies), and
+    // synced before it takes the name.
     bool ReplaceWhole(const std::string& from, const std::string& target, const FileAttributes* attributes,
                       bool recorded);
     // Attributes of the regular file at `path` kept for a file the run makes
@@ -274,6 +298,7 @@ private:
     std::map<std::string, std::string> spelt_;
     std::function<void()> step_;
     std::function<void()> putBackStep_;
+    bool namedFilesOnly_ = false;
 };
 
 // Whether a file or folder of status `st` is protected from the run's writes:

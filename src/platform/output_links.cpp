@@ -36,6 +36,100 @@ bool OutputFiles::UnlessClosed(const std::function<int()>& call) {
     return call() == 0;
 }
 
+bool OutputFiles::SetAsideAt(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return setAside_.count(path) > 0;
+}
+
+bool OutputFiles::RecordRunFile(const std::string& path, const std::optional<RunFile>& file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = setAside_.find(path);
+    if (it == setAside_.end() || !file) return true;  // no link aside there, or no file to take the name
+    if (closed_) {
+        errno = EINTR;  // the link is back: nothing takes its name
+        return false;
+    }
+    if (!record_.FileAt(path, *file)) return false;
+    it->second.written = file->whole ? std::nullopt : file;
+    return true;
+}
+
+bool OutputFiles::RecordWrittenInPlace(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (setAside_.count(path) == 0) return true;
+    }
+    const std::optional<RunFile> now = RunFileAt(path, false);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = setAside_.find(path);
+        if (it != setAside_.end() && now && it->second.written && MadeAs(*it->second.written, *now)) return true;
+    }
+    return RecordRunFile(path, now);
+}
+
+int OutputFiles::MakeRunFile(const std::string& path, int flags, mode_t mode) {
+    const std::string folder = FolderOf(path);
+    const int access = flags & (O_WRONLY | O_RDWR | O_APPEND);
+    int error = 0;
+    if (!namedFilesOnly_) {
+        // Without a name until its identity is in the record.
+        const int fd = OpenRetrying(folder.empty() ? "." : folder, O_TMPFILE | access | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
+            bool made = RecordRunFile(path, RunFileOf(fd, false));
+            if (made) {
+                Step();
+                made = UnlessClosed(
+                    [&] { return ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW); });
+            }
+            if (made) return fd;
+            error = errno;
+            ::close(fd);
+            // No process files to name it by: the work name below.
+            if (error != ENOENT) {
+                errno = error;
+                return -1;
+            }
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return -1;
+        }
+    }
+    // Made under a work name of its own beside the name (in the record first),
+    // which it leaves once it stands at the name too.
+    const std::string work = folder + "." + path.substr(folder.size()) + ".new";
+    if (!UnlessClosed([&] { return record_.WorkMade(work, path) ? 0 : -1; })) return -1;
+    const auto forget = [&] {
+        const int kept = errno;
+        std::lock_guard<std::mutex> lock(mutex_);
+        record_.WorkGone(work);
+        errno = kept;
+    };
+    Step();
+    (void)::unlink(work.c_str());  // one a killed run left
+    const int fd = OpenRetrying(work, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        forget();
+        return -1;
+    }
+    bool made = RecordRunFile(path, RunFileOf(fd, false));
+    if (made) {
+        Step();
+        made = UnlessClosed([&] { return ::link(work.c_str(), path.c_str()); });
+        // A file system that gives a file no second name: the work name moves.
+        if (!made && AnotherName(errno)) {
+            made = UnlessClosed([&] { return ::rename(work.c_str(), path.c_str()); });
+        }
+    }
+    error = made ? 0 : errno;
+    (void)::unlink(work.c_str());
+    forget();
+    if (made) return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 bool OutputFiles::PutAside(const OutputName& name, bool copy) {
     int in = -1;
     if (copy && name.at == Standing::File) {
@@ -59,14 +153,14 @@ bool OutputFiles::PutAside(const OutputName& name, bool copy) {
             errno = error;
             return false;
         }
-        setAside_.emplace(name.path, SetAside{name.linkText});
+        setAside_.emplace(name.path, SetAside{name.linkText, std::nullopt});
         // The name is made again at the link's spelling, whatever else stood at
         // it before (a case twin the run deleted too): the link gets its text.
         if (inRun_) spelt_[LowerAscii(name.path)] = name.path;
     }
     if (in < 0) return true;
     Step();
-    const int out = OpenRetrying(name.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+    const int out = MakeRunFile(name.path, O_WRONLY | O_CLOEXEC, 0666);
     int error = out < 0 ? errno : CopyAll(in, out);
     ::close(in);
     if (out >= 0 && ::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
@@ -97,7 +191,7 @@ bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& targe
     // The record holds the work name before it is made, and it is made only
     // while no second signal has come: the signal removes every work name the
     // record holds, and none is made after it.
-    if (recorded && !UnlessClosed([&] { return record_.WorkMade(work) ? 0 : -1; })) return false;
+    if (recorded && !UnlessClosed([&] { return record_.WorkMade(work, from) ? 0 : -1; })) return false;
     const auto forget = [&] {
         if (!recorded) return;
         std::lock_guard<std::mutex> lock(mutex_);
@@ -133,6 +227,8 @@ bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& targe
         if (!given) error = errno;
     }
     if (error == 0 && recorded && ::fsync(out) != 0) error = errno;
+    // A file that takes a set-aside name is in the record before it does.
+    if (error == 0 && !RecordRunFile(target, RunFileOf(out, true))) error = errno;
     ::close(in);
     if (::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error == 0) Step();
@@ -183,7 +279,7 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
     // file itself moves.
     const auto takeName = [&] {
         const std::string work = WorkNameBeside(target);
-        if (!UnlessClosed([&] { return record_.WorkMade(work) ? 0 : -1; })) return false;
+        if (!UnlessClosed([&] { return record_.WorkMade(work, path) ? 0 : -1; })) return false;
         const auto forget = [&] {
             const int error = errno;
             std::lock_guard<std::mutex> lock(mutex_);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -21,15 +22,26 @@ using namespace door;  // NOLINT(google-build-using-namespace): the door's own s
 
 namespace {
 
-// One entry a line: its kind, a tab, the word of the folder its name lies in, a
-// tab and the name relative to that folder (or, for a name in none of the run's
-// folders, the whole path alone, beginning with the separator), and for a link a
-// tab and its text; a backslash, tab or line end inside a name or text is
-// escaped.
+// One entry a line: its kind, a tab, "." (the folder the record lies in) or, in
+// a record of an earlier version, the word of the run's folder the name lies
+// in, a tab and the name relative to that folder (or, for a name in none of the
+// run's folders, the whole path alone, beginning with the separator), then the
+// entry's fields, each after a tab: a link's text; a run's file as it was made
+// ("inode/seconds.nanoseconds" of its birth, "inode/-" where the file system
+// keeps none), and for one moved to the name whole its length and modification
+// time. A backslash, tab or line end inside a name or text is escaped. The
+// record's first line is the folder it lies in as that was made, so that a
+// copy of the folder (which copied the files at its names too) is told from it
+// whatever becomes of the record's own file.
 constexpr std::string_view kLink = "link";
 constexpr std::string_view kBack = "back";
 constexpr std::string_view kWork = "work";
 constexpr std::string_view kGone = "gone";
+constexpr std::string_view kFile = "file";
+constexpr std::string_view kWhole = "whole";
+constexpr std::string_view kSelf = "kez-set-aside";
+// The word of the folder a record lies in.
+constexpr std::string_view kHere = ".";
 
 std::string Escaped(std::string_view text) {
     std::string out;
@@ -57,7 +69,7 @@ std::string Unescaped(std::string_view text) {
     return out;
 }
 
-std::string Line(std::string_view kind, const RecordedName& name, const std::string& text) {
+std::string Line(std::string_view kind, const RecordedName& name, const std::vector<std::string>& fields) {
     std::string line(kind);
     line += '\t';
     if (!name.folder.empty()) {
@@ -65,12 +77,92 @@ std::string Line(std::string_view kind, const RecordedName& name, const std::str
         line += '\t';
     }
     line += Escaped(name.name);
-    if (kind == kLink) {
+    for (const std::string& field : fields) {
         line += '\t';
-        line += Escaped(text);
+        line += Escaped(field);
     }
     line += '\n';
     return line;
+}
+
+std::string TimeText(std::int64_t seconds, std::uint32_t nanoseconds) {
+    return std::to_string(seconds) + "." + std::to_string(nanoseconds);
+}
+
+// The fields of a run's file: as it was made, then (moved there whole) its length
+// and modification time.
+std::vector<std::string> FileFields(const RunFile& file) {
+    std::vector<std::string> fields{std::to_string(file.inode) + "/" +
+                                    (file.born ? TimeText(file.bornSeconds, file.bornNanoseconds) : "-")};
+    if (file.whole) {
+        fields.push_back(std::to_string(file.size));
+        fields.push_back(TimeText(file.modifiedSeconds, file.modifiedNanoseconds));
+    }
+    return fields;
+}
+
+template <typename Number>
+bool NumberOf(std::string_view text, Number& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool TimeOf(std::string_view text, std::int64_t& seconds, std::uint32_t& nanoseconds) {
+    const std::size_t dot = text.find('.');
+    return dot != std::string_view::npos && NumberOf(text.substr(0, dot), seconds) &&
+           NumberOf(text.substr(dot + 1), nanoseconds) && nanoseconds < 1000000000u;
+}
+
+// A run's file as its fields give it (FileFields); none when they do not read.
+std::optional<RunFile> FileOfFields(const std::vector<std::string>& fields, std::size_t at, bool whole) {
+    if (fields.size() != at + (whole ? 3 : 1)) return std::nullopt;
+    RunFile file;
+    const std::string_view made = fields[at];
+    const std::size_t slash = made.find('/');
+    if (slash == std::string_view::npos || !NumberOf(made.substr(0, slash), file.inode)) return std::nullopt;
+    const std::string_view born = made.substr(slash + 1);
+    if (born != "-") {
+        if (!TimeOf(born, file.bornSeconds, file.bornNanoseconds)) return std::nullopt;
+        file.born = true;
+    }
+    if (whole) {
+        file.whole = true;
+        if (!NumberOf(std::string_view(fields[at + 1]), file.size) ||
+            !TimeOf(fields[at + 2], file.modifiedSeconds, file.modifiedNanoseconds)) {
+            return std::nullopt;
+        }
+    }
+    return file;
+}
+
+std::optional<RunFile> FromStatx(const struct statx& st, bool whole) {
+    if ((st.stx_mask & STATX_INO) == 0) return std::nullopt;
+    RunFile file;
+    file.inode = st.stx_ino;
+    if ((st.stx_mask & STATX_BTIME) != 0) {
+        file.born = true;
+        file.bornSeconds = st.stx_btime.tv_sec;
+        file.bornNanoseconds = st.stx_btime.tv_nsec;
+    }
+    if (whole) {
+        file.whole = true;
+        file.size = st.stx_size;
+        file.modifiedSeconds = st.stx_mtime.tv_sec;
+        file.modifiedNanoseconds = st.stx_mtime.tv_nsec;
+    }
+    return file;
+}
+
+constexpr unsigned kRunFileMask = STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME;
+
+// The folder `folder` as it was made, none when it cannot be looked at.
+std::optional<RunFile> FolderMade(const std::string& folder) { return RunFileAt(folder.empty() ? "." : folder, false); }
+
+// The record's first line: its folder as it was made.
+std::string SelfLine(const RunFile& self) {
+    RunFile made = self;
+    made.whole = false;
+    return Line(kSelf, RecordedName{{}, FileFields(made)[0]}, {});
 }
 
 // The folder's entry for a file made or removed in it is on disk.
@@ -126,9 +218,6 @@ HeldFolders WholeFolders(const HeldFolders& held) {
     return whole;
 }
 
-// The folder the record lies in.
-std::string RecordFolder(const HeldFolders& held) { return held.empty() ? std::string() : held.front().path; }
-
 // The name of `path` relative to `folder` when it lies in it: below it, never
 // through a parent's name ("..").
 std::optional<std::string> Within(const std::string& path, const std::string& folder) {
@@ -146,46 +235,22 @@ std::optional<std::string> Within(const std::string& path, const std::string& fo
     return rest;
 }
 
-// `path` (whole) as the record names it with the folders of `held` (whole):
-// both as the system finds them (ResolvedPath, ResolvedFolders), so that a
-// name reached through a link or a parent's name ("Reports/../keep/") is named
-// in the folder it lies in.
-RecordedName NameIn(const HeldFolders& held, const std::string& path) {
-    RecordedName best{{}, path};
+// The folder of `folders` (as the system finds them) that `path` (the same)
+// lies in, the innermost where one lies in another, and its name there; none
+// when it lies in none of them.
+std::optional<std::size_t> FolderHolding(const std::vector<std::string>& folders, const std::string& path,
+                                         std::string& rest) {
+    std::optional<std::size_t> best;
     std::size_t longest = 0;
-    for (const auto& [word, folder] : held) {
-        if (folder.size() <= longest) continue;
-        if (std::optional<std::string> rest = Within(path, folder)) {
-            best = RecordedName{word, std::move(*rest)};
-            longest = folder.size();
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (folders[i].size() <= longest) continue;
+        if (std::optional<std::string> within = Within(path, folders[i])) {
+            best = i;
+            rest = std::move(*within);
+            longest = folders[i].size();
         }
     }
     return best;
-}
-
-// The folders of a run at its start: as the run names them (whole), and as the
-// system finds them.
-struct FoldersNow {
-    HeldFolders named;
-    HeldFolders resolved;
-};
-
-// Where a recorded name stands now in the run's folders: none when it lies in
-// none of them.
-std::optional<std::string> WhereNow(const FoldersNow& held, const RecordedName& name) {
-    if (name.folder.empty()) {
-        // A whole path, of a name outside the run's folders or of an earlier
-        // release's record: only where it lies in one of them now.
-        if (NameIn(held.resolved, ResolvedPath(name.name)).folder.empty()) return std::nullopt;
-        return name.name;
-    }
-    for (const auto& [word, folder] : held.named) {
-        if (word == name.folder) {
-            if (folder.empty() || !Within(folder + name.name, folder)) return std::nullopt;
-            return folder + name.name;
-        }
-    }
-    return std::nullopt;
 }
 
 // The record opened as `flags` say: never through a link, never waiting (a pipe
@@ -202,6 +267,17 @@ int OpenRecord(const std::string& file, int flags) {
     return fd;
 }
 
+bool WriteWhole(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
 std::string ReadLinkText(const std::string& path) {
     std::string text(4096, '\0');
     const ssize_t got = ::readlink(path.c_str(), text.data(), text.size());
@@ -216,15 +292,83 @@ std::string WhatStands(const struct stat& st, const std::string& path) {
     return std::string(StandingWord(StandingOf(st))) + " stands at its name";
 }
 
+// One record read at a run's start, and the folders of the run: as the run
+// names them (whole), and as the system finds them.
+struct RecordAt {
+    const HeldFolders& named;
+    const HeldFolders& resolved;
+    std::size_t own;    // the folder the record lies in
+    bool inTheProject;  // that folder is the project folder or lies in it
+};
+
+// Where a recorded name stands now: none when it lies in none of the run's
+// folders, or (`foreign`) where the record may be another project's.
+struct NameNow {
+    std::optional<std::string> path;
+    bool foreign = false;
+};
+
+NameNow WhereNow(const RecordAt& at, const RecordedName& name) {
+    const std::string& own = at.named[at.own].path;
+    if (name.folder == kHere) {
+        if (!Within(own + name.name, own)) return {};
+        return {own + name.name};
+    }
+    if (name.folder.empty()) {
+        // A whole path, of a name outside the run's folders or of an earlier
+        // version's record: only where it lies in one of them now.
+        std::vector<std::string> folders;
+        for (const HeldFolder& folder : at.resolved) folders.push_back(folder.path);
+        std::string rest;
+        if (!FolderHolding(folders, ResolvedPath(name.name), rest)) return {};
+        return {name.name};
+    }
+    // An earlier version's word: the folder the record lies in by any of its
+    // words; another folder only where the record goes with the project (it lies
+    // in the project's folder), never from a reports folder two projects may share.
+    for (std::size_t i = 0; i < at.named.size(); ++i) {
+        if (at.named[i].word != name.folder) continue;
+        const bool here = at.resolved[i].path == at.resolved[at.own].path;
+        if (!here && !at.inTheProject) return {std::nullopt, true};
+        const std::string& folder = at.named[i].path;
+        if (folder.empty() || !Within(folder + name.name, folder)) return {};
+        return {folder + name.name};
+    }
+    return {};
+}
+
+// The name as the lines of the History give it where it stands nowhere now.
+std::string Shown(const RecordedName& name) {
+    if (name.folder.empty() || name.folder == kHere) return name.name;
+    return "the " + name.folder + " folder's " + name.name;
+}
+
+// Whether the regular file at `path` is one the killed run put there, as the
+// record `link` lists it (`copied`: the record is a copy, which copied that
+// file too: any regular file is taken for it), and as the run left it: its
+// text moved there whole is unchanged.
+bool KilledRunsFile(const LeftLink& link, const std::string& path, bool copied) {
+    if (copied) return true;
+    const std::optional<RunFile> now = RunFileAt(path, true);
+    if (!now) return false;
+    const RunFile* last = nullptr;
+    for (const RunFile& made : link.files) {
+        if (MadeAs(made, *now)) last = &made;
+    }
+    if (last == nullptr) return false;
+    return !last->whole || (last->size == now->size && last->modifiedSeconds == now->modifiedSeconds &&
+                            last->modifiedNanoseconds == now->modifiedNanoseconds);
+}
+
 // Whether the work file at the whole path `work` (outside the run's folders) is
 // the one beside the file a link the record names leads to from where that link
 // stands now: a copy of the project whose links lead elsewhere leaves it alone.
-bool BesideANamedLink(const FoldersNow& held, const LeftAside& left, const std::string& work) {
+bool BesideANamedLink(const RecordAt& at, const LeftAside& left, const std::string& work) {
     const std::optional<FileIdentity> folder = IdentityOf(FolderOf(work));
     if (!folder) return false;
     const std::string own = work.substr(FolderOf(work).size());
     for (const auto& [name, text] : left.named) {
-        const std::optional<std::string> path = WhereNow(held, name);
+        const std::optional<std::string> path = WhereNow(at, name).path;
         if (!path) continue;
         const std::string beside = WorkNameBeside(ChainEnd(LinkedPath(FolderOf(*path), text)));
         if (beside.substr(FolderOf(beside).size()) == own && IdentityOf(FolderOf(beside)) == folder) return true;
@@ -232,7 +376,149 @@ bool BesideANamedLink(const FoldersNow& held, const LeftAside& left, const std::
     return false;
 }
 
+// What to do where a file stands at a link's name that the start leaves.
+constexpr const char* kMoveYourFile =
+    "move that file away and the next run puts the link back, or put the link back yourself";
+
+// The start's work on the record of the folder `at.own`.
+void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::function<void()>& step) {
+    const std::string& folder = at.named[at.own].path;
+    const LeftAside left = ReadSetAsideRecord(folder);
+    if (!left.found) return;
+    const std::string record = RecordFile(folder);
+    std::string kept;                // the lines the record keeps
+    std::set<std::string> changed;  // the folders of the links put back and the work files removed
+    const auto keep = [&](const std::string& lines, const std::string& said, const std::string& advice = {}) {
+        kept += lines;
+        std::string entry = said + "; the record " + record + " keeps it for the next run";
+        if (!advice.empty()) entry += ": " + advice;
+        report.lines.push_back(entry + ".");
+        report.notPutBack.push_back(entry);
+    };
+    const std::string foreign = "the record lies in a reports folder outside this project's folder, and names the "
+                                "folder by a word of an earlier version, which may mean another project's";
+    for (const auto& [name, link] : left.links) {
+        std::string lines = Line(kLink, name, {link.text});
+        for (const RunFile& file : link.files) lines += Line(file.whole ? kWhole : kFile, name, FileFields(file));
+        const NameNow where = WhereNow(at, name);
+        const std::string shown = where.path ? *where.path : Shown(name);
+        const std::string said = "The link " + shown + " to " + link.text + " that a killed run set aside";
+        if (where.foreign) {
+            keep(lines, said + " is not put back: " + foreign,
+                 "put the link back yourself where it belongs, then delete that line of the record");
+            continue;
+        }
+        if (!where.path) {
+            keep(lines, said + " is not put back: its name lies outside the folders this run holds");
+            continue;
+        }
+        const std::string& path = *where.path;
+        struct stat st {};
+        const bool there = ::lstat(path.c_str(), &st) == 0;
+        if (there && S_ISLNK(st.st_mode) && ReadLinkText(path) == link.text) continue;  // back before the kill
+        if (there && !S_ISREG(st.st_mode)) {
+            keep(lines, said + " is not put back: " + WhatStands(st, path));
+            continue;
+        }
+        // The link goes back only over the killed run's own file (the file
+        // behind the link was never written through it), in one step; a file
+        // of anyone else's stays.
+        if (there && name.folder != kHere) {
+            keep(lines,
+                 said + " is not put back: a file stands at its name, and the record, of an earlier version, "
+                        "cannot tell the killed run's file from yours",
+                 kMoveYourFile);
+            continue;
+        }
+        if (there && !KilledRunsFile(link, path, left.copied)) {
+            keep(lines,
+                 said + " is not put back: a file stands at its name that is not the one the killed run left there "
+                        "(a file of yours, or the run's file changed since)",
+                 kMoveYourFile);
+            continue;
+        }
+        if (!PutLinkOver(path, link.text, step)) {
+            keep(lines, said + " could not be put back (" + std::strerror(errno) + ")");
+            continue;
+        }
+        changed.insert(FolderOf(path));
+        report.lines.push_back(said + " is put back.");
+    }
+    for (const RecordedName& name : left.works) {
+        const NameNow where = WhereNow(at, name);
+        const std::string lines = Line(kWork, name, {});
+        const std::string shown = where.path ? *where.path : Shown(name);
+        const std::string said = "The work file " + shown + " that a killed run left";
+        if (where.foreign) {
+            keep(lines, said + " is not removed: " + foreign,
+                 "remove it yourself, then delete that line of the record");
+            continue;
+        }
+        if (!where.path && !name.folder.empty()) {
+            keep(lines, said + " is not removed: its name lies outside the folders this run holds");
+            continue;
+        }
+        const std::string& path = where.path ? *where.path : name.name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
+        if (!where.path && !BesideANamedLink(at, left, path)) {
+            keep(lines, said + " is not removed: it lies outside the folders this run holds, beside no file a link " +
+                            "of the record leads to");
+            continue;
+        }
+        if (step) step();
+        if (::unlink(path.c_str()) == 0) {
+            changed.insert(FolderOf(path));
+            report.lines.push_back(said + " is removed.");
+        } else {
+            keep(lines, said + " could not be removed (" + std::strerror(errno) + ")");
+        }
+    }
+    // The links put back and the work files removed on disk before the record
+    // no longer lists them. What stays is written anew beside the record and
+    // takes its place; with nothing left the record goes.
+    for (const std::string& changedFolder : changed) SyncFolder(changedFolder);
+    const std::string fresh = NewRecordFile(folder);
+    if (step) step();
+    (void)::unlink(fresh.c_str());  // one a killed start left
+    if (kept.empty()) {
+        if (::unlink(record.c_str()) == 0) SyncFolder(NormaliseFolder(folder));
+        return;
+    }
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // A copy stays one: the files it lists were copied with it.
+    const std::optional<RunFile> self = left.copied ? left.self : FolderMade(NormaliseFolder(folder));
+    const bool whole = fd >= 0 && WriteWhole(fd, (self ? SelfLine(*self) : std::string()) + kept) &&
+                       ::fdatasync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    // Not written whole: the record stays as it was, and the next start does
+    // again what this one did.
+    if (whole && ::rename(fresh.c_str(), record.c_str()) == 0) {
+        SyncFolder(NormaliseFolder(folder));
+    } else {
+        (void)::unlink(fresh.c_str());
+    }
+}
+
 }  // namespace
+
+bool MadeAs(const RunFile& made, const RunFile& now) {
+    if (made.inode != now.inode) return false;
+    return !made.born || !now.born ||
+           (made.bornSeconds == now.bornSeconds && made.bornNanoseconds == now.bornNanoseconds);
+}
+
+std::optional<RunFile> RunFileOf(int fd, bool whole) {
+    struct statx st {};
+    if (::statx(fd, "", AT_EMPTY_PATH, kRunFileMask, &st) != 0) return std::nullopt;
+    return FromStatx(st, whole);
+}
+
+std::optional<RunFile> RunFileAt(const std::string& path, bool whole) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, kRunFileMask, &st) != 0) return std::nullopt;
+    return FromStatx(st, whole);
+}
 
 std::string LinkNameBeside(const std::string& path) {
     const std::string folder = FolderOf(path);
@@ -255,92 +541,153 @@ bool PutLinkOver(const std::string& path, const std::string& text, const std::fu
 }
 
 SetAsideRecord::~SetAsideRecord() {
-    if (fd_ >= 0) ::close(fd_);
+    for (File& file : files_) {
+        if (file.fd >= 0) ::close(file.fd);
+    }
 }
 
 void SetAsideRecord::Place(const HeldFolders& held) {
     Close();
-    folder_ = NormaliseFolder(RecordFolder(held));
-    file_ = RecordFile(folder_);
-    held_ = ResolvedFolders(held);
-    struct stat st {};
-    earlier_ = ::lstat(file_.c_str(), &st) == 0;
-    placed_ = true;
+    files_.clear();
+    fileOfHeld_.clear();
+    heldResolved_.clear();
+    for (const HeldFolder& folder : held) {
+        const std::string given = NormaliseFolder(folder.path);
+        const std::string resolved = Resolved(given);
+        heldResolved_.push_back(resolved);
+        std::size_t index = 0;
+        while (index < files_.size() && files_[index].resolved != resolved) ++index;
+        if (index == files_.size()) {
+            File file;
+            file.folder = given;
+            file.resolved = resolved;
+            file.path = RecordFile(given);
+            struct stat st {};
+            file.earlier = ::lstat(file.path.c_str(), &st) == 0;
+            files_.push_back(std::move(file));
+        }
+        fileOfHeld_.push_back(index);
+    }
+    placed_ = !files_.empty();
 }
 
-bool SetAsideRecord::Append(std::string_view kind, const std::string& path, const std::string& text) {
+std::size_t SetAsideRecord::RecordOf(const std::string& path, const std::string& link, RecordedName& name) const {
+    const std::string whole = ResolvedPath(Whole(path));
+    std::string rest;
+    if (const std::optional<std::size_t> held = FolderHolding(heldResolved_, whole, rest)) {
+        name = RecordedName{std::string(kHere), std::move(rest)};
+        return fileOfHeld_[*held];
+    }
+    // In none of the run's folders: the record of the link whose file it lies beside.
+    name = RecordedName{{}, whole};
+    if (const auto it = linkEntry_.find(link); it != linkEntry_.end()) return it->second.record;
+    return 0;
+}
+
+bool SetAsideRecord::Append(std::size_t record, std::string_view kind, const RecordedName& name,
+                            const std::vector<std::string>& fields) {
     if (!placed_) return true;
-    std::string line = Line(kind, NameIn(held_, ResolvedPath(Whole(path))), text);
-    if (fd_ < 0) {
-        fd_ = OpenRecord(file_, O_RDWR | O_CREAT | O_APPEND);
-        if (fd_ < 0) return false;
+    File& file = files_[record];
+    std::string line = Line(kind, name, fields);
+    if (file.fd < 0) {
+        file.fd = OpenRecord(file.path, O_RDWR | O_CREAT | O_APPEND);
+        if (file.fd < 0) return false;
         // A line a kill cut short was never acted on: it goes, so that the
         // line added does not complete it.
         struct stat st {};
-        if (::fstat(fd_, &st) == 0 && st.st_size > 0) {
+        off_t keep = 0;
+        if (::fstat(file.fd, &st) == 0 && st.st_size > 0) {
             std::string held(static_cast<std::size_t>(st.st_size), '\0');
-            const ssize_t got = ::pread(fd_, held.data(), held.size(), 0);
+            const ssize_t got = ::pread(file.fd, held.data(), held.size(), 0);
             const std::size_t whole = got > 0 ? held.rfind('\n', static_cast<std::size_t>(got) - 1) : std::string::npos;
-            const off_t keep = whole == std::string::npos ? 0 : static_cast<off_t>(whole + 1);
-            if (got == st.st_size && keep < st.st_size && ::ftruncate(fd_, keep) != 0) return false;
+            keep = whole == std::string::npos ? 0 : static_cast<off_t>(whole + 1);
+            if (got == st.st_size && keep < st.st_size && ::ftruncate(file.fd, keep) != 0) return false;
+            if (got != st.st_size) keep = st.st_size;
         }
-        SyncFolder(folder_);
+        // A record begun: its folder first, as it was made.
+        if (keep == 0) {
+            const std::optional<RunFile> self = FolderMade(file.folder);
+            if (self) line = SelfLine(*self) + line;
+        }
+        SyncFolder(file.folder);
     }
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t put = ::write(fd_, line.data() + done, line.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return ::fdatasync(fd_) == 0;
+    return WriteWhole(file.fd, line) && ::fdatasync(file.fd) == 0;
 }
 
 bool SetAsideRecord::LinkAside(const std::string& path, const std::string& text) {
-    if (!Append(kLink, path, text)) return false;
+    Entry entry;
+    entry.record = RecordOf(path, {}, entry.name);
+    if (!Append(entry.record, kLink, entry.name, {text})) return false;
     links_[path] = text;
+    linkEntry_[path] = std::move(entry);
     return true;
 }
 
 void SetAsideRecord::LinkBack(const std::string& path) {
-    if (links_.erase(path) > 0) (void)Append(kBack, path, {});
+    if (links_.erase(path) == 0) return;
+    const Entry entry = linkEntry_[path];
+    linkEntry_.erase(path);
+    (void)Append(entry.record, kBack, entry.name, {});
 }
 
-bool SetAsideRecord::WorkMade(const std::string& path) {
-    if (!Append(kWork, path, {})) return false;
+bool SetAsideRecord::FileAt(const std::string& path, const RunFile& file) {
+    const auto it = linkEntry_.find(path);
+    if (it == linkEntry_.end()) return true;
+    return Append(it->second.record, file.whole ? kWhole : kFile, it->second.name, FileFields(file));
+}
+
+bool SetAsideRecord::WorkMade(const std::string& path, const std::string& link) {
+    Entry entry;
+    entry.record = RecordOf(path, link, entry.name);
+    if (!Append(entry.record, kWork, entry.name, {})) return false;
     works_.insert(path);
+    workEntry_[path] = std::move(entry);
     return true;
 }
 
 void SetAsideRecord::WorkGone(const std::string& path) {
-    if (works_.erase(path) > 0) (void)Append(kGone, path, {});
+    if (works_.erase(path) == 0) return;
+    const Entry entry = workEntry_[path];
+    workEntry_.erase(path);
+    (void)Append(entry.record, kGone, entry.name, {});
+}
+
+bool SetAsideRecord::Holds(std::size_t record) const {
+    for (const auto& [path, entry] : linkEntry_) {
+        if (entry.record == record) return true;
+    }
+    for (const auto& [path, entry] : workEntry_) {
+        if (entry.record == record) return true;
+    }
+    return false;
 }
 
 void SetAsideRecord::Forget() {
     links_.clear();
+    linkEntry_.clear();
     works_.clear();
-    if (fd_ < 0 && placed_ && !earlier_ && ::unlink(file_.c_str()) == 0) SyncFolder(folder_);
+    workEntry_.clear();
     Close();
 }
 
 void SetAsideRecord::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-        if (links_.empty() && works_.empty() && !earlier_ && ::unlink(file_.c_str()) == 0) SyncFolder(folder_);
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        File& file = files_[i];
+        if (file.fd < 0) continue;
+        ::close(file.fd);
+        file.fd = -1;
+        if (!Holds(i) && !file.earlier && ::unlink(file.path.c_str()) == 0) SyncFolder(file.folder);
     }
     links_.clear();
+    linkEntry_.clear();
     works_.clear();
+    workEntry_.clear();
     placed_ = false;
-    earlier_ = false;
 }
 
 LeftAside ReadSetAsideRecord(const std::string& folder) {
-    LeftAside left;
-    const std::string file = RecordFile(folder);
-    const int fd = OpenRecord(file, O_RDONLY);
-    if (fd < 0) return left;
-    left.found = true;
+    const int fd = OpenRecord(RecordFile(folder), O_RDONLY);
+    if (fd < 0) return {};
     std::string text;
     char block[4096];
     for (;;) {
@@ -350,10 +697,16 @@ LeftAside ReadSetAsideRecord(const std::string& folder) {
         text.append(block, static_cast<std::size_t>(got));
     }
     ::close(fd);
+    return ReadSetAsideText(text, FolderMade(NormaliseFolder(folder)));
+}
+
+LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& self) {
+    LeftAside left;
+    left.found = true;
     // A line cut by the kill (no line end) was never acted on.
-    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string_view::npos; at = end + 1) {
         std::vector<std::string> fields;
-        const std::string_view line = std::string_view(text).substr(at, end - at);
+        const std::string_view line = text.substr(at, end - at);
         for (std::size_t from = 0;;) {
             const std::size_t tab = line.find('\t', from);
             fields.push_back(Unescaped(line.substr(from, tab == std::string_view::npos ? tab : tab - from)));
@@ -361,18 +714,31 @@ LeftAside ReadSetAsideRecord(const std::string& folder) {
             from = tab + 1;
         }
         if (fields.size() < 2) continue;
+        const std::string_view kind = fields[0];
+        if (kind == kSelf) {
+            // The record's folder as it was made, on its first line only.
+            const std::optional<RunFile> made = at == 0 ? FileOfFields(fields, 1, false) : std::nullopt;
+            if (made) {
+                left.self = made;
+                left.copied = self.has_value() && !MadeAs(*made, *self);
+            }
+            continue;
+        }
         // A whole path stands alone (a name outside the run's folders, or an
-        // earlier release's entry); a folder's word comes before its name.
+        // earlier version's entry); a folder's word comes before its name.
         const bool whole = !fields[1].empty() && fields[1].front() == kPathSeparator;
         const std::size_t named = whole ? 1 : 2;
         if (fields.size() <= named || (!whole && fields[1].empty())) continue;
         const RecordedName name{whole ? std::string() : fields[1], fields[named]};
-        const std::string_view kind = fields[0];
         if (kind == kLink && fields.size() == named + 2) {
-            left.links[name] = fields[named + 1];
+            left.links[name] = LeftLink{fields[named + 1], {}};
             left.named[name] = fields[named + 1];
         } else if (kind == kBack && fields.size() == named + 1) {
             left.links.erase(name);
+        } else if (kind == kFile || kind == kWhole) {
+            const auto link = left.links.find(name);
+            const std::optional<RunFile> file = FileOfFields(fields, named + 1, kind == kWhole);
+            if (link != left.links.end() && file) link->second.files.push_back(*file);
         } else if (kind == kWork && fields.size() == named + 1) {
             left.works.insert(name);
         } else if (kind == kGone && fields.size() == named + 1) {
@@ -384,93 +750,22 @@ LeftAside ReadSetAsideRecord(const std::string& folder) {
 
 PutBackReport PutBackWhatARunLeft(const HeldFolders& given, const std::function<void()>& step) {
     PutBackReport report;
-    const std::string folder = RecordFolder(given);
-    const LeftAside left = ReadSetAsideRecord(folder);
-    if (!left.found) return report;
     const HeldFolders named = WholeFolders(given);
-    const FoldersNow held{named, ResolvedFolders(named)};
-    const std::string record = RecordFile(folder);
-    std::string kept;                // the lines the record keeps
-    std::set<std::string> changed;  // the folders of the links put back and the work files removed
-    const auto keep = [&](std::string_view kind, const RecordedName& name, const std::string& text,
-                          const std::string& said) {
-        kept += Line(kind, name, text);
-        report.lines.push_back(said + "; the record " + record + " keeps it for the next run.");
-        report.notPutBack.push_back(said + "; the record " + record + " keeps it for the next run");
-    };
-    for (const auto& [name, text] : left.links) {
-        const std::optional<std::string> where = WhereNow(held, name);
-        const std::string shown = where ? *where : name.name;
-        const std::string link = "The link " + shown + " to " + text + " that a killed run set aside";
-        if (!where) {
-            keep(kLink, name, text, link + " is not put back: its name lies outside the folders this run holds");
-            continue;
-        }
-        const std::string& path = *where;
-        struct stat st {};
-        const bool there = ::lstat(path.c_str(), &st) == 0;
-        if (there && S_ISLNK(st.st_mode) && ReadLinkText(path) == text) continue;  // back before the kill
-        if (there && !S_ISREG(st.st_mode)) {
-            keep(kLink, name, text, link + " is not put back: " + WhatStands(st, path));
-            continue;
-        }
-        // The killed run's own file at the name goes (the file behind the link
-        // was never written through it); the link takes its place in one step.
-        if (!PutLinkOver(path, text, step)) {
-            keep(kLink, name, text, link + " could not be put back (" + std::strerror(errno) + ")");
-            continue;
-        }
-        changed.insert(FolderOf(path));
-        report.lines.push_back(link + " is put back.");
+    const HeldFolders resolved = ResolvedFolders(named);
+    std::optional<std::string> project;
+    for (const HeldFolder& folder : resolved) {
+        if (folder.word == "project") project = folder.path;
     }
-    for (const RecordedName& name : left.works) {
-        std::optional<std::string> where = WhereNow(held, name);
-        const std::string& path = where ? *where : name.name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
-        if (!where && !BesideANamedLink(held, left, path)) {
-            keep(kWork, name, {},
-                 "The work file " + path + " that a killed run left is not removed: it lies outside the folders this " +
-                     "run holds, beside no file a link of the record leads to");
-            continue;
-        }
-        if (step) step();
-        if (::unlink(path.c_str()) == 0) {
-            changed.insert(FolderOf(path));
-            report.lines.push_back("The work file " + path + " that a killed run left is removed.");
-        } else {
-            keep(kWork, name, {},
-                 "The work file " + path + " that a killed run left could not be removed (" + std::strerror(errno) +
-                     ")");
-        }
-    }
-    // The links put back and the work files removed on disk before the record
-    // no longer lists them. What stays is written anew beside the record and
-    // takes its place; with nothing left the record goes.
-    for (const std::string& changedFolder : changed) SyncFolder(changedFolder);
-    const std::string fresh = NewRecordFile(folder);
-    if (step) step();
-    (void)::unlink(fresh.c_str());  // one a killed start left
-    if (kept.empty()) {
-        if (::unlink(record.c_str()) == 0) SyncFolder(NormaliseFolder(folder));
-        return report;
-    }
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    std::size_t done = 0;
-    while (fd >= 0 && done < kept.size()) {
-        const ssize_t put = ::write(fd, kept.data() + done, kept.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<std::size_t>(put);
-    }
-    const bool whole = fd >= 0 && done == kept.size() && ::fdatasync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    // Not written whole: the record stays as it was, and the next start does
-    // again what this one did.
-    if (whole && ::rename(fresh.c_str(), record.c_str()) == 0) {
-        SyncFolder(NormaliseFolder(folder));
-    } else {
-        (void)::unlink(fresh.c_str());
+    std::set<std::string> read;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        // A folder held under two words (an empty Mask: the reports folder is
+        // the project folder) keeps one record.
+        if (!read.insert(resolved[i].path).second) continue;
+        const std::string& folder = resolved[i].path;
+        const bool inTheProject =
+            project && folder.size() >= project->size() && folder.compare(0, project->size(), *project) == 0 &&
+            (folder.size() == project->size() || Within(folder.substr(0, folder.size() - 1), *project));
+        PutBackRecord(RecordAt{named, resolved, i, inTheProject}, report, step);
     }
     return report;
 }

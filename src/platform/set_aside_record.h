@@ -1,24 +1,39 @@
 // The record on disk of what a run has set aside at its outputs' names: the
-// symbolic links it took away for the run's length, and the work files it made
-// beside the files those links lead to. Each entry is written and synced (the
-// folder too, when the record is made) before the name it is about is touched,
-// and the record goes once every link is back; so a run killed at any point
-// leaves what the next run's start needs to put every link back and to remove
-// the work files (PutBackWhatARunLeft). The record is a file of the run's own in
-// its reports folder, ".kez-set-aside"; it is made only by a run that sets a
-// link aside.
+// symbolic links it took away for the run's length, the files of its own it
+// put at their names, and the work files it made beside the files those links
+// lead to. Each entry is written and synced (the folder too, when the record is
+// made) before the name it is about is touched, and the record goes once every
+// link is back; so a run killed at any point leaves what the next run's start
+// needs to put every link back and to remove the work files
+// (PutBackWhatARunLeft). The record is a file of the run's own, ".kez-set-aside";
+// it is made only by a run that sets a link aside.
 //
-// Each entry names the folder of the run its name lies in (the reports, the
-// temporary or the project folder) and the name relative to it, so that the
-// record goes with its folders: the next run finds the names where those folders
-// stand then (renamed, copied, or reached by another path), and touches no name
-// in a folder it does not hold. A name in none of them (a work file beside a
-// planner's file elsewhere) is recorded by its whole path, as a release before
-// recorded every name.
+// Each folder of the run (the reports, the temporary, the project folder, ...)
+// keeps the record of the names in it, in a file of its own there, each entry
+// naming its name relative to that folder: a record goes with its folder, so
+// that the next run finds the names where the folder stands then (renamed,
+// copied, or reached by another path); a copy of a project carries its own
+// entries; and a folder two projects share (an absolute reports folder) holds
+// only entries of names in it, which either project's run may act on. A work
+// file in none of the run's folders (beside a planner's file elsewhere) is
+// recorded by its whole path, in the record of the folder of the link whose
+// file it lies beside.
+//
+// Each file of the run's that is to stand at a name whose link is aside is
+// recorded before it takes the name, as it was made (its inode and, where the
+// file system keeps one, its birth time; an inode freed and given to a later
+// file has another birth), and a file moved to the name whole with its length
+// and modification time too. The next run's start puts a link back only over
+// such a file of the killed run's, as the run left it: any other file standing
+// at the name is the planner's. A record names first its folder as that was
+// made: in a copy of the folder, whose files are all new, any regular file at
+// a name is taken for the copy of the run's.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,17 +47,38 @@ struct HeldFolder {
     std::string word;
     std::string path;
 };
-// The folders of a run; the record lies in the first, its reports folder.
+// The folders of a run; the first is its reports folder.
 using HeldFolders = std::vector<HeldFolder>;
 
-// A name as the record gives it: the word of the run's folder it lies in (the
-// innermost, where one lies in another) and the name relative to that folder;
-// or no word and the whole path.
+// A name as a record gives it: "." (the folder the record lies in) or, in a
+// record of an earlier version, the word of the run's folder it lies in, and the
+// name relative to that folder; or no word and the whole path.
 struct RecordedName {
     std::string folder;
     std::string name;
     auto operator<=>(const RecordedName&) const = default;
 };
+
+// A file of the run's at a name whose link is set aside, as the record keeps it:
+// the file as it was made, and, for a file moved to the name whole (its text
+// written before), its length and modification time then.
+struct RunFile {
+    std::uint64_t inode = 0;
+    bool born = false;  // the file system keeps birth times
+    std::int64_t bornSeconds = 0;
+    std::uint32_t bornNanoseconds = 0;
+    bool whole = false;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::uint32_t modifiedNanoseconds = 0;
+};
+// The file open as `fd`, or standing at `path` (a link not followed); none when
+// it cannot be looked at. `whole`: its length and modification time kept too.
+std::optional<RunFile> RunFileOf(int fd, bool whole);
+std::optional<RunFile> RunFileAt(const std::string& path, bool whole);
+// Whether `now` is the file `made` was made as: the same inode, born at the
+// same time where both know a birth.
+bool MadeAs(const RunFile& made, const RunFile& now);
 
 class SetAsideRecord {
 public:
@@ -53,10 +89,10 @@ public:
     SetAsideRecord(const SetAsideRecord&) = delete;
     SetAsideRecord& operator=(const SetAsideRecord&) = delete;
 
-    // The record is kept in the first folder of `held` from now on, its entries
-    // named by the folders of `held`; no file is made before the first entry. A
-    // record already there (what an earlier run's start could not put back) is
-    // added to and kept.
+    // Entries are recorded from now on, each in the record of the folder of
+    // `held` its name lies in (the innermost; a record is made at its first
+    // entry). A record already there (what an earlier run's start could not
+    // put back) is added to and kept.
     void Place(const HeldFolders& held);
     // The same with the reports folder `folder` alone.
     void Place(const std::string& folder) { Place(HeldFolders{{"reports", folder}}); }
@@ -68,8 +104,13 @@ public:
     bool LinkAside(const std::string& path, const std::string& text);
     // The link at `path` is back (or was never taken away).
     void LinkBack(const std::string& path);
-    // The work file `path` is about to be made.
-    bool WorkMade(const std::string& path);
+    // The file `file` of the run's is about to stand at `path`, whose link is
+    // aside (nothing is recorded for another name); false (errno kept, the file
+    // not to take the name) when that cannot be recorded.
+    bool FileAt(const std::string& path, const RunFile& file);
+    // The work file `path` is about to be made, beside the file the link set
+    // aside at `link` leads to.
+    bool WorkMade(const std::string& path, const std::string& link = {});
     // The work file `path` is gone (or was never made).
     void WorkGone(const std::string& path);
 
@@ -77,53 +118,85 @@ public:
     const std::map<std::string, std::string>& Links() const { return links_; }
     const std::set<std::string>& Works() const { return works_; }
 
-    // The record's file removed, whatever it lists (everything was put back),
-    // unless it holds what an earlier run left.
+    // Each record made since Place removed, whatever it lists (everything was
+    // put back); one that holds what an earlier run left is kept.
     void Forget();
-    // The record's file removed when nothing is aside any more (kept otherwise,
+    // Each record removed when nothing of it is aside any more (kept otherwise,
     // for the next run); the record is no longer placed.
     void Close();
 
 private:
-    bool Append(std::string_view kind, const std::string& path, const std::string& text);
+    // The record of one folder.
+    struct File {
+        std::string folder;    // as the run names it
+        std::string resolved;  // as the system finds it
+        std::string path;      // the record's file
+        bool earlier = false;  // the file holds entries an earlier run left
+        int fd = -1;
+    };
+    // Where an entry lies: its record, and its name there.
+    struct Entry {
+        std::size_t record = 0;
+        RecordedName name;
+    };
+    // The record an entry of `path` goes to, and its name there.
+    std::size_t RecordOf(const std::string& path, const std::string& link, RecordedName& name) const;
+    bool Append(std::size_t record, std::string_view kind, const RecordedName& name,
+                const std::vector<std::string>& fields);
+    // Whether the record `record` lists something still aside.
+    bool Holds(std::size_t record) const;
 
     bool placed_ = false;
-    bool earlier_ = false;  // the file holds entries an earlier run left
-    std::string file_;
-    std::string folder_;
-    HeldFolders held_;  // as the system finds them
-    int fd_ = -1;
+    std::vector<File> files_;
+    std::vector<std::size_t> fileOfHeld_;  // the record of each folder of `held_`
+    std::vector<std::string> heldResolved_;
     std::map<std::string, std::string> links_;
+    std::map<std::string, Entry> linkEntry_;
     std::set<std::string> works_;
+    std::map<std::string, Entry> workEntry_;
 };
 
-// What the record in `folder` says is still aside; `found` false when there is
-// no record there. A line a kill cut short (no line end) was never acted on and
-// is passed over.
+// What one record says is still aside; `found` false when there is no record
+// there. A line a kill cut short (no line end) was never acted on and is
+// passed over.
+struct LeftLink {
+    std::string text;
+    std::vector<RunFile> files;  // the run's files at its name, in the order recorded
+};
 struct LeftAside {
     bool found = false;
-    std::map<RecordedName, std::string> links;  // still aside: name -> link text
+    // The record's folder as its first line says it was made, and whether it
+    // is another now (a copy of the folder, which copied the run's files at its
+    // names too: their inodes are new).
+    std::optional<RunFile> self;
+    bool copied = false;
+    std::map<RecordedName, LeftLink> links;     // still aside
     std::set<RecordedName> works;               // still there
     std::map<RecordedName, std::string> named;  // every link the record names, back or not
 };
+// The record kept in `folder`.
 LeftAside ReadSetAsideRecord(const std::string& folder);
+// The same from the record's text; `self` is the record's folder as the system
+// finds it (none: not known, never taken for a copy).
+LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& self);
 
-// What the start of a run did with the record a run left.
+// What the start of a run did with the records a run left.
 struct PutBackReport {
     // One line for the History of each thing done or left.
     std::vector<std::string> lines;
-    // Each entry not acted on, which the record keeps for the next run: the
+    // Each entry not acted on, which its record keeps for the next run: the
     // planner's link it names is not back (one text each, without a full stop).
     std::vector<std::string> notPutBack;
 };
 
-// The start of a run, its folders held: every link a killed run left aside (as
-// the record in the first folder of `held` lists them) is put back where the name stands now
-// in the folders of `held`, the run's own file there going, and the work files
-// it lists are removed. What lies outside those folders is left, and so is a
-// name where something else stands now: those entries stay in the record, and
-// the rest goes (the record with it when nothing stays). `step` is called before
-// each change on disk (tests stop the process there).
+// The start of a run, its folders held: every link a killed run left aside, as
+// the records in the folders of `held` list them, is put back where the name
+// stands now, over the killed run's own file there, and the work files they
+// list are removed. A name where anything else stands now (a file of the
+// planner's too), and what lies outside the folders of `held`, is left: those
+// entries stay in their record, and the rest goes (the record with it when
+// nothing stays). `step` is called before each change on disk (tests stop the
+// process there).
 PutBackReport PutBackWhatARunLeft(const HeldFolders& held, const std::function<void()>& step = {});
 
 // Where a link is made before it takes its name: "." + name + ".link" beside it.

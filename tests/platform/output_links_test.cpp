@@ -68,12 +68,12 @@ bool WriteOver(OutputFiles& outputs, const std::string& path, const std::string&
 }
 
 // The names of a folder that a give-back, a move or a put-back may leave: work
-// files, links made beside their names, and the record.
+// files, links and the run's files made beside their names, and the record.
 std::vector<std::string> Leftovers(const std::string& folder) {
     std::vector<std::string> left;
     for (const std::string& name : fixture::FileNames(folder)) {
         const bool dotName = name.size() > 1 && name.front() == '.';
-        if (IsReplacementWorkName(name) || (dotName && name.ends_with(".link")) ||
+        if (IsReplacementWorkName(name) || (dotName && (name.ends_with(".link") || name.ends_with(".new"))) ||
             name.starts_with(SetAsideRecord::kName)) {
             left.push_back(name);
         }
@@ -400,12 +400,14 @@ std::string WrongAt(const KillProject& p, const std::map<std::string, std::strin
 }
 
 // The run of `p` ended at its door step `at` in a child, killed or by a second
-// signal; false when it ran to its end first.
-bool EndRunAt(const KillProject& p, int at, bool atOnce) {
+// signal; false when it ran to its end first. `named`: the run's files at
+// set-aside names are made as on a file system that makes no file without a name.
+bool EndRunAt(const KillProject& p, int at, bool atOnce, bool named) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         FileSystem files;
         OutputFiles outputs(files);
+        if (named) outputs.MakeNamedFilesOnly();
         int step = 0;
         outputs.OnEachStep([&] {
             if (++step != at) return;
@@ -461,7 +463,9 @@ void Start(const KillProject& p) {
 // something holding something (the link or the killed run's file: never
 // nothing, so that a "Param.txt" there is always read), and the start after it
 // puts every link back. The same when a second signal puts the links back at
-// once at that step, without a next run.
+// once at that step, without a next run; and the same again where the run's
+// files at set-aside names are made as on a file system that makes no file
+// without a name (under a name beside theirs first).
 TEST(OutputLinks, AKillAtAnyStepLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole) {
     const std::string shm = "/dev/shm/kez-links-" + std::to_string(::getpid()) + "/";
     fs::create_directories(shm);
@@ -491,7 +495,9 @@ TEST(OutputLinks, AKillAtAnyStepLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole)
         clearOther();
     }
     ASSERT_NE(before, plain);
+    for (const bool named : {false, true})
     for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(named ? "files made under a name beside" : "files made without a name");
         bool ranToItsEnd = false;
         int steps = 0;
         int startSteps = 0;
@@ -502,7 +508,7 @@ TEST(OutputLinks, AKillAtAnyStepLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole)
             const std::string root = folder.SubFolder("T");
             if (atOnce) {
                 const KillProject p = MakeKillProject(root, other);
-                ranToItsEnd = !EndRunAt(p, at, true);
+                ranToItsEnd = !EndRunAt(p, at, true, named);
                 // Put back at once: before any next run.
                 EXPECT_EQ(WrongAt(p, before, plain, false), "");
                 clearOther();
@@ -510,7 +516,7 @@ TEST(OutputLinks, AKillAtAnyStepLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole)
             }
             MakeKillProject(root, other);
             fs::create_directory_symlink("T", folder.Path("S"));
-            ranToItsEnd = !EndRunAt(KillProjectAt(folder.Path("S/"), other), at, false);
+            ranToItsEnd = !EndRunAt(KillProjectAt(folder.Path("S/"), other), at, false, named);
             fs::remove(folder.Path("S"));
             // What the kill left, laid again for each next start.
             const std::string saved = folder.SubFolder("saved");
@@ -524,8 +530,10 @@ TEST(OutputLinks, AKillAtAnyStepLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole)
                 return KillProjectAt(folder.Path(name + "/"), other);
             };
             {
+                // The killed run's folder itself, its files as the run left them.
                 SCOPED_TRACE("the project's folder renamed");
-                const KillProject p = layAt("T2");
+                fs::rename(root, folder.Path("T2"));
+                const KillProject p = KillProjectAt(folder.Path("T2/"), other);
                 Start(p);
                 EXPECT_EQ(WrongAt(p, before, plain), "");
             }
@@ -541,8 +549,9 @@ TEST(OutputLinks, AKillAtAnyStepLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole)
                 Start(p);
                 EXPECT_EQ(WrongAt(p, before, plain), "");
             }
-            // The next start killed at each of its steps in turn (`k`), until one runs through.
-            for (int k = 1; k < 1000; ++k) {
+            // The next start killed at each of its steps in turn (`k`), until one
+            // runs through (its steps are the same however the run made its files).
+            for (int k = 1; !named && k < 1000; ++k) {
                 SCOPED_TRACE("the next start killed at its step " + std::to_string(k));
                 const KillProject p = layAt("T");
                 const std::set<std::string> stood = Standing(p);
@@ -560,11 +569,11 @@ TEST(OutputLinks, AKillAtAnyStepLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole)
         }
         EXPECT_TRUE(ranToItsEnd);
         EXPECT_GT(steps, 20);  // every operation of the run took its steps
-        if (!atOnce) {
+        if (!atOnce && !named) {
             EXPECT_GT(startSteps, steps);  // the starts put back and removed at steps of their own
         }
-        std::printf("%s: %d steps of the run, %d of the next starts\n", atOnce ? "a second signal" : "killed", steps,
-                    startSteps);
+        std::printf("%s%s: %d steps of the run, %d of the next starts\n", atOnce ? "a second signal" : "killed",
+                    named ? " (files made under a name beside)" : "", steps, startSteps);
     }
     fs::remove_all(shm);
 }
@@ -587,6 +596,7 @@ TEST(OutputLinks, TheNextRunsStartPutsBackWhatTheRecordLists) {
         SetAsideRecord record;
         record.Place(reports);
         ASSERT_TRUE(record.LinkAside(reports + "Output.dta", "../planner/Output.dta"));
+        ASSERT_TRUE(record.FileAt(reports + "Output.dta", *RunFileAt(reports + "Output.dta", false)));
         ASSERT_TRUE(record.LinkAside(reports + "Summary.txt", planner + "Summary.txt"));
         ASSERT_TRUE(record.LinkAside(reports + "LinkVols.txt", planner + "Volumes.txt"));
         ASSERT_TRUE(record.WorkMade(planner + ".Output.dta.part"));
@@ -657,6 +667,12 @@ TEST(OutputLinks, TheNextRunsStartActsOnlyOnWhatTheRecordSaysWholeInTheFoldersIt
         if (!fs::is_symlink(path, ec) && fixture::FileExists(path) && ReadFile(path) == text) return {};
         return path + " does not hold \"" + text + "\" of its own; ";
     };
+    // The killed run's own file at a name whose link `r` lists as aside.
+    const auto runsOwn = [](SetAsideRecord& r, const std::string& path, const std::string& text) {
+        WriteFile(path, text);
+        const std::optional<RunFile> file = RunFileAt(path, false);
+        ASSERT_TRUE(file && r.FileAt(path, *file));
+    };
     const auto said = [](const PutBackReport& report, const std::string& part) -> std::string {
         for (const std::string& line : report.notPutBack) {
             if (line.find(part) != std::string::npos) return {};
@@ -684,8 +700,9 @@ TEST(OutputLinks, TheNextRunsStartActsOnlyOnWhatTheRecordSaysWholeInTheFoldersIt
              ASSERT_TRUE(record(p)->LinkAside(p.reports + "Output.dta", "../planner/Output.dta"));
              cut(p, 8);
              // A run whose start could not rewrite the record adds to it.
-             ASSERT_TRUE(record(p)->LinkAside(p.reports + "MOE.txt", "../planner/MOE.txt"));
-             WriteFile(p.reports + "MOE.txt", "the later run's own");
+             auto later = record(p);
+             ASSERT_TRUE(later->LinkAside(p.reports + "MOE.txt", "../planner/MOE.txt"));
+             runsOwn(*later, p.reports + "MOE.txt", "the later run's own");
          },
          [&](const Project& p, const PutBackReport&) {
              return linkIs(p.reports + "Output.dta", "../planner/Output.dta") +
@@ -708,7 +725,7 @@ TEST(OutputLinks, TheNextRunsStartActsOnlyOnWhatTheRecordSaysWholeInTheFoldersIt
              ASSERT_TRUE(r->WorkMade(p.planner + ".Table.txt.part"));
              r->WorkGone(p.planner + ".Table.txt.part");
              WriteFile(p.planner + ".Table.txt.part", "made since");
-             WriteFile(p.reports + "Table.txt", "the killed run's table");
+             runsOwn(*r, p.reports + "Table.txt", "the killed run's table");
          },
          [&](const Project& p, const PutBackReport&) {
              return holds(p.planner + ".Table.txt.part", "made since") +
@@ -720,7 +737,7 @@ TEST(OutputLinks, TheNextRunsStartActsOnlyOnWhatTheRecordSaysWholeInTheFoldersIt
              auto r = record(p);
              ASSERT_TRUE(r->LinkAside(p.reports + "Out\tput.dta", "../planner/a\tb\\c\nd.dta"));
              ASSERT_TRUE(r->WorkMade(p.planner + ".a\tb\\c\nd.dta.part"));
-             WriteFile(p.reports + "Out\tput.dta", "the killed run's own");
+             runsOwn(*r, p.reports + "Out\tput.dta", "the killed run's own");
              WriteFile(p.planner + ".a\tb\\c\nd.dta.part", "half");
          },
          [&](const Project& p, const PutBackReport&) {
@@ -728,12 +745,13 @@ TEST(OutputLinks, TheNextRunsStartActsOnlyOnWhatTheRecordSaysWholeInTheFoldersIt
                     (fixture::FileExists(p.planner + ".a\tb\\c\nd.dta.part") ? "the work file is left; " : "");
          },
          false},
+        // Killed before its own file stood at the name (where one stands, the
+        // record cannot tell it from the planner's: set_aside_record_test.cpp).
         {"an earlier release's entries by whole paths in the run's folders",
          [&](const Project& p) {
              WriteFile(p.reports + std::string(SetAsideRecord::kName),
                        "link\t" + p.reports + "Output.dta\t../planner/Output.dta\nwork\t" + p.planner +
                            ".Output.dta.part\n");
-             WriteFile(p.reports + "Output.dta", "the killed run's own");
              WriteFile(p.planner + ".Output.dta.part", "half");
          },
          [&](const Project& p, const PutBackReport&) {

@@ -52,6 +52,21 @@ Scenario OnePass() {
     row.params = {"EquilibriumIter[1]\t0"};
     return row;
 }
+
+// The same keeping its reports in `reports` (an absolute Mask, as a scenario
+// copy of a project keeps it).
+Scenario OnePassReportingIn(const std::string& reports) {
+    Scenario row = OnePass();
+    row.params.push_back("Mask[1]\t" + reports);
+    return row;
+}
+
+// Where a run keeps the record of the names of each of its folders.
+std::vector<std::string> Records(const std::string& folder) {
+    std::vector<std::string> records;
+    for (const char* in : {"", "Reports/", "Temp/"}) records.push_back(folder + in + std::string(SetAsideRecord::kName));
+    return records;
+}
 constexpr int kThreads = 1;
 
 // A text as it compares between two copies of the project: its folder's path
@@ -235,8 +250,18 @@ enum class Where {
     AnotherPath,  // the killed run reached it through a link to its folder, gone since
     Renamed,      // its folder renamed
     Copied,       // its folder copied: the copy's run touches only the copy, then the project's own run
+    // Another project keeps its reports in the killed project's reports folder
+    // (an absolute Mask): its run touches nothing of the killed project's but
+    // the names of that folder, and puts no link of its into its own folders;
+    // then the project's own run.
+    SharedReports,
+    // A file of the planner's put at a name whose link is aside: the next run
+    // keeps it and names it (exit status 7); once the planner has moved it
+    // away, the run after puts the link back.
+    PlannersFile,
 };
-constexpr Where kWheres[] = {Where::AsRun, Where::AnotherPath, Where::Renamed, Where::Copied};
+constexpr Where kWheres[] = {Where::AsRun,  Where::AnotherPath,   Where::Renamed,
+                             Where::Copied, Where::SharedReports, Where::PlannersFile};
 
 const char* WhereWord(Where where) {
     switch (where) {
@@ -244,12 +269,16 @@ const char* WhereWord(Where where) {
         case Where::AnotherPath: return "reached by another path";
         case Where::Renamed: return "renamed";
         case Where::Copied: return "copied";
+        case Where::SharedReports: return "its reports folder shared with another project";
+        case Where::PlannersFile: return "with a file of the planner's at a name whose link is aside";
     }
     return "";
 }
 
 // The run of `p` ended at its door step `at` in a child; 1 when it ended
-// there, 0 when it ran to its end first, -1 when it ended otherwise.
+// there, 0 when it ran to its end first, 2 when a second signal's put-back
+// came at its step but the run ended (perhaps "Done") before it was through,
+// -1 when it ended otherwise.
 int EndAtStep(LinkedProject& p, int at, Ending ending) {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -268,13 +297,17 @@ int EndAtStep(LinkedProject& p, int at, Ending ending) {
             }).detach();
         });
         p.run.Run();
+        // The put-back's thread not through when the run has ended: the run
+        // went on to its end meanwhile, as it may until the program ends.
+        const bool ranOn = step >= at && !back;
         while (step >= at && !back) std::this_thread::yield();
-        ::_exit(step >= at ? 9 : 0);
+        ::_exit(ranOn ? 10 : step >= at ? 9 : 0);
     }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
     if (ending == Ending::Kill && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return 1;
     if (ending == Ending::AtOnce && WIFEXITED(status) && WEXITSTATUS(status) == 9) return 1;
+    if (ending == Ending::AtOnce && WIFEXITED(status) && WEXITSTATUS(status) == 10) return 2;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
 }
 
@@ -289,7 +322,6 @@ int EndAtStep(LinkedProject& p, int at, Ending ending) {
 void CheckTheNextRun(ScenarioRun& run, const LinkedProject& p, const PlainRun& plain, bool ranToItsEnd,
                      const std::string& where, std::string& wrong) {
     const std::string& folder = run.folder;
-    const std::string record = folder + "Reports/" + std::string(SetAsideRecord::kName);
     std::vector<std::string> stood;
     int putBackSteps = 0;
     std::string emptied;
@@ -299,7 +331,9 @@ void CheckTheNextRun(ScenarioRun& run, const LinkedProject& p, const PlainRun& p
             if (const std::string w = WrongAtTheLinks(p, folder, plain, ranToItsEnd); !w.empty()) {
                 wrong += where + "at the next run's start: " + w;
             }
-            if (fixture::FileExists(record)) wrong += where + "the record is left at the next run's start; ";
+            for (const std::string& record : Records(folder)) {
+                if (fixture::FileExists(record)) wrong += where + record + " is left at the next run's start; ";
+            }
         },
         [&] {
             struct stat st {};
@@ -340,7 +374,7 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
     }
     const int end = EndAtStep(p, at, ending);
     p.run.folder = folder;
-    const bool ranToItsEnd = end == 0 || (ending == Ending::AtOnce && at > ended);
+    const bool ranToItsEnd = end == 0 || end == 2 || (ending == Ending::AtOnce && at > ended);
     std::string wrong;
     if (end < 0) wrong += "the run ended otherwise than at its step; ";
     if (ending == Ending::AtOnce) {
@@ -352,8 +386,8 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
         if (!other.empty()) {
             for (const std::string& left : Leftovers(other)) wrong += left + " is left; ";
         }
-        if (fixture::FileExists(p.run.folder + "Reports/" + std::string(SetAsideRecord::kName))) {
-            wrong += "the record is left; ";
+        for (const std::string& record : Records(p.run.folder)) {
+            if (fixture::FileExists(record)) wrong += record + " is left; ";
         }
     } else if (where == Where::AnotherPath) {
         fs::remove(scratch + "another-path");
@@ -368,6 +402,59 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
         const std::map<std::string, std::string> left = Snapshot(folder);
         CheckTheNextRun(copy, p, plain, ranToItsEnd, "in the copy: ", wrong);
         if (Snapshot(folder) != left) wrong += "the copy's run changed the project it was copied from; ";
+    } else if (where == Where::SharedReports) {
+        // The other project's run, in a context of its own, on a fresh copy of the sample.
+        ScenarioRun sharing(OnePassReportingIn(folder + "Reports/"), kThreads);
+        const std::map<std::string, std::string> left = Snapshot(folder);
+        const auto outsideReports = [](std::map<std::string, std::string> names) {
+            std::erase_if(names, [](const auto& name) { return name.first.rfind("Reports", 0) == 0; });
+            return names;
+        };
+        RunTheNextRun(sharing, [] {});
+        for (const auto& [name, what] : Snapshot(sharing.folder)) {
+            if (what.rfind("a link to ", 0) == 0) wrong += "the other project's run put a link at its " + name + "; ";
+        }
+        if (outsideReports(Snapshot(folder)) != outsideReports(left)) {
+            wrong += "the other project's run changed the killed project's names outside the shared reports folder; ";
+        }
+        for (const std::string& entry : sharing.ctx.run.TextsNotGiven) {
+            wrong += "the other project's run named " + entry + "; ";
+        }
+    } else if (where == Where::PlannersFile) {
+        // The first name of the temporary folder that holds the killed run's
+        // file, its link aside (the start of a run deletes a file at a stale
+        // report's name, the planner's too, as it does in every run).
+        std::string name;
+        for (const auto& [linked, behind] : p.links) {
+            if (linked.rfind("Temp/", 0) != 0) continue;
+            std::error_code ec;
+            if (fs::is_regular_file(fs::symlink_status(folder + linked, ec))) {
+                name = linked;
+                break;
+            }
+        }
+        if (!name.empty()) {
+            WriteFile(findings + ".planner", name);
+            const std::string path = folder + name;
+            const std::string mine = "the planner's own file at " + name;
+            WriteFile(path + ".mine", mine);
+            fs::rename(path + ".mine", path);
+            ScenarioRun next(OnePass(), kThreads);
+            next.folder = folder;
+            RunTheNextRun(next, [] {});
+            std::error_code ec;
+            if (fs::is_symlink(path, ec) || !fixture::FileExists(path) || ReadFile(path) != mine) {
+                wrong += "the planner's file at " + name + " was not kept; ";
+            }
+            const std::vector<std::string>& named = next.ctx.run.TextsNotGiven;
+            if (named.size() != 1 || named[0].find(path) == std::string::npos ||
+                named[0].find("move that file away") == std::string::npos) {
+                wrong += "the run did not name the planner's file at " + name + " alone, with what to do; ";
+            }
+            // The planner moves it away; the run after puts the link back.
+            fs::rename(path, p.planner + "moved away");
+            if (ReadFile(p.planner + "moved away") != mine) wrong += "the planner's file changed; ";
+        }
     }
     CheckTheNextRun(p.run, p, plain, ranToItsEnd, "", wrong);
     if (!wrong.empty()) {
@@ -436,7 +523,11 @@ StepMap MapTheSteps(const PlainRun& plain, const std::string& other, const std::
 // run did to the name, written, appended, updated, moved, replaced or deleted,
 // and for a put-back whether its file is on another file system), from the step before the
 // one whose operation takes or puts back the link to the one after it; and
-// every 61st step over the rest.
+// every 61st step over the rest. The points take in turn where the next run
+// finds the project (Where): as the killed run had it, reached by another
+// path, renamed, copied, its reports folder shared with another project whose
+// run comes first, or with a file of the planner's put at a name whose link
+// is aside.
 TEST(KilledRunLinks, AKillAtAnyStepOfARunLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole) {
     const PlainRun plain = RunPlainly();
     ASSERT_GT(plain.names.size(), 90u);
@@ -509,6 +600,13 @@ TEST(KilledRunLinks, AKillAtAnyStepOfARunLeavesEveryLinkAndTheFileBehindItAsItWa
         }
         while (!running.empty()) collect();
         EXPECT_EQ(ranToItsEnd, 1) << "the last point is past the run's last step";
+        if (ending == Ending::Kill) {
+            int planners = 0;
+            for (const int at : points) {
+                planners += fixture::FileExists(scratch.Path("findings" + std::to_string(at) + ".planner"));
+            }
+            EXPECT_GT(planners, 0) << "no kill point left a name with the killed run's file for the planner's";
+        }
         std::string all;
         for (const std::string& f : findings) all += f + "\n";
         EXPECT_TRUE(findings.empty()) << findings.size() << " of " << points.size() << " kill points:\n" << all;
@@ -516,6 +614,65 @@ TEST(KilledRunLinks, AKillAtAnyStepOfARunLeavesEveryLinkAndTheFileBehindItAsItWa
                     points.size(), map.steps);
     }
     if (!other.empty()) fs::remove_all(other);
+}
+
+// "Param.txt" a link of the planner's, and a run killed while it is aside (the
+// name holding the run's save); the planner then edits that file in place (two
+// passes, and a line the load passes over). The next run reads the edit and
+// leaves the file as written, and does not put the link back over it: it names
+// the file with what to do, and keeps the entry (exit status 7); the file
+// behind the link is never given the run's text. Once the planner has put the
+// link back, the run after names nothing.
+TEST(KilledRunLinks, AParametersFileEditedAfterTheKillIsKeptAndNamed) {
+    ScenarioRun run(OnePass(), kThreads);
+    const std::string keep = run.scratch.SubFolder("keep");
+    const std::string param = run.folder + "Param.txt";
+    fs::rename(param, keep + "Param.txt");
+    fs::create_symlink(keep + "Param.txt", param);
+    const std::string planners = ReadFile(keep + "Param.txt");
+    // Killed at the first step at which the name holds the run's own file.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        run.ctx.outputs.OnEachStep([&] {
+            std::error_code ec;
+            if (fs::is_regular_file(fs::symlink_status(param, ec))) ::raise(SIGKILL);
+        });
+        run.Run();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed with the link aside";
+    std::string edit = ReadFile(param);
+    const std::string key = "\nEquilibriumIter[1]\t";
+    const std::size_t at = edit.find(key);
+    ASSERT_NE(at, std::string::npos);
+    edit.replace(at + key.size(), edit.find('\r', at + key.size()) - (at + key.size()), "2");
+    edit += "MyNote[1]\tplanner edit\r\n";
+    WriteFile(param, edit);  // in place: the file keeps its inode
+
+    ScenarioRun next(OnePass(), kThreads);
+    next.folder = run.folder;
+    next.Run();
+    EXPECT_EQ(next.ctx.params.EquilibriumIter, 2) << "the run did not read the edit";
+    EXPECT_FALSE(fs::is_symlink(param));
+    EXPECT_EQ(ReadFile(param), edit);
+    EXPECT_EQ(ReadFile(keep + "Param.txt"), planners);
+    const std::vector<std::string>& named = next.ctx.run.TextsNotGiven;
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_NE(named[0].find(param), std::string::npos) << named[0];
+    EXPECT_NE(named[0].find("move that file away"), std::string::npos) << named[0];
+    EXPECT_NE(ReadFile(run.folder + "Reports/History.txt").find(named[0]), std::string::npos);
+
+    // The planner's edit goes behind the link, which the planner puts back.
+    fs::rename(param, keep + "Param.txt");
+    fs::create_symlink(keep + "Param.txt", param);
+    ScenarioRun after(OnePass(), kThreads);
+    after.folder = run.folder;
+    after.Run();
+    EXPECT_EQ(after.ctx.run.TextsNotGiven, std::vector<std::string>{});
+    EXPECT_EQ(fs::read_symlink(param), fs::path(keep + "Param.txt"));
+    for (const std::string& record : Records(run.folder)) EXPECT_FALSE(fixture::FileExists(record)) << record;
 }
 
 }  // namespace

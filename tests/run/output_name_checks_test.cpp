@@ -409,6 +409,9 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
          "a pipe where the run keeps its record", Thing("pipe")},
         {"a link to a pipe", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
          "where the run keeps its record", LinkToThing("pipe")},
+        // Each folder the run writes in keeps the record of its own names.
+        {"a folder", "Temp/.kez-set-aside", "the temporary folder's record of the links set aside", Who::Root,
+         "a folder where the run keeps its record", FolderAt},
     };
     std::vector<std::string> skipped;
     for (const Row& r : rows) {

@@ -326,6 +326,7 @@ TEST(RunOutputNames, TheNextRunPutsBackTheLinksAKilledRunSetAside) {
         SetAsideRecord record;
         record.Place(reports);
         ASSERT_TRUE(record.LinkAside(reports + "LinkLabl.txt", planner + "LinkLabl.txt"));
+        ASSERT_TRUE(record.FileAt(reports + "LinkLabl.txt", *RunFileAt(reports + "LinkLabl.txt", false)));
         ASSERT_TRUE(record.WorkMade(planner + ".LinkLabl.txt.part"));
     }
 

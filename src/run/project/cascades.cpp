@@ -200,7 +200,7 @@ void RunProject(Context& ctx) {
     run.ProcessorCount = run.ProcessorCountOverride > 0 ? run.ProcessorCountOverride : ProcessorCount();
     run.RunEndDeletions.clear();
     // Links at the outputs' names are set aside until the run ends, each recorded
-    // first in the reports folder by the folder of the run its name lies in.
+    // first in the record of the folder of the run its name lies in.
     ctx.outputs.BeginRun(RunHeldFolders(ctx));
     run.MovementsWritten = false;
     run.FreeFlowPathClass = false;

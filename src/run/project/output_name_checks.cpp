@@ -183,8 +183,8 @@ std::string NameProblem(Context& ctx, RunFolder folder, const std::string& name,
            (look.link ? "let the link lead to a file" : "remove it, or move it out of the " + where);
 }
 
-// Why the run may not keep its record of the links it sets aside where it
-// does (the reports folder's ".kez-set-aside"), or "" when it may: anything
+// Why the run may not keep its record of the links it sets aside in a folder
+// where it does (the folder's ".kez-set-aside"), or "" when it may: anything
 // but a regular file, or nothing, standing at that name, a link to one too.
 // The record is never opened through a link, nor where an open would wait
 // (a pipe) or read a folder.
@@ -343,8 +343,14 @@ bool CheckOutputNames(Context& ctx) {
             return Refuse(ctx, at, problem);
         }
     }
-    const std::string record = RunFolderPath(ctx, RunFolder::Reports) + std::string(SetAsideRecord::kName);
-    if (const std::string problem = RecordProblem(ctx, record); !problem.empty()) return Refuse(ctx, record, problem);
+    // Each folder the run writes in keeps the record of the names in it.
+    std::set<std::string> records;
+    for (const RunFolder folder : kRunFolders) {
+        if (!RunWritesIn(ctx, folder)) continue;
+        const std::string record = RunFolderPath(ctx, folder) + std::string(SetAsideRecord::kName);
+        if (!records.insert(record).second) continue;
+        if (const std::string problem = RecordProblem(ctx, record); !problem.empty()) return Refuse(ctx, record, problem);
+    }
     const std::vector<ReadFile> read = FilesRead(ctx);
     std::set<std::string> seen;
     std::map<std::string, std::string> behind;

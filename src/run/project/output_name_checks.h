@@ -38,8 +38,8 @@ struct Context;
 //   which the door can clear; and, where the file the link leads to lies on
 //   another file system, anything at the copy made beside that file
 //   (WorkNameBeside), which the door makes only where nothing stands;
-// - at the record of the links the run sets aside (the reports folder's
-//   ".kez-set-aside"): anything but a regular file, a link included.
+// - at the record of the links the run sets aside (".kez-set-aside" in each
+//   folder it writes in): anything but a regular file, a link included.
 // A link the run deletes itself (at a left work file, or a stale result the run
 // does not write again) is not looked behind. "Param.txt" and its save's work
 // name are not refused (the run leaves a protected "Param.txt" as written, and

@@ -22,13 +22,13 @@ void StartRun(Context& ctx);
 // The fresh run's checks, in order; the first failure is a fatal error and ends
 // them. The last check opens the highway network as the file of the pass.
 void CheckRunFolders(Context& ctx);
-// The folders of the project's run as the record of its set-aside links names
-// them: the reports folder (the record's), the temporary and project folders,
-// and those of the next project of a cascade where the run writes there.
+// The folders of the project's run, each keeping the record of the links set
+// aside in it: the reports folder, the temporary and project folders, and those
+// of the next project of a cascade where the run writes there.
 HeldFolders RunHeldFolders(const Context& ctx);
 // The start of a project's run, its folders held and before any output is
 // touched: the links a killed run left set aside are put back and its work
-// files removed (the record in the reports folder says which); the History
+// files removed (the records in those folders say which); the History
 // says so once it is there (RunState::LeftByKilledRun). A link the record keeps
 // for a later run, not put back, is a shortfall of the Run command
 // (RunState::TextsNotGiven).

@@ -1,0 +1,25 @@
+// Fuzz target of the record of a run's set-aside links (".kez-set-aside"): any
+// bytes as the record a killed run left in a folder, as the next run's start
+// reads it. Reading it must never crash; every link it lists as still aside is
+// one it names, with the run's files at its name as they were recorded (a
+// birth or modification time within its second).
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/set_aside_record.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    kez::RunFile self;
+    self.inode = 1;
+    const kez::LeftAside left = kez::ReadSetAsideText(text, self);
+    for (const auto& [name, link] : left.links) {
+        const auto named = left.named.find(name);
+        if (named == left.named.end() || named->second != link.text) __builtin_trap();
+        for (const kez::RunFile& file : link.files) {
+            if (file.bornNanoseconds >= 1000000000u || file.modifiedNanoseconds >= 1000000000u) __builtin_trap();
+        }
+    }
+    return 0;
+}

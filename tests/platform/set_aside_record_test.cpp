@@ -1,0 +1,379 @@
+// The record of a run's set-aside links, as the next run's start reads it: each
+// folder keeps the record of the names in it, so that a start acts on no name of
+// another project's, nor on another project's behalf; the start puts a link back
+// only over the file the killed run left at its name, as it left it; and a
+// record of an earlier version changes nothing in a folder that may be another
+// project's.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/file_replacement.h"
+#include "platform/files.h"
+#include "platform/output_files.h"
+#include "platform/positioned_io.h"
+#include "platform/set_aside_record.h"
+#include "support/child_process.h"
+#include "support/scratch_folder.h"
+
+namespace kez {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::ReadFile;
+using fixture::Snapshot;
+using fixture::ScratchFolder;
+using fixture::WriteFile;
+
+constexpr auto kCopy = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
+
+// A project of these tests: its folder, its temporary folder and a folder of the
+// planner's in it, and its reports folder (in it, or shared with another).
+struct Project {
+    std::string root;
+    std::string reports;
+    std::string temp;
+    std::string keep;
+    HeldFolders Held() const { return {{"reports", reports}, {"temporary", temp}, {"project", root}}; }
+};
+
+Project ProjectAt(const std::string& root, const std::string& reports) {
+    return Project{root, reports, root + "Temp/", root + "keep/"};
+}
+
+Project MakeProject(const std::string& root, const std::string& reports) {
+    const Project p = ProjectAt(root, reports);
+    fs::create_directories(p.reports);
+    fs::create_directories(p.temp);
+    fs::create_directories(p.keep);
+    return p;
+}
+
+// The planner's link at `name` (in `folder`) to the file `behind` (by `text`),
+// which holds `planners`.
+void Link(const std::string& folder, const std::string& name, const std::string& text, const std::string& behind,
+          const std::string& planners) {
+    WriteFile(behind, planners);
+    fs::create_symlink(text, folder + name);
+}
+
+bool WriteOver(OutputFiles& outputs, const std::string& path, const std::string& text) {
+    bool cut = false;
+    const int fd = outputs.OpenToWriteOver(path, Overwrite::Afresh, cut);
+    if (fd < 0) return false;
+    std::size_t written = 0;
+    const bool ok = WriteFully(fd, text.data(), text.size(), written) == 0;
+    return CutAndClose(fd, cut, written) == 0 && ok;
+}
+
+bool Append(OutputFiles& outputs, const std::string& path, const std::string& text) {
+    const int fd = outputs.OpenToAppend(path);
+    if (fd < 0) return false;
+    std::size_t written = 0;
+    const bool ok = WriteFully(fd, text.data(), text.size(), written) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// The text given the name whole, as the parameters' save gives it.
+bool Replace(OutputFiles& outputs, const std::string& path, const std::string& text) {
+    FileReplacement replacement(outputs, path);
+    std::FILE* f = replacement.OpenWork();
+    if (f == nullptr) return false;
+    const bool written = std::fputs(text.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && written && replacement.Commit();
+}
+
+// `body` run on the door of a run of `p`, killed at its end: what a run
+// killed there leaves (nothing of it is put back).
+void RunKilled(const Project& p, const std::function<bool(OutputFiles&)>& body) {
+    fixture::InChild([&] {
+        FileSystem files;
+        OutputFiles outputs(files);
+        outputs.BeginRun(p.Held());
+        if (!body(outputs)) return 1;
+        ::raise(SIGKILL);
+        return 0;
+    });
+}
+
+std::string LinkIs(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    if (fs::is_symlink(path, ec) && fs::read_symlink(path, ec) == fs::path(text)) return {};
+    return path + " is not the link to " + text + "; ";
+}
+
+std::string Holds(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec) && fixture::FileExists(path) && ReadFile(path) == text) return {};
+    return path + " does not hold \"" + text + "\" of its own; ";
+}
+
+// The records left in `folders`.
+std::string RecordsLeft(const std::vector<std::string>& folders) {
+    std::string left;
+    for (const std::string& folder : folders) {
+        if (fixture::FileExists(folder + std::string(SetAsideRecord::kName))) left += folder + " keeps a record; ";
+    }
+    return left;
+}
+
+// Two projects keep their reports in one folder (an absolute Mask, as a
+// scenario copy keeps it), and a run of the first is killed with links aside
+// in each of its folders; a third project is a copy of the first made after
+// the kill. Each folder keeps the record of its own names: the second
+// project's start puts back the link of the shared folder (a name of it, as
+// much that project's) and changes nothing else of either project; the copy's
+// start puts the copy's links back in the copy alone; and the first project's
+// start then puts back its own, the files behind them never given the run's
+// text, and no record is left.
+TEST(SetAsideRecord, EachFolderKeepsTheRecordOfItsOwnNames) {
+    ScratchFolder scratch;
+    const std::string shared = scratch.SubFolder("shared/Reports");
+    const Project x = MakeProject(scratch.SubFolder("X"), shared);
+    const Project y = MakeProject(scratch.SubFolder("Y"), shared);
+    Link(x.temp, "Turns.tmp", "../keep/Turns.planner", x.keep + "Turns.planner", "the planner's turns");
+    Link(x.root, "Param.txt", "keep/Param.txt", x.keep + "Param.txt", "the planner's parameters");
+    Link(shared, "Output.dta", x.keep + "Output.planner", x.keep + "Output.planner", "the planner's network");
+    WriteFile(y.temp + "Turns.tmp", "Y's own turns");
+    WriteFile(y.root + "Param.txt", "Y's own parameters");
+    RunKilled(x, [&](OutputFiles& outputs) {
+        return WriteOver(outputs, x.temp + "Turns.tmp", "X's run's turns") &&
+               Replace(outputs, x.root + "Param.txt", "X's run's parameters") &&
+               WriteOver(outputs, shared + "Output.dta", "X's run's network");
+    });
+    ASSERT_EQ(Holds(x.temp + "Turns.tmp", "X's run's turns") + Holds(x.root + "Param.txt", "X's run's parameters") +
+                  Holds(shared + "Output.dta", "X's run's network"),
+              "")
+        << "the kill left the links aside";
+    const Project q = ProjectAt(scratch.Path("Q/"), shared);
+    fs::copy(x.root, q.root, kCopy);
+    const std::map<std::string, std::string> xLeft = Snapshot(x.root);
+    const std::map<std::string, std::string> yLeft = Snapshot(y.root);
+
+    const PutBackReport atY = PutBackWhatARunLeft(y.Held());
+    EXPECT_EQ(Snapshot(y.root), yLeft) << "the second project's start changed its own names";
+    EXPECT_EQ(Snapshot(x.root), xLeft) << "the second project's start changed the first's";
+    EXPECT_EQ(LinkIs(shared + "Output.dta", x.keep + "Output.planner"), "");
+    EXPECT_EQ(atY.notPutBack, std::vector<std::string>{});
+
+    const PutBackReport atQ = PutBackWhatARunLeft(q.Held());
+    EXPECT_EQ(LinkIs(q.temp + "Turns.tmp", "../keep/Turns.planner") + LinkIs(q.root + "Param.txt", "keep/Param.txt"),
+              "");
+    EXPECT_EQ(Snapshot(x.root), xLeft) << "the copy's start changed the project it was copied from";
+    EXPECT_EQ(atQ.notPutBack, std::vector<std::string>{});
+
+    const PutBackReport atX = PutBackWhatARunLeft(x.Held());
+    EXPECT_EQ(LinkIs(x.temp + "Turns.tmp", "../keep/Turns.planner") + LinkIs(x.root + "Param.txt", "keep/Param.txt") +
+                  Holds(x.keep + "Turns.planner", "the planner's turns") +
+                  Holds(x.keep + "Param.txt", "the planner's parameters") +
+                  Holds(x.keep + "Output.planner", "the planner's network"),
+              "");
+    EXPECT_EQ(atX.notPutBack, std::vector<std::string>{});
+    EXPECT_EQ(RecordsLeft({shared, x.root, x.temp, y.root, y.temp, q.root, q.temp}), "");
+}
+
+// The start puts a link back only over the file the killed run left at its
+// name, as it left it: made there as the run went or moved there whole, and
+// written by the run since. A file of the planner's there (another file, or the
+// run's moved there whole and changed since, or one made at an inode the run's
+// file had, born later) is kept: the entry stays in its record, named with what
+// to do, and once the planner has moved the file away a later start puts the
+// link back. "Param.txt" is given its text whole, "Turns.tmp" written as the
+// run goes. A record written anew in its folder (by an editor) is no copy of
+// the folder: it tells the files apart all the same.
+TEST(SetAsideRecord, TheStartPutsALinkBackOnlyOverTheKilledRunsOwnFile) {
+    struct Row {
+        const char* what;
+        // The killed run's writes at the two names.
+        std::function<bool(OutputFiles&, const Project&)> run;
+        // What the planner does after the kill; the name whose file is theirs then ("": none).
+        std::function<std::string(const Project&)> after;
+    };
+    const auto plainRun = [](OutputFiles& outputs, const Project& p) {
+        return Replace(outputs, p.root + "Param.txt", "the run's parameters") &&
+               WriteOver(outputs, p.temp + "Turns.tmp", "the run's turns");
+    };
+    const std::vector<Row> rows = {
+        {"the run's files as it left them", plainRun, [](const Project&) { return std::string(); }},
+        {"a file the run moved there whole and wrote since",
+         [&](OutputFiles& outputs, const Project& p) {
+             return plainRun(outputs, p) && Append(outputs, p.root + "Param.txt", " and more");
+         },
+         [](const Project&) { return std::string(); }},
+        {"a file the run made anew at the name",
+         [&](OutputFiles& outputs, const Project& p) {
+             return plainRun(outputs, p) && outputs.Remove(p.temp + "Turns.tmp") &&
+                    Append(outputs, p.temp + "Turns.tmp", "the run's turns again");
+         },
+         [](const Project&) { return std::string(); }},
+        {"nothing at a name: the planner moved the run's file away",
+         plainRun,
+         [](const Project& p) {
+             fs::rename(p.root + "Param.txt", p.keep + "run's Param.txt");
+             return std::string();
+         }},
+        {"a file of the planner's put at the name",
+         plainRun,
+         [](const Project& p) {
+             WriteFile(p.root + "mine", "the planner's new parameters");
+             fs::rename(p.root + "mine", p.root + "Param.txt");
+             return std::string("Param.txt");
+         }},
+        {"a file of the planner's put at the name, the record since written anew by an editor",
+         plainRun,
+         [](const Project& p) {
+             WriteFile(p.root + "Param.txt.mine", "the planner's new parameters");
+             fs::rename(p.root + "Param.txt.mine", p.root + "Param.txt");
+             const std::string record = p.root + std::string(SetAsideRecord::kName);
+             WriteFile(record + ".edited", ReadFile(record));
+             fs::rename(record + ".edited", record);
+             return std::string("Param.txt");
+         }},
+        {"the file moved there whole, edited in place",
+         plainRun,
+         [](const Project& p) {
+             std::FILE* f = std::fopen((p.root + "Param.txt").c_str(), "ab");
+             if (f != nullptr) {
+                 std::fputs("MyNote[1]\tplanner edit\r\n", f);
+                 std::fclose(f);
+             }
+             return std::string("Param.txt");
+         }},
+        {"a file of the planner's made at the inode the run's file had, born later",
+         plainRun,
+         [](const Project& p) {
+             // The run's file goes and the planner's is made; the record is
+             // given the planner's file's inode, as a file system that gives
+             // the freed inode to the next file would.
+             const std::string turns = p.temp + "Turns.tmp";
+             const std::string record = p.temp + std::string(SetAsideRecord::kName);
+             const std::optional<RunFile> run = RunFileAt(turns, false);
+             fs::remove(turns);
+             WriteFile(turns, "the planner's turns of their own");
+             const std::optional<RunFile> mine = RunFileAt(turns, false);
+             if (!run || !mine || !run->born) return std::string("(no birth times here)");
+             std::string text = ReadFile(record);
+             const std::string was = "\t" + std::to_string(run->inode) + "/";
+             const std::size_t at = text.find(was);
+             if (at == std::string::npos) return std::string("(the run's file is not in the record)");
+             text.replace(at, was.size(), "\t" + std::to_string(mine->inode) + "/");
+             WriteFile(record, text);
+             return std::string("Temp/Turns.tmp");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder scratch;
+        const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+        Link(p.root, "Param.txt", "keep/Param.txt", p.keep + "Param.txt", "the planner's parameters");
+        Link(p.temp, "Turns.tmp", "../keep/Turns.planner", p.keep + "Turns.planner", "the planner's turns");
+        RunKilled(p, [&](OutputFiles& outputs) { return row.run(outputs, p); });
+        ASSERT_FALSE(fs::is_symlink(p.root + "Param.txt")) << "the kill left the link aside";
+        const std::string planners = row.after(p);
+        ASSERT_NE(planners.front(), '(') << planners;
+        const std::string theirs = planners.empty() ? "" : ReadFile(p.root + planners);
+        const PutBackReport report = PutBackWhatARunLeft(p.Held());
+        std::string wrong = Holds(p.keep + "Param.txt", "the planner's parameters") +
+                            Holds(p.keep + "Turns.planner", "the planner's turns");
+        for (const auto& [name, text] : {std::pair<std::string, std::string>{"Param.txt", "keep/Param.txt"},
+                                         {"Temp/Turns.tmp", "../keep/Turns.planner"}}) {
+            wrong += name == planners ? Holds(p.root + name, theirs) : LinkIs(p.root + name, text);
+        }
+        EXPECT_EQ(wrong, "");
+        if (planners.empty()) {
+            EXPECT_EQ(report.notPutBack, std::vector<std::string>{});
+            EXPECT_EQ(RecordsLeft({p.root, p.temp, p.reports}), "");
+            continue;
+        }
+        // Named, with its record and what to do; the record keeps it.
+        ASSERT_EQ(report.notPutBack.size(), 1u);
+        const std::string& said = report.notPutBack[0];
+        EXPECT_NE(said.find(p.root + planners), std::string::npos) << said;
+        const std::string record = (planners == "Param.txt" ? p.root : p.temp) + std::string(SetAsideRecord::kName);
+        EXPECT_NE(said.find(record), std::string::npos) << said;
+        EXPECT_NE(said.find("move that file away"), std::string::npos) << said;
+        EXPECT_EQ(PutBackWhatARunLeft(p.Held()).notPutBack, report.notPutBack) << "a later start kept it alike";
+        EXPECT_EQ(Holds(p.root + planners, theirs), "");
+        fs::rename(p.root + planners, p.keep + "moved away");
+        EXPECT_EQ(PutBackWhatARunLeft(p.Held()).notPutBack, std::vector<std::string>{});
+        EXPECT_EQ(LinkIs(p.root + "Param.txt", "keep/Param.txt") +
+                      LinkIs(p.temp + "Turns.tmp", "../keep/Turns.planner") + RecordsLeft({p.root, p.temp, p.reports}),
+                  "");
+    }
+}
+
+// A record of an earlier version kept every entry in the reports folder, named
+// by its folder's word or by its whole path, and without the run's files at the
+// names. Now: an entry of a name in the record's own folder, or in any of the
+// run's folders where the record lies in the project's folder (it went with the
+// project), is acted on where nothing stands at the name; a file there is kept
+// (the record cannot tell the killed run's file from the planner's); and an
+// entry by another folder's word in a reports folder outside the project's
+// folder, which two projects may share, changes nothing: it is kept and named.
+TEST(SetAsideRecord, ARecordOfAnEarlierVersionChangesNothingThatMayBeAnothers) {
+    struct Row {
+        const char* what;
+        bool outside;      // the reports folder lies outside the project's folder
+        const char* line;  // the record's line, "@" standing for the project's folder
+        const char* name;  // the name it is about, in the project's folder
+        bool fileThere;    // a file stands at the name
+        bool back;         // the link is put back
+    };
+    const Row rows[] = {
+        {"the reports folder's word", true, "link\treports\tOutput.dta\t../keep/Output.dta\n", "Reports/Output.dta",
+         false, true},
+        {"another folder's word, the record in the project", false, "link\ttemporary\tTurns.tmp\t../keep/Turns\n",
+         "Temp/Turns.tmp", false, true},
+        {"another folder's word, the record outside the project", true,
+         "link\ttemporary\tTurns.tmp\t../keep/Turns\n", "Temp/Turns.tmp", false, false},
+        {"a work file by another folder's word, the record outside the project", true,
+         "work\ttemporary\t.Turns.tmp.part\n", "Temp/.Turns.tmp.part", true, false},
+        {"a whole path in the run's folders", true, "link\t@Param.txt\tkeep/Param.txt\n", "Param.txt", false, true},
+        {"a file at the name", false, "link\tproject\tParam.txt\tkeep/Param.txt\n", "Param.txt", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder scratch;
+        const std::string root = scratch.SubFolder("T");
+        const Project p =
+            MakeProject(root, row.outside ? scratch.SubFolder("shared/Reports") : scratch.SubFolder("T/Reports"));
+        fs::create_directories(p.root + "Reports");
+        std::string line = row.line;
+        if (const std::size_t at = line.find('@'); at != std::string::npos) line.replace(at, 1, p.root);
+        WriteFile(p.reports + std::string(SetAsideRecord::kName), line);
+        const std::string path = row.outside && std::string(row.name).starts_with("Reports/")
+                                     ? p.reports + std::string(row.name).substr(8)
+                                     : p.root + row.name;
+        if (row.fileThere) WriteFile(path, "a file at the name");
+        // What stands in the project's folder but the record (written anew with what it keeps).
+        const auto names = [&] {
+            std::map<std::string, std::string> all = Snapshot(p.root);
+            all.erase("Reports/" + std::string(SetAsideRecord::kName));
+            return all;
+        };
+        const std::map<std::string, std::string> before = names();
+        const PutBackReport report = PutBackWhatARunLeft(p.Held());
+        if (row.back) {
+            EXPECT_TRUE(fs::is_symlink(path));
+            EXPECT_EQ(report.notPutBack, std::vector<std::string>{});
+            EXPECT_FALSE(fixture::FileExists(p.reports + std::string(SetAsideRecord::kName)));
+            continue;
+        }
+        EXPECT_EQ(names(), before);
+        ASSERT_EQ(report.notPutBack.size(), 1u);
+        EXPECT_NE(report.notPutBack[0].find(p.reports + std::string(SetAsideRecord::kName)), std::string::npos);
+        EXPECT_NE(ReadFile(p.reports + std::string(SetAsideRecord::kName)).find(line), std::string::npos)
+            << "the record keeps the line";
+    }
+}
+
+}  // namespace
+}  // namespace kez
