@@ -6,7 +6,9 @@
 // .. "Add8thMd.txt") stays as given, every name the run touches is one of the
 // catalogue's, and the numbers are those of the loop: in a single-period run
 // every pass's mode split takes the class's times, whatever the planner's table
-// holds, and a run made again from the same project gives the same files.
+// holds (also in time intervals whose first makes the class's times), and a
+// run in intervals whose first reads the planner's table gives the same files
+// when made again from the same project.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -30,21 +32,25 @@ const char* const kSwitches[] = {"", "", "AddThirdMode", "AddFourthMode", "AddFi
                                  "AddSixthMode", "AddSeventhMode", "AddEighthMode"};
 
 struct Case {
-    int mode = 2;          // ClassModes of the Town's class T
+    int mode = 2;           // ClassModes of the Town's class T
     char modeSwitch = 'Y';  // the mode's switch (AddThirdMode ...)
-    bool intervals = false;
+    int transitInterval = 0;  // 0: a single-period run; else the TransitInterval of a run in two intervals
+
+    // The class's times stand before the first mode split of the run.
+    bool ClassTimesFirst() const { return transitInterval <= 1; }
 };
 
 std::string NameOf(const Case& c) {
-    return std::string(c.intervals ? "Intervals" : "SinglePeriod") + "Mode" + std::to_string(c.mode) + "Switch" +
-           c.modeSwitch;
+    const std::string run =
+        c.transitInterval == 0 ? "SinglePeriod" : "IntervalsTransitAt" + std::to_string(c.transitInterval);
+    return run + "Mode" + std::to_string(c.mode) + "Switch" + c.modeSwitch;
 }
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
-    for (const bool intervals : {false, true}) {
+    for (const int transitInterval : {0, 1, 2}) {
         for (int mode = 2; mode <= 7; ++mode) {
-            for (const char s : {'Y', 'N'}) cases.push_back({mode, s, intervals});
+            for (const char s : {'Y', 'N'}) cases.push_back({mode, s, transitInterval});
         }
     }
     return cases;
@@ -64,13 +70,13 @@ std::string OtherTimes() {
 // of purpose 1 (the Town's walk and shared ride stand there already; the shared
 // ride's times come from its table, not from its expression), and the planner's
 // table of the mode's times holding `times`. A time-interval run loads two
-// intervals and makes the class's times at the second: its first interval of
-// the first pass reads the planner's table.
+// intervals and makes the class's times at TransitInterval: at 2, its first
+// interval of the first pass reads the planner's table.
 Scenario Layout(const Case& c, const std::string& times, char disutilities = 'Y') {
     const auto m = static_cast<std::size_t>(c.mode);
     Scenario row;
     row.name = NameOf(c);
-    row.base = c.intervals ? "intervals" : "";
+    row.base = c.transitInterval > 0 ? "intervals" : "";
     row.params = {"EquilibriumIter[1]\t1", "Disutilities[1]\t" + std::string(1, disutilities),
                   "ClassModes[1-10]\t0\t" + std::to_string(c.mode) + "\t0\t0\t0\t0\t0\t0\t0\t0",
                   std::string(kSwitches[m]) + "[1]\t" + c.modeSwitch};
@@ -79,11 +85,12 @@ Scenario Layout(const Case& c, const std::string& times, char disutilities = 'Y'
         row.params.push_back("NestLevel1[1,1-20]\tA\t4\tT\t" + std::to_string(c.mode + 1) +
                              "\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN");
     }
-    if (c.intervals) {
+    if (c.transitInterval > 0) {
         for (const char* line : {"NumberOfIntervals[1]\t2", "IntervalMinutes[1]\t30", "ReportIntervalBegin[1]\t1",
-                                 "ReportIntervalEnd[1]\t2", "TransitInterval[1]\t2"}) {
+                                 "ReportIntervalEnd[1]\t2"}) {
             row.params.emplace_back(line);
         }
+        row.params.push_back("TransitInterval[1]\t" + std::to_string(c.transitInterval));
     }
     row.files = {{kTables[m], times}};
     return row;
@@ -131,15 +138,8 @@ TEST_P(ClassModeTimes, LeaveThePlannersTableAndGiveTheLoopsNumbers) {
     const std::map<std::string, std::string> first = FilesBesidesTheTable(run, c);
     ASSERT_TRUE(first.count("Reports/MOE.txt"));
 
-    if (c.intervals) {
-        // The same project run again: its first interval reads the planner's
-        // table as the first run did, and every later read the class's times.
-        run.Run();
-        ExpectKeptToItsOwnFiles(run, c, times);
-        fixture::ExpectSameFiles(first, FilesBesidesTheTable(run, c), "is missing after the second run",
-                                 "differs after the second run");
-    } else {
-        // Every pass's mode split takes the class's times: other times in the
+    if (c.ClassTimesFirst()) {
+        // Every mode split takes the class's times: other times in the
         // planner's table change nothing.
         const std::string other = OtherTimes();
         ScenarioRun otherRun(Layout(c, other), 2);
@@ -147,6 +147,13 @@ TEST_P(ClassModeTimes, LeaveThePlannersTableAndGiveTheLoopsNumbers) {
         ExpectKeptToItsOwnFiles(otherRun, c, other);
         fixture::ExpectSameFiles(first, FilesBesidesTheTable(otherRun, c), "is missing with other times",
                                  "differs with other times in the planner's table");
+    } else {
+        // The same project run again: its first interval reads the planner's
+        // table as the first run did, and every later split the class's times.
+        run.Run();
+        ExpectKeptToItsOwnFiles(run, c, times);
+        fixture::ExpectSameFiles(first, FilesBesidesTheTable(run, c), "is missing after the second run",
+                                 "differs after the second run");
     }
 }
 
@@ -159,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Town, ClassModeTimes, testing::ValuesIn(Cases()),
 TEST(ClassModeTimesRows, ThePlannersTableReachesTheNumbersWithoutTheClassTimes) {
     for (int mode = 2; mode <= 7; ++mode) {
         SCOPED_TRACE("mode " + std::to_string(mode));
-        const Case c{mode, 'Y', false};
+        const Case c{mode, 'Y', 0};
         ScenarioRun given(Layout(c, PlannersTimes(), 'N'), 2);
         given.Run();
         ScenarioRun other(Layout(c, OtherTimes(), 'N'), 2);
