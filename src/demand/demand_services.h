@@ -37,7 +37,9 @@ void AddUserTripTable(Context& ctx, TextReader& UserTableFile, const UserTripTab
 // vehicle trips, K factors, growth-factor and refined or district tables.
 void AddClassOneTables(Context& ctx);
 // The user's time table of `kind` (0 highway, 1 transit, 2..7 modes 3..8)
-// applied to the loaded times; format errors are fatal errors.
+// applied to the loaded times; format errors are fatal errors. For a mode whose
+// class times this run has written (RunState::ClassModeTimesWritten), the
+// class's times in their work file of the temporary folder.
 void ReadUserTimeTable(Context& ctx, int kind);
 // Distribution, mode split and the vehicle trip table of the pass (class 1 left in TripTable).
 void DistributeTrips(Context& ctx);

@@ -122,6 +122,10 @@ struct RunState {
     std::array<bool, 11> ClassPauses{};
     // Set when the class split wrote its table file in this pass.
     bool ClassSplitsWritten = false;
+    // [mode 2..7]: the times of a class that carries the mode (ClassModes) stand
+    // in the mode's work file of this run (ClassModeTimesName), which the mode
+    // split then reads in place of the planner's table. Cleared at every run start.
+    std::array<bool, 8> ClassModeTimesWritten{};
 
     // Consumed work files that later steps still read: deleted when the project
     // run ends, stopped or not (DeleteAtRunEnd, model/run_end_files.h).

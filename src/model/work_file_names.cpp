@@ -15,6 +15,12 @@ std::string ClassPartDashed(const Context& ctx, int vehicleClass) {
     return vehicleClass == 1 ? std::string("-") : ClassLetterOf(ctx.params, vehicleClass);
 }
 
+std::string ClassModeTimesName(int mode) {
+    static constexpr const char* kStems[] = {"Add3rdMd", "Add4thMd", "Add5thMd", "Add6thMd", "Add7thMd", "Add8thMd"};
+    if (mode < 2 || mode > 7) return {};
+    return std::string(kStems[mode - 2]) + ".tmp";
+}
+
 bool SharesClassOneTrees(const ParameterStore& p, const RunState& run, int j) {
     const auto c = static_cast<std::size_t>(j);
     const int mode = p.ClassModes[c];

@@ -23,6 +23,12 @@ std::string IntervalSuffix(const Context& ctx, int interval);
 std::string ClassPart(const Context& ctx, int vehicleClass);
 std::string ClassPartDashed(const Context& ctx, int vehicleClass);
 
+// The work file of the temporary folder that holds the times of the class
+// carrying mode `mode` (2..7, the third to the eighth mode; ClassModes) for the
+// mode split: "Add3rdMd.tmp" .. "Add8thMd.tmp", beside the planner's tables
+// "Add3rdMd.txt" .. "Add8thMd.txt" that it stands in for. Empty for another mode.
+std::string ClassModeTimesName(int mode);
+
 // The value of a 3-byte tree record when a label has no predecessor.
 inline constexpr std::uint32_t kNoPredecessor = 16000000;
 

@@ -177,7 +177,7 @@ TEST_F(MainSequence, ConversionsStopAtTheFirstFailure) {
     p.failConversions = true;
     Run();
     EXPECT_TRUE(p.ctx.Stopped());
-    EXPECT_EQ(p.CallsStartingWith("Convert"), (std::vector<std::string>{"Convert(HighDisB.bin,Add3rdMd.txt,2,W,0) missing"}));
+    EXPECT_EQ(p.CallsStartingWith("Convert"), (std::vector<std::string>{"Convert(HighDisB.bin,Add3rdMd.tmp,5,W,0) missing"}));
     EXPECT_FALSE(p.Called("GenerateTrips"));
 }
 

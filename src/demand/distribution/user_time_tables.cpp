@@ -15,6 +15,7 @@
 #include "model/tables/od_rows.h"
 #include "model/tables/user_tables.h"
 #include "model/text/text_format.h"
+#include "model/work_file_names.h"
 
 namespace kez {
 namespace {
@@ -73,7 +74,11 @@ void ReadUserTimeTable(Context& ctx, int kind) {
                                      : kind == 1 ? skims.TransitTimes
                                                  : skims.ModeTimes[static_cast<std::size_t>(kind)];
     const TimeMessages messages = MessagesOf(kind);
-    const std::string path = ProjectFilePath(ctx, kTimeFiles[static_cast<std::size_t>(kind)]);
+    // Once a class carrying the mode has given its times in this run, they are
+    // the mode's times; before that, the planner's table.
+    const bool classTimes = kind >= 2 && ctx.run.ClassModeTimesWritten[static_cast<std::size_t>(kind)];
+    const std::string path = classTimes ? TemporaryPath(ctx, ClassModeTimesName(kind))
+                                        : ProjectFilePath(ctx, kTimeFiles[static_cast<std::size_t>(kind)]);
     TextReader file;
     if (!ctx.files.Exists(path) || !file.Open(ctx.files.Resolve(path))) {
         // The file and what asks for it: its switch, or for a further mode also a class assigning the mode.
@@ -81,11 +86,17 @@ void ReadUserTimeTable(Context& ctx, int kind) {
                                                              "AddFourthMode", "AddFifthMode", "AddSixthMode",
                                                              "AddSeventhMode", "AddEighthMode"};
         const std::string key = kKeys[static_cast<std::size_t>(kind)];
-        CloseODFilesWithFatalError(ctx, LoadMessage(ctx, messages.missing),
-                                   kind <= 1 ? SwitchFileDetail(path, key)
-                                             : FileDetail(path, 0, "not found; " + key + " = Y, or a class that assigns mode " +
-                                                                       std::to_string(kind + 1) + ", reads it"),
-                                   0);
+        const std::string mode = std::to_string(kind + 1);
+        std::string detail;
+        if (kind <= 1) {
+            detail = SwitchFileDetail(path, key);
+        } else if (classTimes) {
+            detail = FileDetail(path, 0, "not found; the times of the class that assigns mode " + mode +
+                                             ", written there in this run");
+        } else {
+            detail = FileDetail(path, 0, "not found; " + key + " = Y, or a class that assigns mode " + mode + ", reads it");
+        }
+        CloseODFilesWithFatalError(ctx, LoadMessage(ctx, messages.missing), detail, 0);
         return;
     }
     UserTableZones zones;

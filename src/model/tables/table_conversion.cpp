@@ -44,6 +44,7 @@ bool DestinationFolder(const Context& ctx, int destination, std::string& folder)
         case kAddXTimesDestination:
             folder = p.AddXTimesDirectory.empty() ? p.CascadeDirectory : p.AddXTimesDirectory;
             break;
+        case kTemporaryDestination: folder = TempFolder(ctx); break;
         default: return false;
     }
     folder = ProjectFolderPath(ctx, folder);

@@ -17,6 +17,7 @@ enum TableDestination : int {
     kProjectDestination = 2,    // the project folder
     kReportsDestination = 3,    // Mask, the reports folder
     kAddXTimesDestination = 4,  // AddXTimesDirectory when not empty, else CascadeDirectory
+    kTemporaryDestination = 5,  // IntermediateMask, the temporary folder
 };
 
 // A table value in 10 characters, right-aligned: fixed notation without

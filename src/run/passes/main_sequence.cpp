@@ -20,6 +20,9 @@
 #include "model/messages/step_guard.h"
 #include "model/parameter_checks.h"
 #include "model/pass_count.h"
+#include "model/project_paths.h"
+#include "model/run_end_files.h"
+#include "model/tables/table_conversion.h"
 #include "model/text/text_format.h"
 #include "model/work_file_names.h"
 #include "run/passes/pass_steps.h"
@@ -110,7 +113,10 @@ void PassSequence::SizeTables() {
     m.DelayDetailsWritten = false;
 }
 
-// The class disutility tables become the mode time tables of the next mode split.
+// The disutility table of a class that carries a mode becomes the mode's times
+// for the mode split, from this pass on: a work file of the temporary folder,
+// which the mode split reads in place of the planner's table of the mode's
+// times ("Add3rdMd.txt" ...), so that the planner's table stays as it was.
 void PassSequence::ClassTimeTables() {
     if (!Clear() || p_.Disutilities != 'Y') return;
     if (intervals_ && ci_ != p_.TransitInterval) return;
@@ -119,9 +125,14 @@ void PassSequence::ClassTimeTables() {
         const int mode = p_.ClassModes[c];
         if (p_.ClassList[c] == '-' || mode < 2 || mode > 7) continue;
         s_.ConvertBinaryTable(ctx_, ReportsPath(ctx_, "HighDis" + std::string(1, p_.ClassList[c]) + ".bin"),
-                              std::string(kModeTimeTables[mode]) + ".txt", 2, true, interval);
+                              ClassModeTimesName(mode), kTemporaryDestination, true, interval);
         // A failed conversion ends the step: the next one would clear its stop.
         if (!Clear()) return;
+        run_.ClassModeTimesWritten[static_cast<std::size_t>(mode)] = true;
+        // Read by every mode split after it; kept after the run only with Intermediate 'Y'.
+        if (p_.Intermediate == 'N') {
+            DeleteAtRunEnd(ctx_, ctx_.files.Resolve(TemporaryPath(ctx_, ClassModeTimesName(mode))));
+        }
     }
 }
 

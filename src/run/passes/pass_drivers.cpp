@@ -37,7 +37,8 @@ void Call(Context& ctx, const Step& step, Args... args) {
 bool Clear(const Context& ctx) { return !ctx.Stopped(); }
 
 // The run-wide flags every run starts from; ClassesDefined is computed afresh so
-// that a run without classes does not inherit the classes of an earlier run.
+// that a run without classes does not inherit the classes of an earlier run, and
+// no class times of an earlier run stand in for the planner's tables of the modes.
 void ResetClassFlags(Context& ctx) {
     RunState& run = ctx.run;
     run.ClassesDefined = false;
@@ -45,6 +46,7 @@ void ResetClassFlags(Context& ctx) {
         if (ctx.params.ClassList[static_cast<std::size_t>(i)] != '-') run.ClassesDefined = true;
         run.ClassOwnTimes[static_cast<std::size_t>(i)] = false;
     }
+    run.ClassModeTimesWritten.fill(false);
 }
 
 void WriteStartLines(Context& ctx) {

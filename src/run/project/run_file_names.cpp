@@ -125,9 +125,9 @@ constexpr Entry kCatalogue[] = {
 // The names the run replaces whole through a work file beside them ("." + the
 // name + ".part", FileReplacement): the tables of the automatic conversion list
 // and of the cascade's hand-over, the labelled distances, the refinement's
-// tables and the parameters the run saves (spelt as their writer writes them
-// where no file stands). Only the work files of these names are the run's to
-// clean up.
+// tables, the times of the classes that carry a mode for the mode split and the
+// parameters the run saves (spelt as their writer writes them where no file
+// stands). Only the work files of these names are the run's to clean up.
 constexpr Entry kReplacedWhole[] = {
     {P, "Param.TXT"},
     {R, "HighDis<c?><i?>.txt"}, {R, "TranDis.txt"}, {R, "AutoTrip<i?>.txt"}, {R, "Table<i?>.txt"},
@@ -135,6 +135,8 @@ constexpr Entry kReplacedWhole[] = {
     {R, "TrdMdTrp<i?>.txt"}, {R, "FourthMdTrp<i?>.txt"}, {R, "FifthMdTrp<i?>.txt"}, {R, "SixthMdTrp<i?>.txt"},
     {R, "SeventhMdTrp<i?>.txt"}, {R, "EighthMdTrp<i?>.txt"}, {R, "AddDistance<c?>.txt"}, {R, "GroundL<i?>.txt"},
     {T, "GroundL<i?>.txt"}, {R, "AddATrips<i?>.txt"}, {R, "KFactors<i?>.txt"}, {P, "AddRTrips<c?><i?>.txt"},
+    {T, "Add3rdMd.tmp"}, {T, "Add4thMd.tmp"}, {T, "Add5thMd.tmp"}, {T, "Add6thMd.tmp"}, {T, "Add7thMd.tmp"},
+    {T, "Add8thMd.tmp"},
     {RunFolder::AddVTrips, "AddVTrips<l?><i?>.txt"},
     {RunFolder::AddXTimes, "Add3rdMd<i?>.txt"}, {RunFolder::AddXTimes, "Add4thMd<i?>.txt"},
     {RunFolder::AddXTimes, "Add5thMd<i?>.txt"}, {RunFolder::AddXTimes, "Add6thMd<i?>.txt"},
