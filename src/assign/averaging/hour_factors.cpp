@@ -38,13 +38,31 @@ void SetFactors(Context& ctx, const HourFactors& f) {
     ctx.model.HourFractions = f.hourFractions;
 }
 
-bool WriteVolHour(Context& ctx) {
+// Keeps the factors in use for the later passes (HeldHourFactors) and writes them
+// into the project's "VolHour.txt", unless the run read the planner's own file
+// there: that stays as written.
+bool KeepFactors(Context& ctx) {
+    HeldHourFactors& held = ctx.run.handOvers.hourFactors;
+    held.text = VolHourText(CurrentFactors(ctx));
+    if (held.projectFileRead) return true;
     const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, "VolHour.txt"));
     BufferedOutput out;
-    const bool ok = out.Create(ctx.outputs, path) && (out.Write(VolHourText(CurrentFactors(ctx))), out.Close());
+    const bool ok = out.Create(ctx.outputs, path) && (out.Write(held.text), out.Close());
     const int error = errno;
     if (!ok) ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);
     return ok;
+}
+
+// The History of the planner's "VolHour.txt" read: the positive given factors used
+// in place of its own, and that the file was left as written.
+void FileReadLines(Context& ctx, const HourFactors& file, const HourFactors& used) {
+    for (std::size_t c = 0; c < used.classFactors.size(); ++c) {
+        if (used.classFactors[c] == file.classFactors[c]) continue;
+        AddHistoryLine(ctx, "Hour factor of class " + std::to_string(c + 1) + ": GivenVolHour[" +
+                                std::to_string(c + 1) + "] " + FormatReal(used.classFactors[c]) +
+                                " used in place of VolHour.txt's " + FormatReal(file.classFactors[c]));
+    }
+    AddHistoryLine(ctx, "VolHour.txt read and left as written");
 }
 
 // The hours of the period, rounded start to rounded end, past midnight when the end comes first.
@@ -126,7 +144,7 @@ void SetSingleHourFactors(Context& ctx) {
     auto& fractions = ctx.model.HourFractions;
     fractions.fill(0.0);
     fractions[static_cast<std::size_t>(HourOfDay(ctx.model.network.HighwayStartHour))] = 1.0;
-    WriteVolHour(ctx);
+    KeepFactors(ctx);
 }
 
 void ReadHourAveragingFactors(Context& ctx, bool movementData) {
@@ -137,13 +155,17 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
         f.classFactors.fill(1.0);
         f.hourFractions[static_cast<std::size_t>(HourOfDay(net.HighwayStartHour))] = 1.0;
         SetFactors(ctx, f);
-        WriteVolHour(ctx);
+        KeepFactors(ctx);
         return;
     }
     const bool userFile = movementData || net.MeteredRampsPresent;
     const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, userFile ? "VolHourU.txt" : "VolHour.txt"));
+    HeldHourFactors& held = ctx.run.handOvers.hourFactors;
+    // Once the run has set factors, "VolHour.txt" is taken as the run made it: the
+    // factors it kept (the planner's file read at the first of them stays as written).
+    const bool kept = !userFile && !held.text.empty();
     TextReader file;
-    if (!file.Open(path)) {
+    if (!kept && !file.Open(path)) {
         if (userFile) {
             // "Cannot find VOLHOURU.TXT!": the file, what of the network needs it, and
             // the period of more than one hour that asks for it, with its header lines.
@@ -179,16 +201,21 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
     } else {
         ShowStatus(ctx, 203);  // "VOLHOUR.TXT found."
         int badLine = 0;
-        if (!ParseVolHour(file.Data(), f, badLine)) {
+        if (!ParseVolHour(kept ? std::string_view(held.text) : file.Data(), f, badLine)) {
             ShowFatalError(ctx, "Problem reading hour factor file.", path, badLine);
             return;
         }
+        const HourFactors read = f;
         for (std::size_t c = 0; c < f.classFactors.size(); ++c) {
             if (p.GivenVolHour[c + 1] > 0) f.classFactors[c] = p.GivenVolHour[c + 1];
         }
+        if (!kept && !userFile) {
+            held.projectFileRead = true;
+            FileReadLines(ctx, read, f);
+        }
     }
     SetFactors(ctx, f);
-    WriteVolHour(ctx);
+    KeepFactors(ctx);
 }
 
 void ComputeHourAveragingFactors(Context& ctx) {
@@ -246,7 +273,7 @@ void ComputeHourAveragingFactors(Context& ctx) {
         }
     }
     SetFactors(ctx, f);
-    if (FirstPass(ctx)) WriteVolHour(ctx);
+    if (FirstPass(ctx)) KeepFactors(ctx);
 }
 
 }  // namespace kez
