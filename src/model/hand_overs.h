@@ -23,6 +23,7 @@
 // kept); it goes with the others at the run's end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "model/owned_state.h"
@@ -37,10 +38,12 @@ struct KeptApproaches;
 struct KeptIntersectionRows;
 
 // The hour factors the later passes take: the text of "VolHour.txt" the run last
-// made of the factors in use (empty before the first pass sets them), and whether
-// the first pass read them from the project's own "VolHour.txt".
+// made of the factors in use (empty before the first pass sets them), the hook
+// turn it was made at, and whether the first pass read them from the project's
+// own "VolHour.txt".
 struct HeldHourFactors {
     std::string text;
+    std::uint64_t turn = 0;
     bool projectFileRead = false;
 };
 

@@ -424,5 +424,40 @@ TEST(HourFactorsOfARun, AFileReadStaysAsWrittenAndThePassesUseTheFactorsOfTheRun
     }
 }
 
+// A hook library's turn between the passes may have rewritten the run's own
+// "VolHour.txt": the later pass's averaging reads it again. The planner's file
+// the run read is not the run's factors (no given factor in it): those kept stand.
+TEST(HourFactorsOfARun, AfterAHookTurnTheRunsOwnFileIsReadAgain) {
+    struct Case {
+        const char* name;
+        bool planners;  // a planner's "VolHour.txt" of factor 1.5, read with given factors 2
+        double averaged;
+    };
+    const Case cases[] = {{"the run's own file", false, 3}, {"the planner's file read", true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchProject p;
+        Context& ctx = p.ctx;
+        PeriodOfThreeHours(p);
+        ctx.params.EquilibriumIter = 1;
+        ctx.run.RemainingPasses = 1;
+        ctx.params.Full24 = 'Y';
+        ctx.params.GivenVolHour.fill(2);
+        HourFactors file;
+        file.classFactors.fill(1.5);
+        file.hourFractions[7] = 1;
+        if (c.planners) p.Write(p.project(), "VolHour.txt", VolHourText(file));
+        ReadHourAveragingFactors(ctx, false);
+        ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+        file.classFactors.fill(3);  // what the hook writes
+        p.Write(p.project(), "VolHour.txt", VolHourText(file));
+        ++ctx.run.LibraryHookTurns;
+        ctx.run.RemainingPasses = 0;
+        ReadAveragingVolHour(ctx);
+        ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+        for (const double f : ctx.run.pass.VolHourClassFactors) EXPECT_EQ(f, c.averaged);
+    }
+}
+
 }  // namespace
 }  // namespace kez

@@ -470,9 +470,8 @@ void ReadAveragingVolHour(Context& ctx) {
     HourFactors factors;
     int badLine = 0;
     // The factors the run's loaded networks used, as it kept them.
-    const std::string& kept = ctx.run.handOvers.hourFactors.text;
-    if (!kept.empty()) {
-        if (!ParseVolHour(kept, factors, badLine)) {
+    if (const std::string* kept = KeptHourFactors(ctx)) {
+        if (!ParseVolHour(*kept, factors, badLine)) {
             ShowFatalError(ctx, "Problem reading file", name, badLine);
             return;
         }

@@ -44,6 +44,7 @@ void SetFactors(Context& ctx, const HourFactors& f) {
 bool KeepFactors(Context& ctx) {
     HeldHourFactors& held = ctx.run.handOvers.hourFactors;
     held.text = VolHourText(CurrentFactors(ctx));
+    held.turn = ctx.run.LibraryHookTurns;
     if (held.projectFileRead) return true;
     const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, "VolHour.txt"));
     BufferedOutput out;
@@ -73,6 +74,12 @@ int PeriodHourCount(const Context& ctx) {
 }
 
 }  // namespace
+
+const std::string* KeptHourFactors(const Context& ctx) {
+    const HeldHourFactors& held = ctx.run.handOvers.hourFactors;
+    if (held.text.empty() || (!held.projectFileRead && held.turn != ctx.run.LibraryHookTurns)) return nullptr;
+    return &held.text;
+}
 
 int HourOfDay(double hour) {
     const std::int64_t h = RoundHalfEven(hour) % 24;
@@ -163,7 +170,9 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
     HeldHourFactors& held = ctx.run.handOvers.hourFactors;
     // Once the run has set factors, "VolHour.txt" is taken as the run made it: the
     // factors it kept (the planner's file read at the first of them stays as written).
-    const bool kept = !userFile && !held.text.empty();
+    const std::string* keptText = userFile ? nullptr : KeptHourFactors(ctx);
+    const bool kept = keptText != nullptr;
+    const bool firstSet = held.text.empty();
     TextReader file;
     if (!kept && !file.Open(path)) {
         if (userFile) {
@@ -201,7 +210,7 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
     } else {
         ShowStatus(ctx, 203);  // "VOLHOUR.TXT found."
         int badLine = 0;
-        if (!ParseVolHour(kept ? std::string_view(held.text) : file.Data(), f, badLine)) {
+        if (!ParseVolHour(kept ? std::string_view(*keptText) : file.Data(), f, badLine)) {
             ShowFatalError(ctx, "Problem reading hour factor file.", path, badLine);
             return;
         }
@@ -209,7 +218,7 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
         for (std::size_t c = 0; c < f.classFactors.size(); ++c) {
             if (p.GivenVolHour[c + 1] > 0) f.classFactors[c] = p.GivenVolHour[c + 1];
         }
-        if (!kept && !userFile) {
+        if (!userFile && firstSet) {
             held.projectFileRead = true;
             FileReadLines(ctx, read, f);
         }
