@@ -10,6 +10,7 @@ void ReleaseHandOvers(Context& ctx) {
     h.skims.Drop();
     h.approaches.Reset();
     h.intersectionRows.Reset();
+    h.hourFactors = {};
     ctx.model.network.NetworkFile.Close();
     ctx.model.network.NetworkFileLines = {};
 }

@@ -13,12 +13,18 @@
 // - approaches: the approach records of a pass with the text of "Turns.tmp" they
 //   were read from and the network's counts (assign/loading/loading_state.h);
 // - intersectionRows: the rows of "Saturate.tmp" and "Cycle.tmp" with their texts
-//   and the network's counts (assign/intersection_rows.h).
+//   and the network's counts (assign/intersection_rows.h);
+// - hourFactors: the hour factors the run's loaded networks use, as the text of
+//   "VolHour.txt", for the later passes in place of the project's file, which the
+//   run leaves as written where it read it (assign/averaging/hour_factors.h).
 //
 // The pass's network text is the network reader's open file (NetworkState::
 // NetworkFile; the index of its lines is made for each copy of it and not
 // kept); it goes with the others at the run's end.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "model/owned_state.h"
 #include "model/tables/held_work_texts.h"
@@ -31,11 +37,22 @@ struct Context;
 struct KeptApproaches;
 struct KeptIntersectionRows;
 
+// The hour factors the later passes take: the text of "VolHour.txt" the run last
+// made of the factors in use (empty before the first pass sets them), the hook
+// turn it was made at, and whether the first pass read them from the project's
+// own "VolHour.txt".
+struct HeldHourFactors {
+    std::string text;
+    std::uint64_t turn = 0;
+    bool projectFileRead = false;
+};
+
 struct HandOvers {
     HeldWorkTexts texts;
     HandedSkims skims;
     Owned<KeptApproaches> approaches;
     Owned<KeptIntersectionRows> intersectionRows;
+    HeldHourFactors hourFactors;
 };
 
 // Every hand-over released, the pass's network text with them

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 
+#include "assign/averaging/averaging_networks.h"
 #include "demand/generation/rate_files.h"
 #include "demand/vehicle_factors.h"
+#include "model/hand_overs.h"
 #include "model/tables/field_findings.h"
 #include "support/scratch_folder.h"
 
@@ -159,11 +162,11 @@ TEST_F(HourFactorsTest, FileWithOneNumberAppliesToEveryClassAndPositiveGivenFact
     EXPECT_EQ(Factors(), expected);
     EXPECT_EQ(Fractions(), hours);
     EXPECT_EQ(p.host.statusTexts.back(), "VOLHOUR.TXT found.");
-    // The values used are written back.
-    HourFactors written;
-    int bad = 0;
-    ASSERT_TRUE(ParseVolHour(VolHour(), written, bad));
-    EXPECT_EQ(written.classFactors, expected);
+    // The planner's file stays as written; the History says which factor was used in its place.
+    EXPECT_EQ(VolHour(), file);
+    EXPECT_NE(std::find(p.host.historyLines.begin(), p.host.historyLines.end(),
+                        "Hour factor of class 3: GivenVolHour[3] 2.5 used in place of VolHour.txt's 1.5"),
+              p.host.historyLines.end());
 }
 
 TEST_F(HourFactorsTest, WithoutTheFileTheGivenFactorsAndTheHoursOfThePeriod) {
@@ -193,7 +196,9 @@ TEST_F(HourFactorsTest, WithoutTheFileTheGivenFactorsAndTheHoursOfThePeriod) {
         for (const double f : Factors()) EXPECT_EQ(f, 0.8);
         for (std::size_t h = 0; h < 24; ++h) EXPECT_NEAR(Fractions()[h], c.fractions[h], 1e-15) << h;
         EXPECT_EQ(VolHour(), FileOf(0.8, Fractions()));
+        // The next case is a run of its own, which finds no file.
         std::filesystem::remove(p.project() + "VolHour.txt");
+        ReleaseHandOvers(ctx);
     }
 }
 
@@ -341,6 +346,161 @@ TEST_F(HourFactorsTest, AnEmptyCellReadsZeroInItsPlace) {
         EXPECT_EQ(q.ctx.run.pass.VolHourClassFactors[1], c.second);
         EXPECT_EQ(q.ctx.run.pass.VolHourClassFactors[13], c.last);
         EXPECT_EQ(q.host.readingWarnings, c.named);
+    }
+}
+
+// A run of two passes: the first pass sets the factors twice (its loaded and its
+// free-flow networks), the later pass sets its own and its averaging takes
+// those of the run. A file of the project the run read stays byte for byte as
+// the planner wrote it; where the run read none it writes "VolHour.txt" of the
+// factors it used. Every call after the first takes the factors it took when it
+// read them back from that file as the run wrote it (the long form): the same
+// call in a project whose "VolHour.txt" holds that text gives the same factors.
+TEST(HourFactorsOfARun, AFileReadStaysAsWrittenAndThePassesUseTheFactorsOfTheRun) {
+    // Hour 9's share has more digits than the long form keeps: read back, it is 0.3.
+    std::string fractions;
+    for (std::size_t h = 0; h < 24; ++h) {
+        fractions += std::string(h == 7 ? "0.2" : h == 8 ? "0.5" : h == 9 ? "0.30000000000000004" : "0") + "\r\n";
+    }
+    const std::string fourteen = "1.5 0.9 1.25 1 1 1 1 1 1 1 1 1 1 1";
+    std::array<double, 15> overrides{};  // class 3 and, as by default, classes 8-14
+    overrides[3] = 2.5;
+    for (std::size_t c = 8; c <= 14; ++c) overrides[c] = 1;
+    std::array<double, 15> none{};
+    std::array<double, 15> given{};
+    given.fill(0.8);
+    struct Case {
+        const char* name;
+        std::string volHour, volHourU;  // the planner's files ("" none)
+        std::array<double, 15> given;    // GivenVolHour
+        bool movementData, intervals;
+        double start, end;
+        char full24;
+        bool userTable;  // a user trip table read, AssumeVolHour 'N': the factors are read, not computed
+        bool read;       // the run reads the planner's "VolHour.txt"
+        std::vector<std::string> history;  // lines the History must have
+    };
+    const Case cases[] = {
+        {"VolHour.txt read, given factors in place of its own", fourteen + "\r\n" + fractions, "", overrides, false,
+         false, 7, 9, 'Y', false, true,
+         {"Hour factor of class 3: GivenVolHour[3] 2.5 used in place of VolHour.txt's 1.25"}},
+        {"VolHour.txt of one short number read, nothing in its place", "1.5\r\n" + fractions, "", none, false, false, 7,
+         9, 'Y', false, true, {"VolHour.txt read and left as written"}},
+        {"VolHour.txt with words after its numbers, a user trip table", fourteen + " the planner's note\r\n" + fractions,
+         "", none, false, false, 7, 9, 'N', true, true, {"VolHour.txt read and left as written"}},
+        {"VolHourU.txt read for the movements", "", "1.5\r\n" + fractions, overrides, true, false, 7, 9, 'Y', false,
+         false, {}},
+        {"no file: the given factors", "", "", given, false, false, 7, 9, 'Y', false, false, {}},
+        {"computed from the trips over a VolHour.txt not read", "2\r\n" + fractions, "", given, false, false, 7, 9, 'N',
+         false, false, {}},
+        {"a period of one hour over a VolHour.txt not read", "2\r\n" + fractions, "", given, false, false, 7, 7, 'N',
+         true, false, {}},
+        {"time intervals over a VolHour.txt not read", "2\r\n" + fractions, "", given, false, true, 7, 9, 'N', true,
+         false, {}},
+    };
+    // The project of the case at a pass; `passesLeft` 1 is the first of two.
+    const auto set = [](ScratchProject& p, const Case& c, int passesLeft) {
+        Context& ctx = p.ctx;
+        PeriodOfThreeHours(p);
+        ctx.params.EquilibriumIter = 1;
+        ctx.run.RemainingPasses = passesLeft;
+        ctx.params.Full24 = c.full24;
+        ctx.params.GivenVolHour = c.given;
+        ctx.params.AssumeVolHour = 'N';
+        ctx.model.loadedDemand.UserTripTableRead = c.userTable;
+        ctx.run.DynamicRun = c.intervals;
+        ctx.model.network.HighwayStartHour = c.start;
+        ctx.model.network.HighwayEndHour = c.end;
+    };
+    const auto factorsOf = [](const Context& ctx) {
+        HourFactors f;
+        f.classFactors = ctx.run.pass.VolHourClassFactors;
+        f.hourFractions = ctx.model.HourFractions;
+        return f;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchProject p;
+        Context& ctx = p.ctx;
+        set(p, c, 1);
+        if (!c.volHour.empty()) p.Write(p.project(), "VolHour.txt", c.volHour);
+        if (!c.volHourU.empty()) p.Write(p.project(), "VolHourU.txt", c.volHourU);
+        SetHourAveragingFactors(ctx, c.movementData);
+        ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+        const HourFactors first = factorsOf(ctx);
+        const std::string written = VolHourText(first);
+        // The first pass's second network, the later pass, and its averaging: as
+        // the same call where "VolHour.txt" holds what the run wrote.
+        for (const int left : {1, 0}) {
+            ScratchProject q;
+            set(q, c, left);
+            q.Write(q.project(), "VolHour.txt", written);
+            if (!c.volHourU.empty()) q.Write(q.project(), "VolHourU.txt", c.volHourU);
+            q.ctx.model.HourFractions = first.hourFractions;  // what the first pass left
+            ctx.run.RemainingPasses = left;
+            for (Context* x : {&ctx, &q.ctx}) {
+                SetHourAveragingFactors(*x, c.movementData);
+                EXPECT_FALSE(x->Stopped());
+            }
+            EXPECT_EQ(factorsOf(ctx).classFactors, factorsOf(q.ctx).classFactors) << left;
+            EXPECT_EQ(factorsOf(ctx).hourFractions, factorsOf(q.ctx).hourFractions) << left;
+            if (left == 1) continue;
+            for (Context* x : {&ctx, &q.ctx}) {
+                ReadAveragingVolHour(*x);
+                EXPECT_FALSE(x->Stopped());
+            }
+            EXPECT_EQ(factorsOf(ctx).classFactors, factorsOf(q.ctx).classFactors);
+            EXPECT_EQ(factorsOf(ctx).hourFractions, factorsOf(q.ctx).hourFractions);
+        }
+        // The project's files after the run.
+        if (c.read) {
+            EXPECT_EQ(p.Read(p.project(), "VolHour.txt"), c.volHour);
+        } else {
+            EXPECT_EQ(p.Read(p.project(), "VolHour.txt"), written);
+        }
+        if (!c.volHourU.empty()) {
+            EXPECT_EQ(p.Read(p.project(), "VolHourU.txt"), c.volHourU);
+        }
+        const auto& lines = p.host.historyLines;
+        for (const std::string& line : c.history) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        }
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "VolHour.txt read and left as written"), c.read ? 1 : 0);
+    }
+}
+
+// A hook library's turn between the passes may have rewritten the run's own
+// "VolHour.txt": the later pass's averaging reads it again. The planner's file
+// the run read is not the run's factors (no given factor in it): those kept stand.
+TEST(HourFactorsOfARun, AfterAHookTurnTheRunsOwnFileIsReadAgain) {
+    struct Case {
+        const char* name;
+        bool planners;  // a planner's "VolHour.txt" of factor 1.5, read with given factors 2
+        double averaged;
+    };
+    const Case cases[] = {{"the run's own file", false, 3}, {"the planner's file read", true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchProject p;
+        Context& ctx = p.ctx;
+        PeriodOfThreeHours(p);
+        ctx.params.EquilibriumIter = 1;
+        ctx.run.RemainingPasses = 1;
+        ctx.params.Full24 = 'Y';
+        ctx.params.GivenVolHour.fill(2);
+        HourFactors file;
+        file.classFactors.fill(1.5);
+        file.hourFractions[7] = 1;
+        if (c.planners) p.Write(p.project(), "VolHour.txt", VolHourText(file));
+        ReadHourAveragingFactors(ctx, false);
+        ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+        file.classFactors.fill(3);  // what the hook writes
+        p.Write(p.project(), "VolHour.txt", VolHourText(file));
+        ++ctx.run.LibraryHookTurns;
+        ctx.run.RemainingPasses = 0;
+        ReadAveragingVolHour(ctx);
+        ASSERT_FALSE(ctx.Stopped()) << p.LastError();
+        for (const double f : ctx.run.pass.VolHourClassFactors) EXPECT_EQ(f, c.averaged);
     }
 }
 

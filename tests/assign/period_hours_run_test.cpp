@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +97,71 @@ TEST(PeriodHoursRun, AThreeHourPeriodTakesItsFactorsFromTheRateFile) {
         double sum = 0;
         for (const double f : written.hourFractions) sum += f;
         EXPECT_NEAR(sum, 1, 1e-13);
+    }
+}
+
+// The reports folder's files by name, but the History and the path workers'
+// pieces ("HighDis" and "Distance" with the worker's number), which hold the
+// origins each worker took as they came.
+std::map<std::string, std::string> Reports(const fixture::SampleProjectRun& run) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(run.reports)) {
+        const std::string name = entry.path().filename().string();
+        const bool piece = (name.rfind("HighDis", 0) == 0 && name.size() > 7 && std::isdigit(name[7]) != 0) ||
+                           (name.rfind("Distance", 0) == 0 && name.size() > 8 && std::isdigit(name[8]) != 0);
+        if (entry.is_regular_file() && name != "History.txt" && !piece) {
+            files[name] = fixture::ReadFile(entry.path().string());
+        }
+    }
+    return files;
+}
+
+// Given factors over those of "VolHourU.txt" (hours 7 to 9, Full24 'Y'): the run
+// ends with the outputs of the run whose "VolHourU.txt" holds the factors it used,
+// as its "VolHour.txt" gives them, and no given factor, whether the later passes
+// average or not; the planner's file stays as written.
+TEST(PeriodHoursRun, GivenFactorsGiveTheOutputsOfAFileThatHoldsThem) {
+    std::string user = "1.5\r\n";
+    for (int h = 0; h < 24; ++h) user += (h == 7 ? "0.2" : h == 8 ? "0.5" : h == 9 ? "0.3" : "0") + std::string("\r\n");
+    for (const int passes : {0, 1}) {
+        SCOPED_TRACE("EquilibriumIter " + std::to_string(passes));
+        std::string used;
+        std::map<std::string, std::string> outputs;
+        for (const bool given : {true, false}) {
+            fixture::SampleProjectRun run(2);
+            run.ctx.params.Full24 = 'Y';
+            run.ctx.params.EquilibriumIter = passes;
+            if (given) {
+                run.ctx.params.GivenVolHour.fill(1);
+                run.ctx.params.GivenVolHour[3] = 2.5;
+            } else {
+                run.ctx.params.GivenVolHour.fill(0);
+            }
+            std::string network = run.Read("Town.dta");
+            const std::string endHour = "End hour                                7 0";
+            ASSERT_NE(network.find(endHour), std::string::npos);
+            network.replace(network.find(endHour), endHour.size(), "End hour                                9 0");
+            fixture::WriteFile(run.folder + "Town.dta", network);
+            const std::string file = given ? user : used;
+            fixture::WriteFile(run.folder + "VolHourU.txt", file);
+            RunWithCascades(run.ctx);
+            ASSERT_FALSE(run.host.historyLines.empty());
+            ASSERT_EQ(run.host.historyLines.back().substr(0, 4), "Done")
+                << (run.host.messageBoxes.empty() ? std::string() : run.host.messageBoxes.back().text);
+            EXPECT_EQ(run.Read("VolHourU.txt"), file);
+            if (given) {
+                used = run.Read("VolHour.txt");
+                outputs = Reports(run);
+                ASSERT_FALSE(outputs.empty());
+            } else {
+                EXPECT_EQ(run.Read("VolHour.txt"), used);
+                const std::map<std::string, std::string> same = Reports(run);
+                EXPECT_EQ(same.size(), outputs.size());
+                for (const auto& [name, text] : same) {
+                    EXPECT_TRUE(outputs.count(name) != 0 && outputs.at(name) == text) << name;
+                }
+            }
+        }
     }
 }
 

@@ -469,6 +469,16 @@ void ReadAveragingVolHour(Context& ctx) {
     TextReader file;
     HourFactors factors;
     int badLine = 0;
+    // The factors the run's loaded networks used, as it kept them.
+    if (const std::string* kept = KeptHourFactors(ctx)) {
+        if (!ParseVolHour(*kept, factors, badLine)) {
+            ShowFatalError(ctx, "Problem reading file", name, badLine);
+            return;
+        }
+        classFactors = factors.classFactors;
+        fractions = factors.hourFractions;
+        return;
+    }
     if (!file.Open(ctx.files.Resolve(name))) {
         // The run writes it at its first pass for a period of more than one hour.
         ShowFatalError(ctx, LoadMessage(ctx, kCannotFind) + name,

@@ -62,8 +62,9 @@ void LoadAveragingNetworks(Context& ctx, AveragingFrame& frame);
 // Returns the arrays of the frame.
 void ReleaseAveragingArrays(AveragingFrame& frame);
 // The class factors and hour fractions of the update: one hour (the start hour)
-// with factors 1 when the period is one hour, otherwise "VolHour.txt" of the project
-// (its absence or a bad line stops the run naming the file).
+// with factors 1 when the period is one hour, otherwise those the run's loaded
+// networks used (HandOvers::hourFactors), or where none were kept "VolHour.txt" of
+// the project (its absence or a bad line stops the run naming the file).
 void ReadAveragingVolHour(Context& ctx);
 // The network update: the averaged network "Output.dta" (freeFlow false, perturbation
 // 0), "OutputFreeFlow.dta" or "Output" + p + "Perturb.dta", a copy of the Working

@@ -38,13 +38,32 @@ void SetFactors(Context& ctx, const HourFactors& f) {
     ctx.model.HourFractions = f.hourFractions;
 }
 
-bool WriteVolHour(Context& ctx) {
+// Keeps the factors in use for the later passes (HeldHourFactors) and writes them
+// into the project's "VolHour.txt", unless the run read the planner's own file
+// there: that stays as written.
+bool KeepFactors(Context& ctx) {
+    HeldHourFactors& held = ctx.run.handOvers.hourFactors;
+    held.text = VolHourText(CurrentFactors(ctx));
+    held.turn = ctx.run.LibraryHookTurns;
+    if (held.projectFileRead) return true;
     const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, "VolHour.txt"));
     BufferedOutput out;
-    const bool ok = out.Create(ctx.outputs, path) && (out.Write(VolHourText(CurrentFactors(ctx))), out.Close());
+    const bool ok = out.Create(ctx.outputs, path) && (out.Write(held.text), out.Close());
     const int error = errno;
     if (!ok) ShowFatalError(ctx, "Cannot write file!", NotWritten(path, error), 0);
     return ok;
+}
+
+// The History of the planner's "VolHour.txt" read: the positive given factors used
+// in place of its own, and that the file was left as written.
+void FileReadLines(Context& ctx, const HourFactors& file, const HourFactors& used) {
+    for (std::size_t c = 0; c < used.classFactors.size(); ++c) {
+        if (used.classFactors[c] == file.classFactors[c]) continue;
+        AddHistoryLine(ctx, "Hour factor of class " + std::to_string(c + 1) + ": GivenVolHour[" +
+                                std::to_string(c + 1) + "] " + FormatReal(used.classFactors[c]) +
+                                " used in place of VolHour.txt's " + FormatReal(file.classFactors[c]));
+    }
+    AddHistoryLine(ctx, "VolHour.txt read and left as written");
 }
 
 // The hours of the period, rounded start to rounded end, past midnight when the end comes first.
@@ -55,6 +74,12 @@ int PeriodHourCount(const Context& ctx) {
 }
 
 }  // namespace
+
+const std::string* KeptHourFactors(const Context& ctx) {
+    const HeldHourFactors& held = ctx.run.handOvers.hourFactors;
+    if (held.text.empty() || (!held.projectFileRead && held.turn != ctx.run.LibraryHookTurns)) return nullptr;
+    return &held.text;
+}
 
 int HourOfDay(double hour) {
     const std::int64_t h = RoundHalfEven(hour) % 24;
@@ -148,7 +173,7 @@ void SetSingleHourFactors(Context& ctx) {
     auto& fractions = ctx.model.HourFractions;
     fractions.fill(0.0);
     fractions[static_cast<std::size_t>(HourOfDay(ctx.model.network.HighwayStartHour))] = 1.0;
-    WriteVolHour(ctx);
+    KeepFactors(ctx);
 }
 
 void ReadHourAveragingFactors(Context& ctx, bool movementData) {
@@ -159,13 +184,19 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
         f.classFactors.fill(1.0);
         f.hourFractions[static_cast<std::size_t>(HourOfDay(net.HighwayStartHour))] = 1.0;
         SetFactors(ctx, f);
-        WriteVolHour(ctx);
+        KeepFactors(ctx);
         return;
     }
     const bool userFile = movementData || net.MeteredRampsPresent;
     const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, userFile ? "VolHourU.txt" : "VolHour.txt"));
+    HeldHourFactors& held = ctx.run.handOvers.hourFactors;
+    // Once the run has set factors, "VolHour.txt" is taken as the run made it: the
+    // factors it kept (the planner's file read at the first of them stays as written).
+    const std::string* keptText = userFile ? nullptr : KeptHourFactors(ctx);
+    const bool kept = keptText != nullptr;
+    const bool firstSet = held.text.empty();
     TextReader file;
-    if (!file.Open(path)) {
+    if (!kept && !file.Open(path)) {
         if (userFile) {
             // "Cannot find VOLHOURU.TXT!": the file, what of the network needs it, and
             // the period of more than one hour that asks for it, with its header lines.
@@ -203,19 +234,25 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
         int badLine = 0;
         std::string why;
         FieldFindings findings;
-        const bool read = ParseVolHour(file.Data(), f, badLine, why, findings);
-        findings.Report(ctx, file);
-        if (!read) {
+        // The kept text is the run's own, in the long form: nothing in it to name.
+        const bool parsed = ParseVolHour(kept ? std::string_view(*keptText) : file.Data(), f, badLine, why, findings);
+        if (!kept) findings.Report(ctx, file);
+        if (!parsed) {
             // The file, the line, and the field and why it holds no number.
             ShowFatalError(ctx, "Problem reading hour factor file.", FileDetail(path, badLine) + " " + why, 0);
             return;
         }
+        const HourFactors read = f;
         for (std::size_t c = 0; c < f.classFactors.size(); ++c) {
             if (p.GivenVolHour[c + 1] > 0) f.classFactors[c] = p.GivenVolHour[c + 1];
         }
+        if (!userFile && firstSet) {
+            held.projectFileRead = true;
+            FileReadLines(ctx, read, f);
+        }
     }
     SetFactors(ctx, f);
-    WriteVolHour(ctx);
+    KeepFactors(ctx);
 }
 
 void ComputeHourAveragingFactors(Context& ctx) {
@@ -273,7 +310,7 @@ void ComputeHourAveragingFactors(Context& ctx) {
         }
     }
     SetFactors(ctx, f);
-    if (FirstPass(ctx)) WriteVolHour(ctx);
+    if (FirstPass(ctx)) KeepFactors(ctx);
 }
 
 }  // namespace kez

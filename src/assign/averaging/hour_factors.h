@@ -3,7 +3,10 @@
 // and 24 hour fractions (LoadedNetworkState::HourFractions) that share the period's
 // traffic out to the hours the intersection methods analyse. They come from the trips
 // and hour rates, from the project's "VolHour.txt" (or "VolHourU.txt"), or from the
-// parameters, and the values used are written back to "VolHour.txt".
+// parameters. The values used are kept for the later passes (HandOvers::hourFactors)
+// and written to "VolHour.txt", save where the run read the planner's own
+// "VolHour.txt": that stays as written, and the History names the given factors
+// used in place of its own.
 //
 // "VolHour.txt": line 1 the 14 class factors separated by blanks (one number gives
 // all 14), lines 2..25 the fractions of hours 0..23, the first number of each line.
@@ -34,6 +37,12 @@ bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine);
 // The file's text for the factors (long real form).
 std::string VolHourText(const HourFactors& factors);
 
+// The text of "VolHour.txt" the run made of the factors in use, which the later
+// passes take in place of the file, or null where they read the file: before the
+// run set factors, and where a hook library had a turn since and the file is the
+// run's own (a hook may have written it; the planner's file read is never taken).
+const std::string* KeptHourFactors(const Context& ctx);
+
 // The hour of the day of a real hour: nearest whole hour (halves to even), modulo 24.
 int HourOfDay(double hour);
 
@@ -44,9 +53,10 @@ void SetHourAveragingFactors(Context& ctx, bool movementData);
 // Factors 1; on the first pass one hour (the rounded start hour) carries the period,
 // and "VolHour.txt" is written.
 void SetSingleHourFactors(Context& ctx);
-// From "VolHourU.txt" (with movement data or metered ramps) or "VolHour.txt";
-// without the file, GivenVolHour and 1/n for the n hours of the period (1/24 with
-// Full24 'Y'). Writes "VolHour.txt".
+// From "VolHourU.txt" (with movement data or metered ramps) or "VolHour.txt" (as
+// the run kept it once it has set factors), the positive GivenVolHour in place of
+// the file's; without the file, GivenVolHour and 1/n for the n hours of the period
+// (1/24 with Full24 'Y'). Writes "VolHour.txt" unless the run read it.
 void ReadHourAveragingFactors(Context& ctx, bool movementData);
 // From the vehicle trips and the hour rates of the period; writes "VolHour.txt" on
 // the first pass.

@@ -110,7 +110,10 @@ constexpr Entry kCatalogue[] = {
     {T, "<*>.tmp"}, {T, "BigMicroODTable.txt"}, {T, "GroundL<i?>.txt"},
 
     // The project folder: the parameters the run saves (through a work file), the
-    // control file, the hour factors, the refinement's and the class split's tables.
+    // control file, the hour factors (which the run leaves as written where it
+    // read them, and writes otherwise: only the pass knows which, so the name is
+    // both the run's and an input, and the start holds it to both), the
+    // refinement's and the class split's tables.
     {P, "Param.txt"}, {P, "KezContl.txt"}, {P, "VolHour.txt"}, {P, "AddRTrips<c?><i?>.txt"},
     {P, "AddSTrips<i?>.txt"}, {P, "AddATrips<i?>.txt"}, {P, "AddWTrips<i?>.txt"},
 
