@@ -49,7 +49,9 @@ void RunRefused(fixture::ScenarioRun& run, const std::string& detail) {
     std::string whole = detail;  // a part of the reason alone, or the key, its value and the reason
     if (const std::size_t is = detail.find(" = "); is != std::string::npos) {
         const std::string line = " on Param.txt line " + std::to_string(LineOfKey(run.folder, detail.substr(0, is)));
-        whole.insert(std::min(detail.find(':'), detail.size()), line);
+        // The line stands right after the value: before the reason, or before
+        // the other keys the reason turns on.
+        whole.insert(std::min({detail.find(':'), detail.find(',', is), detail.size()}), line);
     }
     EXPECT_NE(run.host.stopTexts[0].find(whole), std::string::npos) << run.host.stopTexts[0];
     // Only the run's log is new; everything else is as it was.
@@ -93,18 +95,18 @@ TEST(RunStartRefusals, LeaveEveryFileOfTheProjectAsItWas) {
         // A file for the next project of a cascade, its folder the project
         // folder by default, over the input of that name the run reads.
         {"trip table for the next project", {"EquilibriumIter[1]\t0", "CascadeTable[1]\tA"}, {},
-         "CascadeTable = A on Param.txt line 2354, CascadeDirectory empty: \"AddVTrips.txt\" would replace the input "
+         "CascadeTable = A, CascadeDirectory empty: \"AddVTrips.txt\" would replace the input "
          "GetVehicleTrips = Y reads"},
         {"mode times for the next project", {"CascadeTimes[1]\t3"}, {},
-         "CascadeTimes = 3 on Param.txt line 2353, CascadeDirectory empty: \"Add3rdMd.txt\" would replace the input "
+         "CascadeTimes = 3, CascadeDirectory empty: \"Add3rdMd.txt\" would replace the input "
          "AddThirdMode = Y reads"},
         // Values no run can use, refused before the first pass.
         {"passes without their loaded networks", {"Output[1]\tN"}, {},
-         "Output = N on Param.txt line 2353, EquilibriumIter = 10"},
+         "Output = N: only Y writes \"Output.dta\", which the passes after the first read (EquilibriumIter = 10)"},
         {"left-turn penalty report without a loaded network", {"EquilibriumIter[1]\t0", "Output[1]\tN"}, {},
-         "LeftTurnPenalties = Y on Param.txt line 687, TurnPenalty = Y, LabelFiles = Y, Output = N"},
+         "LeftTurnPenalties = Y: no loaded network to report from (TurnPenalty = Y, LabelFiles = Y, Output = N)"},
         {"no free-flow speed multiplier", {"FreeSpeedMultiplier[1]\t0"}, {},
-         "FreeSpeedMultiplier = 0 on Param.txt line 2353: not above 0"},
+         "FreeSpeedMultiplier = 0: not above 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -414,7 +414,7 @@ std::vector<StopRow> Rows() {
         // Refused at the start in "Param.txt"; the report that finds Output N
         // (a hook changed it) stops for want of the penalties.
         {"OutputNWithoutPasses", Run(WithParams({"Output[1]\tN", "EquilibriumIter[1]\t0"})), "Illegal values.",
-         {"LeftTurnPenalties = Y on Param.txt line 687", "Output = N: no loaded network to report from"}},
+         {"LeftTurnPenalties = Y on Param.txt line 687: no loaded network to report from", "Output = N)"}},
         {"OutputNAtThePenaltyReport",
          Seam([](ScratchProject& p) {
              p.ctx.params.Output = 'N';
