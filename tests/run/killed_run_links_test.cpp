@@ -662,6 +662,10 @@ TEST(KilledRunLinks, AParametersFileEditedAfterTheKillIsKeptAndNamed) {
     ASSERT_EQ(named.size(), 1u);
     EXPECT_NE(named[0].find(param), std::string::npos) << named[0];
     EXPECT_NE(named[0].find("move that file away"), std::string::npos) << named[0];
+    // A run reads "Param.txt" before it puts links back: with the file moved
+    // away the next run would find no parameters, so the advice is the hand's.
+    EXPECT_NE(named[0].find("put the link back yourself"), std::string::npos) << named[0];
+    EXPECT_EQ(named[0].find("the next run puts the link back"), std::string::npos) << named[0];
     EXPECT_NE(ReadFile(run.folder + "Reports/History.txt").find(named[0]), std::string::npos);
 
     // The planner's edit goes behind the link, which the planner puts back.
