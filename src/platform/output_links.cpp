@@ -107,8 +107,13 @@ int OutputFiles::MakeRunFile(const std::string& path, int flags, mode_t mode) {
     };
     Step();
     (void)::unlink(work.c_str());  // one a killed run left
-    const int fd = OpenRetrying(work, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
+    // Never made once a second signal has put the links back and removed the
+    // work names of the record: nothing would remove it then.
+    int fd = -1;
+    if (!UnlessClosed([&] {
+            fd = OpenRetrying(work, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            return fd >= 0 ? 0 : -1;
+        })) {
         forget();
         return -1;
     }
