@@ -128,20 +128,26 @@ std::vector<std::string> Holding(const ScenarioRun& run, const std::string& part
     return found;
 }
 
+// The reader's table with the cell of its place written `cell` (the file's
+// text in `changed`), in a run without passes.
+Scenario CellScenario(const Reader& r, const std::string& cell, std::string& changed) {
+    Scenario row;
+    row.base = r.base;
+    row.endHour = r.endHour;
+    row.params = r.params;
+    row.params.push_back("EquilibriumIter[1]\t0");
+    row.files = {{r.file, WithCell(r, cell, changed)}};
+    return row;
+}
+
 class TableCells : public testing::TestWithParam<Reader> {};
 
 // "0 40 60 30" written "0<TAB><TAB>60<TAB>30": the empty cell reads 0, and the
 // first such cell of the file is named once with its line; the run goes on.
 TEST_P(TableCells, AnEmptyCellBetweenTwoTabsIsReadAsZeroAndNamed) {
     const Reader& r = GetParam();
-    Scenario row;
-    row.base = r.base;
-    row.endHour = r.endHour;
-    row.params = r.params;
-    row.params.push_back("EquilibriumIter[1]\t0");
     std::string changed;
-    row.files = {{r.file, WithCell(r, "", changed)}};
-    ScenarioRun run(row, 1);
+    ScenarioRun run(CellScenario(r, "", changed), 1);
     run.Run();
 
     std::string shown = changed.substr(0, 40);
@@ -160,14 +166,8 @@ TEST_P(TableCells, AnEmptyCellBetweenTwoTabsIsReadAsZeroAndNamed) {
 // the line, the field and the cause.
 TEST_P(TableCells, ACellBeyondTheRangeOfANumberStopsTheRunNamingItsField) {
     const Reader& r = GetParam();
-    Scenario row;
-    row.base = r.base;
-    row.endHour = r.endHour;
-    row.params = r.params;
-    row.params.push_back("EquilibriumIter[1]\t0");
     std::string changed;
-    row.files = {{r.file, WithCell(r, "1e999", changed)}};
-    ScenarioRun run(row, 1);
+    ScenarioRun run(CellScenario(r, "1e999", changed), 1);
     run.Run();
 
     const std::string place =
