@@ -153,6 +153,16 @@ std::string HourFractionsFile() {
     return fixture::CrLfLines(lines);
 }
 
+// The sample's trip table with its line 11 ("0 40 60 30") written as a
+// spreadsheet writes an empty cell: "0<TAB><TAB>60<TAB>30".
+std::string TripTableWithAnEmptyCell() {
+    std::string text = fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt");
+    const std::string line = "\n0 40 60 30\r";
+    const std::size_t at = text.find(line);
+    if (at != std::string::npos) text.replace(at, line.size(), "\n0\t\t60\t30\r");
+    return text;
+}
+
 // The row with one of its lists (files, network lines) set.
 template <typename T>
 Scenario With(Scenario row, std::vector<T> Scenario::*member, std::vector<T> values) {
@@ -307,6 +317,28 @@ std::vector<Scenario> Rows() {
         // A later pass reads the loaded network of the pass before it.
         Stop("RefusedPassesWithoutOutput", "", {kTwoPasses, "Output[1]\tN"}, "Illegal values.",
              "Output = N on Param.txt line"),
+        // No loaded network for the left-turn penalties' report.
+        Stop("RefusedTurnPenaltyReportWithoutOutput", "", {kOnePass, "Output[1]\tN"}, "Illegal values.",
+             "LeftTurnPenalties = Y on Param.txt line 687: no loaded network to report from"),
+        // Every loaded time starts from the free-flow time times this multiplier.
+        Stop("RefusedNoFreeSpeedMultiplier", "", {kOnePass, "FreeSpeedMultiplier[1]\t0"}, "Illegal values.",
+             "FreeSpeedMultiplier = 0 on Param.txt line"),
+        // A file for the next project whose folder is the project folder, over
+        // the input of that name the run reads.
+        Stop("RefusedTripTableExportOverItsInput", "", {kOnePass, "CascadeTable[1]\tA"}, "Illegal values.",
+             "\"AddVTrips.txt\" would replace the input GetVehicleTrips = Y reads"),
+        Stop("RefusedModeTimesExportOverItsInput", "", {kOnePass, "CascadeTimes[1]\t3"}, "Illegal values.",
+             "\"Add3rdMd.txt\" would replace the input AddThirdMode = Y reads"),
+
+        // ---- What a run reads, left as written ----
+        // The class T carries the third mode: its times stay in the run, the
+        // planner's "Add3rdMd.txt" as it was.
+        Row("ClassCarriesTheThirdMode", "", {kTwoPasses, "ClassModes[1-10]\t0\t2\t0\t0\t0\t0\t0\t0\t0\t0"},
+            kAveragedOutputs),
+        // An empty cell between two TABs: read as 0 in its own column, named.
+        Saying(With(Row("TripTableEmptyCell", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"AddVTrips.txt", TripTableWithAnEmptyCell()}}),
+               {"AddVTrips.txt line 11 field 2: a field without a number was read as 0"}),
 
         // ---- Values read otherwise than written, and runs that load no traffic ----
         // Lower-case switches are read by each key's rule, and the History says how.
