@@ -15,6 +15,10 @@ std::string ClassPartDashed(const Context& ctx, int vehicleClass) {
     return vehicleClass == 1 ? std::string("-") : ClassLetterOf(ctx.params, vehicleClass);
 }
 
+std::string UserTripFileName(const ParameterStore& p, std::string_view stem, int vehicleClass, int interval) {
+    return std::string(stem) + ClassLetterOf(p, vehicleClass) + IntervalSuffix(interval > 0, interval) + ".txt";
+}
+
 std::string ClassModeTimesName(int mode) {
     static constexpr const char* kStems[] = {"Add3rdMd", "Add4thMd", "Add5thMd", "Add6thMd", "Add7thMd", "Add8thMd"};
     if (mode < 2 || mode > 7) return {};

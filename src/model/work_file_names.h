@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kez {
 
@@ -22,6 +23,12 @@ std::string IntervalSuffix(const Context& ctx, int interval);
 // the class letter) and c' of "PathThread" and "HighDis" ('-' for class 1).
 std::string ClassPart(const Context& ctx, int vehicleClass);
 std::string ClassPartDashed(const Context& ctx, int vehicleClass);
+
+// The planner's trip file of `stem` ("AddVTrips", "AddKTrips") that the run
+// reads for class `vehicleClass` (1..10): stem + the class letter (none for
+// class 1) + the interval number when `interval` is above 0 + ".txt"
+// ("AddVTripsB3.txt"). The passes and the refinement's seed read this one name.
+std::string UserTripFileName(const ParameterStore& p, std::string_view stem, int vehicleClass, int interval);
 
 // The work file of the temporary folder that holds the times of the class
 // carrying mode `mode` (2..7, the third to the eighth mode; ClassModes) for the

@@ -115,6 +115,44 @@ TEST(SingleFactor, ClassTablesCarryTheClassLetter) {
     EXPECT_FALSE(p.Exists(p.project(), "AddRTrips.txt"));
 }
 
+// With IntervalAddVTrips 'M' the seed of interval t reads class B's trips from
+// the file the passes read, "AddVTripsB" + t; a file of the other order
+// ("AddVTrips" + t + "B") is read by no step, and the run names it and the name
+// it reads (exit status 5) rather than leaving that interval without a word.
+TEST(SingleFactor, APerIntervalSeedReadsTheClassFileThePassesRead) {
+    const struct Row {
+        const char* name;
+        const char* file;    // the planner's file of interval 2, class B's trips 7 from zone 1 to zone 2
+        float seed;          // the seed cell of interval 2
+        bool named;          // a finding names the file and the name read
+    } rows[] = {
+        {"the passes' name", "AddVTripsB2.txt", 7, false},
+        {"the other order", "AddVTrips2B.txt", 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RefineProject p(2);
+        p.ctx.params.ClassList[2] = 'B';
+        p.ctx.params.IntervalAddVTrips = 'M';
+        p.ctx.params.ReportIntervalEnd = 2;
+        p.ctx.run.DynamicRun = true;
+        p.ctx.run.IntervalCount = 2;
+        p.Write(p.project(), row.file, p.ZoneTable({{0, 7}, {0, 0}}, "END OF ROWS B") + "END OF TABLES\r\n");
+        RefinementData d;
+        d.zones = 2;
+        d.intervalEnd = 2;
+        d.seeds.assign(2, std::vector<float>(9, 0.0f));
+        BuildIntervalSeedTables(p.ctx, d, 2);
+        ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+        EXPECT_EQ(d.Seed(1, 1, 2), row.seed);
+        EXPECT_EQ(d.Seed(0, 1, 2), 0);
+        const std::string finding = "\"AddVTrips2B.txt\" in " + p.project() +
+                                    " is not read: class B's trips of interval 2 are read from \"AddVTripsB2.txt\"";
+        EXPECT_EQ(p.host.readingWarnings, row.named ? std::vector<std::string>{finding} : std::vector<std::string>{});
+        EXPECT_EQ(p.ctx.run.ReadOtherwise.size(), row.named ? 1u : 0u);
+    }
+}
+
 TEST(SingleFactor, SeedAndLabelErrorsAreFatal) {
     struct Case {
         const char* name;

@@ -12,6 +12,8 @@
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "model/tables/od_rows.h"
+#include "model/tables/user_tables.h"
+#include "model/work_file_names.h"
 #include "params/parameter_questions.h"
 #include "platform/text_reader.h"
 #include "refine/refine_services.h"
@@ -40,8 +42,8 @@ bool AddClassFiles(Context& ctx, const char* kind, double factor, bool kFactor) 
     bool found = false;
     for (int c = 1; c <= 10; ++c) {
         if (c > 1 && !ClassInUse(p, c)) continue;
-        const std::string name = kind + (c > 1 ? ClassLetterOf(p, c) : std::string()) +
-                                 (perInterval ? std::to_string(ctx.run.CurrentInterval) : std::string()) + ".txt";
+        const std::string name = UserTripFileName(p, kind, c, perInterval ? ctx.run.CurrentInterval : 0);
+        if (perInterval) NoteUnreadTripFileSpelling(ctx, kind, c, ctx.run.CurrentInterval);
         lookedFor += (lookedFor.empty() ? "" : ", ") + name;
         const std::string path = ProjectFilePath(ctx, name);
         if (!ctx.files.Exists(path)) continue;

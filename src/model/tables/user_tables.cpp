@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "model/context.h"
+#include "model/messages/history.h"
 #include "model/messages/step_guard.h"
 #include "model/project_paths.h"
 #include "model/tables/labelled_table.h"
 #include "model/tables/od_rows.h"
+#include "model/work_file_names.h"
+#include "params/parameter_questions.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -100,6 +103,18 @@ void ReadUserTripTable(Context& ctx, double factor, int classIndex, std::string_
     TripTableSink sink(ctx, factor, classIndex, table, zones);
     ReadLabelledTables(ctx, in, grammar, sink);
     in.Close();
+}
+
+void NoteUnreadTripFileSpelling(Context& ctx, std::string_view stem, int vehicleClass, int interval) {
+    const std::string letter = ClassLetterOf(ctx.params, vehicleClass);
+    if (letter.empty() || interval <= 0) return;
+    const std::string other = std::string(stem) + std::to_string(interval) + letter + ".txt";
+    const std::string path = ProjectFilePath(ctx, other);
+    if (!ctx.files.Exists(path)) return;
+    const std::string read = UserTripFileName(ctx.params, stem, vehicleClass, interval);
+    AddReadOtherwiseFinding(ctx, "\"" + other + "\" in " + NormaliseFolder(ctx.run.ProjectFolder) +
+                                     " is not read: class " + letter + "'s trips of interval " +
+                                     std::to_string(interval) + " are read from \"" + read + "\"");
 }
 
 std::string HighwayTimeCode(const Context& ctx, int c) {

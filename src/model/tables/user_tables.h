@@ -44,6 +44,12 @@ std::optional<int> MatchZoneLabel(const UserTableZones& zones, std::string_view 
 void ReadUserTripTable(Context& ctx, double factor, int classIndex, std::string_view code, ODTableArray& table,
                        UserTableZones& zones);
 
+// A per-interval file of class `vehicleClass` (2..10) spelled with the interval
+// before the letter ("AddVTrips3B.txt"), standing in the project folder: no step
+// reads it (every one reads UserTripFileName, "AddVTripsB3.txt"), and the run
+// names it and the name it reads (a finding of the run's end, exit status 5).
+void NoteUnreadTripFileSpelling(Context& ctx, std::string_view stem, int vehicleClass, int interval);
+
 // The letter of a class's own path files, or "" when it shares class 1's.
 std::string HighwayTimeCode(const Context& ctx, int classIndex);
 // Fill `times` from the class's "HTimes" files of the temporary folder (workers

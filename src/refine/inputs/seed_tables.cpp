@@ -7,6 +7,8 @@
 #include "model/project_paths.h"
 #include "model/tables/labelled_table.h"
 #include "model/tables/user_tables.h"
+#include "model/work_file_names.h"
+#include "params/parameter_questions.h"
 #include "platform/text_reader.h"
 #include "refine/inputs/refine_data.h"
 #include "refine/inputs/refine_files.h"
@@ -79,12 +81,7 @@ std::function<void(int, int, double)> AddInto(RefinementData& data, int t, doubl
 template <class Take>
 void ForEachTripFileClass(const Context& ctx, Take take) {
     for (int i = 1; i <= 10; ++i) {
-        const char letter = ctx.params.ClassList[static_cast<std::size_t>(i)];
-        if (i == 1) {
-            take(std::string());
-        } else if (letter >= 'A' && letter <= 'Z') {
-            take(std::string(1, letter));
-        }
+        if (ClassInUse(ctx.params, i)) take(i);
     }
 }
 
@@ -106,8 +103,9 @@ void BuildSeedTable(Context& ctx, RefinementData& data, int tableClass, bool dis
         return;
     }
     const double f = ctx.params.AddVTripsFactor;
-    ForEachTripFileClass(ctx, [&](const std::string& letter) {
-        ReadZoneTables(ctx, ProjectFilePath(ctx, "AddVTrips" + letter + ".txt"), tableClass, false, AddInto(data, 0, f));
+    ForEachTripFileClass(ctx, [&](int c) {
+        ReadZoneTables(ctx, ProjectFilePath(ctx, UserTripFileName(ctx.params, "AddVTrips", c, 0)), tableClass, false,
+                       AddInto(data, 0, f));
     });
     if (ctx.run.ClassSplitsWritten) {
         ReadZoneTables(ctx, ProjectFilePath(ctx, "AddSTrips.txt"), tableClass, false, AddInto(data, 0, f));
@@ -128,16 +126,17 @@ void BuildIntervalSeedTables(Context& ctx, RefinementData& data, int tableClass)
     };
     if (p.IntervalAddVTrips == 'M') {
         for (int t = 1; t <= E; ++t) {
-            ForEachTripFileClass(ctx, [&](const std::string& letter) {
-                ReadZoneTables(ctx, ProjectFilePath(ctx, "AddVTrips" + std::to_string(t) + letter + ".txt"), tableClass,
-                               false, AddInto(data, t - 1, f));
+            ForEachTripFileClass(ctx, [&](int c) {
+                NoteUnreadTripFileSpelling(ctx, "AddVTrips", c, t);
+                ReadZoneTables(ctx, ProjectFilePath(ctx, UserTripFileName(p, "AddVTrips", c, t)), tableClass, false,
+                               AddInto(data, t - 1, f));
             });
             ReadZoneTables(ctx, ProjectFilePath(ctx, "AddSTrips" + std::to_string(t) + ".txt"), tableClass, false,
                            AddInto(data, t - 1, f));
         }
     } else {
-        ForEachTripFileClass(ctx, [&](const std::string& letter) {
-            const std::string path = ProjectFilePath(ctx, "AddVTrips" + letter + ".txt");
+        ForEachTripFileClass(ctx, [&](int c) {
+            const std::string path = ProjectFilePath(ctx, UserTripFileName(p, "AddVTrips", c, 0));
             if (p.IntervalAddVTrips == 'T') {
                 for (int t = 1; t <= E; ++t) {
                     const double factor = ctx.run.pass.IntervalClassFactors[static_cast<std::size_t>(t)][static_cast<std::size_t>(tableClass)];

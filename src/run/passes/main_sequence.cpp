@@ -184,8 +184,7 @@ void PassSequence::AddedVehicleFiles(int c, const char* kind, double factor, boo
     const bool perInterval = intervals_ && p_.IntervalAddVTrips == 'M';
     for (int k = 1; k <= 10; ++k) {
         if (!ClassInUse(p_, k)) continue;
-        const std::string path =
-            ProjectFilePath(ctx_, kind + ClassLetterOf(p_, k) + IntervalSuffix(perInterval, ci_) + ".txt");
+        const std::string path = ProjectFilePath(ctx_, UserTripFileName(p_, kind, k, perInterval ? ci_ : 0));
         if (!ctx_.files.Exists(path)) continue;
         TextReader file;
         if (!file.Open(ctx_.files.Resolve(path))) {
