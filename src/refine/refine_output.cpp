@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "model/context.h"
+#include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/pass_count.h"
 #include "model/project_paths.h"
@@ -236,7 +237,15 @@ bool RefinedTableWriter::Finish() {
         return false;
     };
     if (withK_ && !place(kfactors_)) return false;
+    const std::string change = change_.replacement->TargetPath();
     if (!place(change_)) return false;
+    // With AddRTrips 'Y' class 1's pass read the planner's file of this very name
+    // and the refinement replaces it with its changes, which the next run adds:
+    // the loop of the refinement, said, for the next run's numbers differ.
+    if (ctx_.params.AddRTrips == 'Y' && (ctx_.params.RefineClass <= 1 || ctx_.params.RefineClass > 10)) {
+        AddReadingWarningOnce(ctx_, "AddRTrips = Y: the run read " + change +
+                                        " and replaced it with the refinement's changes, which the next run adds");
+    }
     if (smoothing_ && !place(smoothed_)) return false;
     ctx_.run.AddATripsExists[static_cast<std::size_t>(t_ > 0 ? t_ : 1)] = true;
     return true;

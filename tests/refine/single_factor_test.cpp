@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -150,6 +151,44 @@ TEST(SingleFactor, APerIntervalSeedReadsTheClassFileThePassesRead) {
                                     " is not read: class B's trips of interval 2 are read from \"AddVTripsB2.txt\"";
         EXPECT_EQ(p.host.readingWarnings, row.named ? std::vector<std::string>{finding} : std::vector<std::string>{});
         EXPECT_EQ(p.ctx.run.ReadOtherwise.size(), row.named ? 1u : 0u);
+    }
+}
+
+// A refinement with AddRTrips 'Y' reads the planner's "AddRTrips.txt" in class
+// 1's table and replaces it with its changes, which the next run adds: the loop
+// is kept, and said in the History and on the error output, as a finding that
+// leaves the run's status alone. The refinement of another class writes a file
+// of another name, and says nothing of it.
+TEST(SingleFactor, AddRTripsReadAndReplacedIsSaid) {
+    const struct Row {
+        const char* name;
+        char addRTrips;
+        int refineClass;
+        const char* written;  // the refinement's change table
+        bool said;
+    } rows[] = {
+        {"AddRTrips Y, class 1", 'Y', 1, "AddRTrips.txt", true},
+        {"AddRTrips N, class 1", 'N', 1, "AddRTrips.txt", false},
+        {"AddRTrips Y, class 3", 'Y', 3, "AddRTripsB.txt", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TwoLinks p(15, 30);
+        p.ctx.params.AddRTrips = row.addRTrips;
+        p.ctx.params.RefineClass = row.refineClass;
+        p.ctx.params.ClassList[3] = 'B';
+        p.Write(p.project(), "AddVTripsB.txt", p.ZoneTable({{20, 10}, {20, 0}}, "END OF ROWS B") + "END OF TABLES\r\n");
+        p.Write(p.project(), "AddRTrips.txt", "the planner's change table");
+        RefineTripTable(p.ctx);
+        ASSERT_FALSE(p.ctx.Stopped()) << p.LastError();
+        ASSERT_TRUE(p.Exists(p.project(), row.written));
+        const std::string line = "AddRTrips = Y: the run read " + p.project() +
+                                 "AddRTrips.txt and replaced it with the refinement's changes, which the next run adds";
+        const std::vector<std::string>& history = p.host.historyLines;
+        EXPECT_EQ(std::count(history.begin(), history.end(), line), row.said ? 1 : 0);
+        EXPECT_EQ(p.host.readingWarnings, row.said ? std::vector<std::string>{line} : std::vector<std::string>{});
+        EXPECT_TRUE(p.ctx.run.ReadOtherwise.empty());
+        EXPECT_TRUE(p.ctx.run.SwitchesNotDone.empty());
     }
 }
 
