@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "run/pass_test_project.h"
 #include "run/passes/main_sequence.h"
 #include "run/passes/pass_preparation.h"
@@ -54,6 +56,58 @@ TEST(RunStart, FolderChecksComeInOrderAndTheFirstFailureEndsThem) {
         EXPECT_FALSE(FileExists(p.project() + "Param.TXT"));
         EXPECT_EQ(p.ctx.run.RemainingPasses, -1);
         EXPECT_FALSE(p.ctx.model.network.NetworkFile.IsOpen());
+    }
+}
+
+// The folders of their own that the trip table and the mode times for the next
+// project go to are checked at the start as the cascade folder is, naming the
+// key: a folder that is not there (one of another case is another folder) would
+// have ended the run after all its passes. A key the run does not use is not
+// looked at.
+TEST(RunStart, TheExportFoldersOfTheirOwnAreCheckedAtTheStart) {
+    const struct Case {
+        const char* name;
+        char table;             // CascadeTable
+        char place;             // AddVTripsPlace
+        const char* trips;      // AddVTripsDirectory
+        char times;             // CascadeTimes
+        const char* modeTimes;  // AddXTimesDirectory
+        const char* detail;     // after "Cannot find cascade folder!\n\r", "@" for the project folder; null: accepted
+    } cases[] = {
+        {"trip table, no such folder", 'T', 'A', "nosuch/", '2', "", "AddVTripsDirectory = \"nosuch/\": @nosuch/"},
+        {"trip table, the folder in another case", 'T', 'A', "next/", '2', "", "AddVTripsDirectory = \"next/\": @next/"},
+        {"trip table, the folder there", 'T', 'A', "Next/", '2', "", nullptr},
+        {"trip table to the cascade folder", 'T', 'C', "nosuch/", '2', "", nullptr},
+        {"no trip table handed over", 'N', 'A', "nosuch/", '2', "", nullptr},
+        {"mode times, no such folder", 'N', 'C', "", '3', "nosuch/", "AddXTimesDirectory = \"nosuch/\": @nosuch/"},
+        {"mode times, the folder in another case", 'N', 'C', "", '3', "NEXT/", "AddXTimesDirectory = \"NEXT/\": @NEXT/"},
+        {"mode times, the folder there", 'N', 'C', "", '3', "Next/", nullptr},
+        {"no mode times handed over", 'N', 'C', "", '2', "nosuch/", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassProject p;
+        std::filesystem::create_directory(p.project() + "Next");
+        ParameterStore& params = p.ctx.params;
+        params.CascadeDirectory.clear();
+        params.CascadeTable = c.table;
+        params.AddVTripsPlace = c.place;
+        params.AddVTripsDirectory = c.trips;
+        params.CascadeTimes = c.times;
+        params.AddXTimesDirectory = c.modeTimes;
+        params.Disutilities = 'Y';
+        params.ThirdModeTimesClass = '-';
+        params.DoDynamics = 'N';
+        CheckRunFolders(p.ctx);
+        EXPECT_EQ(p.ctx.Stopped(), c.detail != nullptr);
+        if (c.detail == nullptr) {
+            EXPECT_TRUE(p.host.messageBoxes.empty());
+            continue;
+        }
+        std::string detail = c.detail;
+        detail.replace(detail.find('@'), 1, p.project());
+        ASSERT_EQ(p.host.messageBoxes.size(), 1u);
+        EXPECT_EQ(p.host.messageBoxes[0].text, "Cannot find cascade folder!\n\r" + detail);
     }
 }
 

@@ -273,6 +273,20 @@ void CheckRunFolders(Context& ctx) {
             return;
         }
     }
+    // The folders of their own that the trip table and the mode times handed to
+    // the next project go to, as the cascade folder is: a folder that is not
+    // there (a name of another case is another folder) would end the run after
+    // every pass.
+    for (const RunFolder place : {RunFolder::AddVTrips, RunFolder::AddXTimes}) {
+        const RunFolderKey key = RunFolderKeyOf(ctx, place);
+        if (key.key == "CascadeDirectory" || key.value.empty() || !RunWritesIn(ctx, place)) continue;
+        const std::string folder = ProjectFolderPath(ctx, key.value);
+        if (!ctx.files.FolderExists(folder)) {
+            ShowFatalError(ctx, LoadMessage(ctx, 587),  // "Cannot find cascade folder!"
+                           std::string(key.key) + " = \"" + key.value + "\": " + folder, 0);
+            return;
+        }
+    }
     if (!OpenPassNetwork(ctx, ProjectFilePath(ctx, p.HighwayName))) {
         ShowFatalError(ctx, LoadMessage(ctx, 36), NetworkFileDetail(ctx, "HighwayName", p.HighwayName), 0);  // "Cannot find highway file!"
     }

@@ -20,7 +20,10 @@ struct ParameterStore;
 // failure is a fatal error (RunStopped set) after which nothing is open.
 void StartRun(Context& ctx);
 // The fresh run's checks, in order; the first failure is a fatal error and ends
-// them. The last check opens the highway network as the file of the pass.
+// them: the transit network, the reports, temporary and cascade folders, the
+// folders of their own that AddVTripsDirectory and AddXTimesDirectory name where
+// the run hands a file there ("Cannot find cascade folder!" naming the key). The
+// last check opens the highway network as the file of the pass.
 void CheckRunFolders(Context& ctx);
 // The folders of the project's run, each keeping the record of the links set
 // aside in it: the reports folder, the temporary and project folders, and those
