@@ -2,10 +2,8 @@
 #include "model/parameter_checks.h"
 
 #include <charconv>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <system_error>
 #include <type_traits>
 #include <variant>
 
@@ -133,12 +131,6 @@ bool CheckIntervalKeys(Context& ctx) {
     return true;
 }
 
-bool SameFolder(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(a, b, ec);
-    return ec ? NormaliseFolder(a) == NormaliseFolder(b) : same;
-}
-
 // A switch that some steps ask for 'Y' and others for 'N' holds Y, N or nothing:
 // any other value would be no to the ones and yes to the others in one run.
 bool CheckSwitchesAskedBothWays(Context& ctx) {
@@ -209,13 +201,6 @@ bool CheckRunSwitches(Context& ctx) {
         return RefuseParameter(ctx, Id::TableRefine,
                                "the refinement reads class 1's trip table, which the run does not keep (" +
                                    ElementValue(ctx, Id::AverageTable) + ")");
-    }
-    // The run writes its direction splits "AddSplits.txt" into the reports folder;
-    // with AddSplits 'Y' it reads the user's file of that name from the project folder.
-    if (p.AddSplits == 'Y' && SameFolder(ReportsFolder(ctx), NormaliseFolder(ctx.run.ProjectFolder))) {
-        // The folder last: a long one is cut at the end of the box.
-        return RefuseParameter(ctx, Id::AddSplits,
-                               "the run's \"AddSplits.txt\" would replace the input; Mask = \"" + p.Mask + "\"");
     }
     return true;
 }

@@ -30,10 +30,9 @@ namespace kez {
 // (N, blank or missing) while EquilibriumIter is above 0 or while
 // LeftTurnPenalties, TurnPenalty and LabelFiles are 'Y' (no loaded network, so
 // no left-turn penalties for their report), and together:
-// ClassDynamicPaths[1] 'F' (class 1 has no free-flow paths), a refinement whose
-// trip table the run does not keep (TableRefine with AverageTable other than 'Y'),
-// and AddSplits 'Y' with the project folder as reports folder (Mask), where the
-// run's "AddSplits.txt" would replace the input it reads.
+// ClassDynamicPaths[1] 'F' (class 1 has no free-flow paths) and a refinement whose
+// trip table the run does not keep (TableRefine with AverageTable other than 'Y').
+// (The run's "AddSplits.txt" over the input it reads is CheckExportClashes's.)
 bool CheckRunParameters(Context& ctx);
 
 // How a refusal names an element of "Param.txt": the element (the key alone

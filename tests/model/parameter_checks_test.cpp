@@ -233,12 +233,6 @@ TEST(ParameterChecks, SwitchesARunCannotCarryOutAreRefusedNamingTheKeys) {
     };
     const std::string refine = "Illegal values.\n\rTableRefine = ";
     const std::string unkept = ": the refinement reads class 1's trip table, which the run does not keep (AverageTable = ";
-    const std::string splits =
-        "Illegal values.\n\rAddSplits = Y: the run's \"AddSplits.txt\" would replace the input; Mask = \"%\"";
-    auto splitsWith = [&](const std::string& mask) {
-        std::string text = splits;
-        return text.replace(text.find('%'), 1, mask);
-    };
     const Case cases[] = {
         {"defaults", [](ParameterStore&, const std::string&) {}, nullptr},
         // Class 1 has no free-flow paths; the other classes may.
@@ -273,15 +267,6 @@ TEST(ParameterChecks, SwitchesARunCannotCarryOutAreRefusedNamingTheKeys) {
          "W|N"},
         {"intervals, B", [](ParameterStore& p, const std::string&) { p.TableRefine = 'B', p.DoDynamics = 'Y'; },
          nullptr},
-        // The run's "AddSplits.txt" and the user's.
-        {"splits, empty Mask", [](ParameterStore& p, const std::string&) { p.AddSplits = 'Y'; }, "@"},
-        {"splits, Mask ./",
-         [](ParameterStore& p, const std::string&) { p.AddSplits = 'Y', p.Mask = "./"; }, "@./"},
-        {"splits, Mask the project folder written out",
-         [](ParameterStore& p, const std::string& project) { p.AddSplits = 'Y', p.Mask = project; }, "@<project>"},
-        {"splits, Mask a folder of its own",
-         [](ParameterStore& p, const std::string&) { p.AddSplits = 'Y', p.Mask = "Reports"; }, nullptr},
-        {"no splits read, empty Mask", [](ParameterStore& p, const std::string&) { p.AddSplits = 'N'; }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,11 +289,7 @@ TEST(ParameterChecks, SwitchesARunCannotCarryOutAreRefusedNamingTheKeys) {
             continue;
         }
         std::string expected = c.refusal;
-        if (expected.front() == '@') {
-            expected = expected.substr(1);
-            if (expected == "<project>") expected = folder.Folder();
-            expected = splitsWith(expected);
-        } else if (expected.rfind("Illegal", 0) != 0) {
+        if (expected.rfind("Illegal", 0) != 0) {
             // "method|AverageTable"
             expected = refine + expected.substr(0, 1) + unkept + expected.substr(2) + ")";
         }

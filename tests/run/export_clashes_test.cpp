@@ -227,10 +227,13 @@ void SetSwitch(ParameterStore& p, std::string_view key, char value) {
 
 // Each export of the catalogue (one setting that hands it over), with the
 // switch that has the run read a file of its name from the project folder: in
-// the project folder by default it is refused, naming the key, the file and
-// the switch; in a folder named as the project folder, written as "." or as
-// its path, it runs, and the History says what it replaces for the next run;
-// in a folder of its own, or with the input not read, nothing is said.
+// the project folder by default it is refused, naming the key, the file, the
+// switch and what to do; in a folder named as the project folder, written as
+// "." or as its path, it runs, and the History says what it replaces for the
+// next run; in a folder of its own, or with the input not read and no file of
+// its name there, nothing is said. A planner's file of its name that the run
+// does not read is never replaced without a word: refused by default, named in
+// the History where the folder is named.
 TEST(ExportClashes, AnExportOverAFileTheRunReadsIsRefusedUnlessItsFolderIsNamed) {
     // One setting for each name of the catalogue's hand-over folders.
     std::map<std::pair<RunFolder, std::string_view>, Setting> exporting;
@@ -253,14 +256,18 @@ TEST(ExportClashes, AnExportOverAFileTheRunReadsIsRefusedUnlessItsFolderIsNamed)
         const char* name;
         const char* folder;  // the key that places the export ("" for the project folder, "@" its path)
         bool read;           // the input's switch on
+        bool stands;         // a planner's file of the export's name stands in the project folder
         bool refused;
         bool said;           // the History names the hand-over
     } rows[] = {
-        {"project folder by default", "", true, true, false},
-        {"project folder named", ".", true, false, true},
-        {"project folder named by its path", "@", true, false, true},
-        {"a folder of its own", "Next/", true, false, false},
-        {"the input not read", "", false, false, false},
+        {"project folder by default", "", true, false, true, false},
+        {"project folder named", ".", true, false, false, true},
+        {"project folder named by its path", "@", true, false, false, true},
+        {"a folder of its own", "Next/", true, false, false, false},
+        {"the input not read", "", false, false, false, false},
+        {"a file not read, project folder by default", "", false, true, true, false},
+        {"a file not read, project folder named", ".", false, true, false, true},
+        {"a file not read, a folder of its own", "Next/", false, true, false, false},
     };
     for (const auto& [at, setting] : exporting) {
         for (const Row& row : rows) {
@@ -287,22 +294,31 @@ TEST(ExportClashes, AnExportOverAFileTheRunReadsIsRefusedUnlessItsFolderIsNamed)
             const std::string_view reader = InputSwitchOf(ctx, e->name);
             ASSERT_FALSE(reader.empty()) << e->name << " is read by no switch";
             SetSwitch(ctx.params, reader, row.read ? 'Y' : 'N');
+            if (row.stands) folder.Write(e->name, "the planner's file");
             const bool accepted = CheckExportClashes(ctx);
             EXPECT_EQ(accepted, !row.refused);
             EXPECT_EQ(ctx.Stopped(), row.refused);
             const std::string key = std::string(e->key) + " = " + e->value;
             const std::string file = "the run's \"" + e->name + "\"";
+            const std::string off = e->key == "CascadeTimes" ? "2" : "N";
             if (row.refused) {
+                // The whole text, as the History and the error output give it (a box cuts it).
                 ASSERT_EQ(host.messageBoxes.size(), 1u);
-                EXPECT_EQ(host.messageBoxes[0].text, "Illegal values.\n\r" + key + ", CascadeDirectory empty: \"" +
-                                                          e->name + "\" would replace the input " +
-                                                          std::string(reader) + " = Y reads");
+                ASSERT_EQ(host.stopTexts.size(), 1u);
+                const std::string over = row.read ? "the input " + std::string(reader) + " = Y reads"
+                                                  : "\"" + e->name + "\" of the project folder";
+                EXPECT_EQ(host.stopTexts[0],
+                          "Illegal values.\n\r" + key + ", CascadeDirectory empty: \"" + e->name + "\" would replace " +
+                              over + "; name the project folder ('.') in CascadeDirectory to let the export replace "
+                              "it, or a folder of its own; or set " + std::string(e->key) + " = " + off);
             } else {
                 EXPECT_TRUE(host.messageBoxes.empty());
             }
             if (row.said) {
                 ASSERT_EQ(host.historyLines.size(), 1u);
-                const std::string input = "the input \"" + e->name + "\" that " + std::string(reader) + " = Y reads";
+                const std::string input = row.read
+                                              ? "the input \"" + e->name + "\" that " + std::string(reader) + " = Y reads"
+                                              : "\"" + e->name + "\" of the project folder, which this run does not read";
                 EXPECT_EQ(host.historyLines[0].rfind(key + ": " + file + " replaces " + input + ", for the next run (", 0),
                           0u)
                     << host.historyLines[0];
@@ -331,14 +347,16 @@ TEST(ExportClashes, TheFolderKeyAndLinksDecideWhetherTheExportIsTheInput) {
     } rows[] = {
         {"the project folder by default, the line of CascadeTable", 'C', "", [](const fixture::ScratchFolder&) {},
          "CascadeTable = A on Param.txt line 1334, CascadeDirectory empty: \"AddVTrips.txt\" would replace the input "
-         "GetVehicleTrips = Y reads",
+         "GetVehicleTrips = Y reads; name the project folder ('.') in CascadeDirectory to let the export replace it, "
+         "or a folder of its own; or set CascadeTable = N",
          nullptr},
         {"an AddVTrips folder left empty, the input spelled otherwise", 'A', "",
          [](const fixture::ScratchFolder& f) {
              fs::rename(f.Path("AddVTrips.txt"), f.Path("ADDVTRIPS.TXT"));
          },
          "CascadeTable = A on Param.txt line 1334, AddVTripsDirectory empty: \"AddVTrips.txt\" would replace the "
-         "input GetVehicleTrips = Y reads",
+         "input GetVehicleTrips = Y reads; name the project folder ('.') in AddVTripsDirectory to let the export "
+         "replace it, or a folder of its own; or set CascadeTable = N",
          nullptr},
         {"the input spelled otherwise in a folder named", 'A', ".",
          [](const fixture::ScratchFolder& f) {
@@ -407,6 +425,157 @@ TEST(ExportClashes, TheFolderKeyAndLinksDecideWhetherTheExportIsTheInput) {
         }
         EXPECT_EQ(host.historyLines, said);
         EXPECT_EQ(fixture::Snapshot(folder.Folder()), before);
+    }
+}
+
+// The vehicle trip files a run reads are the very names its switches give: one
+// per class in use, by interval only with IntervalAddVTrips 'M' in a
+// time-interval run, any case of them; no other "AddVTrips" name is an input.
+TEST(RunInputs, TheVehicleTripFilesAreTheNamesTheSwitchesGive) {
+    const struct Row {
+        const char* name;
+        bool intervals;  // three intervals, IntervalAddVTrips M
+        char get;        // GetVehicleTrips
+        std::vector<std::string> read, unread;
+    } rows[] = {
+        {"one period", false, 'Y', {"AddVTrips.txt", "AddVTripsB.txt", "addvtripsb.TXT"},
+         {"AddVTrips1.txt", "AddVTripsB1.txt", "AddVTripsQ.txt", "AddVTrips-old.txt", "AddVTripsBB.txt"}},
+        {"intervals by file", true, 'Y', {"AddVTrips1.txt", "AddVTrips3.txt", "AddVTripsB2.txt", "ADDVTRIPSB3.TXT"},
+         {"AddVTrips.txt", "AddVTripsB.txt", "AddVTrips4.txt", "AddVTripsB4.txt", "AddVTrips2B.txt",
+          "AddVTripsQ1.txt"}},
+        {"switch off", false, 'N', {}, {"AddVTrips.txt", "AddVTripsB.txt"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingHost host;
+        Context ctx(host);
+        SetParameterDefaults(ctx.params);
+        Setting s;
+        s.intervals = row.intervals;
+        Apply(ctx, s, "");
+        ctx.params.NumberOfIntervals = row.intervals ? 3 : 1;
+        ctx.params.IntervalAddVTrips = row.intervals ? 'M' : 'S';
+        ctx.params.GetVehicleTrips = row.get;
+        for (const std::string& name : row.read) {
+            EXPECT_TRUE(IsRunInput(ctx, name)) << name;
+            EXPECT_EQ(InputSwitchOf(ctx, name), "GetVehicleTrips") << name;
+        }
+        for (const std::string& name : row.unread) EXPECT_FALSE(IsRunInput(ctx, name)) << name;
+    }
+}
+
+// The trip table handed over into the project folder by default (CascadeTable
+// T, no passes, GetVehicleTrips Y, class B in use): refused only where the run
+// reads that very name, or where a planner's file of it stands; where the run
+// reads other names and none stands, the run goes on and says nothing.
+TEST(ExportClashes, TheTripTableIsRefusedOnlyOverTheNamesTheRunReads) {
+    const std::string advice =
+        "; name the project folder ('.') in CascadeDirectory to let the export replace it, or a folder of its own; "
+        "or set CascadeTable = N";
+    const struct Row {
+        const char* name;
+        bool intervals;       // two intervals
+        char byInterval;      // IntervalAddVTrips
+        char classInName;     // CascadeClass with ClassAddVTripsName Y; '-': no class in the name
+        const char* stands;   // a planner's file in the project folder; null: none
+        const char* refusal;  // after "Illegal values.\n\rCascadeTable = T, CascadeDirectory empty: "; null: accepted
+    } rows[] = {
+        {"one period", false, 'S', '-', nullptr, "\"AddVTrips.txt\" would replace the input GetVehicleTrips = Y reads"},
+        {"intervals, one table for all", true, 'S', '-', nullptr,
+         "\"AddVTrips.txt\" would replace the input GetVehicleTrips = Y reads"},
+        {"intervals, a table per interval", true, 'M', '-', nullptr, nullptr},
+        {"intervals, a table per interval, its files there", true, 'M', '-', "AddVTrips1.txt", nullptr},
+        {"a class in use in the name", false, 'S', 'B', nullptr,
+         "\"AddVTripsB.txt\" would replace the input GetVehicleTrips = Y reads"},
+        {"a class not in use in the name", false, 'S', 'Q', nullptr, nullptr},
+        // The run does not read it, but replacing it would lose the planner's table.
+        {"intervals, a table per interval, AddVTrips.txt there", true, 'M', '-', "AddVTrips.txt",
+         "\"AddVTrips.txt\" would replace \"AddVTrips.txt\" of the project folder"},
+        {"a class not in use in the name, its file there", false, 'S', 'Q', "addvtripsq.txt",
+         "\"AddVTripsQ.txt\" would replace \"addvtripsq.txt\" of the project folder"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fixture::ScratchFolder folder;
+        if (row.stands) folder.Write(row.stands, "the planner's table");
+        RecordingHost host;
+        Context ctx(host);
+        ctx.run.ProjectFolder = folder.Folder();
+        SetParameterDefaults(ctx.params);
+        Setting s;
+        s.table = 'T';
+        s.intervals = row.intervals;
+        s.classInName = row.classInName != '-';
+        Apply(ctx, s, "");
+        ctx.params.CascadeClass = row.classInName;
+        ctx.params.IntervalAddVTrips = row.byInterval;
+        ctx.params.GetVehicleTrips = 'Y';
+        const std::map<std::string, std::string> before = fixture::Snapshot(folder.Folder());
+        const std::string refusal =
+            row.refusal ? "Illegal values.\n\rCascadeTable = T, CascadeDirectory empty: " + std::string(row.refusal) + advice
+                        : std::string();
+        fixture::ExpectRefusal(host, ctx, CheckExportClashes(ctx), row.refusal ? refusal.c_str() : nullptr);
+        EXPECT_TRUE(host.historyLines.empty()) << host.historyLines.front();
+        EXPECT_EQ(fixture::Snapshot(folder.Folder()), before);
+    }
+}
+
+// The mode times of the class ThirdModeTimesClass names go out as
+// "Add3rdMd.txt" whatever CascadeTimes says: the refusal names that key too,
+// with its line, and what to do.
+TEST(ExportClashes, TheRefusalNamesThirdModeTimesClassWhereItNamesTheFile) {
+    RecordingHost host;
+    Context ctx(host);
+    fixture::ScratchFolder folder;
+    ctx.run.ProjectFolder = folder.Folder();
+    SetParameterDefaults(ctx.params);
+    Setting s;
+    s.times = '5';
+    s.timesClass = 'B';
+    s.passes = true;
+    Apply(ctx, s, "");
+    ctx.params.AddThirdMode = 'Y';
+    ctx.run.GivenElements["CascadeTimes[1]"] = {1349, '5'};
+    ctx.run.GivenElements["ThirdModeTimesClass[1]"] = {1416, 'B'};
+    fixture::ExpectRefusal(host, ctx, CheckExportClashes(ctx),
+                           "Illegal values.\n\rCascadeTimes = 5 on Param.txt line 1349, ThirdModeTimesClass = B on "
+                           "Param.txt line 1416, CascadeDirectory empty: \"Add3rdMd.txt\" would replace the input "
+                           "AddThirdMode = Y reads; name the project folder ('.') in CascadeDirectory to let the export "
+                           "replace it, or a folder of its own; or set CascadeTimes = 2");
+}
+
+// The run's direction splits go into the reports folder: where that is the
+// project folder and the run reads the planner's "AddSplits.txt" (the one list
+// of the inputs), the run is refused before anything is written.
+TEST(ExportClashes, TheSplitsReportOverTheSplitsItReadsIsRefused) {
+    const struct Row {
+        const char* name;
+        char splits;      // AddSplits
+        const char* mask;  // "<project>": the project folder written out
+        const char* refusal;  // the Mask shown; null: accepted
+    } rows[] = {
+        {"empty Mask", 'Y', "", ""},
+        {"Mask ./", 'Y', "./", "./"},
+        {"Mask the project folder written out", 'Y', "<project>", "<project>"},
+        {"Mask a folder of its own", 'Y', "Reports", nullptr},
+        {"no splits read, empty Mask", 'N', "", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fixture::ScratchFolder folder;
+        folder.SubFolder("Reports");
+        RecordingHost host;
+        Context ctx(host);
+        ctx.run.ProjectFolder = folder.Folder();
+        SetParameterDefaults(ctx.params);
+        const auto place = [&](const std::string& text) { return text == "<project>" ? folder.Folder() : text; };
+        ctx.params.AddSplits = row.splits;
+        ctx.params.Mask = place(row.mask);
+        const std::string refusal =
+            row.refusal ? "Illegal values.\n\rAddSplits = Y: the run's \"AddSplits.txt\" would replace the input; Mask = \"" +
+                              place(row.refusal) + "\""
+                        : std::string();
+        fixture::ExpectRefusal(host, ctx, CheckExportClashes(ctx), row.refusal ? refusal.c_str() : nullptr);
     }
 }
 

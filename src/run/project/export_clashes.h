@@ -18,6 +18,16 @@ struct Context;
 // folder on disk ("." or its path, a link to it); and so does a symbolic link
 // at the export's name, or at the input's, that makes the two one file. For
 // each such export the History says which input it replaces for the next run.
+// With the folder key empty, an export whose name stands in the project folder
+// (any case) though the run does not read it is refused as well, for the run
+// would replace a planner's file without a word; with the folder named the
+// History says which file of the project folder it replaces. Every refusal says
+// what to do: name the project folder ('.') in the folder key, or a folder of its
+// own, or turn the export off; where ThirdModeTimesClass names the file, it is
+// named beside CascadeTimes. The inputs are those of IsRunInput, one list for
+// this check and the reports': first, with the reports folder (Mask) the
+// project folder and AddSplits 'Y', the run's "AddSplits.txt" over the input
+// is refused (RefuseParameter on AddSplits).
 // Call it before the run writes or deletes anything.
 bool CheckExportClashes(Context& ctx);
 

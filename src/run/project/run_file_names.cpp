@@ -8,6 +8,8 @@
 #include "model/context.h"
 #include "model/project_paths.h"
 #include "model/tables/mode_labels.h"
+#include "model/work_file_names.h"
+#include "params/parameter_questions.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
 #include "run/project/output_name_checks.h"
@@ -224,6 +226,9 @@ struct Input {
     std::string_view pattern;
     std::string_view key;
     bool (*read)(const ParameterStore& p);
+    // The very names read, where the switches decide them (the pattern then
+    // only names the family).
+    std::vector<std::string> (*names)(const ParameterStore& p) = nullptr;
 };
 constexpr bool Always(const ParameterStore&) { return true; }
 #define KEZ_ALWAYS "", Always
@@ -237,7 +242,7 @@ const Input kInputs[] = {
     // The intersection tables and the emission factors.
     {"HCM<*>.txt", KEZ_ALWAYS}, {"emfac<*>.txt", KEZ_ALWAYS},
     // The "Add" files and tables, each read when its switch is on.
-    {"AddVTrips<*>.txt", KEZ_SWITCH(GetVehicleTrips)}, {"AddSTrips<*>.txt", KEZ_SWITCH(GetVehicleTrips)},
+    {"AddVTrips<l?><i?>.txt", KEZ_SWITCH(GetVehicleTrips), VehicleTripFilesRead}, {"AddSTrips<*>.txt", KEZ_SWITCH(GetVehicleTrips)},
     {"AddPTrips.txt", KEZ_SWITCH(GetPersonTrips)}, {"AddRTrips<*>.txt", KEZ_SWITCH(AddRTrips)},
     {"AddDTrips.txt", KEZ_SWITCH(AddDTrips)}, {"AddFTrips<*>.txt", KEZ_SWITCH(AddFTrips)},
     {"AddPsAs.txt", KEZ_SWITCH(AddPsAndAs)}, {"AddCount.txt", KEZ_SWITCH(AddCounts)},
@@ -606,10 +611,34 @@ bool IsReadBack(Context& ctx, RunFolder folder, std::string_view name) {
     return true;
 }
 
+std::vector<std::string> VehicleTripFilesRead(const ParameterStore& p) {
+    // Asked before a run sets its own counts: the switches decide.
+    const int intervals =
+        p.DoDynamics == 'Y' && p.IntervalAddVTrips == 'M' ? std::clamp(p.NumberOfIntervals, 1, kMostIntervals) : 0;
+    std::vector<std::string> names;
+    for (int c = 1; c <= 10; ++c) {
+        if (!ClassInUse(p, c)) continue;
+        if (intervals == 0) names.push_back(UserTripFileName(p, "AddVTrips", c, 0));
+        for (int i = 1; i <= intervals; ++i) names.push_back(UserTripFileName(p, "AddVTrips", c, i));
+    }
+    return names;
+}
+
+namespace {
+
+// Whether `input` is a file of this name (any case), whatever its switch says.
+bool IsInputNamed(const NameParts& parts, const ParameterStore& p, const Input& input, std::string_view name) {
+    if (input.names == nullptr) return Match(parts, input.pattern, name);
+    const std::vector<std::string> names = input.names(p);
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return EqualsNoCase(n, name); });
+}
+
+}  // namespace
+
 bool IsRunInput(const Context& ctx, std::string_view name) {
     const NameParts parts = PartsOf(ctx);
     for (const Input& input : kInputs) {
-        if (input.read(ctx.params) && Match(parts, input.pattern, name)) return true;
+        if (input.read(ctx.params) && IsInputNamed(parts, ctx.params, input, name)) return true;
     }
     return false;
 }
@@ -617,7 +646,7 @@ bool IsRunInput(const Context& ctx, std::string_view name) {
 std::string_view InputSwitchOf(const Context& ctx, std::string_view name) {
     const NameParts parts = PartsOf(ctx);
     for (const Input& input : kInputs) {
-        if (!input.key.empty() && Match(parts, input.pattern, name)) return input.key;
+        if (!input.key.empty() && IsInputNamed(parts, ctx.params, input, name)) return input.key;
     }
     return {};
 }

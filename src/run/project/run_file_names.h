@@ -13,6 +13,7 @@
 namespace kez {
 
 struct Context;
+struct ParameterStore;
 
 // The folders a run writes in.
 enum class RunFolder {
@@ -118,6 +119,13 @@ bool IsWrittenAgain(const Context& ctx, std::string_view name);
 // case) in `folder`: every name of the catalogue but the reports that are written
 // only (the run's summaries, reports of its own and the automatic conversions).
 bool IsReadBack(Context& ctx, RunFolder folder, std::string_view name);
+// The planner's vehicle trip files that GetVehicleTrips 'Y' has the run read
+// from the project folder: UserTripFileName of class 1 and of each class in use
+// ("AddVTrips.txt", "AddVTripsB.txt"), of each interval in a time-interval run
+// with IntervalAddVTrips 'M' ("AddVTrips1.txt", "AddVTripsB1.txt", ...). The one
+// list of those names: IsRunInput and InputSwitchOf, and so the checks of the
+// cascade exports and of the reports against the inputs, go by it.
+std::vector<std::string> VehicleTripFilesRead(const ParameterStore& p);
 // Whether the run reads a file of this name (any case) from the project folder
 // under the switches in force: "Param.txt", the rate, adjustment, deterrence and
 // friction tables, the hour factors, the intersection tables, the emission
