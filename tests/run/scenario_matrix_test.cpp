@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +29,9 @@
 #include "model/tables/fixed_volume.h"
 #include "model/tables/labelled_table.h"
 #include "model/tables/od_rows.h"
+#include "platform/files.h"
 #include "platform/text_reader.h"
+#include "run/project/run_file_names.h"
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
 
@@ -167,6 +170,24 @@ std::string TripTableWithAnEmptyCell() {
 template <typename T>
 Scenario With(Scenario row, std::vector<T> Scenario::*member, std::vector<T> values) {
     row.*member = std::move(values);
+    return row;
+}
+
+// The row with lines of "Param.txt" after its own.
+Scenario AddLines(Scenario row, const std::vector<std::string>& lines) {
+    row.params = Join(row.params, lines);
+    row.name += "Then";
+    for (const std::string& line : lines) {
+        for (const char c : line) {
+            if (std::isalnum(static_cast<unsigned char>(c))) row.name += c;
+        }
+    }
+    return row;
+}
+
+// The row with files added to its own.
+Scenario AddFiles(Scenario row, const std::vector<std::pair<std::string, std::string>>& files) {
+    row.files.insert(row.files.end(), files.begin(), files.end());
     return row;
 }
 
@@ -329,6 +350,52 @@ std::vector<Scenario> Rows() {
              "\"AddVTrips.txt\" would replace the input GetVehicleTrips = Y reads"),
         Stop("RefusedModeTimesExportOverItsInput", "", {kOnePass, "CascadeTimes[1]\t3"}, "Illegal values.",
              "\"Add3rdMd.txt\" would replace the input AddThirdMode = Y reads"),
+
+        // ---- What a run hands over, and where ----
+        // The intervals read "AddVTrips1.txt" and "AddVTrips2.txt", never
+        // "AddVTrips.txt": the trip table goes into the project folder, where no
+        // file of its name stands.
+        With(With(Row("TripTableExportOverNoNameTheRunReads", "intervals",
+                      Join({kTwoPasses, "IntervalAddVTrips[1]\tM", "CascadeTable[1]\tT"}, kTwoIntervals),
+                      IntervalOutputs(2, true)),
+                  &Scenario::files,
+                  {{"AddVTrips1.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")},
+                   {"AddVTrips2.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")}}),
+             &Scenario::removed, {"AddVTrips.txt"}),
+        // A planner's file the run does not read, at the name of an export into
+        // the project folder: refused, unless the folder is named. (The box
+        // shows the detail's first 150 characters; what to do follows them in
+        // the History and on the error output.)
+        Stop("RefusedTripTableExportOverAFileNotRead", "", {kOnePass, "CascadeTable[1]\tA", "GetVehicleTrips[1]\tN"},
+             "Illegal values.",
+             "\"AddVTrips.txt\" would replace \"AddVTrips.txt\" of the project folder"),
+        Stop("RefusedModeTimesExportOverAFileNotRead", "", {kOnePass, "CascadeTimes[1]\t3", "AddThirdMode[1]\tN"},
+             "Illegal values.",
+             "\"Add3rdMd.txt\" would replace \"Add3rdMd.txt\" of the project folder"),
+        Saying(Row("TripTableExportOverAFileNotReadNamed", "",
+                   {kOnePass, "CascadeTable[1]\tA", "GetVehicleTrips[1]\tN", "AddVTripsPlace[1]\tA",
+                    "AddVTripsDirectory[1]\t."},
+                   kTownOutputs),
+               {"the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the project folder, which this run does not "
+                "read"}),
+        // The folders of their own of the exports, checked at the start.
+        Stop("RefusedMissingAddVTripsFolder", "",
+             {kOnePass, "CascadeTable[1]\tA", "AddVTripsPlace[1]\tA", "AddVTripsDirectory[1]\tnosuch/"},
+             "Cannot find cascade folder!", "AddVTripsDirectory = \"nosuch/\""),
+        Stop("RefusedMissingAddXTimesFolder", "", {kOnePass, "CascadeTimes[1]\t3", "AddXTimesDirectory[1]\tnosuch/"},
+             "Cannot find cascade folder!", "AddXTimesDirectory = \"nosuch/\""),
+        // The refinement's change table read and replaced by one run, said.
+        Saying(AddFiles(AddLines(Refine("L", {"ODFactors.txt"}), {"AddRTrips[1]\tY"}),
+                    {{"AddRTrips.txt", fixture::CrLfLines({"Z1", "END OF ROWS", "Z2", "END OF COLUMNS", "1",
+                                                           "END OF TABLES"})}}),
+               {"AddRTrips = Y: the run read ", "AddRTrips.txt and replaced it with the refinement's changes"}),
+        // Class T's per-interval trips for the passes and the refinement's seed
+        // alike; the other order of the name named.
+        Saying(AddFiles(AddLines(IntervalsRefine("L"), {"IntervalAddVTrips[1]\tM"}),
+                    {{"AddVTrips1.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")},
+                     {"AddVTripsT2.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")},
+                     {"AddVTrips2T.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")}}),
+               {"\"AddVTrips2T.txt\" in ", " is not read: class T's trips of interval 2 are read from \"AddVTripsT2.txt\""}),
 
         // ---- What a run reads, left as written ----
         // The class T carries the third mode: its times stay in the run, the
@@ -640,10 +707,29 @@ void ExpectMovementsShown(ScenarioRun& run, const std::string& stem, const std::
 
 class ScenarioMatrix : public testing::TestWithParam<Scenario> {};
 
+// The files a run keeps in the project folder: the saved parameters, the hour
+// factors, the network reader's control file (kept with Intermediate 'Y'), the
+// refinement's change tables for the next run (read by the run too with
+// AddRTrips 'Y', and replaced, as it says), and what it hands over to the next
+// project there (the project folder named, or no file of the name standing).
+bool KeptByTheRun(const ScenarioRun& run, const std::string& name) {
+    static const std::regex kProjectFiles(
+        "param\\.txt|volhour\\.txt|kezcontl\\.txt|addrtrips[0-9]*\\.txt", std::regex::icase);
+    if (std::regex_match(name, kProjectFiles)) return true;
+    for (const RunExport& e : RunExports(run.ctx)) {
+        const std::vector<RunFolder> at = RunFoldersAt(run.ctx, RunFolderPath(run.ctx, e.folder));
+        if (std::find(at.begin(), at.end(), RunFolder::Project) != at.end() && EqualsNoCase(e.name, name)) return true;
+    }
+    return false;
+}
+
 // The files a row adds are inputs: whatever the run does, and however it ends,
-// they stay as the row gave them.
+// they stay as the row gave them, but those the run keeps.
 void ExpectRowFilesKept(const Scenario& row, const ScenarioRun& run) {
-    for (const auto& [name, text] : row.files) EXPECT_EQ(fixture::ReadFile(run.folder + name), text) << name;
+    for (const auto& [name, text] : row.files) {
+        if (KeptByTheRun(run, name)) continue;
+        EXPECT_EQ(fixture::ReadFile(run.folder + name), text) << name;
+    }
 }
 
 // Everything a row checks of one run.
@@ -847,9 +933,7 @@ std::map<std::string, std::string> ProjectFiles(const std::string& folder) {
 }
 
 // The run writes, changes or deletes no file outside its reports and temporary
-// folders but the ones a run keeps in the project folder: the saved parameters,
-// the hour factors, the network reader's control file (kept with Intermediate
-// 'Y') and the refinement's change tables for the next run.
+// folders but the ones a run keeps in the project folder (KeptByTheRun).
 void ExpectProjectFilesKept(ScenarioRun& run, const std::map<std::string, std::string>& before) {
     namespace fs = std::filesystem;
     const fs::path project = fs::weakly_canonical(run.folder);
@@ -858,12 +942,10 @@ void ExpectProjectFilesKept(ScenarioRun& run, const std::map<std::string, std::s
         if (under == ".") return true;  // the folder is the project folder itself
         return under.rfind("..", 0) != 0 && name.rfind(under + "/", 0) == 0;
     };
-    static const std::regex kProjectFiles(
-        "param\\.txt|volhour\\.txt|kezcontl\\.txt|addrtrips[0-9]*\\.txt", std::regex::icase);
     const std::map<std::string, std::string> after = ProjectFiles(run.folder);
     const auto changed = [&](const std::string& name) {
         if (inside(ReportsFolder(run.ctx), name) || inside(TempFolder(run.ctx), name)) return false;
-        if (std::regex_match(name, kProjectFiles)) return false;
+        if (KeptByTheRun(run, name)) return false;
         const auto a = before.find(name), b = after.find(name);
         return a == before.end() || b == after.end() || a->second != b->second;
     };
