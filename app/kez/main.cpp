@@ -2,7 +2,6 @@
 // included) on a project folder, as the desktop window's automatic mode does,
 // printing History lines and, on a terminal, a progress bar with the status
 // text (otherwise the final status text). Errors go to the error output.
-#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -50,7 +49,8 @@ void PrintHelp() {
         "text; when the output is a file or a pipe, the status text is printed once, as\n"
         "it stands at the end. Message boxes and errors go to the error output. The\n"
         "run's log is \"History.txt\" in the project's reports folder. \"-h\" is\n"
-        "\"--help\"; any other argument that begins with \"-\" is refused.\n"
+        "\"--help\"; \"--version\", \"--help\" and \"-h\" are given alone, and any other\n"
+        "argument that begins with \"-\" is refused.\n"
         "\n"
         "Ctrl-C (SIGINT) or SIGTERM stops the run as the window's Stop button does: it\n"
         "ends \"Terminated\" with a History line naming the signal, and kez then ends by\n"
@@ -100,18 +100,6 @@ int main(int argc, char** argv) {
     kez::StopSignals signals;
     kez::SetHeapForRuns();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const auto given = [&args](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
-    if (given("--help") || given("-h")) {
-        PrintHelp();
-        signals.Finish();
-        return kExitDone;
-    }
-    if (given("--version")) {
-        // The text of the run's History line.
-        std::printf("Kez II Version: %s\n", kez::GetProgramVersion().c_str());
-        signals.Finish();
-        return kExitDone;
-    }
 
     std::error_code ec;
     const std::string current = std::filesystem::current_path(ec).string();
@@ -124,6 +112,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kez: %s\n%sTry \"kez --help\" for more.\n", refusal.c_str(), kUsage);
         signals.Finish();
         return kExitNoParameters;
+    }
+    // An option of its own, alone (the refusal above takes it no other way).
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        PrintHelp();
+        signals.Finish();
+        return kExitDone;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        // The text of the run's History line.
+        std::printf("Kez II Version: %s\n", kez::GetProgramVersion().c_str());
+        signals.Finish();
+        return kExitDone;
     }
 
     kez::ConsoleHost host;

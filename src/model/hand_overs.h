@@ -39,12 +39,14 @@ struct KeptIntersectionRows;
 
 // The hour factors the later passes take: the text of "VolHour.txt" the run last
 // made of the factors in use (empty before the first pass sets them), the hook
-// turn it was made at, and whether the first pass read them from the project's
-// own "VolHour.txt".
+// turn it was made at, whether the first pass read them from the project's own
+// "VolHour.txt", and that file's text as the run last read it (after a hook
+// library's turn the kept factors stand only while the file still holds it).
 struct HeldHourFactors {
     std::string text;
     std::uint64_t turn = 0;
     bool projectFileRead = false;
+    std::string fileRead;
 };
 
 struct HandOvers {

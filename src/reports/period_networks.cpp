@@ -10,6 +10,7 @@
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/network/network_copy.h"
+#include "model/network/network_format.h"
 #include "model/network/network_text.h"
 #include "model/project_paths.h"
 #include "model/text/text_format.h"
@@ -154,26 +155,23 @@ private:
 
     void Node(const NodeRecordLine& r) {
         const int n = r.valueCount;
-        const NetworkState& net = ctx_.model.network;
-        if (!loaded_ || (r.type != 2 && r.type != 6)) {
-            copy_.CopyLines(n + 1);
-            return;
-        }
-        const int p = net.LinkClassExtended ? (r.type == 2 ? 8 : 9) : net.ZoneClassExtended ? 8 : 6;
-        if (n < p + 1) {
+        // The zone's intrazonal trips where the loaded network's writer put them;
+        // every other value, a zone's text code among them, as the first has it.
+        const int at = loaded_ ? ZoneTripsValue(ctx_.model.network, r) : 0;
+        if (at == 0) {
             copy_.CopyLines(n + 1);
             return;
         }
         Size(n);
-        copy_.CopyLines(p + 1);
-        Take(p + 1, p + 1);
-        const auto u = static_cast<std::size_t>(p) + 1;
+        copy_.CopyLines(at);  // the label and the values before the trips
+        Take(at, at);
+        const auto u = static_cast<std::size_t>(at);
         if (numeric_[u] && pairNumeric_[u]) {
-            copy_.WriteLongReal(Sum(p + 1));
+            copy_.WriteLongReal(Sum(at));
         } else {
-            copy_.WriteLine(text_[u]);  // a zone code of the node's layout, not trips: kept
+            copy_.WriteLine(text_[u]);  // no number: kept as it stands
         }
-        copy_.CopyLines(n - p - 1);
+        copy_.CopyLines(n - at);
     }
 
     void Link(const LinkRecordLine& r) {

@@ -10,6 +10,7 @@
 #include "model/context.h"
 #include "model/messages/messages.h"
 #include "model/text/text_format.h"
+#include "platform/line_scan.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -61,16 +62,11 @@ bool TransitLines::Open(const std::string& path) {
 TransitLines TransitLines::FromText(std::string text) {
     TransitLines f;
     f.data_ = std::move(text);
+    // Lines end as in every input: CR LF, LF or a lone CR.
     const std::string_view d = f.data_;
-    std::size_t start = 0;
-    while (start < d.size()) {
-        std::size_t end = d.find('\n', start);
-        const std::size_t stop = end == std::string_view::npos ? d.size() : end;
-        std::string_view line = d.substr(start, stop - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        f.lines_.push_back(line);
-        start = stop + 1;
-    }
+    std::size_t pos = 0;
+    std::int64_t count = 0;
+    while (pos < d.size()) f.lines_.push_back(TakeLine(d, pos, count));
     return f;
 }
 

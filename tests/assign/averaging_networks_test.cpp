@@ -209,6 +209,46 @@ TEST(AveragingNetworks, EveryWorkerCountReadsTheSameFrame) {
     }
 }
 
+// A zone's intrazonal trips are read where the loaded network's writer puts them
+// and nowhere else: where the centroid class holds the value after a type-6 zone's
+// ninth as a text code (of digits, which reads as a number), the writer leaves the
+// code and the averaging reads no trips of those zones; the type-2 zones' trips
+// are read all the same, on one thread and on several.
+TEST(AveragingNetworks, AZonesTripsAreReadWhereTheWriterPutsThem) {
+    for (const bool code : {false, true}) {
+        SCOPED_TRACE(code ? "a code of digits after a type-6 zone's ninth value" : "numbers only");
+        const auto network = [code](double volumes) {
+            Network net = AveragedNetwork(volumes);
+            if (code) {
+                net.nodeClasses[2].attributes[9] = {"Zone code", 'C', std::vector<std::string>(9, "Code")};
+                for (fixture::Node& n : net.nodes) {
+                    if (n.type == 6) n.values[9] = "11111111";
+                }
+            }
+            return net;
+        };
+        for (const int maxThreads : {1, 8}) {
+            LoadedProject t;
+            t.Read(network(1));
+            t.ctx.params.MaxThreads = maxThreads;
+            t.ctx.run.ProcessorCount = 8;
+            t.Write("Working.dta", network(1).Text());
+            t.Write("Output.dta", network(1.37).Text());
+            AveragingFrame frame;
+            SizeAveragingArrays(t.ctx, frame);
+            LoadAveragingNetworks(t.ctx, frame);
+            ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastBox();
+            EXPECT_TRUE(frame.compatible);
+            EXPECT_EQ(frame.zoneCount[0], kZones);
+            for (int z = 1; z <= kZones; ++z) {
+                const double trips = code && z % 2 == 0 ? 0.0 : z + 0.25;
+                EXPECT_NEAR(frame.zoneValues[0][static_cast<std::size_t>(z)], trips, 1e-9) << z;
+                EXPECT_NEAR(frame.zoneValues[1][static_cast<std::size_t>(z)], 1.37 * trips, 1e-9) << z;
+            }
+        }
+    }
+}
+
 // A network whose header does not end gives the frame nothing; with neither header
 // ending, the reading does not judge the pair, for any number of workers.
 TEST(AveragingNetworks, NetworksWhoseHeadersDoNotEndGiveNoRecords) {

@@ -154,6 +154,8 @@ TEST_F(HourFactorsTest, FileWithOneNumberAppliesToEveryClassAndPositiveGivenFact
     p.Write(p.project(), "VolHour.txt", file);
     ctx.params.GivenVolHour.fill(0);
     ctx.params.GivenVolHour[3] = 2.5;  // class 3 (Major)
+    ctx.model.network.FunctionalClassPresent = true;
+    ctx.model.network.LinkClassesRead[2] = true;  // the network has links of class 3
     ReadHourAveragingFactors(ctx, false);
     ASSERT_FALSE(ctx.Stopped()) << p.LastError();
     std::array<double, 14> expected;
@@ -380,10 +382,17 @@ TEST(HourFactorsOfARun, AFileReadStaysAsWrittenAndThePassesUseTheFactorsOfTheRun
         bool read;       // the run reads the planner's "VolHour.txt"
         std::vector<std::string> history;  // lines the History must have
     };
+    std::array<double, 15> whole = overrides;  // class 3 a whole number
+    whole[3] = 2;
     const Case cases[] = {
         {"VolHour.txt read, given factors in place of its own", fourteen + "\r\n" + fractions, "", overrides, false,
          false, 7, 9, 'Y', false, true,
          {"Hour factor of class 3: GivenVolHour[3] 2.5 used in place of VolHour.txt's 1.25"}},
+        // One factor for all 14: the given factors of classes 8-14 differ from it,
+        // but no link has those classes.
+        {"VolHour.txt of one factor read, a whole given factor in place of it", "1.5\r\n" + fractions, "", whole,
+         false, false, 7, 9, 'Y', false, true,
+         {"Hour factor of class 3: GivenVolHour[3] 2 used in place of VolHour.txt's 1.5"}},
         {"VolHour.txt of one short number read, nothing in its place", "1.5\r\n" + fractions, "", none, false, false, 7,
          9, 'Y', false, true, {"VolHour.txt read and left as written"}},
         {"VolHour.txt with words after its numbers, a user trip table", fourteen + " the planner's note\r\n" + fractions,
@@ -411,6 +420,10 @@ TEST(HourFactorsOfARun, AFileReadStaysAsWrittenAndThePassesUseTheFactorsOfTheRun
         ctx.run.DynamicRun = c.intervals;
         ctx.model.network.HighwayStartHour = c.start;
         ctx.model.network.HighwayEndHour = c.end;
+        // Links of classes 1, 3 and 4 only.
+        NetworkState& net = ctx.model.network;
+        net.FunctionalClassPresent = true;
+        net.LinkClassesRead = {true, false, true, true};
     };
     const auto factorsOf = [](const Context& ctx) {
         HourFactors f;
@@ -465,20 +478,33 @@ TEST(HourFactorsOfARun, AFileReadStaysAsWrittenAndThePassesUseTheFactorsOfTheRun
         for (const std::string& line : c.history) {
             EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
         }
+        // The given factors used in place of the file's: those named, no other.
+        const auto inPlace = [](const std::vector<std::string>& of) {
+            std::vector<std::string> named;
+            for (const std::string& line : of) {
+                if (line.find("used in place of VolHour.txt's") != std::string::npos) named.push_back(line);
+            }
+            return named;
+        };
+        EXPECT_EQ(inPlace(lines), inPlace(c.history));
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "VolHour.txt read and left as written"), c.read ? 1 : 0);
     }
 }
 
-// A hook library's turn between the passes may have rewritten the run's own
-// "VolHour.txt": the later pass's averaging reads it again. The planner's file
-// the run read is not the run's factors (no given factor in it): those kept stand.
+// A hook library's turn between the passes may have rewritten "VolHour.txt", the
+// run's own or the planner's it read: the later pass's averaging reads it again.
+// The planner's file as the run read it is not the run's factors (no given factor
+// in it): where the hook left it so, those kept stand.
 TEST(HourFactorsOfARun, AfterAHookTurnTheRunsOwnFileIsReadAgain) {
     struct Case {
         const char* name;
         bool planners;  // a planner's "VolHour.txt" of factor 1.5, read with given factors 2
+        bool rewritten;  // the hook writes the file of factor 3
         double averaged;
     };
-    const Case cases[] = {{"the run's own file", false, 3}, {"the planner's file read", true, 2}};
+    const Case cases[] = {{"the run's own file", false, true, 3},
+                          {"the planner's file rewritten by the hook", true, true, 3},
+                          {"the planner's file as the run read it", true, false, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchProject p;
@@ -495,7 +521,7 @@ TEST(HourFactorsOfARun, AfterAHookTurnTheRunsOwnFileIsReadAgain) {
         ReadHourAveragingFactors(ctx, false);
         ASSERT_FALSE(ctx.Stopped()) << p.LastError();
         file.classFactors.fill(3);  // what the hook writes
-        p.Write(p.project(), "VolHour.txt", VolHourText(file));
+        if (c.rewritten) p.Write(p.project(), "VolHour.txt", VolHourText(file));
         ++ctx.run.LibraryHookTurns;
         ctx.run.RemainingPasses = 0;
         ReadAveragingVolHour(ctx);

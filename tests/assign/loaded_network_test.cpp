@@ -176,6 +176,23 @@ TEST_F(LoadedNetwork, TimesAndVolumesByLinkType) {
     EXPECT_NE(std::find(t.calls.begin(), t.calls.end(), "AverageRampDelay(2000,2000,2)"), t.calls.end());
 }
 
+// The functional classes of the links read (the fourth character of their codes:
+// F, M, m and c here) stay known once the link tables are released, for the hour
+// factors' History lines.
+TEST_F(LoadedNetwork, TheClassesOfTheLinksReadOutlastTheLinkTables) {
+    const NetworkState& net = t.ctx.model.network;
+    ASSERT_TRUE(net.FunctionalClassPresent);
+    t.ctx.model.network.ReleaseNodesAndLinks();
+    for (const FunctionalClasses c : {FunctionalClasses::Freeway, FunctionalClasses::Major, FunctionalClasses::Minor,
+                                      FunctionalClasses::Collector}) {
+        EXPECT_TRUE(net.LinkClassesRead[static_cast<std::size_t>(c)]) << static_cast<int>(c);
+    }
+    for (const FunctionalClasses c : {FunctionalClasses::Expressway, FunctionalClasses::Local, FunctionalClasses::UserA,
+                                      FunctionalClasses::UserR}) {
+        EXPECT_FALSE(net.LinkClassesRead[static_cast<std::size_t>(c)]) << static_cast<int>(c);
+    }
+}
+
 TEST_F(LoadedNetwork, OrdinaryCallAloneReportsAndEveryCallOfTheFirstPassComputesDelays) {
     auto count = [&](std::string_view prefix) {
         return std::count_if(t.calls.begin(), t.calls.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });

@@ -550,6 +550,55 @@ TEST(PeriodNetworks, CentroidTripsLineFollowsTheLayoutFlags) {
     }
 }
 
+// The links of types 3, 6 and 7 carry a volume each way, which is not weighed:
+// each direction is summed apart, A to B from the A-to-B volumes alone.
+TEST(PeriodNetworks, EachDirectionIsSummedApart) {
+    using fixture::Values;
+    Period t;
+    const auto network = [](double k) {
+        fixture::Network net;
+        net.tag = "Vux 1.09";
+        fixture::UsePlainClasses(net);
+        net.nodes = {{1, 0, 0, 1, Values({0}), "West", 0, 0}, {2, 100, 0, 1, Values({0}), "East", 0, 0}};
+        net.links = {
+            {1, 2, 3, Values({0, 60, 3, 3, 0, k, 10 * k}), "Connector", {}},
+            {1, 2, 6, {"1S3MS3  ", fixture::Num(2 * k), fixture::Num(20 * k)}, "Two dummies", {}},
+            {2, 1, 7, Values({1, 3 * k, 30 * k}), "Type seven", {}},
+        };
+        return net;
+    };
+    for (int k = 3; k <= 5; ++k) network(k).WriteTo(t.p.reports() + "Output" + std::to_string(k) + ".DTA");
+    MergeOutputNetworks(t.ctx);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    const std::string text = t.Read("Output.DTA");
+    // 3 + 4 + 5 = 12 times the link's A-to-B factor, and 10 times that B to A.
+    EXPECT_EQ(LinesAfter(text, "Connector", 7)[5], " 1.2000000E+0001");
+    EXPECT_EQ(LinesAfter(text, "Connector", 7)[6], " 1.2000000E+0002");
+    EXPECT_EQ(LinesAfter(text, "Two dummies", 3),
+              (std::vector<std::string>{"1S3MS3  ", " 2.4000000E+0001", " 2.4000000E+0002"}));
+    EXPECT_EQ(LinesAfter(text, "Type seven", 3),
+              (std::vector<std::string>{"1", " 3.6000000E+0001", " 3.6000000E+0002"}));
+}
+
+// A value of a zone that the centroid class holds as a text code is no trips,
+// also where the code is of digits and reads as a number: the zone's record of
+// the period is the first report interval's, code and all.
+TEST(PeriodNetworks, AZoneCodeOfDigitsIsKeptAsTheFirstIntervalHasIt) {
+    Period t;
+    t.ctx.model.network.LinkClassExtended = true;  // a type-6 zone's trips on line 10 ...
+    t.ctx.model.network.ZoneAttributeWidths[10] = 8;  // ... where the centroid class has a code
+    for (int k = 3; k <= 5; ++k) {
+        fixture::Network net = LoadedNetwork("Vux 1.09", k == 3 ? kThird : k == 4 ? kFourth : kFifth);
+        net.nodes[0].values[9] = "11111111";
+        net.WriteTo(t.p.reports() + "Output" + std::to_string(k) + ".DTA");
+    }
+    const std::string first = t.Read("Output3.DTA");
+    MergeOutputNetworks(t.ctx);
+    ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+    EXPECT_EQ(LinesAfter(t.Read("Output.DTA"), "Zone", 10), LinesAfter(first, "Zone", 10));
+    EXPECT_EQ(LinesAfter(first, "Zone", 10)[9], "11111111");
+}
+
 TEST(PeriodNetworks, OldFormatsClassNetworksAndASingleInterval) {
     {
         // Version 1.05: five-character flags and no shape-point count.

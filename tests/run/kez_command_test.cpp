@@ -763,6 +763,10 @@ TEST_F(KezCommandTest, ArgumentsItDoesNotTakeAreRefusedWithTheUsage) {
         {"--verbose", "unknown option --verbose"},
         {"auto " + Folder("project"), "nothing may follow \"auto\""},
         {Folder("project") + " auto -q", "unknown option -q"},
+        // An option of its own only alone: nothing is printed but the refusal.
+        {"--version --bogus", "unknown option --bogus"},
+        {Folder("project") + " --help", "--help is given alone"},
+        {"--version auto", "--version is given alone"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

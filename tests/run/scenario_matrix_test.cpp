@@ -166,6 +166,15 @@ std::string TripTableWithAnEmptyCell() {
     return text;
 }
 
+// `text` with every CR LF line end a lone CR.
+std::string CrLineEnds(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c != '\n' || out.empty() || out.back() != '\r') out += c;
+    }
+    return out;
+}
+
 // The row with one of its lists (files, network lines) set.
 template <typename T>
 Scenario With(Scenario row, std::vector<T> Scenario::*member, std::vector<T> values) {
@@ -525,6 +534,15 @@ std::vector<Scenario> Rows() {
                   "Cannot cascade table!", "FifthMdTrp.bin"),
              &Scenario::files,
              {{"Next/AddVTrips.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")}}),
+        // ---- Line ends and codes as a planner's editor leaves them ----
+        // A transit network whose lines end in a lone CR reads as with CR LF.
+        With(Row("TransitNetworkCrLineEnds", "", {kOnePass}, kTownOutputs), &Scenario::files,
+             {{"Transit.dta", CrLineEnds(fixture::ReadFile(fixture::SampleFolder() + "Transit.dta"))}}),
+        // A type-6 zone's type, a code of the centroid class, of digits: no trips.
+        With(Row("IntervalsZoneTypeCodeOfDigits", "intervals", Join({kOnePass}, kTwoIntervals),
+                 IntervalOutputs(2, false)),
+             &Scenario::network, {fixture::NetworkEdit{"Z4", "Fringe  ", "11111111"}}),
+
         // Report intervals 3..2: each period file is the file of interval 3.
         Row("IntervalsEmptyReportRange", "intervals",
             {kTwoPasses, "NumberOfIntervals[1]\t3", "IntervalMinutes[1]\t20", "ReportIntervalBegin[1]\t3",

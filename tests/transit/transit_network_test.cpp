@@ -59,6 +59,40 @@ TEST(TransitNetworkRead, VersionsReadAlike) {
     }
 }
 
+// The file's lines end in CR LF, LF or a lone CR, as every input's may: each
+// reads as the CR LF file does, in a version with record flags and one without.
+TEST(TransitNetworkRead, EveryLineEndReadsAlike) {
+    for (const char* version : {"Vux 1.05", "Vux 1.09"}) {
+        TransitNetworkSpec spec = Line();
+        spec.version = version;
+        const std::string crLf = fixture::TransitNetworkText(spec);
+        for (const char* end : {"\n", "\r"}) {
+            SCOPED_TRACE(std::string(version) + (*end == '\n' ? ", LF" : ", CR"));
+            std::string text;
+            for (std::size_t at = 0, next; (next = crLf.find("\r\n", at)) != std::string::npos; at = next + 2) {
+                text += crLf.substr(at, next - at) + end;
+            }
+            TransitProject t({"Z1", "Z2"});
+            t.p.Write(t.p.project(), "Transit.dta", text);
+            TransitNetwork net;
+            ReadTransitNetwork(t.ctx, net, 1);
+            ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+            MatchTransitCentroids(t.ctx, net);
+            RebuildTransitNetwork(t.ctx, net);
+            ASSERT_FALSE(t.ctx.Stopped()) << t.p.LastError();
+            TransitProject u({"Z1", "Z2"});
+            const TransitNetwork expected = ReadAndRebuild(u, spec);
+            EXPECT_EQ(net.FileNodeCount, expected.FileNodeCount);
+            EXPECT_EQ(net.NodeLabels, expected.NodeLabels);
+            ASSERT_EQ(net.LinkCount(), expected.LinkCount());
+            EXPECT_EQ(net.Links[1].Route, expected.Links[1].Route);
+            EXPECT_EQ(net.Links[1].TimeAB, expected.Links[1].TimeAB);
+            EXPECT_EQ(net.Connectors.size(), expected.Connectors.size());
+            EXPECT_EQ(net.Connectors[1].Share, expected.Connectors[1].Share);
+        }
+    }
+}
+
 TEST(TransitNetworkRead, NodeNumberZeroAndStrayLinesKeepTheNumbering) {
     TransitProject t({"Z1", "Z2"});
     TransitNetworkSpec spec = Line();

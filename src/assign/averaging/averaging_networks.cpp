@@ -34,13 +34,6 @@ namespace {
 constexpr std::uint16_t kLoading = 2;     // "Loading "
 constexpr std::uint16_t kCannotFind = 3;  // "Cannot find "
 
-// The attribute of a zone record that holds its intrazonal trips, as the loaded
-// network writer places them.
-int ZoneValueAttribute(const NetworkState& net, int type) {
-    const int k = net.LinkClassExtended ? (type == 2 ? 8 : 9) : (net.ZoneClassExtended ? 8 : 6);
-    return k + 1;
-}
-
 double ValueOf(std::string_view line) {
     double x = 0;
     return ConvertValueLine(line, x) ? x : 0.0;
@@ -139,13 +132,13 @@ bool StartAveragingNetwork(const AveragingFrame& frame, std::size_t net, Averagi
     return SkipToEndOfApplication(source.f, end);
 }
 
-// The value line of a zone record that holds its intrazonal trips: 0 for a record
-// that is no zone's, -1 for a zone of type 2 whose attribute there has a width (no
-// trips read; the zone is counted all the same).
+// The value line of a zone record that holds its intrazonal trips, where the loaded
+// network's writer puts them (ZoneTripsValue): 0 for a record that is no zone's, -1
+// for a zone that holds none there (no trips read; the zone is counted all the same).
 int ZoneValueLine(const NetworkState& state, const NodeRecordLine& r) {
-    if (r.number < 1 || (r.type != 2 && r.type != 6)) return 0;
-    const int k = ZoneValueAttribute(state, r.type);
-    return r.type == 2 && state.ZoneAttributeWidths[static_cast<std::size_t>(k)] > 0 ? -1 : k;
+    if (!IsZoneRecord(r)) return 0;
+    const int k = ZoneTripsValue(state, r);
+    return k == 0 ? -1 : k;
 }
 
 // What a link gives the frame: its total volumes by direction, its capacity A to B

@@ -55,13 +55,22 @@ bool KeepFactors(Context& ctx) {
 }
 
 // The History of the planner's "VolHour.txt" read: the positive given factors used
-// in place of its own, and that the file was left as written.
+// in place of its own, of the classes the loaded networks time links by, and that
+// the file was left as written. The numbers as a planner writes them ("2", "1.25").
+// A network without a "Functional Class" attribute times every link as "Other".
 void FileReadLines(Context& ctx, const HourFactors& file, const HourFactors& used) {
+    const NetworkState& net = ctx.model.network;
+    std::array<bool, kFunctionalClassCount> linked{};
+    if (net.FunctionalClassPresent) {
+        linked = net.LinkClassesRead;
+    } else {
+        linked[static_cast<std::size_t>(FunctionalClasses::Other)] = true;
+    }
     for (std::size_t c = 0; c < used.classFactors.size(); ++c) {
-        if (used.classFactors[c] == file.classFactors[c]) continue;
+        if (!linked[c] || used.classFactors[c] == file.classFactors[c]) continue;
         AddHistoryLine(ctx, "Hour factor of class " + std::to_string(c + 1) + ": GivenVolHour[" +
-                                std::to_string(c + 1) + "] " + FormatReal(used.classFactors[c]) +
-                                " used in place of VolHour.txt's " + FormatReal(file.classFactors[c]));
+                                std::to_string(c + 1) + "] " + ShortestText(used.classFactors[c]) +
+                                " used in place of VolHour.txt's " + ShortestText(file.classFactors[c]));
     }
     AddHistoryLine(ctx, "VolHour.txt read and left as written");
 }
@@ -75,9 +84,18 @@ int PeriodHourCount(const Context& ctx) {
 
 }  // namespace
 
-const std::string* KeptHourFactors(const Context& ctx) {
-    const HeldHourFactors& held = ctx.run.handOvers.hourFactors;
-    if (held.text.empty() || (!held.projectFileRead && held.turn != ctx.run.LibraryHookTurns)) return nullptr;
+const std::string* KeptHourFactors(Context& ctx) {
+    HeldHourFactors& held = ctx.run.handOvers.hourFactors;
+    if (held.text.empty()) return nullptr;
+    if (held.turn == ctx.run.LibraryHookTurns) return &held.text;
+    if (!held.projectFileRead) return nullptr;
+    // A hook library had its turn: the planner's file unchanged still gives the
+    // factors kept; another text there is read.
+    TextReader file;
+    if (!file.Open(ctx.files.Resolve(ProjectFilePath(ctx, "VolHour.txt"))) || file.Data() != held.fileRead) {
+        return nullptr;
+    }
+    held.turn = ctx.run.LibraryHookTurns;
     return &held.text;
 }
 
@@ -250,6 +268,7 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
             held.projectFileRead = true;
             FileReadLines(ctx, read, f);
         }
+        if (!userFile && held.projectFileRead) held.fileRead = std::string(file.Data());
     }
     SetFactors(ctx, f);
     KeepFactors(ctx);

@@ -40,8 +40,10 @@ std::string VolHourText(const HourFactors& factors);
 // The text of "VolHour.txt" the run made of the factors in use, which the later
 // passes take in place of the file, or null where they read the file: before the
 // run set factors, and where a hook library had a turn since and the file is the
-// run's own (a hook may have written it; the planner's file read is never taken).
-const std::string* KeptHourFactors(const Context& ctx);
+// run's own, or the planner's that no longer holds what the run read (a hook may
+// have written it). The planner's file as read stands for the kept factors, the
+// given ones in place of its own; the run never writes it.
+const std::string* KeptHourFactors(Context& ctx);
 
 // The hour of the day of a real hour: nearest whole hour (halves to even), modulo 24.
 int HourOfDay(double hour);

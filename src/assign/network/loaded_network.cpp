@@ -18,6 +18,7 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/network/network_files.h"
+#include "model/network/network_format.h"
 #include "model/pass_count.h"
 #include "model/tables/held_work_texts.h"
 #include "model/tables/work_file_fields.h"
@@ -170,17 +171,6 @@ void LoadedNetworkWriter::CopyHeader() {
     net.HeaderCoefficientB = net.LinkClassExtended ? header.value[12] : 1.0;
 }
 
-// Zone records (types 2 and 6) get their intrazonal trips in the value after the
-// first k: k = 8 for type 2 and 9 for type 6 with an extended link class, else 8
-// with an extended zone class and 6 without. A value that the centroid class holds
-// as a text code (a zone's type or parameter sets) is never written over.
-int LoadedNetworkWriter::ZoneValueLine(const NodeRecordLine& r) const {
-    const NetworkState& net = ctx_.model.network;
-    const int k = net.LinkClassExtended ? (r.type == 2 ? 8 : 9) : (net.ZoneClassExtended ? 8 : 6);
-    if (r.valueCount <= k || net.ZoneAttributeWidths[static_cast<std::size_t>(k + 1)] > 0) return 0;
-    return k + 1;
-}
-
 double LoadedNetworkWriter::ZoneTrips(int zone) const {
     if (averaging_ != nullptr) return averaging_->AverageZone(zone);
     const std::vector<double>& trips = ctx_.model.loadedDemand.IntrazonalTrips;
@@ -190,7 +180,6 @@ double LoadedNetworkWriter::ZoneTrips(int zone) const {
 
 namespace {
 
-bool IsZone(int number, int type) { return number >= 1 && (type == 2 || type == 6); }
 // The update after averaging also counts the zones of the averaged network
 // (centroids, types 2 and 6, and externals, type 5): the rows and columns of the
 // averaged trip tables that the period table adds up.
@@ -204,9 +193,9 @@ bool LoadedNetworkWriter::CopyNodes() {
     int zone = 0;
     // The workers copy the records up to a zone past the most allowed, which the copy below stops at.
     const bool copied = copy_.CopyNodesOnWorkers(
-        [this](const NodeRecordLine& r) { return IsZone(r.number, r.type) ? ZoneValueLine(r) : 0; },
+        [this](const NodeRecordLine& r) { return ZoneTripsValue(ctx_.model.network, r); },
         [&](const NodeRecordLine& r, double& trips) {
-            const bool isZone = IsZone(r.number, r.type);
+            const bool isZone = IsZoneRecord(r);
             if (isZone && zone >= kMaxZones) return false;
             if (averaging_ != nullptr && IsAveragedZone(r.number, r.type)) ++averagedZones;
             if (isZone) trips = ZoneTrips(++zone);
@@ -216,12 +205,13 @@ bool LoadedNetworkWriter::CopyNodes() {
     NodeRecordLine r;
     while (copy_.NextNode(r)) {
         if (averaging_ != nullptr && IsAveragedZone(r.number, r.type)) ++averagedZones;
-        const bool isZone = IsZone(r.number, r.type);
+        const bool isZone = IsZoneRecord(r);
         if (isZone && ++zone > kMaxZones) {
             ShowFatalErrorById(ctx_, 268, 53, kMaxZones);  // "Too many centroids and externals!"
             return false;
         }
-        const int at = isZone ? ZoneValueLine(r) : 0;
+        // Zone records (types 2 and 6) get their intrazonal trips where ZoneTripsValue says.
+        const int at = ZoneTripsValue(ctx_.model.network, r);
         copy_.CopyLines(at == 0 ? r.valueCount + 1LL : at);  // the label and the values before the trips
         if (at > 0) {
             (void)copy_.TakeLine();

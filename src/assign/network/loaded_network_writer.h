@@ -107,9 +107,6 @@ private:
     // The copy.
     void CopyHeader();
     bool CopyNodes();
-    // The value line (1 the first) of zone record `r` that takes the zone's intrazonal
-    // trips; 0 when the record keeps its values.
-    int ZoneValueLine(const NodeRecordLine& r) const;
     double ZoneTrips(int zone) const;
     bool CopyLinks();
     // The link records that the workers copy by ranges of links, up to the first one

@@ -164,6 +164,13 @@ std::string ShapePointLineProblem(std::string_view line, int version) {
     return FieldsProblem(line, {"shape x", "shape y"}, kShape);
 }
 
+int ZoneTripsValue(const NetworkState& net, const NodeRecordLine& r) {
+    if (!IsZoneRecord(r)) return 0;
+    const int k = net.LinkClassExtended ? (r.type == 2 ? 8 : 9) : (net.ZoneClassExtended ? 8 : 6);
+    if (r.valueCount <= k || net.ZoneAttributeWidths[static_cast<std::size_t>(k + 1)] > 0) return 0;
+    return k + 1;
+}
+
 int LoadedLinkValueCount(const NetworkState& net, int type) {
     const LinkValueFlags f = LinkValueFlagsOf(net);
     // Past the highest value the readers take, as their LinkValueReach say.

@@ -119,6 +119,17 @@ inline LinkValueFlags LinkValueFlagsOf(const NetworkState& net) {
 // types that carry no volumes.
 int LoadedLinkValueCount(const NetworkState& net, int type);
 
+// A zone record: a numbered node of type 2 or 6 (a centroid).
+inline bool IsZoneRecord(const NodeRecordLine& r) { return r.number >= 1 && (r.type == 2 || r.type == 6); }
+// The value (1 the first) of zone record `r` that holds the zone's intrazonal
+// trips in a loaded network, the one after the first k: k = 8 for type 2 and 9 for
+// type 6 with an extended link class, else 8 with an extended zone class and 6
+// without. 0 where the record holds none: no zone record, fewer values, or a value
+// that the centroid class holds as a text (a zone's type or parameter sets, also
+// of digits), which is never written over. The loaded network's writer writes the
+// trips there; the averaging and the period networks read them there alone.
+int ZoneTripsValue(const NetworkState& net, const NodeRecordLine& r);
+
 // Characters that mark a sign in the control characters of a link code.
 bool IsSignCharacter(char c);
 // The geometry codes (character 2 or 5 of a link code) and the progression codes

@@ -1091,6 +1091,7 @@ void NetworkReader::Run() {
     net_.ZoneIntrazonalTime.assign(kMaxZones, 0.0);
     net_.EmploymentTagNodes.clear();
     net_.ZoneAttributeWidths.fill(0);
+    net_.LinkClassesRead.fill(false);
     if (Stopped()) {
         file_.Close();
         return;
@@ -1099,6 +1100,10 @@ void NetworkReader::Run() {
     if (!ReadApplicationSection()) return;
     if (!ReadNodeSection()) return;
     if (!ReadLinkSection()) return;
+    for (int l = 1; l <= net_.LinkCount && l < static_cast<int>(net_.NetworkLinks.size()); ++l) {
+        const LinkRecord& link = net_.NetworkLinks[static_cast<std::size_t>(l)];
+        if (link.LinkType != 3) net_.LinkClassesRead[static_cast<std::size_t>(link.FunctionalClass)] = true;
+    }
     if (!ReadPolygonSection()) return;
     FinishRead();
 }

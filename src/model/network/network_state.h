@@ -256,6 +256,10 @@ struct NetworkState {
     bool SelectLinksPresent = false;
     bool DistrictAttributePresent = false;
 
+    // The functional classes (0 .. 13) of the links read, each link's but a
+    // connector's (type 3): kept when the node and link tables are released.
+    std::array<bool, kFunctionalClassCount> LinkClassesRead{};
+
     // Per attribute 1..100 of the centroid class: 0 numeric, above 0 an 8-character code.
     std::array<int, kMaxRecordValues + 1> ZoneAttributeWidths{};
     // Values 1..100 of the node or link record being read or rewritten (a value may

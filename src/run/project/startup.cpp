@@ -41,10 +41,16 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
+bool IsProgramOption(const std::string& arg) { return arg == "--version" || arg == "--help" || arg == "-h"; }
+
 std::string CommandLineRefusal(const std::vector<std::string>& args, const FolderTest& isFolder) {
     for (const std::string& arg : args) {
-        if (!arg.empty() && arg[0] == '-') return "unknown option " + arg;
+        if (!arg.empty() && arg[0] == '-' && !IsProgramOption(arg)) return "unknown option " + arg;
     }
+    for (const std::string& arg : args) {
+        if (IsProgramOption(arg) && args.size() > 1) return arg + " is given alone, with no other argument";
+    }
+    if (args.size() == 1 && IsProgramOption(args[0])) return {};
     if (args.size() > 2) return "too many arguments";
     if (!args.empty() && BeginsWithAuto(args[0]) && !IsAutoWord(args[0]) && !isFolder(args[0])) {
         return "\"" + args[0] + "\" is neither the word \"auto\" nor a folder; a folder of that name is given as kez ./" +

@@ -29,10 +29,15 @@ using FolderTest = std::function<bool(const std::string& name)>;
 // program's own name.
 CommandLine ReadCommandLine(const std::vector<std::string>& args);
 
-// Why the command-line front end refuses its arguments (its own options taken
-// out first); empty when it takes them. It takes at most a folder and "auto", in
-// that order, or "auto" alone: an argument beginning with '-' is an option it
-// does not know, not a folder, and nothing may follow "auto". A first argument
+// The command-line front end's own options: "--version", "--help" and "-h" (the
+// same as "--help"). Each stands alone on the command line.
+bool IsProgramOption(const std::string& arg);
+
+// Why the command-line front end refuses its arguments; empty when it takes them.
+// It takes one of its own options alone, or at most a folder and "auto", in that
+// order, or "auto" alone: another argument beginning with '-' is an option it
+// does not know, not a folder, an option of its own with any other argument is
+// refused, and nothing may follow "auto". A first argument
 // that begins with "auto" but is not the word is taken only when it names a
 // folder (`isFolder`); otherwise the refusal says how to name such a folder
 // ("kez ./Autobahn"), for the user may have meant either.
