@@ -156,7 +156,7 @@ tsan: setup
 	@export TSAN_OPTIONS="halt_on_error=0 exitcode=0 suppressions=$(CURDIR)/tsan.supp"; \
 	  runs=$(TSAN_DIR)/runs; rm -rf $$runs && mkdir -p $$runs; status=0; \
 	  for t in $(TSAN_TESTS); do \
-	    $(TSAN_DIR)/$$t > $$runs/$$t.log 2>&1 || { echo "$$t failed (see $$runs/$$t.log)"; status=1; }; \
+	    $(TSAN_DIR)/tests/$$t > $$runs/$$t.log 2>&1 || { echo "$$t failed (see $$runs/$$t.log)"; status=1; }; \
 	  done; \
 	  for r in $$(seq 1 $(TSAN_RUNS)); do for v in sample intervals refine; do \
 	    d=$$runs/$$v; rm -rf $$d && cp -r $(SAMPLE) $$d; \

@@ -43,11 +43,24 @@ TEST(OrderedPieces, JoinsEveryPieceInOrderOnTheCallingThreadForAnyThreadCount) {
             std::string joined;
             std::size_t joins = 0;
             bool joinedElsewhere = false;
+            // The calling thread's first piece waits (at most 10 s) until a worker
+            // has made one, so that pieces are handed over however busy the machine.
+            const bool handOver = threads > 1 && count > static_cast<std::size_t>(threads);
+            std::atomic<bool> workerMade{false};
+            bool callerWaited = false;
             const bool finished = JoinPiecesInOrder(
                 f.ctx, threads, count,
                 [&](std::size_t k) {
                     made[k] = PieceText(k);
                     makers[k] = std::this_thread::get_id();
+                    if (makers[k] != caller) {
+                        if (!workerMade.load(std::memory_order_relaxed)) workerMade.store(true);
+                    } else if (handOver && !callerWaited) {
+                        callerWaited = true;
+                        for (int wait = 0; wait < 10000 && !workerMade.load(); ++wait) {
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        }
+                    }
                 },
                 [&](std::size_t k) {
                     joinedElsewhere |= std::this_thread::get_id() != caller;
@@ -62,7 +75,7 @@ TEST(OrderedPieces, JoinsEveryPieceInOrderOnTheCallingThreadForAnyThreadCount) {
             EXPECT_EQ(joined, alone);
             EXPECT_FALSE(joinedElsewhere);
             EXPECT_FALSE(f.ctx.Stopped());
-            if (threads > 1 && count == 200) {
+            if (handOver) {
                 // The pieces are handed over from the workers, not all made by the caller.
                 std::size_t byWorkers = 0;
                 for (const std::thread::id& maker : makers) byWorkers += maker != caller;
