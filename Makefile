@@ -10,6 +10,10 @@
 #               library's source (default PREFIX /usr/local)
 #   make fuzz   install clang and its sanitizer runtime when missing, build the fuzz
 #               targets and run each FUZZ_SECONDS
+#   make tsan   install clang and its sanitizer runtime when missing, build kez and
+#               the test of the ordered hand-over with the thread sanitizer, run the
+#               test and the three examples at MaxThreads 9 (TSAN_RUNS times); fails
+#               on any data race reported (not part of make test)
 #   make bench  install Google Benchmark when missing, build and run the benchmarks
 #   make screenshot  a picture of the desktop window in a run, for the README (docs/);
 #               make test fails once the window's sources change until it is made again
@@ -41,7 +45,9 @@ CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 ALL_PARTS  = -DKEZ_BUILD_TESTS=ON -DKEZ_BUILD_GUI=ON -DKEZ_BUILD_BENCH=ON
 KEZ_ALONE  = -DKEZ_BUILD_TESTS=OFF -DKEZ_BUILD_GUI=OFF -DKEZ_BUILD_BENCH=OFF
 
-.PHONY: setup setup-demo configure configure-demo build test demo install fuzz bench screenshot clean
+TSAN_RUNS   ?= 1
+
+.PHONY: setup setup-demo configure configure-demo build test demo install fuzz tsan bench screenshot clean
 
 # Install the Debian packages of $(1) that are missing.
 define install_missing
@@ -135,6 +141,36 @@ fuzz: setup
 	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 $$corpus || exit 1; \
 	done
 
+# The thread sanitizer's build: kez and the unit test of the ordered hand-over of
+# pieces (JoinPiecesInOrder), clang -fsanitize=thread -O1 -g. The examples are laid
+# out as make demo lays them, with MaxThreads 9 appended to each "Param.txt", and run
+# TSAN_RUNS times; every report goes to $(BUILD_DIR)-tsan/runs/. tsan.supp names
+# what the sanitizer cannot see the order of, each with its reason.
+TSAN_DIR    = $(BUILD_DIR)-tsan
+TSAN_TESTS  = model_ordered_pieces_test
+tsan: setup
+	$(call install_missing,$(FUZZ_PACKAGES))
+	@CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEZ_TSAN=ON \
+	  -DKEZ_BUILD_TESTS=ON -DKEZ_BUILD_BENCH=OFF -DKEZ_BUILD_GUI=OFF $(CMAKE_ARGS) > /dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target kez $(TSAN_TESTS)
+	@export TSAN_OPTIONS="halt_on_error=0 exitcode=0 suppressions=$(CURDIR)/tsan.supp"; \
+	  runs=$(TSAN_DIR)/runs; rm -rf $$runs && mkdir -p $$runs; status=0; \
+	  for t in $(TSAN_TESTS); do \
+	    $(TSAN_DIR)/tests/$$t > $$runs/$$t.log 2>&1 || { echo "$$t failed (see $$runs/$$t.log)"; status=1; }; \
+	  done; \
+	  for r in $$(seq 1 $(TSAN_RUNS)); do for v in sample intervals refine; do \
+	    d=$$runs/$$v; rm -rf $$d && cp -r $(SAMPLE) $$d; \
+	    case $$v in \
+	      intervals) cp $(INTERVALS)/* $$d/ ;; \
+	      refine) cp -r examples/refine/. $$d/ && cat $(SAMPLE)/Param.txt examples/refine/Param.txt > $$d/Param.txt ;; \
+	    esac; \
+	    printf 'MaxThreads[1]\t9\n' >> $$d/Param.txt; \
+	    (cd $$d && $(CURDIR)/$(TSAN_DIR)/kez . auto) > $$runs/$$v-$$r.log 2>&1 || { echo "$$v run $$r failed (see $$runs/$$v-$$r.log)"; status=1; }; \
+	  done; done; \
+	  races=$$(cat $$runs/*.log | grep -c 'WARNING: ThreadSanitizer: data race'); \
+	  echo "Thread sanitizer: $$races data race reports (logs in $$runs)"; \
+	  [ "$$races" -eq 0 ] && exit $$status; grep -l 'ThreadSanitizer: data race' $$runs/*.log; exit 1
+
 # The window under a virtual X display (xvfb-run needs both packages).
 screenshot: configure
 	$(call install_missing,$(SCREENSHOT_PACKAGES))
@@ -145,4 +181,4 @@ screenshot: configure
 	@echo "docs/kez-gui.png (made from the window's sources of docs/kez-gui.sources; make test checks they are current)"
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz $(BUILD_DIR)-tsan

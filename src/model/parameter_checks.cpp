@@ -57,9 +57,9 @@ ParameterSlot SlotOf(const Context& ctx, const ParameterKey& key, const Paramete
 // Where the store's value of the element came from (ElementWords).
 std::string WhereGiven(const Context& ctx, const ParameterKey& key, const ParameterIndex& index,
                        const ParameterValue& now) {
-    const auto at = ctx.run.GivenElements.find(WrittenElementName(key, index));
-    if (at == ctx.run.GivenElements.end()) return {};
-    const GivenElement& given = at->second;
+    const std::optional<GivenElement> at = ctx.run.GivenElements.Find(key, index);
+    if (!at) return {};
+    const GivenElement& given = *at;
     const std::string line = std::to_string(given.Line);
     if (given.Value != now) {
         return ", set after Param.txt was read (" +
@@ -237,9 +237,9 @@ bool RequirePositive(Context& ctx, ParameterKeyId key, std::string_view what) {
 std::string GivenLetterLine(const Context& ctx, std::string_view element, char letter) {
     // A key of one element is kept as its element 1.
     const std::string name = element.find('[') == std::string_view::npos ? std::string(element) + "[1]" : std::string(element);
-    const auto at = ctx.run.GivenElements.find(name);
-    if (at == ctx.run.GivenElements.end() || at->second.Line == 0 || at->second.Value != ParameterValue(letter)) return {};
-    return " on Param.txt line " + std::to_string(at->second.Line);
+    const std::optional<GivenElement> at = ctx.run.GivenElements.Find(name);
+    if (!at || at->Line == 0 || at->Value != ParameterValue(letter)) return {};
+    return " on Param.txt line " + std::to_string(at->Line);
 }
 
 std::string LetterOfNoClassWords(const Context& ctx, std::string_view element, char letter) {

@@ -20,6 +20,7 @@
 #include "model/destroy_list.h"
 #include "model/hand_overs.h"
 #include "model/pass_state.h"
+#include "params/given_elements.h"
 #include "params/parameter_keys.h"
 
 namespace kez {
@@ -67,16 +68,6 @@ struct HistoryAppends {
 struct StatusLine {
     std::mutex Lock;
     std::string Text;
-};
-
-// An element of "Param.txt" as the file holds it: the line that gives it (0 for
-// none) and the value the store took from that line, or else the built-in value
-// a load kept for want of a line (BuiltIn). A save that writes the file anew
-// gives every element the line it wrote it on.
-struct GivenElement {
-    int Line = 0;
-    ParameterValue Value;
-    bool BuiltIn = false;
 };
 
 // The signals of a program the run starts (the mail composer of the run notice):
@@ -171,12 +162,12 @@ struct RunState {
     // would round ("... kept as written: a save would round it to ..."): the run
     // leaves "Param.txt" as written, and its status is not changed by it.
     std::string ParameterFileRounded;
-    // Every element of the store as the project's "Param.txt" gives it, by the
-    // element's name as a save writes it ("Model[1]", "Beta[3,2]"): from the
-    // last load, or from the last save that wrote the file anew. A refusal of a
+    // Every element of the store as the project's "Param.txt" gives it
+    // (params/given_elements.h): from the last load, or from the last save that
+    // wrote the file anew. A refusal of a
     // value names its line while the store still holds what that line gave
     // (model/parameter_checks.h). Empty when no file was read or written.
-    std::map<std::string, GivenElement, std::less<>> GivenElements;
+    GivenElementRecord GivenElements;
     // What the last load of the intersection and emission tables read leniently
     // ("HCM9-13.txt line 4: ..."): History lines of every run until the next
     // load, after the lines of "Param.txt".

@@ -609,17 +609,16 @@ void NoteRepeats(const ParameterLine& line) {
 
 // Every element of the store, as the load that gave `givenAt` (each element's
 // line by its slot) left it.
-std::map<std::string, GivenElement, std::less<>> ElementsAsRead(ParameterStore& store,
-                                                                const std::unordered_map<const void*, int>& givenAt) {
-    std::map<std::string, GivenElement, std::less<>> elements;
+GivenElementRecord ElementsAsRead(ParameterStore& store, const std::unordered_map<const void*, int>& givenAt) {
+    GivenElementRecord elements;
+    elements.Start(store);
     for (const ParameterKey& key : ParameterKeys()) {
         for (const ParameterIndex& index : ElementsOf(key)) {
             const ParameterSlot slot = key.slot(store, index);
             const void* address = std::visit([](auto* v) { return static_cast<const void*>(v); }, slot);
             const auto given = givenAt.find(address);
             const bool builtIn = given == givenAt.end();
-            elements.insert_or_assign(WrittenElementName(key, index),
-                                      GivenElement{builtIn ? 0 : given->second, ValueAt(slot), builtIn});
+            elements.Note(key, index, builtIn ? 0 : given->second, builtIn);
         }
     }
     return elements;
@@ -813,14 +812,12 @@ std::string ParameterFileLock(Context& ctx) {
 bool WriteParameterFile(Context& ctx, std::string* why) {
     // Every element with the line the save writes it on: once the file is
     // replaced, a refusal names these lines. A built-in value stays one.
-    std::map<std::string, GivenElement, std::less<>> lines;
+    GivenElementRecord lines;
+    lines.Start(ctx.params);
     const WrittenElement onLine = [&](const ParameterKey& key, const ParameterIndex& index, int line) {
-        std::string name = WrittenElementName(key, index);
-        ParameterValue value = ValueAt(key.slot(ctx.params, index));
-        const auto before = ctx.run.GivenElements.find(name);
-        const bool builtIn =
-            before != ctx.run.GivenElements.end() && before->second.BuiltIn && before->second.Value == value;
-        lines.insert_or_assign(std::move(name), GivenElement{line, std::move(value), builtIn});
+        const std::optional<GivenElement> before = ctx.run.GivenElements.Find(key, index);
+        const bool builtIn = before && before->BuiltIn && before->Value == ValueAt(key.slot(ctx.params, index));
+        lines.Note(key, index, line, builtIn);
     };
     const std::string text = FormatParameterText(ctx.params, &onLine);
     const std::string target = ParameterFilePath(ctx);
