@@ -227,6 +227,12 @@ struct RunState {
     // What the start of the project's run put back of a killed run's set-aside
     // links and work files, for its History.
     std::vector<std::string> LeftByKilledRun;
+    // The files that start left standing at names whose links stay aside, not
+    // the killed run's (a planner's file, or the run's file changed since): the
+    // project's run writes nothing while one is there, each a History line
+    // naming the file, its link and what to do (RunProject says them and makes
+    // no run; the entries the record keeps give the Run command's status).
+    std::vector<std::string> FilesAtSetAsideNames;
     // The findings of this Run command on what a planner wrote elsewhere than in
     // "Param.txt" that the run read otherwise than it may have been meant (an end
     // hour before the start hour, read as a period past midnight), each as its

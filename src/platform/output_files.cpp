@@ -279,7 +279,7 @@ int OutputFiles::OpenToWriteOver(const std::string& path, Overwrite how, bool& c
         // A link again: a second signal put it back meanwhile.
         if (name.link) return Refused(EINTR);
     }
-    return OpenAfresh(name, how, readBack, cut);
+    return Opened(name.file, OpenAfresh(name, how, readBack, cut));
 }
 
 int OutputFiles::OpenToAppend(const std::string& path, Keep keep) {
@@ -306,7 +306,7 @@ int OutputFiles::OpenToAppend(const std::string& path, Keep keep) {
                                ? MakeRunFile(name.file, O_WRONLY | O_APPEND | O_CLOEXEC, 0666)
                                : OpenRetrying(name.file, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
             if (fd >= 0) GiveStood(name.file, fd);
-            return fd;
+            return Opened(name.file, fd);
         }
         case Standing::CharDevice: return OpenRetrying(name.file, O_WRONLY | O_APPEND | O_CLOEXEC);
         case Standing::File: break;
@@ -318,7 +318,7 @@ int OutputFiles::OpenToAppend(const std::string& path, Keep keep) {
     }
     if (name.shared && !MakeOwn(name, true)) return -1;
     if (!RecordWrittenInPlace(name.file)) return -1;
-    return OpenRetrying(name.file, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    return Opened(name.file, OpenRetrying(name.file, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
 }
 
 int OutputFiles::OpenToUpdate(const std::string& path) {
@@ -350,7 +350,7 @@ int OutputFiles::OpenToUpdate(const std::string& path) {
     }
     if (name.shared && !MakeOwn(name, true)) return -1;
     if (!RecordWrittenInPlace(name.file)) return -1;
-    return OpenRetrying(name.file, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    return Opened(name.file, OpenRetrying(name.file, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
 }
 
 std::FILE* OutputFiles::OpenStream(const std::string& path, Stream how, Keep keep) {

@@ -153,6 +153,18 @@ public:
     // The same as a C stream (a file written afresh, read back, or appended to).
     std::FILE* OpenStream(const std::string& path, Stream how, Keep keep = Keep::Name);
 
+    // A file opened by the door closed: every output is closed so. Where it
+    // is the run's file at a name whose link is aside and this is its last
+    // descriptor the door opened, the file is synced and its length and
+    // modification time recorded (SetAsideRecord::FileAt, whole) before it is
+    // closed: an edit after the close is told from the run's file. Close:
+    // the close's error, 0 when none. CutAndClose: cut to `length` first when
+    // `cut` (positioned_io.h). CloseStream: fclose's answer (0, or EOF with
+    // errno), the stream flushed first.
+    int Close(int fd);
+    int CutAndClose(int fd, bool cut, std::size_t length);
+    int CloseStream(std::FILE* stream);
+
     // What a removal does to a symbolic link at the name.
     enum class Link {
         SetAside,  // in a run, a link to a file is set aside like a written name's
@@ -215,6 +227,19 @@ private:
         // The run's file at the name that the record lists as written as the
         // run goes (none: the last it lists took the name whole, or none yet).
         std::optional<RunFile> written;
+    };
+    // The descriptor `fd` the door opened at `path`, kept when a link is aside
+    // there (its close records the file whole); `fd` returned.
+    int Opened(const std::string& path, int fd);
+    // Before the descriptor `fd` is closed: the run's file it is open on, at a
+    // name whose link is aside, recorded whole when no other descriptor the
+    // door opened holds it.
+    void Closing(int fd);
+    // What the door recorded of the open descriptors at set-aside names: the
+    // name, and the file.
+    struct OpenAtSetAside {
+        std::string path;
+        FileIdentity file;
     };
     // What was done to the name (its record), and, at the run's first touch of
     // it, the spelling it stood in.
@@ -290,6 +315,7 @@ private:
     bool inRun_ = false;
     bool closed_ = false;  // a second signal came: no link is set aside any more
     std::map<std::string, SetAside> setAside_;
+    std::map<int, OpenAtSetAside> openAtSetAside_;
     SetAsideRecord record_;
     std::map<std::string, FileAttributes> stood_;
     // Each name the run touched (lower case) -> the spelling a file or link stood

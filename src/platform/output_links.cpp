@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/file_steps.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
+#include "platform/positioned_io.h"
 
 namespace kez {
 
@@ -39,6 +41,62 @@ bool OutputFiles::UnlessClosed(const std::function<int()>& call) {
 bool OutputFiles::SetAsideAt(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     return setAside_.count(path) > 0;
+}
+
+int OutputFiles::Opened(const std::string& path, int fd) {
+    if (fd < 0) return fd;
+    struct stat st {};
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (setAside_.count(path) == 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fd;
+    openAtSetAside_[fd] = OpenAtSetAside{path, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}};
+    return fd;
+}
+
+void OutputFiles::Closing(int fd) {
+    OpenAtSetAside closing;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = openAtSetAside_.find(fd);
+        if (it == openAtSetAside_.end()) return;
+        closing = std::move(it->second);
+        openAtSetAside_.erase(it);
+        // Another descriptor on the file: the last one's close records it.
+        for (const auto& [other, at] : openAtSetAside_) {
+            if (at.path == closing.path && at.file == closing.file) return;
+        }
+        if (setAside_.count(closing.path) == 0) return;
+    }
+    const int error = errno;
+    // Its length and modification time as on disk, and only while it still
+    // stands at the name (a file the run moved away since is another's entry).
+    const std::optional<RunFile> whole = ::fsync(fd) == 0 ? RunFileOf(fd, true) : std::nullopt;
+    const std::optional<RunFile> there = RunFileAt(closing.path, false);
+    if (whole && there && MadeAs(*there, *whole) && there->inode == closing.file.inode) {
+        (void)RecordRunFile(closing.path, whole);
+    }
+    errno = error;
+}
+
+int OutputFiles::Close(int fd) {
+    Closing(fd);
+    return ::close(fd) != 0 && errno != EINTR ? (errno != 0 ? errno : EIO) : 0;
+}
+
+int OutputFiles::CutAndClose(int fd, bool cut, std::size_t length) {
+    int error = CutFile(fd, cut, length);
+    const int closed = Close(fd);
+    return error != 0 ? error : closed;
+}
+
+int OutputFiles::CloseStream(std::FILE* stream) {
+    // What the stream holds written first: the file then as it is closed.
+    const bool flushed = std::fflush(stream) == 0;
+    const int error = errno;
+    Closing(::fileno(stream));
+    const int closed = std::fclose(stream);
+    if (flushed) return closed;
+    errno = error;
+    return EOF;
 }
 
 bool OutputFiles::RecordRunFile(const std::string& path, const std::optional<RunFile>& file) {
@@ -96,8 +154,10 @@ int OutputFiles::MakeRunFile(const std::string& path, int flags, mode_t mode) {
         }
     }
     // Made under a work name of its own beside the name (in the record first),
-    // which it leaves once it stands at the name too.
-    const std::string work = folder + "." + path.substr(folder.size()) + ".new";
+    // which it leaves once it stands at the name too; only where nothing
+    // stands (what a killed run left there the start removed, as its record
+    // said; anything else the start refused).
+    const std::string work = NewNameBeside(path);
     if (!UnlessClosed([&] { return record_.WorkMade(work, path) ? 0 : -1; })) return -1;
     const auto forget = [&] {
         const int kept = errno;
@@ -106,7 +166,6 @@ int OutputFiles::MakeRunFile(const std::string& path, int flags, mode_t mode) {
         errno = kept;
     };
     Step();
-    (void)::unlink(work.c_str());  // one a killed run left
     // Never made once a second signal has put the links back and removed the
     // work names of the record: nothing would remove it then.
     int fd = -1;
@@ -451,6 +510,7 @@ std::vector<std::string> OutputFiles::EndRun() {
     std::lock_guard<std::mutex> lock(mutex_);
     // Kept on disk while a link is still aside, for the next run's start.
     record_.Close();
+    openAtSetAside_.clear();
     stood_.clear();
     spelt_.clear();
     return problems;

@@ -46,14 +46,16 @@ int WriteFully(int fd, const void* data, std::size_t n, std::size_t& written) {
     return 0;
 }
 
-int CutAndClose(int fd, bool cut, std::size_t length) {
-    int error = 0;
-    if (cut) {
-        int rc = 0;
-        while ((rc = ::ftruncate(fd, static_cast<off_t>(length))) != 0 && errno == EINTR) {
-        }
-        if (rc != 0) error = errno != 0 ? errno : EIO;
+int CutFile(int fd, bool cut, std::size_t length) {
+    if (!cut) return 0;
+    int rc = 0;
+    while ((rc = ::ftruncate(fd, static_cast<off_t>(length))) != 0 && errno == EINTR) {
     }
+    return rc != 0 ? (errno != 0 ? errno : EIO) : 0;
+}
+
+int CutAndClose(int fd, bool cut, std::size_t length) {
+    int error = CutFile(fd, cut, length);
     if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno != 0 ? errno : EIO;
     return error;
 }

@@ -34,7 +34,10 @@ enum class Overwrite {
 // n bytes at the file's position, going on after interruptions and partial writes;
 // `written` counts them. The error of a failed write, 0 when all went.
 int WriteFully(int fd, const void* data, std::size_t n, std::size_t& written);
+// Cut the file to `length` when `cut`; the error, 0 when none.
+int CutFile(int fd, bool cut, std::size_t length);
 // Cut the file to `length` when `cut`, and close it; the first error, 0 when none.
+// An output of a run is closed through its door (OutputFiles::CutAndClose).
 int CutAndClose(int fd, bool cut, std::size_t length);
 
 }  // namespace kez

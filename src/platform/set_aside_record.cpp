@@ -451,6 +451,7 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
                  said + " is not put back: a file stands at its name, and the record, of an earlier version, "
                         "cannot tell the killed run's file from yours",
                  MoveYourFileAdvice(at, path));
+            report.filesLeft.push_back({path, link.text, MoveYourFileAdvice(at, path)});
             continue;
         }
         if (there && !KilledRunsFile(link, path, left.copied)) {
@@ -458,6 +459,7 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
                  said + " is not put back: a file stands at its name that is not the one the killed run left there "
                         "(a file of yours, or the run's file changed since)",
                  MoveYourFileAdvice(at, path));
+            report.filesLeft.push_back({path, link.text, MoveYourFileAdvice(at, path)});
             continue;
         }
         if (!PutLinkOver(path, link.text, step)) {
@@ -546,6 +548,11 @@ std::optional<RunFile> RunFileAt(const std::string& path, bool whole) {
 std::string LinkNameBeside(const std::string& path) {
     const std::string folder = FolderOf(path);
     return folder + "." + path.substr(folder.size()) + ".link";
+}
+
+std::string NewNameBeside(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    return folder + "." + path.substr(folder.size()) + ".new";
 }
 
 bool PutLinkOver(const std::string& path, const std::string& text, const std::function<void()>& step,

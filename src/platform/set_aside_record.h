@@ -187,6 +187,15 @@ struct PutBackReport {
     // Each entry not acted on, which its record keeps for the next run: the
     // planner's link it names is not back (one text each, without a full stop).
     std::vector<std::string> notPutBack;
+    // The regular files left standing at names whose links stay aside, each
+    // not the one the killed run left there (a file of the planner's, or the
+    // run's file changed since): a run that wrote the name would write over it.
+    struct FileLeft {
+        std::string path;
+        std::string linkText;
+        std::string advice;  // what the planner does about it
+    };
+    std::vector<FileLeft> filesLeft;
 };
 
 // The start of a run, its folders held: every link a killed run left aside, as
@@ -201,6 +210,10 @@ PutBackReport PutBackWhatARunLeft(const HeldFolders& held, const std::function<v
 
 // Where a link is made before it takes its name: "." + name + ".link" beside it.
 std::string LinkNameBeside(const std::string& path);
+// Where the run's file at a name whose link is aside is made first on a file
+// system that makes no file without a name: "." + name + ".new" beside it,
+// recorded as the run's work file, and made only where nothing stands.
+std::string NewNameBeside(const std::string& path);
 // The link `text` put at `path` in one step, so that the name never stands
 // empty: made beside it (LinkNameBeside; one a killed run left there goes
 // first) and moved over what stands at the name by rename(2). `step` is called

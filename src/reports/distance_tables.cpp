@@ -79,7 +79,7 @@ bool DistanceTableRows::Complete() const {
 }
 
 bool DistanceTableRows::Finish() {
-    const int error = CutAndClose(fd_, cut_, static_cast<std::size_t>(zones_) * (width_ + 2));
+    const int error = ctx_.outputs.CutAndClose(fd_, cut_, static_cast<std::size_t>(zones_) * (width_ + 2));
     fd_ = -1;
     if (error != 0) errno = error;
     return error == 0;
@@ -89,7 +89,7 @@ void DistanceTableRows::Abandon() {
     if (fd_ < 0) return;
     // A table some rows went into is neither the old one nor the new one: it is
     // left empty, never with new rows among old ones.
-    CutAndClose(fd_, cut_ && put_.load() > 0, 0);
+    ctx_.outputs.CutAndClose(fd_, cut_ && put_.load() > 0, 0);
     fd_ = -1;
     // A table the opening created is no table at all: the run start removed the
     // last one, and a run stopped in path building leaves none.

@@ -96,7 +96,7 @@ ReportWriter::ReportWriter(Context& ctx, std::string path, bool append) : ctx_(c
 
 ReportWriter::~ReportWriter() {
     if (closed_) return;
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ctx_.outputs.Close(fd_);
     if (!keepOnFailure_) ctx_.outputs.Remove(path_);
 }
 
@@ -117,7 +117,7 @@ void ReportWriter::Close() {
     Flush();
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw WriteFailure(path_, "Cannot write file!", errno);
+    if (const int error = ctx_.outputs.Close(fd); error != 0) throw WriteFailure(path_, "Cannot write file!", error);
     closed_ = true;
 }
 

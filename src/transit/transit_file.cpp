@@ -156,7 +156,7 @@ bool WriteWholeFile(Context& ctx, const std::string& path, const std::string& te
     int error = ok ? 0 : errno;
     if (ok && !text.empty()) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (!ok && error == 0) error = errno;
-    if (f != nullptr && std::fclose(f) != 0) {
+    if (f != nullptr && ctx.outputs.CloseStream(f) != 0) {
         if (ok) error = errno;
         ok = false;
     }

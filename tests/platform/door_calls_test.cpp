@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -83,6 +84,9 @@ struct Watch {
     std::string root;
     std::map<Identity, std::string> synced;                  // a record's file -> its text at its last sync
     std::map<std::string, std::optional<Identity>> durable;  // a record's name -> the file its folder holds on disk
+    // Files are made only with a name, as on a file system that refuses
+    // O_TMPFILE (NFS, many FUSE file systems).
+    std::atomic<bool> namedOnly{false};
     // A call made to fail once: its kind, how its name ends, the error.
     std::optional<Call::Kind> failKind;
     std::string failEnding;
@@ -298,6 +302,23 @@ ssize_t write(int fd, const void* data, size_t n) {
 
 int fsync(int fd) { return static_cast<int>(Sync(fd, SYS_fsync)); }
 
+// An open of a file without a name refused where the watch says so; every
+// other open as the system makes it.
+int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    if ((flags & O_TMPFILE) == O_TMPFILE && TheWatch().namedOnly) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+
 int fdatasync(int fd) { return static_cast<int>(Sync(fd, SYS_fdatasync)); }
 
 }  // extern "C"
@@ -415,7 +436,7 @@ bool WriteOver(OutputFiles& outputs, const std::string& path, const std::string&
     if (fd < 0) return false;
     std::size_t written = 0;
     const bool ok = WriteFully(fd, text.data(), text.size(), written) == 0;
-    return CutAndClose(fd, cut, written) == 0 && ok;
+    return outputs.CutAndClose(fd, cut, written) == 0 && ok;
 }
 
 // A project whose outputs' names are links to files of the planner's: in its
@@ -457,7 +478,7 @@ void RunWithoutItsEnd(OutputFiles& outputs, const Project& p) {
     if (const int fd = outputs.OpenToAppend(p.reports + "LinkVols.txt"); fd >= 0) {
         std::size_t written = 0;
         (void)WriteFully(fd, " and the run's volumes", 22, written);
-        ::close(fd);
+        outputs.Close(fd);
     }
     outputs.Rename(p.reports + "Trips.tmp", p.reports + "Trips.bak");
     outputs.Remove(p.reports + "Summary.txt");
@@ -805,6 +826,53 @@ TEST(DoorCalls, ASetAsideCopyThatFailsLeavesTheLinkAndItsFileAsTheyWere) {
         }
         if (!row.runEnds) PutBackWhatARunLeft(held);
         EXPECT_EQ(NeitherBeforeNorPlain(before, before, Snapshot(folder.Folder())), "");
+    }
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// Where the file system makes no file without a name (O_TMPFILE refused), the
+// run's file at a name whose link is aside is made first at ".NAME.new" beside
+// it, recorded first, and only where nothing stands: a file of the planner's
+// there is never removed (the run's write fails, and the start names it
+// first); with nothing there the file is made, takes the name, and the work
+// name goes; the link comes back at the run's end with the run's text behind it.
+TEST(DoorCalls, WhereNoFileIsMadeWithoutANameTheRunsFileIsMadeBesideItsNameOnlyWhereNothingStands) {
+    for (const bool planners : {false, true}) {
+        SCOPED_TRACE(planners ? "a file of the planner's at .Output.dta.new" : "nothing at .Output.dta.new");
+        ScratchFolder folder;
+        const Project p = MakeProject(folder.SubFolder("T"));
+        const std::string beside = p.reports + ".Output.dta.new";
+        if (planners) WriteFile(beside, "the planner's own");
+        FileSystem files;
+        OutputFiles outputs(files);
+        outputs.BeginRun(p.held);
+        TheWatch().namedOnly = true;
+        StartWatching();
+        const bool written = WriteOver(outputs, p.reports + "Output.dta", "the run's network");
+        std::string emptied;
+        const std::vector<Call> calls = StopWatching(emptied);
+        TheWatch().namedOnly = false;
+        EXPECT_EQ(outputs.EndRun(), std::vector<std::string>{});
+        const auto madeBeside = [&](const Call& c) { return c.kind == Call::Kind::Link && c.from == beside && c.made; };
+        const auto removed = [&](const Call& c) { return c.kind == Call::Kind::Unlink && c.path == beside && c.made; };
+        EXPECT_EQ(fs::read_symlink(p.reports + "Output.dta"), fs::path("../planner/Output.dta"));
+        if (planners) {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(ReadFile(beside), "the planner's own");
+            EXPECT_EQ(std::count_if(calls.begin(), calls.end(), removed), 0) << "the planner's file was removed";
+            EXPECT_EQ(ReadFile(p.planner + "Output.dta"), "the planner's Output.dta");
+        } else {
+            EXPECT_TRUE(written);
+            EXPECT_EQ(std::count_if(calls.begin(), calls.end(), madeBeside), 1) << "not made beside its name first";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(beside)));
+            EXPECT_EQ(ReadFile(p.planner + "Output.dta"), "the run's network");
+        }
+        EXPECT_FALSE(fs::exists(p.reports + std::string(SetAsideRecord::kName)));
     }
 }
 

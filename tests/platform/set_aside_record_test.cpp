@@ -71,15 +71,33 @@ bool WriteOver(OutputFiles& outputs, const std::string& path, const std::string&
     if (fd < 0) return false;
     std::size_t written = 0;
     const bool ok = WriteFully(fd, text.data(), text.size(), written) == 0;
-    return CutAndClose(fd, cut, written) == 0 && ok;
+    return outputs.CutAndClose(fd, cut, written) == 0 && ok;
 }
 
-bool Append(OutputFiles& outputs, const std::string& path, const std::string& text) {
+// The file opened to be appended to, left open when `close` is false (the run
+// killed while it writes it).
+bool Append(OutputFiles& outputs, const std::string& path, const std::string& text, bool close = true) {
     const int fd = outputs.OpenToAppend(path);
     if (fd < 0) return false;
     std::size_t written = 0;
     const bool ok = WriteFully(fd, text.data(), text.size(), written) == 0;
-    return ::close(fd) == 0 && ok;
+    return (!close || outputs.Close(fd) == 0) && ok;
+}
+
+// The planner's edits in place of a file (its inode kept): a line appended, the
+// file cut short, another file copied over it.
+void AppendALine(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (f == nullptr) return;
+    std::fputs("my added line\r\n", f);
+    std::fclose(f);
+}
+void CutShort(const std::string& path) { (void)::truncate(path.c_str(), 7); }
+void CopyOver(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fputs("another file of the planner's, copied over this one\r\n", f);
+    std::fclose(f);
 }
 
 // The text given the name whole, as the parameters' save gives it.
@@ -182,11 +200,12 @@ TEST(SetAsideRecord, EachFolderKeepsTheRecordOfItsOwnNames) {
 
 // The start puts a link back only over the file the killed run left at its
 // name, as it left it: made there as the run went or moved there whole, and
-// written by the run since. A file of the planner's there (another file, or the
-// run's moved there whole and changed since, or one made at an inode the run's
-// file had, born later) is kept: the entry stays in its record, named with what
-// to do, and once the planner has moved the file away a later start puts the
-// link back. "Param.txt" is given its text whole, "Turns.tmp" written as the
+// written by the run since (killed while it wrote it too). A file of the
+// planner's there (another file, or the run's moved there whole, or written as
+// the run went and closed, and changed since: appended to, cut short, copied
+// over; or one made at an inode the run's file had, born later) is kept: the
+// entry stays in its record, named with what to do, and once the planner has
+// moved the file away a later start puts the link back. "Param.txt" is given its text whole, "Turns.tmp" written as the
 // run goes. A record written anew in its folder (by an editor) is no copy of
 // the folder: it tells the files apart all the same.
 TEST(SetAsideRecord, TheStartPutsALinkBackOnlyOverTheKilledRunsOwnFile) {
@@ -247,6 +266,37 @@ TEST(SetAsideRecord, TheStartPutsALinkBackOnlyOverTheKilledRunsOwnFile) {
              }
              return std::string("Param.txt");
          }},
+        {"the run's file written as it went, appended to since by the run, killed while it was open",
+         [&](OutputFiles& outputs, const Project& p) {
+             return plainRun(outputs, p) && Append(outputs, p.temp + "Turns.tmp", " and more", false);
+         },
+         [](const Project&) { return std::string(); }},
+        {"the run's file written as it went and closed, a line appended since",
+         plainRun,
+         [](const Project& p) {
+             AppendALine(p.temp + "Turns.tmp");
+             return std::string("Temp/Turns.tmp");
+         }},
+        {"the run's file written as it went and closed, cut short since",
+         plainRun,
+         [](const Project& p) {
+             CutShort(p.temp + "Turns.tmp");
+             return std::string("Temp/Turns.tmp");
+         }},
+        {"the run's file written as it went and closed, another file copied over it since",
+         plainRun,
+         [](const Project& p) {
+             CopyOver(p.temp + "Turns.tmp");
+             return std::string("Temp/Turns.tmp");
+         }},
+        {"the run's file appended to by the run after its first close, and closed, then a line appended",
+         [&](OutputFiles& outputs, const Project& p) {
+             return plainRun(outputs, p) && Append(outputs, p.temp + "Turns.tmp", " and more");
+         },
+         [](const Project& p) {
+             AppendALine(p.temp + "Turns.tmp");
+             return std::string("Temp/Turns.tmp");
+         }},
         {"a file of the planner's made at the inode the run's file had, born later",
          plainRun,
          [](const Project& p) {
@@ -290,9 +340,14 @@ TEST(SetAsideRecord, TheStartPutsALinkBackOnlyOverTheKilledRunsOwnFile) {
         EXPECT_EQ(wrong, "");
         if (planners.empty()) {
             EXPECT_EQ(report.notPutBack, std::vector<std::string>{});
+            EXPECT_TRUE(report.filesLeft.empty());
             EXPECT_EQ(RecordsLeft({p.root, p.temp, p.reports}), "");
             continue;
         }
+        // The file left at the name, for the run to stop at.
+        ASSERT_EQ(report.filesLeft.size(), 1u);
+        EXPECT_EQ(report.filesLeft[0].path, p.root + planners);
+        EXPECT_EQ(report.filesLeft[0].linkText, planners == "Param.txt" ? "keep/Param.txt" : "../keep/Turns.planner");
         // Named, with its record and what to do; the record keeps it.
         ASSERT_EQ(report.notPutBack.size(), 1u);
         const std::string& said = report.notPutBack[0];

@@ -620,8 +620,9 @@ TEST(KilledRunLinks, AKillAtAnyStepOfARunLeavesEveryLinkAndTheFileBehindItAsItWa
 // name holding the run's save); the planner then edits that file in place (two
 // passes, and a line the load passes over). The next run reads the edit and
 // leaves the file as written, and does not put the link back over it: it names
-// the file with what to do, and keeps the entry (exit status 7); the file
-// behind the link is never given the run's text. Once the planner has put the
+// the file with what to do, keeps the entry (exit status 7) and is not made
+// (its History says so, and "Done" is not in it); the file behind the link is
+// never given the run's text. Once the planner has put the
 // link back, the run after names nothing.
 TEST(KilledRunLinks, AParametersFileEditedAfterTheKillIsKeptAndNamed) {
     ScenarioRun run(OnePass(), kThreads);
@@ -667,6 +668,9 @@ TEST(KilledRunLinks, AParametersFileEditedAfterTheKillIsKeptAndNamed) {
     EXPECT_NE(named[0].find("put the link back yourself"), std::string::npos) << named[0];
     EXPECT_EQ(named[0].find("the next run puts the link back"), std::string::npos) << named[0];
     EXPECT_NE(ReadFile(run.folder + "Reports/History.txt").find(named[0]), std::string::npos);
+    EXPECT_NE(ReadFile(run.folder + "Reports/History.txt").find("The run is not made: it would write over " + param),
+              std::string::npos);
+    EXPECT_FALSE(next.Terminated());
 
     // The planner's edit goes behind the link, which the planner puts back.
     fs::rename(param, keep + "Param.txt");

@@ -393,6 +393,44 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
          }},
         {"a folder, no link at MOE.txt", "Reports/.MOE.txt.link", "never used", Who::Root, "",
          [](const std::string& at, const std::string&) { return fs::create_directory(at); }, "", true},
+        // Where the file system makes no file without a name the run's file at
+        // a set-aside name is first made at ".MOE.txt.new", only where nothing
+        // stands: whatever stands there is refused, a file of the planner's too.
+        {"a file of the planner's, a link at MOE.txt", "Reports/.MOE.txt.new",
+         "where the run's file at MOE.txt is first made", Who::Both,
+         "a file where the run first makes its file at MOE.txt while the link is aside",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "MOE.txt", "the planner's own\r\n");
+             return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "") &&
+                    PlannersFile(at, planner);
+         }},
+        {"a folder, a link at Param.txt", ".Param.txt.new", "where the run's file at Param.txt is first made",
+         Who::Root, "a folder where the run first makes its file at Param.txt",
+         [](const std::string& at, const std::string& planner) {
+             const std::string params = (fs::path(at).parent_path() / "Param.txt").string();
+             WriteFile(planner + "Param.txt", ReadFile(params));
+             return LinkTo(planner + "Param.txt")(params, "") && fs::create_directory(at);
+         }},
+        {"a file mounted there, a link at Summary.txt", "Reports/.Summary.txt.new",
+         "where the run's file at Summary.txt is first made", Who::Root,
+         "a mount point (a file mounted at this name) where the run first makes its file at Summary.txt",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "Summary.txt", "the planner's own\r\n");
+             return LinkTo(planner + "Summary.txt")((fs::path(at).parent_path() / "Summary.txt").string(), "") &&
+                    MountedFile(at, planner);
+         }},
+        {"a link, a link at MOE.txt", "Reports/.MOE.txt.new", "where the run's file at MOE.txt is first made",
+         Who::Root, "a symbolic link (elsewhere) where the run first makes its file at MOE.txt",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "MOE.txt", "the planner's own\r\n");
+             return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "") &&
+                    LinkTo("elsewhere")(at, "");
+         }},
+        {"a file of the planner's, no link at MOE.txt", "Reports/.MOE.txt.new", "never used", Who::Root, "",
+         PlannersFile, "", true},
+        // The save of "Param.txt" moves its work name over it: a mount there cannot move.
+        {"a file mounted there", ".Param.txt.part", "the save's work name, moved over Param.txt", Who::Root,
+         "a mount point", MountedFile},
         // The record of the links the run sets aside is a file of its own.
         {"a folder", "Reports/.kez-set-aside", "the record of the links set aside", Who::Root,
          "a folder where the run keeps its record", FolderAt},

@@ -400,7 +400,7 @@ void LoadClass(Context& ctx, int vehicleClass, LoadJob& job) {
 }  // namespace
 
 RecordFile::~RecordFile() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (file_ != nullptr) outputs_->CloseStream(file_);
 }
 
 void RecordFile::Open(OutputFiles& outputs, const std::string& path, bool append) {
@@ -408,6 +408,7 @@ void RecordFile::Open(OutputFiles& outputs, const std::string& path, bool append
     path_ = path;
     failed_ = false;
     file_ = outputs.OpenStream(path, append ? OutputFiles::Stream::Append : OutputFiles::Stream::Write);
+    outputs_ = &outputs;
     if (file_ == nullptr) throw WriteFailure(path, "Cannot write file!", errno);
 }
 
@@ -423,7 +424,7 @@ void RecordFile::Close() {
     if (file_ == nullptr) return;
     const bool bad = std::ferror(file_) != 0;
     errno = 0;
-    const bool closed = std::fclose(file_) == 0;
+    const bool closed = outputs_->CloseStream(file_) == 0;
     const int error = errno;
     file_ = nullptr;
     // A failed write was reported when it failed; its file is closed without a second report.

@@ -47,6 +47,7 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    OutputFiles* outputs_ = nullptr;  // the door that opened it, which closes it
     std::string path_;
     // A write failed and was reported: the close that follows reports nothing more.
     bool failed_ = false;

@@ -95,7 +95,7 @@ void RecordSpill::TakeBlock(std::string& select, std::string& ground) {
 
 void RecordSpill::Discard() {
     if (file_ != nullptr) {
-        std::fclose(file_);
+        outputs_.CloseStream(file_);
         file_ = nullptr;
         outputs_.Remove(spillPath_);
     }

@@ -114,7 +114,7 @@ bool BufferedOutput::Close() {
     if (fd_ >= 0) {
         Flush();
         // The end of an earlier, longer text goes, also behind a failed write.
-        if (const int error = CutAndClose(fd_, cut_, written_); error != 0) Fail(error);
+        if (const int error = outputs_->CutAndClose(fd_, cut_, written_); error != 0) Fail(error);
         fd_ = -1;
     }
     if (failed_) errno = error_;
@@ -123,7 +123,7 @@ bool BufferedOutput::Close() {
 
 void BufferedOutput::Discard() {
     if (fd_ >= 0) {
-        CutAndClose(fd_, cut_, written_);
+        outputs_->CutAndClose(fd_, cut_, written_);
         fd_ = -1;
     }
     buffer_.clear();

@@ -31,6 +31,7 @@ bool WorkFile::Create(OutputFiles& outputs, const std::string& path, Overwrite h
     error_ = 0;
     written_ = 0;
     fd_ = outputs.OpenToWriteOver(path, how, cut_);
+    outputs_ = &outputs;
     return fd_ >= 0;
 }
 
@@ -104,7 +105,7 @@ bool WorkFile::Close() {
     if (fd_ < 0) return true;
     if (error_ == 0 && buffer_.size() > (keep_ ? spilled_ : 0)) Spill();
     // The end of an earlier, longer text goes, also behind a failed write.
-    const int closing = CutAndClose(fd_, cut_, written_);
+    const int closing = outputs_->CutAndClose(fd_, cut_, written_);
     const int error = error_ != 0 ? error_ : closing;
     fd_ = -1;
     if (keep_ && error == 0) kept_ = std::move(buffer_);

@@ -71,6 +71,7 @@ private:
     void Spill();
 
     int fd_ = -1;
+    OutputFiles* outputs_ = nullptr;  // the door that opened it, which closes it
     bool cut_ = false;           // a regular file, cut to its length at the close
     std::size_t written_ = 0;    // the bytes in the file so far
     std::string path_;

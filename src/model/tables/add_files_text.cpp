@@ -30,7 +30,7 @@ void Put(OutputFiles& outputs, const std::string& path, const std::string& data,
     if (ok) {
         ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
         if (!ok) error = errno;
-        if (std::fclose(f) != 0) {
+        if (outputs.CloseStream(f) != 0) {
             if (ok) error = errno;
             ok = false;
         }

@@ -52,6 +52,7 @@ ODRowFile::~ODRowFile() { Close(); }
 
 ODRowFile::ODRowFile(ODRowFile&& other) noexcept
     : fd_(other.fd_),
+      outputs_(other.outputs_),
       created_(other.created_),
       end_(other.end_),
       path_(std::move(other.path_)),
@@ -64,6 +65,7 @@ ODRowFile& ODRowFile::operator=(ODRowFile&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = other.fd_;
+        outputs_ = other.outputs_;
         created_ = other.created_;
         end_ = other.end_;
         path_ = std::move(other.path_);
@@ -74,34 +76,40 @@ ODRowFile& ODRowFile::operator=(ODRowFile&& other) noexcept {
     return *this;
 }
 
-void ODRowFile::Take(const std::string& path, int fd) {
+void ODRowFile::Take(const std::string& path, int fd, OutputFiles* outputs) {
     path_ = path;
     created_ = false;
     fd_ = fd;
+    outputs_ = fd >= 0 ? outputs : nullptr;
     if (fd_ < 0) throw FileError(path, "Cannot open a binary table!");
 }
 
 void ODRowFile::Open(OutputFiles& outputs, const std::string& path) {
     Close();
-    Take(path, outputs.OpenToUpdate(path));
+    Take(path, outputs.OpenToUpdate(path), &outputs);
 }
 
 void ODRowFile::OpenReadOnly(const std::string& path) {
     Close();
-    Take(path, OpenInput(path));
+    Take(path, OpenInput(path), nullptr);
 }
 
 void ODRowFile::Create(OutputFiles& outputs, const std::string& path, Overwrite how) {
     Close();
     bool regular = false;
-    Take(path, outputs.OpenToWriteOver(path, how, regular, true));
+    Take(path, outputs.OpenToWriteOver(path, how, regular, true), &outputs);
     created_ = true;
     end_ = 0;
 }
 
 void ODRowFile::Close() {
-    if (fd_ >= 0) CutAndClose(fd_, created_, static_cast<std::size_t>(end_));
+    if (fd_ >= 0 && outputs_ != nullptr) {
+        outputs_->CutAndClose(fd_, created_, static_cast<std::size_t>(end_));
+    } else if (fd_ >= 0) {
+        ::close(fd_);
+    }
     fd_ = -1;
+    outputs_ = nullptr;
     created_ = false;
 }
 

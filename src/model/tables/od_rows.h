@@ -66,10 +66,11 @@ public:
 
 private:
     // The open file `fd` (or -1, errno kept) taken as the table `path`.
-    void Take(const std::string& path, int fd);
+    void Take(const std::string& path, int fd, OutputFiles* outputs);
     std::vector<float>& Buffer(int recordsPerRow);
 
     int fd_ = -1;
+    OutputFiles* outputs_ = nullptr;  // the door that opened it (none: read only), which closes it
     bool created_ = false;   // by Create: nothing at or past end_ is the table's
     std::int64_t end_ = 0;   // of a created table, the end of its rows written so far
     std::string path_;

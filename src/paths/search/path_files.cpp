@@ -26,7 +26,7 @@ PathOutput::~PathOutput() { Abandon(); }
 void PathOutput::Abandon() {
     if (fd_ < 0) return;
     // What was written stays; the rest of an older, longer file goes.
-    CutAndClose(fd_, cut_, written_);
+    outputs_->CutAndClose(fd_, cut_, written_);
     fd_ = -1;
 }
 
@@ -36,6 +36,7 @@ void PathOutput::Open(OutputFiles& outputs, const std::string& path, Overwrite h
     buffer_.clear();
     written_ = 0;
     fd_ = outputs.OpenToWriteOver(path, how, cut_);
+    outputs_ = &outputs;
     if (fd_ < 0) throw WriteFailure(path, "Cannot write file!", errno);
 }
 
@@ -50,11 +51,11 @@ void PathOutput::Close() {
     try {
         Flush();
     } catch (...) {
-        CutAndClose(fd_, cut_, written_);
+        outputs_->CutAndClose(fd_, cut_, written_);
         fd_ = -1;
         throw;
     }
-    const int error = CutAndClose(fd_, cut_, written_);
+    const int error = outputs_->CutAndClose(fd_, cut_, written_);
     fd_ = -1;
     if (error != 0) throw WriteFailure(path_, "Cannot write file!", error);
 }

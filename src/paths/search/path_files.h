@@ -55,6 +55,7 @@ private:
     // stays small), at most a block and the records committed last.
     static constexpr std::size_t kBlock = std::size_t{1} << 16;
     int fd_ = -1;
+    OutputFiles* outputs_ = nullptr;  // the door that opened it, which closes it
     bool cut_ = false;           // a regular file: cut to what was written at the close
     std::uint64_t written_ = 0;  // bytes written since the file was opened
     std::string path_;

@@ -21,16 +21,16 @@ bool ReadWholeFile(FileSystem& files, const std::string& path, std::string& text
 
 namespace {
 
-bool PutWhole(std::FILE* out, std::string_view text) {
+bool PutWhole(OutputFiles& outputs, std::FILE* out, std::string_view text) {
     if (out == nullptr) return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    return std::fclose(out) == 0 && written;
+    return outputs.CloseStream(out) == 0 && written;
 }
 
 }  // namespace
 
 bool WriteWholeFile(OutputFiles& outputs, const std::string& path, std::string_view text) {
-    return PutWhole(outputs.OpenStream(path, OutputFiles::Stream::Write), text);
+    return PutWhole(outputs, outputs.OpenStream(path, OutputFiles::Stream::Write), text);
 }
 
 

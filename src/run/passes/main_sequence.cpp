@@ -408,7 +408,7 @@ bool PassSequence::WriteVolumeFile(const std::string& name, const ClassVolumeBlo
     int error = out == nullptr ? errno : 0;
     bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
     if (out != nullptr && !written) error = errno;
-    if (out != nullptr && std::fclose(out) != 0) {
+    if (out != nullptr && ctx_.outputs.CloseStream(out) != 0) {
         if (written) error = errno;
         written = false;
     }

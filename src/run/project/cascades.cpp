@@ -240,7 +240,12 @@ void RunProject(Context& ctx) {
 
     run.RemainingPasses = -1;  // a fresh run
     run.DynamicRun = p.DoDynamics == 'Y';
-    if (!CheckRunParameters(ctx) || !CheckNameParameters(ctx)) {
+    // A file left at a name whose link is aside would be written over: no run,
+    // and nothing written but the History.
+    const bool notMade = StopsAtFilesAtSetAsideNames(ctx);
+    if (notMade) {
+        // Nothing of a run to end: no end line, and no stop (a cascade goes on).
+    } else if (!CheckRunParameters(ctx) || !CheckNameParameters(ctx)) {
         // Values no run can use (thread or interval counts, names that lead out of
         // the project): the fatal error was shown.
         WriteFatalRecord(ctx);
@@ -255,7 +260,7 @@ void RunProject(Context& ctx) {
     WriteFatalRecord(ctx);
 
     Call(ctx, steps.ReleaseRunMemory);
-    if (!ctx.Stopped()) {
+    if (!ctx.Stopped() && !notMade) {
         Call(ctx, steps.RunAutoConversions);
         Call(ctx, steps.WriteAddSplits);
     }
@@ -267,7 +272,7 @@ void RunProject(Context& ctx) {
     }
     // A stopped run (a signal, a fatal error, a hook) did not end without
     // writing them: every link it set aside is back.
-    if (!ctx.Stopped()) DropStaleLinksNotWritten(ctx);
+    if (!ctx.Stopped() && !notMade) DropStaleLinksNotWritten(ctx);
     // What the steps handed over goes with the run, and so do the worker threads:
     // a window that runs again in the same process holds nothing of this run
     // meanwhile (a run that stopped between passes held the next pass's network).

@@ -273,19 +273,24 @@ std::string BesideProblem(Context& ctx, const OutputName& look, const std::strin
         std::string path;
         std::string use;
         bool anything;  // anything standing there stops the door, not only what it cannot clear
+        std::string in;  // the folder it lies in, as the advice names it
     };
     std::vector<Beside> beside = {
         {LinkNameBeside(look.path), "where the run makes the link at " + own + " again to put it back at its end",
-         false},
+         false, "the " + where},
+        {NewNameBeside(look.path),
+         "where the run first makes its file at " + own + " while the link is aside, on a file system that makes no "
+         "file without a name",
+         true, "the " + where},
         {KeptNameBeside(look.path),
          "where the run keeps its text for the file behind the link at " + own + " should that file not take it",
-         false},
+         false, "the " + where},
     };
     if (OnAnotherFileSystem(look.path, look.file)) {
         beside.push_back({WorkNameBeside(look.file),
                           "where the run copies its text for the file behind the link at " + look.path +
                               " (on another file system) before that file takes it",
-                          true});
+                          true, "that folder"});
     }
     for (const Beside& b : beside) {
         const OutputName there = ctx.outputs.Look(b.path, false, true);
@@ -306,8 +311,7 @@ std::string BesideProblem(Context& ctx, const OutputName& look, const std::strin
             continue;
         }
         at = there.path;
-        return what + " " + b.use + ": remove it, or move it out of " +
-               (b.anything ? std::string("that folder") : "the " + where);
+        return what + " " + b.use + ": remove it, or move it out of " + b.in;
     }
     return {};
 }
@@ -386,8 +390,13 @@ bool CheckOutputNames(Context& ctx) {
             }
             // "Param.txt" protected is left as written by the run's save, which
             // comes next and names what stops its work file.
+            // A mount at the save's work name is refused as at every work name:
+            // the save writes its text there and cannot move it over "Param.txt".
             if (folder == RunFolder::Project &&
                 (EqualsNoCase(name, "Param.txt") || EqualsNoCase(ReplacedByWorkName(name), "Param.txt"))) {
+                if (const std::string problem = MountProblem(ctx, folder, name, look); !problem.empty()) {
+                    return Refuse(ctx, look.path, problem);
+                }
                 continue;
             }
             if (const std::string problem = NameProblem(ctx, folder, name, look, linkDeleted, read); !problem.empty()) {

@@ -35,7 +35,10 @@ struct Context;
 //   name, "Param.txt" included), at the names the door makes there, the
 //   link's ("." + name + ".link") and the run's text kept (KeptNameBeside): a
 //   folder, a file marked immutable or append-only, or a mount point, none of
-//   which the door can clear; and, where the file the link leads to lies on
+//   which the door can clear; anything at all at the name the run's file is
+//   first made at where the file system makes no file without a name
+//   (NewNameBeside: a work file a killed run left there went at the start, as
+//   its record said); and, where the file the link leads to lies on
 //   another file system, anything at the copy made beside that file
 //   (WorkNameBeside), which the door makes only where nothing stands;
 // - at the record of the links the run sets aside (".kez-set-aside" in each
@@ -43,7 +46,9 @@ struct Context;
 // A link the run deletes itself (at a left work file, or a stale result the run
 // does not write again) is not looked behind. "Param.txt" and its save's work
 // name are not refused (the run leaves a protected "Param.txt" as written, and
-// the save names what stops it); "History.txt" was made before (CheckHistoryLink).
+// the save names what stops it), but for a mount point at the save's work name
+// (".Param.txt.part"), which no save can move; "History.txt" was made before
+// (CheckHistoryLink).
 // Call it before the run writes or deletes anything.
 bool CheckOutputNames(Context& ctx);
 

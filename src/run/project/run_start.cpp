@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/parameter_checks.h"
 #include "model/pass_count.h"
@@ -245,6 +246,21 @@ void PutBackWhatAKilledRunLeft(Context& ctx) {
     run.LeftByKilledRun.insert(run.LeftByKilledRun.end(), report.lines.begin(), report.lines.end());
     // A planner's link not back: the file behind it does not get what it should.
     run.TextsNotGiven.insert(run.TextsNotGiven.end(), report.notPutBack.begin(), report.notPutBack.end());
+    // A file left at a name whose link is aside: the run would write over it.
+    for (const PutBackReport::FileLeft& file : report.filesLeft) {
+        run.FilesAtSetAsideNames.push_back("The run is not made: it would write over " + file.path +
+                                           ", a file that is not the one a killed run left at the name of the link to " +
+                                           file.linkText + " it set aside (a file of yours, or the run's file changed "
+                                           "since): " + file.advice + ".");
+    }
+}
+
+bool StopsAtFilesAtSetAsideNames(Context& ctx) {
+    RunState& run = ctx.run;
+    if (run.FilesAtSetAsideNames.empty()) return false;
+    for (const std::string& line : run.FilesAtSetAsideNames) AddHistoryLine(ctx, line);
+    run.FilesAtSetAsideNames.clear();
+    return true;
 }
 
 void DeleteReportsFile(Context& ctx, const std::string& name) { ctx.outputs.Remove(ReportsPath(ctx, name)); }

@@ -36,6 +36,12 @@ HeldFolders RunHeldFolders(const Context& ctx);
 // for a later run, not put back, is a shortfall of the Run command
 // (RunState::TextsNotGiven).
 void PutBackWhatAKilledRunLeft(Context& ctx);
+// The run-start check of each project's run after that put-back: true when it
+// left a file at a name whose link stays aside (RunState::FilesAtSetAsideNames),
+// each then named in the History with its link and what to do; the run is then
+// not made, and writes nothing but its History. The entry its record keeps
+// gives the Run command its status (7).
+bool StopsAtFilesAtSetAsideNames(Context& ctx);
 // Delete reports folder + name when it exists (any case); errors are ignored.
 void DeleteReportsFile(Context& ctx, const std::string& name);
 // The stale results of earlier runs, deleted at a fresh run. A link at a name

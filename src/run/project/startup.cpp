@@ -170,6 +170,7 @@ void RunControl::RunCommand() {
     ctx_.run.TextsNotGiven.clear();
     ctx_.run.KeptTexts.clear();
     ctx_.run.LeftByKilledRun.clear();
+    ctx_.run.FilesAtSetAsideNames.clear();
     ctx_.run.ReadOtherwise.clear();
     WindowOf(ctx_).SetRunActive(true);
     RunWithCascades(ctx_);
