@@ -33,6 +33,16 @@ HeldFolders RunHeldFolders(const Context& ctx);
 // for a later run, not put back, is a shortfall of the Run command
 // (RunState::TextsNotGiven).
 void PutBackWhatAKilledRunLeft(Context& ctx);
+// The same for the project folder alone, held, before its "Param.txt" is read
+// (the command line's and the window's load, each project of a cascade): a
+// link a killed run set aside at "Param.txt" goes back first, over the run's
+// own copy or where nothing stands, and the load reads through it. False where
+// that link stays aside (a file of the planner's, or anything else, stands at
+// the name): RunState::ParametersProblem names the file, the link and what to
+// do, and the text is a shortfall (RunState::TextsNotGiven); no parameters are
+// to be read then. What a later put-back of the run's start finds again is
+// said once.
+bool PutBackWhatAKilledRunLeftInProject(Context& ctx);
 // Delete reports folder + name when it exists (any case); errors are ignored.
 void DeleteReportsFile(Context& ctx, const std::string& name);
 // The stale results of earlier runs, deleted at a fresh run. A link at a name
