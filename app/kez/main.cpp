@@ -87,7 +87,9 @@ void PrintHelp() {
         "     file behind a link at an output's name could not be given the run's text:\n"
         "     it is as it was, and the text is kept beside the link (\".Output.dta.kept\");\n"
         "     or a link a killed run set aside could not be put back by the run's start:\n"
-        "     the record \".kez-set-aside\" keeps it for a later run\n"
+        "     the record \".kez-set-aside\" keeps it for a later run; or, with no run\n"
+        "     made (\"No parameters loaded!\"), the link at \"Param.txt\" a killed run set\n"
+        "     aside could not be put back before the load: a file stands at its name\n"
         "What was not done is named on the error output.\n",
         kUsage, kez::kHookLibraryName);
 }
@@ -170,7 +172,8 @@ int main(int argc, char** argv) {
         host.Finish(false);
         host.PrintError(kez::LoadMessage(ctx, 528));
         signals.Finish();
-        return kExitNoParameters;
+        // A link a killed run set aside at "Param.txt" that the load could not put back.
+        return ctx.run.TextsNotGiven.empty() ? kExitNoParameters : kExitTextNotGiven;
     }
     // A signal before the run creates its History: nothing runs, and the previous
     // History stays as it was; the error output says so.

@@ -376,32 +376,10 @@ bool BesideANamedLink(const RecordAt& at, const LeftAside& left, const std::stri
     return false;
 }
 
-// What to do where a file stands at a link's name that the start leaves.
+// What to do where a file stands at a link's name that the start leaves (at
+// "Param.txt" too: the run puts the project folder's links back before it reads it).
 constexpr const char* kMoveYourFile =
     "move that file away and the next run puts the link back, or put the link back yourself";
-// A run reads "Param.txt" before it puts any link back: with the file moved
-// away it would find no parameters, so that link goes back by hand.
-constexpr const char* kMoveYourParameters =
-    "move that file away and put the link back yourself (a run reads Param.txt before it puts links back)";
-
-// What the planner does about a file of theirs at the name `path` of a link
-// the record keeps.
-const char* MoveYourFileAdvice(const RecordAt& at, const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, "Param.txt") != 0) {
-        return kMoveYourFile;
-    }
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    for (const HeldFolder& held : at.named) {
-        struct stat a {};
-        struct stat b {};
-        if (held.word == "project" && ::stat(held.path.c_str(), &a) == 0 && ::stat(folder.c_str(), &b) == 0 &&
-            a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
-            return kMoveYourParameters;
-        }
-    }
-    return kMoveYourFile;
-}
 
 // The start's work on the record of the folder `at.own`.
 void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::function<void()>& step) {
@@ -450,16 +428,16 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
             keep(lines,
                  said + " is not put back: a file stands at its name, and the record, of an earlier version, "
                         "cannot tell the killed run's file from yours",
-                 MoveYourFileAdvice(at, path));
-            report.filesLeft.push_back({path, link.text, MoveYourFileAdvice(at, path)});
+                 kMoveYourFile);
+            report.filesLeft.push_back({path, link.text, kMoveYourFile});
             continue;
         }
         if (there && !KilledRunsFile(link, path, left.copied)) {
             keep(lines,
                  said + " is not put back: a file stands at its name that is not the one the killed run left there "
                         "(a file of yours, or the run's file changed since)",
-                 MoveYourFileAdvice(at, path));
-            report.filesLeft.push_back({path, link.text, MoveYourFileAdvice(at, path)});
+                 kMoveYourFile);
+            report.filesLeft.push_back({path, link.text, kMoveYourFile});
             continue;
         }
         if (!PutLinkOver(path, link.text, step)) {

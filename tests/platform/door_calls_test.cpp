@@ -91,6 +91,7 @@ struct Watch {
     std::optional<Call::Kind> failKind;
     std::string failEnding;
     int failError = 0;
+    std::string failBegins;  // a write: only one whose bytes begin so fails
 };
 
 Watch& TheWatch() {
@@ -100,6 +101,8 @@ Watch& TheWatch() {
 
 // The test's own calls made while it notes one pass through.
 thread_local bool inside = false;
+// The bytes of the write being made.
+thread_local std::string_view writing;
 
 std::string FolderPart(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -204,7 +207,8 @@ bool Before(const Call& call) {
         std::lock_guard<std::mutex> lock(w.mutex);
         if (w.mode == Mode::Cut && ++w.counted == w.cutAt) CutThePower(w);
         if (w.mode == Mode::Watch) LookAtTheNames(w, "before " + Described(call));
-        if (w.failKind == call.kind && call.path.ends_with(w.failEnding)) {
+        if (w.failKind == call.kind && call.path.ends_with(w.failEnding) &&
+            (call.kind != Call::Kind::Write || writing.starts_with(w.failBegins))) {
             w.failKind.reset();
             errno = w.failError;
             go = false;
@@ -294,6 +298,7 @@ ssize_t write(int fd, const void* data, size_t n) {
     // power cut may come before.
     Call call{Call::Kind::Write, {}, {}};
     if (!inside && TheWatch().mode != Mode::Off) call.path = PathOf(fd);
+    writing = std::string_view(static_cast<const char*>(data), n);
     if (!Before(call)) return -1;
     const long result = ::syscall(SYS_write, fd, data, n);
     After(std::move(call), result);
@@ -381,13 +386,15 @@ void CutThePowerAt(const std::string& root, long at) {
     CutThePower(w, 0);
 }
 
-// The next call of `kind` on a name ending with `ending` fails with `error`.
-void FailNext(Call::Kind kind, const std::string& ending, int error) {
+// The next call of `kind` on a name ending with `ending` (a write: whose bytes
+// begin with `begins`) fails with `error`.
+void FailNext(Call::Kind kind, const std::string& ending, int error, const std::string& begins = {}) {
     Watch& w = TheWatch();
     std::lock_guard<std::mutex> lock(w.mutex);
     w.failKind = kind;
     w.failEnding = ending;
     w.failError = error;
+    w.failBegins = begins;
 }
 
 // Whether the call changed the record: wrote to it, or gave, moved or removed its name.
@@ -825,6 +832,68 @@ TEST(DoorCalls, ASetAsideCopyThatFailsLeavesTheLinkAndItsFileAsTheyWere) {
             }
         }
         if (!row.runEnds) PutBackWhatARunLeft(held);
+        EXPECT_EQ(NeitherBeforeNorPlain(before, before, Snapshot(folder.Folder())), "");
+    }
+}
+
+// A file of the run's takes a name whose link is aside only once its entry is
+// in the record: where that entry cannot be appended (the disk full), the file
+// never takes the name, and the write fails as the disk says. Nothing of the
+// run's then stands at the name, so the link goes back at the run's end, or,
+// the run killed there, at the next start: the planner's file as it was, with
+// the file made without a name and under a work name beside the name alike.
+TEST(DoorCalls, AFileWhoseEntryCannotBeAppendedNeverTakesItsName) {
+    struct Row {
+        const char* what;
+        bool namedFilesOnly;
+        bool killed;
+    } rows[] = {
+        {"made without a name, the run ends", false, false},
+        {"made without a name, the run killed", false, true},
+        {"made under a work name, the run ends", true, false},
+        {"made under a work name, the run killed", true, true},
+    };
+    // What the run found at the name, as its status says.
+    enum Found { kAsPromised = 0, kWritten = 10, kOtherError, kNameTaken, kPutBackSaid };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder folder;
+        const std::string reports = folder.SubFolder("Reports");
+        const std::string planner = folder.SubFolder("planner");
+        WriteFile(planner + "Output.dta", "the planner's network");
+        const std::string name = reports + "Output.dta";
+        fs::create_symlink("../planner/Output.dta", name);
+        const HeldFolders held{{"reports", reports}, {"project", folder.Folder()}};
+        const std::map<std::string, std::string> before = Snapshot(folder.Folder());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            FileSystem files;
+            OutputFiles outputs(files);
+            if (row.namedFilesOnly) outputs.MakeNamedFilesOnly();
+            outputs.BeginRun(held);
+            StartWatching();
+            FailNext(Call::Kind::Write, std::string(SetAsideRecord::kName), ENOSPC, "file\t");
+            errno = 0;
+            const bool wrote = WriteOver(outputs, name, "the run's network");
+            const int error = errno;
+            std::string emptied;
+            (void)StopWatching(emptied);
+            struct stat st {};
+            const bool taken = ::lstat(name.c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
+            int found = wrote ? kWritten : taken ? kNameTaken : error != ENOSPC ? kOtherError : kAsPromised;
+            if (row.killed) ::_exit(found);  // as a kill: nothing more of the run's
+            if (!outputs.EndRun().empty() && found == kAsPromised) found = kPutBackSaid;
+            ::_exit(found);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), kWritten) << "the write went through";
+        EXPECT_NE(WEXITSTATUS(status), kNameTaken) << "the run's file took the name without its entry";
+        EXPECT_EQ(WEXITSTATUS(status), kAsPromised);
+        if (row.killed) {
+            EXPECT_EQ(PutBackWhatARunLeft(held).notPutBack, std::vector<std::string>{});
+        }
         EXPECT_EQ(NeitherBeforeNorPlain(before, before, Snapshot(folder.Folder())), "");
     }
 }

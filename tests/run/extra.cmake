@@ -48,3 +48,14 @@ if(TARGET run_kept_texts_test)
   add_dependencies(run_kept_texts_test kez)
   target_compile_definitions(run_kept_texts_test PRIVATE KEZ_PROGRAM="$<TARGET_FILE:kez>")
 endif()
+
+# A library loaded into kez (LD_PRELOAD) that holds it still at a chosen step of
+# its setting aside and putting back in a chosen folder, for the tests of a
+# second run on the folders a live run holds.
+add_library(kez_stop_at_call MODULE ${CMAKE_CURRENT_LIST_DIR}/stop_at_call.cpp)
+if(TARGET run_live_run_folders_test)
+  add_dependencies(run_live_run_folders_test kez kez_stop_at_call)
+  target_compile_definitions(run_live_run_folders_test PRIVATE
+    KEZ_PROGRAM="$<TARGET_FILE:kez>"
+    KEZ_STOP_LIBRARY="$<TARGET_FILE:kez_stop_at_call>")
+endif()

@@ -617,70 +617,104 @@ TEST(KilledRunLinks, AKillAtAnyStepOfARunLeavesEveryLinkAndTheFileBehindItAsItWa
 }
 
 // "Param.txt" a link of the planner's, and a run killed while it is aside (the
-// name holding the run's save); the planner then edits that file in place (two
-// passes, and a line the load passes over). The next run reads the edit and
-// leaves the file as written, and does not put the link back over it: it names
-// the file with what to do, keeps the entry (exit status 7) and is not made
-// (its History says so, and "Done" is not in it); the file behind the link is
-// never given the run's text. Once the planner has put the
-// link back, the run after names nothing.
-TEST(KilledRunLinks, AParametersFileEditedAfterTheKillIsKeptAndNamed) {
-    ScenarioRun run(OnePass(), kThreads);
-    const std::string keep = run.scratch.SubFolder("keep");
-    const std::string param = run.folder + "Param.txt";
-    fs::rename(param, keep + "Param.txt");
-    fs::create_symlink(keep + "Param.txt", param);
-    const std::string planners = ReadFile(keep + "Param.txt");
-    // Killed at the first step at which the name holds the run's own file.
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        run.ctx.outputs.OnEachStep([&] {
-            std::error_code ec;
-            if (fs::is_regular_file(fs::symlink_status(param, ec))) ::raise(SIGKILL);
-        });
-        run.Run();
-        ::_exit(0);
+// name holding the run's save); the planner then edits the file behind the link
+// (two passes, and a line the load passes over). The project folder's record is
+// read before the parameters: where the killed run's own copy, or nothing,
+// stands at the name, the link goes back first and the next run reads the edit
+// through it, leaving the planner's file as it was edited. Where a file of the
+// planner's stands there (the copy edited in place), no parameters are loaded:
+// the run is refused naming the file, the link and what to do (exit status 7),
+// and touches neither; the advice followed (the file moved away), the next run
+// puts the link back and reads through it.
+TEST(KilledRunLinks, TheParametersLinkGoesBackBeforeTheLoadOrTheRunIsRefused) {
+    enum class After { CopyLeft, NothingLeft, PlannersFile };
+    const struct {
+        const char* what;
+        After after;
+    } rows[] = {
+        {"the killed run's copy left at the name", After::CopyLeft},
+        {"nothing left at the name", After::NothingLeft},
+        {"a file of the planner's at the name", After::PlannersFile},
+    };
+    const auto withPasses = [](std::string text, const char* passes) {
+        const std::string key = "\nEquilibriumIter[1]\t";
+        const std::size_t at = text.find(key);
+        if (at == std::string::npos) return std::string();
+        text.replace(at + key.size(), text.find('\r', at + key.size()) - (at + key.size()), passes);
+        return text + "MyNote[1]\tplanner edit\r\n";
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScenarioRun run(OnePass(), kThreads);
+        const std::string keep = run.scratch.SubFolder("keep");
+        const std::string param = run.folder + "Param.txt";
+        fs::rename(param, keep + "Param.txt");
+        fs::create_symlink(keep + "Param.txt", param);
+        // Killed at the first step at which the name holds the run's own file.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            run.ctx.outputs.OnEachStep([&] {
+                std::error_code ec;
+                if (fs::is_regular_file(fs::symlink_status(param, ec))) ::raise(SIGKILL);
+            });
+            run.Run();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed with the link aside";
+        ASSERT_FALSE(fs::is_symlink(param));
+        const std::string copy = ReadFile(param);
+        const std::string edit = withPasses(copy, "2");
+        ASSERT_FALSE(edit.empty());
+        if (row.after == After::PlannersFile) {
+            WriteFile(param, edit);  // in place: the file keeps its inode
+        } else {
+            WriteFile(keep + "Param.txt", edit);  // the planner's file behind the link
+            if (row.after == After::NothingLeft) fs::remove(param);
+        }
+        const std::string planners = ReadFile(keep + "Param.txt");
+
+        ScenarioRun next(OnePass(), kThreads);
+        next.folder = run.folder;
+        next.Run();
+        if (row.after != After::PlannersFile) {
+            EXPECT_FALSE(next.ctx.run.ParametersMissing) << next.ctx.run.ParametersProblem;
+            EXPECT_EQ(next.ctx.params.EquilibriumIter, 2) << "the run did not read the edit through the link";
+            EXPECT_EQ(fs::read_symlink(param), fs::path(keep + "Param.txt"));
+            EXPECT_NE(ReadFile(keep + "Param.txt").find("\nEquilibriumIter[1]\t2\r"), std::string::npos);
+            EXPECT_EQ(next.ctx.run.TextsNotGiven, std::vector<std::string>{});
+            EXPECT_NE(ReadFile(run.folder + "Reports/History.txt").find("The link " + param + " to " + keep +
+                                                                         "Param.txt that a killed run set aside is put back."),
+                      std::string::npos);
+            for (const std::string& record : Records(run.folder)) EXPECT_FALSE(fixture::FileExists(record)) << record;
+            continue;
+        }
+        // Refused before anything is read or written.
+        EXPECT_TRUE(next.ctx.run.ParametersMissing);
+        const std::vector<std::string>& named = next.ctx.run.TextsNotGiven;
+        ASSERT_EQ(named.size(), 1u);
+        EXPECT_EQ(next.ctx.run.ParametersProblem, named[0]);
+        EXPECT_NE(named[0].find(param + " to " + keep + "Param.txt"), std::string::npos) << named[0];
+        EXPECT_NE(named[0].find("move that file away and the next run puts the link back, or put the link back yourself"),
+                  std::string::npos)
+            << named[0];
+        EXPECT_EQ(ReadFile(param), edit);
+        EXPECT_EQ(ReadFile(keep + "Param.txt"), planners);
+        EXPECT_TRUE(next.host.historyLines.empty());
+
+        // The advice followed: the planner's file moved away, the next run puts
+        // the link back and reads through it.
+        fs::rename(param, keep + "Mine.txt");
+        ScenarioRun after(OnePass(), kThreads);
+        after.folder = run.folder;
+        after.Run();
+        EXPECT_FALSE(after.ctx.run.ParametersMissing) << after.ctx.run.ParametersProblem;
+        EXPECT_EQ(after.ctx.params.EquilibriumIter, 0);
+        EXPECT_EQ(after.ctx.run.TextsNotGiven, std::vector<std::string>{});
+        EXPECT_EQ(fs::read_symlink(param), fs::path(keep + "Param.txt"));
+        for (const std::string& record : Records(run.folder)) EXPECT_FALSE(fixture::FileExists(record)) << record;
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed with the link aside";
-    std::string edit = ReadFile(param);
-    const std::string key = "\nEquilibriumIter[1]\t";
-    const std::size_t at = edit.find(key);
-    ASSERT_NE(at, std::string::npos);
-    edit.replace(at + key.size(), edit.find('\r', at + key.size()) - (at + key.size()), "2");
-    edit += "MyNote[1]\tplanner edit\r\n";
-    WriteFile(param, edit);  // in place: the file keeps its inode
-
-    ScenarioRun next(OnePass(), kThreads);
-    next.folder = run.folder;
-    next.Run();
-    EXPECT_EQ(next.ctx.params.EquilibriumIter, 2) << "the run did not read the edit";
-    EXPECT_FALSE(fs::is_symlink(param));
-    EXPECT_EQ(ReadFile(param), edit);
-    EXPECT_EQ(ReadFile(keep + "Param.txt"), planners);
-    const std::vector<std::string>& named = next.ctx.run.TextsNotGiven;
-    ASSERT_EQ(named.size(), 1u);
-    EXPECT_NE(named[0].find(param), std::string::npos) << named[0];
-    EXPECT_NE(named[0].find("move that file away"), std::string::npos) << named[0];
-    // A run reads "Param.txt" before it puts links back: with the file moved
-    // away the next run would find no parameters, so the advice is the hand's.
-    EXPECT_NE(named[0].find("put the link back yourself"), std::string::npos) << named[0];
-    EXPECT_EQ(named[0].find("the next run puts the link back"), std::string::npos) << named[0];
-    EXPECT_NE(ReadFile(run.folder + "Reports/History.txt").find(named[0]), std::string::npos);
-    EXPECT_NE(ReadFile(run.folder + "Reports/History.txt").find("The run is not made: it would write over " + param),
-              std::string::npos);
-    EXPECT_FALSE(next.Terminated());
-
-    // The planner's edit goes behind the link, which the planner puts back.
-    fs::rename(param, keep + "Param.txt");
-    fs::create_symlink(keep + "Param.txt", param);
-    ScenarioRun after(OnePass(), kThreads);
-    after.folder = run.folder;
-    after.Run();
-    EXPECT_EQ(after.ctx.run.TextsNotGiven, std::vector<std::string>{});
-    EXPECT_EQ(fs::read_symlink(param), fs::path(keep + "Param.txt"));
-    for (const std::string& record : Records(run.folder)) EXPECT_FALSE(fixture::FileExists(record)) << record;
 }
 
 }  // namespace

@@ -780,14 +780,31 @@ std::vector<Scenario> Scenarios() {
         list.push_back(s);
     }
     {
-        // Another run holds a cascade folder: the cascade ends there as a run ends,
-        // and the cascade folder's project does not run.
+        // Another run holds the cascade folder the home project hands its files
+        // to: a folder the home's run writes in, refused as the home folder is.
         Scenario s;
         s.name = "CascadeFolderHeldByAnotherRun";
         s.heldFolder = "Next";
         s.maximumCascades = 3;
         s.cascades = {{"Next", "", true}};
-        s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Next) LoadParameters(Home)";
+        s.trace = "";
+        s.history = {};
+        s.historyUntouched = true;
+        s.terminated = true;
+        s.box = "Folder in use by another run!\n\r<root>/Next is held by the run of process <pid>";
+        list.push_back(s);
+    }
+    {
+        // Another run holds the cascade folder PostRun names in place of the
+        // home's: the cascade ends there as a run ends, before that folder's
+        // "Param.txt" is read, and its project does not run.
+        Scenario s;
+        s.name = "CascadeFolderNamedByPostRunHeldByAnotherRun";
+        s.heldFolder = "Next";
+        s.maximumCascades = 3;
+        s.cascades = {{"Mid", "", true}, {"Next", "", true}};
+        s.postRunWrites = {{0, "<root>/Next"}};
+        s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Home)";
         s.history = RunLog("<home>", 2, "Done  <clock>");
         s.history.push_back("[Terminating] Folder in use by another run! <root>/Next is held by the run of process <pid>");
         s.history.push_back("Terminated   <clock>");

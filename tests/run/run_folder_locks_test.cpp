@@ -16,6 +16,7 @@
 #include "model/context.h"
 #include "platform/folder_lock.h"
 #include "platform/recording_host.h"
+#include "platform/set_aside_record.h"
 #include "run/project/startup.h"
 #include "run/project/user_hooks.h"
 #include "support/scenario_run.h"
@@ -25,6 +26,7 @@ namespace kez {
 namespace {
 
 namespace fs = std::filesystem;
+using fixture::ScratchFolder;
 
 // The refusal's box text for `folder` (ending with '/') held by this process.
 std::string HeldText(const std::string& folder) {
@@ -32,25 +34,50 @@ std::string HeldText(const std::string& folder) {
            std::to_string(::getpid());
 }
 
-TEST(RunFolderLocks, TheReportsAndTemporaryFoldersAreHeldOnceEach) {
+// Every folder the run writes in is held, each once by its identity on disk:
+// the reports, temporary and project folders, the cascade folder, and the
+// folders the trip table and the mode times go to.
+TEST(RunFolderLocks, EveryFolderOfTheRunIsHeldOnceByItsIdentity) {
     struct Case {
         const char* what;
         const char* reports;  // folder names under the scratch folder, "" for the project folder
         const char* temp;
+        const char* cascade;
+        const char* adds;   // AddVTripsDirectory and AddXTimesDirectory, with a table and times handed there
+        const char* times;
         std::size_t held;
     };
     const Case cases[] = {
-        {"two folders", "reports/", "temp/", 2},
-        {"one folder named twice", "reports/", "reports/../reports", 1},
-        {"both the project folder", "", "", 1},
-        {"a missing temporary folder is left to the run's folder checks", "reports/", "missing/", 1},
+        {"four folders", "reports/", "temp/", "cascade/", nullptr, nullptr, 4},
+        {"one folder named twice", "reports/", "reports/../reports", "cascade/", nullptr, nullptr, 3},
+        {"both the project folder", "", "", "cascade/", nullptr, nullptr, 2},
+        {"a missing temporary folder is left to the run's folder checks", "reports/", "missing/", "cascade/", nullptr,
+         nullptr, 3},
+        {"the cascade folder the reports folder by a linked name", "reports/", "temp/", "linked/", nullptr, nullptr, 3},
+        {"the trip table and the mode times handed to folders of their own", "reports/", "temp/", "cascade/", "adds/",
+         "times/", 6},
+        {"the trip table and the mode times handed to the cascade folder", "reports/", "temp/", "cascade/",
+         "cascade/", "cascade/", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fixture::ScratchProject p;
         const auto folder = [&p](const char* name) { return *name ? p.folder.Folder() + name : std::string(); };
+        fs::create_directories(p.folder.Folder() + "reports");
+        fs::create_symlink(p.folder.Folder() + "reports", p.folder.Folder() + "linked");
         p.ctx.params.Mask = folder(c.reports);
         p.ctx.params.IntermediateMask = folder(c.temp);
+        p.ctx.params.CascadeDirectory = folder(c.cascade);
+        if (c.adds != nullptr) {
+            fs::create_directories(folder(c.adds));
+            fs::create_directories(folder(c.times));
+            p.ctx.params.CascadeTable = 'T';
+            p.ctx.params.AddVTripsPlace = 'A';
+            p.ctx.params.AddVTripsDirectory = folder(c.adds);
+            p.ctx.params.CascadeTimes = '3';
+            p.ctx.params.Disutilities = 'Y';
+            p.ctx.params.AddXTimesDirectory = folder(c.times);
+        }
         const std::vector<std::string> names = fixture::FileNames(p.folder.Folder());
 
         RunFolderLocks locks;
@@ -58,6 +85,7 @@ TEST(RunFolderLocks, TheReportsAndTemporaryFoldersAreHeldOnceEach) {
         EXPECT_EQ(locks.Count(), c.held);
         // Held again by the same Run (a cascade back to the folder): nothing new, no refusal.
         EXPECT_TRUE(locks.Hold(p.ctx));
+        EXPECT_TRUE(locks.HoldProject(p.ctx, true));
         EXPECT_EQ(locks.Count(), c.held);
         EXPECT_FALSE(p.ctx.Stopped());
         // Another Run in this process is refused on the reports folder, and holds nothing.
@@ -71,6 +99,17 @@ TEST(RunFolderLocks, TheReportsAndTemporaryFoldersAreHeldOnceEach) {
         EXPECT_TRUE(other.ctx.Stopped());
         const std::string reports = *c.reports ? folder(c.reports) : p.project();
         EXPECT_EQ(other.LastError(), HeldText(reports));
+        // Each folder of the run is held: a run of another project that writes
+        // in it alone is refused on it.
+        for (const char* name : {c.cascade, c.adds, c.times}) {
+            if (name == nullptr) continue;
+            SCOPED_TRACE(name);
+            fixture::ScratchProject third;
+            third.ctx.params.CascadeDirectory = folder(name);
+            RunFolderLocks refused;
+            EXPECT_FALSE(refused.Hold(third.ctx));
+            EXPECT_EQ(third.LastError(), HeldText(folder(name)));
+        }
         // Let go, the folders are free; no file was added anywhere.
         locks.ReleaseAfter(0);
         EXPECT_EQ(locks.Count(), 0u);
@@ -88,11 +127,11 @@ TEST(RunFolderLocks, ARefusedCallLetsGoOfWhatItTook) {
     fixture::ScratchProject home;
     RunFolderLocks locks;
     ASSERT_TRUE(locks.Hold(home.ctx));
-    ASSERT_EQ(locks.Count(), 2u);
+    ASSERT_EQ(locks.Count(), 4u);
 
     EXPECT_FALSE(locks.Hold(p.ctx));
     EXPECT_EQ(p.LastError(), HeldText(p.temp()));
-    EXPECT_EQ(locks.Count(), 2u);
+    EXPECT_EQ(locks.Count(), 4u);
     FolderLock reports;
     EXPECT_EQ(reports.Take(p.reports()), FolderLock::Outcome::Held);
     EXPECT_EQ(reports.Take(home.reports()), FolderLock::Outcome::Busy);
@@ -116,13 +155,13 @@ TEST(RunFolderLocks, AFolderThatCannotBeLockedIsNamedWithItsReasonAndTheRunGoesO
             return c.error;
         });
         ASSERT_TRUE(locks.Hold(p.ctx));
-        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(calls, 4);
         EXPECT_EQ(locks.Count(), 0u);
         EXPECT_FALSE(p.ctx.Stopped());
         EXPECT_TRUE(p.host.historyLines.empty());  // told once the History is there
         locks.TellUnlocked(p.ctx);
         std::vector<std::string> expected;
-        for (const std::string& folder : {p.reports(), p.temp()}) {
+        for (const std::string& folder : {p.reports(), p.temp(), p.project(), p.cascade()}) {
             expected.push_back("Folder not locked against a second run: " + folder.substr(0, folder.size() - 1) + " (" +
                                c.reason + "); the run goes on without the lock.");
         }
@@ -130,7 +169,7 @@ TEST(RunFolderLocks, AFolderThatCannotBeLockedIsNamedWithItsReasonAndTheRunGoesO
         EXPECT_EQ(p.host.readingWarnings, expected);
         EXPECT_EQ(fixture::LinesOf(fixture::ReadFile(p.reports() + "History.txt")), expected);
         locks.TellUnlocked(p.ctx);  // told once
-        EXPECT_EQ(p.host.historyLines.size(), 2u);
+        EXPECT_EQ(p.host.historyLines.size(), 4u);
         // Nothing was left held: another run takes the folders.
         FolderLock other;
         EXPECT_EQ(other.Take(p.reports()), FolderLock::Outcome::Held);
@@ -182,6 +221,69 @@ TEST(RunFolderLocks, ASecondRunOnTheFolderIsRefusedTouchingNothingAndTheFirstEnd
     // Its end let go of the folders: a run now starts.
     RunFolderLocks again;
     EXPECT_TRUE(again.Hold(first.ctx));
+}
+
+// The load of a project's parameters (the window's, the command line's) holds
+// the project folder while it reads the folder's record and "Param.txt", and
+// lets go then: a window that waits holds nothing. A killed run's record there
+// is acted on first ("Param.txt"'s link goes back over the killed run's copy
+// and the load reads through it); a live run's, whose holder the load finds,
+// is left alone, the copy read as it stands.
+TEST(RunFolderLocks, TheLoadActsOnlyOnARecordNoLiveRunHolds) {
+    for (const bool live : {true, false}) {
+        SCOPED_TRACE(live ? "a live run holds the project folder" : "the run that set the link aside was killed");
+        ScratchFolder scratch;
+        const std::string project = scratch.SubFolder("project");
+        const std::string planner = scratch.SubFolder("planner");
+        for (const char* name : {"HCM9-7.txt", "HCM9-13.txt", "HCM9-14.txt", "HCM10-4.txt", "Param.txt"}) {
+            fs::copy_file(fixture::SampleFolder() + name, project + name);
+        }
+        // The planner's parameters behind the link; the run's copy with the
+        // sample's value at the name, its entry in the record.
+        std::string planners = fixture::ReadFile(project + "Param.txt");
+        const std::string key = "\nEquilibriumIter[1]\t";
+        const std::size_t at = planners.find(key) + key.size();
+        planners.replace(at, planners.find('\r', at) - at, "3");
+        fixture::WriteFile(planner + "Param.txt", planners);
+        {
+            SetAsideRecord record;
+            record.Place(HeldFolders{{"project", project}});
+            ASSERT_TRUE(record.LinkAside(project + "Param.txt", planner + "Param.txt"));
+            ASSERT_TRUE(record.FileAt(project + "Param.txt", *RunFileAt(project + "Param.txt", false)));
+        }
+        const std::string recordFile = project + std::string(SetAsideRecord::kName);
+        const std::string recorded = fixture::ReadFile(recordFile);
+        ASSERT_FALSE(recorded.empty());
+        FolderLock liveRun;
+        if (live) {
+            ASSERT_EQ(liveRun.Take(project), FolderLock::Outcome::Held);
+        }
+
+        RecordingHost host;
+        Context ctx(host);
+        RunControl control(ctx);
+        control.Start({project}, project);
+        ASSERT_FALSE(ctx.run.ParametersMissing) << ctx.run.ParametersProblem;
+        std::error_code ec;
+        if (live) {
+            EXPECT_EQ(ctx.params.EquilibriumIter, 10);
+            EXPECT_FALSE(fs::is_symlink(project + "Param.txt", ec));
+            EXPECT_EQ(fixture::ReadFile(recordFile), recorded);
+            EXPECT_TRUE(ctx.run.LeftByKilledRun.empty());
+        } else {
+            EXPECT_EQ(ctx.params.EquilibriumIter, 3);
+            EXPECT_EQ(fs::read_symlink(project + "Param.txt", ec), fs::path(planner + "Param.txt"));
+            EXPECT_FALSE(fixture::FileExists(recordFile));
+            EXPECT_EQ(ctx.run.LeftByKilledRun,
+                      std::vector<std::string>{"The link " + project + "Param.txt to " + planner +
+                                               "Param.txt that a killed run set aside is put back."});
+        }
+        EXPECT_EQ(fixture::ReadFile(planner + "Param.txt"), planners);
+        // The window, waiting for its Run command, holds nothing.
+        liveRun.Release();
+        FolderLock next;
+        EXPECT_EQ(next.Take(project), FolderLock::Outcome::Held);
+    }
 }
 
 }  // namespace

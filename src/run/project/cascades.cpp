@@ -146,7 +146,16 @@ void RunWithCascades(Context& ctx) {
         const std::string namedBy = run.ProjectFolder;
         run.ProjectFolder = ProjectFolderPath(ctx, p.CascadeDirectory);
         ShowProjectFolderBox(ctx, true);
-        if (!LoadProjectParameters(ctx)) {
+        // The cascade folder's project is held before its "Param.txt" is read, and
+        // its record acted on first; refused, it ends as every stopped run ends.
+        OpenFatalRecord(ctx);
+        const bool projectHeld = locks.HoldProject(ctx, true);
+        WriteFatalRecord(ctx);
+        if (!projectHeld) {
+            WriteTerminatedLine(ctx);
+            break;
+        }
+        if (!PutBackWhatAKilledRunLeftInProject(ctx) || !LoadProjectParameters(ctx)) {
             // The cascade ends here as a run ends: its reason, then "Terminated".
             // No run was made in that folder: what is said of it names the
             // project whose CascadeDirectory led there.

@@ -8,6 +8,7 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
+#include "run/project/run_start.h"
 
 namespace kez {
 
@@ -40,7 +41,7 @@ void RunFolderLocks::TellUnlocked(Context& ctx) {
     unlocked_.clear();
 }
 
-bool RunFolderLocks::HoldFolder(Context& ctx, const std::string& folder) {
+bool RunFolderLocks::HoldFolder(Context& ctx, const std::string& folder, bool refuse) {
     if (const std::optional<FileIdentity> id = IdentityOf(folder)) {
         const auto same = [&](const FolderLock& lock) { return lock.Folder() == *id; };
         if (std::any_of(held_.begin(), held_.end(), same)) return true;
@@ -51,7 +52,7 @@ bool RunFolderLocks::HoldFolder(Context& ctx, const std::string& folder) {
             held_.push_back(std::move(lock));
             return true;
         case FolderLock::Outcome::Busy:
-            RefuseHeldFolder(ctx, folder, FolderLockHolder(lock.Folder()));
+            if (refuse) RefuseHeldFolder(ctx, folder, FolderLockHolder(lock.Folder()));
             return false;
         case FolderLock::Outcome::Unavailable:
             return true;
@@ -66,14 +67,18 @@ bool RunFolderLocks::HoldFolder(Context& ctx, const std::string& folder) {
 
 bool RunFolderLocks::Hold(Context& ctx) {
     const std::size_t before = held_.size();
-    for (const std::string& folder : {ReportsFolder(ctx), TempFolder(ctx)}) {
-        if (!HoldFolder(ctx, folder)) {
+    for (const HeldFolder& folder : RunHeldFolders(ctx)) {
+        if (!HoldFolder(ctx, folder.path)) {
             ReleaseAfter(before);
             unlocked_.clear();  // the run does not go on
             return false;
         }
     }
     return true;
+}
+
+bool RunFolderLocks::HoldProject(Context& ctx, bool refuse) {
+    return HoldFolder(ctx, ProjectFolderPath(ctx, ""), refuse);
 }
 
 void RunFolderLocks::ReleaseAfter(std::size_t keep) {

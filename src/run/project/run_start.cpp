@@ -3,6 +3,7 @@
 // work names; and the network file of the pass, left open for the network reader.
 #include "run/project/run_start.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -240,19 +241,57 @@ HeldFolders RunHeldFolders(const Context& ctx) {
     return held;
 }
 
-void PutBackWhatAKilledRunLeft(Context& ctx) {
-    const PutBackReport report = ctx.outputs.PutBackWhatARunLeft(RunHeldFolders(ctx));
+namespace {
+
+// Each line once: the project folder's record is read before its parameters,
+// and again with the run's other folders, where an entry it keeps says the same.
+void AddOnce(std::vector<std::string>& lines, const std::vector<std::string>& added) {
+    for (const std::string& line : added) {
+        if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+    }
+}
+
+void TakeReport(Context& ctx, const PutBackReport& report) {
     RunState& run = ctx.run;
-    run.LeftByKilledRun.insert(run.LeftByKilledRun.end(), report.lines.begin(), report.lines.end());
+    AddOnce(run.LeftByKilledRun, report.lines);
     // A planner's link not back: the file behind it does not get what it should.
-    run.TextsNotGiven.insert(run.TextsNotGiven.end(), report.notPutBack.begin(), report.notPutBack.end());
+    AddOnce(run.TextsNotGiven, report.notPutBack);
     // A file left at a name whose link is aside: the run would write over it.
     for (const PutBackReport::FileLeft& file : report.filesLeft) {
-        run.FilesAtSetAsideNames.push_back("The run is not made: it would write over " + file.path +
-                                           ", a file that is not the one a killed run left at the name of the link to " +
-                                           file.linkText + " it set aside (a file of yours, or the run's file changed "
-                                           "since): " + file.advice + ".");
+        AddOnce(run.FilesAtSetAsideNames,
+                {"The run is not made: it would write over " + file.path +
+                 ", a file that is not the one a killed run left at the name of the link to " + file.linkText +
+                 " it set aside (a file of yours, or the run's file changed since): " + file.advice + "."});
     }
+}
+
+}  // namespace
+
+void PutBackWhatAKilledRunLeft(Context& ctx) { TakeReport(ctx, ctx.outputs.PutBackWhatARunLeft(RunHeldFolders(ctx))); }
+
+bool PutBackWhatAKilledRunLeftInProject(Context& ctx) {
+    const std::string folder = ProjectFolderPath(ctx, "");
+    const PutBackReport report = ctx.outputs.PutBackWhatARunLeft(HeldFolders{{RunFolderWord(RunFolder::Project), folder}});
+    // What the record keeps is the run's start's to say, with the run's other
+    // folders held (a name of an earlier version's record may lie in one); only
+    // a link kept at "Param.txt" stops the load.
+    for (const std::string& line : report.lines) {
+        const auto kept = [&line](const std::string& entry) { return line == entry + "."; };
+        if (std::none_of(report.notPutBack.begin(), report.notPutBack.end(), kept)) AddOnce(ctx.run.LeftByKilledRun, {line});
+    }
+    if (report.notPutBack.empty()) return true;
+    const LeftAside left = ReadSetAsideRecord(folder);
+    for (const auto& [name, link] : left.links) {
+        if (!EqualsNoCase(name.name, "Param.txt")) continue;
+        const std::string about = "/" + name.name + " to " + link.text + " that a killed run set aside";
+        for (const std::string& entry : report.notPutBack) {
+            if (entry.find(about) == std::string::npos) continue;
+            ctx.run.ParametersProblem = entry;
+            AddOnce(ctx.run.TextsNotGiven, {entry});
+            return false;
+        }
+    }
+    return true;
 }
 
 bool StopsAtFilesAtSetAsideNames(Context& ctx) {

@@ -36,6 +36,16 @@ HeldFolders RunHeldFolders(const Context& ctx);
 // for a later run, not put back, is a shortfall of the Run command
 // (RunState::TextsNotGiven).
 void PutBackWhatAKilledRunLeft(Context& ctx);
+// The same for the project folder alone, held, before its "Param.txt" is read
+// (the command line's and the window's load, each project of a cascade): a
+// link a killed run set aside at "Param.txt" goes back first, over the run's
+// own copy or where nothing stands, and the load reads through it. False where
+// that link stays aside (a file of the planner's, or anything else, stands at
+// the name): RunState::ParametersProblem names the file, the link and what to
+// do, and the text is a shortfall (RunState::TextsNotGiven); no parameters are
+// to be read then. What a later put-back of the run's start finds again is
+// said once.
+bool PutBackWhatAKilledRunLeftInProject(Context& ctx);
 // The run-start check of each project's run after that put-back: true when it
 // left a file at a name whose link stays aside (RunState::FilesAtSetAsideNames),
 // each then named in the History with its link and what to do; the run is then

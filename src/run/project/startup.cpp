@@ -10,6 +10,8 @@
 #include "platform/files.h"
 #include "run/model_steps.h"
 #include "run/project/parameter_file.h"
+#include "run/project/run_folder_locks.h"
+#include "run/project/run_start.h"
 #include "run/run_drivers.h"
 
 namespace kez {
@@ -21,9 +23,17 @@ bool BeginsWithAuto(const std::string& arg) { return arg.size() >= 4 && EqualsNo
 // The word itself, in any case: the first argument's automatic mode.
 bool IsAutoWord(const std::string& arg) { return arg.size() == 4 && BeginsWithAuto(arg); }
 
+// The project folder is held while its record is read and "Param.txt" after it,
+// and let go then: a window that waits for its Run command holds nothing. A
+// folder a live run holds is read as it stands, that run's record left alone
+// (its Run command is refused on the folder).
 bool LoadParametersGuarded(Context& ctx) {
     bool loaded = false;
-    GuardStep(ctx, [&] { loaded = ctx.steps->LoadParameters(ctx); });
+    GuardStep(ctx, [&] {
+        RunFolderLocks hold(ctx.steps->LockFolder);
+        if (hold.HoldProject(ctx, false) && !PutBackWhatAKilledRunLeftInProject(ctx)) return;
+        loaded = ctx.steps->LoadParameters(ctx);
+    });
     return loaded;
 }
 
@@ -169,7 +179,8 @@ void RunControl::RunCommand() {
     ctx_.run.SwitchesNotDone.clear();
     ctx_.run.TextsNotGiven.clear();
     ctx_.run.KeptTexts.clear();
-    ctx_.run.LeftByKilledRun.clear();
+    // LeftByKilledRun stays: what the load put back of the project folder's
+    // record goes into the History of the run that follows it.
     ctx_.run.FilesAtSetAsideNames.clear();
     ctx_.run.ReadOtherwise.clear();
     WindowOf(ctx_).SetRunActive(true);
