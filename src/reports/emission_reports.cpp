@@ -9,6 +9,7 @@
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
 #include "model/project_paths.h"
+#include "model/tables/field_findings.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
 #include "reports/report_files.h"
@@ -57,21 +58,35 @@ bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, i
     int speed = -1;
     std::string finding;  // the first value that is not a number
     int moreFindings = 0;
-    while (in.ReadLine(line)) {
+    FieldFindings cellFindings;  // empty cells and lines, values beyond the pollutants
+    for (;;) {
+        const std::int64_t lineNumber = in.LineNumber();
+        if (!in.ReadLine(line)) break;
         // The table holds speeds 0..150; further lines are not read.
         if (speed == kHighestTableSpeed) break;
+        // An empty line is passed over, not read as the row of a speed.
+        if (IsEmptyLine(line)) {
+            cellFindings.EmptyLine(lineNumber);
+            continue;
+        }
         ++speed;
+        cellFindings.Line(lineNumber, line);
         double previous = 0;  // a value that is not a number takes the one before it (0 for the first)
         std::size_t p = 1;
-        for (std::string_view token : Tokens(line)) {
-            if (p > kPollutants) break;
+        LineCells cells(line);
+        std::string_view token;
+        for (; p <= kPollutants && cells.Next(token); ++p) {
             double v = previous;
-            if (!ParseReal(token, v)) {
+            std::string unused;
+            if (token.empty()) {
+                // An empty cell reads 0 in its place.
+                (void)cellFindings.Number(cells, token, v, unused);
+            } else if (!ParseReal(token, v)) {
                 std::int64_t i = 0;
                 const bool integer = ParseInteger(token, i);
                 v = integer ? static_cast<double>(i) : previous;
                 if (!integer && finding.empty()) {
-                    finding = " line " + std::to_string(speed + 1) + " value " + std::to_string(p) +
+                    finding = " line " + std::to_string(lineNumber) + " value " + std::to_string(p) +
                               ": \"" + Printable(token) + "\" is not a number, read as " + ShortestReal(v) +
                               (p == 1 ? "" : ", the value before it");
                 } else if (!integer) {
@@ -80,14 +95,17 @@ bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, i
             }
             rates[p * (kHighestTableSpeed + 1) + static_cast<std::size_t>(speed)] = v;
             previous = v;
-            ++p;
         }
+        cellFindings.RowEnd(cells, static_cast<int>(p - 1));
     }
     e.HighestSpeed[static_cast<std::size_t>(f)][static_cast<std::size_t>(c)] = speed;
     if (!finding.empty()) {
         const std::string name = path.substr(path.find_last_of("/\\") + 1);
         ctx.run.TableFileFindings.push_back(
             name + finding + (moreFindings > 0 ? " (and " + std::to_string(moreFindings) + " more values of the file)" : ""));
+    }
+    for (std::string& cellFinding : cellFindings.Lines(path.substr(path.find_last_of("/\\") + 1))) {
+        ctx.run.TableFileFindings.push_back(std::move(cellFinding));
     }
     return true;
 }

@@ -21,34 +21,23 @@ namespace {
 
 std::string Cut70(std::string_view text) { return std::string(text.substr(0, 70)); }
 
-// The numbers of a route line: a token ends at a blank after one of its digits,
-// a TAB, a comma or the line end; a trailing point is dropped. An empty cell
-// between two TABs (or commas) reads 0 in its place and is noted in `findings`.
-// False at a token that is not a number, `why` then naming its field and why.
+// The numbers of a route line, its cells parted by blanks, TABs and commas
+// (LineCells); a trailing point is dropped. An empty cell reads 0 in its place
+// and is noted in `findings`, as are values beyond the seven the line holds.
+// False at a cell that is not a number, `why` then naming its field and why.
 bool RouteLineNumbers(std::string_view line, std::array<double, 8>& values, FieldFindings& findings,
                       std::string& why) {
     values.fill(0);
     line = line.substr(0, 100);
-    std::size_t i = 0;
-    int field = 0;
-    while (field < 7) {
-        for (int empty = PassSeparators(line, i, true); empty > 0 && field < 7; --empty) {
-            ++field;
-            (void)findings.Number(field, {}, values[static_cast<std::size_t>(field)], why);
-        }
-        if (i >= line.size() || field >= 7) break;
-        std::string token;
-        bool digit = false;
-        while (i < line.size() && line[i] != '\t' && line[i] != ',' && !(line[i] == ' ' && digit)) {
-            if (line[i] != ' ') token += line[i];
-            if (line[i] >= '0' && line[i] <= '9') digit = true;
-            ++i;
-        }
-        ++field;
+    LineCells cells(line, true);
+    std::string_view cell;
+    for (std::size_t field = 1; field <= 7 && cells.Next(cell); ++field) {
+        std::string token(cell);
         // A point alone stays: it is no number, nor an empty cell.
         if (token.size() > 1 && token.back() == '.') token.pop_back();
-        if (!findings.Number(field, token, values[static_cast<std::size_t>(field)], why)) return false;
+        if (!findings.Number(cells, token, values[field], why)) return false;
     }
+    findings.RowEnd(cells, 7);
     return true;
 }
 
@@ -110,6 +99,11 @@ void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
                 return;
             }
             if (text.compare(0, 13, "END OF ROUTES") == 0) break;
+            // An empty line is passed over, not read as a route.
+            if (IsEmptyLine(text)) {
+                findings.EmptyLine(line);
+                continue;
+            }
             std::array<double, 8> f{};
             findings.Line(line, text);
             std::string why;

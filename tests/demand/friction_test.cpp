@@ -70,7 +70,8 @@ TEST(FrictionTables, TimeZeroIsOneForTheExponentialAndMinuteOneOtherwise) {
 TEST(FrictionFiles, LinesFillPurposesInOrderAndShortFilesLeaveZeros) {
     FrictionProject f;
     f.ctx.params.Model = 'F';
-    // Row 0 has 3 numbers, row 1 nine (the ninth ignored), row 2 is empty; the file ends before row 4.
+    // Row 0 has 3 numbers, row 1 nine (the ninth not read), an empty line is
+    // passed over; the file ends before row 3.
     f.p.Write(f.p.project(), "Frictn2.txt",
               ScratchProject::Lines({"1 2 3", "11 12 13 14 15 16 17 18 19", "", "31.5 32"}));
     ASSERT_TRUE(ComputeFrictionFactors(f.ctx, 2, 5, f.table));
@@ -78,11 +79,16 @@ TEST(FrictionFiles, LinesFillPurposesInOrderAndShortFilesLeaveZeros) {
     EXPECT_EQ(f.table(0, 3), 3);
     EXPECT_EQ(f.table(0, 4), 0);
     EXPECT_EQ(f.table(1, 8), 18);
-    for (int p = 1; p <= 8; ++p) EXPECT_EQ(f.table(2, p), 0) << p;
-    EXPECT_EQ(f.table(3, 1), 31.5);
-    EXPECT_EQ(f.table(3, 2), 32);
-    for (int t = 4; t <= 5; ++t) EXPECT_EQ(f.table(t, 1), 0) << t;
+    EXPECT_EQ(f.table(2, 1), 31.5);
+    EXPECT_EQ(f.table(2, 2), 32);
+    for (int t = 3; t <= 5; ++t) {
+        for (int p = 1; p <= 8; ++p) EXPECT_EQ(f.table(t, p), 0) << t << " " << p;
+    }
     EXPECT_TRUE(f.p.LastError().empty());
+    EXPECT_EQ(f.p.host.readingWarnings,
+              (std::vector<std::string>{
+                  "Frictn2.txt line 3: an empty line inside the table was passed over, not read as a row",
+                  "Frictn2.txt line 2: 9 values for 8 columns; 19 not read"}));
 }
 
 TEST(FrictionFiles, SetTenReadsTheLetteredFileAndOnlySetOneFallsBack) {

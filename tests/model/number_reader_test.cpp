@@ -1,4 +1,4 @@
-// The tolerant number reader of the user's tables: fields, separators, passed-over
+// The number reader of the user's tables: the cells of a line, passed-over
 // characters, offending positions, the 255-character limit, the ranged readers.
 #include <gtest/gtest.h>
 
@@ -15,53 +15,64 @@ struct Read {
     int code;
 };
 
-struct LineCase {
-    const char* name;
-    std::string line;
-    std::vector<Read> reads;  // successive calls on the same line
-};
+// The numbers ReadNumber gives for the cells LineCells splits a line into, the
+// line's cells parted by commas as well.
+std::vector<Read> Reads(const std::string& line) {
+    std::vector<Read> reads;
+    LineCells cells(line, true);
+    std::string_view cell;
+    while (cells.Next(cell)) {
+        double value = -1;
+        int code = -1;
+        ReadNumber(cell, value, code);
+        reads.push_back({value, code});
+    }
+    return reads;
+}
 
-TEST(ReadNumber, FieldsOfOneLine) {
+TEST(ReadNumber, CellsOfOneLine) {
+    struct LineCase {
+        const char* name;
+        std::string line;
+        std::vector<Read> reads;
+    };
     const LineCase cases[] = {
         {"comma", "12,34", {{12, 0}, {34, 0}}},
         {"two blanks", "12  34", {{12, 0}, {34, 0}}},
-        {"two TABs make an empty field", "12\t\t34", {{12, 0}, {0, 0}, {34, 0}}},
-        {"two commas make an empty field", "1,,3", {{1, 0}, {0, 0}, {3, 0}}},
+        {"two TABs make an empty cell", "12\t\t34", {{12, 0}, {0, 0}, {34, 0}}},
+        {"two commas make an empty cell", "1,,3", {{1, 0}, {0, 0}, {3, 0}}},
         {"letter passed over", "1x5", {{15, 0}}},
         {"exponent", "1e3", {{1000, 0}}},
         {"trailing point", "12.", {{12, 0}}},
         {"quotes passed over", "\"7\",8", {{7, 0}, {8, 0}}},
-        {"leading blanks and sign", "   -3.5E2 ,", {{-350, 0}}},
+        {"leading blanks and sign, a comma last", "   -3.5E2 ,", {{-350, 0}, {0, 0}}},
         {"plus sign", "+4", {{4, 0}}},
         {"offending character", "1-2", {{1, 2}}},
         {"lone minus", "-", {{0, 2}}},
         {"minus then blank", "- 5", {{0, 2}, {5, 0}}},
-        {"empty line", "", {{0, 0}, {0, 0}}},
-        {"after the last field", "12", {{12, 0}, {0, 0}}},
-        {"blanks only", "    ", {{0, 0}}},
+        {"empty line", "", {}},
+        {"blanks only", "    ", {}},
         {"beyond a Double", "1e999", {{0, 1}}},
         {"below the smallest Double", "1e-999", {{0, 0}}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TextReader f = TextReader::FromString(c.line);
+        const std::vector<Read> reads = Reads(c.line);
+        ASSERT_EQ(reads.size(), c.reads.size());
         for (std::size_t i = 0; i < c.reads.size(); ++i) {
             SCOPED_TRACE(i);
-            double value = -1;
-            int code = -1;
-            ReadNumber(f, value, code);
-            EXPECT_EQ(code, c.reads[i].code);
-            EXPECT_DOUBLE_EQ(value, c.reads[i].value);
+            EXPECT_EQ(reads[i].code, c.reads[i].code);
+            EXPECT_DOUBLE_EQ(reads[i].value, c.reads[i].value);
         }
     }
 }
 
-// Which fields read 0 for want of a number: letters alone, a row that ends
-// before the field, an empty field between two TABs or commas (what a
-// spreadsheet writes for an empty cell), and the field a blank ends before a
-// TAB. Characters passed over inside a field that still gives a number are
-// marked apart ("6O" reads 6); quotes around a number are not.
-TEST(ReadNumber, FieldsWithoutANumberOrWithCharactersPassedOverAreMarked) {
+// Which cells read 0 for want of a number: letters alone, an empty cell (what a
+// spreadsheet writes for a cell left empty), first, between two TABs or commas,
+// of blanks, or last. Characters passed over inside a cell that still gives a
+// number are marked apart ("6O" reads 6); quotes around a number are not. A
+// blank after a number and before a TAB makes no empty cell ("40 <TAB>60").
+TEST(ReadNumber, CellsWithoutANumberOrWithCharactersPassedOverAreMarked) {
     struct Mark {
         bool noNumber;
         bool passedOver;
@@ -69,18 +80,18 @@ TEST(ReadNumber, FieldsWithoutANumberOrWithCharactersPassedOverAreMarked) {
     struct Case {
         const char* name;
         std::string line;
-        std::vector<Mark> marks;  // successive calls on the same line
+        std::vector<Mark> marks;  // one for each cell of the line
     };
     const Case cases[] = {
         {"letters after a number", "820 abc", {{false, false}, {true, false}}},
-        {"a value missing at the end of the row", "820", {{false, false}, {true, false}}},
-        {"a separator, then the end of the row", "820\t", {{false, false}, {true, false}}},
-        {"blanks to the end of the row", "820   ", {{false, false}, {true, false}}},
-        {"empty field between TABs", "12\t\t34", {{false, false}, {true, false}, {false, false}}},
-        {"empty field of blanks between TABs", "12\t  \t34", {{false, false}, {true, false}, {false, false}}},
-        {"empty field between commas", "1,,3", {{false, false}, {true, false}, {false, false}}},
+        {"a TAB, then the end of the row", "820\t", {{false, false}, {true, false}}},
+        {"blanks to the end of the row", "820   ", {{false, false}}},
+        {"empty cell between TABs", "12\t\t34", {{false, false}, {true, false}, {false, false}}},
+        {"empty cell of blanks between TABs", "12\t  \t34", {{false, false}, {true, false}, {false, false}}},
+        {"empty cell between commas", "1,,3", {{false, false}, {true, false}, {false, false}}},
         {"a TAB first in the row", "\t12", {{true, false}, {false, false}}},
-        {"a blank, then a TAB", "12 \t34", {{false, false}, {true, false}, {false, false}}},
+        {"blanks and a TAB first in the row", "  \t12", {{true, false}, {false, false}}},
+        {"a blank, then a TAB", "12 \t34", {{false, false}, {false, false}}},
         {"one TAB and blanks", "12\t 34, 5", {{false, false}, {false, false}, {false, false}}},
         {"letters inside a number", "1x5", {{false, true}}},
         {"letter O for a zero", "0 40 6O 30", {{false, false}, {false, false}, {false, true}, {false, false}}},
@@ -93,13 +104,16 @@ TEST(ReadNumber, FieldsWithoutANumberOrWithCharactersPassedOverAreMarked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TextReader f = TextReader::FromString(c.line);
-        for (std::size_t i = 0; i < c.marks.size(); ++i) {
+        LineCells cells(c.line, true);
+        std::string_view cell;
+        std::size_t i = 0;
+        for (; cells.Next(cell); ++i) {
             SCOPED_TRACE(i);
+            ASSERT_LT(i, c.marks.size());
             double value = -1;
             int code = -1;
             NumberFieldMarks marks{!c.marks[i].noNumber, !c.marks[i].passedOver};
-            ReadNumber(f, value, code, marks);
+            ReadNumber(cell, value, code, marks);
             EXPECT_EQ(code, 0);
             EXPECT_EQ(marks.noNumber, c.marks[i].noNumber);
             EXPECT_EQ(marks.passedOver, c.marks[i].passedOver);
@@ -107,10 +121,11 @@ TEST(ReadNumber, FieldsWithoutANumberOrWithCharactersPassedOverAreMarked) {
                 EXPECT_EQ(value, 0);
             }
         }
+        EXPECT_EQ(i, c.marks.size());
     }
 }
 
-TEST(ReadNumber, AFieldWithoutASeparatorWithin255CharactersGivesCode255) {
+TEST(ReadNumber, ACellOfMoreThan255CharactersGivesCode255) {
     struct Case {
         std::size_t digits;
         int code;
@@ -118,31 +133,12 @@ TEST(ReadNumber, AFieldWithoutASeparatorWithin255CharactersGivesCode255) {
     const Case cases[] = {{254, 0}, {255, 0}, {256, 255}, {300, 255}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.digits);
-        TextReader f = TextReader::FromString(std::string(c.digits, '1') + "\n");
         double value = -1;
         int code = -1;
-        ReadNumber(f, value, code);
+        ReadNumber(std::string(c.digits, '1'), value, code);
         EXPECT_EQ(code, c.code);
-        // A field within the limit is the number its digits spell.
+        // A cell within the limit is the number its digits spell.
         EXPECT_EQ(value, c.code != 0 ? 0.0 : std::stod(std::string(c.digits, '1')));
-    }
-}
-
-TEST(ReadNumber, StopsAtTheLineEndWhichTheCallerPasses) {
-    for (const char* text : {"12 \n34\n", "12 \r\n34\r\n", "12\n34"}) {
-        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
-        TextReader f = TextReader::FromString(text);
-        double value = -1;
-        int code = -1;
-        ReadNumber(f, value, code);
-        EXPECT_EQ(value, 12);
-        ReadNumber(f, value, code);  // at the line end: an empty field
-        EXPECT_EQ(value, 0);
-        EXPECT_EQ(code, 0);
-        f.ReadLn();
-        ReadNumber(f, value, code);
-        EXPECT_EQ(value, 34);
-        EXPECT_EQ(code, 0);
     }
 }
 
@@ -175,7 +171,7 @@ struct RangedCase {
 // around the text are not shown, a long text is cut.
 TEST(NumberFieldCause, OutOfRangeOrNotANumber) {
     struct Case {
-        const char* text;
+        std::string_view text;
         const char* cause;
     };
     const Case cases[] = {
@@ -187,6 +183,10 @@ TEST(NumberFieldCause, OutOfRangeOrNotANumber) {
         {"1e999x", "\"1e999x\" is not a number"},
         {"", "\"\" is not a number"},
         {"123456789012345678901234", "\"12345678901234567890...\" is not a number"},
+        // A control character is shown as '?' and named by its code, so that a
+        // NUL does not end the line of the error output that quotes the cell.
+        {std::string_view("40\0" "5", 4), "\"40?5\" is not a number (a control character, code 0)"},
+        {"4\x01", "\"4?\" is not a number (a control character, code 1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -194,32 +194,45 @@ TEST(NumberFieldCause, OutOfRangeOrNotANumber) {
     }
 }
 
-// The cells of a line whose numbers stand apart by blanks and TABs: two TABs
-// with nothing but blanks between them make an empty cell wherever they stand;
-// one TAB, blanks, or blanks and TABs before the first number make none.
-TEST(LineCells, AnEmptyCellStandsBetweenTwoTabs) {
+// The cells of a line as a spreadsheet writes them: a TAB after the start of
+// the line, after another TAB (blanks at most between) or before the line's end
+// makes an empty cell; one TAB or blanks between two numbers make none, nor do
+// blanks alone before or after the numbers.
+TEST(LineCells, AnEmptyCellStandsWhereASpreadsheetLeavesOne) {
     struct Case {
         const char* name;
         std::string line;
+        bool commas;
         std::vector<std::string> cells;
     };
     const Case cases[] = {
-        {"blanks", "12  34", {"12", "34"}},
-        {"one TAB", "12\t34", {"12", "34"}},
-        {"blanks around one TAB", "12 \t 34", {"12", "34"}},
-        {"blanks and a TAB before the first", " \t 12", {"12"}},
-        {"two TABs", "12\t\t34", {"12", "", "34"}},
-        {"blanks between two TABs", "12\t  \t34", {"12", "", "34"}},
-        {"three TABs", "12\t\t\t34", {"12", "", "", "34"}},
-        {"two TABs first", "\t\t12", {"", "12"}},
-        {"two TABs last", "12\t\t", {"12", ""}},
-        {"a comma is part of the cell", "1,,2\t3", {"1,,2", "3"}},
-        {"nothing", "", {}},
-        {"TAB alone", "\t", {}},
+        {"blanks", "12  34", false, {"12", "34"}},
+        {"one TAB", "12\t34", false, {"12", "34"}},
+        {"blanks around one TAB", "12 \t 34", false, {"12", "34"}},
+        {"blanks before the first", "   12", false, {"12"}},
+        {"a TAB first", "\t12\t34", false, {"", "12", "34"}},
+        {"blanks and a TAB before the first", " \t 12", false, {"", "12"}},
+        {"two TABs", "12\t\t34", false, {"12", "", "34"}},
+        {"blanks between two TABs", "12\t  \t34", false, {"12", "", "34"}},
+        {"three TABs", "12\t\t\t34", false, {"12", "", "", "34"}},
+        {"two TABs first", "\t\t12", false, {"", "", "12"}},
+        {"a TAB last", "12\t34\t", false, {"12", "34", ""}},
+        {"a TAB and blanks last", "12\t34\t  ", false, {"12", "34", ""}},
+        {"two TABs last", "12\t\t", false, {"12", "", ""}},
+        {"blanks last", "12\t34  ", false, {"12", "34"}},
+        {"a comma is part of the cell", "1,,2\t3", false, {"1,,2", "3"}},
+        {"commas", "1,,2\t3", true, {"1", "", "2", "3"}},
+        {"a comma first", ",1", true, {"", "1"}},
+        {"a comma last", "1,2,", true, {"1", "2", ""}},
+        {"a comma and blanks", "1, 2 ,3", true, {"1", "2", "3"}},
+        {"a TAB and a comma", "1\t,2", true, {"1", "", "2"}},
+        {"nothing", "", false, {}},
+        {"blanks alone", "   ", false, {}},
+        {"TAB alone", "\t", false, {"", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LineCells cells(c.line);
+        LineCells cells(c.line, c.commas);
         std::vector<std::string> got;
         std::string_view cell;
         while (cells.Next(cell)) {
@@ -230,24 +243,54 @@ TEST(LineCells, AnEmptyCellStandsBetweenTwoTabs) {
     }
 }
 
-// Where a table takes commas as separators too ("AddRoute.txt"), two of them,
-// or a TAB and a comma, with blanks at most between, make an empty cell; where
-// it does not, a comma ends the run of separators.
-TEST(PassSeparators, CountsTheEmptyCellsOfARunOfSeparators) {
+// The values a row holds after the cells a reader took: empty cells are none.
+TEST(LineCells, TheValuesLeftAfterTheCellsTaken) {
     struct Case {
         std::string line;
-        bool commas;
-        int empty;
-        std::size_t at;  // where the run ends
+        int taken;
+        int left;
+        std::string text;
     };
-    const Case cases[] = {{" \t 7", false, 0, 3}, {"\t\t7", false, 1, 2}, {"\t \t\t7", false, 2, 4},
-                          {",,7", false, 0, 0},    {",,7", true, 1, 2},    {"\t ,7", true, 1, 3},
-                          {" , 7", true, 0, 3}};
+    const Case cases[] = {
+        {"0\t40\t60\t30", 4, 0, ""},   {"0\t40\t5\t60\t30", 4, 1, "30"},
+        {"1 2 3 4 5 6", 4, 2, "5 6"},    {"0\t40\t60\t30\t\t", 4, 0, ""},
+        {"0\t40\t60\t30\t\t7", 4, 1, "7"}, {"\t\t\t\t9", 4, 1, "9"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.line));
-        std::size_t at = 0;
-        EXPECT_EQ(PassSeparators(c.line, at, c.commas), c.empty);
-        EXPECT_EQ(at, c.at);
+        LineCells cells(c.line, true);
+        std::string_view cell;
+        for (int k = 0; k < c.taken; ++k) ASSERT_TRUE(cells.Next(cell));
+        std::string text = "?";
+        EXPECT_EQ(cells.ValuesLeft(text), c.left);
+        EXPECT_EQ(text, c.text);
+        // Counting leaves the cells as they were.
+        EXPECT_EQ(cells.Field(), c.taken);
+    }
+}
+
+// A comma between two digits is named where the line parts its cells by blanks
+// or TABs as well (a decimal comma among TABs); a line parted by commas alone,
+// or a comma beside a blank, names none.
+TEST(LineCells, ACommaBetweenTwoDigitsAmongTabsIsNamed) {
+    struct Case {
+        std::string line;
+        int field;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"0\t40,5\t60\t30", 2, "40,5"}, {"1,5 2,5", 1, "1,5"},    {"0,40,60,30", 0, ""},
+        {"0, 40, 60", 0, ""},            {"0\t40,\t60", 0, ""},      {"0\t40,a\t6", 0, ""},
+        {"0\t1,2,3\t4,5", 2, "1,2,3"},  {"  1,2  ", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.line));
+        LineCells cells(c.line, true);
+        std::string_view cell;
+        while (cells.Next(cell)) {
+        }
+        EXPECT_EQ(cells.CommaField(), c.field);
+        EXPECT_EQ(cells.CommaText(), c.text);
     }
 }
 
@@ -257,9 +300,8 @@ TEST(ReadTimeInteger, RangeTestedBeforeHalfEvenRounding) {
                                 {"", 0, 0}};
     for (const RangedCase& c : cases) {
         SCOPED_TRACE(c.text);
-        TextReader f = TextReader::FromString(c.text);
         int value = -1, code = -1;
-        ReadTimeInteger(f, value, code);
+        ReadTimeInteger(c.text, value, code);
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(code, c.code);
     }
@@ -269,9 +311,8 @@ TEST(ReadSetNumber, RangeZeroToTen) {
     const RangedCase cases[] = {{"10", 10, 0}, {"2.5", 2, 0}, {"10.5", 0, 1}, {"-1", 0, 1}, {"0", 0, 0}};
     for (const RangedCase& c : cases) {
         SCOPED_TRACE(c.text);
-        TextReader f = TextReader::FromString(c.text);
         int value = -1, code = -1;
-        ReadSetNumber(f, value, code);
+        ReadSetNumber(c.text, value, code);
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(code, c.code);
     }

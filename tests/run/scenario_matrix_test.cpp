@@ -175,6 +175,26 @@ std::string CrLineEnds(const std::string& text) {
     return out;
 }
 
+// A file of the sample with the first `from` of its text written `to`.
+std::string SampleFileWith(const std::string& name, const std::string& from, const std::string& to) {
+    std::string text = fixture::ReadFile(fixture::SampleFolder() + name);
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The sample's hour rates with the first cell of line 8 (hour 7) left empty,
+// or else with an empty line put in before it.
+std::string HourRatesWith(bool emptyFirstCell) {
+    std::vector<std::string> lines = fixture::LinesOf(fixture::ReadFile(fixture::SampleFolder() + "HRATES4.TXT"));
+    if (emptyFirstCell) {
+        lines.at(7).erase(0, lines.at(7).find('\t'));
+    } else {
+        lines.insert(lines.begin() + 7, "");
+    }
+    return fixture::CrLfLines(lines);
+}
+
 // The row with one of its lists (files, network lines) set.
 template <typename T>
 Scenario With(Scenario row, std::vector<T> Scenario::*member, std::vector<T> values) {
@@ -415,6 +435,21 @@ std::vector<Scenario> Rows() {
         Saying(With(Row("TripTableEmptyCell", "", {kOnePass}, kTownOutputs), &Scenario::files,
                     {{"AddVTrips.txt", TripTableWithAnEmptyCell()}}),
                {"AddVTrips.txt line 11 field 2: a field without a number was read as 0"}),
+        // The hour rates' line 8 with its first cell left empty: read as 0 in its
+        // own column, the hour's other values in theirs, and named.
+        Saying(With(Row("HourRatesEmptyFirstCell", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"HRATES4.TXT", HourRatesWith(true)}}),
+               {"HRATES4.TXT line 8 field 1: a field without a number was read as 0"}),
+        // An empty line among the hour rates: passed over, not read as hour 7.
+        Saying(With(Row("HourRatesEmptyLine", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"HRATES4.TXT", HourRatesWith(false)}}),
+               {"HRATES4.TXT line 8: an empty line inside the table was passed over, not read as a row"}),
+        // A spreadsheet's decimal comma in the trip table: "40,5" is read as 40 and 5,
+        // the row's last value is not read, and both are named.
+        Saying(With(Row("TripTableDecimalComma", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"AddVTrips.txt", SampleFileWith("AddVTrips.txt", "\n0 40 60 30\r", "\n0\t40,5\t60\t30\r")}}),
+               {"AddVTrips.txt line 11: 5 values for 4 columns; 30 not read",
+                "AddVTrips.txt line 11 field 2: 40,5 read as 40 and 5: a comma separates numbers"}),
 
         // ---- Values read otherwise than written, and runs that load no traffic ----
         // Lower-case switches are read by each key's rule, and the History says how.

@@ -36,6 +36,7 @@ struct Reader {
     int line = 0;                     // the line that gets the cell, from 1
     std::string stopPlace;            // how the stop names the place, when not "<file> line <n> field 2"
     int endHour = 7;                  // the network's end hour: a longer period reads the hour factors
+    bool silentEmptyLines = false;    // the format has always passed over its empty lines without a word
 };
 
 void PrintTo(const Reader& r, std::ostream* os) { *os << r.name; }
@@ -71,7 +72,8 @@ std::vector<Reader> Readers() {
         {"ZoneTimes", "AddHTime.txt", "AddHTime.txt", "", {"AddHTimes[1]\tY"},
          Lines({"Z6", "Z7", "END OF ROWS", "Z6", "Z7", "END OF COLUMNS", "30 30", "30 30", "END OF TABLES"}), 7, "", 7},
         {"ModeTimes", "Add3rdMd.txt", "Add3rdMd.txt", "", {}, "", 35, "", 7},
-        {"MicroTrips", "AddMTrips.txt", "AddMTrips.txt", "", {}, "", 1, "AddMTrips.txt line 1: origin latitude", 7},
+        {"MicroTrips", "AddMTrips.txt", "AddMTrips.txt", "", {}, "", 1, "AddMTrips.txt line 1: origin latitude", 7,
+         true},
         {"LinkTimes", "AddETime.txt", "AddETime.txt", "", {}, "", 9, "", 7},
         {"TurnPenalties", "AddPenalty.txt", "AddPenalty.txt", "", {}, "", 6, "", 7},
         {"Counts", "AddCount.txt", "AddCount.txt", "refine", {}, "", 17, "", 7},
@@ -86,11 +88,36 @@ std::vector<Reader> Readers() {
          7, "", 7},
         {"Mask", "AddODMask.txt", "AddODMask.txt", "refine", {"AddODMask[1]\tY", "TableRefine[1]\tW"}, "", 15, "", 7},
         {"Friction", "Frictn", "Frictn1.txt", "", {"Model[1]\tF"}, Repeated("1 1 1 1 1 1 1 1", 400), 1, "", 7},
-        {"ProductionRates", "PRATESn.TXT", "PRATES4.TXT", "", {}, "", 1, "", 7},
+        {"ProductionRates", "PRATESn.TXT", "PRATES4.TXT", "", {}, "", 1, "", 7, true},
         {"HourRates", "HRATESn.TXT", "HRATES4.TXT", "", {}, "", 8, "", 7},
         {"HourFactors", "VolHourU.txt", "VolHourU.txt", "", {}, kFractions, 1, "", 9},
-        {"Deterrence", "", "Deterr.txt", "", {"Deterrence[1]\tY"}, Repeated("1 0.5 0.25", 400), 1, "", 7},
+        {"Deterrence", "", "Deterr.txt", "", {"Deterrence[1]\tY"}, Repeated("1 0.5 0.25", 400), 1, "", 7, true},
     };
+}
+
+// The lines of the file a row reads.
+std::vector<std::string> FileLines(const Reader& r) {
+    return fixture::LinesOf(r.text.empty() ? fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/" +
+                                                                (r.base == "refine" ? "refine" : "sample") + "/" +
+                                                                r.file)
+                                           : r.text);
+}
+
+// The cells of a line as the Town's files part them, by blanks or TABs.
+std::vector<std::string> CellsOf(const std::string& line) {
+    static const std::regex kCell("[^ \t]+");
+    std::vector<std::string> cells;
+    for (std::sregex_iterator it(line.begin(), line.end(), kCell), end; it != end; ++it) cells.push_back(it->str());
+    return cells;
+}
+
+// A text as a finding shows a line: its first 40 characters, a TAB as "<TAB>".
+std::string Shown(const std::string& text) {
+    std::string shown = text.substr(0, 40);
+    for (std::size_t at = shown.find('\t'); at != std::string::npos; at = shown.find('\t', at)) {
+        shown.replace(at, 1, "<TAB>");
+    }
+    return shown;
 }
 
 // The file a row reads with `cell` in place of the second cell of its line, or
@@ -162,6 +189,77 @@ TEST_P(TableCells, AnEmptyCellBetweenTwoTabsIsReadAsZeroAndNamed) {
     EXPECT_FALSE(run.Terminated()) << testing::PrintToString(run.StopMessages());
 }
 
+// The reader's table as `lines`, in a run without passes.
+Scenario LinesScenario(const Reader& r, const std::vector<std::string>& lines, const std::string& folder) {
+    Scenario row;
+    row.base = r.base;
+    row.folder = folder;
+    row.endHour = r.endHour;
+    row.params = r.params;
+    row.params.push_back("EquilibriumIter[1]\t0");
+    row.files = {{r.file, fixture::CrLfLines(lines)}};
+    return row;
+}
+
+// Two runs end alike: both go on or both stop with the same messages, and
+// every file but the History and the table they differ in is the same.
+void ExpectAlike(const ScenarioRun& one, const ScenarioRun& other, const std::string& file) {
+    EXPECT_EQ(one.Terminated(), other.Terminated());
+    EXPECT_EQ(one.StopMessages(), other.StopMessages());
+    std::map<std::string, std::string> a = one.ComparableFiles(), b = other.ComparableFiles();
+    const auto drop = [&](std::map<std::string, std::string>& files) {
+        std::erase_if(files, [&](const auto& entry) {
+            return entry.first.find("History") != std::string::npos || entry.first.ends_with(file);
+        });
+    };
+    drop(a);
+    drop(b);
+    EXPECT_GT(a.size(), 10u);
+    EXPECT_EQ(a.size(), b.size());
+    for (const auto& [name, text] : a) EXPECT_TRUE(b[name] == text) << name;
+}
+
+// A line whose first cell is left empty ("<TAB>40<TAB>60", what a spreadsheet
+// writes for a blank first cell) reads as the line with 0 there: every other
+// value stays in its column, and the first cell is named with its line.
+TEST_P(TableCells, AnEmptyFirstCellIsReadAsZeroInItsPlaceAndNamed) {
+    const Reader& r = GetParam();
+    std::vector<std::string> zero = FileLines(r), empty = zero;
+    std::vector<std::string> cells = CellsOf(zero.at(static_cast<std::size_t>(r.line - 1)));
+    std::string rest;
+    for (std::size_t k = 1; k < cells.size(); ++k) rest += "\t" + cells[k];
+    zero[static_cast<std::size_t>(r.line - 1)] = "0" + rest;
+    empty[static_cast<std::size_t>(r.line - 1)] = rest;
+    ScenarioRun withZero(LinesScenario(r, zero, "zero"), 1), withEmpty(LinesScenario(r, empty, "empty"), 1);
+    withZero.Run();
+    withEmpty.Run();
+
+    ExpectAlike(withZero, withEmpty, r.file);
+    const std::string finding = r.file + " line " + std::to_string(r.line) +
+                                " field 1: a field without a number was read as 0: " + Shown(rest);
+    const std::vector<std::string>& history = withEmpty.host.historyLines;
+    EXPECT_EQ(std::count(history.begin(), history.end(), finding), 1) << testing::PrintToString(history);
+}
+
+// An empty line put in before the line of a row is passed over: the run reads
+// what it reads without it, and names the line, where the format has not
+// always passed over its empty lines without a word.
+TEST_P(TableCells, AnEmptyLineInsideTheTableIsNotReadAsARow) {
+    const Reader& r = GetParam();
+    std::vector<std::string> plain = FileLines(r), spaced = plain;
+    spaced.insert(spaced.begin() + (r.line - 1), "");
+    ScenarioRun one(LinesScenario(r, plain, "plain"), 1), other(LinesScenario(r, spaced, "spaced"), 1);
+    one.Run();
+    other.Run();
+
+    ExpectAlike(one, other, r.file);
+    const std::string finding = r.file + " line " + std::to_string(r.line) +
+                                ": an empty line inside the table was passed over, not read as a row";
+    const std::vector<std::string>& history = other.host.historyLines;
+    EXPECT_EQ(std::count(history.begin(), history.end(), finding), r.silentEmptyLines ? 0 : 1)
+        << testing::PrintToString(history);
+}
+
 // A cell "1e999" put in the same place stops the run; the stop names the file,
 // the line, the field and the cause.
 TEST_P(TableCells, ACellBeyondTheRangeOfANumberStopsTheRunNamingItsField) {
@@ -217,6 +315,56 @@ TEST(TableCellsReaders, OneTabOrBlanksBetweenNumbersReadAlike) {
     EXPECT_EQ(before.size(), after.size());
     for (const auto& [name, text] : before) EXPECT_TRUE(after[name] == text) << name;
     EXPECT_EQ(one.host.readingWarnings, other.host.readingWarnings);
+}
+
+// A row with more values than its table has columns, and a decimal comma
+// among TABs: the row reads as the same row written with the comma as a TAB
+// and the values beyond the columns left out, and the History names both.
+TEST(TableCellsReaders, ValuesBeyondTheColumnsAndACommaBetweenDigitsAreNamed) {
+    struct Case {
+        const char* name;
+        std::string file;
+        int line;
+        std::string written;       // the line as the planner wrote it
+        std::string read;          // the line as the run reads it; "" for the file's own line, written with a value more
+        std::vector<std::string> findings;
+    };
+    const Case cases[] = {
+        {"trip table", "AddVTrips.txt", 11, "0\t40,5\t60\t30", "0\t40\t5\t60",
+         {"AddVTrips.txt line 11: 5 values for 4 columns; 30 not read",
+          "AddVTrips.txt line 11 field 2: 40,5 read as 40 and 5: a comma separates numbers"}},
+        {"trip table, a blank after a number", "AddVTrips.txt", 11, "0\t40 \t60\t30", "0\t40\t60\t30", {}},
+        {"trip ends", "AddPsAs.txt", 8, "150\t0\t50\t7\t8", "150\t0\t50",
+         {"AddPsAs.txt line 8: 5 values for 3 columns; 7 8 not read"}},
+        {"routes", "AddRoute.txt", 2, "4\t30,5\t2.5\t2.5", "4\t30\t5\t2.5\t2.5",
+         {"AddRoute.txt line 2 field 2: 30,5 read as 30 and 5: a comma separates numbers"}},
+        {"hour rates", "HRATES4.TXT", 8, "", "", {"HRATES4.TXT line 8: 17 values for 16 columns; 9 not read"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> written =
+            fixture::LinesOf(fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/examples/sample/" + c.file));
+        std::vector<std::string> read = written;
+        std::string line = c.written, readLine = c.read;
+        if (readLine.empty()) {
+            // The line of the file as it stands, with a value more.
+            readLine = written.at(static_cast<std::size_t>(c.line - 1));
+            line = readLine + "\t9";
+        }
+        written.at(static_cast<std::size_t>(c.line - 1)) = line;
+        read.at(static_cast<std::size_t>(c.line - 1)) = readLine;
+        const Reader r{c.name, "", c.file, "", {}, "", c.line, "", 7, false};
+        ScenarioRun one(LinesScenario(r, written, "written"), 1), other(LinesScenario(r, read, "read"), 1);
+        one.Run();
+        other.Run();
+        ExpectAlike(one, other, c.file);
+        EXPECT_FALSE(one.Terminated());
+        for (const std::string& finding : c.findings) {
+            EXPECT_EQ(std::count(one.host.historyLines.begin(), one.host.historyLines.end(), finding), 1) << finding;
+        }
+        EXPECT_EQ(Holding(one, c.file + " line").size(), c.findings.size())
+            << testing::PrintToString(Holding(one, c.file + " line"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryReader, TableCells, testing::ValuesIn(Readers()),

@@ -66,12 +66,14 @@ TEST(RateTables, EachValueIsReadInItsColumn) {
          {{"1", "\"x\"", "2", "3", "0", "0", "0", "0"}}},
         {"an empty cell between two TABs reads 0 in its place", RateKind::HourAdjust, "1\t\t2\t \t\t3\r\n",
          {{"1", "0", "2", "0", "0", "3", "0", "0"}}},
-        {"one TAB or blanks between numbers make no cell", RateKind::HourAdjust, "\t1\t2  3 \t4\r\n",
+        {"one TAB or blanks between numbers make no cell", RateKind::HourAdjust, "  1\t2  3 \t4\r\n",
          {{"1", "2", "3", "4", "0", "0", "0", "0"}}},
+        {"a TAB first in the line makes an empty first cell", RateKind::HourAdjust, "\t1\t2\r\n",
+         {{"0", "1", "2", "0", "0", "0", "0", "0"}}},
         {"a number out of range and a letter for a digit", RateKind::HourRates, "1e999\t3O\t5\r\n",
          {{"\"1e999\"", "\"3O\"", "5", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}}},
-        {"an empty last line adds a zero row", RateKind::HourAdjust, "5\r\n\r\n",
-         {{"5", "0", "0", "0", "0", "0", "0", "0"}, {"0", "0", "0", "0", "0", "0", "0", "0"}}},
+        {"an empty line is no row, as a run passes it over", RateKind::HourAdjust, "5\r\n \t\r\n6\r\n\r\n",
+         {{"5", "0", "0", "0", "0", "0", "0", "0"}, {"6", "0", "0", "0", "0", "0", "0", "0"}}},
         {"an empty file gives one zero row", RateKind::HourRates, "", {std::vector<std::string>(16, "0")}},
         {"the first three production values come from the next line", RateKind::Production, "1\r\n2 3 60 40\r\n",
          {{"1", "2", "3", "60", "40", "0", "0", "0", "0", "0", "0"}}},
@@ -122,6 +124,17 @@ TEST(RateTables, OnlyTheLinesARunReadsAreNamed) {
         const std::vector<std::string>& row = rows[c.line - 1];
         EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 3), shown);
     }
+}
+
+// An empty line among the hours and a line with more values than columns are
+// named in the words of a run, which passes the line over and reads the values
+// as far as the columns go.
+TEST(RateTables, AnEmptyLineAndValuesBeyondTheColumnsAreNamedAsARunNamesThem) {
+    const RateText read = ReadRateText(RateKind::HourAdjust, "HAdjust.txt", "1 2 3\r\n\r\n1 2 3 4 5 6 7 8 9\r\n");
+    EXPECT_EQ(read.findings,
+              (std::vector<std::string>{"HAdjust.txt line 2: an empty line inside the table was passed over, not read as a row",
+                                        "HAdjust.txt line 3: 9 values for 8 columns; 9 not read"}));
+    EXPECT_EQ(Cells(read).size(), 2u);
 }
 
 TEST(RateTables, ALoadedProductionLineShowsEachColumnsDecimals) {

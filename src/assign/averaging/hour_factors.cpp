@@ -109,14 +109,19 @@ bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine, std
     std::size_t pos = 0;
     int lines = 0;
     std::string_view line;
+    // The next line that is not empty: an empty line is passed over, not read as a row.
     const auto next = [&] {
-        badLine = ++lines;
-        if (pos >= text.size()) {
-            why = "missing";
-            return false;
+        for (;;) {
+            badLine = ++lines;
+            if (pos >= text.size()) {
+                why = "missing";
+                return false;
+            }
+            std::int64_t ignored = 0;
+            line = TakeLine(text, pos, ignored);
+            if (!IsEmptyLine(line)) break;
+            findings.EmptyLine(lines);
         }
-        std::int64_t ignored = 0;
-        line = TakeLine(text, pos, ignored);
         findings.Line(lines, line);
         return true;
     };
@@ -141,11 +146,13 @@ bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine, std
         for (std::size_t c = 1; c < factors.classFactors.size(); ++c) {
             if (!number(classCells, factors.classFactors[c])) return false;
         }
+        findings.RowEnd(classCells, static_cast<int>(factors.classFactors.size()));
     }
     for (double& fraction : factors.hourFractions) {
         if (!next()) return false;
         LineCells cells(line);
         if (!number(cells, fraction)) return false;
+        findings.RowEnd(cells, 1);
     }
     return true;
 }

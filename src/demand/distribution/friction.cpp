@@ -54,18 +54,25 @@ bool ReadFrictionText(std::string_view text, FrictionFactorTable& table, FieldFi
     std::int64_t lineNumber = 1;
     while (pos < text.size() && row <= table.MaxTime()) {
         // The next line starts after CR LF, LF or a lone CR.
+        const std::int64_t number = lineNumber;
         const std::string_view line = TakeLine(text, pos, lineNumber);
-        findings.Line(row + 1, line);
+        // An empty line is passed over, not read as the row of a minute.
+        if (IsEmptyLine(line)) {
+            findings.EmptyLine(number);
+            continue;
+        }
+        findings.Line(number, line);
         LineCells cells(line);
         std::string_view cell;
         for (int p = 1; p <= 8 && cells.Next(cell); ++p) {
             double value = 0;
             if (!findings.Number(cells, cell, value, why)) {
-                badLine = row + 1;
+                badLine = static_cast<int>(number);
                 return false;
             }
             table(row, p) = value;
         }
+        findings.RowEnd(cells, 8);
         ++row;
     }
     return true;

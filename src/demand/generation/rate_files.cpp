@@ -116,11 +116,18 @@ bool LineNumbers(RateFile& file, std::string_view text, std::size_t most, std::v
         if (!file.findings.Number(cells, cell, value, file.why)) return false;
         numbers.push_back(value);
     }
+    file.findings.RowEnd(cells, static_cast<int>(most));
     return true;
 }
 
-bool IsBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+// The next row of a table of lines, an empty line before it passed over and
+// noted; false at the end of the file.
+bool NextRow(RateFile& file, RateLine& line) {
+    while (file.Next(line)) {
+        if (!IsEmptyLine(line.text)) return true;
+        file.findings.EmptyLine(file.Line());
+    }
+    return false;
 }
 
 // The 24 lines of an hour file; `take` gets the hour and the line's numbers (at
@@ -131,7 +138,7 @@ bool ReadHourLines(Context& ctx, RateFile& file, std::size_t most, std::uint16_t
     std::vector<double> numbers;
     for (int hour = 0; hour < kHours; ++hour) {
         RateLine line;
-        if (!file.Next(line) || !line.ended) return EndedEarly(ctx, file, endMessage, hour + 1);
+        if (!NextRow(file, line) || !line.ended) return EndedEarly(ctx, file, endMessage, hour + 1);
         if (!LineNumbers(file, line.text, most, numbers)) return UnreadableLine(ctx, file);
         take(hour, numbers);
     }
@@ -151,7 +158,8 @@ bool ReadProductionRates(Context& ctx, int set) {
         std::vector<double> numbers;
         std::vector<std::int64_t> lines;  // the file's line of each row, for the detail of a check
         while (file.Next(line)) {
-            if (IsBlank(line.text)) continue;
+            // A production rate file has always passed over its empty lines without a word.
+            if (IsEmptyLine(line.text)) continue;
             if (rows.size() == kMaxProductionRateRows) {
                 // The table holds 100 rows: the file names the row it cannot hold.
                 return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), 0, LoadMessage(ctx, kLineIs)),
@@ -260,7 +268,7 @@ bool ReadIntervalRates(Context& ctx, int set, IntervalRateTable& rates) {
         for (int n = 1; n <= intervals; ++n) {
             RateLine line;
             // Every line, the last too, is closed by its line end, as in the hour files.
-            if (!file.Next(line) || !line.ended) return EndedEarly(ctx, file, kIntervalRatesEnd, n);
+            if (!NextRow(file, line) || !line.ended) return EndedEarly(ctx, file, kIntervalRatesEnd, n);
             if (!LineNumbers(file, line.text, 16, numbers)) return UnreadableLine(ctx, file);
             auto& ptoa = rates[static_cast<std::size_t>(n - 1)];
             auto& atop = rates[static_cast<std::size_t>(n - 1 + kMaxIntervals)];

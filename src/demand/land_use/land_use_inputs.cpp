@@ -203,8 +203,8 @@ bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F, FieldFindings& fi
     for (std::size_t t = 0; t <= kLandUseLastMinute;) {
         badLine = file.LineNumber();
         if (!file.ReadLine(line)) return true;
-        // A line of blanks and TABs alone is passed over.
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        // A line of blanks and TABs alone has always been passed over without a word.
+        if (IsEmptyLine(line)) continue;
         findings.Line(badLine, line);
         LineCells cells(line);
         for (std::size_t k = 1; k <= 3; ++k) {
@@ -215,6 +215,7 @@ bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F, FieldFindings& fi
             }
             if (!findings.Number(cells, cell, F[k][t], why)) return false;
         }
+        findings.RowEnd(cells, 3);
         ++t;
     }
     return true;

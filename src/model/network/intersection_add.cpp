@@ -127,25 +127,18 @@ public:
             const int n = static_cast<int>(record.size());
             for (int i = 1; i <= n; ++i) {
                 std::string row;
-                findings_.Row(in);
-                for (int j = 1; j <= n; ++j) {
-                    line_ = in.LineNumber();
-                    if (in.Eof()) return Fail(m_.endAmongNumbers);
-                    double value = 0;
-                    int code = 0;
-                    NumberFieldMarks marks;
-                    const std::size_t start = in.Position();
-                    ReadNumber(in, value, code, marks);
-                    line_ = in.LineNumber();
-                    findings_.Field(in, start, marks, value);
-                    // The detail names the field and why ("field 2: "1e999" is out of range").
-                    if (code != 0) return Fail(m_.illegalValue, findings_.Unreadable(in, start, code), 0, true);
+                std::vector<double> values;
+                std::string why;
+                // The detail names the field and why ("field 2: "1e999" is out of range").
+                if (!ReadTableRow(in, findings_, n, values, line_, why)) {
+                    return why.empty() ? Fail(m_.endAmongNumbers) : Fail(m_.illegalValue, why, 0, true);
+                }
+                for (const double value : values) {
                     if (value >= kLargestValue) return Fail(m_.tooLarge, LoadMessage(ctx_, kLineInTable), i);
                     if (value < 0) return Fail(m_.negative, LoadMessage(ctx_, kLineInTable), i);
                     row += ' ';
                     row += FormatFixed(value, 8, 1);
                 }
-                in.ReadLn();
                 out.Line(row);
             }
         }

@@ -16,17 +16,6 @@ std::string ShortReal(double value) {
     return text;
 }
 
-// The text of the field that ReadNumber read from `start`: its separators and
-// the blanks around it left out.
-std::string_view FieldText(const TextReader& in, std::size_t start) {
-    const std::string_view data = in.Data();
-    std::string_view text = data.substr(std::min(start, data.size()), in.Position() - std::min(start, in.Position()));
-    const auto first = text.find_first_not_of(" \t,\r\n");
-    text = first == std::string_view::npos ? std::string_view() : text.substr(first);
-    text = text.substr(0, std::min(text.find_first_of("\t,\r\n"), text.size()));
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 }  // namespace
 
 std::string ShortFileName(std::string_view path) {
@@ -36,48 +25,104 @@ std::string ShortFileName(std::string_view path) {
 
 std::string ShortFileName(const TextReader& in) { return ShortFileName(std::string_view(in.FileName())); }
 
-void FieldFindings::NoNumber(std::string_view lineText) {
+void FieldFindings::Line(std::int64_t number, std::string_view text) {
+    rowLine_ = number;
+    lineText_ = text;
+    field_ = 0;
+    if (pendingEmptyLine_ != 0 && emptyLine_ == 0) emptyLine_ = pendingEmptyLine_;
+    pendingEmptyLine_ = 0;
+}
+
+void FieldFindings::EmptyLine(std::int64_t number) {
+    if (pendingEmptyLine_ == 0) pendingEmptyLine_ = number;
+}
+
+void FieldFindings::NoNumber() {
     if (firstLine_ != 0) return;
     firstLine_ = rowLine_;
     firstField_ = field_;
-    firstText_ = ShownText(lineText.substr(0, std::min<std::size_t>(lineText.size(), 40)));
-}
-
-void FieldFindings::Field(const TextReader& in, std::size_t start, const NumberFieldMarks& marks, double value) {
-    ++field_;
-    const std::string_view data = in.Data();
-    if (marks.noNumber) {
-        const std::size_t from = std::min(rowStart_, data.size());
-        const std::size_t end = std::min(data.find_first_of("\r\n", from), data.size());
-        NoNumber(data.substr(from, end - from));
-    }
-    if (!marks.passedOver) return;
-    if (!passedOver_.empty()) {
-        ++morePassedOver_;
-        return;
-    }
-    const std::string_view text = FieldText(in, start);
-    passedOver_ = " line " + std::to_string(rowLine_) + " " + Place() + ": \"" +
-                  std::string(text.substr(0, 40)) + "\" read as " + ShortReal(value) +
-                  ", characters that are not part of a number passed over";
-}
-
-std::string FieldFindings::Unreadable(const TextReader& in, std::size_t start, int code) const {
-    // A field of more than 255 characters is refused before its text is looked at.
-    if (code == 255) return Place() + ": no separator within 255 characters";
-    return Place() + ": " + NumberFieldCause(FieldText(in, start));
+    firstText_ = ShownText(lineText_.substr(0, std::min<std::size_t>(lineText_.size(), 40)));
 }
 
 bool FieldFindings::Number(int field, std::string_view cell, double& value, std::string& why) {
     field_ = field;
     value = 0;
     if (cell.empty()) {
-        NoNumber(lineText_);
+        NoNumber();
         return true;
     }
     if (ParseReal(cell, value)) return true;
     why = Place() + ": " + NumberFieldCause(cell);
     return false;
+}
+
+bool FieldFindings::TolerantNumber(int field, std::string_view cell, bool present, double& value, std::string& why) {
+    field_ = field;
+    value = 0;
+    if (!present) {
+        NoNumber();
+        return true;
+    }
+    int code = 0;
+    NumberFieldMarks marks;
+    ReadNumber(cell, value, code, marks);
+    if (code != 0) {
+        // A cell of more than 255 characters is refused before its text is looked at.
+        why = Place() + ": " + (code == 255 ? std::string("no separator within 255 characters") : NumberFieldCause(cell));
+        return false;
+    }
+    if (marks.noNumber) NoNumber();
+    if (!marks.passedOver) return true;
+    if (!passedOver_.empty()) {
+        ++morePassedOver_;
+        return true;
+    }
+    passedOver_ = " line " + std::to_string(rowLine_) + " " + Place() + ": \"" + ControlsShown(cell.substr(0, 40)) +
+                  "\" read as " + ShortReal(value) + ", characters that are not part of a number passed over" +
+                  ControlCodeNote(cell.substr(0, 40));
+    return true;
+}
+
+void FieldFindings::RowEnd(const LineCells& cells, int columns) {
+    if (comma_.empty() && cells.CommaField() != 0) {
+        const std::string text(cells.CommaText());
+        const auto comma = text.find(',');
+        comma_ = " line " + std::to_string(rowLine_) + " field " + std::to_string(cells.CommaField()) + ": " +
+                 ControlsShown(text.substr(0, 40)) + " read as " + text.substr(0, comma) + " and " +
+                 ControlsShown(text.substr(comma + 1, 40)) + ": a comma separates numbers";
+    }
+    if (!extraValues_.empty()) return;
+    std::string rest;
+    const int left = cells.ValuesLeft(rest);
+    if (left == 0) return;
+    // The values of the row: those read (empty cells among them too) and those left.
+    extraValues_ = " line " + std::to_string(rowLine_) + ": " + std::to_string(columns + left) + " values for " +
+                   std::to_string(columns) + " columns; " + ControlsShown(rest.substr(0, 40)) +
+                   (rest.size() > 40 ? "..." : "") + " not read";
+}
+
+bool ReadTableRow(TextReader& in, FieldFindings& findings, int columns, std::vector<double>& values,
+                  std::int64_t& line, std::string& why) {
+    values.assign(static_cast<std::size_t>(columns), 0.0);
+    std::string text;
+    for (;;) {
+        line = in.LineNumber();
+        if (!in.ReadLine(text)) {
+            why.clear();
+            return false;
+        }
+        if (!IsEmptyLine(text)) break;
+        findings.EmptyLine(line);
+    }
+    findings.Line(line, text);
+    LineCells cells(text, true);
+    for (int k = 1; k <= columns; ++k) {
+        std::string_view cell;
+        const bool present = cells.Next(cell);
+        if (!findings.TolerantNumber(k, cell, present, values[static_cast<std::size_t>(k - 1)], why)) return false;
+    }
+    findings.RowEnd(cells, columns);
+    return true;
 }
 
 void FieldFindings::Report(Context& ctx, const TextReader& in) const { Report(ctx, ShortFileName(in)); }
@@ -88,14 +133,26 @@ std::string FieldFindings::NoNumberLine(std::string_view file) const {
            ": a field without a number was read as 0: " + firstText_;
 }
 
-void FieldFindings::Report(Context& ctx, std::string_view file) const {
-    if (firstLine_ != 0) AddReadOtherwiseFinding(ctx, NoNumberLine(file));
+std::vector<std::string> FieldFindings::Lines(std::string_view file) const {
+    std::vector<std::string> lines;
+    const std::string name(file);
+    if (firstLine_ != 0) lines.push_back(NoNumberLine(file));
     if (!passedOver_.empty()) {
-        AddReadOtherwiseFinding(ctx, std::string(file) + passedOver_ +
-                                         (morePassedOver_ > 0 ? " (and in " + std::to_string(morePassedOver_) +
-                                                                    " more fields of the file)"
-                                                              : ""));
+        lines.push_back(name + passedOver_ +
+                        (morePassedOver_ > 0 ? " (and in " + std::to_string(morePassedOver_) + " more fields of the file)"
+                                             : ""));
     }
+    if (emptyLine_ != 0) {
+        lines.push_back(name + " line " + std::to_string(emptyLine_) +
+                        ": an empty line inside the table was passed over, not read as a row");
+    }
+    if (!extraValues_.empty()) lines.push_back(name + extraValues_);
+    if (!comma_.empty()) lines.push_back(name + comma_);
+    return lines;
+}
+
+void FieldFindings::Report(Context& ctx, std::string_view file) const {
+    for (const std::string& line : Lines(file)) AddReadOtherwiseFinding(ctx, line);
 }
 
 }  // namespace kez

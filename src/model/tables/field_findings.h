@@ -1,18 +1,19 @@
-// What the readers of a planner's tables say of the fields they read: the History
-// line of the first field of a file read as 0 for want of a number (letters, a
-// value missing from the row, an empty cell between two TABs) and of the first
-// field whose characters were passed over ("6O" read as 6), and the place and
-// cause of a field that holds no number the reader can take ("field 2: "1e999"
-// is out of range"). The labelled tables and intersection records read field by
-// field (ReadNumber); the rate, friction and hour-factor files, "AddRoute.txt"
-// and "AddMTrips.txt" cell by cell (LineCells). Both go through here, so that the
-// same field is named in the same words whichever reader read it.
+// What the readers of a planner's tables say of the cells they read, each row
+// split by LineCells: the History line of the first cell of a file read as 0
+// for want of a number (an empty cell, letters, a value missing from the row),
+// of the first cell whose characters were passed over ("6O" read as 6), of the
+// first empty line inside the table, of the first row with more values than
+// the table has columns, and of the first comma between two digits; and the
+// place and cause of a cell that holds no number the reader can take ("field 2:
+// "1e999" is out of range"). Every reader goes through here, so that the same
+// cell is named in the same words whichever reader read it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/text/number_reader.h"
 #include "platform/text_reader.h"
@@ -27,29 +28,13 @@ std::string ShortFileName(std::string_view path);
 
 class FieldFindings {
 public:
-    // Read field by field.
-    // At the start of a row of numbers.
-    void Row(const TextReader& in) {
-        rowStart_ = in.Position();
-        rowLine_ = in.LineNumber();
-        field_ = 0;
-    }
-    // After each field of the row: `start` is the reader's position before the
-    // field, `marks` and `value` as ReadNumber gave them.
-    void Field(const TextReader& in, std::size_t start, const NumberFieldMarks& marks, double value);
-    // The place and cause of the field read last, when ReadNumber gave it a code
-    // other than 0: "field 2: "1e999" is out of range", "field 3: "1-2" is not a
-    // number".
-    std::string Unreadable(const TextReader& in, std::size_t start, int code) const;
-    // The place of the field read last: "field 2".
-    std::string Place() const { return "field " + std::to_string(field_); }
+    // At the start of a row: its line number in the file and its text.
+    void Line(std::int64_t number, std::string_view text);
+    // A line of blanks and TABs alone, passed over inside a table rather than
+    // read as a row: the first is named when a row of the table follows it (empty
+    // lines after a table's last row are not).
+    void EmptyLine(std::int64_t number);
 
-    // Read cell by cell.
-    // At the start of a line: its number in the file and its text.
-    void Line(std::int64_t number, std::string_view text) {
-        rowLine_ = number;
-        lineText_ = text;
-    }
     // The cell `cells` gave last (of the line given last) as a number: an empty
     // cell reads 0, and the first of the file is named. False when the cell
     // holds no number; `why` then gives its place and the cause ("field 3:
@@ -59,31 +44,58 @@ public:
     }
     // The same for the cell of place `field` that a reader split off itself.
     bool Number(int field, std::string_view cell, double& value, std::string& why);
+    // The cell of place `field` read tolerantly (ReadNumber): letters and quotes
+    // are passed over, the first cell so read named; a cell without a number,
+    // or one the row lacks (`present` false), reads 0 and is named as an empty
+    // cell is. False when what the cell holds is no number ("1e999", "1-2").
+    bool TolerantNumber(int field, std::string_view cell, bool present, double& value, std::string& why);
+    // After a row's `columns` cells were taken from `cells`: a row that holds
+    // more values than that is named with its values and what was not read, and
+    // a comma between two digits among the cells read with the numbers it parts.
+    void RowEnd(const LineCells& cells, int columns);
+    // The place of the cell read last: "field 2".
+    std::string Place() const { return "field " + std::to_string(field_); }
 
     // The History lines, each written once in a run: "<file> line <n> field <k>:
     // a field without a number was read as 0: <the line's first 40 characters,
-    // a TAB shown as <TAB>>" and "<file> line <n> field <k>: "<field>" read as
+    // a TAB shown as <TAB>>", "<file> line <n> field <k>: "<field>" read as
     // <value>, characters that are not part of a number passed over" (with the
-    // count of further such fields).
+    // count of further such fields), "<file> line <n>: an empty line inside the
+    // table was passed over, not read as a row", "<file> line <n>: 5 values for
+    // 4 columns; 30 not read" and "<file> line <n> field <k>: 40,5 read as 40
+    // and 5: a comma separates numbers".
     void Report(Context& ctx, const TextReader& in) const;
     // The same for a file of this name (its folder left out).
     void Report(Context& ctx, std::string_view file) const;
-    // The first of those lines, for a file of this name; empty when every
-    // field held a number.
+    // Those lines for a file of this name, in that order.
+    std::vector<std::string> Lines(std::string_view file) const;
+    // The first of them about a cell read as 0, for a file of this name; empty
+    // when every field held a number.
     std::string NoNumberLine(std::string_view file) const;
 
 private:
-    void NoNumber(std::string_view lineText);
+    void NoNumber();
 
-    std::size_t rowStart_ = 0;
     std::int64_t rowLine_ = 0;
     int field_ = 0;
-    std::string_view lineText_;   // the line being read cell by cell
+    std::string_view lineText_;   // the line being read
     std::int64_t firstLine_ = 0;  // 0: every field so far held a number
     int firstField_ = 0;
     std::string firstText_;
     std::string passedOver_;      // the first field with characters passed over, after its file's name
     std::int64_t morePassedOver_ = 0;
+    std::int64_t pendingEmptyLine_ = 0;  // an empty line not yet followed by a row
+    std::int64_t emptyLine_ = 0;         // the first empty line inside the table
+    std::string extraValues_;            // the first row with more values than columns, after the file's name
+    std::string comma_;                  // the first comma between two digits, after the file's name
 };
+
+// One row of a table of `columns` numbers read from `in` with `findings`, the
+// cells parted by TABs, blanks and commas and read tolerantly: empty lines
+// before it are passed over (named when the row follows them). False at a cell
+// the reader cannot take, `why` then naming its field and the cause, or where
+// the file ends before the row (`why` empty); `line` is the row's line.
+bool ReadTableRow(TextReader& in, FieldFindings& findings, int columns, std::vector<double>& values,
+                  std::int64_t& line, std::string& why);
 
 }  // namespace kez

@@ -232,26 +232,21 @@ private:
         return true;
     }
 
+    // Each row is one line of the file; an empty line among them is passed over.
     bool ReadNumbers() {
+        std::vector<double> values;
         for (std::size_t r = 0; r < rows_.size(); ++r) {
-            findings_.Row(in_);
-            for (const int column : columns_) {
-                double value = 0;
-                int code = 0;
-                NumberFieldMarks marks;
-                const std::size_t start = in_.Position();
-                ReadNumber(in_, value, code, marks);
-                line_ = in_.LineNumber();
-                findings_.Field(in_, start, marks, value);
-                // The detail names the field and why it cannot stand ("line 11
-                // field 2: "1e999" is out of range").
-                if (code != 0) return Fail(g_.messages.unreadableNumber, findings_.Unreadable(in_, start, code), 0, true);
-                if (const std::string why = sink_.Refusal(value); !why.empty()) {
-                    return Fail(g_.messages.unreadableNumber, findings_.Place() + ": " + why, 0, true);
+            std::string why;
+            const bool read = ReadTableRow(in_, findings_, static_cast<int>(columns_.size()), values, line_, why);
+            // The detail names the field and why it cannot stand ("line 11
+            // field 2: "1e999" is out of range").
+            if (!read) return why.empty() ? Fail(g_.messages.unexpectedEnd) : Fail(g_.messages.unreadableNumber, why, 0, true);
+            for (std::size_t k = 0; k < columns_.size(); ++k) {
+                if (const std::string refusal = sink_.Refusal(values[k]); !refusal.empty()) {
+                    return Fail(g_.messages.unreadableNumber, "field " + std::to_string(k + 1) + ": " + refusal, 0, true);
                 }
-                sink_.Value(rows_[r], column, value);
+                sink_.Value(rows_[r], columns_[k], values[k]);
             }
-            in_.ReadLn();
         }
         return true;
     }

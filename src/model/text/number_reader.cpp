@@ -70,28 +70,24 @@ void ConvertNumberToken(std::string_view token, double& value, int& code) {
     }
 }
 
-void ReadNumber(TextReader& f, double& value, int& code, NumberFieldMarks& marks) {
+void ReadNumber(std::string_view cell, double& value, int& code, NumberFieldMarks& marks) {
     value = 0;
     code = 0;
     marks = {};
+    constexpr std::size_t kLongestCell = 255;
+    if (cell.size() > kLongestCell) {
+        code = 255;
+        return;
+    }
     std::string token;
-    bool kept = false, letters = false;
-    int count = 0;
-    do {
-        if (++count > 255) {
-            code = 255;
-            return;
-        }
-        char c = 0;
-        if (!f.ReadChar(c)) break;  // end of the line
+    bool letters = false;
+    for (const char c : cell) {
         if (IsTokenChar(c)) {
             token.push_back(c);
-            kept = true;
-        } else if (c != ' ' && c != '\t' && c != ',' && c != '"' && c != '\'') {
+        } else if (c != '"' && c != '\'') {
             letters = true;
         }
-        if (c == '\t' || c == ',' || (c == ' ' && kept)) break;
-    } while (!f.Eoln());
+    }
     if (token.empty()) {
         marks.noNumber = true;
         return;
@@ -99,6 +95,11 @@ void ReadNumber(TextReader& f, double& value, int& code, NumberFieldMarks& marks
     marks.passedOver = letters;
     if (token.back() == '.') token += "0";
     ConvertNumberToken(token, value, code);
+}
+
+void ReadNumber(std::string_view cell, double& value, int& code) {
+    NumberFieldMarks marks;
+    ReadNumber(cell, value, code, marks);
 }
 
 std::string NumberFieldCause(std::string_view text) {
@@ -109,29 +110,42 @@ std::string NumberFieldCause(std::string_view text) {
     int code = 0;
     ConvertNumberToken(text, value, code);
     constexpr std::size_t kShown = 20;
-    const std::string shown = text.size() > kShown ? std::string(text.substr(0, kShown)) + "..." : std::string(text);
+    const std::string shown =
+        ControlsShown(text.size() > kShown ? std::string(text.substr(0, kShown)) + "..." : std::string(text));
     // Out of range: a number as written, every character of it, beyond a Double.
     const bool outOfRange = code == 1 && NumberPrefix(text) == text.size();
-    return "\"" + shown + (outOfRange ? "\" is out of range" : "\" is not a number");
+    return "\"" + shown + (outOfRange ? "\" is out of range" : "\" is not a number") + ControlCodeNote(text);
 }
 
-int PassSeparators(std::string_view line, std::size_t& at, bool commas) {
+LineCells::LineCells(std::string_view line, bool commas) : line_(line), commas_(commas) {
+    const auto first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos) {
+        const std::string_view inner = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+        parted_ = inner.find_first_of(" \t") != std::string_view::npos;
+    }
+}
+
+int LineCells::PassSeparators() {
     int empty = 0;
-    bool afterCellEnd = false;  // a TAB (or comma) stands before, with blanks at most since
-    for (; at < line.size(); ++at) {
-        const char c = line[at];
-        if (c == '\t' || (commas && c == ',')) {
-            if (afterCellEnd) ++empty;
-            afterCellEnd = true;
+    bool separator = false;  // a TAB (or comma) stands in this run of separators
+    for (; at_ < line_.size(); ++at_) {
+        const char c = line_[at_];
+        if (IsSeparator(c)) {
+            if (cellEnded_) ++empty;
+            cellEnded_ = true;
+            separator = true;
         } else if (c != ' ') {
             break;
         }
     }
+    // The line ends after a TAB (or comma): the last cell is empty. A line of
+    // blanks and TABs alone holds no cell.
+    if (at_ >= line_.size() && separator && field_ + empty > 0) ++empty;
     return empty;
 }
 
 bool LineCells::Next(std::string_view& cell) {
-    if (emptyCells_ == 0) emptyCells_ = PassSeparators(line_, at_, false);
+    if (emptyCells_ == 0 && at_ < line_.size()) emptyCells_ = PassSeparators();
     if (emptyCells_ > 0) {
         --emptyCells_;
         ++field_;
@@ -140,30 +154,51 @@ bool LineCells::Next(std::string_view& cell) {
     }
     if (at_ >= line_.size()) return false;
     const std::size_t start = at_;
-    while (at_ < line_.size() && line_[at_] != ' ' && line_[at_] != '\t') ++at_;
+    while (at_ < line_.size() && line_[at_] != ' ' && !IsSeparator(line_[at_]) && line_[at_] != '\t') ++at_;
     ++field_;
     cell = line_.substr(start, at_ - start);
+    cellEnded_ = false;
+    if (commaField_ == 0 && parted_ && at_ + 1 < line_.size() && line_[at_] == ',' && at_ > start &&
+        IsDigit(line_[at_ - 1]) && IsDigit(line_[at_ + 1])) {
+        commaField_ = field_;
+        std::size_t end = at_;
+        while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t') ++end;
+        commaText_ = line_.substr(start, end - start);
+    }
     return true;
 }
 
-void ReadNumber(TextReader& f, double& value, int& code) {
-    NumberFieldMarks marks;
-    ReadNumber(f, value, code, marks);
+int LineCells::ValuesLeft(std::string& text) const {
+    LineCells rest = *this;
+    text.clear();
+    int values = 0;
+    std::string_view cell;
+    while (rest.Next(cell)) {
+        if (cell.empty()) continue;
+        ++values;
+        if (!text.empty()) text += ' ';
+        text += cell;
+    }
+    return values;
+}
+
+bool IsEmptyLine(std::string_view line) {
+    return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 namespace {
 
-void ReadRanged(TextReader& f, int& value, int& code, double low, double high) {
+void ReadRanged(std::string_view cell, int& value, int& code, double low, double high) {
     double v = 0;
-    ReadNumber(f, v, code);
+    ReadNumber(cell, v, code);
     if (code == 0 && (v < low || v > high)) code = 1;
     value = code != 0 ? 0 : static_cast<int>(RoundHalfEven(v));
 }
 
 }  // namespace
 
-void ReadTimeInteger(TextReader& f, int& value, int& code) { ReadRanged(f, value, code, -7200, 7200); }
+void ReadTimeInteger(std::string_view cell, int& value, int& code) { ReadRanged(cell, value, code, -7200, 7200); }
 
-void ReadSetNumber(TextReader& f, int& value, int& code) { ReadRanged(f, value, code, 0, 10); }
+void ReadSetNumber(std::string_view cell, int& value, int& code) { ReadRanged(cell, value, code, 0, 10); }
 
 }  // namespace kez

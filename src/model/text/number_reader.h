@@ -1,42 +1,38 @@
-// The number reading of the user's text tables. The tolerant reader of the
-// labelled tables and intersection records ("Add" files, time tables): one field
-// at a time within the current line, fields separated by TAB, ',' or blanks;
-// letters and quotes are passed over. The cells of the tables whose numbers
-// stand apart by blanks and TABs alike (rate, friction and hour-factor files,
-// "AddRoute.txt", "AddMTrips.txt"). Both see an empty cell between two TABs, and
-// both say why the text of a field is no number.
+// The number reading of the user's text tables: one reading of a spreadsheet
+// row (LineCells) for every reader of a planner's table, and the number of a
+// cell, strict (ParseReal, for the rate, friction and hour-factor files) or
+// tolerant (ReadNumber: letters and quotes passed over, for the labelled tables
+// and intersection records); and why the text of a cell is no number.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "platform/text_reader.h"
 
 namespace kez {
 
-// Reads the next number of the current line. code 0: success (an empty field
-// reads 0); 255: no separator within 255 characters; 1: the read failed;
-// otherwise the 1-based position in the token of the first character that is
-// not part of the number (value then holds the number read before it).
-void ReadNumber(TextReader& f, double& value, int& code);
-// What ReadNumber passed over in a field besides blanks and separators.
+// What ReadNumber passed over in a cell besides its number.
 struct NumberFieldMarks {
-    // The field read 0 for want of a number: it held characters but no number
-    // (letters, quotes), it was empty (two TABs or commas with nothing but
-    // blanks between them, what a spreadsheet writes for a cell left empty), or
-    // it ran to the end of the line without one (a value missing from the row).
+    // The cell read 0 for want of a number: it held characters but no number
+    // (letters, quotes), or it was empty (what a spreadsheet writes for a cell
+    // left empty), or the row ended before it (a value missing from the row).
     bool noNumber = false;
-    // The field held a number and characters that are neither part of it nor
+    // The cell held a number and characters that are neither part of it nor
     // quotes ("6O" reads 6, "1O0" reads 10): the value is what was left.
     bool passedOver = false;
 };
-// ReadNumber that also tells what the field held besides its number.
-void ReadNumber(TextReader& f, double& value, int& code, NumberFieldMarks& marks);
+// The number of one cell as LineCells gave it, read tolerantly: letters and
+// quotes are passed over. code 0: success (an empty cell reads 0); 255: a cell of
+// more than 255 characters; 1: the number is beyond a Double; otherwise the
+// 1-based position in the number's characters of the first one that is not part
+// of the number (value then holds the number read before it).
+void ReadNumber(std::string_view cell, double& value, int& code, NumberFieldMarks& marks);
+void ReadNumber(std::string_view cell, double& value, int& code);
 // ReadNumber, then the range -7200..7200, rounded half-even.
-void ReadTimeInteger(TextReader& f, int& value, int& code);
+void ReadTimeInteger(std::string_view cell, int& value, int& code);
 // ReadNumber, then the range 0..10, rounded half-even.
-void ReadSetNumber(TextReader& f, int& value, int& code);
+void ReadSetNumber(std::string_view cell, int& value, int& code);
 // Convert a token as the reader does: code 0, or the position of the first bad character.
 void ConvertNumberToken(std::string_view token, double& value, int& code);
 
@@ -46,31 +42,52 @@ void ConvertNumberToken(std::string_view token, double& value, int& code);
 // text of more than 20 characters is cut ("...").
 std::string NumberFieldCause(std::string_view text);
 
-// Passes the separators at `at` of `line` (blanks and TABs, and commas when
-// `commas`): the count of empty cells among them, one for each TAB (or comma)
-// that follows another with nothing but blanks between them.
-int PassSeparators(std::string_view line, std::size_t& at, bool commas);
-
-// The cells of one line whose numbers stand apart by blanks and TABs: each cell
-// is the text of a number up to the next blank or TAB, or an empty cell where
-// two TABs stand with nothing but blanks between them. One TAB or any blanks
-// between two numbers make no empty cell, nor do blanks and TABs before the
-// first number of the line.
+// The cells of one line of a planner's table, the one reading of a spreadsheet
+// row for every table reader. Cells stand apart by TABs and by blanks (and by
+// commas, where the table takes them): a cell is the text up to the next blank,
+// TAB (or comma). An empty cell stands where a TAB (or comma) follows the start
+// of the line or another TAB (or comma) with nothing but blanks between them,
+// and where the line ends after a TAB (or comma): "\t40", "0\t\t60", "0\t \t60"
+// and "0\t40\t" each hold one. Blanks alone, before, between or after numbers,
+// make no cell, nor does one TAB (or comma) between two numbers; a line of
+// blanks and TABs alone is an empty line (IsEmptyLine), which no reader takes
+// for a row.
 class LineCells {
 public:
-    explicit LineCells(std::string_view line) : line_(line) {}
+    explicit LineCells(std::string_view line, bool commas = false);
     // The next cell, empty for an empty cell; false at the end of the line.
     bool Next(std::string_view& cell);
     // The place of the cell taken last in the line, from 1.
     int Field() const { return field_; }
     // The position in the line right after the cell taken last.
     std::size_t Position() const { return at_; }
+    // The cells after the one taken last that hold something (an empty cell
+    // holds no value), and their text as written, parted by blanks.
+    int ValuesLeft(std::string& text) const;
+    // The first comma between two digits, among the cells taken so far, of a
+    // line whose cells stand apart by blanks or TABs as well ("0\t40,5\t60"):
+    // the field of the number before it (0 for none) and the text around it
+    // ("40,5"). A line parted by commas alone names none.
+    int CommaField() const { return commaField_; }
+    std::string_view CommaText() const { return commaText_; }
 
 private:
+    bool IsSeparator(char c) const { return c == '\t' || (commas_ && c == ','); }
+    // Passes the separators at at_: the count of empty cells among them.
+    int PassSeparators();
+
     std::string_view line_;
+    bool commas_ = false;
+    bool parted_ = false;  // cells stand apart by blanks or TABs somewhere in the line
     std::size_t at_ = 0;
     int field_ = 0;
-    int emptyCells_ = 0;  // empty cells passed over and not yet given
+    int emptyCells_ = 0;      // empty cells passed over and not yet given
+    bool cellEnded_ = true;   // a separator (or the line's start) stands before at_, with blanks at most since
+    int commaField_ = 0;
+    std::string_view commaText_;
 };
+
+// A line of blanks and TABs alone (a line end left on it aside).
+bool IsEmptyLine(std::string_view line);
 
 }  // namespace kez

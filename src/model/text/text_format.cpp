@@ -181,4 +181,28 @@ std::string ShownText(std::string_view text) {
     return shown;
 }
 
+namespace {
+
+bool IsControlCharacter(char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; }
+
+}  // namespace
+
+std::string ControlsShown(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        if (c == '\t') c = ' ';
+        if (IsControlCharacter(c)) c = '?';
+    }
+    return shown;
+}
+
+std::string ControlCodeNote(std::string_view text) {
+    for (const char c : text) {
+        if (c != '\t' && IsControlCharacter(c)) {
+            return " (a control character, code " + std::to_string(static_cast<unsigned char>(c)) + ")";
+        }
+    }
+    return {};
+}
+
 }  // namespace kez

@@ -33,6 +33,12 @@ std::string FormatFixed(double x, int width, int decimals);
 // another control character or DEL as its code ("<0x01>"), the rest as it is,
 // so that a label that differs by such a character does not look the same.
 std::string ShownText(std::string_view text);
+// A text of a planner's file as a finding quotes it inside one line of the
+// error output: a TAB shown as a blank, another control character or DEL as '?'
+// (a NUL would end the line there); ControlCodeNote names the code of the first
+// such character (" (a control character, code 0)"), empty where there is none.
+std::string ControlsShown(std::string_view text);
+std::string ControlCodeNote(std::string_view text);
 
 // The 8 bytes of a Double as 8 characters, non-printable ones as blanks.
 std::string DoubleToString8(double x);

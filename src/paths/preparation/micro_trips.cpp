@@ -69,34 +69,33 @@ std::string ParseMinute(std::string_view line, std::size_t& at, std::int64_t& mi
 // Four reals and the minute, then one separator character (any: a blank, a TAB,
 // a comma) and the class field of 30 characters (blanks where the line ends
 // early); the class letter is the field's first non-blank character. An empty
-// cell between two TABs reads 0 in its place and is noted in `findings`. Empty
+// cell (LineCells) reads 0 in its place and is noted in `findings`. Empty
 // when the line is read; else the field that cannot be read, and why.
 std::string ParseTrip(std::string_view line, MicroTrip& trip, FieldFindings& findings) {
-    std::size_t at = 0;
-    int field = 0;
-    int emptyCells = 0;  // empty cells passed over and not yet read
+    LineCells cells(line);
     std::string unused;
-    // Whether the next field is an empty cell, which then reads 0.
-    const auto empty = [&](double& value) {
-        ++field;
-        if (emptyCells == 0) emptyCells = PassSeparators(line, at, false);
-        if (emptyCells == 0) return false;
-        --emptyCells;
-        return findings.Number(field, {}, value, unused);
-    };
+    std::string_view cell;
     const std::pair<double*, const char*> places[] = {{&trip.originLongitude, "origin longitude"},
                                                       {&trip.originLatitude, "origin latitude"},
                                                       {&trip.destinationLongitude, "destination longitude"},
                                                       {&trip.destinationLatitude, "destination latitude"}};
     for (const auto& [value, name] : places) {
-        if (empty(*value)) continue;
-        const std::string_view token = NextToken(line, at);
-        if (token.empty()) return std::string("the line ends before the ") + name;
-        if (!ParseReal(token, *value)) return std::string(name) + " " + NumberFieldCause(token);
+        if (!cells.Next(cell)) return std::string("the line ends before the ") + name;
+        if (cell.empty()) {
+            (void)findings.Number(cells, cell, *value, unused);
+            continue;
+        }
+        if (!ParseReal(cell, *value)) return std::string(name) + " " + NumberFieldCause(cell);
     }
-    double minute = 0;
-    if (empty(minute)) {
+    std::size_t at = cells.Position();
+    // The minute is read from the line itself: it ends at its first character
+    // that is no digit, where the class field may begin.
+    LineCells minuteCells = cells;
+    if (minuteCells.Next(cell) && cell.empty()) {
+        double minute = 0;
+        (void)findings.Number(minuteCells, cell, minute, unused);
         trip.minute = 0;
+        at = minuteCells.Position();
     } else if (std::string problem = ParseMinute(line, at, trip.minute); !problem.empty()) {
         return problem;
     }

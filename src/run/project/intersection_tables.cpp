@@ -1,10 +1,14 @@
-// Reader of the intersection table files. Each table row is read number by
-// number in free form (a short line continues on the next), then the rest of
-// the line of its last number is skipped.
+// Reader of the intersection table files. Each table row is read cell by cell
+// (LineCells): an empty cell reads 0 in its place, a short line continues on
+// the next, and values after a row's last number on its line are named, as are
+// empty lines among the rows.
 #include "run/project/intersection_tables.h"
+
+#include <algorithm>
 
 #include "model/context.h"
 #include "model/messages/file_detail.h"
+#include "model/tables/field_findings.h"
 #include "platform/input_open.h"
 #include "platform/text_reader.h"
 
@@ -17,34 +21,67 @@ struct TableFile {
     TextReader reader;
     int row = 0;
     bool shortRowNamed = false;
+    std::int64_t line = 0;  // the line read last
+    FieldFindings findings;
+    std::string why;  // the field of a number that cannot be read, and why
 };
+
+// The end of the file before a row is complete: its missing numbers read 0,
+// and the first such row of the file is named.
+bool ShortRow(Context& ctx, TableFile& file, std::int64_t line) {
+    if (!file.shortRowNamed) {
+        file.shortRowNamed = true;
+        const std::string& path = file.reader.FileName();
+        ctx.run.TableFileFindings.push_back(path.substr(path.find_last_of("/\\") + 1) + " line " +
+                                            std::to_string(line) + ": the file ends before row " +
+                                            std::to_string(file.row) + " is complete; its missing numbers were read as 0");
+    }
+    return true;
+}
+
+// The next line of the file that is not empty, an empty line passed over and
+// noted; false at the end of the file.
+bool NextLine(TableFile& file, std::string& text, std::int64_t& line) {
+    for (;;) {
+        line = file.reader.LineNumber();
+        file.line = line;
+        if (!file.reader.ReadLine(text)) return false;
+        if (!IsEmptyLine(text)) break;
+        file.findings.EmptyLine(line);
+    }
+    file.findings.Line(line, text);
+    return true;
+}
 
 // One table row of `count` numbers into out[0..count-1]; false on a number
 // that cannot be read. Numbers missing at the end of the file read as 0; the
 // first row of a file that lacks some is named in the History of the next runs.
 bool ReadRow(Context& ctx, TableFile& file, double* out, int count) {
-    TextReader& reader = file.reader;
     ++file.row;
-    bool missing = false;
+    std::string text;
     std::int64_t line = 0;
+    if (!NextLine(file, text, line)) {
+        std::fill(out, out + count, 0.0);
+        return ShortRow(ctx, file, line);
+    }
+    LineCells cells(text);
+    bool continued = false;
     for (int i = 0; i < count; ++i) {
-        double x = 0.0;
-        const TextReader::Status status = reader.ReadReal(x);
-        if (status == TextReader::Status::Bad) return false;
-        if (status == TextReader::Status::End && !missing) {
-            missing = true;
-            line = reader.LineNumber();
+        std::string_view cell;
+        while (!cells.Next(cell)) {
+            // A short line: the row goes on on the next.
+            if (!NextLine(file, text, line)) {
+                std::fill(out + i, out + count, 0.0);
+                return ShortRow(ctx, file, line);
+            }
+            cells = LineCells(text);
+            continued = true;
         }
-        out[i] = status == TextReader::Status::Ok ? x : 0.0;
+        double value = 0.0;
+        if (!file.findings.Number(cells, cell, value, file.why)) return false;
+        out[i] = value;
     }
-    reader.ReadLn();
-    if (missing && !file.shortRowNamed) {
-        file.shortRowNamed = true;
-        const std::string& path = reader.FileName();
-        ctx.run.TableFileFindings.push_back(path.substr(path.find_last_of("/\\") + 1) + " line " +
-                                            std::to_string(line) + ": the file ends before row " +
-                                            std::to_string(file.row) + " is complete; its missing numbers were read as 0");
-    }
+    file.findings.RowEnd(cells, continued ? cells.Field() : count);
     return true;
 }
 
@@ -59,11 +96,23 @@ bool Open(Context& ctx, TableFile& file, const char* name) {
     return false;
 }
 
-// A row that could not be read: the load's problem names the file and the line.
-bool Unreadable(Context& ctx, const TableFile& file) {
-    ctx.run.ParametersProblem = FileDetail(file.reader.FileName(), file.reader.LineNumber(), "unreadable number");
-    return false;
+// What the file's cells held besides numbers, for the History of the next runs.
+bool Finish(Context& ctx, const TableFile& file, bool ok) {
+    const std::string& path = file.reader.FileName();
+    for (std::string& line : file.findings.Lines(path.substr(path.find_last_of("/\\") + 1))) {
+        ctx.run.TableFileFindings.push_back(std::move(line));
+    }
+    return ok;
 }
+
+// A row that could not be read: the load's problem names the file, the line,
+// the field and why.
+bool Unreadable(Context& ctx, const TableFile& file) {
+    ctx.run.ParametersProblem =
+        FileDetail(file.reader.FileName(), file.line, "unreadable number, " + file.why);
+    return Finish(ctx, file, false);
+}
+
 
 bool ReadKMinTable(Context& ctx) {
     TableFile file;
@@ -77,7 +126,7 @@ bool ReadKMinTable(Context& ctx) {
         p.KMinValues[i] = row[1];
         if (!ok) return Unreadable(ctx, file);
     }
-    return true;
+    return Finish(ctx, file, true);
 }
 
 bool ReadArrivalTypes(Context& ctx) {
@@ -86,7 +135,7 @@ bool ReadArrivalTypes(Context& ctx) {
     ParameterStore& p = ctx.params;
     for (auto* row : {&p.ArrivalTypeRow1, &p.ArrivalTypeRow2, &p.ArrivalTypeRow3, &p.ArrivalTypeRow4})
         if (!ReadRow(ctx, file, row->data() + 1, 6)) return Unreadable(ctx, file);
-    return true;
+    return Finish(ctx, file, true);
 }
 
 bool ReadLeftTurnEquivalents(Context& ctx) {
@@ -98,7 +147,7 @@ bool ReadLeftTurnEquivalents(Context& ctx) {
         for (auto& byLanes : byB)
             for (std::size_t lanes = 1; lanes <= 3; ++lanes)
                 if (!ReadRow(ctx, file, byLanes[lanes].data(), 7)) return Unreadable(ctx, file);
-    return true;
+    return Finish(ctx, file, true);
 }
 
 bool ReadDispersionFactors(Context& ctx) {
@@ -106,7 +155,7 @@ bool ReadDispersionFactors(Context& ctx) {
     if (!Open(ctx, file, "HCM10-4.txt")) return false;
     for (auto& row : ctx.params.DispersionFactors)
         if (!ReadRow(ctx, file, row.data() + 1, 3)) return Unreadable(ctx, file);
-    return true;
+    return Finish(ctx, file, true);
 }
 
 }  // namespace

@@ -72,11 +72,7 @@ int ReadBound(std::string_view text) {
 // short line, a TAB shown as a blank and other control characters as '?'.
 std::string Quoted(std::string_view text) {
     constexpr std::size_t kQuotedMax = 60;
-    std::string quoted(text.substr(0, std::min(text.size(), kQuotedMax)));
-    for (char& c : quoted) {
-        if (c == '\t') c = ' ';
-        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
-    }
+    std::string quoted = ControlsShown(text.substr(0, std::min(text.size(), kQuotedMax)));
     if (text.size() > kQuotedMax) quoted += "...";
     return quoted;
 }

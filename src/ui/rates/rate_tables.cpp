@@ -130,6 +130,11 @@ RateText ReadRateText(RateKind kind, std::string_view file, std::string_view tex
         const std::int64_t lineNumber = nextLine;
         const std::string_view line = TakeLine(text, pos, nextLine);
         if (production && IsBlankLine(line)) continue;
+        // An empty line of an hour file is passed over as a run passes it over.
+        if (IsEmptyLine(line)) {
+            if (read.rows.size() < kRunHours) findings.EmptyLine(lineNumber);
+            continue;
+        }
         // A run reads the 24 hours of an hour file and no further line: the
         // lines after them are shown, and not named.
         const bool runReads = production || read.rows.size() < kRunHours;
@@ -150,6 +155,7 @@ RateText ReadRateText(RateKind kind, std::string_view file, std::string_view tex
             }
             row.push_back(std::move(c));
         }
+        if (!production) f.RowEnd(cells, static_cast<int>(columns));
         // The first three production values may come from the next lines.
         if (production && row.size() < 3) continue;
         row.resize(columns);
@@ -161,6 +167,10 @@ RateText ReadRateText(RateKind kind, std::string_view file, std::string_view tex
         read.rows.push_back(std::move(row));
     }
     if (emptyCells > 0) read.findings.push_back(findings.NoNumberLine(file) + More(emptyCells));
+    // The empty line and the row with more values than columns that a run names.
+    for (const std::string& line : findings.Lines(file)) {
+        if (line != findings.NoNumberLine(file)) read.findings.push_back(line);
+    }
     if (unreadable > 0) {
         read.findings.push_back(firstUnreadable + More(unreadable) +
                                 ": the grid shows it as written, and a run stops there");
