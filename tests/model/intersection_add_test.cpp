@@ -125,7 +125,7 @@ TEST(IntersectionAddFile, WritesEachRecordWithItsNodeAndLinkNumbers) {
                 // The first link meets the others nowhere; links 2 and 3 meet at 500.
                 "Link 9", "Link 2", "Link 3", "END OF LINKS", "0 0 0", "0 0 1", "0 0 0",
                 // Link 10 meets link 2 at 600 only.
-                "Link 10" + std::string(23, ' ') + "trailing text", "Link 2", "END OF LINKS", "", "7 0",
+                "Link 10" + std::string(23, ' ') + "trailing text", "Link 2", "END OF LINKS", "", "0 0", "7 0",
                 "END OF INTERSECTIONS", "not read",
             }));
     ProcessIntersectionAddFile(p.ctx, 1, true);
@@ -138,12 +138,15 @@ TEST(IntersectionAddFile, WritesEachRecordWithItsNodeAndLinkNumbers) {
                                      "2", "3", "      0.0      0.0      0.0", "      0.0      0.0      1.0",
                                      "      0.0      0.0      0.0", "600", "2", "10", "2", "      0.0      0.0",
                                      "      7.0      0.0"}));
-    // The blank row (line 18) read as two zeros, named once in the History.
+    // The empty line (line 18) is passed over, not read as a row, and the word
+    // after the third column of line 7 is not read: each named once in the History.
     std::vector<std::string> named;
     for (const std::string& line : p.host.historyLines) {
-        if (line.find("without a number") != std::string::npos) named.push_back(line);
+        if (line.starts_with("AddBase.txt")) named.push_back(line);
     }
-    EXPECT_EQ(named, std::vector<std::string>{"AddBase.txt line 18 field 1: a field without a number was read as 0: "});
+    EXPECT_EQ(named, (std::vector<std::string>{
+                         "AddBase.txt line 18: an empty line inside the table was passed over, not read as a row",
+                         "AddBase.txt line 7: 4 values for 3 columns; extra not read"}));
 }
 
 TEST(IntersectionAddFile, TimeIntervalRunSkipsAnIntervalWithoutItsFile) {

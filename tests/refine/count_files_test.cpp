@@ -268,10 +268,12 @@ TEST(CountFiles, FieldsReadLenientlyAreNamedInTheHistory) {
     };
     const std::vector<Case> cases = {
         {"letters", {"4 9", "820 abc"}, {"AddCount.txt line 8 field 2: a field without a number was read as 0: 820 abc"}},
-        {"a value missing, then letters before a number",
-         {"4", "x 2"},
-         {"AddCount.txt line 7 field 2: a field without a number was read as 0: 4",
-          "AddCount.txt line 8 field 1: \"x 2\" read as 2, characters that are not part of a number passed over"}},
+        // A blank ends a cell: "x" is a field of its own, without a number, and
+        // the first such field of the file is the one named.
+        {"a value missing, then a field of letters", {"4", "x 2"},
+         {"AddCount.txt line 7 field 2: a field without a number was read as 0: 4"}},
+        {"letters stuck to a number", {"4 9", "x2 1"},
+         {"AddCount.txt line 8 field 1: \"x2\" read as 2, characters that are not part of a number passed over"}},
         {"letter O for a zero",
          {"4 9", "820\t6O"},
          {"AddCount.txt line 8 field 2: \"6O\" read as 6, characters that are not part of a number passed over"}},
