@@ -116,14 +116,13 @@ int main(int argc, char** argv) {
         return kExitNoParameters;
     }
     // An option of its own, alone (the refusal above takes it no other way).
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        PrintHelp();
-        signals.Finish();
-        return kExitDone;
-    }
-    if (args.size() == 1 && args[0] == "--version") {
-        // The text of the run's History line.
-        std::printf("Kez II Version: %s\n", kez::GetProgramVersion().c_str());
+    if (args.size() == 1 && kez::IsProgramOption(args[0])) {
+        if (args[0] == "--version") {
+            // The text of the run's History line.
+            std::printf("Kez II Version: %s\n", kez::GetProgramVersion().c_str());
+        } else {
+            PrintHelp();
+        }
         signals.Finish();
         return kExitDone;
     }

@@ -71,7 +71,7 @@ void OutputFiles::Closing(int fd) {
     // stands at the name (a file the run moved away since is another's entry).
     const std::optional<RunFile> whole = ::fsync(fd) == 0 ? RunFileOf(fd, true) : std::nullopt;
     const std::optional<RunFile> there = RunFileAt(closing.path, false);
-    if (whole && there && MadeAs(*there, *whole) && there->inode == closing.file.inode) {
+    if (whole && there && MadeAs(*there, *whole)) {
         (void)RecordRunFile(closing.path, whole);
     }
     errno = error;
@@ -79,7 +79,7 @@ void OutputFiles::Closing(int fd) {
 
 int OutputFiles::Close(int fd) {
     Closing(fd);
-    return ::close(fd) != 0 && errno != EINTR ? (errno != 0 ? errno : EIO) : 0;
+    return kez::CutAndClose(fd, false, 0);
 }
 
 int OutputFiles::CutAndClose(int fd, bool cut, std::size_t length) {

@@ -376,11 +376,6 @@ bool BesideANamedLink(const RecordAt& at, const LeftAside& left, const std::stri
     return false;
 }
 
-// What to do where a file stands at a link's name that the start leaves (at
-// "Param.txt" too: the run puts the project folder's links back before it reads it).
-constexpr const char* kMoveYourFile =
-    "move that file away and the next run puts the link back, or put the link back yourself";
-
 // The start's work on the record of the folder `at.own`.
 void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::function<void()>& step) {
     const std::string& folder = at.named[at.own].path;
@@ -429,7 +424,7 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
                  said + " is not put back: a file stands at its name, and the record, of an earlier version, "
                         "cannot tell the killed run's file from yours",
                  kMoveYourFile);
-            report.filesLeft.push_back({path, link.text, kMoveYourFile});
+            report.filesLeft.push_back({path, link.text});
             continue;
         }
         if (there && !KilledRunsFile(link, path, left.copied)) {
@@ -437,7 +432,7 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
                  said + " is not put back: a file stands at its name that is not the one the killed run left there "
                         "(a file of yours, or the run's file changed since)",
                  kMoveYourFile);
-            report.filesLeft.push_back({path, link.text, kMoveYourFile});
+            report.filesLeft.push_back({path, link.text});
             continue;
         }
         if (!PutLinkOver(path, link.text, step)) {

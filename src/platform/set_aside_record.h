@@ -180,6 +180,11 @@ LeftAside ReadSetAsideRecord(const std::string& folder);
 // finds it (none: not known, never taken for a copy).
 LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& self);
 
+// What to do where a file stands at a link's name that the start leaves (at
+// "Param.txt" too: the run puts the project folder's links back before it reads it).
+inline constexpr const char* kMoveYourFile =
+    "move that file away and the next run puts the link back, or put the link back yourself";
+
 // What the start of a run did with the records a run left.
 struct PutBackReport {
     // One line for the History of each thing done or left.
@@ -187,13 +192,13 @@ struct PutBackReport {
     // Each entry not acted on, which its record keeps for the next run: the
     // planner's link it names is not back (one text each, without a full stop).
     std::vector<std::string> notPutBack;
-    // The regular files left standing at names whose links stay aside, each
+    // The regular files left standing at names whose links stay aside (what
+    // the planner does about each: kMoveYourFile), each
     // not the one the killed run left there (a file of the planner's, or the
     // run's file changed since): a run that wrote the name would write over it.
     struct FileLeft {
         std::string path;
         std::string linkText;
-        std::string advice;  // what the planner does about it
     };
     std::vector<FileLeft> filesLeft;
 };

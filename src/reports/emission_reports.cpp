@@ -99,12 +99,12 @@ bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, i
         cellFindings.RowEnd(cells, static_cast<int>(p - 1));
     }
     e.HighestSpeed[static_cast<std::size_t>(f)][static_cast<std::size_t>(c)] = speed;
+    const std::string name = ShortFileName(path);
     if (!finding.empty()) {
-        const std::string name = path.substr(path.find_last_of("/\\") + 1);
         ctx.run.TableFileFindings.push_back(
             name + finding + (moreFindings > 0 ? " (and " + std::to_string(moreFindings) + " more values of the file)" : ""));
     }
-    for (std::string& cellFinding : cellFindings.Lines(path.substr(path.find_last_of("/\\") + 1))) {
+    for (std::string& cellFinding : cellFindings.Lines(name)) {
         ctx.run.TableFileFindings.push_back(std::move(cellFinding));
     }
     return true;

@@ -101,20 +101,25 @@ void FieldFindings::RowEnd(const LineCells& cells, int columns) {
                    (rest.size() > 40 ? "..." : "") + " not read";
 }
 
-bool ReadTableRow(TextReader& in, FieldFindings& findings, int columns, std::vector<double>& values,
-                  std::int64_t& line, std::string& why) {
-    values.assign(static_cast<std::size_t>(columns), 0.0);
-    std::string text;
+bool NextTableLine(TextReader& in, FieldFindings& findings, std::string& text, std::int64_t& line) {
     for (;;) {
         line = in.LineNumber();
-        if (!in.ReadLine(text)) {
-            why.clear();
-            return false;
-        }
+        if (!in.ReadLine(text)) return false;
         if (!IsEmptyLine(text)) break;
         findings.EmptyLine(line);
     }
     findings.Line(line, text);
+    return true;
+}
+
+bool ReadTableRow(TextReader& in, FieldFindings& findings, int columns, std::vector<double>& values,
+                  std::int64_t& line, std::string& why) {
+    values.assign(static_cast<std::size_t>(columns), 0.0);
+    std::string text;
+    if (!NextTableLine(in, findings, text, line)) {
+        why.clear();
+        return false;
+    }
     LineCells cells(text, true);
     for (int k = 1; k <= columns; ++k) {
         std::string_view cell;

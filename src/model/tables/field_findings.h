@@ -90,6 +90,11 @@ private:
     std::string comma_;                  // the first comma between two digits, after the file's name
 };
 
+// The next line of `in` that is not empty into `text`, its number `line`; an
+// empty line before it is passed over and noted in `findings` (named when a row
+// follows it). False at the end of the file, `line` then the line it ends at.
+bool NextTableLine(TextReader& in, FieldFindings& findings, std::string& text, std::int64_t& line);
+
 // One row of a table of `columns` numbers read from `in` with `findings`, the
 // cells parted by TABs, blanks and commas and read tolerantly: empty lines
 // before it are passed over (named when the row follows them). False at a cell

@@ -154,7 +154,7 @@ bool LineCells::Next(std::string_view& cell) {
     }
     if (at_ >= line_.size()) return false;
     const std::size_t start = at_;
-    while (at_ < line_.size() && line_[at_] != ' ' && !IsSeparator(line_[at_]) && line_[at_] != '\t') ++at_;
+    while (at_ < line_.size() && line_[at_] != ' ' && !IsSeparator(line_[at_])) ++at_;
     ++field_;
     cell = line_.substr(start, at_ - start);
     cellEnded_ = false;

@@ -31,8 +31,7 @@ struct TableFile {
 bool ShortRow(Context& ctx, TableFile& file, std::int64_t line) {
     if (!file.shortRowNamed) {
         file.shortRowNamed = true;
-        const std::string& path = file.reader.FileName();
-        ctx.run.TableFileFindings.push_back(path.substr(path.find_last_of("/\\") + 1) + " line " +
+        ctx.run.TableFileFindings.push_back(ShortFileName(file.reader) + " line " +
                                             std::to_string(line) + ": the file ends before row " +
                                             std::to_string(file.row) + " is complete; its missing numbers were read as 0");
     }
@@ -42,15 +41,9 @@ bool ShortRow(Context& ctx, TableFile& file, std::int64_t line) {
 // The next line of the file that is not empty, an empty line passed over and
 // noted; false at the end of the file.
 bool NextLine(TableFile& file, std::string& text, std::int64_t& line) {
-    for (;;) {
-        line = file.reader.LineNumber();
-        file.line = line;
-        if (!file.reader.ReadLine(text)) return false;
-        if (!IsEmptyLine(text)) break;
-        file.findings.EmptyLine(line);
-    }
-    file.findings.Line(line, text);
-    return true;
+    const bool read = NextTableLine(file.reader, file.findings, text, line);
+    file.line = line;
+    return read;
 }
 
 // One table row of `count` numbers into out[0..count-1]; false on a number
@@ -98,8 +91,7 @@ bool Open(Context& ctx, TableFile& file, const char* name) {
 
 // What the file's cells held besides numbers, for the History of the next runs.
 bool Finish(Context& ctx, const TableFile& file, bool ok) {
-    const std::string& path = file.reader.FileName();
-    for (std::string& line : file.findings.Lines(path.substr(path.find_last_of("/\\") + 1))) {
+    for (std::string& line : file.findings.Lines(ShortFileName(file.reader))) {
         ctx.run.TableFileFindings.push_back(std::move(line));
     }
     return ok;

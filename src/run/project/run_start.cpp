@@ -261,7 +261,7 @@ void TakeReport(Context& ctx, const PutBackReport& report) {
         AddOnce(run.FilesAtSetAsideNames,
                 {"The run is not made: it would write over " + file.path +
                  ", a file that is not the one a killed run left at the name of the link to " + file.linkText +
-                 " it set aside (a file of yours, or the run's file changed since): " + file.advice + "."});
+                 " it set aside (a file of yours, or the run's file changed since): " + kMoveYourFile + "."});
     }
 }
 

@@ -60,7 +60,6 @@ std::string CommandLineRefusal(const std::vector<std::string>& args, const Folde
     for (const std::string& arg : args) {
         if (IsProgramOption(arg) && args.size() > 1) return arg + " is given alone, with no other argument";
     }
-    if (args.size() == 1 && IsProgramOption(args[0])) return {};
     if (args.size() > 2) return "too many arguments";
     if (!args.empty() && BeginsWithAuto(args[0]) && !IsAutoWord(args[0]) && !isFolder(args[0])) {
         return "\"" + args[0] + "\" is neither the word \"auto\" nor a folder; a folder of that name is given as kez ./" +

@@ -53,8 +53,6 @@ std::string Caption(RateKind kind) {
     return {};
 }
 
-bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
-
 // " (and 3 more)" for more than one.
 std::string More(std::int64_t count) { return count > 1 ? " (and " + std::to_string(count - 1) + " more)" : ""; }
 
@@ -129,7 +127,7 @@ RateText ReadRateText(RateKind kind, std::string_view file, std::string_view tex
     while (pos < text.size()) {
         const std::int64_t lineNumber = nextLine;
         const std::string_view line = TakeLine(text, pos, nextLine);
-        if (production && IsBlankLine(line)) continue;
+        if (production && IsEmptyLine(line)) continue;
         // An empty line of an hour file is passed over as a run passes it over.
         if (IsEmptyLine(line)) {
             if (read.rows.size() < kRunHours) findings.EmptyLine(lineNumber);
@@ -166,10 +164,11 @@ RateText ReadRateText(RateKind kind, std::string_view file, std::string_view tex
         row.resize(columns);
         read.rows.push_back(std::move(row));
     }
-    if (emptyCells > 0) read.findings.push_back(findings.NoNumberLine(file) + More(emptyCells));
+    const std::string noNumber = findings.NoNumberLine(file);
+    if (emptyCells > 0) read.findings.push_back(noNumber + More(emptyCells));
     // The empty line and the row with more values than columns that a run names.
     for (const std::string& line : findings.Lines(file)) {
-        if (line != findings.NoNumberLine(file)) read.findings.push_back(line);
+        if (line != noNumber) read.findings.push_back(line);
     }
     if (unreadable > 0) {
         read.findings.push_back(firstUnreadable + More(unreadable) +
