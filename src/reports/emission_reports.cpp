@@ -10,6 +10,7 @@
 #include "model/messages/step_guard.h"
 #include "model/project_paths.h"
 #include "model/tables/field_findings.h"
+#include "model/tables/table_rows.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
 #include "reports/report_files.h"
@@ -58,19 +59,16 @@ bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, i
     int speed = -1;
     std::string finding;  // the first value that is not a number
     int moreFindings = 0;
-    FieldFindings cellFindings;  // empty cells and lines, values beyond the pollutants
-    for (;;) {
-        const std::int64_t lineNumber = in.LineNumber();
-        if (!in.ReadLine(line)) break;
+    FieldFindings cellFindings;  // empty cells and rows, values beyond the pollutants
+    // Every line is the row of a speed, one that holds no value too (its rates
+    // 0): the count of lines sets the table's highest speed.
+    TableRows rows(in, cellFindings);
+    rows.Uncounted({}, true);
+    std::int64_t lineNumber = 0;
+    while (rows.Next(line, lineNumber)) {
         // The table holds speeds 0..150; further lines are not read.
         if (speed == kHighestTableSpeed) break;
-        // An empty line is passed over, not read as the row of a speed.
-        if (IsEmptyLine(line)) {
-            cellFindings.EmptyLine(lineNumber);
-            continue;
-        }
         ++speed;
-        cellFindings.Line(lineNumber, line);
         double previous = 0;  // a value that is not a number takes the one before it (0 for the first)
         std::size_t p = 1;
         LineCells cells(line);

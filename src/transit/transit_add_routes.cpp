@@ -10,6 +10,7 @@
 #include "model/messages/step_guard.h"
 #include "model/project_paths.h"
 #include "model/tables/labelled_table.h"
+#include "model/tables/table_rows.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
 #include "transit/transit_file.h"
@@ -93,19 +94,17 @@ void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
             error(560, label, 0);  // "Unknown link name in AddRoute.txt!"
             return;
         }
+        // The route lines, up to "END OF ROUTES": a line that holds no value
+        // between two of them is a route line whose cells are all empty.
+        TableRows routes(in, findings, true);
+        routes.Uncounted([](std::string_view l) { return l.compare(0, 13, "END OF ROUTES") == 0; });
         for (;;) {
-            if (!next()) {
+            if (!routes.Next(text, line)) {
                 error(557, "the file ends before END OF ROUTES", 0);
                 return;
             }
             if (text.compare(0, 13, "END OF ROUTES") == 0) break;
-            // An empty line is passed over, not read as a route.
-            if (IsEmptyLine(text)) {
-                findings.EmptyLine(line);
-                continue;
-            }
             std::array<double, 8> f{};
-            findings.Line(line, text);
             std::string why;
             const bool read = RouteLineNumbers(text, f, findings, why);
             findings.Report(ctx, in);

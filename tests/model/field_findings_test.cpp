@@ -1,12 +1,14 @@
-// The rows of a planner's table as every reader reads them (ReadTableRow and
-// FieldFindings): the values of each row and the History lines of what was
-// read otherwise than written.
+// The rows of a planner's table as every reader reads them (ReadTableRow,
+// TableRows and FieldFindings): the values of each row and the History lines
+// of what was read otherwise than written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "model/tables/field_findings.h"
+#include "model/tables/table_rows.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -21,11 +23,13 @@ struct Rows {
 Rows ReadRows(const std::string& text, int rows, int columns) {
     TextReader in = TextReader::FromString(text);
     FieldFindings findings;
+    TableRows tableRows(in, findings, true);
+    tableRows.Count(rows);
     Rows read;
     std::vector<double> values;
     for (int r = 0; r < rows; ++r) {
         std::int64_t line = 0;
-        if (!ReadTableRow(in, findings, columns, values, line, read.why)) {
+        if (!ReadTableRow(tableRows, findings, columns, values, line, read.why)) {
             read.why = "line " + std::to_string(line) + " " + (read.why.empty() ? "the file ends" : read.why);
             break;
         }
@@ -80,8 +84,8 @@ TEST(TableRows, EachRowIsReadInPlaceAndWhatWasReadOtherwiseIsNamed) {
     }
 }
 
-// Empty lines after a table's last row, and those the file ends with, are not
-// named: only an empty line a row follows stands inside the table.
+// An empty line is named only where a row of the table follows it: empty
+// lines after a table's last row stand outside the table.
 TEST(TableRows, EmptyLinesAfterTheLastRowAreNotNamed) {
     FieldFindings findings;
     findings.Line(1, "1 2");
@@ -91,10 +95,32 @@ TEST(TableRows, EmptyLinesAfterTheLastRowAreNotNamed) {
     findings.Line(4, "3 4");
     EXPECT_EQ(findings.Lines("T.txt"),
               std::vector<std::string>{"T.txt line 2: an empty line inside the table was passed over, not read as a row"});
+}
 
-    const Rows read = ReadRows("1 2\n\n\n", 2, 2);
-    EXPECT_EQ(read.why, "line 4 the file ends");
-    EXPECT_TRUE(read.lines.empty());
+// Of several empty lines passed over, rows of empty cells or commas between
+// two digits in a file, the first is the one named.
+TEST(TableRows, TheFirstOfSeveralIsNamed) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int rows;
+        std::vector<std::vector<double>> values;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"empty lines passed over", "1 2\n\n3 4\n \n5 6\n", 3, {{1, 2}, {3, 4}, {5, 6}},
+         "T.txt line 2: an empty line inside the table was passed over, not read as a row"},
+        {"rows of empty cells", "1 2\n\t\n\n", 3, {{1, 2}, {0, 0}, {0, 0}}, "T.txt line 2: a row of empty cells read as 0"},
+        {"commas", "1 2\n3\t4,5\n6\t7,8\n", 3, {{1, 2}, {3, 4}, {6, 7}},
+         "T.txt line 2 field 2: 4,5 read as 4 and 5: a comma separates numbers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rows read = ReadRows(c.text, c.rows, 2);
+        EXPECT_EQ(read.why, "");
+        EXPECT_EQ(read.values, c.values);
+        EXPECT_EQ(std::count(read.lines.begin(), read.lines.end(), c.line), 1) << testing::PrintToString(read.lines);
+    }
 }
 
 TEST(TableRows, ACellWithoutANumberTheReaderCanTakeStopsNamingItsField) {

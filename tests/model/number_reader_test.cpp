@@ -1,5 +1,6 @@
 // The number reader of the user's tables: the cells of a line, passed-over
-// characters, offending positions, the 255-character limit, the ranged readers.
+// characters, offending positions, the 255-character limit, lines that hold no
+// value.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,7 +143,7 @@ TEST(ReadNumber, ACellOfMoreThan255CharactersGivesCode255) {
     }
 }
 
-TEST(ConvertNumberToken, ReportsThePositionOfTheFirstBadCharacter) {
+TEST(ReadNumber, ReportsThePositionOfTheFirstBadCharacter) {
     struct Case {
         const char* token;
         double value;
@@ -154,17 +155,11 @@ TEST(ConvertNumberToken, ReportsThePositionOfTheFirstBadCharacter) {
         SCOPED_TRACE(c.token);
         double value = -1;
         int code = -1;
-        ConvertNumberToken(c.token, value, code);
+        ReadNumber(c.token, value, code);
         EXPECT_EQ(code, c.code);
         EXPECT_DOUBLE_EQ(value, c.value);
     }
 }
-
-struct RangedCase {
-    const char* text;
-    int value;
-    int code;
-};
 
 // The cause a message gives for a field that holds no number: a number beyond
 // what a Double holds is out of range, anything else is no number; blanks
@@ -294,27 +289,25 @@ TEST(LineCells, ACommaBetweenTwoDigitsAmongTabsIsNamed) {
     }
 }
 
-TEST(ReadTimeInteger, RangeTestedBeforeHalfEvenRounding) {
-    const RangedCase cases[] = {{"7200", 7200, 0}, {"100.5", 100, 0}, {"101.5", 102, 0}, {"7200.4", 0, 1},
-                                {"7201", 0, 1},    {"-7200", -7200, 0}, {"-7200.5", 0, 1}, {"1-2", 0, 2},
-                                {"", 0, 0}};
-    for (const RangedCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        int value = -1, code = -1;
-        ReadTimeInteger(c.text, value, code);
-        EXPECT_EQ(value, c.value);
-        EXPECT_EQ(code, c.code);
-    }
-}
-
-TEST(ReadSetNumber, RangeZeroToTen) {
-    const RangedCase cases[] = {{"10", 10, 0}, {"2.5", 2, 0}, {"10.5", 0, 1}, {"-1", 0, 1}, {"0", 0, 0}};
-    for (const RangedCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        int value = -1, code = -1;
-        ReadSetNumber(c.text, value, code);
-        EXPECT_EQ(value, c.value);
-        EXPECT_EQ(code, c.code);
+// What a reader takes for a row of empty cells (a line that holds no value)
+// and for a line that may be a row of numbers rather than a label.
+TEST(LineValues, ALineOfSeparatorsHoldsNoValueAndALabelIsNoRowOfNumbers) {
+    struct Case {
+        std::string line;
+        bool commas;
+        bool noValue;
+        bool numbers;
+    };
+    const Case cases[] = {
+        {"", false, true, false},          {" \t \t", false, true, false},   {"\t\t\t\r", false, true, false},
+        {",,,", false, false, false},      {",,,", true, true, false},        {"0", false, false, true},
+        {"0\t40\t\t60", false, false, true}, {"1,2", true, false, true},      {"Z6", false, false, false},
+        {"Gate A", false, false, false},   {"1 x", false, false, false},      {"END OF TABLES", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(HoldsNoValue(c.line, c.commas), c.noValue);
+        EXPECT_EQ(HoldsNumbersAlone(c.line, c.commas), c.numbers);
     }
 }
 

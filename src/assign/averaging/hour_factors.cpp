@@ -18,9 +18,9 @@
 #include "model/pass_count.h"
 #include "model/project_paths.h"
 #include "model/tables/field_findings.h"
+#include "model/tables/table_rows.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
-#include "platform/line_scan.h"
 
 namespace kez {
 
@@ -104,37 +104,13 @@ int HourOfDay(double hour) {
     return static_cast<int>(h < 0 ? h + 24 : h);
 }
 
-bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine, std::string& why,
-                  FieldFindings& findings) {
-    std::size_t pos = 0;
-    int lines = 0;
-    std::string_view line;
-    // The next line that is not empty: an empty line is passed over, not read as a row.
-    const auto next = [&] {
-        for (;;) {
-            badLine = ++lines;
-            if (pos >= text.size()) {
-                why = "missing";
-                return false;
-            }
-            std::int64_t ignored = 0;
-            line = TakeLine(text, pos, ignored);
-            if (!IsEmptyLine(line)) break;
-            findings.EmptyLine(lines);
-        }
-        findings.Line(lines, line);
-        return true;
-    };
-    // The next cell of the line as a number; a cell left out is none either.
-    const auto number = [&](LineCells& cells, double& value) {
-        std::string_view cell;
-        if (cells.Next(cell)) return findings.Number(cells, cell, value, why);
-        why = "field " + std::to_string(cells.Field() + 1) + ": missing";
-        return false;
-    };
-    if (!next()) return false;
+namespace {
+
+// The class line: one factor for all 14 classes, or the 14 factors in order.
+template <class CellNumber>
+bool ClassFactors(std::string_view line, HourFactors& factors, FieldFindings& findings, const CellNumber& cellNumber) {
     LineCells classCells(line);
-    if (!number(classCells, factors.classFactors[0])) return false;
+    if (!cellNumber(classCells, factors.classFactors[0])) return false;
     // One factor alone (blanks, TABs and empty cells after it at most) stands for all 14.
     LineCells rest = classCells;
     std::string_view cell;
@@ -142,17 +118,53 @@ bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine, std
     while (alone && rest.Next(cell)) alone = cell.empty();
     if (alone) {
         factors.classFactors.fill(factors.classFactors[0]);
-    } else {
-        for (std::size_t c = 1; c < factors.classFactors.size(); ++c) {
-            if (!number(classCells, factors.classFactors[c])) return false;
-        }
-        findings.RowEnd(classCells, static_cast<int>(factors.classFactors.size()));
+        return true;
     }
+    for (std::size_t c = 1; c < factors.classFactors.size(); ++c) {
+        if (!cellNumber(classCells, factors.classFactors[c])) return false;
+    }
+    findings.RowEnd(classCells, static_cast<int>(factors.classFactors.size()));
+    return true;
+}
+
+}  // namespace
+
+bool ParseVolHour(std::string_view text, HourFactors& factors, int& badLine, std::string& why,
+                  FieldFindings& findings) {
+    TextReader in = TextReader::FromString(std::string(text));
+    // The class line and the 24 hour lines: a table of 25 counted rows.
+    TableRows rows(in, findings);
+    rows.Count(1 + static_cast<int>(factors.hourFractions.size()));
+    std::string line;
+    std::int64_t number = 0;
+    const auto next = [&] {
+        const bool read = rows.Next(line, number);
+        badLine = static_cast<int>(number);
+        if (!read) why = "missing";
+        return read;
+    };
+    // The next cell of the line as a number; a cell left out is none either.
+    const auto cellNumber = [&](LineCells& cells, double& value) {
+        std::string_view cell;
+        if (cells.Next(cell)) return findings.Number(cells, cell, value, why);
+        why = "field " + std::to_string(cells.Field() + 1) + ": missing";
+        return false;
+    };
+    if (!next()) return false;
+    if (rows.EmptyRow()) {
+        // A row of empty cells reads 0 for every class, as each empty cell does.
+        factors.classFactors.fill(0);
+    } else if (!ClassFactors(line, factors, findings, cellNumber)) {
+        return false;
+    }
+    // An hour line holds its fraction first; the rest of the line is not read.
+    // A row of empty cells is an hour of 0.
     for (double& fraction : factors.hourFractions) {
         if (!next()) return false;
+        fraction = 0;
+        if (rows.EmptyRow()) continue;
         LineCells cells(line);
-        if (!number(cells, fraction)) return false;
-        findings.RowEnd(cells, 1);
+        if (!cellNumber(cells, fraction)) return false;
     }
     return true;
 }

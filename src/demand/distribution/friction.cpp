@@ -9,7 +9,7 @@
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "model/tables/field_findings.h"
-#include "platform/line_scan.h"
+#include "model/tables/table_rows.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -47,21 +47,15 @@ std::string FrictionFileName(int set) {
     return std::string("Frictn") + c + ".txt";
 }
 
-bool ReadFrictionText(std::string_view text, FrictionFactorTable& table, FieldFindings& findings, int& badLine,
+bool ReadFrictionText(TextReader& in, FrictionFactorTable& table, FieldFindings& findings, int& badLine,
                       std::string& why) {
-    int row = 0;
-    std::size_t pos = 0;
-    std::int64_t lineNumber = 1;
-    while (pos < text.size() && row <= table.MaxTime()) {
-        // The next line starts after CR LF, LF or a lone CR.
-        const std::int64_t number = lineNumber;
-        const std::string_view line = TakeLine(text, pos, lineNumber);
-        // An empty line is passed over, not read as the row of a minute.
-        if (IsEmptyLine(line)) {
-            findings.EmptyLine(number);
-            continue;
-        }
-        findings.Line(number, line);
+    // A row for every minute from 0, without a count: a line that holds no value
+    // between two rows is a minute of zeros; after the last row it changes nothing.
+    TableRows rows(in, findings);
+    rows.Uncounted();
+    std::string line;
+    std::int64_t number = 0;
+    for (int row = 0; row <= table.MaxTime() && rows.Next(line, number); ++row) {
         LineCells cells(line);
         std::string_view cell;
         for (int p = 1; p <= 8 && cells.Next(cell); ++p) {
@@ -73,7 +67,6 @@ bool ReadFrictionText(std::string_view text, FrictionFactorTable& table, FieldFi
             table(row, p) = value;
         }
         findings.RowEnd(cells, 8);
-        ++row;
     }
     return true;
 }
@@ -105,7 +98,7 @@ bool ComputeFrictionFactors(Context& ctx, int set, int maxTime, FrictionFactorTa
     int badLine = 0;
     std::string why;
     FieldFindings findings;
-    const bool read = ReadFrictionText(in.Data(), table, findings, badLine, why);
+    const bool read = ReadFrictionText(in, table, findings, badLine, why);
     findings.Report(ctx, in);
     if (!read) {
         CannotReadFriction(ctx, FileDetail(in.FileName(), badLine) + " " + why);

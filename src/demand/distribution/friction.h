@@ -12,6 +12,7 @@ namespace kez {
 
 struct Context;
 class FieldFindings;
+class TextReader;
 
 // Factors of one parameter set, laid out purpose by purpose so that the gravity
 // row walks one contiguous column: F(t, p) for t = 0..MaxTime, p = 1..8.
@@ -50,11 +51,12 @@ std::string FrictionFileName(int set);
 bool ComputeFrictionFactors(Context& ctx, int set, int maxTime, FrictionFactorTable& table);
 
 // The lines of a friction file into `table`: up to 8 numbers a line into
-// purposes 1..8 of rows 0, 1, ...; an empty cell between two TABs reads 0 and
-// is noted in `findings`. False at a cell that holds no number: its line
+// purposes 1..8 of rows 0, 1, ...; an empty cell between two TABs reads 0, and
+// a line that holds no value before a later row is a row of zeros, both noted
+// in `findings`. False at a cell that holds no number: its line
 // (1-based) goes to `badLine`, its place and cause to `why` ("field 2: "3O" is
 // not a number").
-bool ReadFrictionText(std::string_view text, FrictionFactorTable& table, FieldFindings& findings, int& badLine,
+bool ReadFrictionText(TextReader& in, FrictionFactorTable& table, FieldFindings& findings, int& badLine,
                       std::string& why);
 
 }  // namespace kez

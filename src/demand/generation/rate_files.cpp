@@ -13,8 +13,8 @@
 #include "model/messages/messages.h"
 #include "model/parameter_checks.h"
 #include "model/tables/field_findings.h"
+#include "model/tables/table_rows.h"
 #include "model/text/text_format.h"
-#include "platform/line_scan.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -41,13 +41,7 @@ bool UnableToRead(Context& ctx, const std::string& name, std::string_view detail
     return false;
 }
 
-// One line of a rate file and whether a line end closed it.
-struct RateLine {
-    std::string_view text;
-    bool ended = false;
-};
-
-// The lines of a rate file, read whole.
+// A rate file, read whole, and its rows.
 class RateFile {
 public:
     bool Open(Context& ctx, const std::string& name) {
@@ -61,28 +55,21 @@ public:
     // cell that holds none.
     FieldFindings findings;
     std::string why;
+    // The lines of the file's rows.
+    TableRows rows{reader_, findings};
     // The History line of the file's first empty cell, once the file is read.
     bool Reported(Context& ctx, bool ok) const {
         if (reader_.IsOpen()) findings.Report(ctx, ShortFileName(Path()));
         return ok;
     }
-    // The number of the line last read (0 before the first).
+    // The number of the line of the row taken last, or of the line a row is missing at.
     std::int64_t Line() const { return lastLine_; }
-    // The next line; false at the end of the file.
-    bool Next(RateLine& line) {
-        const std::string_view data = reader_.Data();
-        if (pos_ >= data.size()) return false;
-        lastLine_ = lineNumber_;
-        line.text = TakeLine(data, pos_, lineNumber_);
-        line.ended = pos_ > 0 && (data[pos_ - 1] == '\n' || data[pos_ - 1] == '\r');
-        return true;
-    }
+    // The next row's line; false at the end of the file.
+    bool Next(std::string& text) { return rows.Next(text, lastLine_); }
 
 private:
     TextReader reader_;
     std::string name_;
-    std::size_t pos_ = 0;
-    std::int64_t lineNumber_ = 1;
     std::int64_t lastLine_ = 0;
 };
 
@@ -108,7 +95,6 @@ bool EndedEarly(Context& ctx, const RateFile& file, std::uint16_t message, std::
 // reads 0. False when a cell that is read holds no number.
 bool LineNumbers(RateFile& file, std::string_view text, std::size_t most, std::vector<double>& numbers) {
     numbers.clear();
-    file.findings.Line(file.Line(), text);
     LineCells cells(text);
     std::string_view cell;
     while (numbers.size() < most && cells.Next(cell)) {
@@ -120,26 +106,17 @@ bool LineNumbers(RateFile& file, std::string_view text, std::size_t most, std::v
     return true;
 }
 
-// The next row of a table of lines, an empty line before it passed over and
-// noted; false at the end of the file.
-bool NextRow(RateFile& file, RateLine& line) {
-    while (file.Next(line)) {
-        if (!IsEmptyLine(line.text)) return true;
-        file.findings.EmptyLine(file.Line());
-    }
-    return false;
-}
-
 // The 24 lines of an hour file; `take` gets the hour and the line's numbers (at
 // most `most`). A file that ends before hour 23's line is closed by its line end
 // gives `endMessage`.
 template <class Take>
 bool ReadHourLines(Context& ctx, RateFile& file, std::size_t most, std::uint16_t endMessage, Take take) {
     std::vector<double> numbers;
+    std::string text;
+    file.rows.Count(kHours);
     for (int hour = 0; hour < kHours; ++hour) {
-        RateLine line;
-        if (!NextRow(file, line) || !line.ended) return EndedEarly(ctx, file, endMessage, hour + 1);
-        if (!LineNumbers(file, line.text, most, numbers)) return UnreadableLine(ctx, file);
+        if (!file.Next(text) || !file.rows.Ended()) return EndedEarly(ctx, file, endMessage, file.Line());
+        if (!LineNumbers(file, text, most, numbers)) return UnreadableLine(ctx, file);
         take(hour, numbers);
     }
     return true;
@@ -154,19 +131,19 @@ bool ReadProductionRates(Context& ctx, int set) {
     RateFile file;
     if (!file.Open(ctx, ParameterSetFileName("PRATES", set))) return UnableToRead(ctx, file.Name(), OpenFailure(ctx, file));
     return file.Reported(ctx, [&] {
-        RateLine line;
+        std::string text;
         std::vector<double> numbers;
         std::vector<std::int64_t> lines;  // the file's line of each row, for the detail of a check
-        while (file.Next(line)) {
-            // A production rate file has always passed over its empty lines without a word.
-            if (IsEmptyLine(line.text)) continue;
+        // A production rate file has always passed over its empty lines without a word.
+        file.rows.PassOverEmptyLines();
+        while (file.Next(text)) {
             if (rows.size() == kMaxProductionRateRows) {
                 // The table holds 100 rows: the file names the row it cannot hold.
                 return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), 0, LoadMessage(ctx, kLineIs)),
                                     kMaxProductionRateRows + 1);
             }
             // Income, autos per household, trips per household, 8 percentages.
-            if (!LineNumbers(file, line.text, 11, numbers)) return UnreadableLine(ctx, file);
+            if (!LineNumbers(file, text, 11, numbers)) return UnreadableLine(ctx, file);
             if (numbers.size() < 3) {
                 return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), file.Line(), "fewer than 3 numbers"));
             }
@@ -264,12 +241,13 @@ bool ReadIntervalRates(Context& ctx, int set, IntervalRateTable& rates) {
         const bool flipped = ctx.params.Flip != 'N';
         const int intervals = std::clamp(ctx.run.IntervalCount, 0, kMaxIntervals);
         std::vector<double> numbers;
+        std::string text;
         for (auto& row : rates) row.fill(0);
+        file.rows.Count(intervals);
         for (int n = 1; n <= intervals; ++n) {
-            RateLine line;
             // Every line, the last too, is closed by its line end, as in the hour files.
-            if (!NextRow(file, line) || !line.ended) return EndedEarly(ctx, file, kIntervalRatesEnd, n);
-            if (!LineNumbers(file, line.text, 16, numbers)) return UnreadableLine(ctx, file);
+            if (!file.Next(text) || !file.rows.Ended()) return EndedEarly(ctx, file, kIntervalRatesEnd, file.Line());
+            if (!LineNumbers(file, text, 16, numbers)) return UnreadableLine(ctx, file);
             auto& ptoa = rates[static_cast<std::size_t>(n - 1)];
             auto& atop = rates[static_cast<std::size_t>(n - 1 + kMaxIntervals)];
             for (std::size_t p = 1; p <= 8 && 2 * p - 2 < numbers.size(); ++p) {
@@ -295,10 +273,17 @@ bool ReadClassFactors(Context& ctx) {
     if (!file.Open(ctx, "CRATES.TXT")) return true;
     std::string kept;  // the History line of the first cell without a factor
     const int intervals = std::clamp(ctx.run.IntervalCount, 0, kMaxIntervals);
+    std::string text;
+    file.rows.Count(intervals);
+    file.rows.EmptyRowsReadAs("read as the factor 1 of every class");
     for (int n = 1; n <= intervals; ++n) {
-        RateLine line;
-        if (!file.Next(line)) return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), n, "missing"));
-        LineCells cells(line.text);
+        if (!file.Next(text)) {
+            file.Reported(ctx, false);
+            return UnableToRead(ctx, file.Name(), FileDetail(file.Path(), file.Line(), "missing"));
+        }
+        // A row of empty cells keeps every class's factor 1.
+        if (file.rows.EmptyRow()) continue;
+        LineCells cells(text);
         std::string_view cell;
         for (int c = 1; c <= classes && cells.Next(cell); ++c) {
             double value = 0;
@@ -311,9 +296,10 @@ bool ReadClassFactors(Context& ctx) {
                        (cell.empty() ? std::string("empty") : NumberFieldCause(cell)) + ", the class's factor 1 kept";
             }
         }
+        file.findings.RowEnd(cells, classes);
     }
     if (!kept.empty()) AddReadOtherwiseFinding(ctx, kept);
-    return true;
+    return file.Reported(ctx, true);
 }
 
 }  // namespace kez

@@ -18,6 +18,7 @@
 #include "model/project_paths.h"
 #include "model/tables/field_findings.h"
 #include "model/tables/skim_tables.h"
+#include "model/tables/table_rows.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
 
@@ -200,12 +201,11 @@ bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F, FieldFindings& fi
                          std::string& why) {
     for (std::size_t k = 1; k <= 3; ++k) F[k].assign(kLandUseLastMinute + 1, 0.0);
     std::string line;
+    // A line of blanks and TABs alone has always been passed over without a word.
+    TableRows rows(file, findings);
+    rows.PassOverEmptyLines();
     for (std::size_t t = 0; t <= kLandUseLastMinute;) {
-        badLine = file.LineNumber();
-        if (!file.ReadLine(line)) return true;
-        // A line of blanks and TABs alone has always been passed over without a word.
-        if (IsEmptyLine(line)) continue;
-        findings.Line(badLine, line);
+        if (!rows.Next(line, badLine)) return true;
         LineCells cells(line);
         for (std::size_t k = 1; k <= 3; ++k) {
             std::string_view cell;

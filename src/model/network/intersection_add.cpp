@@ -13,6 +13,7 @@
 #include "model/project_paths.h"
 #include "model/tables/add_files_text.h"
 #include "model/tables/labelled_table.h"
+#include "model/tables/table_rows.h"
 #include "model/text/number_reader.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
@@ -125,12 +126,16 @@ public:
             out.Line(std::to_string(node)).Line(std::to_string(record.size()));
             for (const int link : record) out.Line(std::to_string(link));
             const int n = static_cast<int>(record.size());
+            // One row of numbers for each link; the next record's first label, or
+            // the line that ends the file's records, stands after them.
+            TableRows rows(in, findings_, true);
+            rows.Count(n, [](std::string_view text) { return text.starts_with("END OF") || !HoldsNumbersAlone(text, true); });
             for (int i = 1; i <= n; ++i) {
                 std::string row;
                 std::vector<double> values;
                 std::string why;
                 // The detail names the field and why ("field 2: "1e999" is out of range").
-                if (!ReadTableRow(in, findings_, n, values, line_, why)) {
+                if (!ReadTableRow(rows, findings_, n, values, line_, why)) {
                     return why.empty() ? Fail(m_.endAmongNumbers) : Fail(m_.illegalValue, why, 0, true);
                 }
                 for (const double value : values) {

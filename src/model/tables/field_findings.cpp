@@ -29,6 +29,7 @@ void FieldFindings::Line(std::int64_t number, std::string_view text) {
     rowLine_ = number;
     lineText_ = text;
     field_ = 0;
+    emptyRow_ = false;
     if (pendingEmptyLine_ != 0 && emptyLine_ == 0) emptyLine_ = pendingEmptyLine_;
     pendingEmptyLine_ = 0;
 }
@@ -37,8 +38,13 @@ void FieldFindings::EmptyLine(std::int64_t number) {
     if (pendingEmptyLine_ == 0) pendingEmptyLine_ = number;
 }
 
+void FieldFindings::EmptyRow(std::int64_t number, std::string_view readAs) {
+    emptyRow_ = true;
+    if (emptyRowLine_.empty()) emptyRowLine_ = " line " + std::to_string(number) + ": a row of empty cells " + std::string(readAs);
+}
+
 void FieldFindings::NoNumber() {
-    if (firstLine_ != 0) return;
+    if (emptyRow_ || firstLine_ != 0) return;
     firstLine_ = rowLine_;
     firstField_ = field_;
     firstText_ = ShownText(lineText_.substr(0, std::min<std::size_t>(lineText_.size(), 40)));
@@ -101,35 +107,6 @@ void FieldFindings::RowEnd(const LineCells& cells, int columns) {
                    (rest.size() > 40 ? "..." : "") + " not read";
 }
 
-bool NextTableLine(TextReader& in, FieldFindings& findings, std::string& text, std::int64_t& line) {
-    for (;;) {
-        line = in.LineNumber();
-        if (!in.ReadLine(text)) return false;
-        if (!IsEmptyLine(text)) break;
-        findings.EmptyLine(line);
-    }
-    findings.Line(line, text);
-    return true;
-}
-
-bool ReadTableRow(TextReader& in, FieldFindings& findings, int columns, std::vector<double>& values,
-                  std::int64_t& line, std::string& why) {
-    values.assign(static_cast<std::size_t>(columns), 0.0);
-    std::string text;
-    if (!NextTableLine(in, findings, text, line)) {
-        why.clear();
-        return false;
-    }
-    LineCells cells(text, true);
-    for (int k = 1; k <= columns; ++k) {
-        std::string_view cell;
-        const bool present = cells.Next(cell);
-        if (!findings.TolerantNumber(k, cell, present, values[static_cast<std::size_t>(k - 1)], why)) return false;
-    }
-    findings.RowEnd(cells, columns);
-    return true;
-}
-
 void FieldFindings::Report(Context& ctx, const TextReader& in) const { Report(ctx, ShortFileName(in)); }
 
 std::string FieldFindings::NoNumberLine(std::string_view file) const {
@@ -151,6 +128,7 @@ std::vector<std::string> FieldFindings::Lines(std::string_view file) const {
         lines.push_back(name + " line " + std::to_string(emptyLine_) +
                         ": an empty line inside the table was passed over, not read as a row");
     }
+    if (!emptyRowLine_.empty()) lines.push_back(name + emptyRowLine_);
     if (!extraValues_.empty()) lines.push_back(name + extraValues_);
     if (!comma_.empty()) lines.push_back(name + comma_);
     return lines;

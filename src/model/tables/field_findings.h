@@ -30,10 +30,14 @@ class FieldFindings {
 public:
     // At the start of a row: its line number in the file and its text.
     void Line(std::int64_t number, std::string_view text);
-    // A line of blanks and TABs alone, passed over inside a table rather than
-    // read as a row: the first is named when a row of the table follows it (empty
+    // A line that holds no value, passed over inside a table rather than read
+    // as a row: the first is named when a row of the table follows it (such
     // lines after a table's last row are not).
     void EmptyLine(std::int64_t number);
+    // The row given last (Line) holds no value: every cell of it is empty. The
+    // first such row of the file is named with what it was read as ("read as
+    // 0"), and its cells are not named one by one.
+    void EmptyRow(std::int64_t number, std::string_view readAs = "read as 0");
 
     // The cell `cells` gave last (of the line given last) as a number: an empty
     // cell reads 0, and the first of the file is named. False when the cell
@@ -61,8 +65,8 @@ public:
     // a TAB shown as <TAB>>", "<file> line <n> field <k>: "<field>" read as
     // <value>, characters that are not part of a number passed over" (with the
     // count of further such fields), "<file> line <n>: an empty line inside the
-    // table was passed over, not read as a row", "<file> line <n>: 5 values for
-    // 4 columns; 30 not read" and "<file> line <n> field <k>: 40,5 read as 40
+    // table was passed over, not read as a row", "<file> line <n>: a row of empty
+    // cells read as 0", "<file> line <n>: 5 values for 4 columns; 30 not read" and "<file> line <n> field <k>: 40,5 read as 40
     // and 5: a comma separates numbers".
     void Report(Context& ctx, const TextReader& in) const;
     // The same for a file of this name (its folder left out).
@@ -86,21 +90,10 @@ private:
     std::int64_t morePassedOver_ = 0;
     std::int64_t pendingEmptyLine_ = 0;  // an empty line not yet followed by a row
     std::int64_t emptyLine_ = 0;         // the first empty line inside the table
+    bool emptyRow_ = false;              // the row being read holds no value
+    std::string emptyRowLine_;           // the first row of empty cells, after the file's name
     std::string extraValues_;            // the first row with more values than columns, after the file's name
     std::string comma_;                  // the first comma between two digits, after the file's name
 };
-
-// The next line of `in` that is not empty into `text`, its number `line`; an
-// empty line before it is passed over and noted in `findings` (named when a row
-// follows it). False at the end of the file, `line` then the line it ends at.
-bool NextTableLine(TextReader& in, FieldFindings& findings, std::string& text, std::int64_t& line);
-
-// One row of a table of `columns` numbers read from `in` with `findings`, the
-// cells parted by TABs, blanks and commas and read tolerantly: empty lines
-// before it are passed over (named when the row follows them). False at a cell
-// the reader cannot take, `why` then naming its field and the cause, or where
-// the file ends before the row (`why` empty); `line` is the row's line.
-bool ReadTableRow(TextReader& in, FieldFindings& findings, int columns, std::vector<double>& values,
-                  std::int64_t& line, std::string& why);
 
 }  // namespace kez

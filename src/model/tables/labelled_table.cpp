@@ -8,6 +8,7 @@
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
+#include "model/tables/table_rows.h"
 #include "model/text/number_reader.h"
 #include "model/text/text_format.h"
 
@@ -173,6 +174,9 @@ public:
             // Row labels up to "END OF ROWS".
             for (;;) {
                 if (!ReadLabelLine(line)) return false;
+                // Lines that hold no value after a table's last row, where the next
+                // table's first row label or "END OF TABLES" stands, are passed over.
+                if (rows_.empty() && HoldsNoValue(line)) continue;
                 const TableKeyword k = KeywordOf(line);
                 if (k == TableKeyword::EndOfTables) {
                     if (rows_.empty()) return true;
@@ -232,12 +236,20 @@ private:
         return true;
     }
 
-    // Each row is one line of the file; an empty line among them is passed over.
+    // Each row is one line of the file, one for each row label. A line that holds
+    // no value is a row of empty cells, or is passed over where the rows that
+    // remain all follow it; the rows end where a keyword or a label stands: a
+    // line that is not numbers alone, or one the table's rows name.
     bool ReadNumbers() {
         std::vector<double> values;
+        TableRows rows(in_, findings_, true);
+        rows.Count(static_cast<int>(rows_.size()), [this](std::string_view text) {
+            return KeywordOf(text) != TableKeyword::None || !HoldsNumbersAlone(text, true) ||
+                   sink_.MatchRow(LabelOf(text)).has_value();
+        });
         for (std::size_t r = 0; r < rows_.size(); ++r) {
             std::string why;
-            const bool read = ReadTableRow(in_, findings_, static_cast<int>(columns_.size()), values, line_, why);
+            const bool read = ReadTableRow(rows, findings_, static_cast<int>(columns_.size()), values, line_, why);
             // The detail names the field and why it cannot stand ("line 11
             // field 2: "1e999" is out of range").
             if (!read) return why.empty() ? Fail(g_.messages.unexpectedEnd) : Fail(g_.messages.unreadableNumber, why, 0, true);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/text/text_format.h"
+#include "platform/text_reader.h"
 
 namespace kez {
 
@@ -39,8 +40,7 @@ std::size_t NumberPrefix(std::string_view s) {
     return i;
 }
 
-}  // namespace
-
+// Convert a token as the reader does: code 0, or the position of the first bad character.
 void ConvertNumberToken(std::string_view token, double& value, int& code) {
     value = 0;
     code = 0;
@@ -69,6 +69,8 @@ void ConvertNumberToken(std::string_view token, double& value, int& code) {
         code = static_cast<int>(bad) + 1;
     }
 }
+
+}  // namespace
 
 void ReadNumber(std::string_view cell, double& value, int& code, NumberFieldMarks& marks) {
     value = 0;
@@ -182,23 +184,21 @@ int LineCells::ValuesLeft(std::string& text) const {
     return values;
 }
 
-bool IsEmptyLine(std::string_view line) {
-    return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
+bool HoldsNoValue(std::string_view line, bool commas) {
+    return line.find_first_not_of(commas ? " \t\r\n," : " \t\r\n") == std::string_view::npos;
 }
 
-namespace {
-
-void ReadRanged(std::string_view cell, int& value, int& code, double low, double high) {
-    double v = 0;
-    ReadNumber(cell, v, code);
-    if (code == 0 && (v < low || v > high)) code = 1;
-    value = code != 0 ? 0 : static_cast<int>(RoundHalfEven(v));
+bool HoldsNumbersAlone(std::string_view line, bool commas) {
+    LineCells cells(line, commas);
+    std::string_view cell;
+    bool number = false;
+    while (cells.Next(cell)) {
+        if (cell.empty()) continue;
+        double value = 0;
+        if (!ParseReal(cell, value)) return false;
+        number = true;
+    }
+    return number;
 }
-
-}  // namespace
-
-void ReadTimeInteger(std::string_view cell, int& value, int& code) { ReadRanged(cell, value, code, -7200, 7200); }
-
-void ReadSetNumber(std::string_view cell, int& value, int& code) { ReadRanged(cell, value, code, 0, 10); }
 
 }  // namespace kez

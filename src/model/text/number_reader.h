@@ -29,12 +29,6 @@ struct NumberFieldMarks {
 // of the number (value then holds the number read before it).
 void ReadNumber(std::string_view cell, double& value, int& code, NumberFieldMarks& marks);
 void ReadNumber(std::string_view cell, double& value, int& code);
-// ReadNumber, then the range -7200..7200, rounded half-even.
-void ReadTimeInteger(std::string_view cell, int& value, int& code);
-// ReadNumber, then the range 0..10, rounded half-even.
-void ReadSetNumber(std::string_view cell, int& value, int& code);
-// Convert a token as the reader does: code 0, or the position of the first bad character.
-void ConvertNumberToken(std::string_view token, double& value, int& code);
 
 // Why the text of a field is no number, for a message that names the field:
 // "\"1e999\" is out of range" for a number beyond the largest a Double holds,
@@ -49,9 +43,10 @@ std::string NumberFieldCause(std::string_view text);
 // of the line or another TAB (or comma) with nothing but blanks between them,
 // and where the line ends after a TAB (or comma): "\t40", "0\t\t60", "0\t \t60"
 // and "0\t40\t" each hold one. Blanks alone, before, between or after numbers,
-// make no cell, nor does one TAB (or comma) between two numbers; a line of
-// blanks and TABs alone is an empty line (IsEmptyLine), which no reader takes
-// for a row.
+// make no cell, nor does one TAB (or comma) between two numbers. A line of
+// blanks and TABs alone gives no cell: it holds no value (HoldsNoValue), and
+// the table's rows (TableRows) say whether it is a row whose cells are all
+// empty or a line passed over.
 class LineCells {
 public:
     explicit LineCells(std::string_view line, bool commas = false);
@@ -87,7 +82,13 @@ private:
     std::string_view commaText_;
 };
 
-// A line of blanks and TABs alone (a line end left on it aside).
-bool IsEmptyLine(std::string_view line);
+// A line that holds no value: blanks and TABs alone (and commas, where the
+// table parts its cells by them), a line end left on it aside. A spreadsheet
+// writes a row whose cells are all empty so: TABs alone, or an empty line for
+// a table of one column.
+bool HoldsNoValue(std::string_view line, bool commas = false);
+// Every cell of the line is a number as written (ParseReal) or empty, and one
+// at least holds a number: a line that may be a row of numbers, not a label.
+bool HoldsNumbersAlone(std::string_view line, bool commas = false);
 
 }  // namespace kez

@@ -13,6 +13,7 @@
 #include "model/network/network_files.h"
 #include "model/tables/add_files_text.h"
 #include "model/tables/field_findings.h"
+#include "model/tables/table_rows.h"
 #include "paths/search/work_lines.h"
 #include "paths/zones/zone_geometry.h"
 #include "platform/text_reader.h"
@@ -203,11 +204,11 @@ void ReadMicroTripFile(Context& ctx, bool spread) {
     std::string line;
     std::int64_t lineNumber = 0;
     FieldFindings findings;
-    while (in.ReadLine(line)) {
-        ++lineNumber;
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    // One trip a line; a line of blanks and TABs alone has always been passed over.
+    TableRows rows(in, findings);
+    rows.PassOverEmptyLines();
+    while (rows.Next(line, lineNumber)) {
         MicroTrip trip;
-        findings.Line(lineNumber, line);
         if (const std::string problem = ParseTrip(line, trip, findings); !problem.empty()) {
             findings.Report(ctx, in);
             // The box names the file, the line and the field it could not read.

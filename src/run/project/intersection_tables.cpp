@@ -1,15 +1,15 @@
-// Reader of the intersection table files. Each table row is read cell by cell
-// (LineCells): an empty cell reads 0 in its place, a short line continues on
-// the next, and values after a row's last number on its line are named, as are
-// empty lines among the rows.
+// Reader of the intersection table files. Each table row is read number by
+// number, blanks, TABs and line ends alike between them (a short line
+// continues on the next), then the rest of the line of its last number is
+// passed over.
 #include "run/project/intersection_tables.h"
-
-#include <algorithm>
 
 #include "model/context.h"
 #include "model/messages/file_detail.h"
 #include "model/tables/field_findings.h"
+#include "model/text/number_reader.h"
 #include "platform/input_open.h"
+#include "platform/line_scan.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -21,61 +21,63 @@ struct TableFile {
     TextReader reader;
     int row = 0;
     bool shortRowNamed = false;
-    std::int64_t line = 0;  // the line read last
-    FieldFindings findings;
-    std::string why;  // the field of a number that cannot be read, and why
+    std::string token;  // the number read last
 };
-
-// The end of the file before a row is complete: its missing numbers read 0,
-// and the first such row of the file is named.
-bool ShortRow(Context& ctx, TableFile& file, std::int64_t line) {
-    if (!file.shortRowNamed) {
-        file.shortRowNamed = true;
-        ctx.run.TableFileFindings.push_back(ShortFileName(file.reader) + " line " +
-                                            std::to_string(line) + ": the file ends before row " +
-                                            std::to_string(file.row) + " is complete; its missing numbers were read as 0");
-    }
-    return true;
-}
-
-// The next line of the file that is not empty, an empty line passed over and
-// noted; false at the end of the file.
-bool NextLine(TableFile& file, std::string& text, std::int64_t& line) {
-    const bool read = NextTableLine(file.reader, file.findings, text, line);
-    file.line = line;
-    return read;
-}
 
 // One table row of `count` numbers into out[0..count-1]; false on a number
 // that cannot be read. Numbers missing at the end of the file read as 0; the
 // first row of a file that lacks some is named in the History of the next runs.
 bool ReadRow(Context& ctx, TableFile& file, double* out, int count) {
+    TextReader& reader = file.reader;
     ++file.row;
-    std::string text;
+    bool missing = false;
     std::int64_t line = 0;
-    if (!NextLine(file, text, line)) {
-        std::fill(out, out + count, 0.0);
-        return ShortRow(ctx, file, line);
-    }
-    LineCells cells(text);
-    bool continued = false;
     for (int i = 0; i < count; ++i) {
-        std::string_view cell;
-        while (!cells.Next(cell)) {
-            // A short line: the row goes on on the next.
-            if (!NextLine(file, text, line)) {
-                std::fill(out + i, out + count, 0.0);
-                return ShortRow(ctx, file, line);
-            }
-            cells = LineCells(text);
-            continued = true;
+        double x = 0.0;
+        const TextReader::Status status = reader.ReadToken(file.token);
+        if (status == TextReader::Status::Ok && !ParseReal(file.token, x)) return false;
+        if (status == TextReader::Status::End && !missing) {
+            missing = true;
+            line = reader.LineNumber();
         }
-        double value = 0.0;
-        if (!file.findings.Number(cells, cell, value, file.why)) return false;
-        out[i] = value;
+        out[i] = status == TextReader::Status::Ok ? x : 0.0;
     }
-    file.findings.RowEnd(cells, continued ? cells.Field() : count);
+    reader.ReadLn();
+    if (missing && !file.shortRowNamed) {
+        file.shortRowNamed = true;
+        ctx.run.TableFileFindings.push_back(ShortFileName(reader) + " line " + std::to_string(line) +
+                                            ": the file ends before row " + std::to_string(file.row) +
+                                            " is complete; its missing numbers were read as 0");
+    }
     return true;
+}
+
+// Where a spreadsheet may have meant an empty cell: a TAB first in the line,
+// or two TABs with nothing but blanks between them. The table reads its
+// numbers one after another all the same; the first such line of the lines
+// read is named, so that a planner who meant a 0 there sees it was not read.
+void NameSpreadsheetCells(Context& ctx, const TableFile& file) {
+    const std::string_view data = file.reader.Data();
+    std::size_t pos = 0;
+    std::int64_t line = 1;
+    while (pos < file.reader.Position()) {
+        const std::int64_t number = line;
+        const std::string_view text = TakeLine(data, pos, line);
+        const std::size_t first = text.find_first_not_of(' ');
+        const bool leading = first != std::string_view::npos && text[first] == '\t';
+        bool together = false;
+        for (std::size_t tab = text.find('\t'); !together && tab != std::string_view::npos;) {
+            const std::size_t next = text.find_first_not_of(' ', tab + 1);
+            together = next != std::string_view::npos && text[next] == '\t';
+            tab = text.find('\t', tab + 1);
+        }
+        if (!leading && !together) continue;
+        ctx.run.TableFileFindings.push_back(
+            ShortFileName(file.reader) + " line " + std::to_string(number) + ": " +
+            (leading ? "a TAB first in the line" : "two TABs together") +
+            " read as a separator, not as an empty cell: the numbers of this table are read one after another");
+        return;
+    }
 }
 
 // The table file, opened; a file that cannot be is the load's problem.
@@ -89,22 +91,20 @@ bool Open(Context& ctx, TableFile& file, const char* name) {
     return false;
 }
 
-// What the file's cells held besides numbers, for the History of the next runs.
+// What the file's lines held that a spreadsheet may have meant otherwise, for
+// the History of the next runs.
 bool Finish(Context& ctx, const TableFile& file, bool ok) {
-    for (std::string& line : file.findings.Lines(ShortFileName(file.reader))) {
-        ctx.run.TableFileFindings.push_back(std::move(line));
-    }
+    NameSpreadsheetCells(ctx, file);
     return ok;
 }
 
-// A row that could not be read: the load's problem names the file, the line,
-// the field and why.
+// A number that could not be read: the load's problem names the file, the
+// line and the number.
 bool Unreadable(Context& ctx, const TableFile& file) {
-    ctx.run.ParametersProblem =
-        FileDetail(file.reader.FileName(), file.line, "unreadable number, " + file.why);
+    ctx.run.ParametersProblem = FileDetail(file.reader.FileName(), file.reader.LineNumber(),
+                                           "unreadable number, " + NumberFieldCause(file.token));
     return Finish(ctx, file, false);
 }
-
 
 bool ReadKMinTable(Context& ctx) {
     TableFile file;

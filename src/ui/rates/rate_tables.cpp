@@ -11,11 +11,11 @@
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "model/tables/field_findings.h"
+#include "model/tables/table_rows.h"
 #include "model/text/number_reader.h"
 #include "model/text/text_format.h"
 #include "params/parameter_questions.h"
 #include "platform/input_open.h"
-#include "platform/line_scan.h"
 #include "platform/text_reader.h"
 
 namespace kez {
@@ -122,23 +122,25 @@ RateText ReadRateText(RateKind kind, std::string_view file, std::string_view tex
     std::int64_t emptyCells = 0, unreadable = 0;
     std::string firstUnreadable;
     std::vector<RateCell> row;
-    std::size_t pos = 0;
-    std::int64_t nextLine = 1;
-    while (pos < text.size()) {
-        const std::int64_t lineNumber = nextLine;
-        const std::string_view line = TakeLine(text, pos, nextLine);
-        if (production && IsEmptyLine(line)) continue;
-        // An empty line of an hour file is passed over as a run passes it over.
-        if (IsEmptyLine(line)) {
-            if (read.rows.size() < kRunHours) findings.EmptyLine(lineNumber);
-            continue;
-        }
+    // The rows as a run takes them: the 24 hours of an hour file (a line that
+    // holds no value among them is an hour of empty cells, or is passed over
+    // where the hours all follow it); a production file passes such lines over.
+    TextReader in = TextReader::FromString(std::string(text));
+    TableRows rows(in, findings);
+    if (production) {
+        rows.PassOverEmptyLines();
+    } else {
+        rows.Count(static_cast<int>(kRunHours));
+    }
+    std::string line;
+    std::int64_t lineNumber = 0;
+    while (rows.Next(line, lineNumber)) {
         // A run reads the 24 hours of an hour file and no further line: the
         // lines after them are shown, and not named.
         const bool runReads = production || read.rows.size() < kRunHours;
         FieldFindings unread;
         FieldFindings& f = runReads ? findings : unread;
-        f.Line(lineNumber, line);
+        if (!runReads) f.Line(lineNumber, line);
         LineCells cells(line);
         std::string_view cell;
         while (row.size() < columns && cells.Next(cell)) {
@@ -167,8 +169,8 @@ RateText ReadRateText(RateKind kind, std::string_view file, std::string_view tex
     const std::string noNumber = findings.NoNumberLine(file);
     if (emptyCells > 0) read.findings.push_back(noNumber + More(emptyCells));
     // The empty line and the row with more values than columns that a run names.
-    for (const std::string& line : findings.Lines(file)) {
-        if (line != noNumber) read.findings.push_back(line);
+    for (const std::string& finding : findings.Lines(file)) {
+        if (finding != noNumber) read.findings.push_back(finding);
     }
     if (unreadable > 0) {
         read.findings.push_back(firstUnreadable + More(unreadable) +
