@@ -1,13 +1,15 @@
 // Fuzz target of the hour-factor file "VolHour.txt" (or "VolHourU.txt"): any bytes as
 // the project's file. Reading it must give 14 class factors and 24 hour fractions or
-// a fatal error that names the file and its line, never a crash; what is read is
-// written back and must read again as the same values.
+// a fatal error that names the file and a line of it (or, where a line is missing,
+// the line after its last), never a crash; what is read is written back and must
+// read again as the same values.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "assign/averaging/hour_factors.h"
 #include "model/context.h"
+#include "model/tables/field_findings.h"
 #include "platform/recording_host.h"
 #include "scratch_project.h"
 
@@ -16,11 +18,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     kez::HourFactors factors;
     int line = 0;
-    if (kez::ParseVolHour(text, factors, line)) {
+    std::string why;
+    kez::FieldFindings findings;
+    if (kez::ParseVolHour(text, factors, line, why, findings)) {
         kez::HourFactors again;
         if (!kez::ParseVolHour(kez::VolHourText(factors), again, line)) __builtin_trap();
-    } else if (line < 1 || line > 25) {
-        __builtin_trap();
+    } else {
+        // The file's lines: a line end closes each, and text after the last one is a line too.
+        std::int64_t lines = 0;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) ++lines;
+        }
+        if (!text.empty() && text.back() != '\n' && text.back() != '\r') ++lines;
+        if (why == "missing" ? line != lines + 1 : line < 1 || line > lines) __builtin_trap();
     }
     // The same through the reading step of a run (Full24 'Y' reads the file).
     kez::fuzz::ScratchProject::Write(scratch.project(), "VolHour.txt", text);

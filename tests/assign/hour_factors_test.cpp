@@ -317,6 +317,42 @@ TEST_F(HourFactorsTest, ABadFileStopsTheRunNamingItsLine) {
     }
 }
 
+// An hour line holds its fraction first; what follows it on the line (the hour,
+// say) is not read, and not named. A line of blanks and TABs alone among the
+// 25 lines reads 0; one put in among 25 full lines is passed over; each named.
+TEST(HourFactorLines, AnHourLineIsReadForItsFirstNumberAndEmptyLinesAsTheTableReadsThem) {
+    const auto file = [](const std::function<std::string(int)>& hourLine, const std::string& before7 = "") {
+        std::string text = "1\r\n";
+        for (int h = 0; h < 24; ++h) text += (h == 7 ? before7 : "") + hourLine(h) + "\r\n";
+        return text;
+    };
+    const auto fraction = [](int h) { return h == 7 ? std::string("0.5") : h == 8 ? std::string("0.5") : std::string("0"); };
+    struct Case {
+        const char* name;
+        std::string text;
+        double hour7;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"the hour after a TAB", file([&](int h) { return fraction(h) + "\t" + std::to_string(h); }), 0.5, {}},
+        {"hour 7 of TABs alone", file([&](int h) { return h == 7 ? std::string("\t\t") : fraction(h); }), 0,
+         {"V.txt line 9: a row of empty cells read as 0"}},
+        {"an empty line put in before hour 7", file(fraction, "\r\n"), 0.5,
+         {"V.txt line 9: an empty line inside the table was passed over, not read as a row"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HourFactors f;
+        int line = 0;
+        std::string why;
+        FieldFindings findings;
+        ASSERT_TRUE(ParseVolHour(c.text, f, line, why, findings)) << line << " " << why;
+        EXPECT_EQ(f.hourFractions[7], c.hour7);
+        EXPECT_EQ(f.hourFractions[8], 0.5);
+        EXPECT_EQ(findings.Lines("V.txt"), c.named);
+    }
+}
+
 // A cell left empty between two TABs reads 0 in its place and is named; one
 // factor with nothing but blanks, TABs and empty cells after it stands for all
 // 14 classes, as one alone does.

@@ -70,25 +70,25 @@ TEST(FrictionTables, TimeZeroIsOneForTheExponentialAndMinuteOneOtherwise) {
 TEST(FrictionFiles, LinesFillPurposesInOrderAndShortFilesLeaveZeros) {
     FrictionProject f;
     f.ctx.params.Model = 'F';
-    // Row 0 has 3 numbers, row 1 nine (the ninth not read), an empty line is
-    // passed over; the file ends before row 3.
+    // Row 0 has 3 numbers, row 1 nine (the ninth not read), row 2 is an empty
+    // line: a minute of zeros in its place; the file ends after row 3, and the
+    // empty line after it changes nothing.
     f.p.Write(f.p.project(), "Frictn2.txt",
-              ScratchProject::Lines({"1 2 3", "11 12 13 14 15 16 17 18 19", "", "31.5 32"}));
+              ScratchProject::Lines({"1 2 3", "11 12 13 14 15 16 17 18 19", "", "31.5 32", ""}));
     ASSERT_TRUE(ComputeFrictionFactors(f.ctx, 2, 5, f.table));
     EXPECT_EQ(f.table(0, 1), 1);
     EXPECT_EQ(f.table(0, 3), 3);
     EXPECT_EQ(f.table(0, 4), 0);
     EXPECT_EQ(f.table(1, 8), 18);
-    EXPECT_EQ(f.table(2, 1), 31.5);
-    EXPECT_EQ(f.table(2, 2), 32);
-    for (int t = 3; t <= 5; ++t) {
+    EXPECT_EQ(f.table(3, 1), 31.5);
+    EXPECT_EQ(f.table(3, 2), 32);
+    for (const int t : {2, 4, 5}) {
         for (int p = 1; p <= 8; ++p) EXPECT_EQ(f.table(t, p), 0) << t << " " << p;
     }
     EXPECT_TRUE(f.p.LastError().empty());
     EXPECT_EQ(f.p.host.readingWarnings,
-              (std::vector<std::string>{
-                  "Frictn2.txt line 3: an empty line inside the table was passed over, not read as a row",
-                  "Frictn2.txt line 2: 9 values for 8 columns; 19 not read"}));
+              (std::vector<std::string>{"Frictn2.txt line 3: a row of empty cells read as 0",
+                                        "Frictn2.txt line 2: 9 values for 8 columns; 19 not read"}));
 }
 
 TEST(FrictionFiles, SetTenReadsTheLetteredFileAndOnlySetOneFallsBack) {

@@ -184,9 +184,11 @@ TEST(IntervalRateFiles, ClassFactorsUpToTheHighestLetteredClass) {
     EXPECT_EQ(factors[1][4], 0.0);  // past the class count
     EXPECT_EQ(factors[2][1], 0.25);
     EXPECT_EQ(factors[2][2], 1.0);  // missing
-    // The cell without a factor is named with its line, field and cause.
+    // The cell without a factor is named with its line, field and cause, and
+    // the value beyond the classes in use with what was not read.
     EXPECT_EQ(f.p.host.readingWarnings,
-              std::vector<std::string>{"CRATES.TXT line 1 field 3: \"x\" is not a number, the class's factor 1 kept"});
+              (std::vector<std::string>{"CRATES.TXT line 1 field 3: \"x\" is not a number, the class's factor 1 kept",
+                                        "CRATES.TXT line 1: 4 values for 3 columns; 9 not read"}));
 
     RateFiles none;
     ASSERT_TRUE(ReadClassFactors(none.p.ctx));
@@ -208,6 +210,69 @@ TEST(IntervalRateFiles, ClassFactorsUpToTheHighestLetteredClass) {
     shorter.p.Write(shorter.p.project(), "CRATES.TXT", ScratchProject::Lines({"0.5"}));
     EXPECT_FALSE(ReadClassFactors(shorter.p.ctx));
     EXPECT_EQ(shorter.p.LastError().substr(0, 32), "Unable to read file: CRATES.TXT!");
+}
+
+// A line that holds no value in place of an interval's row keeps that
+// interval's factors 1 and is named; one put in among the intervals' full rows
+// (the file one line longer than its intervals) is passed over and named, the
+// rows after it read for their own intervals.
+TEST(IntervalRateFiles, ALineWithoutFactorsKeepsItsIntervalsFactorsOrIsPassedOver) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::vector<double>> factors;  // classes 1 and 2 of intervals 1..3
+        std::string finding;
+    };
+    const Case cases[] = {
+        {"in place of interval 2's row", {"1.0\t1.0", "", "0.8\t1.2"}, {{1, 1}, {1, 1}, {0.8, 1.2}},
+         "CRATES.TXT line 2: a row of empty cells read as the factor 1 of every class"},
+        {"a row of TABs in place of interval 2's row", {"2\t2", "\t", "0.8\t1.2"}, {{2, 2}, {1, 1}, {0.8, 1.2}},
+         "CRATES.TXT line 2: a row of empty cells read as the factor 1 of every class"},
+        {"put in among the intervals' rows", {"1.0\t1.0", "", "1.5\t0.5", "0.8\t1.2"}, {{1, 1}, {1.5, 0.5}, {0.8, 1.2}},
+         "CRATES.TXT line 2: an empty line inside the table was passed over, not read as a row"},
+        {"after the last interval's row", {"1.0\t1.0", "1.5\t0.5", "0.8\t1.2", ""}, {{1, 1}, {1.5, 0.5}, {0.8, 1.2}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RateFiles f;
+        f.p.ctx.run.IntervalCount = 3;
+        f.p.ctx.params.ClassList[2] = 'T';
+        f.p.Write(f.p.project(), "CRATES.TXT", ScratchProject::Lines(c.lines));
+        ASSERT_TRUE(ReadClassFactors(f.p.ctx)) << f.p.LastError();
+        const auto& factors = f.p.ctx.run.pass.IntervalClassFactors;
+        for (std::size_t n = 1; n <= 3; ++n) {
+            EXPECT_EQ((std::vector<double>{factors[n][1], factors[n][2]}), c.factors[n - 1]) << n;
+        }
+        EXPECT_EQ(f.p.host.readingWarnings,
+                  c.finding.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.finding});
+    }
+}
+
+// The interval rates read their lines as the hour files do: a line that holds
+// no value is an interval of zeros, or is passed over where every interval's
+// row follows it.
+TEST(IntervalRateFiles, ALineWithoutRatesIsAnIntervalOfZerosOrIsPassedOver) {
+    struct Case {
+        const char* name;
+        std::string text;  // two intervals
+        std::vector<double> first;  // purpose 1's PtoA rate of intervals 1 and 2
+        std::string finding;
+    };
+    const Case cases[] = {
+        {"in place of interval 1's row", "\t\t\t\r\n3 5\r\n", {0, 3}, "TRATES1.TXT line 1: a row of empty cells read as 0"},
+        {"put in among full rows", "4 6\r\n\r\n3 5\r\n", {4, 3},
+         "TRATES1.TXT line 2: an empty line inside the table was passed over, not read as a row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RateFiles f;
+        f.p.Write(f.p.project(), "TRATES1.TXT", c.text);
+        IntervalRateTable rates;
+        ASSERT_TRUE(ReadIntervalRates(f.p.ctx, 1, rates)) << f.p.LastError();
+        EXPECT_EQ((std::vector<double>{rates[0][1], rates[1][1]}), c.first);
+        EXPECT_EQ(f.p.host.readingWarnings, std::vector<std::string>{c.finding});
+    }
 }
 
 }  // namespace

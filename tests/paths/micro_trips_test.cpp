@@ -154,6 +154,24 @@ TEST(MicroTrips, AnyCharacterSeparatesTheMinuteFromTheClassField) {
     }
 }
 
+// A departure minute left empty, as a spreadsheet writes it, reads as the
+// minute 0 written there: the class field after it is read alike.
+TEST(MicroTrips, AnEmptyMinuteCellReadsAsMinuteZero) {
+    for (const char* rest : {"\tA", "\t-", "\t  B", "\t"}) {
+        SCOPED_TRACE(rest);
+        std::string tables[2];
+        for (int k = 0; k < 2; ++k) {
+            MemoryNetwork m;
+            SevenZones(m, 'N');
+            m.Write(m.project(), "AddMTrips.txt", std::string("0.4\t0.5\t1.5\t0.5\t") + (k == 0 ? "0" : "") + rest + "\r\n");
+            ReadMicroTrips(m.ctx);
+            ASSERT_FALSE(m.ctx.Stopped()) << m.LastError();
+            tables[k] = m.TempFile("BigMicroODTable.txt");
+        }
+        EXPECT_EQ(tables[1], tables[0]);
+    }
+}
+
 // A missing file, and a line whose numbers cannot be read: the box names the
 // file with its folder, the line and the field, after its headline.
 TEST(MicroTrips, MissingOrUnreadableFileStopsWithItsBox) {

@@ -61,21 +61,24 @@ TEST(EmissionFactors, SpeedLinesRoundHalfEvenAndAreCappedByTheTable) {
 }
 
 // An empty cell reads 0 for its pollutant, the pollutants after it keeping
-// theirs; an empty line is no speed; values beyond the ten pollutants are not
-// read. Each is named once, with its line.
+// theirs; a line of blanks and TABs alone is a speed whose rates are all 0,
+// after the last full line too, as every line is a speed; values beyond the
+// ten pollutants are not read. Each is named once, with its line.
 TEST(EmissionFactors, AnEmptyCellOrLineKeepsEveryValueAtItsSpeedAndPollutant) {
     Emissions t;
-    t.p.Write(t.p.project(), "emfacf.txt", "1\t2\r\n\r\n\t5\r\n1 2 3 4 5 6 7 8 9 10 11\r\n");
+    t.p.Write(t.p.project(), "emfacf.txt", "1\t2\r\n\r\n\t5\r\n1 2 3 4 5 6 7 8 9 10 11\r\n \t\r\n");
     ASSERT_TRUE(LoadEmissionFactors(t.ctx));
     const EmissionState& e = t.ctx.model.emissions;
-    EXPECT_EQ(e.HighestSpeed[0][1], 2);
+    EXPECT_EQ(e.HighestSpeed[0][1], 4);
     EXPECT_DOUBLE_EQ(e.Rate(2, 0, 0, 1), 2);
     EXPECT_DOUBLE_EQ(e.Rate(1, 1, 0, 1), 0);
-    EXPECT_DOUBLE_EQ(e.Rate(2, 1, 0, 1), 5);
-    EXPECT_DOUBLE_EQ(e.Rate(10, 2, 0, 1), 10);
+    EXPECT_DOUBLE_EQ(e.Rate(2, 1, 0, 1), 0);
+    EXPECT_DOUBLE_EQ(e.Rate(2, 2, 0, 1), 5);
+    EXPECT_DOUBLE_EQ(e.Rate(10, 3, 0, 1), 10);
+    EXPECT_DOUBLE_EQ(e.Rate(1, 4, 0, 1), 0);
     EXPECT_EQ(t.ctx.run.TableFileFindings,
               (std::vector<std::string>{"emfacf.txt line 3 field 1: a field without a number was read as 0: <TAB>5",
-                                        "emfacf.txt line 2: an empty line inside the table was passed over, not read as a row",
+                                        "emfacf.txt line 2: a row of empty cells read as 0",
                                         "emfacf.txt line 4: 11 values for 10 columns; 11 not read"}));
 }
 

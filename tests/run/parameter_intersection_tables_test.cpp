@@ -63,7 +63,7 @@ TEST_F(IntersectionTablesTest, ShortRowsContinueExtraNumbersAreIgnoredMissingNum
     EXPECT_EQ(p.KMinValues[1], 0.5);
     EXPECT_EQ(p.KMinUnitExtensions[2], 2.0);
     EXPECT_EQ(p.KMinValues[2], 0.6);
-    EXPECT_EQ(p.KMinUnitExtensions[3], 3.0);  // 99 was passed over with the rest of its line, and named
+    EXPECT_EQ(p.KMinUnitExtensions[3], 3.0);  // 99 was passed over with the rest of its line
     EXPECT_EQ(p.KMinValues[8], 0.0);
     EXPECT_EQ(p.DispersionFactors[1][3], 0.6);
     EXPECT_EQ(p.DispersionFactors[2][1], 0.0);
@@ -71,38 +71,58 @@ TEST_F(IntersectionTablesTest, ShortRowsContinueExtraNumbersAreIgnoredMissingNum
     EXPECT_EQ(ctx.run.TableFileFindings,
               (std::vector<std::string>{
                   "HCM9-14.txt line 5: the file ends before row 4 is complete; its missing numbers were read as 0",
-                  "HCM9-14.txt line 3: 3 values for 2 columns; 99 not read",
                   "HCM10-4.txt line 3: the file ends before row 3 is complete; its missing numbers were read as 0"}));
 }
 
-// An empty cell reads 0 in its place, the numbers after it keeping theirs, and
-// an empty line among the rows is passed over: the tables read as the sample's
-// with that one number 0, and the findings name the cell and the line.
-TEST_F(IntersectionTablesTest, AnEmptyCellReadsZeroInItsPlaceAndAnEmptyLineIsNoRow) {
+// The tables are read number by number, blanks, TABs and line ends alike
+// between them: the sample's "HCM9-13.txt" written with a row going on to the
+// next line, a TAB first in a line, two TABs together or empty lines reads as
+// the sample's. Where a spreadsheet may have meant an empty cell (a TAB first,
+// two TABs together) the first such line is named; the reading stays.
+TEST_F(IntersectionTablesTest, RowsAreReadNumberByNumberWhateverStandsBetween) {
     const ParameterStore sample = [&] {
         Context plain{host};
         plain.run.ProjectFolder = folder.Folder();
         EXPECT_TRUE(ReadIntersectionTables(plain));
         return plain.params;
     }();
-    folder.Write("HCM9-13.txt",
-                 "1.00\t\t1.00\t1.15\t1.00\t1.00\r\n\r\n0.333\t0.667\t1.000\t1.333\t1.667\t2.000\r\n"
-                 "8\t12\t16\t12\t8\t4\r\n0.333\t0.667\t1.000\t1.000\t1.000\t1.000\r\n");
-    ASSERT_TRUE(ReadIntersectionTables(ctx));
-    const ParameterStore& p = ctx.params;
-    EXPECT_EQ(p.ArrivalTypeRow1[2], 0.0);
-    for (std::size_t k = 1; k <= 6; ++k) {
-        if (k != 2) {
-            EXPECT_EQ(p.ArrivalTypeRow1[k], sample.ArrivalTypeRow1[k]) << k;
+    const std::string rows234 =
+        "0.333\t0.667\t1.000\t1.333\t1.667\t2.000\r\n8\t12\t16\t12\t8\t4\r\n"
+        "0.333\t0.667\t1.000\t1.000\t1.000\t1.000\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> findings;
+    };
+    const Case cases[] = {
+        {"a row going on to the next line after a TAB", "1.00\t0.93\t1.00\t\r\n1.15\t1.00\t1.00\r\n" + rows234, {}},
+        {"a row going on over an empty line", "1.00 0.93 1.00\r\n\r\n1.15 1.00 1.00\r\n" + rows234, {}},
+        {"a TAB first in the line", "\t1.00\t0.93\t1.00\t1.15\t1.00\t1.00\r\n" + rows234,
+         {"HCM9-13.txt line 1: a TAB first in the line read as a separator, not as an empty cell: the numbers of "
+          "this table are read one after another"}},
+        {"two TABs together", "1.00\t\t0.93\t1.00\t1.15\t1.00\t1.00\r\n" + rows234,
+         {"HCM9-13.txt line 1: two TABs together read as a separator, not as an empty cell: the numbers of this "
+          "table are read one after another"}},
+        {"blanks between two TABs, on a later line",
+         "1.00\t0.93\t1.00\t1.15\t1.00\t1.00\r\n0.333\t0.667\t1.000\t1.333\t1.667\t2.000\r\n8\t12\t \t16\t12\t8\t4\r\n"
+         "0.333\t0.667\t1.000\t1.000\t1.000\t1.000\r\n",
+         {"HCM9-13.txt line 3: two TABs together read as a separator, not as an empty cell: the numbers of this "
+          "table are read one after another"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Context ctx2{host};
+        ctx2.run.ProjectFolder = folder.Folder();
+        folder.Write("HCM9-13.txt", c.text);
+        ASSERT_TRUE(ReadIntersectionTables(ctx2)) << ctx2.run.ParametersProblem;
+        for (std::size_t k = 1; k <= 6; ++k) {
+            EXPECT_EQ(ctx2.params.ArrivalTypeRow1[k], sample.ArrivalTypeRow1[k]) << k;
+            EXPECT_EQ(ctx2.params.ArrivalTypeRow2[k], sample.ArrivalTypeRow2[k]) << k;
+            EXPECT_EQ(ctx2.params.ArrivalTypeRow3[k], sample.ArrivalTypeRow3[k]) << k;
+            EXPECT_EQ(ctx2.params.ArrivalTypeRow4[k], sample.ArrivalTypeRow4[k]) << k;
         }
-        EXPECT_EQ(p.ArrivalTypeRow2[k], sample.ArrivalTypeRow2[k]) << k;
-        EXPECT_EQ(p.ArrivalTypeRow3[k], sample.ArrivalTypeRow3[k]) << k;
-        EXPECT_EQ(p.ArrivalTypeRow4[k], sample.ArrivalTypeRow4[k]) << k;
+        EXPECT_EQ(ctx2.run.TableFileFindings, c.findings);
     }
-    EXPECT_EQ(ctx.run.TableFileFindings,
-              (std::vector<std::string>{
-                  "HCM9-13.txt line 1 field 2: a field without a number was read as 0: 1.00<TAB><TAB>1.00<TAB>1.15<TAB>1.00<TAB>1.00",
-                  "HCM9-13.txt line 2: an empty line inside the table was passed over, not read as a row"}));
 }
 
 TEST_F(IntersectionTablesTest, EmptyFileReadsZeros) {

@@ -195,6 +195,23 @@ std::string HourRatesWith(bool emptyFirstCell) {
     return fixture::CrLfLines(lines);
 }
 
+// The sample's hour rates with hour 7's line (line 8) of TABs alone.
+std::string HourRatesWithRowOfTabs() {
+    std::vector<std::string> lines = fixture::LinesOf(fixture::ReadFile(fixture::SampleFolder() + "HRATES4.TXT"));
+    lines.at(7) = std::string(15, '\t');
+    return fixture::CrLfLines(lines);
+}
+
+// Friction factors falling with every minute, minute 10 (line 11) an empty line.
+std::string FrictionWithAnEmptyLine() {
+    std::vector<std::string> lines;
+    for (int t = 0; t <= 120; ++t) {
+        const std::string f = std::to_string(100000 / (t + 5));
+        lines.push_back(t == 10 ? "" : f + " " + f + " " + f + " " + f + " " + f + " " + f + " " + f + " " + f);
+    }
+    return fixture::CrLfLines(lines);
+}
+
 // The row with one of its lists (files, network lines) set.
 template <typename T>
 Scenario With(Scenario row, std::vector<T> Scenario::*member, std::vector<T> values) {
@@ -450,6 +467,27 @@ std::vector<Scenario> Rows() {
                     {{"AddVTrips.txt", SampleFileWith("AddVTrips.txt", "\n0 40 60 30\r", "\n0\t40,5\t60\t30\r")}}),
                {"AddVTrips.txt line 11: 5 values for 4 columns; 30 not read",
                 "AddVTrips.txt line 11 field 2: 40,5 read as 40 and 5: a comma separates numbers"}),
+
+        // A spreadsheet's row whose cells are all empty (TABs alone) is a row of zeros in its place.
+        Saying(With(Row("TripTableRowOfEmptyCells", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"AddVTrips.txt", SampleFileWith("AddVTrips.txt", "\n60 30 0 40\r", "\n\t\t\t\r")}}),
+               {"AddVTrips.txt line 13: a row of empty cells read as 0"}),
+        Saying(With(Row("HourRatesRowOfEmptyCells", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"HRATES4.TXT", HourRatesWithRowOfTabs()}}),
+               {"HRATES4.TXT line 8: a row of empty cells read as 0"}),
+        // A friction table has no count of rows: an empty line among them is a minute of zeros.
+        Saying(With(Row("FrictionEmptyLine", "", {kOnePass, "Model[1]\tF"}, kTownOutputs), &Scenario::files,
+                    {{"Frictn1.txt", FrictionWithAnEmptyLine()}}),
+               {"Frictn1.txt line 11: a row of empty cells read as 0"}),
+        // An empty line put in among the class factors of the intervals is passed over.
+        Saying(With(Row("ClassFactorsEmptyLine", "intervals", Join({kOnePass, "IntervalAddVTrips[1]\tT"}, kWarmUpAndTwoIntervals),
+                        IntervalOutputs(3, false)),
+                    &Scenario::files, {{"CRATES.TXT", fixture::CrLfLines({"1.0\t1.0", "", "1.5\t0.5", "0.8\t1.2"})}}),
+               {"CRATES.TXT line 2: an empty line inside the table was passed over, not read as a row"}),
+        // An intersection table's row going on to the next line after a TAB, and a TAB first in a line.
+        Saying(With(Row("IntersectionTableRowOnTwoLines", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"HCM9-13.txt", SampleFileWith("HCM9-13.txt", "1.00\t0.93\t1.00\t1.15", "\t1.00\t0.93\t1.00\t\r\n1.15")}}),
+               {"HCM9-13.txt line 1: a TAB first in the line read as a separator, not as an empty cell"}),
 
         // ---- Values read otherwise than written, and runs that load no traffic ----
         // Lower-case switches are read by each key's rule, and the History says how.

@@ -37,6 +37,7 @@ struct Reader {
     std::string stopPlace;            // how the stop names the place, when not "<file> line <n> field 2"
     int endHour = 7;                  // the network's end hour: a longer period reads the hour factors
     bool silentEmptyLines = false;    // the format has always passed over its empty lines without a word
+    bool rowsCounted = true;          // the table's rows are counted (by labels, hours), not read to its end
 };
 
 void PrintTo(const Reader& r, std::ostream* os) { *os << r.name; }
@@ -50,6 +51,17 @@ std::string Repeated(const std::string& line, int count) { return Lines(std::vec
 const std::string kFractions = [] {
     std::vector<std::string> lines = {"1 1 1 1 1 1 1 1 1 1 1 1 1 1"};
     for (int h = 0; h < 24; ++h) lines.push_back(h >= 7 && h <= 9 ? "0.3333333333333333" : "0");
+    return Lines(lines);
+}();
+
+// Friction factors falling with every minute, the same for each purpose: a
+// minute read in another place changes the trips.
+const std::string kFrictionFactors = [] {
+    std::vector<std::string> lines;
+    for (int t = 0; t < 400; ++t) {
+        const std::string f = std::to_string(1000000 / (t + 5));
+        lines.push_back(f + " " + f + " " + f + " " + f + " " + f + " " + f + " " + f + " " + f);
+    }
     return Lines(lines);
 }();
 
@@ -81,13 +93,15 @@ std::vector<Reader> Readers() {
          Lines({"Main 1st-2nd", "Main 2nd-3rd <T>", "END OF ROWS", "A==>B2", "A==>B3", "B==>A3", "END OF COLUMNS",
                 "-300\t-300\t-200", "-300\t0\t0", "END OF TABLES"}),
          8, "", 7},
-        {"Routes", "AddRoute.txt", "AddRoute.txt", "", {}, "", 2, "", 7},
+        {"Routes", "AddRoute.txt", "AddRoute.txt", "", {},
+         Lines({"Main 2nd-3rd", "4 30 2.5 2.5", "5 20 3.5 3.5", "END OF ROUTES", "END OF LINKS"}), 2, "", 7, false,
+         false},
         {"ParameterSets", "AddParam.txt", "AddParam.txt", "", {"AddParams[1]\tY"},
          Lines({"Z6", "Z7", "END OF ROWS", "Friction Factors", "Mode Split", "END OF COLUMNS", "1\t1", "1\t1",
                 "END OF TABLES"}),
          7, "", 7},
         {"Mask", "AddODMask.txt", "AddODMask.txt", "refine", {"AddODMask[1]\tY", "TableRefine[1]\tW"}, "", 15, "", 7},
-        {"Friction", "Frictn", "Frictn1.txt", "", {"Model[1]\tF"}, Repeated("1 1 1 1 1 1 1 1", 400), 1, "", 7},
+        {"Friction", "Frictn", "Frictn1.txt", "", {"Model[1]\tF"}, kFrictionFactors, 2, "", 7, false, false},
         {"ProductionRates", "PRATESn.TXT", "PRATES4.TXT", "", {}, "", 1, "", 7, true},
         {"HourRates", "HRATESn.TXT", "HRATES4.TXT", "", {}, "", 8, "", 7},
         {"HourFactors", "VolHourU.txt", "VolHourU.txt", "", {}, kFractions, 1, "", 9},
@@ -214,7 +228,8 @@ void ExpectAlike(const ScenarioRun& one, const ScenarioRun& other, const std::st
     };
     drop(a);
     drop(b);
-    EXPECT_GT(a.size(), 10u);
+    // A run that goes on leaves its outputs to compare.
+    if (!one.Terminated()) EXPECT_GT(a.size(), 10u);
     EXPECT_EQ(a.size(), b.size());
     for (const auto& [name, text] : a) EXPECT_TRUE(b[name] == text) << name;
 }
@@ -241,23 +256,86 @@ TEST_P(TableCells, AnEmptyFirstCellIsReadAsZeroInItsPlaceAndNamed) {
     EXPECT_EQ(std::count(history.begin(), history.end(), finding), 1) << testing::PrintToString(history);
 }
 
-// An empty line put in before the line of a row is passed over: the run reads
-// what it reads without it, and names the line, where the format has not
-// always passed over its empty lines without a word.
-TEST_P(TableCells, AnEmptyLineInsideTheTableIsNotReadAsARow) {
+// The cells of the row's line written as `cell` each, parted by TABs.
+std::string RowOf(const Reader& r, const std::string& cell) {
+    const std::vector<std::string> cells = CellsOf(FileLines(r).at(static_cast<std::size_t>(r.line - 1)));
+    std::string row = cell;
+    for (std::size_t k = 1; k < cells.size(); ++k) row += "\t" + cell;
+    return row;
+}
+
+// A row whose cells are all empty, as a spreadsheet saves it (TABs alone, or
+// nothing), reads as the row written with a 0 in every cell: the rows after it
+// keep their places, and the History names the line once. A table whose format
+// has always passed such lines over reads as the file without it.
+TEST_P(TableCells, ARowOfEmptyCellsReadsAsTheRowOfZeros) {
     const Reader& r = GetParam();
-    std::vector<std::string> plain = FileLines(r), spaced = plain;
-    spaced.insert(spaced.begin() + (r.line - 1), "");
+    const std::size_t at = static_cast<std::size_t>(r.line - 1);
+    std::vector<std::string> reference = FileLines(r);
+    if (r.silentEmptyLines) {
+        reference.erase(reference.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+        reference[at] = RowOf(r, "0");
+    }
+    ScenarioRun zeros(LinesScenario(r, reference, "zeros"), 1);
+    zeros.Run();
+    for (const std::string& empty : {RowOf(r, ""), std::string()}) {
+        SCOPED_TRACE(Shown(empty));
+        std::vector<std::string> lines = FileLines(r);
+        lines[at] = empty;
+        ScenarioRun run(LinesScenario(r, lines, "empty"), 1);
+        run.Run();
+        ExpectAlike(zeros, run, r.file);
+        const std::string finding = r.file + " line " + std::to_string(r.line) + ": a row of empty cells read as 0";
+        const std::vector<std::string>& history = run.host.historyLines;
+        EXPECT_EQ(std::count(history.begin(), history.end(), finding), r.silentEmptyLines ? 0 : 1)
+            << testing::PrintToString(history);
+        // The row's cells are not named one by one.
+        EXPECT_TRUE(Holding(run, "a field without a number").empty());
+    }
+}
+
+// An empty line put in before the line of a row, so that the table would run
+// one line over: where the table's rows are counted it is passed over (the run
+// reads what it reads without it) and named; where they are not (a row for
+// every minute, a route for every line) it is a row of empty cells, as a row of
+// zeros put in there would be.
+TEST_P(TableCells, AnEmptyLinePutInAmongTheRows) {
+    const Reader& r = GetParam();
+    const auto at = static_cast<std::ptrdiff_t>(r.line - 1);
+    std::vector<std::string> reference = FileLines(r), spaced = reference;
+    if (!r.rowsCounted) reference.insert(reference.begin() + at, RowOf(r, "0"));
+    spaced.insert(spaced.begin() + at, "");
+    ScenarioRun one(LinesScenario(r, reference, "reference"), 1), other(LinesScenario(r, spaced, "spaced"), 1);
+    one.Run();
+    other.Run();
+
+    ExpectAlike(one, other, r.file);
+    const std::string finding =
+        r.file + " line " + std::to_string(r.line) +
+        (r.rowsCounted ? ": an empty line inside the table was passed over, not read as a row" : ": a row of empty cells read as 0");
+    const std::vector<std::string>& history = other.host.historyLines;
+    EXPECT_EQ(std::count(history.begin(), history.end(), finding), r.silentEmptyLines ? 0 : 1)
+        << testing::PrintToString(history);
+}
+
+// Empty lines after a table's last row (before the line that ends the tables,
+// or at the end of the file) are passed over without a word.
+TEST_P(TableCells, EmptyLinesAfterTheLastRowArePassedOver) {
+    const Reader& r = GetParam();
+    const std::vector<std::string> plain = FileLines(r);
+    std::vector<std::string> spaced = plain;
+    const auto end = std::find_if(spaced.begin(), spaced.end(), [](const std::string& line) {
+        return line.starts_with("END OF TABLES") || line.starts_with("END OF ROUTES");
+    });
+    spaced.insert(end, {"", "\t"});
     ScenarioRun one(LinesScenario(r, plain, "plain"), 1), other(LinesScenario(r, spaced, "spaced"), 1);
     one.Run();
     other.Run();
 
     ExpectAlike(one, other, r.file);
-    const std::string finding = r.file + " line " + std::to_string(r.line) +
-                                ": an empty line inside the table was passed over, not read as a row";
-    const std::vector<std::string>& history = other.host.historyLines;
-    EXPECT_EQ(std::count(history.begin(), history.end(), finding), r.silentEmptyLines ? 0 : 1)
-        << testing::PrintToString(history);
+    EXPECT_FALSE(other.Terminated()) << testing::PrintToString(other.StopMessages());
+    EXPECT_TRUE(Holding(other, r.file + " line").empty()) << testing::PrintToString(Holding(other, r.file + " line"));
 }
 
 // A cell "1e999" put in the same place stops the run; the stop names the file,

@@ -72,8 +72,12 @@ TEST(RateTables, EachValueIsReadInItsColumn) {
          {{"0", "1", "2", "0", "0", "0", "0", "0"}}},
         {"a number out of range and a letter for a digit", RateKind::HourRates, "1e999\t3O\t5\r\n",
          {{"\"1e999\"", "\"3O\"", "5", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}}},
-        {"an empty line is no row, as a run passes it over", RateKind::HourAdjust, "5\r\n \t\r\n6\r\n\r\n",
-         {{"5", "0", "0", "0", "0", "0", "0", "0"}, {"6", "0", "0", "0", "0", "0", "0", "0"}}},
+        {"a line that holds no value among the hours is an hour of zeros, as a run reads it", RateKind::HourAdjust,
+         "5\r\n \t\r\n6\r\n\r\n",
+         {{"5", "0", "0", "0", "0", "0", "0", "0"}, std::vector<std::string>(8, "0"), {"6", "0", "0", "0", "0", "0", "0", "0"},
+          std::vector<std::string>(8, "0")}},
+        {"a production file passes such lines over", RateKind::Production, "1 2 3\r\n\t\r\n4 5 6\r\n",
+         {{"1", "2", "3", "0", "0", "0", "0", "0", "0", "0", "0"}, {"4", "5", "6", "0", "0", "0", "0", "0", "0", "0", "0"}}},
         {"an empty file gives one zero row", RateKind::HourRates, "", {std::vector<std::string>(16, "0")}},
         {"the first three production values come from the next line", RateKind::Production, "1\r\n2 3 60 40\r\n",
          {{"1", "2", "3", "60", "40", "0", "0", "0", "0", "0", "0"}}},
@@ -126,15 +130,24 @@ TEST(RateTables, OnlyTheLinesARunReadsAreNamed) {
     }
 }
 
-// An empty line among the hours and a line with more values than columns are
-// named in the words of a run, which passes the line over and reads the values
-// as far as the columns go.
-TEST(RateTables, AnEmptyLineAndValuesBeyondTheColumnsAreNamedAsARunNamesThem) {
+// A line that holds no value among the hours, an empty line put in among the
+// 24 full hours and a line with more values than columns are named in the
+// words of a run, which reads the first as an hour of zeros, passes the second
+// over and reads the values as far as the columns go.
+TEST(RateTables, EmptyLinesAndValuesBeyondTheColumnsAreNamedAsARunNamesThem) {
     const RateText read = ReadRateText(RateKind::HourAdjust, "HAdjust.txt", "1 2 3\r\n\r\n1 2 3 4 5 6 7 8 9\r\n");
-    EXPECT_EQ(read.findings,
-              (std::vector<std::string>{"HAdjust.txt line 2: an empty line inside the table was passed over, not read as a row",
-                                        "HAdjust.txt line 3: 9 values for 8 columns; 9 not read"}));
-    EXPECT_EQ(Cells(read).size(), 2u);
+    EXPECT_EQ(read.findings, (std::vector<std::string>{"HAdjust.txt line 2: a row of empty cells read as 0",
+                                                       "HAdjust.txt line 3: 9 values for 8 columns; 9 not read"}));
+    EXPECT_EQ(Cells(read).size(), 3u);
+
+    std::string hours;
+    for (int h = 0; h < 24; ++h) hours += (h == 7 ? "\r\n" : "") + std::to_string(h) + "\r\n";
+    const RateText put = ReadRateText(RateKind::HourAdjust, "HAdjust.txt", hours);
+    EXPECT_EQ(put.findings, std::vector<std::string>{
+                                "HAdjust.txt line 8: an empty line inside the table was passed over, not read as a row"});
+    const std::vector<std::vector<std::string>> rows = Cells(put);
+    ASSERT_EQ(rows.size(), 24u);
+    EXPECT_EQ(rows[7][0], "7");
 }
 
 TEST(RateTables, ALoadedProductionLineShowsEachColumnsDecimals) {

@@ -96,7 +96,9 @@ std::string ParseTrip(std::string_view line, MicroTrip& trip, FieldFindings& fin
         double minute = 0;
         (void)findings.Number(minuteCells, cell, minute, unused);
         trip.minute = 0;
-        at = minuteCells.Position();
+        // The empty cell ends at the TAB after the one that began it: that TAB
+        // is the separator before the class field, as it is after a minute.
+        at = std::min(line.find('\t', at + 1), line.size());
     } else if (std::string problem = ParseMinute(line, at, trip.minute); !problem.empty()) {
         return problem;
     }

@@ -143,7 +143,8 @@ RateText ReadRateText(RateKind kind, std::string_view file, std::string_view tex
         if (!runReads) f.Line(lineNumber, line);
         LineCells cells(line);
         std::string_view cell;
-        while (row.size() < columns && cells.Next(cell)) {
+        // A row of empty cells is a row of zeros, named as a whole.
+        while (!rows.EmptyRow() && row.size() < columns && cells.Next(cell)) {
             RateCell c;
             std::string why;
             if (!f.Number(cells, cell, c.value, why)) {
