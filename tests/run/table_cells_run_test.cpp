@@ -229,7 +229,9 @@ void ExpectAlike(const ScenarioRun& one, const ScenarioRun& other, const std::st
     drop(a);
     drop(b);
     // A run that goes on leaves its outputs to compare.
-    if (!one.Terminated()) EXPECT_GT(a.size(), 10u);
+    if (!one.Terminated()) {
+        EXPECT_GT(a.size(), 10u);
+    }
     EXPECT_EQ(a.size(), b.size());
     for (const auto& [name, text] : a) EXPECT_TRUE(b[name] == text) << name;
 }
