@@ -175,8 +175,9 @@ public:
             for (;;) {
                 if (!ReadLabelLine(line)) return false;
                 // Lines that hold no value after a table's last row, where the next
-                // table's first row label or "END OF TABLES" stands, are passed over.
-                if (rows_.empty() && HoldsNoValue(line)) continue;
+                // table's first row label or "END OF TABLES" stands, are passed over
+                // (before the first table such a line is a label, and names nothing).
+                if (tableRead_ && rows_.empty() && HoldsNoValue(line)) continue;
                 const TableKeyword k = KeywordOf(line);
                 if (k == TableKeyword::EndOfTables) {
                     if (rows_.empty()) return true;
@@ -200,6 +201,7 @@ public:
             if (rows_.empty() || columns_.empty()) return Fail(g_.messages.zeroRowsOrColumns);
             sink_.BeginTable(tableClass);
             if (!ReadNumbers()) return false;
+            tableRead_ = true;
         }
     }
 
@@ -294,6 +296,7 @@ private:
     LabelledTableSink& sink_;
     std::vector<int> rows_;
     std::vector<int> columns_;
+    bool tableRead_ = false;  // a table's rows have been read
     FieldFindings findings_;
 };
 
