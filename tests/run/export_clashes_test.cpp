@@ -39,7 +39,7 @@ struct Setting {
     char timesClass = '-';  // ThirdModeTimesClass: '-', B (a class in use) or X (none)
     bool passes = false;
     bool intervals = false;
-    bool classInName = false;  // ClassAddVTripsName with CascadeClass B
+    char classInName = '-';    // CascadeClass with ClassAddVTripsName 'Y': B (in use) or X (no class); '-': 'N'
     bool averaged = true;      // AverageTable
     bool labels = true;        // LabelFiles
 };
@@ -47,7 +47,8 @@ struct Setting {
 std::string Describe(const Setting& s) {
     return std::string("CascadeTable ") + s.table + ", CascadeTimes " + s.times + ", CascadeAddBase " + s.base +
            ", ThirdModeTimesClass " + s.timesClass + (s.passes ? ", passes" : ", no passes") +
-           (s.intervals ? ", intervals" : "") + (s.classInName ? ", class in the name" : "") +
+           (s.intervals ? ", intervals" : "") +
+           (s.classInName != '-' ? std::string(", class ") + s.classInName + " in the name" : "") +
            (s.averaged ? "" : ", AverageTable N") + (s.labels ? "" : ", LabelFiles N");
 }
 
@@ -60,9 +61,11 @@ std::vector<Setting> Grid() {
         for (const char times : LettersOf(ParameterKeyId::CascadeTimes)) {
             for (const char base : LettersOf(ParameterKeyId::CascadeAddBase)) {
                 for (const char timesClass : {'-', 'B', 'X'}) {
-                    for (int flags = 0; flags < 32; ++flags) {
-                        grid.push_back({table, times, base, timesClass, (flags & 1) != 0, (flags & 2) != 0,
-                                        (flags & 4) != 0, (flags & 8) == 0, (flags & 16) == 0});
+                    for (const char classInName : {'-', 'B', 'X'}) {
+                        for (int flags = 0; flags < 16; ++flags) {
+                            grid.push_back({table, times, base, timesClass, (flags & 1) != 0, (flags & 2) != 0,
+                                            classInName, (flags & 4) == 0, (flags & 8) == 0});
+                        }
                     }
                 }
             }
@@ -85,8 +88,8 @@ void Apply(Context& ctx, const Setting& s, const std::string& cascade) {
     p.DoDynamics = s.intervals ? 'Y' : 'N';
     p.NumberOfIntervals = s.intervals ? 2 : 1;
     p.TransitInterval = s.intervals ? 2 : 1;
-    p.ClassAddVTripsName = s.classInName ? 'Y' : 'N';
-    p.CascadeClass = 'B';
+    p.ClassAddVTripsName = s.classInName != '-' ? 'Y' : 'N';
+    p.CascadeClass = s.classInName != '-' ? s.classInName : 'B';
     p.AverageTable = s.averaged ? 'Y' : 'N';
     p.LabelFiles = s.labels ? 'Y' : 'N';
     p.Disutilities = 'Y';
@@ -184,11 +187,13 @@ TEST(RunExports, AreWhatTheWritersWrite) {
         ++compared;
     }
     // Without passes: the pass's own exports, one key at a time (a whole pass
-    // each). AverageTable and the class in the name change no folder or name
-    // beyond what the runs after passes show.
+    // each). AverageTable changes no folder or name beyond what the runs after
+    // passes show; the class in the name, in use or not, is tried on the
+    // averaged table alone.
     for (const Setting& s : Grid()) {
-        if (s.passes || !s.averaged || s.classInName) continue;
+        if (s.passes || !s.averaged) continue;
         const int keys = (s.table != 'N') + (s.times != '2') + (s.base != 'N');
+        if (s.classInName != '-' && (s.table != 'A' || keys > 1)) continue;
         if (keys > 1 || (s.timesClass != '-' && s.times == '2') || (!s.labels && s.base == 'N')) continue;
         SCOPED_TRACE(Describe(s));
         fixture::PassProject p;
@@ -505,7 +510,7 @@ TEST(ExportClashes, TheTripTableIsRefusedOnlyOverTheNamesTheRunReads) {
         Setting s;
         s.table = 'T';
         s.intervals = row.intervals;
-        s.classInName = row.classInName != '-';
+        s.classInName = row.classInName;
         Apply(ctx, s, "");
         ctx.params.CascadeClass = row.classInName;
         ctx.params.IntervalAddVTrips = row.byInterval;

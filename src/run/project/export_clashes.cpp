@@ -11,6 +11,7 @@
 #include "model/messages/messages.h"
 #include "model/parameter_checks.h"
 #include "params/parameter_key_ids.h"
+#include "params/parameter_questions.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
@@ -34,9 +35,8 @@ std::string ExportKeyWords(const Context& ctx, const RunExport& e, bool withLine
     std::string words =
         std::string(e.key) + " = " + value + (withLine ? GivenLetterLine(ctx, e.key, e.value) : std::string());
     const ParameterStore& p = ctx.params;
-    const char chosen = p.ThirdModeTimesClass;
-    if (e.key == "CascadeTimes" && chosen != '-' && p.EquilibriumIter > 0 && chosen >= 'A' && chosen <= 'Z' &&
-        std::find(p.ClassList.begin() + 2, p.ClassList.end(), chosen) != p.ClassList.end()) {
+    if (e.key == "CascadeTimes" && CascadeModeTimesOf(p, p.EquilibriumIter > 0, p.DoDynamics == 'Y').namedByClass) {
+        const char chosen = p.ThirdModeTimesClass;
         words += ", ThirdModeTimesClass = " + std::string(1, chosen) +
                  (withLine ? GivenLetterLine(ctx, "ThirdModeTimesClass", chosen) : std::string());
     }
