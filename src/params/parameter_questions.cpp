@@ -27,10 +27,9 @@ std::string CascadeTripTableName(const ParameterStore& params) {
 CascadeModeTimes CascadeModeTimesOf(const ParameterStore& params, bool passes, bool intervals) {
     CascadeModeTimes out;
     const char letter = params.ThirdModeTimesClass;
-    bool named = false;  // a class in use has the letter
-    for (int c = 2; c <= 10 && letter != '-'; ++c) {
-        named = named || (ClassInUse(params, c) && params.ClassList[static_cast<std::size_t>(c)] == letter);
-    }
+    // A class in use has the letter (the start refuses a ClassList entry but '-' or a capital).
+    bool named = false;
+    for (int c = 2; c <= 10 && letter != '-'; ++c) named = named || params.ClassList[static_cast<std::size_t>(c)] == letter;
     out.letterOfNoClass = !named && static_cast<unsigned char>(letter) > ' ' && letter != '-';
     const char times = params.CascadeTimes;
     static constexpr const char* kStems[] = {"Add3rdMd", "Add4thMd", "Add5thMd", "Add6thMd", "Add7thMd", "Add8thMd"};
