@@ -11,6 +11,7 @@
 #include "refine/inputs/district_disaggregation.h"
 #include "refine/inputs/link_time_counts.h"
 #include "refine/inputs/refine_data.h"
+#include "refine/refine_output.h"
 #include "refine/search/entropy_factors.h"
 #include "refine/search/link_factors.h"
 #include "refine/search/single_factor.h"
@@ -50,6 +51,19 @@ void RefineTripTable(Context& ctx) {
 }
 
 bool RefinesPerInterval(char method) { return method == 'L' || method == 'S' || method == 'W'; }
+
+std::vector<std::string> RefinedChangeTables(const Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    // Asked before a run sets its own counts: the switches decide.
+    if (p.TableRefine == 'N') return {};
+    if (p.DoDynamics != 'Y') return {RefineTableName(ctx, "AddRTrips", 0, true)};
+    std::vector<std::string> names;
+    if (!RefinesPerInterval(p.TableRefine)) return names;
+    for (int t = 1; t <= std::max(p.ReportIntervalEnd, 1); ++t) {
+        names.push_back(RefineTableName(ctx, "AddRTrips", t, true));
+    }
+    return names;
+}
 
 void RefineIntervalTables(Context& ctx) {
     ctx.run.ThreadCount = ctx.run.ProcessorCount;

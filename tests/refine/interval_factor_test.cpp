@@ -66,6 +66,10 @@ TEST(IntervalSingleFactor, FactorsMeetCountsFromKnownFactors) {
     const std::string table = p.Read(p.project(), "AddRTrips4.txt");
     EXPECT_NE(table.find(FormatDefaultReal(100 * (p.Factor(4) - 1), 14)), std::string::npos);
     EXPECT_EQ(p.host.historyLines.back().rfind("End refinement ", 0), 0u);
+    // The change tables a run's start names where a file of theirs stands are those written.
+    p.ctx.params.DoDynamics = 'Y';
+    const std::vector<std::string> named = RefinedChangeTables(p.ctx);
+    EXPECT_EQ(p.ChangeTables(), std::set<std::string>(named.begin(), named.end()));
 }
 
 TEST(IntervalSingleFactor, FilesAreTheSameForAnyThreadCount) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "refine/inputs/record_lists.h"
@@ -140,7 +141,9 @@ TEST(LeastSquaresBiproportional, EdgeCases) {
         if (c.maxFactor < 2) {
             EXPECT_EQ(highest, c.maxFactor) << c.name;
         }
-        EXPECT_TRUE(p.Exists(p.project(), "AddRTrips.txt")) << c.name;
+        // The change table a run's start names where a file of its name stands.
+        EXPECT_EQ(p.ChangeTables(), std::set<std::string>{"AddRTrips.txt"}) << c.name;
+        EXPECT_EQ(RefinedChangeTables(p.ctx), std::vector<std::string>{"AddRTrips.txt"}) << c.name;
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +130,15 @@ struct RefineProject : ScratchProject {
             if (s.rfind("Objective: ", 0) == 0) v.push_back(std::stod(s.substr(11)));
         }
         return v;
+    }
+    // The names of the refinement's change tables ("AddRTrips...") in the project folder.
+    std::set<std::string> ChangeTables() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(project())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("AddRTrips", 0) == 0) names.insert(name);
+        }
+        return names;
     }
     // The values of a written zone table of the N zones (after its 2N + 2 label lines).
     std::vector<double> Cells(const std::string& path) const {

@@ -39,7 +39,7 @@ struct Setting {
     char timesClass = '-';  // ThirdModeTimesClass: '-', B (a class in use) or X (none)
     bool passes = false;
     bool intervals = false;
-    bool classInName = false;  // ClassAddVTripsName with CascadeClass B
+    char classInName = '-';    // CascadeClass with ClassAddVTripsName 'Y': B (in use) or X (no class); '-': 'N'
     bool averaged = true;      // AverageTable
     bool labels = true;        // LabelFiles
 };
@@ -47,7 +47,8 @@ struct Setting {
 std::string Describe(const Setting& s) {
     return std::string("CascadeTable ") + s.table + ", CascadeTimes " + s.times + ", CascadeAddBase " + s.base +
            ", ThirdModeTimesClass " + s.timesClass + (s.passes ? ", passes" : ", no passes") +
-           (s.intervals ? ", intervals" : "") + (s.classInName ? ", class in the name" : "") +
+           (s.intervals ? ", intervals" : "") +
+           (s.classInName != '-' ? std::string(", class ") + s.classInName + " in the name" : "") +
            (s.averaged ? "" : ", AverageTable N") + (s.labels ? "" : ", LabelFiles N");
 }
 
@@ -60,9 +61,11 @@ std::vector<Setting> Grid() {
         for (const char times : LettersOf(ParameterKeyId::CascadeTimes)) {
             for (const char base : LettersOf(ParameterKeyId::CascadeAddBase)) {
                 for (const char timesClass : {'-', 'B', 'X'}) {
-                    for (int flags = 0; flags < 32; ++flags) {
-                        grid.push_back({table, times, base, timesClass, (flags & 1) != 0, (flags & 2) != 0,
-                                        (flags & 4) != 0, (flags & 8) == 0, (flags & 16) == 0});
+                    for (const char classInName : {'-', 'B', 'X'}) {
+                        for (int flags = 0; flags < 16; ++flags) {
+                            grid.push_back({table, times, base, timesClass, (flags & 1) != 0, (flags & 2) != 0,
+                                            classInName, (flags & 4) == 0, (flags & 8) == 0});
+                        }
                     }
                 }
             }
@@ -85,8 +88,8 @@ void Apply(Context& ctx, const Setting& s, const std::string& cascade) {
     p.DoDynamics = s.intervals ? 'Y' : 'N';
     p.NumberOfIntervals = s.intervals ? 2 : 1;
     p.TransitInterval = s.intervals ? 2 : 1;
-    p.ClassAddVTripsName = s.classInName ? 'Y' : 'N';
-    p.CascadeClass = 'B';
+    p.ClassAddVTripsName = s.classInName != '-' ? 'Y' : 'N';
+    p.CascadeClass = s.classInName != '-' ? s.classInName : 'B';
     p.AverageTable = s.averaged ? 'Y' : 'N';
     p.LabelFiles = s.labels ? 'Y' : 'N';
     p.Disutilities = 'Y';
@@ -184,11 +187,13 @@ TEST(RunExports, AreWhatTheWritersWrite) {
         ++compared;
     }
     // Without passes: the pass's own exports, one key at a time (a whole pass
-    // each). AverageTable and the class in the name change no folder or name
-    // beyond what the runs after passes show.
+    // each). AverageTable changes no folder or name beyond what the runs after
+    // passes show; the class in the name, in use or not, is tried on the
+    // averaged table alone.
     for (const Setting& s : Grid()) {
-        if (s.passes || !s.averaged || s.classInName) continue;
+        if (s.passes || !s.averaged) continue;
         const int keys = (s.table != 'N') + (s.times != '2') + (s.base != 'N');
+        if (s.classInName != '-' && (s.table != 'A' || keys > 1)) continue;
         if (keys > 1 || (s.timesClass != '-' && s.times == '2') || (!s.labels && s.base == 'N')) continue;
         SCOPED_TRACE(Describe(s));
         fixture::PassProject p;
@@ -232,8 +237,8 @@ void SetSwitch(ParameterStore& p, std::string_view key, char value) {
 // "." or as its path, it runs, and the History says what it replaces for the
 // next run; in a folder of its own, or with the input not read and no file of
 // its name there, nothing is said. A planner's file of its name that the run
-// does not read is never replaced without a word: refused by default, named in
-// the History where the folder is named.
+// does not read is replaced in the project folder, the folder named or not,
+// and never without a word: the History and the error output name it.
 TEST(ExportClashes, AnExportOverAFileTheRunReadsIsRefusedUnlessItsFolderIsNamed) {
     // One setting for each name of the catalogue's hand-over folders.
     std::map<std::pair<RunFolder, std::string_view>, Setting> exporting;
@@ -265,7 +270,7 @@ TEST(ExportClashes, AnExportOverAFileTheRunReadsIsRefusedUnlessItsFolderIsNamed)
         {"project folder named by its path", "@", true, false, false, true},
         {"a folder of its own", "Next/", true, false, false, false},
         {"the input not read", "", false, false, false, false},
-        {"a file not read, project folder by default", "", false, true, true, false},
+        {"a file not read, project folder by default", "", false, true, false, true},
         {"a file not read, project folder named", ".", false, true, false, true},
         {"a file not read, a folder of its own", "Next/", false, true, false, false},
     };
@@ -305,11 +310,10 @@ TEST(ExportClashes, AnExportOverAFileTheRunReadsIsRefusedUnlessItsFolderIsNamed)
                 // The whole text, as the History and the error output give it (a box cuts it).
                 ASSERT_EQ(host.messageBoxes.size(), 1u);
                 ASSERT_EQ(host.stopTexts.size(), 1u);
-                const std::string over = row.read ? "the input " + std::string(reader) + " = Y reads"
-                                                  : "\"" + e->name + "\" of the project folder";
                 EXPECT_EQ(host.stopTexts[0],
-                          "Illegal values.\n\r" + key + ", CascadeDirectory empty: \"" + e->name + "\" would replace " +
-                              over + "; name the project folder ('.') in CascadeDirectory to let the export replace "
+                          "Illegal values.\n\r" + key + ", CascadeDirectory empty: \"" + e->name +
+                              "\" would replace the input " + std::string(reader) +
+                              " = Y reads; name the project folder ('.') in CascadeDirectory to let the export replace "
                               "it, or a folder of its own; or set " + std::string(e->key) + " = " + off);
             } else {
                 EXPECT_TRUE(host.messageBoxes.empty());
@@ -319,11 +323,14 @@ TEST(ExportClashes, AnExportOverAFileTheRunReadsIsRefusedUnlessItsFolderIsNamed)
                 const std::string input = row.read
                                               ? "the input \"" + e->name + "\" that " + std::string(reader) + " = Y reads"
                                               : "\"" + e->name + "\" of the project folder, which this run does not read";
-                EXPECT_EQ(host.historyLines[0].rfind(key + ": " + file + " replaces " + input + ", for the next run (", 0),
-                          0u)
-                    << host.historyLines[0];
+                const std::string where = placed.empty() ? "CascadeDirectory empty" : "CascadeDirectory = \"" + placed + "\"";
+                EXPECT_EQ(host.historyLines[0],
+                          key + ": " + file + " replaces " + input + ", for the next run (" + where + ", the project folder)");
+                // A file the run does not read is named on the error output too.
+                EXPECT_EQ(host.readingWarnings, row.read ? std::vector<std::string>{} : host.historyLines);
             } else {
                 EXPECT_TRUE(host.historyLines.empty()) << host.historyLines.front();
+                EXPECT_TRUE(host.readingWarnings.empty()) << host.readingWarnings.front();
             }
         }
     }
@@ -466,8 +473,9 @@ TEST(RunInputs, TheVehicleTripFilesAreTheNamesTheSwitchesGive) {
 
 // The trip table handed over into the project folder by default (CascadeTable
 // T, no passes, GetVehicleTrips Y, class B in use): refused only where the run
-// reads that very name, or where a planner's file of it stands; where the run
-// reads other names and none stands, the run goes on and says nothing.
+// reads that very name; a planner's file of it that the run does not read is
+// replaced and named; where the run reads other names and none stands, the
+// run goes on and says nothing.
 TEST(ExportClashes, TheTripTableIsRefusedOnlyOverTheNamesTheRunReads) {
     const std::string advice =
         "; name the project folder ('.') in CascadeDirectory to let the export replace it, or a folder of its own; "
@@ -479,20 +487,22 @@ TEST(ExportClashes, TheTripTableIsRefusedOnlyOverTheNamesTheRunReads) {
         char classInName;     // CascadeClass with ClassAddVTripsName Y; '-': no class in the name
         const char* stands;   // a planner's file in the project folder; null: none
         const char* refusal;  // after "Illegal values.\n\rCascadeTable = T, CascadeDirectory empty: "; null: accepted
+        const char* said;     // the file named as replaced and not read; null: none
     } rows[] = {
-        {"one period", false, 'S', '-', nullptr, "\"AddVTrips.txt\" would replace the input GetVehicleTrips = Y reads"},
+        {"one period", false, 'S', '-', nullptr, "\"AddVTrips.txt\" would replace the input GetVehicleTrips = Y reads",
+         nullptr},
         {"intervals, one table for all", true, 'S', '-', nullptr,
-         "\"AddVTrips.txt\" would replace the input GetVehicleTrips = Y reads"},
-        {"intervals, a table per interval", true, 'M', '-', nullptr, nullptr},
-        {"intervals, a table per interval, its files there", true, 'M', '-', "AddVTrips1.txt", nullptr},
+         "\"AddVTrips.txt\" would replace the input GetVehicleTrips = Y reads", nullptr},
+        {"intervals, a table per interval", true, 'M', '-', nullptr, nullptr, nullptr},
+        {"intervals, a table per interval, its files there", true, 'M', '-', "AddVTrips1.txt", nullptr, nullptr},
         {"a class in use in the name", false, 'S', 'B', nullptr,
-         "\"AddVTripsB.txt\" would replace the input GetVehicleTrips = Y reads"},
-        {"a class not in use in the name", false, 'S', 'Q', nullptr, nullptr},
-        // The run does not read it, but replacing it would lose the planner's table.
-        {"intervals, a table per interval, AddVTrips.txt there", true, 'M', '-', "AddVTrips.txt",
-         "\"AddVTrips.txt\" would replace \"AddVTrips.txt\" of the project folder"},
-        {"a class not in use in the name, its file there", false, 'S', 'Q', "addvtripsq.txt",
-         "\"AddVTripsQ.txt\" would replace \"addvtripsq.txt\" of the project folder"},
+         "\"AddVTripsB.txt\" would replace the input GetVehicleTrips = Y reads", nullptr},
+        {"a class not in use in the name", false, 'S', 'Q', nullptr, nullptr, nullptr},
+        // The run does not read it: replaced, and named.
+        {"intervals, a table per interval, AddVTrips.txt there", true, 'M', '-', "AddVTrips.txt", nullptr,
+         "the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\""},
+        {"a class not in use in the name, its file there", false, 'S', 'Q', "addvtripsq.txt", nullptr,
+         "the run's \"AddVTripsQ.txt\" replaces \"addvtripsq.txt\""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -505,9 +515,8 @@ TEST(ExportClashes, TheTripTableIsRefusedOnlyOverTheNamesTheRunReads) {
         Setting s;
         s.table = 'T';
         s.intervals = row.intervals;
-        s.classInName = row.classInName != '-';
+        s.classInName = row.classInName;
         Apply(ctx, s, "");
-        ctx.params.CascadeClass = row.classInName;
         ctx.params.IntervalAddVTrips = row.byInterval;
         ctx.params.GetVehicleTrips = 'Y';
         const std::map<std::string, std::string> before = fixture::Snapshot(folder.Folder());
@@ -515,7 +524,14 @@ TEST(ExportClashes, TheTripTableIsRefusedOnlyOverTheNamesTheRunReads) {
             row.refusal ? "Illegal values.\n\rCascadeTable = T, CascadeDirectory empty: " + std::string(row.refusal) + advice
                         : std::string();
         fixture::ExpectRefusal(host, ctx, CheckExportClashes(ctx), row.refusal ? refusal.c_str() : nullptr);
-        EXPECT_TRUE(host.historyLines.empty()) << host.historyLines.front();
+        std::vector<std::string> said;
+        if (row.said) {
+            said.push_back("CascadeTable = T: " + std::string(row.said) +
+                           " of the project folder, which this run does not read, for the next run (CascadeDirectory "
+                           "empty, the project folder)");
+        }
+        EXPECT_EQ(host.historyLines, said);
+        EXPECT_EQ(host.readingWarnings, said);
         EXPECT_EQ(fixture::Snapshot(folder.Folder()), before);
     }
 }
@@ -544,38 +560,92 @@ TEST(ExportClashes, TheRefusalNamesThirdModeTimesClassWhereItNamesTheFile) {
                            "replace it, or a folder of its own; or set CascadeTimes = 2");
 }
 
-// The run's direction splits go into the reports folder: where that is the
-// project folder and the run reads the planner's "AddSplits.txt" (the one list
-// of the inputs), the run is refused before anything is written.
-TEST(ExportClashes, TheSplitsReportOverTheSplitsItReadsIsRefused) {
+// The run's direction splits go into the reports folder, and the
+// refinement's changes into the project folder. Where the splits would replace
+// the planner's "AddSplits.txt" that the run reads (the reports folder the
+// project folder, AddSplits 'Y'; the one list of the inputs), the run is
+// refused before anything is written. A file of their names in the project
+// folder that the run does not read is replaced and named, in the History and
+// on the error output, by the one rule of the exports; in a reports folder of
+// its own, or without a refinement, nothing is said.
+TEST(ExportClashes, TheSplitsAndTheRefinementsChangesOverAFileNotReadAreNamed) {
+    const std::string notRead = " of the project folder, which this run does not read";
+    const std::string splits = "the run's \"AddSplits.txt\" replaces \"AddSplits.txt\"" + notRead + " (the direction splits)";
+    const std::string changes = notRead + " (the refinement's changes, which a later run reads with AddRTrips = Y)";
     const struct Row {
         const char* name;
-        char splits;      // AddSplits
-        const char* mask;  // "<project>": the project folder written out
-        const char* refusal;  // the Mask shown; null: accepted
+        char splits;                      // AddSplits
+        const char* mask;                 // "<project>": the project folder written out
+        char method = 'N';                // TableRefine
+        char refined = 'N';               // AddRTrips
+        int refineClass = 1;              // RefineClass (2: class B)
+        int intervals = 0;                // a time-interval run of that many intervals, all reported
+        std::vector<std::string> stand;   // the planner's files in the project folder
+        const char* refusal = nullptr;    // the Mask shown in the refusal; null: accepted
+        std::vector<std::string> said{};  // the History's and the error output's lines
+        char loads = 'Y';                 // LoadTraffic
     } rows[] = {
-        {"empty Mask", 'Y', "", ""},
-        {"Mask ./", 'Y', "./", "./"},
-        {"Mask the project folder written out", 'Y', "<project>", "<project>"},
-        {"Mask a folder of its own", 'Y', "Reports", nullptr},
-        {"no splits read, empty Mask", 'N', "", nullptr},
+        {"splits read, empty Mask", 'Y', "", 'N', 'N', 1, 0, {"AddSplits.txt"}, ""},
+        {"splits read, Mask ./", 'Y', "./", 'N', 'N', 1, 0, {"AddSplits.txt"}, "./"},
+        {"splits read, Mask the project folder written out", 'Y', "<project>", 'N', 'N', 1, 0, {"AddSplits.txt"},
+         "<project>"},
+        {"splits read, Mask a folder of its own", 'Y', "Reports", 'N', 'N', 1, 0, {"AddSplits.txt"}},
+        {"splits not read, empty Mask", 'N', "", 'N', 'N', 1, 0, {"AddSplits.txt"}, nullptr,
+         {"Mask = \"\": " + splits}},
+        {"splits not read, Mask ./, another case", 'N', "./", 'N', 'N', 1, 0, {"ADDSPLITS.TXT"}, nullptr,
+         {"Mask = \"./\": the run's \"AddSplits.txt\" replaces \"ADDSPLITS.TXT\"" + notRead + " (the direction splits)"}},
+        {"splits not read, Mask a folder of its own", 'N', "Reports", 'N', 'N', 1, 0, {"AddSplits.txt"}},
+        {"splits not read, none there", 'N', "", 'N', 'N', 1, 0, {}},
+        {"changes not read", 'N', "Reports", 'L', 'N', 1, 0, {"AddRTrips.txt"}, nullptr,
+         {"TableRefine = L: the run's \"AddRTrips.txt\" replaces \"AddRTrips.txt\"" + changes}},
+        {"changes not read, with the splits", 'N', "", 'W', 'N', 1, 0, {"AddSplits.txt", "AddRTrips.txt"}, nullptr,
+         {"Mask = \"\": " + splits, "TableRefine = W: the run's \"AddRTrips.txt\" replaces \"AddRTrips.txt\"" + changes}},
+        {"changes of class B not read", 'N', "Reports", 'L', 'N', 2, 0, {"AddRTrips.txt", "AddRTripsB.txt"}, nullptr,
+         {"TableRefine = L: the run's \"AddRTripsB.txt\" replaces \"AddRTripsB.txt\"" + changes}},
+        {"changes by interval not read", 'N', "Reports", 'S', 'N', 1, 2,
+         {"AddRTrips.txt", "AddRTrips1.txt", "AddRTrips2.txt", "AddRTrips3.txt"}, nullptr,
+         {"TableRefine = S: the run's \"AddRTrips1.txt\" replaces \"AddRTrips1.txt\"" + changes,
+          "TableRefine = S: the run's \"AddRTrips2.txt\" replaces \"AddRTrips2.txt\"" + changes}},
+        // A method without a per-interval form refines no interval table.
+        {"no changes by interval", 'N', "Reports", 'E', 'N', 1, 2, {"AddRTrips.txt", "AddRTrips1.txt"}},
+        // The refinement's loop, which the refinement says when it replaces the file.
+        {"changes read", 'N', "Reports", 'L', 'Y', 1, 0, {"AddRTrips.txt"}},
+        {"no refinement", 'N', "Reports", 'N', 'N', 1, 0, {"AddRTrips.txt"}},
+        // A run that loads no traffic writes neither.
+        {"no traffic loaded", 'N', "", 'L', 'N', 1, 0, {"AddSplits.txt", "AddRTrips.txt"}, nullptr, {}, 'N'},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fixture::ScratchFolder folder;
         folder.SubFolder("Reports");
+        for (const std::string& name : row.stand) folder.Write(name, "the planner's table");
         RecordingHost host;
         Context ctx(host);
         ctx.run.ProjectFolder = folder.Folder();
         SetParameterDefaults(ctx.params);
         const auto place = [&](const std::string& text) { return text == "<project>" ? folder.Folder() : text; };
-        ctx.params.AddSplits = row.splits;
-        ctx.params.Mask = place(row.mask);
+        ParameterStore& p = ctx.params;
+        p.AddSplits = row.splits;
+        p.Mask = place(row.mask);
+        p.TableRefine = row.method;
+        p.AddRTrips = row.refined;
+        p.RefineClass = row.refineClass;
+        p.ClassList.fill('-');
+        p.ClassList[2] = 'B';
+        p.DoDynamics = row.intervals > 0 ? 'Y' : 'N';
+        p.NumberOfIntervals = std::max(row.intervals, 1);
+        p.ReportIntervalBegin = 1;
+        p.ReportIntervalEnd = std::max(row.intervals, 1);
+        p.LoadTraffic = row.loads;
+        const std::map<std::string, std::string> before = fixture::Snapshot(folder.Folder());
         const std::string refusal =
             row.refusal ? "Illegal values.\n\rAddSplits = Y: the run's \"AddSplits.txt\" would replace the input; Mask = \"" +
                               place(row.refusal) + "\""
                         : std::string();
         fixture::ExpectRefusal(host, ctx, CheckExportClashes(ctx), row.refusal ? refusal.c_str() : nullptr);
+        EXPECT_EQ(host.historyLines, row.said);
+        EXPECT_EQ(host.readingWarnings, row.said);
+        EXPECT_EQ(fixture::Snapshot(folder.Folder()), before);
     }
 }
 

@@ -100,16 +100,6 @@ TEST(RunStartRefusals, LeaveEveryFileOfTheProjectAsItWas) {
         {"mode times for the next project", {"CascadeTimes[1]\t3"}, {},
          "CascadeTimes = 3, CascadeDirectory empty: \"Add3rdMd.txt\" would replace the input "
          "AddThirdMode = Y reads"},
-        // A planner's file of the export's name that the run does not read.
-        {"trip table for the next project over a file not read",
-         {"EquilibriumIter[1]\t0", "CascadeTable[1]\tA", "GetVehicleTrips[1]\tN"}, {},
-         "CascadeTable = A, CascadeDirectory empty: \"AddVTrips.txt\" would replace \"AddVTrips.txt\" of the project "
-         "folder; name the project folder ('.') in CascadeDirectory to let the export replace it, or a folder of its "
-         "own; or set CascadeTable = N"},
-        {"mode times for the next project over a file not read", {"CascadeTimes[1]\t3", "AddThirdMode[1]\tN"}, {},
-         "CascadeTimes = 3, CascadeDirectory empty: \"Add3rdMd.txt\" would replace \"Add3rdMd.txt\" of the project "
-         "folder; name the project folder ('.') in CascadeDirectory to let the export replace it, or a folder of its "
-         "own; or set CascadeTimes = 2"},
         // The run's direction splits over the planner's, the reports folder the project folder.
         {"direction splits", {"AddSplits[1]\tY", "Mask[1]\t"}, {{"AddSplits.txt", "Main St\r\n"}},
          "AddSplits = Y: the run's \"AddSplits.txt\" would replace the input; Mask = \"\""},

@@ -74,8 +74,9 @@ void ExpectTheCleanOutputs(const std::map<std::string, std::string>& expected,
         const auto found = byLower.find(LowerAscii(name));
         ASSERT_NE(found, byLower.end());
         const std::string& read = *std::min_element(found->second.begin(), found->second.end());
-        // The control file names the networks the run read, spelled as they stand.
-        if (LowerAscii(name) == "kezcontl.txt") {
+        // The control file names the networks the run read, and the History the
+        // files it replaces, spelled as they stand.
+        if (LowerAscii(name) == "kezcontl.txt" || LowerAscii(name) == "reports/history.txt") {
             EXPECT_EQ(LowerAscii(after.at(read)), LowerAscii(text));
         } else {
             EXPECT_EQ(after.at(read), text);

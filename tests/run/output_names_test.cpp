@@ -69,6 +69,19 @@ bool MakeDevice(const std::string& path) {
     return fd >= 0 && ::close(fd) == 0;
 }
 
+// `text` without the History's lines that name a file of the project folder the
+// run replaces and does not read: a planner's file linked at such a name stands
+// there, where the plain run found none.
+std::string WithoutReplacedFilesNamed(std::string text) {
+    const std::string mark = "of the project folder, which this run does not read";
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+        const std::size_t begin = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        const std::size_t end = text.find('\n', at);
+        text.erase(begin, end == std::string::npos ? std::string::npos : end + 1 - begin);
+    }
+    return text;
+}
+
 // Every name the examples touch a symbolic link to a file of the planner's of its
 // own (the parameters' holding them): the run ends as a plain run does, each file
 // behind a link either keeps the planner's text or holds what the plain run leaves
@@ -127,7 +140,7 @@ TEST(RunOutputNames, EveryNameLinkedAtOnceLeavesEachPlannersFileAsItWasOrAsThePl
             const auto plainFile = plainByLower.find(LowerAscii(name));
             ASSERT_NE(plainFile, plainByLower.end()) << "changed, though the plain run leaves no file there";
             ASSERT_TRUE(afterByLower.count(LowerAscii(name)));
-            EXPECT_EQ(afterByLower.at(LowerAscii(name)), plainFile->second);
+            EXPECT_EQ(WithoutReplacedFilesNamed(afterByLower.at(LowerAscii(name))), plainFile->second);
         }
     }
 }

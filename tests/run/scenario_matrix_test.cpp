@@ -409,15 +409,18 @@ std::vector<Scenario> Rows() {
                    {"AddVTrips2.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")}}),
              &Scenario::removed, {"AddVTrips.txt"}),
         // A planner's file the run does not read, at the name of an export into
-        // the project folder: refused, unless the folder is named. (The box
-        // shows the detail's first 150 characters; what to do follows them in
-        // the History and on the error output.)
-        Stop("RefusedTripTableExportOverAFileNotRead", "", {kOnePass, "CascadeTable[1]\tA", "GetVehicleTrips[1]\tN"},
-             "Illegal values.",
-             "\"AddVTrips.txt\" would replace \"AddVTrips.txt\" of the project folder"),
-        Stop("RefusedModeTimesExportOverAFileNotRead", "", {kOnePass, "CascadeTimes[1]\t3", "AddThirdMode[1]\tN"},
-             "Illegal values.",
-             "\"Add3rdMd.txt\" would replace \"Add3rdMd.txt\" of the project folder"),
+        // the project folder, the folder key empty: replaced, and named. (The
+        // run cannot tell it from its own of an earlier run.)
+        Saying(Row("TripTableExportOverAFileNotRead", "", {kOnePass, "CascadeTable[1]\tA", "GetVehicleTrips[1]\tN"},
+                   kTownOutputs),
+               {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the project folder, "
+                "which this run does not read, for the next run (CascadeDirectory empty, the project folder)"}),
+        // Class 1's times after passes where ThirdModeTimesClass names no class.
+        Saying(With(Row("ModeTimesExportOverAFileNotRead", "",
+                        {kTwoPasses, "CascadeTimes[1]\t4", "ThirdModeTimesClass[1]\tX"}, kAveragedOutputs),
+                    &Scenario::files, {{"Add4thMd.txt", fixture::ReadFile(fixture::SampleFolder() + "Add3rdMd.txt")}}),
+               {"CascadeTimes = 4: the run's \"Add4thMd.txt\" replaces \"Add4thMd.txt\" of the project folder, "
+                "which this run does not read"}),
         Saying(Row("TripTableExportOverAFileNotReadNamed", "",
                    {kOnePass, "CascadeTable[1]\tA", "GetVehicleTrips[1]\tN", "AddVTripsPlace[1]\tA",
                     "AddVTripsDirectory[1]\t."},
@@ -430,6 +433,15 @@ std::vector<Scenario> Rows() {
              "Cannot find cascade folder!", "AddVTripsDirectory = \"nosuch/\""),
         Stop("RefusedMissingAddXTimesFolder", "", {kOnePass, "CascadeTimes[1]\t3", "AddXTimesDirectory[1]\tnosuch/"},
              "Cannot find cascade folder!", "AddXTimesDirectory = \"nosuch/\""),
+        // The direction splits in the project folder (the reports there) and
+        // the refinement's change table, neither read: replaced, and named.
+        Saying(AddFiles(AddLines(Refine("L", {"ODFactors.txt"}), {"AddSplits[1]\tN", "Mask[1]\t"}),
+                        {{"AddRTrips.txt", fixture::CrLfLines({"Z1", "END OF ROWS", "Z2", "END OF COLUMNS", "1",
+                                                               "END OF TABLES"})}}),
+               {"Mask = \"\": the run's \"AddSplits.txt\" replaces \"AddSplits.txt\" of the project folder, which "
+                "this run does not read",
+                "TableRefine = L: the run's \"AddRTrips.txt\" replaces \"AddRTrips.txt\" of the project folder, which "
+                "this run does not read"}),
         // The refinement's change table read and replaced by one run, said.
         Saying(AddFiles(AddLines(Refine("L", {"ODFactors.txt"}), {"AddRTrips[1]\tY"}),
                     {{"AddRTrips.txt", fixture::CrLfLines({"Z1", "END OF ROWS", "Z2", "END OF COLUMNS", "1",
@@ -801,12 +813,17 @@ class ScenarioMatrix : public testing::TestWithParam<Scenario> {};
 // The files a run keeps in the project folder: the saved parameters, the hour
 // factors, the network reader's control file (kept with Intermediate 'Y'), the
 // refinement's change tables for the next run (read by the run too with
-// AddRTrips 'Y', and replaced, as it says), and what it hands over to the next
-// project there (the project folder named, or no file of the name standing).
+// AddRTrips 'Y', and replaced, as it says), the direction splits where the
+// reports go there, and what it hands over to the next project there.
 bool KeptByTheRun(const ScenarioRun& run, const std::string& name) {
     static const std::regex kProjectFiles(
         "param\\.txt|volhour\\.txt|kezcontl\\.txt|addrtrips[0-9]*\\.txt", std::regex::icase);
     if (std::regex_match(name, kProjectFiles)) return true;
+    const std::vector<RunFolder> reports = RunFoldersAt(run.ctx, RunFolderPath(run.ctx, RunFolder::Reports));
+    if (std::find(reports.begin(), reports.end(), RunFolder::Project) != reports.end() &&
+        EqualsNoCase(name, "AddSplits.txt")) {
+        return true;
+    }
     for (const RunExport& e : RunExports(run.ctx)) {
         const std::vector<RunFolder> at = RunFoldersAt(run.ctx, RunFolderPath(run.ctx, e.folder));
         if (std::find(at.begin(), at.end(), RunFolder::Project) != at.end() && EqualsNoCase(e.name, name)) return true;

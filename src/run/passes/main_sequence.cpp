@@ -25,6 +25,7 @@
 #include "model/tables/table_conversion.h"
 #include "model/text/text_format.h"
 #include "model/work_file_names.h"
+#include "params/parameter_questions.h"
 #include "run/passes/pass_steps.h"
 #include "run/project/run_start.h"
 
@@ -38,8 +39,6 @@ constexpr int kPerturbedNetworks = 81;
 // Table names by mode 2..7 (the third to the eighth mode).
 constexpr const char* kModeTripTables[] = {"", "", "TrdMdTrp", "FourthMdTrp", "FifthMdTrp",
                                            "SixthMdTrp", "SeventhMdTrp", "EighthMdTrp"};
-constexpr const char* kModeTimeTables[] = {"", "", "Add3rdMd", "Add4thMd", "Add5thMd", "Add6thMd", "Add7thMd",
-                                           "Add8thMd"};
 // Messages of the functional-class names, in the order of FunctionalClasses.
 constexpr std::uint16_t kFunctionalClassNames[kFunctionalClassCount] = {509, 582, 510, 511, 512, 513, 514,
                                                                         626, 627, 628, 637, 638, 639, 640};
@@ -292,11 +291,7 @@ bool PassSequence::ClassLoop() {
 // The tables a run without passes hands to the next project of a cascade.
 void PassSequence::CascadeTables() {
     if (!Clear() || !noPass_) return;
-    std::string letter;
-    if (p_.ClassAddVTripsName == 'Y' && p_.CascadeClass >= 'A' && p_.CascadeClass <= 'Z') {
-        letter = std::string(1, p_.CascadeClass);
-    }
-    const std::string target = "AddVTrips" + letter + ".txt";
+    const std::string target = CascadeTripTableName(p_);
     const char t = p_.CascadeTable;
     if (t >= '4' && t <= '8') {
         s_.ConvertBinaryTable(ctx_, ReportsPath(ctx_, std::string(kModeTripTables[t - '4' + 3]) + ".bin"), target, 1,
@@ -310,24 +305,14 @@ void PassSequence::CascadeTables() {
     // A failed conversion ends the step: the next one would clear its stop.
     if (!Clear()) return;
 
-    const char times = p_.CascadeTimes;
-    if (times < '3' || times > '8' || p_.Disutilities != 'Y' || intervals_) return;
-    const std::string timesTarget = std::string(kModeTimeTables[times - '3' + 2]) + ".txt";
-    const char chosen = p_.ThirdModeTimesClass;
-    if (chosen == '-') {  // class 1, whatever the other classes are
-        s_.ConvertBinaryTable(ctx_, ReportsPath(ctx_, "HighDis-.bin"), timesTarget, 4, true, 0);
-        return;
-    }
-    for (std::size_t c = 2; c <= 10; ++c) {
-        if (p_.ClassList[c] != chosen) continue;
-        s_.ConvertBinaryTable(ctx_, ReportsPath(ctx_, "HighDis" + std::string(1, chosen) + ".bin"), timesTarget, 4,
-                              true, 0);
-        return;
-    }
-    // A letter no class has: no class's times are exported.
-    if (static_cast<unsigned char>(chosen) > ' ') {
-        AddReadOtherwiseFinding(ctx_, LetterOfNoClassWords(ctx_, "ThirdModeTimesClass", chosen) +
-                                          "; no times were exported to \"" + timesTarget + "\"");
+    const CascadeModeTimes times = CascadeModeTimesOf(p_, false, intervals_);
+    if (!times.name.empty()) {
+        s_.ConvertBinaryTable(ctx_, ReportsPath(ctx_, "HighDis" + std::string(1, times.classLetter) + ".bin"),
+                              times.name, 4, true, 0);
+    } else if (times.letterOfNoClass && !times.keyName.empty() && p_.Disutilities == 'Y' && !intervals_) {
+        // A letter no class has: no class's times are exported.
+        AddReadOtherwiseFinding(ctx_, LetterOfNoClassWords(ctx_, "ThirdModeTimesClass", p_.ThirdModeTimesClass) +
+                                          "; no times were exported to \"" + times.keyName + "\"");
     }
 }
 

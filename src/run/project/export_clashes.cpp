@@ -11,9 +11,11 @@
 #include "model/messages/messages.h"
 #include "model/parameter_checks.h"
 #include "params/parameter_key_ids.h"
+#include "params/parameter_questions.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
+#include "refine/refine_services.h"
 #include "run/project/run_file_names.h"
 
 namespace kez {
@@ -34,9 +36,8 @@ std::string ExportKeyWords(const Context& ctx, const RunExport& e, bool withLine
     std::string words =
         std::string(e.key) + " = " + value + (withLine ? GivenLetterLine(ctx, e.key, e.value) : std::string());
     const ParameterStore& p = ctx.params;
-    const char chosen = p.ThirdModeTimesClass;
-    if (e.key == "CascadeTimes" && chosen != '-' && p.EquilibriumIter > 0 && chosen >= 'A' && chosen <= 'Z' &&
-        std::find(p.ClassList.begin() + 2, p.ClassList.end(), chosen) != p.ClassList.end()) {
+    if (e.key == "CascadeTimes" && CascadeModeTimesOf(p, p.EquilibriumIter > 0, p.DoDynamics == 'Y').namedByClass) {
+        const char chosen = p.ThirdModeTimesClass;
         words += ", ThirdModeTimesClass = " + std::string(1, chosen) +
                  (withLine ? GivenLetterLine(ctx, "ThirdModeTimesClass", chosen) : std::string());
     }
@@ -55,24 +56,72 @@ bool LinkedToInput(Context& ctx, const std::string& target, const std::string& i
     return a && a == IdentityOf(input);
 }
 
+bool IsProjectFolder(const Context& ctx, const std::string& folder) {
+    const std::vector<RunFolder> at = RunFoldersAt(ctx, folder);
+    return std::find(at.begin(), at.end(), RunFolder::Project) != at.end();
+}
+
+// The one rule for a file of the project folder that one of the run's files
+// replaces though the run does not read it: an export whose folder key is empty
+// (or names the project folder), the direction splits where the reports go into
+// the project folder, the refinement's changes. The run cannot tell its own
+// file of an earlier run from the planner's there, so it writes its file where
+// it goes and names the one it replaces: the line for the History and the error
+// output, "<what>: the run's "<name>" replaces "<file>" of the project folder,
+// which this run does not read<how>". Empty where the run's file goes into
+// another folder, where no file of its name (any case) stands in the project
+// folder, and where the run reads that name: an input, which each file's own
+// rule weighs.
+std::string UnreadFileReplaced(Context& ctx, const std::string& folder, const std::string& name,
+                               const std::string& what, const std::string& how) {
+    if (!IsProjectFolder(ctx, folder) || IsRunInput(ctx, name)) return {};
+    const std::string standing = ctx.files.Resolve(RunFolderPath(ctx, RunFolder::Project), name);
+    if (!ctx.files.Exists(standing)) return {};
+    return what + ": the run's \"" + name + "\" replaces \"" + FileNameOf(standing) +
+           "\" of the project folder, which this run does not read" + how;
+}
+
 // The run writes its direction splits "AddSplits.txt" into the reports folder;
 // where that is the project folder, the run's would replace the planner's file
-// that AddSplits 'Y' has it read.
-bool CheckSplitsReport(Context& ctx) {
-    const std::vector<RunFolder> at = RunFoldersAt(ctx, RunFolderPath(ctx, RunFolder::Reports));
-    if (std::find(at.begin(), at.end(), RunFolder::Project) == at.end() || !IsRunInput(ctx, "AddSplits.txt")) {
-        return true;
+// that AddSplits 'Y' has it read: refused. One the run does not read is named.
+bool CheckSplitsReport(Context& ctx, std::vector<std::string>& named) {
+    const std::string reports = RunFolderPath(ctx, RunFolder::Reports);
+    const std::string mask = "Mask = \"" + ctx.params.Mask + "\"";
+    if (IsProjectFolder(ctx, reports) && IsRunInput(ctx, "AddSplits.txt")) {
+        // The folder last: a long one is cut at the end of the box.
+        return RefuseParameter(ctx, ParameterKeyId::AddSplits,
+                               "the run's \"AddSplits.txt\" would replace the input; " + mask);
     }
-    // The folder last: a long one is cut at the end of the box.
-    return RefuseParameter(ctx, ParameterKeyId::AddSplits,
-                           "the run's \"AddSplits.txt\" would replace the input; Mask = \"" + ctx.params.Mask + "\"");
+    // A run that loads no traffic writes no splits.
+    if (ctx.params.LoadTraffic == 'N') return true;
+    const std::string line = UnreadFileReplaced(ctx, reports, "AddSplits.txt", mask, " (the direction splits)");
+    if (!line.empty()) named.push_back(line);
+    return true;
+}
+
+// The refinement writes its changes into the project folder for a later run,
+// which reads them with AddRTrips 'Y' (that run's loop the refinement says
+// itself); a file of their names the run does not read is named.
+void NameRefinedChangeTables(Context& ctx, std::vector<std::string>& named) {
+    if (ctx.params.LoadTraffic == 'N') return;  // nothing to refine
+    const std::string project = RunFolderPath(ctx, RunFolder::Project);
+    for (const std::string& name : RefinedChangeTables(ctx)) {
+        const std::string line =
+            UnreadFileReplaced(ctx, project, name, "TableRefine = " + std::string(1, ctx.params.TableRefine),
+                               " (the refinement's changes, which a later run reads with AddRTrips = Y)");
+        if (!line.empty()) named.push_back(line);
+    }
 }
 
 }  // namespace
 
 bool CheckExportClashes(Context& ctx) {
-    if (!CheckSplitsReport(ctx)) return false;
+    // The files of the project folder that the run replaces and does not read.
+    std::vector<std::string> named;
+    if (!CheckSplitsReport(ctx, named)) return false;
+    NameRefinedChangeTables(ctx, named);
     const std::string project = RunFolderPath(ctx, RunFolder::Project);
+    // The inputs the run hands over to the next run.
     std::vector<std::string> handedOver;
     for (const RunExport& e : RunExports(ctx)) {
         // The file of the project folder a read of the name finds: any case of it.
@@ -82,35 +131,36 @@ bool CheckExportClashes(Context& ctx) {
         const std::string file = "the run's \"" + e.name + "\"";
         const std::string folder = RunFolderPath(ctx, e.folder);
         const RunFolderKey placed = RunFolderKeyOf(ctx, e.folder);
-        const std::vector<RunFolder> at = RunFoldersAt(ctx, folder);
-        if (std::find(at.begin(), at.end(), RunFolder::Project) != at.end()) {
-            // A planner's file the run does not read is replaced only where the
-            // planner named the folder, as an input is.
-            if (!read && !ctx.files.Exists(inputPath)) continue;
-            const std::string replaced =
-                read ? "the input \"" + FileNameOf(inputPath) + "\" that " + std::string(reader) + " = Y reads"
-                     : "\"" + FileNameOf(inputPath) + "\" of the project folder, which this run does not read";
+        const std::string key(placed.key);
+        if (!read) {
+            const std::string where = placed.value.empty() ? key + " empty" : key + " = \"" + placed.value + "\"";
+            const std::string line = UnreadFileReplaced(ctx, folder, e.name, ExportKeyWords(ctx, e, false),
+                                                        ", for the next run (" + where + ", the project folder)");
+            if (!line.empty()) named.push_back(line);
+        } else if (IsProjectFolder(ctx, folder)) {
+            // The input is replaced only where the planner named the folder.
             if (placed.value.empty()) {
-                const std::string what = read ? "the input " + std::string(reader) + " = Y reads"
-                                              : "\"" + FileNameOf(inputPath) + "\" of the project folder";
                 ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues),
-                               ExportKeyWords(ctx, e, true) + ", " + std::string(placed.key) + " empty: \"" + e.name +
-                                   "\" would replace " + what + "; name the project folder ('.') in " +
-                                   std::string(placed.key) + " to let the export replace it, or a folder of its own; or set " +
+                               ExportKeyWords(ctx, e, true) + ", " + key + " empty: \"" + e.name +
+                                   "\" would replace the input " + std::string(reader) +
+                                   " = Y reads; name the project folder ('.') in " + key +
+                                   " to let the export replace it, or a folder of its own; or set " +
                                    std::string(e.key) + " = " + NoExport(e.key),
                                0);
                 return false;
             }
-            handedOver.push_back(ExportKeyWords(ctx, e, false) + ": " + file + " replaces " + replaced +
-                                 ", for the next run (" + std::string(placed.key) + " = \"" + placed.value +
+            handedOver.push_back(ExportKeyWords(ctx, e, false) + ": " + file + " replaces the input \"" +
+                                 FileNameOf(inputPath) + "\" that " + std::string(reader) +
+                                 " = Y reads, for the next run (" + key + " = \"" + placed.value +
                                  "\", the project folder)");
-        } else if (read && LinkedToInput(ctx, ctx.files.Resolve(folder, e.name), inputPath)) {
+        } else if (LinkedToInput(ctx, ctx.files.Resolve(folder, e.name), inputPath)) {
             handedOver.push_back(ExportKeyWords(ctx, e, false) + ": " + file + " in " + folder +
                                  " replaces the input \"" + FileNameOf(inputPath) + "\" that " + std::string(reader) +
                                  " = Y reads, for the next run (a symbolic link makes them one file)");
         }
     }
     for (const std::string& line : handedOver) AddHistoryLine(ctx, line);
+    for (const std::string& line : named) AddReadingWarning(ctx, line);
     return true;
 }
 

@@ -13,21 +13,25 @@ struct Context;
 // into the project folder while the key that places it is empty, and the run
 // reads a file of that name (any case) there (IsRunInput, InputSwitchOf): the
 // detail names the export's key, its value and its line of "Param.txt", the
-// file and the switch that has the run read it. A planner who means the run's file to be the
-// next run's input names the folder: the key holds a folder that is the project
-// folder on disk ("." or its path, a link to it); and so does a symbolic link
-// at the export's name, or at the input's, that makes the two one file. For
-// each such export the History says which input it replaces for the next run.
-// With the folder key empty, an export whose name stands in the project folder
-// (any case) though the run does not read it is refused as well, for the run
-// would replace a planner's file without a word; with the folder named the
-// History says which file of the project folder it replaces. Every refusal says
-// what to do: name the project folder ('.') in the folder key, or a folder of its
-// own, or turn the export off; where ThirdModeTimesClass names the file, it is
-// named beside CascadeTimes. The inputs are those of IsRunInput, one list for
-// this check and the reports': first, with the reports folder (Mask) the
-// project folder and AddSplits 'Y', the run's "AddSplits.txt" over the input
-// is refused (RefuseParameter on AddSplits).
+// file and the switch that has the run read it, and what to do: name the
+// project folder ('.') in the folder key, or a folder of its own, or turn the
+// export off; where ThirdModeTimesClass names the file, it is named beside
+// CascadeTimes. A planner who means the run's file to be the next run's input
+// names the folder: the key holds a folder that is the project folder on disk
+// ("." or its path, a link to it); and so does a symbolic link at the export's
+// name, or at the input's, that makes the two one file. For each such export
+// the History says which input it replaces for the next run. Likewise, with
+// the reports folder (Mask) the project folder and AddSplits 'Y', the run's
+// "AddSplits.txt" over the input is refused (RefuseParameter on AddSplits).
+// A file of the project folder that the run replaces and does not read is not
+// refused: an export's (its folder key empty or naming the project folder),
+// the direction splits "AddSplits.txt" where the reports go into the project
+// folder, the refinement's changes "AddRTrips.txt" (RefinedChangeTables). The
+// run cannot tell its own file of an earlier run from a planner's there: it
+// writes its file, and the History and the error output name each such file
+// ("... replaces "AddSplits.txt" of the project folder, which this run does not
+// read ..."). The inputs are those of IsRunInput, one list for this check and
+// the reports'.
 // Call it before the run writes or deletes anything.
 bool CheckExportClashes(Context& ctx);
 

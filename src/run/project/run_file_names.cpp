@@ -472,33 +472,12 @@ std::vector<RunExport> RunExports(const Context& ctx) {
     const char table = p.CascadeTable;
     const bool modeTable = table == 'T' || (table >= '4' && table <= '8');
     if (modeTable || (table == 'A' && (!passes || p.AverageTable == 'Y'))) {
-        std::string name = "AddVTrips";
-        if (p.ClassAddVTripsName == 'Y' && p.CascadeClass >= 'A' && p.CascadeClass <= 'Z') name += p.CascadeClass;
-        exports.push_back({"CascadeTable", table, RunFolder::AddVTrips, name + ".txt"});
+        exports.push_back({"CascadeTable", table, RunFolder::AddVTrips, CascadeTripTableName(p)});
     }
 
     // The mode times of class 1, or of the class ThirdModeTimesClass names.
-    const char times = p.CascadeTimes;
-    bool chosen = false;
-    for (std::size_t c = 2; c <= 10 && p.ThirdModeTimesClass != '-'; ++c) {
-        chosen = chosen || p.ClassList[c] == p.ThirdModeTimesClass;
-    }
-    std::string timesName;
-    if (times >= '3' && times <= '8') {
-        static constexpr const char* kStems[] = {"Add3rdMd", "Add4thMd", "Add5thMd", "Add6thMd", "Add7thMd", "Add8thMd"};
-        timesName = std::string(kStems[times - '3']) + ".txt";
-    }
-    if (p.Disutilities == 'Y') {
-        if (passes && times != '2') {
-            if (chosen) {
-                if (!intervals) exports.push_back({"CascadeTimes", times, RunFolder::AddXTimes, "Add3rdMd.txt"});
-            } else if (!timesName.empty()) {
-                exports.push_back({"CascadeTimes", times, RunFolder::AddXTimes, timesName});
-            }
-        } else if (!passes && !timesName.empty() && !intervals && (p.ThirdModeTimesClass == '-' || chosen)) {
-            exports.push_back({"CascadeTimes", times, RunFolder::AddXTimes, timesName});
-        }
-    }
+    const CascadeModeTimes times = CascadeModeTimesOf(p, passes, intervals);
+    if (!times.name.empty()) exports.push_back({"CascadeTimes", p.CascadeTimes, RunFolder::AddXTimes, times.name});
 
     // The base volumes, of every interval, only into a cascade folder named.
     const char base = p.CascadeAddBase;

@@ -64,16 +64,15 @@ struct RunExport {
     RunFolder folder = RunFolder::Cascade;
     std::string name;
 };
-// What the run hands over under the switches in force, as its writers name it:
-// the trip table "AddVTrips.txt" ("AddVTripsB.txt" with ClassAddVTripsName 'Y' and
-// CascadeClass B) of CascadeTable (A: the averaged table, only with AverageTable
-// 'Y' after passes; T, 4..8: a mode's table); the mode times of CascadeTimes
-// ("Add3rdMd.txt" .. "Add8thMd.txt" for 3..8, with Disutilities 'Y'; after passes
-// any value but 2 with ThirdModeTimesClass naming a class in use gives that
-// class's times as "Add3rdMd.txt", none with time intervals; without passes none
-// with time intervals); and with CascadeDirectory named, the base volumes of
-// CascadeAddBase ("AddBase.txt", "AddBase2.txt" by interval; T with TurnMove and
-// LabelFiles 'Y', or M).
+// What the run hands over under the switches in force, named as its writers
+// name it (CascadeTripTableName, CascadeModeTimesOf): the trip table
+// "AddVTrips.txt" ("AddVTripsB.txt" with ClassAddVTripsName 'Y' and CascadeClass
+// B) of CascadeTable (A: the averaged table, only with AverageTable 'Y' after
+// passes; T, 4..8: a mode's table); the mode times of CascadeTimes
+// ("Add3rdMd.txt" .. "Add8thMd.txt"; "Add3rdMd.txt" for the class that
+// ThirdModeTimesClass names after passes); and with CascadeDirectory named,
+// the base volumes of CascadeAddBase ("AddBase.txt", "AddBase2.txt" by
+// interval; T with TurnMove and LabelFiles 'Y', or M).
 std::vector<RunExport> RunExports(const Context& ctx);
 
 // Whether the run writes anything in `folder` with the current switches: the
