@@ -305,6 +305,9 @@ std::vector<Scenario> Rows() {
         With(Hours(Row("PeriodSevenToNineFull24VolHourU", "", {kOnePass, "Full24[1]\tY"}, kPeriodOutputs)),
              &Scenario::files, {{"VolHourU.txt", HourFractionsFile()}}),
 
+        // The pass count in the form a save writes a real: two passes.
+        Row("PassCountWrittenAsAReal", "", {"EquilibriumIter[1]\t 1.00000000000000E+0000"}, kAveragedOutputs),
+
         // ---- Report and work-file switches ----
         Row("LabelFilesY", "", {kTwoPasses, "LabelFiles[1]\tY"}, kAveragedOutputs),
         // Link labels kept (LinkLabl 'Y'): with both switches 'N' the run deletes
@@ -1067,6 +1070,25 @@ TEST(ProjectFolderName, ChangesNoOutput) {
         run.Run();
         EXPECT_FALSE(run.Terminated());
         EXPECT_EQ(run.ctx.run.FailedConversions, std::vector<std::string>{});
+        fixture::ExpectSameFiles(expected, run.ComparableFiles(), "is missing", "differs");
+    }
+}
+
+// A whole number of "Param.txt" written in another number form is that number:
+// the Town's ten passes given as "10.0", or as a save writes a real, write what
+// "10" writes, to the byte ("Param.txt", saved at the start, and the History
+// included).
+TEST(WholeNumberForms, ChangeNoOutput) {
+    ScenarioRun plain(Row("TenPasses", "", {"EquilibriumIter[1]\t10"}, {}), 2);
+    plain.Run();
+    ASSERT_FALSE(plain.Terminated());
+    const std::map<std::string, std::string> expected = plain.ComparableFiles();
+    ASSERT_TRUE(expected.count("Reports/Table.bin"));
+    for (const char* form : {"10.0", " 1.00000000000000E+0001"}) {
+        SCOPED_TRACE(form);
+        ScenarioRun run(Row("TenPasses", "", {std::string("EquilibriumIter[1]\t") + form}, {}), 2);
+        run.Run();
+        EXPECT_FALSE(run.Terminated());
         fixture::ExpectSameFiles(expected, run.ComparableFiles(), "is missing", "differs");
     }
 }
