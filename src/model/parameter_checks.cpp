@@ -11,6 +11,7 @@
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "model/tables/labelled_table.h"
+#include "model/text/text_format.h"
 #include "params/parameter_keys.h"
 #include "params/parameter_letters.h"
 #include "params/parameter_switches.h"
@@ -27,7 +28,8 @@ using Id = ParameterKeyId;
 std::string FlagText(char flag) { return static_cast<unsigned char>(flag) > ' ' ? std::string(1, flag) : std::string(); }
 
 // A value as a refusal shows it: a letter ("blank" for none), a number in its
-// shortest form, a text with each control character shown as '?'.
+// shortest form, a text with each control character shown as '?' (and in
+// quotes where a blank at its end would not show, ShownName).
 std::string ValueText(const ParameterValue& value) {
     return std::visit(
         [](const auto& v) -> std::string {
@@ -41,7 +43,7 @@ std::string ValueText(const ParameterValue& value) {
                 for (char& c : text) {
                     if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
                 }
-                return text;
+                return ShownName(text);
             } else {
                 return std::to_string(static_cast<int>(v));
             }

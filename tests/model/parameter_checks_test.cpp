@@ -449,6 +449,9 @@ TEST(ParameterChecks, ARefusalSaysWhereItsValueCameFrom) {
         {"a name with a control character", ParameterKeyId::ModeNames, {3, 0, 0, 0},
          [](ParameterStore& p) { p.ModeNames[3] = "Wa\0lk"s; }, {{"ModeNames[3]", {821, "Wa\0lk"s}}},
          "ModeNames[3] = Wa?lk on Param.txt line 821"},
+        {"a name whose blank at its end would not show", ParameterKeyId::HighwayName, {},
+         [](ParameterStore& p) { p.HighwayName = "Town.dta "; }, {{"HighwayName[1]", {3, "Town.dta "s}}},
+         "HighwayName = \"Town.dta \" on Param.txt line 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
