@@ -195,6 +195,15 @@ std::string HourRatesWith(bool emptyFirstCell) {
     return fixture::CrLfLines(lines);
 }
 
+// "Param.txt" lines that give every set's occupancy of every purpose as 0.
+std::vector<std::string> NoOccupancyLines() {
+    std::vector<std::string> lines;
+    for (int set = 1; set <= 10; ++set) {
+        lines.push_back("Occupancy[" + std::to_string(set) + ",1-8]\t0\t0\t0\t0\t0\t0\t0\t0");
+    }
+    return lines;
+}
+
 // The row with one of its lists (files, network lines) set.
 template <typename T>
 Scenario With(Scenario row, std::vector<T> Scenario::*member, std::vector<T> values) {
@@ -367,6 +376,15 @@ std::vector<Scenario> Rows() {
              "NumberOfIntervals = 256"),
         Stop("RefusedEmptyIntervals", "intervals", {kOnePass, "IntervalMinutes[1]\t0"}, "Illegal values.",
              "IntervalMinutes = 0"),
+        // The divisors of the trips: the transit network's seats, and the
+        // occupancies of a modelled purpose, none above 0 in any set.
+        Stop("RefusedNoSeats", "", {kOnePass, "Seats[1]\t0"}, "Illegal values.", "Seats = 0 on Param.txt line"),
+        Stop("RefusedNoOccupancy", "", Join({kOnePass}, NoOccupancyLines()), "Illegal values.",
+             "Occupancy[1,1] = 0 on Param.txt line"),
+        // A network name with a blank at its end, which no file has: the name
+        // is shown in quotes, so that the blank shows.
+        Stop("HighwayNameEndingInABlank", "", {kOnePass, "HighwayName[1]\tTown.dta "}, "Cannot find highway file!",
+             "/Town.dta \""),
         // A later pass reads the loaded network of the pass before it.
         Stop("RefusedPassesWithoutOutput", "", {kTwoPasses, "Output[1]\tN"}, "Illegal values.",
              "Output = N on Param.txt line"),
