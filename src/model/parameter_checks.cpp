@@ -11,6 +11,7 @@
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
 #include "model/tables/labelled_table.h"
+#include "model/text/text_format.h"
 #include "params/parameter_keys.h"
 #include "params/parameter_letters.h"
 #include "params/parameter_switches.h"
@@ -27,7 +28,8 @@ using Id = ParameterKeyId;
 std::string FlagText(char flag) { return static_cast<unsigned char>(flag) > ' ' ? std::string(1, flag) : std::string(); }
 
 // A value as a refusal shows it: a letter ("blank" for none), a number in its
-// shortest form, a text with each control character shown as '?'.
+// shortest form, a text with each control character shown as '?' (and in
+// quotes where a blank at its end would not show, ShownName).
 std::string ValueText(const ParameterValue& value) {
     return std::visit(
         [](const auto& v) -> std::string {
@@ -41,7 +43,7 @@ std::string ValueText(const ParameterValue& value) {
                 for (char& c : text) {
                     if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
                 }
-                return text;
+                return ShownName(text);
             } else {
                 return std::to_string(static_cast<int>(v));
             }
@@ -205,6 +207,47 @@ bool CheckRunSwitches(Context& ctx) {
     return true;
 }
 
+// The divisors of the trips that no run can use, each where the run divides by
+// it. Neither is read by a run that ends after its path building (HaltAtTimes
+// Y).
+bool CheckDivisors(Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    if (p.HaltAtTimes == 'Y') return true;
+    // The transit network is read at the first pass wherever a mode nest holds
+    // transit; its read refuses seats not above 0.
+    if (ctx.run.TransitRequired &&
+        !RequirePositive(ctx, Id::Seats, "the load factor of a transit link without seats of its own")) {
+        return false;
+    }
+    // A purpose the run models divides its auto trips by the occupancy of each
+    // zone's occupancy set (set 1 where the zone is given none), unless the trips
+    // are vehicles (TripType V), or in a period an hour adjustment is added to it
+    // (TripType P, DoHourAdjust Y) or an expression takes its place (UserOccups
+    // Y); a 24-hour run divides by the occupancy alone. Where no set's occupancy
+    // of such a purpose is above 0, the first zone would stop the run, whatever
+    // sets its zones have. A land-use-only run (LoadTraffic N) splits no trips.
+    if (p.TripType == 'V' || p.LoadTraffic == 'N') return true;
+    const bool adjusted = p.TripType == 'P' && p.DoHourAdjust == 'Y' && p.Full24 == 'N';
+    if (p.Full24 != 'Y' && (adjusted || p.UserOccups == 'Y')) return true;
+    for (int purpose = 1; purpose <= 8; ++purpose) {
+        const auto u = static_cast<std::size_t>(purpose);
+        if (p.DoPurpose[u] != 'Y') continue;
+        bool above = false;
+        for (std::size_t set = 1; set <= 10 && !above; ++set) above = p.Occupancy[set][u] > 0;
+        if (above) continue;
+        const std::string n = std::to_string(purpose);
+        const std::string& name = p.PurpName[u];
+        const std::size_t end = name.find_last_not_of(' ');
+        const std::string named = end == std::string::npos ? std::string() : ", " + ShownName(name.substr(0, end + 1));
+        return RefuseParameter(ctx, Id::Occupancy, {1, purpose, 0, 0},
+                               "the auto trips of purpose " + n + named + " (" +
+                                   ElementValue(ctx, Id::DoPurpose, {purpose, 0, 0, 0}) +
+                                   ") are divided by the occupancy of their zone's set, and no set's (Occupancy[1-10," +
+                                   n + "]) is above 0");
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ElementWords(const Context& ctx, ParameterKeyId id, const ParameterIndex& index, std::string_view shown) {
@@ -307,7 +350,7 @@ bool CheckRunParameters(Context& ctx) {
     if (BalancesAPurpose(p) && (p.Iterations < 1 || p.Iterations > kMostIterations)) {
         return RefuseParameter(ctx, Id::Iterations, "a balanced purpose is distributed in 1 to 100 passes");
     }
-    return CheckRunSwitches(ctx);
+    return CheckRunSwitches(ctx) && CheckDivisors(ctx);
 }
 
 }  // namespace kez

@@ -32,6 +32,11 @@ namespace kez {
 // no left-turn penalties for their report), and together:
 // ClassDynamicPaths[1] 'F' (class 1 has no free-flow paths) and a refinement whose
 // trip table the run does not keep (TableRefine with AverageTable other than 'Y').
+// Last the divisors no run can use, in a run that goes beyond its path building:
+// Seats not above 0 where the transit network is read, and the Occupancy of a
+// purpose the run models whose auto trips are divided by it (TripType other
+// than V; in a period run, without hour adjustments or occupancy expressions)
+// where no set's is above 0.
 // (The run's "AddSplits.txt" over the input it reads is CheckExportClashes's.)
 bool CheckRunParameters(Context& ctx);
 

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace kez {
@@ -206,6 +208,39 @@ bool ParseReal(std::string_view token, double& value) {
         v = 0;
     }
     value = v;
+    return true;
+}
+
+bool ParseWholeNumber(std::string_view token, double& value) {
+    if (!ParseReal(token, value)) return false;
+    // The grammar is ParseReal's: sign, digits, point and digits, exponent.
+    std::size_t i = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    std::string digits;
+    std::int64_t point = -1;  // the place of the point among the digits
+    for (; i < token.size() && token[i] != 'e' && token[i] != 'E'; ++i) {
+        if (token[i] == '.') {
+            point = static_cast<std::int64_t>(digits.size());
+        } else {
+            digits.push_back(token[i]);
+        }
+    }
+    if (point < 0) point = static_cast<std::int64_t>(digits.size());
+    if (i < token.size()) {
+        ++i;
+        const bool negative = token[i] == '-';
+        if (token[i] == '+' || token[i] == '-') ++i;
+        std::int64_t exponent = 0;
+        for (; i < token.size(); ++i) {
+            if (exponent < 100000) exponent = exponent * 10 + (token[i] - '0');
+        }
+        point += negative ? -exponent : exponent;
+    }
+    for (std::int64_t k = std::max<std::int64_t>(point, 0); k < static_cast<std::int64_t>(digits.size()); ++k) {
+        if (digits[static_cast<std::size_t>(k)] != '0') {
+            value = 0;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -75,5 +75,11 @@ void DropByteOrderMark(std::string& text);
 // point (optional sign, digits, point, exponent). False when any character is left.
 bool ParseReal(std::string_view token, double& value);
 bool ParseInteger(std::string_view token, std::int64_t& value);
+// A whole number in any form that ParseReal reads ("10", "10.0", "1e1",
+// "1.00000000000000E+0001"): true, with its value, when the number as written
+// has no fraction (every digit after its point, once the exponent has moved
+// the point, is 0). False, value 0, for a number with a fraction ("2.5", and
+// "10.00000000000000001", which a Double cannot tell from 10) or none.
+bool ParseWholeNumber(std::string_view token, double& value);
 
 }  // namespace kez

@@ -404,7 +404,7 @@ void MatchTransitCentroids(Context& ctx, TransitNetwork& net) {
         ShowFatalError(ctx, LoadMessage(ctx, 195),
                        FileDetail(ProjectFilePath(ctx, ctx.params.TransitName), 0,
                                   "none of its " + std::to_string(net.CentroidCount()) + " centroid labels (" + labels +
-                                      ") begins a zone label of " + ctx.params.HighwayName),
+                                      ") begins a zone label of " + ShownName(ctx.params.HighwayName)),
                        0);
     }
 }

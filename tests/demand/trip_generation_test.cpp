@@ -460,6 +460,7 @@ TEST_P(ConsumedWorkFiles, OutliveTheStepsAfterGenerationAndGoAtTheRunsEndUnlessK
     g.ctx.params.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
     g.ctx.params.FreeSpeedMultiplier = 1;    // likewise
     g.ctx.params.Model = 'E';               // likewise
+    for (auto& set : g.ctx.params.Occupancy) set.fill(1.0);  // likewise for purposes 1 to 4
     g.ctx.run.ProjectFolder = g.p.project();
     int runs = 0;
     fixture::UseNetworklessSteps(*g.ctx.steps, runs);

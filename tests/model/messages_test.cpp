@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/message_table.h"
 #include "model/messages/messages.h"
 #include "model/messages/step_guard.h"
@@ -180,6 +181,8 @@ TEST(FatalError, ALongFolderGivesWayToTheFileName) {
         {folder + "HRATES4.TXT line 11: missing", 0, "/HRATES4.TXT line 11: missing"},
         // Windows separators too.
         {"C:\\Projects\\" + std::string(160, 'w') + "\\Town.dta", 0, "\\Town.dta"},
+        // A name whose blank at its end would not show keeps its closing quote.
+        {FileDetail(folder + "Town.dta ", 0, "not found"), 0, "/Town.dta \": not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ending);

@@ -213,11 +213,92 @@ TEST(ParameterChecks, ValuesTheDialogsDoNotAllowAreRefusedNamingTheKey) {
         p.NumberOfIntervals = 4, p.IntervalMinutes = 15, p.ReportIntervalBegin = 2, p.ReportIntervalEnd = 4;
         p.DoPurpose.fill('Y'), p.BalanceCode.fill('P'), p.Full24 = 'N', p.DoDynamics = 'N';
         p.TableRefine = 'N', p.AddSplits = 'N';
+        for (auto& set : p.Occupancy) set.fill(1.0);
         c.set(p);
         c.given(ctx.run);
         const bool accepted = CheckRunParameters(ctx);
         const std::string refusal = c.refusal ? std::string("Illegal values.\n\r") + c.refusal : std::string();
         fixture::ExpectRefusal(host, ctx, accepted, c.refusal ? refusal.c_str() : nullptr);
+    }
+}
+
+// The divisors of the trips that no run can use are refused where the run
+// divides by them, and only there: Seats where the transit network is read, and
+// the Occupancy of a modelled purpose where no set's is above 0 and nothing
+// else gives the auto trips' divisor (vehicle trips, a period's hour
+// adjustments or occupancy expressions). A zone takes any set, so one set
+// above 0 may serve every zone.
+TEST(ParameterChecks, DivisorsNoRunCanUseAreRefusedWhereTheRunDividesByThem) {
+    const std::string seats = "the load factor of a transit link without seats of its own divides by it; it must be "
+                              "above 0";
+    const std::string occupancy = " (DoPurpose[2] = Y) are divided by the occupancy of their zone's set, and no "
+                                  "set's (Occupancy[1-10,2]) is above 0";
+    const auto noOccupancy = [](ParameterStore& p) {
+        for (auto& set : p.Occupancy) set[2] = 0;
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(ParameterStore&, RunState&)> set;
+        std::string refusal;  // "": accepted
+    } cases[] = {
+        {"seats and occupancies above 0", [](ParameterStore&, RunState&) {}, ""},
+        {"no seats, transit read", [](ParameterStore& p, RunState&) { p.Seats = 0; }, "Seats = 0: " + seats},
+        {"negative seats from their line",
+         [](ParameterStore& p, RunState& r) { p.Seats = -40, r.GivenElements["Seats[1]"] = {1043, -40.0}; },
+         "Seats = -40 on Param.txt line 1043: " + seats},
+        {"no seats, no transit in the nests",
+         [](ParameterStore& p, RunState& r) { p.Seats = 0, r.TransitRequired = false; }, ""},
+        {"no seats, the run ends after its paths", [](ParameterStore& p, RunState&) { p.Seats = 0, p.HaltAtTimes = 'Y'; },
+         ""},
+        {"no occupancy of purpose 2 in any set",
+         [&](ParameterStore& p, RunState& r) {
+             noOccupancy(p);
+             r.GivenElements["Occupancy[1,2]"] = {1200, 0.0};
+         },
+         "Occupancy[1,2] = 0 on Param.txt line 1200: the auto trips of purpose 2, HBNW" + occupancy},
+        {"negative occupancies of purpose 2",
+         [](ParameterStore& p, RunState&) {
+             for (auto& set : p.Occupancy) set[2] = -1;
+         },
+         "Occupancy[1,2] = -1: the auto trips of purpose 2, HBNW" + occupancy},
+        {"a purpose without a name", [&](ParameterStore& p, RunState&) { noOccupancy(p), p.PurpName[2] = ""; },
+         "Occupancy[1,2] = 0: the auto trips of purpose 2" + occupancy},
+        {"set 10 alone above 0", [&](ParameterStore& p, RunState&) { noOccupancy(p), p.Occupancy[10][2] = 1.2; }, ""},
+        {"set 1 alone 0", [](ParameterStore& p, RunState&) { p.Occupancy[1][2] = 0; }, ""},
+        {"purpose not modelled", [&](ParameterStore& p, RunState&) { noOccupancy(p), p.DoPurpose[2] = 'N'; }, ""},
+        {"vehicle trips", [&](ParameterStore& p, RunState&) { noOccupancy(p), p.TripType = 'V'; }, ""},
+        {"hour adjustments", [&](ParameterStore& p, RunState&) { noOccupancy(p), p.DoHourAdjust = 'Y'; }, ""},
+        {"hour adjustments of vehicle trips are not read",
+         [&](ParameterStore& p, RunState&) { noOccupancy(p), p.DoHourAdjust = 'Y', p.TripType = ' '; },
+         "Occupancy[1,2] = 0: the auto trips of purpose 2, HBNW" + occupancy},
+        {"hour adjustments, a 24-hour run",
+         [&](ParameterStore& p, RunState&) { noOccupancy(p), p.DoHourAdjust = 'Y', p.Full24 = 'Y'; },
+         "Occupancy[1,2] = 0: the auto trips of purpose 2, HBNW" + occupancy},
+        {"occupancy expressions", [&](ParameterStore& p, RunState&) { noOccupancy(p), p.UserOccups = 'Y'; }, ""},
+        {"occupancy expressions, a 24-hour run",
+         [&](ParameterStore& p, RunState&) { noOccupancy(p), p.UserOccups = 'Y', p.Full24 = 'Y'; },
+         "Occupancy[1,2] = 0: the auto trips of purpose 2, HBNW" + occupancy},
+        {"a land-use-only run", [&](ParameterStore& p, RunState&) { noOccupancy(p), p.LoadTraffic = 'N'; }, ""},
+        {"the run ends after its paths", [&](ParameterStore& p, RunState&) { noOccupancy(p), p.HaltAtTimes = 'Y'; },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        Context ctx(host);
+        ParameterStore& p = ctx.params;
+        SetParameterDefaults(p);
+        p.MaxThreads = 8, p.NumberOfIntervals = 1, p.IntervalMinutes = 60, p.ActualSpeedMultiplier = 1;
+        p.FreeSpeedMultiplier = 1, p.Model = 'E', p.Iterations = 10, p.TableRefine = 'N', p.DoDynamics = 'N';
+        p.AddSplits = 'N', p.Full24 = 'N', p.LoadTraffic = 'Y', p.HaltAtTimes = 'N', p.TripType = 'P';
+        p.DoHourAdjust = 'N', p.UserOccups = 'N', p.Seats = 40;
+        p.DoPurpose = {' ', 'Y', 'Y', 'N', 'Y', 'N', 'N', 'N', 'N'};
+        p.PurpName[2] = "HBNW";
+        for (auto& set : p.Occupancy) set.fill(1.0);
+        ctx.run.TransitRequired = true;
+        c.set(p, ctx.run);
+        const std::string refusal = "Illegal values.\n\r" + c.refusal;
+        fixture::ExpectRefusal(host, ctx, CheckRunParameters(ctx), c.refusal.empty() ? nullptr : refusal.c_str());
     }
 }
 
@@ -449,6 +530,9 @@ TEST(ParameterChecks, ARefusalSaysWhereItsValueCameFrom) {
         {"a name with a control character", ParameterKeyId::ModeNames, {3, 0, 0, 0},
          [](ParameterStore& p) { p.ModeNames[3] = "Wa\0lk"s; }, {{"ModeNames[3]", {821, "Wa\0lk"s}}},
          "ModeNames[3] = Wa?lk on Param.txt line 821"},
+        {"a name whose blank at its end would not show", ParameterKeyId::HighwayName, {},
+         [](ParameterStore& p) { p.HighwayName = "Town.dta "; }, {{"HighwayName[1]", {3, "Town.dta "s}}},
+         "HighwayName = \"Town.dta \" on Param.txt line 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

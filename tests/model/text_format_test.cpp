@@ -17,6 +17,28 @@
 namespace kez {
 namespace {
 
+// A name in a message is shown as it is, unless a blank at the start or end of
+// the name or of one of its folders would not show: then it is in quotes.
+TEST(ShownName, QuotesANameOnlyWhereABlankWouldNotShow) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"Town.dta", "Town.dta"},
+        {"My Town.dta", "My Town.dta"},
+        {"/p/my project/Town.dta", "/p/my project/Town.dta"},
+        {"", ""},
+        {"Town.dta ", "\"Town.dta \""},
+        {" Town.dta", "\" Town.dta\""},
+        {"Town.dta\t", "\"Town.dta\t\""},
+        {"/p/Town.dta ", "\"/p/Town.dta \""},
+        {"/p/Reports /MOE.txt", "\"/p/Reports /MOE.txt\""},
+        {"/p/ Reports/MOE.txt", "\"/p/ Reports/MOE.txt\""},
+        {" ", "\" \""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShownName(c.name), c.shown) << c.name;
+}
+
 TEST(DefaultReal, ScientificFormInTheFieldWidth) {
     struct Case {
         double x;

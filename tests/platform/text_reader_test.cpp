@@ -139,6 +139,42 @@ TEST(ParseReal, EveryNumberReadsAsTheCorrectlyRoundedDouble) {
     }
 }
 
+// A number is whole as it is written, digit by digit, once its exponent has
+// moved its point: not by the Double it reads as, which cannot tell a fraction
+// far below the units from none.
+TEST(ParseWholeNumber, AWholeNumberInAnyFormIsWholeAndAFractionIsNot) {
+    const struct {
+        const char* text;
+        bool whole;
+        double value;
+    } cases[] = {
+        {"10", true, 10},
+        {"10.0", true, 10},
+        {"+10.", true, 10},
+        {"1e1", true, 10},
+        {"1.00000000000000E+0001", true, 10},
+        {"0.1e2", true, 10},
+        {"100e-1", true, 10},
+        {"-2.50e1", true, -25},
+        {"-0.0", true, 0},
+        {"0e-99999", true, 0},
+        {"2147483648.000", true, 2147483648.0},
+        {"2.5", false, 0},
+        {"1.05e1", false, 0},
+        {"10.00000000000000001", false, 0},
+        {"1e-99999", false, 0},
+        {".5", false, 0},
+        {"1e400", false, 0},  // beyond a Double: no number
+        {"ten", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        double value = -1;
+        EXPECT_EQ(ParseWholeNumber(c.text, value), c.whole) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
 TEST(TextReader, LinesWithEitherLineEnd) {
     TextReader f = TextReader::FromString("first\r\nsecond\n\nlast");
     std::vector<std::string> lines;

@@ -128,8 +128,8 @@ std::vector<Case> Cases() {
         {"RouteFileEndsEarly", "", {kOnePass}, {{"AddRoute.txt", fixture::CrLfLines({"Main 2nd-3rd", "4 30 2.5 2.5"})}},
          nullptr, "Terminating", "Cannot read AddRoute.txt!", {"AddRoute.txt line 3: the file ends before END OF ROUTES"}},
         // Run-start checks of a key name the key and its value.
-        {"SeatsZero", "", {kOnePass, "Seats[1]\t0"}, {}, nullptr, "Terminating", "Number of seats not positive!",
-         {"Seats = 0"}},
+        {"TransferPenaltyNegative", "", {kOnePass, "TransferP[1]\t-1"}, {}, nullptr, "Terminating",
+         "Negative regular transfer penalty!", {"TransferP = -1"}},
         {"LocationParameterZero", "", {kOnePass, "LBeta[2]\t0"}, {}, nullptr, "Terminating",
          "Location model parameter not positive!", {"LBeta[2] = 0"}},
         {"NegativePassCount", "", {"EquilibriumIter[1]\t-1"}, {}, nullptr, "Terminating", "Illegal values.",

@@ -66,7 +66,7 @@ TEST(ParameterGrammar, LinesFillTheElementsTheirIndexListNames) {
          [](const ParameterStore& s) { EXPECT_EQ(s.Model, 'P'); }},
         {"real with comma reads 0", "StepSize[1]\t1,5", [](const ParameterStore& s) { EXPECT_EQ(s.StepSize, 0.0); }},
         {"real with exponent", "StepSize[1]\t 1.5E2 ", [](const ParameterStore& s) { EXPECT_EQ(s.StepSize, 150.0); }},
-        {"integer field 2.0 reads 0", "Iterations[1]\t2.0", [](const ParameterStore& s) { EXPECT_EQ(s.Iterations, 0); }},
+        {"integer field 2.0 reads 2", "Iterations[1]\t2.0", [](const ParameterStore& s) { EXPECT_EQ(s.Iterations, 2); }},
         {"integer beyond 32 bits reads 0", "Iterations[1]\t99999999999",
          [](const ParameterStore& s) { EXPECT_EQ(s.Iterations, 0); }},
         {"byte keeps the low 8 bits", "AttributeSet[1-2]\t258\t-1",
@@ -267,6 +267,58 @@ TEST(ParameterGrammar, LinesPassedOverOrMisreadAreNamed) {
         ParameterStore plain = MarkedStore();
         ApplyParameterText(plain, c.text);
         EXPECT_EQ(FormatParameterFile(named), FormatParameterFile(plain));
+    }
+}
+
+// A whole number written in any number form (as a save writes a real, or as a
+// spreadsheet or a script writes a count) is read as that number by every key
+// of whole numbers, whatever its kind and index: the store is the one that the
+// plain form gives, and nothing is named. A number with a fraction, even one a
+// Double cannot hold apart from a whole number, is named and read as 0, as is
+// a whole number beyond what the key holds.
+TEST(ParameterGrammar, WholeNumbersInAnyFormReadAsThatNumber) {
+    const char* const keys[] = {"EquilibriumIter[1]", "CountRange[3]", "AttributeSet[2]"};
+    const char* const wholeForms[] = {"10.0", "1e1", "1E+1", " 1.00000000000000E+0001", "+10.", "100e-1",
+                                      "0.1e2", "10.000", "00010.0"};
+    for (const char* key : keys) {
+        ParameterStore plain = MarkedStore();
+        ApplyParameterText(plain, std::string(key) + "\t10");
+        for (const char* form : wholeForms) {
+            SCOPED_TRACE(std::string(key) + " " + form);
+            ParameterStore st = MarkedStore();
+            ParameterFindings findings;
+            ApplyParameterText(st, std::string(key) + "\t" + form, &findings);
+            EXPECT_EQ(findings.Lines(), std::vector<std::string>{});
+            EXPECT_TRUE(FormatParameterFile(st) == FormatParameterFile(plain));
+        }
+    }
+    ParameterStore st = MarkedStore();
+    ApplyParameterText(st, "EquilibriumIter[1]\t1e1\nCountRange[1-2]\t-0.0\t2.50e1\nAttributeSet[1]\t 2.55E+0002");
+    EXPECT_EQ(st.EquilibriumIter, 10);
+    EXPECT_EQ(st.CountRange[1], 0);
+    EXPECT_EQ(st.CountRange[2], 25);
+    EXPECT_EQ(st.AttributeSet[1], 255);
+
+    const struct {
+        const char* text;
+        const char* finding;
+    } named[] = {
+        {"EquilibriumIter[1]\t2.5", "value 2.5 of EquilibriumIter[1] not a whole number, read as 0"},
+        {"EquilibriumIter[1]\t1.05e1", "value 1.05e1 of EquilibriumIter[1] not a whole number, read as 0"},
+        {"EquilibriumIter[1]\t10.00000000000000001",
+         "value 10.00000000000000001 of EquilibriumIter[1] not a whole number, read as 0"},
+        {"CountRange[3]\t1e-1", "value 1e-1 of CountRange[3] not a whole number, read as 0"},
+        {"CountRange[3]\t1e10", "value 1e10 of CountRange[3] out of range, read as 0"},
+        {"AttributeSet[2]\t-1e40", "value -1e40 of AttributeSet[2] out of range, read as 0"},
+        {"AttributeSet[2]\t258.0", "value 258.0 of AttributeSet[2] read as 2"},
+    };
+    for (const auto& c : named) {
+        SCOPED_TRACE(c.text);
+        ParameterStore read = MarkedStore();
+        ParameterFindings findings;
+        ApplyParameterText(read, c.text, &findings);
+        EXPECT_EQ(findings.Lines(), std::vector<std::string>{std::string("Param.txt line 1: ") + c.finding});
+        EXPECT_EQ(findings.firstMisread, findings.Lines().front());
     }
 }
 

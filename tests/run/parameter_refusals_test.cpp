@@ -59,6 +59,10 @@ struct Refusal {
 TEST(ParameterRefusals, EachNamesTheElementItsValueItsLineAndWhy) {
     const std::string threads = "a run has 1 to 64 threads";
     const std::string speedChange = "the speed-change delay divides by it; it must be above 0";
+    std::vector<std::string> noOccupancy;
+    for (int set = 1; set <= 10; ++set) {
+        noOccupancy.push_back("Occupancy[" + std::to_string(set) + ",1-8]\t0\t0\t0\t0\t0\t0\t0\t0");
+    }
     const Refusal cases[] = {
         // At the run's start, before the save: the line appended to the file.
         {"no threads", "", {"MaxThreads[1]\t0"}, {}, "MaxThreads = 0 on Param.txt line #MaxThreads[1]#: " + threads},
@@ -86,6 +90,14 @@ TEST(ParameterRefusals, EachNamesTheElementItsValueItsLineAndWhy) {
          "run does not keep (AverageTable = N)"},
         {"a model letter outside its set", "", {"Model[1]\tX"}, {},
          "Model = X on Param.txt line #Model[1]#: not one of E, P, F, C; no trip distribution has this model"},
+        // Divisors no run can use: the transit network's seats (the sample reads
+        // transit), and an occupancy of no set above 0 for a modelled purpose.
+        {"no seats", "", {"Seats[1]\t0"}, {},
+         "Seats = 0 on Param.txt line #Seats[1]#: the load factor of a transit link without seats of its own "
+         "divides by it; it must be above 0"},
+        {"no occupancy", "", noOccupancy, {},
+         "Occupancy[1,1] = 0 on Param.txt line #Occupancy[1,1-8]#: the auto trips of purpose 1, HBW (DoPurpose[1] = "
+         "Y) are divided by the occupancy of their zone's set, and no set's (Occupancy[1-10,1]) is above 0"},
         // A key without a default that the file lacks.
         {"no speed multiplier", "", {}, {"ActualSpeedMultiplier"},
          "ActualSpeedMultiplier = 0, the built-in value (no line of Param.txt gives it): the link times divide by "

@@ -135,6 +135,7 @@ protected:
         p.ActualSpeedMultiplier = 1;  // no default; a saved "Param.txt" holds it
         p.FreeSpeedMultiplier = 1;    // likewise
         p.Model = 'E';               // likewise
+        p.Seats = 40;                // likewise; read where a scenario models transit
         p.DoDynamics = s.doDynamics;
         p.NumberOfIntervals = s.intervals;
         p.EquilibriumIter = s.equilibriumIter;

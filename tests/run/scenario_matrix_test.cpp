@@ -212,6 +212,15 @@ std::string FrictionWithAnEmptyLine() {
     return fixture::CrLfLines(lines);
 }
 
+// "Param.txt" lines that give every set's occupancy of every purpose as 0.
+std::vector<std::string> NoOccupancyLines() {
+    std::vector<std::string> lines;
+    for (int set = 1; set <= 10; ++set) {
+        lines.push_back("Occupancy[" + std::to_string(set) + ",1-8]\t0\t0\t0\t0\t0\t0\t0\t0");
+    }
+    return lines;
+}
+
 // The row with one of its lists (files, network lines) set.
 template <typename T>
 Scenario With(Scenario row, std::vector<T> Scenario::*member, std::vector<T> values) {
@@ -322,6 +331,9 @@ std::vector<Scenario> Rows() {
         With(Hours(Row("PeriodSevenToNineFull24VolHourU", "", {kOnePass, "Full24[1]\tY"}, kPeriodOutputs)),
              &Scenario::files, {{"VolHourU.txt", HourFractionsFile()}}),
 
+        // The pass count in the form a save writes a real: two passes.
+        Row("PassCountWrittenAsAReal", "", {"EquilibriumIter[1]\t 1.00000000000000E+0000"}, kAveragedOutputs),
+
         // ---- Report and work-file switches ----
         Row("LabelFilesY", "", {kTwoPasses, "LabelFiles[1]\tY"}, kAveragedOutputs),
         // Link labels kept (LinkLabl 'Y'): with both switches 'N' the run deletes
@@ -381,6 +393,15 @@ std::vector<Scenario> Rows() {
              "NumberOfIntervals = 256"),
         Stop("RefusedEmptyIntervals", "intervals", {kOnePass, "IntervalMinutes[1]\t0"}, "Illegal values.",
              "IntervalMinutes = 0"),
+        // The divisors of the trips: the transit network's seats, and the
+        // occupancies of a modelled purpose, none above 0 in any set.
+        Stop("RefusedNoSeats", "", {kOnePass, "Seats[1]\t0"}, "Illegal values.", "Seats = 0 on Param.txt line"),
+        Stop("RefusedNoOccupancy", "", Join({kOnePass}, NoOccupancyLines()), "Illegal values.",
+             "Occupancy[1,1] = 0 on Param.txt line"),
+        // A network name with a blank at its end, which no file has: the name
+        // is shown in quotes, so that the blank shows.
+        Stop("HighwayNameEndingInABlank", "", {kOnePass, "HighwayName[1]\tTown.dta "}, "Cannot find highway file!",
+             "/Town.dta \""),
         // A later pass reads the loaded network of the pass before it.
         Stop("RefusedPassesWithoutOutput", "", {kTwoPasses, "Output[1]\tN"}, "Illegal values.",
              "Output = N on Param.txt line"),
@@ -1122,6 +1143,25 @@ TEST(ProjectFolderName, ChangesNoOutput) {
         run.Run();
         EXPECT_FALSE(run.Terminated());
         EXPECT_EQ(run.ctx.run.FailedConversions, std::vector<std::string>{});
+        fixture::ExpectSameFiles(expected, run.ComparableFiles(), "is missing", "differs");
+    }
+}
+
+// A whole number of "Param.txt" written in another number form is that number:
+// the Town's ten passes given as "10.0", or as a save writes a real, write what
+// "10" writes, to the byte ("Param.txt", saved at the start, and the History
+// included).
+TEST(WholeNumberForms, ChangeNoOutput) {
+    ScenarioRun plain(Row("TenPasses", "", {"EquilibriumIter[1]\t10"}, {}), 2);
+    plain.Run();
+    ASSERT_FALSE(plain.Terminated());
+    const std::map<std::string, std::string> expected = plain.ComparableFiles();
+    ASSERT_TRUE(expected.count("Reports/Table.bin"));
+    for (const char* form : {"10.0", " 1.00000000000000E+0001"}) {
+        SCOPED_TRACE(form);
+        ScenarioRun run(Row("TenPasses", "", {std::string("EquilibriumIter[1]\t") + form}, {}), 2);
+        run.Run();
+        EXPECT_FALSE(run.Terminated());
         fixture::ExpectSameFiles(expected, run.ComparableFiles(), "is missing", "differs");
     }
 }

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "model/text/text_format.h"
+
 namespace kez {
 
 std::string FileDetail(std::string_view file, std::int64_t line, std::string_view what) {
-    std::string detail(file);
+    std::string detail = ShownName(file);
     if (line > 0) detail += " line " + std::to_string(line);
     if (!what.empty()) {
         detail += ": ";

@@ -13,7 +13,9 @@
 
 namespace kez {
 
-// `file`, " line N" when `line` is positive, and ": what" when `what` is not empty.
+// `file` (in quotes where a blank at an end of its name would not show,
+// ShownName), " line N" when `line` is positive, and ": what" when `what` is
+// not empty.
 std::string FileDetail(std::string_view file, std::int64_t line = 0, std::string_view what = {});
 
 // The detail of an input that a switch asks for and that is not there:

@@ -196,6 +196,16 @@ std::string ControlsShown(std::string_view text) {
     return shown;
 }
 
+std::string ShownName(std::string_view name) {
+    bool hidden = false;
+    for (std::size_t i = 0; i < name.size() && !hidden; ++i) {
+        if (name[i] != ' ' && name[i] != '\t') continue;
+        hidden = i == 0 || i + 1 == name.size() || name[i - 1] == '/' || name[i + 1] == '/';
+    }
+    if (!hidden) return std::string(name);
+    return "\"" + std::string(name) + "\"";
+}
+
 std::string ControlCodeNote(std::string_view text) {
     for (const char c : text) {
         if (c != '\t' && IsControlCharacter(c)) {

@@ -40,6 +40,12 @@ std::string ShownText(std::string_view text);
 std::string ControlsShown(std::string_view text);
 std::string ControlCodeNote(std::string_view text);
 
+// A name of the planner's (a file, a folder, a text of "Param.txt") as a
+// message shows it: as it is, or in quotes where a blank would not show, at
+// its start or end or beside a '/' ("Town.dta " shows as "Town.dta " in
+// quotes, "/p/Reports /MOE.txt" likewise).
+std::string ShownName(std::string_view name);
+
 // The 8 bytes of a Double as 8 characters, non-printable ones as blanks.
 std::string DoubleToString8(double x);
 // The first (at most) 8 characters of `s` in the bytes of a Double; blank padded.

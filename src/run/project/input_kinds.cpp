@@ -8,6 +8,7 @@
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
 #include "model/project_paths.h"
+#include "model/text/text_format.h"
 #include "platform/files.h"
 #include "platform/input_open.h"
 #include "run/project/output_name_checks.h"
@@ -36,7 +37,7 @@ bool Check(Context& ctx, const std::string& path, const std::string& named) {
 
 bool CheckNetwork(Context& ctx, const char* key, const std::string& name) {
     if (name.find_first_not_of(" \t") == std::string::npos) return true;  // the network's own check names it
-    return Check(ctx, ctx.files.Resolve(ProjectFilePath(ctx, name)), std::string(key) + " = " + name + ": ");
+    return Check(ctx, ctx.files.Resolve(ProjectFilePath(ctx, name)), std::string(key) + " = " + ShownName(name) + ": ");
 }
 
 }  // namespace

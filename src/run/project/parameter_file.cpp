@@ -123,24 +123,35 @@ void NoteUnreadable(const ParameterLine& line, std::string_view field, bool whol
         Note(line, ": no value for " + element + ", read as 0");
         return;
     }
-    std::int64_t i = 0;
     double x = 0.0;
-    const char* why = !whole                     ? " not a number"
-                      : ParseInteger(field, i)   ? " out of range"
-                      : ParseReal(field, x)      ? " not a whole number"
-                                                 : " not a number";
+    const char* why = !whole                       ? " not a number"
+                      : ParseWholeNumber(field, x) ? " out of range"
+                      : ParseReal(field, x)        ? " not a whole number"
+                                                   : " not a number";
     Note(line, ": value " + Quoted(field) + " of " + element + why + ", read as 0");
 }
 
-// The trimmed field as a 32-bit integer; 0, and a finding, when it is none.
+}  // namespace
+
+bool ParseParameterWhole(std::string_view field, int& value) {
+    double x = 0.0;
+    value = 0;
+    if (!ParseWholeNumber(field, x) || x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    value = static_cast<int>(x);
+    return true;
+}
+
+namespace {
+
+// The trimmed field as a 32-bit integer, written in any number form ("10",
+// "10.0", "1e1", as a save writes a real); 0, and a finding, when it is none.
 int ReadInteger(const ParameterLine& line, std::string_view field, const ParameterKey& key,
                 const ParameterIndex& index) {
-    std::int64_t v = 0;
-    if (!ParseInteger(field, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        NoteUnreadable(line, field, true, key, index);
-        return 0;
-    }
-    return static_cast<int>(v);
+    int v = 0;
+    if (!ParseParameterWhole(field, v)) NoteUnreadable(line, field, true, key, index);
+    return v;
 }
 
 // The element is given by this line: an element an earlier line gave is a repeat
@@ -449,11 +460,9 @@ double ParameterLine::NextReal() {
 }
 
 int ParameterLine::NextInteger() {
-    std::int64_t v = 0;
-    if (!ParseInteger(Trim(NextField()), v) || v < std::numeric_limits<int>::min() ||
-        v > std::numeric_limits<int>::max())
-        return 0;
-    return static_cast<int>(v);
+    int v = 0;
+    ParseParameterWhole(Trim(NextField()), v);
+    return v;
 }
 
 void ParseParameterKey(ParameterLine& line, std::string_view lineText) {

@@ -101,7 +101,8 @@ struct ParameterLine {
     char NextFlag();
     // The trimmed field as a decimal number ('.' as decimal point); 0.0 when it is none.
     double NextReal();
-    // The trimmed field as a 32-bit decimal integer; 0 when it is none.
+    // The trimmed field as a whole number that an int holds, in any number form
+    // (ParseParameterWhole); 0 when it is none.
     int NextInteger();
     // Drop the text up to and including the next TAB.
     void SkipToNextField();
@@ -116,6 +117,11 @@ void AssignParameter(ParameterStore& store, ParameterLine& line);
 // dropped), as AssignParameter reads each value.
 void ReadParameterValue(ParameterLine& line, const ParameterKey& key, const ParameterIndex& index,
                         const ParameterSlot* slot);
+// A trimmed field of a whole-number key as the loader reads it: a whole number
+// in any number form ("10", "10.0", "1e1", " 1.00000000000000E+0001" trimmed,
+// as a save writes every real) that an int holds. False, value 0, for a number
+// with a fraction, one beyond an int, or none.
+bool ParseParameterWhole(std::string_view field, int& value);
 // One value as the writer writes it (FormatParameterFile), without its TAB.
 void AppendParameterValue(std::string& out, const ParameterKey& key, const ParameterSlot& slot);
 // The loader's trim of a field or an index item: blanks and control characters

@@ -98,13 +98,14 @@ bool FieldIsTheValue(ParameterKind kind, std::string_view field, const Parameter
             double x = 0.0;
             return ParseReal(trimmed, x) && x == *std::get<double*>(slot);
         }
+        // A whole number in any form; a byte holds only its low 8 bits.
         case ParameterKind::Integer: {
-            std::int64_t v = 0;
-            return ParseInteger(trimmed, v) && v == *std::get<int*>(slot);
+            int v = 0;
+            return ParseParameterWhole(trimmed, v) && v == *std::get<int*>(slot);
         }
         case ParameterKind::Byte: {
-            std::int64_t v = 0;
-            return ParseInteger(trimmed, v) && v == *std::get<std::uint8_t*>(slot);
+            int v = 0;
+            return ParseParameterWhole(trimmed, v) && v == *std::get<std::uint8_t*>(slot);
         }
         case ParameterKind::Text:
         case ParameterKind::Text12:

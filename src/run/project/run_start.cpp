@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
 #include "model/parameter_checks.h"
@@ -56,13 +57,13 @@ void ClosePassNetwork(Context& ctx) {
 // without a value (missing from the file, or misspelt there) says so.
 std::string NetworkFileDetail(const Context& ctx, const char* key, const std::string& name) {
     if (name.find_first_not_of(" \t") == std::string::npos) return std::string(key) + " is empty in " + ProjectFilePath(ctx, "Param.txt");
-    return ProjectFilePath(ctx, name);
+    return FileDetail(ProjectFilePath(ctx, name));
 }
 
 // Fatal error naming a file; nothing stays open.
 void FailOnFile(Context& ctx, std::uint16_t message, const std::string& file) {
     ClosePassNetwork(ctx);
-    ShowFatalError(ctx, LoadMessage(ctx, message), file, 0);
+    ShowFatalError(ctx, LoadMessage(ctx, message), FileDetail(file), 0);
 }
 
 // Reports folder: rename `from` to `to`, replacing it; without `from` (or when the
@@ -324,7 +325,7 @@ void CheckRunFolders(Context& ctx) {
     };
     for (const auto& f : folders) {
         if (!f.folder.empty() && !ctx.files.FolderExists(ProjectFolderPath(ctx, f.folder))) {
-            ShowFatalError(ctx, LoadMessage(ctx, f.message), ProjectFolderPath(ctx, f.folder), 0);
+            ShowFatalError(ctx, LoadMessage(ctx, f.message), FileDetail(ProjectFolderPath(ctx, f.folder)), 0);
             return;
         }
     }
@@ -338,7 +339,7 @@ void CheckRunFolders(Context& ctx) {
         const std::string folder = ProjectFolderPath(ctx, key.value);
         if (!ctx.files.FolderExists(folder)) {
             ShowFatalError(ctx, LoadMessage(ctx, 587),  // "Cannot find cascade folder!"
-                           std::string(key.key) + " = \"" + key.value + "\": " + folder, 0);
+                           std::string(key.key) + " = \"" + key.value + "\": " + FileDetail(folder), 0);
             return;
         }
     }
