@@ -14,6 +14,7 @@
 #include "model/text/text_format.h"
 #include "params/parameter_keys.h"
 #include "params/parameter_letters.h"
+#include "params/parameter_questions.h"
 #include "params/parameter_switches.h"
 #include "platform/files.h"
 
@@ -218,6 +219,24 @@ bool CheckDivisors(Context& ctx) {
     if (ctx.run.TransitRequired &&
         !RequirePositive(ctx, Id::Seats, "the load factor of a transit link without seats of its own")) {
         return false;
+    }
+    // A mode that a vehicle class carries (ClassModes) divides its trips by the
+    // occupancy of the set ModeOccupancy names, 1 to 10 (below 1 the purpose's
+    // own): a higher number names no set, in every purpose whose nests hold it.
+    for (std::size_t c = 2; c <= 10 && p.LoadTraffic != 'N'; ++c) {
+        const int carried = p.ClassModes[c];
+        if (p.ClassList[c] == '-' || carried < 2 || carried > 7) continue;
+        const auto m = static_cast<std::size_t>(carried + 1);
+        if (p.ModeOccupancy[m] <= 10) continue;
+        for (int purpose = 1; purpose <= 8; ++purpose) {
+            if (p.DoPurpose[static_cast<std::size_t>(purpose)] != 'Y' || !IsModeInNest(p, carried, purpose - 1)) continue;
+            return RefuseParameter(ctx, Id::ModeOccupancy, {static_cast<int>(m), 0, 0, 0},
+                                   "names no occupancy set (1 to 10, or below 1 for the purpose's own); class " +
+                                       std::string(1, p.ClassList[c]) + " carries mode " + std::to_string(m) + " (" +
+                                       ElementValue(ctx, Id::ClassModes, {static_cast<int>(c), 0, 0, 0}) +
+                                       "), whose trips of purpose " + std::to_string(purpose) +
+                                       " are divided by that set's occupancy");
+        }
     }
     // A purpose the run models divides its auto trips by the occupancy of each
     // zone's occupancy set (set 1 where the zone is given none), unless the trips

@@ -236,6 +236,10 @@ TEST(ParameterChecks, DivisorsNoRunCanUseAreRefusedWhereTheRunDividesByThem) {
     const auto noOccupancy = [](ParameterStore& p) {
         for (auto& set : p.Occupancy) set[2] = 0;
     };
+    // Class T carries mode 3, which purpose 2's nests hold.
+    const auto carryMode3 = [](ParameterStore& p) {
+        p.ClassList[2] = 'T', p.ClassModes[2] = 2, p.NestLevel1[2][1][2] = '3';
+    };
     const struct Case {
         const char* name;
         std::function<void(ParameterStore&, RunState&)> set;
@@ -281,6 +285,16 @@ TEST(ParameterChecks, DivisorsNoRunCanUseAreRefusedWhereTheRunDividesByThem) {
         {"a land-use-only run", [&](ParameterStore& p, RunState&) { noOccupancy(p), p.LoadTraffic = 'N'; }, ""},
         {"the run ends after its paths", [&](ParameterStore& p, RunState&) { noOccupancy(p), p.HaltAtTimes = 'Y'; },
          ""},
+        // A mode a class carries names its occupancy set: 11 names none.
+        {"mode 3's occupancy set 11, carried by class T",
+         [&](ParameterStore& p, RunState&) { carryMode3(p), p.ModeOccupancy[3] = 11; },
+         "ModeOccupancy[3] = 11: names no occupancy set (1 to 10, or below 1 for the purpose's own); class T carries "
+         "mode 3 (ClassModes[2] = 2), whose trips of purpose 2 are divided by that set's occupancy"},
+        {"mode 3's occupancy set 10", [&](ParameterStore& p, RunState&) { carryMode3(p), p.ModeOccupancy[3] = 10; }, ""},
+        {"mode 3's occupancy set 11, no class carries it",
+         [&](ParameterStore& p, RunState&) { carryMode3(p), p.ModeOccupancy[3] = 11, p.ClassList[2] = '-'; }, ""},
+        {"mode 3's occupancy set 11, in no modelled purpose's nests",
+         [&](ParameterStore& p, RunState&) { carryMode3(p), p.ModeOccupancy[3] = 11, p.DoPurpose[2] = 'N'; }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
