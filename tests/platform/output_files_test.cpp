@@ -298,6 +298,29 @@ struct stat StatOf(const std::string& path) {
     return st;
 }
 
+// The door's close of a file it cuts to its length first: a cut that fails
+// (a descriptor opened to be read only) is the answer, the close going well
+// after it, and the descriptor is closed all the same; the file keeps its text.
+TEST(OutputFiles, ACutThatFailsIsTheAnswerOfTheClose) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("MOE.txt", kOld);
+    FileSystem files;
+    OutputFiles outputs(files);
+    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    const int refused = ::ftruncate(probe, 3) == 0 ? 0 : errno;
+    ::close(probe);
+    ASSERT_NE(refused, 0);
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(outputs.CutAndClose(fd, true, 3), refused);
+    errno = 0;
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor was left open";
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(ReadFile(path), kOld);
+}
+
 // A link the start of a run deletes (a stale result's, a left work file's, a
 // work file's the record of a killed run lists) goes itself, whatever shares
 // the file it leads to: a hard link, another link to it, or a chain of links
