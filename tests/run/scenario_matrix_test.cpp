@@ -413,6 +413,14 @@ std::vector<Scenario> Rows() {
              "Cannot find cascade folder!", "AddVTripsDirectory = \"nosuch/\""),
         Stop("RefusedMissingAddXTimesFolder", "", {kOnePass, "CascadeTimes[1]\t3", "AddXTimesDirectory[1]\tnosuch/"},
              "Cannot find cascade folder!", "AddXTimesDirectory = \"nosuch/\""),
+        // A file of the planner's at the name beside a link at an output's
+        // name where the run would make that link again to put it back: the
+        // run is refused at its start, naming it, and the file stays.
+        With(With(Stop("RefusedFileBesideALinkSetAside", "", {kOnePass}, "Cannot write file!",
+                       ".MOE.txt.link: a file where the run makes the link at MOE.txt again"),
+                  &Scenario::files,
+                  {{"Mine/MOE.txt", "the planner's measures\r\n"}, {"Reports/.MOE.txt.link", "the planner's notes\r\n"}}),
+             &Scenario::links, {{"Reports/MOE.txt", "../Mine/MOE.txt"}}),
         // The refinement's change table read and replaced by one run, said.
         Saying(AddFiles(AddLines(Refine("L", {"ODFactors.txt"}), {"AddRTrips[1]\tY"}),
                     {{"AddRTrips.txt", fixture::CrLfLines({"Z1", "END OF ROWS", "Z2", "END OF COLUMNS", "1",
