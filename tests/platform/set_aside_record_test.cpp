@@ -6,6 +6,7 @@
 // project's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -431,9 +432,8 @@ TEST(SetAsideRecord, ARecordOfAnEarlierVersionChangesNothingThatMayBeAnothers) {
     }
 }
 
-// The run's door killed (or held still, `stopped`) at the first step of its
-// end at which `now` holds: what a kill there leaves, or the child held then
-// (its pid; -1 when it never got there).
+// A run of `p` (`run` on its door) killed in a child at the first step of its
+// end at which `now` holds; true when it was killed there.
 bool EndKilledWhen(const Project& p, const std::function<void(OutputFiles&)>& run, const std::function<bool()>& now) {
     return fixture::InChild([&] {
                FileSystem files;
@@ -448,6 +448,8 @@ bool EndKilledWhen(const Project& p, const std::function<void(OutputFiles&)>& ru
            }) != fixture::Child::Passed;
 }
 
+// The same held still (SIGSTOP) there: the child's pid (-1 when it never got
+// there); let go, it ends 0 when its end gave every file its text.
 pid_t EndHeldWhen(const Project& p, const std::function<void(OutputFiles&)>& run, const std::function<bool()>& now) {
     const pid_t pid = ::fork();
     if (pid == 0) {
