@@ -2,7 +2,9 @@
 // bytes as the record a killed run left in a folder, as the next run's start
 // reads it. Reading it must never crash; every link it lists as still aside is
 // one it names, with the run's files at its name as they were recorded (a
-// birth or modification time within its second).
+// birth or modification time within its second); a work file is held only as
+// it was made (never with a length); and a file it lists as written in place is
+// no link's name and no work file's.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -20,6 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const kez::RunFile& file : link.files) {
             if (file.bornNanoseconds >= 1000000000u || file.modifiedNanoseconds >= 1000000000u) __builtin_trap();
         }
+    }
+    for (const auto& [name, made] : left.works) {
+        if (made && (made->whole || made->bornNanoseconds >= 1000000000u)) __builtin_trap();
+    }
+    for (const auto& [name, file] : left.inPlace) {
+        if (left.named.count(name) > 0 || left.works.count(name) > 0) __builtin_trap();
+        if (file.bornNanoseconds >= 1000000000u || file.modifiedNanoseconds >= 1000000000u) __builtin_trap();
     }
     return 0;
 }

@@ -227,6 +227,11 @@ struct RunState {
     // What the start of the project's run put back of a killed run's set-aside
     // links and work files, for its History.
     std::vector<std::string> LeftByKilledRun;
+    // The files behind links that a killed run was writing in place when it
+    // ended, as a start's put-back found them (its History says so with what
+    // it put back): each a text not given, said at the Run command's end with
+    // the texts this command's runs could not give (TextsNotGiven).
+    std::vector<std::string> WrittenPartWay;
     // The files that start left standing at names whose links stay aside, not
     // the killed run's (a planner's file, or the run's file changed since): the
     // project's run writes nothing while one is there, each a History line

@@ -51,8 +51,9 @@ void SyncFolderOf(const std::string& path);
 // What `from` holds written into the file `to` in place, from its start, once
 // the room for it is reserved (a full disk leaves the file as it was), then cut
 // there and synced. False (errno kept) on failure: EOPNOTSUPP when the file
-// system cannot reserve room.
-bool WriteInPlace(const std::string& from, const std::string& to);
+// system cannot reserve room. `begun` (when given) is set once the file may
+// have changed (its room reserved): a failure after that leaves it part-way.
+bool WriteInPlace(const std::string& from, const std::string& to, bool* begun = nullptr);
 // The errors of attributes the run's user may not give a new file, or the file
 // system does not take: the file is written in place instead.
 bool AttributesRefused(int error);

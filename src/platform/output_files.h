@@ -276,8 +276,24 @@ private:
     std::string PutLinkBack(const std::string& path, const SetAside& aside);
     // What the name holds given whole to the file `target` (status `st`, none
     // when `st` is null), or written into it in place once the room is reserved;
-    // false (errno kept) with the file as it was.
-    bool GiveTo(const std::string& path, const std::string& target, const struct stat* st);
+    // false (errno kept) with the file as it was, or (`partWay` set) written
+    // part-way in place.
+    bool GiveTo(const std::string& path, const std::string& target, const struct stat* st, bool* partWay = nullptr);
+    // What `path` holds written into the file `target` behind its link in
+    // place (WriteInPlace): recorded as being written before its first byte,
+    // and whole once synced (or where nothing of it was written), so that a
+    // kill between them leaves the next run's start what it needs to name it.
+    // False (errno kept) on failure, `partWay` set when the file was changed.
+    bool GiveInPlace(const std::string& path, const std::string& target, bool* partWay);
+    // The work file `work`, beside the link set aside at `link` or beside the
+    // file that link leads to, made and opened as `access` (O_WRONLY or
+    // O_RDWR, and O_APPEND) with `mode`, only where nothing stands: recorded
+    // before it is made and as it was made before anything is written to it
+    // (where `unnamedFirst` and the file system can, made without a name and
+    // recorded before it takes the work name); never once a second signal has
+    // put the links back. -1 (errno kept) when it cannot be, nothing of it
+    // left and the record letting it go.
+    int MakeWorkFile(const std::string& work, const std::string& link, int access, mode_t mode, bool unnamedFirst);
     // A work file beside `target` holding what `from` holds and given
     // `attributes` (none: the permissions of `from`) takes target's name. False
     // (errno kept) with the target as it was and the work file gone.

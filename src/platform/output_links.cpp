@@ -153,29 +153,19 @@ int OutputFiles::MakeRunFile(const std::string& path, int flags, mode_t mode) {
             return -1;
         }
     }
-    // Made under a work name of its own beside the name (in the record first),
-    // which it leaves once it stands at the name too; only where nothing
-    // stands (what a killed run left there the start removed, as its record
-    // said; anything else the start refused).
+    // Made under a work name of its own beside the name (in the record as
+    // made), which it leaves once it stands at the name too; only where
+    // nothing stands (what a killed run left there the start removed, as its
+    // record said; anything else the start refused).
     const std::string work = NewNameBeside(path);
-    if (!UnlessClosed([&] { return record_.WorkMade(work, path) ? 0 : -1; })) return -1;
+    const int fd = MakeWorkFile(work, path, access, mode, false);
+    if (fd < 0) return -1;
     const auto forget = [&] {
         const int kept = errno;
         std::lock_guard<std::mutex> lock(mutex_);
         record_.WorkGone(work);
         errno = kept;
     };
-    Step();
-    // Never made once a second signal has put the links back and removed the
-    // work names of the record: nothing would remove it then.
-    int fd = -1;
-    if (!UnlessClosed([&] {
-            fd = OpenRetrying(work, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            return fd >= 0 ? 0 : -1;
-        })) {
-        forget();
-        return -1;
-    }
     bool made = RecordRunFile(path, RunFileOf(fd, false));
     if (made) {
         Step();
@@ -192,6 +182,68 @@ int OutputFiles::MakeRunFile(const std::string& path, int flags, mode_t mode) {
     ::close(fd);
     errno = error;
     return -1;
+}
+
+int OutputFiles::MakeWorkFile(const std::string& work, const std::string& link, int access, mode_t mode,
+                              bool unnamedFirst) {
+    const auto forget = [&] {
+        const int kept = errno;
+        std::lock_guard<std::mutex> lock(mutex_);
+        record_.WorkGone(work);
+        errno = kept;
+    };
+    if (unnamedFirst && !namedFilesOnly_) {
+        // Without a name until it is in the record as made: a kill leaves at
+        // the work name nothing or the file the record holds.
+        const std::string folder = FolderOf(work);
+        const int fd = OpenRetrying(folder.empty() ? "." : folder, O_TMPFILE | access | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            const std::optional<RunFile> made = RunFileOf(fd, false);
+            bool named = made && UnlessClosed([&] { return record_.WorkMade(work, link, made) ? 0 : -1; });
+            if (named) {
+                Step();
+                const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
+                // Never made once a second signal has removed the work names of
+                // the record, and never over what stands.
+                named = UnlessClosed(
+                    [&] { return ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, work.c_str(), AT_SYMLINK_FOLLOW); });
+                if (!named) forget();
+            }
+            if (named) return fd;
+            const int error = errno;
+            ::close(fd);
+            // No process files to name it by: the named way below.
+            if (error != ENOENT) {
+                errno = error;
+                return -1;
+            }
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return -1;
+        }
+    }
+    // Made at its name, only where nothing stands, then recorded as made
+    // before anything is written to it.
+    if (!UnlessClosed([&] { return record_.WorkMade(work, link) ? 0 : -1; })) return -1;
+    Step();
+    // Never made once a second signal has put the links back and removed the
+    // work names of the record: nothing would remove it then.
+    int fd = -1;
+    if (!UnlessClosed([&] {
+            fd = OpenRetrying(work, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd < 0) return -1;
+            const std::optional<RunFile> made = RunFileOf(fd, false);
+            if (made && record_.WorkIs(work, *made)) return 0;
+            const int error = errno;
+            ::close(fd);
+            (void)::unlink(work.c_str());
+            fd = -1;
+            errno = error;
+            return -1;
+        })) {
+        forget();
+        return -1;
+    }
+    return fd;
 }
 
 bool OutputFiles::PutAside(const OutputName& name, bool copy) {
@@ -252,14 +304,12 @@ bool OutputFiles::PutAside(const OutputName& name, bool copy) {
 bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& target, const FileAttributes* attributes,
                                bool recorded) {
     const std::string work = WorkNameBeside(target);
-    // The record holds the work name before it is made, and it is made only
-    // while no second signal has come: the signal removes every work name the
-    // record holds, and none is made after it.
-    if (recorded && !UnlessClosed([&] { return record_.WorkMade(work, from) ? 0 : -1; })) return false;
     const auto forget = [&] {
         if (!recorded) return;
+        const int error = errno;
         std::lock_guard<std::mutex> lock(mutex_);
         record_.WorkGone(work);
+        errno = error;
     };
     Step();
     const int in = OpenRetrying(from, O_RDONLY | O_CLOEXEC);
@@ -267,21 +317,17 @@ bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& targe
     if (in < 0 || ::fstat(in, &st) != 0) {
         const int error = errno;
         if (in >= 0) ::close(in);
-        forget();
         errno = error;
         return false;
     }
-    // Private until it has its attributes; a file of another's is never taken for ours.
-    int out = -1;
-    const auto make = [&] {
-        out = OpenRetrying(work, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        return out >= 0 ? 0 : -1;
-    };
-    if (recorded ? !UnlessClosed(make) : make() != 0) {
+    // Private until it has its attributes; a file of another's is never taken
+    // for ours. Recorded, it is in the record before it is made and as it was
+    // made, and made only while no second signal has come: the signal removes
+    // every work name the record holds, and none is made after it.
+    const int out = recorded ? MakeWorkFile(work, from, O_WRONLY, 0600, true)
+                             : OpenRetrying(work, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
         CloseQuietly(in);
-        const int error = errno;
-        forget();
-        errno = error;
         return false;
     }
     int error = CopyAll(in, out);
@@ -306,7 +352,7 @@ bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& targe
     return error == 0;
 }
 
-bool OutputFiles::GiveTo(const std::string& path, const std::string& target, const struct stat* st) {
+bool OutputFiles::GiveTo(const std::string& path, const std::string& target, const struct stat* st, bool* partWay) {
     if (st == nullptr) {
         // Nothing there yet: the run's file takes the name, or a copy of it does;
         // its text on disk before, the target's folder after (a power cut leaves
@@ -343,7 +389,10 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
     // file itself moves.
     const auto takeName = [&] {
         const std::string work = WorkNameBeside(target);
-        if (!UnlessClosed([&] { return record_.WorkMade(work, path) ? 0 : -1; })) return false;
+        // The work name is to be a second name of the run's file: recorded as
+        // that file before it is made.
+        const std::optional<RunFile> made = RunFileAt(path, false);
+        if (!UnlessClosed([&] { return record_.WorkMade(work, path, made) ? 0 : -1; })) return false;
         const auto forget = [&] {
             const int error = errno;
             std::lock_guard<std::mutex> lock(mutex_);
@@ -384,7 +433,25 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
         }
     }
     Step();
-    return WriteInPlace(path, target);
+    return GiveInPlace(path, target, partWay);
+}
+
+bool OutputFiles::GiveInPlace(const std::string& path, const std::string& target, bool* partWay) {
+    const std::optional<RunFile> file = RunFileAt(target, false);
+    if (!file || !UnlessClosed([&] { return record_.WrittenInPlace(target, path, *file) ? 0 : -1; })) return false;
+    bool begun = false;
+    const bool written = WriteInPlace(path, target, &begun);
+    const int error = errno;
+    if (written || !begun) {
+        // Whole again: the run's text synced, or its own text untouched.
+        if (const std::optional<RunFile> whole = RunFileAt(target, true)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            (void)record_.WrittenInPlace(target, path, *whole);
+        }
+    }
+    if (partWay != nullptr) *partWay = !written && begun;
+    errno = error;
+    return written;
 }
 
 std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& aside) {
@@ -425,7 +492,7 @@ std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& as
     if (!S_ISREG(here.st_mode)) return path + ": not the run's file, its link to " + aside.linkText + " not put back";
     const std::string target = ChainEnd(LinkedPath(FolderOf(path), aside.linkText));
     // The file behind the link stays as it was; the run's text is kept beside the link.
-    const auto keep = [&](const std::string& why) {
+    const auto keep = [&](const std::string& why, bool partWay = false) {
         const std::string kept = KeptNameBeside(path);
         // A text an earlier run kept there gives way to this run's, as the file
         // behind the link would have; the line says so.
@@ -439,8 +506,11 @@ std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& as
             return path + ": kept as the run wrote it, not given to " + target + ", which its link leads to (" + why +
                    "; " + std::strerror(errno) + ")";
         }
-        std::string problem = path + ": not given to " + target + ", which its link leads to (" + why +
-                              "): that file is as it was, the link is put back, and the run's text is kept as " + kept +
+        std::string problem = path + ": not given to " + target + ", which its link leads to (" + why + "): " +
+                              (partWay ? "that file was written part-way, in place, and holds neither its own text "
+                                         "nor the run's"
+                                       : "that file is as it was") +
+                              ", the link is put back, and the run's text is kept as " + kept +
                               (replaced ? " (in place of the text an earlier run kept there)" : "");
         if (std::string link = linkBack(); !link.empty()) problem += "; " + link;
         return problem;
@@ -453,12 +523,13 @@ std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& as
         return keep(std::strerror(errno));
     }
     bool given = false;
+    bool partWay = false;
     switch (standing) {
         case Standing::Nothing: given = GiveTo(path, target, nullptr); break;
         case Standing::File:
             if (IsInput(st)) return keep("one of the run's input networks");
             if (ProtectedFrom(st)) return keep("protected from writing");
-            given = GiveTo(path, target, &st);
+            given = GiveTo(path, target, &st, &partWay);
             break;
         case Standing::CharDevice: {
             const int in = OpenRetrying(path, O_RDONLY | O_CLOEXEC);
@@ -472,7 +543,8 @@ std::string OutputFiles::PutLinkBack(const std::string& path, const SetAside& as
     }
     if (!given) {
         return keep(errno == EOPNOTSUPP ? "its file system cannot reserve the room for the text"
-                                        : std::string(std::strerror(errno)));
+                                        : std::string(std::strerror(errno)),
+                    partWay);
     }
     return linkBack();
 }
@@ -541,8 +613,11 @@ void OutputFiles::PutLinksBackAtOnce() {
             all = false;
         }
     }
-    for (const std::string& work : record_.Works()) {
-        if (::unlink(work.c_str()) == 0) changed.insert(FolderOf(work));
+    // Each work file the run made, as it made it: never a file that stood at
+    // the name before the run could make its own there.
+    for (const auto& [work, made] : record_.Works()) {
+        const std::optional<RunFile> now = made ? RunFileAt(work, false) : std::nullopt;
+        if (now && MadeAs(*made, *now) && ::unlink(work.c_str()) == 0) changed.insert(FolderOf(work));
     }
     // With every link back, nothing is left for the next run: the links and the
     // removals on disk before the record goes.

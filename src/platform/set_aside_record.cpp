@@ -29,10 +29,13 @@ namespace {
 // entry's fields, each after a tab: a link's text; a run's file as it was made
 // ("inode/seconds.nanoseconds" of its birth, "inode/-" where the file system
 // keeps none), and for one moved to the name whole its length and modification
-// time. A backslash, tab or line end inside a name or text is escaped. The
-// record's first line is the folder it lies in as that was made, so that a
-// copy of the folder (which copied the files at its names too) is told from it
-// whatever becomes of the record's own file.
+// time. A "file" entry of a work name gives the work file as it was made; one
+// of a name that is neither a link's nor a work file's, a planner's file being
+// written in place, and a "whole" entry of it that file once synced. A
+// backslash, tab or line end inside a name or text is escaped. The record's
+// first line is the folder it lies in as that was made, so that a copy of the
+// folder (which copied the files at its names too) is told from it whatever
+// becomes of the record's own file.
 constexpr std::string_view kLink = "link";
 constexpr std::string_view kBack = "back";
 constexpr std::string_view kWork = "work";
@@ -99,6 +102,12 @@ std::vector<std::string> FileFields(const RunFile& file) {
         fields.push_back(TimeText(file.modifiedSeconds, file.modifiedNanoseconds));
     }
     return fields;
+}
+
+// A run's file as it was made alone (its length and modification time left out).
+RunFile AsMade(RunFile file) {
+    file.whole = false;
+    return file;
 }
 
 template <typename Number>
@@ -376,6 +385,20 @@ bool BesideANamedLink(const RecordAt& at, const LeftAside& left, const std::stri
     return false;
 }
 
+// Whether `path` has the form of the names the run makes its work files at
+// beside a link or the file it leads to: "." + a name + ".part" or ".new".
+bool OfAWorkFilesForm(const std::string& path) {
+    const std::string own = path.substr(FolderOf(path).size());
+    return IsReplacementWorkName(own) || (own.size() > 5 && own.front() == '.' && own.ends_with(".new"));
+}
+
+// Where the file a record lists as written in place stands now: its name in the
+// record's folder, or its whole path (a file outside the run's folders).
+std::optional<std::string> InPlaceNow(const RecordAt& at, const RecordedName& name) {
+    if (name.folder.empty()) return name.name;
+    return WhereNow(at, name).path;
+}
+
 // The start's work on the record of the folder `at.own`.
 void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::function<void()>& step) {
     const std::string& folder = at.named[at.own].path;
@@ -442,9 +465,9 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
         changed.insert(FolderOf(path));
         report.lines.push_back(said + " is put back.");
     }
-    for (const RecordedName& name : left.works) {
+    for (const auto& [name, made] : left.works) {
         const NameNow where = WhereNow(at, name);
-        const std::string lines = Line(kWork, name, {});
+        const std::string lines = Line(kWork, name, {}) + (made ? Line(kFile, name, FileFields(*made)) : "");
         const std::string shown = where.path ? *where.path : Shown(name);
         const std::string said = "The work file " + shown + " that a killed run left";
         if (where.foreign) {
@@ -458,10 +481,25 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
         }
         const std::string& path = where.path ? *where.path : name.name;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
+        if (::lstat(path.c_str(), &st) != 0) continue;  // gone before the kill
         if (!where.path && !BesideANamedLink(at, left, path)) {
             keep(lines, said + " is not removed: it lies outside the folders this run holds, beside no file a link " +
                             "of the record leads to");
+            continue;
+        }
+        // Only a file at a name of a work file's form, the one the killed run
+        // made there as the record holds it (in a copy of the folder, whose
+        // files are all new, any regular file at such a name in it); anything
+        // else there is not the run's to remove.
+        const bool form = OfAWorkFilesForm(path);
+        const std::optional<RunFile> now = S_ISREG(st.st_mode) ? RunFileAt(path, false) : std::nullopt;
+        const bool runs = now && ((made && MadeAs(*made, *now)) || (left.copied && name.folder == kHere));
+        if (!form || !runs) {
+            const std::string listed =
+                "The file " + path + ", which the record " + record + " lists as a work file of a killed run, ";
+            report.lines.push_back(listed + (form ? "is not removed: the record does not hold it as the file the "
+                                                    "killed run made there (a file of yours, or one made since)."
+                                                  : "is not removed: no run makes a work file of that name."));
             continue;
         }
         if (step) step();
@@ -471,6 +509,19 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
         } else {
             keep(lines, said + " could not be removed (" + std::strerror(errno) + ")");
         }
+    }
+    // A file of the planner's that a killed run was writing in place: neither
+    // its text nor the run's (as it stands now, its inode the one recorded).
+    for (const auto& [name, file] : left.inPlace) {
+        if (file.whole) continue;
+        const std::optional<std::string> path = InPlaceNow(at, name);
+        const std::optional<RunFile> now = path ? RunFileAt(*path, false) : std::nullopt;
+        if (!now || !(MadeAs(file, *now) || (left.copied && name.folder == kHere))) continue;
+        const std::string line = "The file " + *path + " behind a link was written part-way by a killed run, in " +
+                                 "place: it holds neither your text nor the run's; put your text back from a copy " +
+                                 "of yours, or let a run give it its text";
+        report.lines.push_back(line + ".");
+        report.writtenPartWay.push_back(line);
     }
     // The links put back and the work files removed on disk before the record
     // no longer lists them. What stays is written anew beside the record and
@@ -533,7 +584,12 @@ bool PutLinkOver(const std::string& path, const std::string& text, const std::fu
     const auto made = [&](const std::function<int()>& change) { return guarded ? guarded(change) : change() == 0; };
     const std::string beside = LinkNameBeside(path);
     if (step) step();
-    (void)made([&] { return ::unlink(beside.c_str()); });  // one a killed run left
+    // The same link a killed run left there; anything else stays, and the
+    // link is not made over it.
+    struct stat st {};
+    if (::lstat(beside.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ReadLinkText(beside) == text) {
+        (void)made([&] { return ::unlink(beside.c_str()); });
+    }
     if (!made([&] { return ::symlink(text.c_str(), beside.c_str()); })) return false;
     if (step) step();
     if (made([&] { return ::rename(beside.c_str(), path.c_str()); })) return true;
@@ -587,11 +643,9 @@ std::size_t SetAsideRecord::RecordOf(const std::string& path, const std::string&
     return 0;
 }
 
-bool SetAsideRecord::Append(std::size_t record, std::string_view kind, const RecordedName& name,
-                            const std::vector<std::string>& fields) {
+bool SetAsideRecord::Append(std::size_t record, std::string line) {
     if (!placed_) return true;
     File& file = files_[record];
-    std::string line = Line(kind, name, fields);
     if (file.fd < 0) {
         file.fd = OpenRecord(file.path, O_RDWR | O_CREAT | O_APPEND);
         if (file.fd < 0) return false;
@@ -620,7 +674,7 @@ bool SetAsideRecord::Append(std::size_t record, std::string_view kind, const Rec
 bool SetAsideRecord::LinkAside(const std::string& path, const std::string& text) {
     Entry entry;
     entry.record = RecordOf(path, {}, entry.name);
-    if (!Append(entry.record, kLink, entry.name, {text})) return false;
+    if (!Append(entry.record, Line(kLink, entry.name, {text}))) return false;
     links_[path] = text;
     linkEntry_[path] = std::move(entry);
     return true;
@@ -630,29 +684,45 @@ void SetAsideRecord::LinkBack(const std::string& path) {
     if (links_.erase(path) == 0) return;
     const Entry entry = linkEntry_[path];
     linkEntry_.erase(path);
-    (void)Append(entry.record, kBack, entry.name, {});
+    (void)Append(entry.record, Line(kBack, entry.name, {}));
 }
 
 bool SetAsideRecord::FileAt(const std::string& path, const RunFile& file) {
     const auto it = linkEntry_.find(path);
     if (it == linkEntry_.end()) return true;
-    return Append(it->second.record, file.whole ? kWhole : kFile, it->second.name, FileFields(file));
+    return Append(it->second.record, Line(file.whole ? kWhole : kFile, it->second.name, FileFields(file)));
 }
 
-bool SetAsideRecord::WorkMade(const std::string& path, const std::string& link) {
+bool SetAsideRecord::WorkMade(const std::string& path, const std::string& link, const std::optional<RunFile>& made) {
     Entry entry;
     entry.record = RecordOf(path, link, entry.name);
-    if (!Append(entry.record, kWork, entry.name, {})) return false;
-    works_.insert(path);
+    std::string lines = Line(kWork, entry.name, {});
+    if (made) lines += Line(kFile, entry.name, FileFields(AsMade(*made)));
+    if (!Append(entry.record, std::move(lines))) return false;
+    works_[path] = made ? std::optional<RunFile>(AsMade(*made)) : std::nullopt;
     workEntry_[path] = std::move(entry);
     return true;
+}
+
+bool SetAsideRecord::WorkIs(const std::string& path, const RunFile& made) {
+    const auto it = workEntry_.find(path);
+    if (it == workEntry_.end()) return true;
+    if (!Append(it->second.record, Line(kFile, it->second.name, FileFields(AsMade(made))))) return false;
+    works_[path] = AsMade(made);
+    return true;
+}
+
+bool SetAsideRecord::WrittenInPlace(const std::string& path, const std::string& link, const RunFile& file) {
+    Entry entry;
+    entry.record = RecordOf(path, link, entry.name);
+    return Append(entry.record, Line(file.whole ? kWhole : kFile, entry.name, FileFields(file)));
 }
 
 void SetAsideRecord::WorkGone(const std::string& path) {
     if (works_.erase(path) == 0) return;
     const Entry entry = workEntry_[path];
     workEntry_.erase(path);
-    (void)Append(entry.record, kGone, entry.name, {});
+    (void)Append(entry.record, Line(kGone, entry.name, {}));
 }
 
 bool SetAsideRecord::Holds(std::size_t record) const {
@@ -706,6 +776,7 @@ LeftAside ReadSetAsideRecord(const std::string& folder) {
 LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& self) {
     LeftAside left;
     left.found = true;
+    std::set<RecordedName> workNames;  // every work file the record names, gone or not
     // A line cut by the kill (no line end) was never acted on.
     for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string_view::npos; at = end + 1) {
         std::vector<std::string> fields;
@@ -736,14 +807,23 @@ LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& 
         if (kind == kLink && fields.size() == named + 2) {
             left.links[name] = LeftLink{fields[named + 1], {}};
             left.named[name] = fields[named + 1];
+            left.inPlace.erase(name);
         } else if (kind == kBack && fields.size() == named + 1) {
             left.links.erase(name);
         } else if (kind == kFile || kind == kWhole) {
-            const auto link = left.links.find(name);
             const std::optional<RunFile> file = FileOfFields(fields, named + 1, kind == kWhole);
-            if (link != left.links.end() && file) link->second.files.push_back(*file);
+            if (!file) continue;
+            if (const auto link = left.links.find(name); link != left.links.end()) {
+                link->second.files.push_back(*file);
+            } else if (const auto work = left.works.find(name); work != left.works.end()) {
+                if (kind == kFile) work->second = file;  // the work file as it was made
+            } else if (left.named.count(name) == 0 && workNames.count(name) == 0) {
+                left.inPlace[name] = *file;  // a file written in place, as last recorded
+            }
         } else if (kind == kWork && fields.size() == named + 1) {
-            left.works.insert(name);
+            left.works[name] = std::nullopt;  // about to be made
+            workNames.insert(name);
+            left.inPlace.erase(name);
         } else if (kind == kGone && fields.size() == named + 1) {
             left.works.erase(name);
         }

@@ -19,6 +19,15 @@
 // recorded by its whole path, in the record of the folder of the link whose
 // file it lies beside.
 //
+// A work file is recorded before it is made, and once made (before it takes
+// its work name where the file system makes files without a name) as it was
+// made: the next run's start removes only that file, at a name of a work
+// file's form (".NAME.part", ".NAME.new"); any other file standing there is
+// never the run's. A file of the planner's behind
+// a link that the run writes in place (it must keep its inode) is recorded as
+// being written before its first byte and whole once synced, so that the next
+// run's start names one a kill left written part-way.
+//
 // Each file of the run's that is to stand at a name whose link is aside is
 // recorded before it takes the name, as it was made (its inode and, where the
 // file system keeps one, its birth time; an inode freed and given to a later
@@ -108,15 +117,25 @@ public:
     // aside (nothing is recorded for another name); false (errno kept, the file
     // not to take the name) when that cannot be recorded.
     bool FileAt(const std::string& path, const RunFile& file);
-    // The work file `path` is about to be made, beside the file the link set
-    // aside at `link` leads to.
-    bool WorkMade(const std::string& path, const std::string& link = {});
+    // The work file `path` is about to be made, beside the link set aside at
+    // `link` or beside the file that link leads to; `made`: the file it is,
+    // made already without a name (recorded as WorkIs records it).
+    bool WorkMade(const std::string& path, const std::string& link = {},
+                  const std::optional<RunFile>& made = std::nullopt);
+    // The work file `path` recorded as made is `made` (RunFileOf, not whole):
+    // the next run's start removes no other file there.
+    bool WorkIs(const std::string& path, const RunFile& made);
     // The work file `path` is gone (or was never made).
     void WorkGone(const std::string& path);
+    // The file `file` at `path`, behind the link set aside at `link`, is
+    // written in place (it keeps its inode): before its first byte, not whole
+    // (being written); once synced, whole (its length and modification time).
+    bool WrittenInPlace(const std::string& path, const std::string& link, const RunFile& file);
 
-    // What is recorded as still aside.
+    // What is recorded as still aside; each work file with the file it is
+    // once recorded as made.
     const std::map<std::string, std::string>& Links() const { return links_; }
-    const std::set<std::string>& Works() const { return works_; }
+    const std::map<std::string, std::optional<RunFile>>& Works() const { return works_; }
 
     // Each record made since Place removed, whatever it lists (everything was
     // put back); one that holds what an earlier run left is kept.
@@ -141,8 +160,8 @@ private:
     };
     // The record an entry of `path` goes to, and its name there.
     std::size_t RecordOf(const std::string& path, const std::string& link, RecordedName& name) const;
-    bool Append(std::size_t record, std::string_view kind, const RecordedName& name,
-                const std::vector<std::string>& fields);
+    // Whole lines (each ended) written to the record and synced.
+    bool Append(std::size_t record, std::string lines);
     // Whether the record `record` lists something still aside.
     bool Holds(std::size_t record) const;
 
@@ -152,7 +171,7 @@ private:
     std::vector<std::string> heldResolved_;
     std::map<std::string, std::string> links_;
     std::map<std::string, Entry> linkEntry_;
-    std::set<std::string> works_;
+    std::map<std::string, std::optional<RunFile>> works_;
     std::map<std::string, Entry> workEntry_;
 };
 
@@ -171,8 +190,13 @@ struct LeftAside {
     std::optional<RunFile> self;
     bool copied = false;
     std::map<RecordedName, LeftLink> links;     // still aside
-    std::set<RecordedName> works;               // still there
+    // Work files still there, each with the file it was made as once that
+    // was recorded (none: the kill came before; an earlier version's record).
+    std::map<RecordedName, std::optional<RunFile>> works;
     std::map<RecordedName, std::string> named;  // every link the record names, back or not
+    // Files behind links written in place, each as last recorded: not whole
+    // while being written.
+    std::map<RecordedName, RunFile> inPlace;
 };
 // The record kept in `folder`.
 LeftAside ReadSetAsideRecord(const std::string& folder);
@@ -201,16 +225,23 @@ struct PutBackReport {
         std::string linkText;
     };
     std::vector<FileLeft> filesLeft;
+    // The files behind links that a killed run was writing in place when it
+    // ended (one text each, without a full stop): each holds part of the run's
+    // text over its own.
+    std::vector<std::string> writtenPartWay;
 };
 
 // The start of a run, its folders held: every link a killed run left aside, as
 // the records in the folders of `held` list them, is put back where the name
 // stands now, over the killed run's own file there, and the work files they
-// list are removed. A name where anything else stands now (a file of the
-// planner's too), and what lies outside the folders of `held`, is left: those
-// entries stay in their record, and the rest goes (the record with it when
-// nothing stays). `step` is called before each change on disk (tests stop the
-// process there).
+// list are removed where the file at the name is the one recorded as made
+// there, at a name of a work file's form (any other file stays, said: the
+// run's start refuses what stands at a work name it uses). A name where anything else stands now (a
+// file of the planner's too), and what lies outside the folders of `held`, is
+// left: those entries stay in their record, and the rest goes (the record with
+// it when nothing stays). A file behind a link that the record lists as being
+// written in place is named (PutBackReport::writtenPartWay). `step` is called
+// before each change on disk (tests stop the process there).
 PutBackReport PutBackWhatARunLeft(const HeldFolders& held, const std::function<void()>& step = {});
 
 // Where a link is made before it takes its name: "." + name + ".link" beside it.
@@ -220,8 +251,9 @@ std::string LinkNameBeside(const std::string& path);
 // recorded as the run's work file, and made only where nothing stands.
 std::string NewNameBeside(const std::string& path);
 // The link `text` put at `path` in one step, so that the name never stands
-// empty: made beside it (LinkNameBeside; one a killed run left there goes
-// first) and moved over what stands at the name by rename(2). `step` is called
+// empty: made beside it (LinkNameBeside; the same link a killed run left there
+// goes first, and anything else there stays, the call failing with EEXIST) and
+// moved over what stands at the name by rename(2). `step` is called
 // before each change. Each change on disk (a call returning 0 or -1 with
 // errno) is made through `guarded` when given, which returns whether it was
 // made: a thread that may put the same link back meanwhile uses the name

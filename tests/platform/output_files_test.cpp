@@ -298,11 +298,35 @@ struct stat StatOf(const std::string& path) {
     return st;
 }
 
-// A link the start of a run deletes (a stale result's, a left work file's, a
-// work file's the record of a killed run lists) goes itself, whatever shares
-// the file it leads to: a hard link, another link to it, or a chain of links
-// on the way. Nothing else under the project changes: the file keeps its
-// inode, its names and its text.
+// The door's close of a file it cuts to its length first: a cut that fails
+// (a descriptor opened to be read only) is the answer, the close going well
+// after it, and the descriptor is closed all the same; the file keeps its text.
+TEST(OutputFiles, ACutThatFailsIsTheAnswerOfTheClose) {
+    ScratchFolder folder;
+    const std::string path = folder.Write("MOE.txt", kOld);
+    FileSystem files;
+    OutputFiles outputs(files);
+    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    const int refused = ::ftruncate(probe, 3) == 0 ? 0 : errno;
+    ::close(probe);
+    ASSERT_NE(refused, 0);
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(outputs.CutAndClose(fd, true, 3), refused);
+    errno = 0;
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor was left open";
+    EXPECT_EQ(errno, EBADF);
+    EXPECT_EQ(ReadFile(path), kOld);
+}
+
+// A link the start of a run deletes (a stale result's, a left work file's)
+// goes itself, whatever shares the file it leads to: a hard link, another link
+// to it, or a chain of links on the way; one at a work file's name that the
+// record of a killed run lists stays (the run makes no link there). Nothing
+// else under the project changes: the file keeps its inode, its names and its
+// text.
 TEST(OutputFiles, ALinkDeletedAtTheStartLeavesTheFileItSharesAsItWas) {
     enum class Shared { HardLink, AnotherLink, Chain };
     const struct {
@@ -317,6 +341,7 @@ TEST(OutputFiles, ALinkDeletedAtTheStartLeavesTheFileItSharesAsItWas) {
         const char* what;
         std::string name;  // the link deleted, under the project folder
         std::function<void(const HeldFolders&, const std::string& link)> remove;
+        bool kept = false;  // the link stays
     };
     const Deleter deleters[] = {
         {"a stale result's link, deleted in a run", "Reports/Summary.txt",
@@ -341,7 +366,8 @@ TEST(OutputFiles, ALinkDeletedAtTheStartLeavesTheFileItSharesAsItWas) {
                  ASSERT_TRUE(record.WorkMade(link));
              }
              EXPECT_EQ(PutBackWhatARunLeft(held).notPutBack, std::vector<std::string>{});
-         }},
+         },
+         true},
     };
     for (const Deleter& deleter : deleters) {
         for (const auto& sharer : sharers) {
@@ -360,7 +386,7 @@ TEST(OutputFiles, ALinkDeletedAtTheStartLeavesTheFileItSharesAsItWas) {
             const std::string link = root + deleter.name;
             fs::create_symlink(sharer.shared == Shared::Chain ? planner + "Middle.txt" : file, link);
             std::map<std::string, std::string> expected = fixture::Snapshot(root);
-            expected.erase(deleter.name);
+            if (!deleter.kept) expected.erase(deleter.name);
             const struct stat before = StatOf(file);
 
             deleter.remove(HeldFolders{{"reports", reports}, {"project", root}}, link);

@@ -468,6 +468,7 @@ void Start(const KillProject& p) {
 // without a name (under a name beside theirs first).
 TEST(OutputLinks, AKillAtAnyStepLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole) {
     const std::string shm = "/dev/shm/kez-links-" + std::to_string(::getpid()) + "/";
+    const std::string savedOther = "/dev/shm/kez-links-saved-" + std::to_string(::getpid()) + "/";
     fs::create_directories(shm);
     std::string other = shm;
     {
@@ -518,15 +519,21 @@ TEST(OutputLinks, AKillAtAnyStepLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole)
             fs::create_directory_symlink("T", folder.Path("S"));
             ranToItsEnd = !EndRunAt(KillProjectAt(folder.Path("S/"), other), at, false, named);
             fs::remove(folder.Path("S"));
-            // What the kill left, laid again for each next start.
+            // What the kill left, laid again for each next start: the project's
+            // folder as a copy (its record tells it for one), the other file
+            // system's files as they are (hard links of them kept beside it:
+            // a start removes a work file there only as the file the run made).
             const std::string saved = folder.SubFolder("saved");
             fs::copy(root, saved + "T", kCopy);
-            if (!other.empty()) fs::copy(other, saved + "other", kCopy);
+            if (!other.empty()) {
+                fs::remove_all(savedOther);
+                fs::copy(other, savedOther, kCopy | fs::copy_options::create_hard_links);
+            }
             const auto layAt = [&](const std::string& name) {
                 for (const char* laid : {"T", "T2", "T3"}) fs::remove_all(folder.Path(laid));
                 fs::copy(saved + "T", folder.Path(name), kCopy);
                 clearOther();
-                if (!other.empty()) fs::copy(saved + "other", other, kCopy | fs::copy_options::overwrite_existing);
+                if (!other.empty()) fs::copy(savedOther, other, kCopy | fs::copy_options::create_hard_links);
                 return KillProjectAt(folder.Path(name + "/"), other);
             };
             {
@@ -576,6 +583,7 @@ TEST(OutputLinks, AKillAtAnyStepLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole)
                     named ? " (files made under a name beside)" : "", steps, startSteps);
     }
     fs::remove_all(shm);
+    fs::remove_all(savedOther);
 }
 
 // The next run's start reads the record a killed run left: each link still
@@ -599,7 +607,8 @@ TEST(OutputLinks, TheNextRunsStartPutsBackWhatTheRecordLists) {
         ASSERT_TRUE(record.FileAt(reports + "Output.dta", *RunFileAt(reports + "Output.dta", false)));
         ASSERT_TRUE(record.LinkAside(reports + "Summary.txt", planner + "Summary.txt"));
         ASSERT_TRUE(record.LinkAside(reports + "LinkVols.txt", planner + "Volumes.txt"));
-        ASSERT_TRUE(record.WorkMade(planner + ".Output.dta.part"));
+        ASSERT_TRUE(record.WorkMade(planner + ".Output.dta.part", reports + "Output.dta",
+                                    RunFileAt(planner + ".Output.dta.part", false)));
         // The process is killed: the record stays as it is.
         const LeftAside left = ReadSetAsideRecord(reports);
         EXPECT_TRUE(left.found);
@@ -736,9 +745,10 @@ TEST(OutputLinks, TheNextRunsStartActsOnlyOnWhatTheRecordSaysWholeInTheFoldersIt
          [&](const Project& p) {
              auto r = record(p);
              ASSERT_TRUE(r->LinkAside(p.reports + "Out\tput.dta", "../planner/a\tb\\c\nd.dta"));
-             ASSERT_TRUE(r->WorkMade(p.planner + ".a\tb\\c\nd.dta.part"));
-             runsOwn(*r, p.reports + "Out\tput.dta", "the killed run's own");
              WriteFile(p.planner + ".a\tb\\c\nd.dta.part", "half");
+             ASSERT_TRUE(r->WorkMade(p.planner + ".a\tb\\c\nd.dta.part", p.reports + "Out\tput.dta",
+                                     RunFileAt(p.planner + ".a\tb\\c\nd.dta.part", false)));
+             runsOwn(*r, p.reports + "Out\tput.dta", "the killed run's own");
          },
          [&](const Project& p, const PutBackReport&) {
              return linkIs(p.reports + "Out\tput.dta", "../planner/a\tb\\c\nd.dta") +
@@ -746,7 +756,8 @@ TEST(OutputLinks, TheNextRunsStartActsOnlyOnWhatTheRecordSaysWholeInTheFoldersIt
          },
          false},
         // Killed before its own file stood at the name (where one stands, the
-        // record cannot tell it from the planner's: set_aside_record_test.cpp).
+        // record cannot tell it from the planner's: set_aside_record_test.cpp);
+        // nor can it tell its work file from a file of the planner's there.
         {"an earlier release's entries by whole paths in the run's folders",
          [&](const Project& p) {
              WriteFile(p.reports + std::string(SetAsideRecord::kName),
@@ -756,7 +767,7 @@ TEST(OutputLinks, TheNextRunsStartActsOnlyOnWhatTheRecordSaysWholeInTheFoldersIt
          },
          [&](const Project& p, const PutBackReport&) {
              return linkIs(p.reports + "Output.dta", "../planner/Output.dta") +
-                    (fixture::FileExists(p.planner + ".Output.dta.part") ? "the work file is left; " : "");
+                    holds(p.planner + ".Output.dta.part", "half");
          },
          false},
         {"an earlier release's entry by a whole path outside the run's folders",
@@ -790,10 +801,11 @@ TEST(OutputLinks, TheNextRunsStartActsOnlyOnWhatTheRecordSaysWholeInTheFoldersIt
          [&](const Project& p) {
              auto r = record(p);
              ASSERT_TRUE(r->LinkAside(p.reports + "MOE.txt", p.outside + "MOE.txt"));
-             ASSERT_TRUE(r->WorkMade(p.outside + ".MOE.txt.part"));
-             ASSERT_TRUE(r->WorkMade(p.outside + ".Other.txt.part"));
              WriteFile(p.outside + ".MOE.txt.part", "half");
              WriteFile(p.outside + ".Other.txt.part", "another's");
+             for (const char* work : {".MOE.txt.part", ".Other.txt.part"}) {
+                 ASSERT_TRUE(r->WorkMade(p.outside + work, p.reports + "MOE.txt", RunFileAt(p.outside + work, false)));
+             }
          },
          [&](const Project& p, const PutBackReport& report) {
              return linkIs(p.reports + "MOE.txt", p.outside + "MOE.txt") +

@@ -6,8 +6,10 @@
 // project's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -428,6 +430,169 @@ TEST(SetAsideRecord, ARecordOfAnEarlierVersionChangesNothingThatMayBeAnothers) {
         EXPECT_NE(ReadFile(p.reports + std::string(SetAsideRecord::kName)).find(line), std::string::npos)
             << "the record keeps the line";
     }
+}
+
+// A run of `p` (`run` on its door) killed in a child at the first step of its
+// end at which `now` holds; true when it was killed there.
+bool EndKilledWhen(const Project& p, const std::function<void(OutputFiles&)>& run, const std::function<bool()>& now) {
+    return fixture::InChild([&] {
+               FileSystem files;
+               OutputFiles outputs(files);
+               outputs.BeginRun(p.Held());
+               run(outputs);
+               outputs.OnEachStep([&] {
+                   if (now()) ::raise(SIGKILL);
+               });
+               (void)outputs.EndRun();
+               return 0;
+           }) != fixture::Child::Passed;
+}
+
+// The same held still (SIGSTOP) there: the child's pid (-1 when it never got
+// there); let go, it ends 0 when its end gave every file its text.
+pid_t EndHeldWhen(const Project& p, const std::function<void(OutputFiles&)>& run, const std::function<bool()>& now) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        FileSystem files;
+        OutputFiles outputs(files);
+        outputs.BeginRun(p.Held());
+        run(outputs);
+        bool held = false;
+        outputs.OnEachStep([&] {
+            if (held || !now()) return;
+            held = true;
+            ::raise(SIGSTOP);
+        });
+        ::_exit(outputs.EndRun().empty() && held ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return -1;
+    return pid;
+}
+
+// A work name of a run's (".MOE.txt.part" beside the file a link leads to,
+// ".MOE.txt.new" beside the link) is removed by the next run's start only
+// where the file there is the one the record holds as the killed run made it,
+// and no entry of a record removes any other name: a file of the planner's at
+// the work name that the killed run's record names as its work file though
+// the run never made it (killed at its first step on the name), another
+// project's run's live work file beside the file the links of both lead to,
+// and the names a corrupted or hand-edited record gives as work files (the
+// input network, a trip table) stay as they are; the start says so. The
+// killed run's own work file goes, and the file behind the link is as it was.
+TEST(SetAsideRecord, TheStartRemovesOnlyTheWorkFileTheKilledRunMadeThere) {
+    enum class Then { Nothing, AnotherRunLive };
+    struct Row {
+        const char* what;
+        bool plannersWork;  // a file of the planner's stands at ".MOE.txt.part" beside the file behind the link
+        bool workMade;      // the kill comes once the run's file stands at the work name too (else before)
+        Then then;
+        bool removed;  // the file at the work name goes
+    };
+    const Row rows[] = {
+        {"a file of the planner's at the work name, the run killed at its first step on it", true, false,
+         Then::Nothing, false},
+        {"the killed run's record names the work name, another project's run live there", false, false,
+         Then::AnotherRunLive, false},
+        {"the killed run's own work file", false, true, Then::Nothing, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder scratch;
+        const Project p = MakeProject(scratch.SubFolder("A"), scratch.SubFolder("A/Reports"));
+        const std::string d = scratch.SubFolder("d");  // a folder neither run holds
+        const std::string work = d + ".MOE.txt.part";
+        Link(p.reports, "MOE.txt", d + "MOE.txt", d + "MOE.txt", "the planner's measures");
+        if (row.plannersWork) WriteFile(work, "the planner's notes");
+        const std::string record = p.reports + std::string(SetAsideRecord::kName);
+        const auto named = [&] {
+            return fixture::FileExists(record) && ReadFile(record).find("work\t" + work + "\n") != std::string::npos;
+        };
+        const auto write = [&](const std::string& text) {
+            return [&p, text](OutputFiles& outputs) { (void)WriteOver(outputs, p.reports + "MOE.txt", text); };
+        };
+        ASSERT_TRUE(EndKilledWhen(p, write("the run's measures"), [&] {
+            struct stat st {};
+            return named() && (!row.workMade || (::lstat(work.c_str(), &st) == 0 && st.st_nlink > 1));
+        }));
+        ASSERT_TRUE(named()) << "killed before the record named the work file";
+        pid_t other = -1;
+        if (row.then == Then::AnotherRunLive) {
+            const Project q = MakeProject(scratch.SubFolder("B"), scratch.SubFolder("B/Reports"));
+            fs::create_symlink(d + "MOE.txt", q.reports + "MOE.txt");
+            other = EndHeldWhen(q, [&q](OutputFiles& outputs) {
+                (void)WriteOver(outputs, q.reports + "MOE.txt", "the other run's measures");
+            }, [&] { return fixture::FileExists(work); });
+            ASSERT_GT(other, 0) << "the other run never made its work file";
+        }
+        const std::string there = fixture::FileExists(work) ? ReadFile(work) : "";
+
+        const PutBackReport report = PutBackWhatARunLeft(p.Held());
+
+        EXPECT_EQ(LinkIs(p.reports + "MOE.txt", d + "MOE.txt"), "");
+        EXPECT_EQ(report.notPutBack, std::vector<std::string>{});
+        if (row.removed) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(work)));
+        } else {
+            EXPECT_EQ(Holds(work, there), "") << "the start removed a file it never made";
+            const auto says = [&](const std::string& line) {
+                return line.find(work) != std::string::npos && line.find("is not removed") != std::string::npos;
+            };
+            EXPECT_TRUE(std::any_of(report.lines.begin(), report.lines.end(), says)) << "the start said nothing of it";
+        }
+        if (other > 0) {
+            // The other run goes on and gives the file its text whole.
+            ::kill(other, SIGCONT);
+            int status = 0;
+            ASSERT_EQ(::waitpid(other, &status, 0), other);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other run could not give its text";
+            EXPECT_EQ(Holds(d + "MOE.txt", "the other run's measures"), "");
+        } else {
+            EXPECT_EQ(Holds(d + "MOE.txt", "the planner's measures"), "");
+        }
+        if (row.plannersWork) {
+            EXPECT_EQ(Holds(work, "the planner's notes"), "");
+        }
+        EXPECT_EQ(RecordsLeft({p.root, p.reports, p.temp}), "");
+    }
+}
+
+// A record whose lines name as work files what no run makes a work file of
+// (a corrupted or hand-edited record: the input network, a trip table, a
+// work name beside no link the record names) or a work file the record holds
+// not as made (a file of the planner's at ".MOE.txt.new" beside the link it
+// names): the start removes none of them and says so, puts the link back, and
+// lets the record go.
+TEST(SetAsideRecord, ARecordNamingAnythingButTheRunsOwnWorkFileRemovesNothing) {
+    ScratchFolder scratch;
+    const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+    WriteFile(p.root + "Town.dta", "the input network");
+    WriteFile(p.root + "AddVTrips.txt", "the planner's trips");
+    WriteFile(p.root + ".Summary.txt.part", "the planner's notes");
+    WriteFile(p.keep + "MOE.txt", "the planner's measures");
+    WriteFile(p.reports + ".MOE.txt.new", "the planner's own");
+    WriteFile(p.root + std::string(SetAsideRecord::kName),
+              "work\t.\tTown.dta\nwork\t.\tAddVTrips.txt\nwork\t.\t.Summary.txt.part\n");
+    WriteFile(p.reports + std::string(SetAsideRecord::kName),
+              "link\t.\tMOE.txt\t../keep/MOE.txt\nwork\t.\t.MOE.txt.new\n");
+    std::map<std::string, std::string> before = Snapshot(p.root);
+    for (const char* record : {"", "Reports/"}) before.erase(record + std::string(SetAsideRecord::kName));
+
+    const PutBackReport report = PutBackWhatARunLeft(p.Held());
+
+    EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/MOE.txt"), "");
+    std::map<std::string, std::string> after = Snapshot(p.root);
+    after.erase("Reports/MOE.txt");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(report.notPutBack, std::vector<std::string>{});
+    for (const std::string& name : {p.root + "Town.dta", p.root + "AddVTrips.txt", p.root + ".Summary.txt.part",
+                                   p.reports + ".MOE.txt.new"}) {
+        const auto says = [&](const std::string& line) {
+            return line.find(name + ",") != std::string::npos && line.find("is not removed") != std::string::npos;
+        };
+        EXPECT_EQ(std::count_if(report.lines.begin(), report.lines.end(), says), 1) << name;
+    }
+    EXPECT_EQ(RecordsLeft({p.root, p.reports, p.temp}), "");
 }
 
 }  // namespace

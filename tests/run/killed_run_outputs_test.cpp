@@ -34,8 +34,10 @@ struct Ending {
     int status = -1;      // the exit status when it ended itself
 };
 
-// kez on `project` ("auto"), with the kill library loaded and `environment` added.
-Ending RunKez(const std::string& project, const std::vector<std::string>& environment) {
+// kez on `project` ("auto"), with the kill library loaded and `environment` added;
+// its error output kept in `errors` when given.
+Ending RunKez(const std::string& project, const std::vector<std::string>& environment,
+              const std::string& errors = {}) {
     std::vector<std::string> env = environment;
     env.push_back(std::string("LD_PRELOAD=") + KEZ_KILL_LIBRARY);
     if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
@@ -48,7 +50,8 @@ Ending RunKez(const std::string& project, const std::vector<std::string>& enviro
     if (child == 0) {
         if (::chdir(project.c_str()) != 0) ::_exit(120);
         // The run's lines are not looked at.
-        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr ||
+            std::freopen(errors.empty() ? "/dev/null" : errors.c_str(), "w", stderr) == nullptr) {
             ::_exit(121);
         }
         ::execve(argv[0], argv, envp.data());
@@ -171,5 +174,50 @@ INSTANTIATE_TEST_SUITE_P(Outputs, KilledRunOutputs,
                              return name + "Threads" + std::to_string(param.param.threads) +
                                     (param.param.overFinishedRun > 0 ? "OverAFinishedRun" : "");
                          });
+
+// A file of the planner's behind the link at "MOE.txt" that has another hard
+// link keeps its inode: the run's end writes the run's text into it in place.
+// Killed there, after the first half of its first write went in, the file holds
+// neither the planner's text nor the run's. The next run names it, in its
+// History and on the error output, as written part-way by a killed run, and
+// ends 7; its own end gives the file the run's text whole (under both names),
+// and the run after it has nothing more to say of it.
+TEST(KilledRunInPlace, AFileWrittenPartWayInPlaceIsNamedByTheNextRun) {
+    ScratchFolder scratch;
+    const std::string project = scratch.Folder() + "sample/";
+    const std::string planner = scratch.Folder() + "planner/";
+    const std::string errors = scratch.Path("errors");
+    LaySample(project, 1);
+    ASSERT_EQ(RunKez(project, {}).status, 0);
+    const std::string runs = ReadFile(project + "Reports/MOE.txt");
+    ASSERT_FALSE(runs.empty());
+    fs::create_directories(planner);
+    std::string planners;
+    for (int line = 0; planners.size() < 1700 * 1024; ++line) planners += "the planner's line " + std::to_string(line) + "\r\n";
+    const std::string behind = planner + "Measures.txt";
+    WriteFile(behind, planners);
+    fs::create_hard_link(behind, planner + "Measures of May.txt");
+    fs::remove(project + "Reports/MOE.txt");
+    fs::create_symlink(behind, project + "Reports/MOE.txt");
+
+    const Ending killed = RunKez(project, {"KEZ_KILL_FILE=Measures.txt", "KEZ_KILL_AT=1"});
+    ASSERT_TRUE(killed.killed) << "the run was not killed in its write of the file behind the link";
+    const std::string left = ReadFile(behind);
+    ASSERT_NE(left, planners);
+    ASSERT_NE(left, runs);
+
+    const Ending next = RunKez(project, {}, errors);
+    EXPECT_EQ(next.status, 7);
+    const std::string said = "The file " + behind + " behind a link was written part-way by a killed run";
+    EXPECT_NE(ReadFile(errors).find("kez: " + said), std::string::npos) << ReadFile(errors);
+    EXPECT_NE(ReadFile(project + "Reports/History.txt").find(said), std::string::npos);
+    EXPECT_EQ(fs::read_symlink(project + "Reports/MOE.txt"), fs::path(behind));
+    EXPECT_EQ(ReadFile(behind), runs);
+    EXPECT_EQ(ReadFile(planner + "Measures of May.txt"), runs);
+
+    const Ending after = RunKez(project, {}, errors);
+    EXPECT_EQ(after.status, 0);
+    EXPECT_EQ(ReadFile(errors), "");
+}
 
 }  // namespace

@@ -384,12 +384,36 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
              return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "") &&
                     SetAttributeFlag(at, FS_IMMUTABLE_FL, true);
          }},
-        // What a killed run left there is the door's to clear.
-        {"a file, a link at MOE.txt", "Reports/.MOE.txt.link", "cleared before the link is made there", Who::Root, "",
+        // Anything at all there, a file or a link of the planner's too: the
+        // door makes the link there only where nothing stands (what a killed
+        // run left there its record names, and the start clears).
+        {"a file of the planner's, a link at MOE.txt", "Reports/.MOE.txt.link",
+         "where the link is made again at the run's end", Who::Both,
+         "a file where the run makes the link at MOE.txt again",
          [](const std::string& at, const std::string& planner) {
              WriteFile(planner + "MOE.txt", "the planner's own\r\n");
-             WriteFile(at, "left by a killed run\r\n");
+             WriteFile(at, "the planner's notes\r\n");
              return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "");
+         }},
+        {"a link, a link at MOE.txt", "Reports/.MOE.txt.link", "where the link is made again at the run's end",
+         Who::Root, "a symbolic link (elsewhere) where the run makes the link at MOE.txt again",
+         [](const std::string& at, const std::string& planner) {
+             WriteFile(planner + "MOE.txt", "the planner's own\r\n");
+             return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "") &&
+                    LinkTo("elsewhere")(at, "");
+         }},
+        // The run's text for the file behind a link takes a name beside that
+        // file before it takes the file's, on any file system: a file of the
+        // planner's there is refused.
+        {"a file of the planner's beside the file behind a link at MOE.txt", "keep/.MOE.txt.part",
+         "where the run's text for that file takes a name first", Who::Both,
+         "a file where the run gives its text a name beside the file behind the link at",
+         [](const std::string& at, const std::string&) {
+             const std::string behind = (fs::path(at).parent_path() / "MOE.txt").string();
+             const std::string link = (fs::path(at).parent_path().parent_path() / "Reports" / "MOE.txt").string();
+             fs::create_directories(fs::path(at).parent_path());
+             WriteFile(behind, "the planner's own\r\n");
+             return LinkTo(behind)(link, "") && PlannersFile(at, "");
          }},
         {"a folder, no link at MOE.txt", "Reports/.MOE.txt.link", "never used", Who::Root, "",
          [](const std::string& at, const std::string&) { return fs::create_directory(at); }, "", true},

@@ -340,7 +340,8 @@ TEST(RunOutputNames, TheNextRunPutsBackTheLinksAKilledRunSetAside) {
         record.Place(reports);
         ASSERT_TRUE(record.LinkAside(reports + "LinkLabl.txt", planner + "LinkLabl.txt"));
         ASSERT_TRUE(record.FileAt(reports + "LinkLabl.txt", *RunFileAt(reports + "LinkLabl.txt", false)));
-        ASSERT_TRUE(record.WorkMade(planner + ".LinkLabl.txt.part"));
+        ASSERT_TRUE(record.WorkMade(planner + ".LinkLabl.txt.part", reports + "LinkLabl.txt",
+                                    RunFileAt(planner + ".LinkLabl.txt.part", false)));
     }
 
     run.Run();
@@ -354,6 +355,33 @@ TEST(RunOutputNames, TheNextRunPutsBackTheLinksAKilledRunSetAside) {
     const std::string history = ReadFile(reports + "History.txt");
     EXPECT_NE(history.find("The link " + reports + "LinkLabl.txt"), std::string::npos);
     EXPECT_NE(history.find("The work file " + planner + ".LinkLabl.txt.part"), std::string::npos);
+    EXPECT_TRUE(run.ctx.run.TextsNotGiven.empty());
+}
+
+// A record of set-aside links in the project folder whose lines name the
+// input network and a trip table as a killed run's work files (damaged, or
+// edited by hand): the next run's start removes neither, its History says so,
+// and the run reads both and ends "Done".
+TEST(RunOutputNames, ARecordNamingTheInputsAsWorkFilesRemovesNeither) {
+    ScenarioRun run(Scenario{}, 2);
+    const std::string network = ReadFile(run.folder + "Town.dta");
+    const std::string trips = ReadFile(run.folder + "AddVTrips.txt");
+    const std::string record = run.folder + std::string(SetAsideRecord::kName);
+    WriteFile(record, "work\t.\tTown.dta\nwork\t.\tAddVTrips.txt\n");
+
+    run.Run();
+
+    ASSERT_FALSE(run.Terminated()) << StopMessage(run);
+    EXPECT_EQ(ReadFile(run.folder + "Town.dta"), network);
+    EXPECT_EQ(ReadFile(run.folder + "AddVTrips.txt"), trips);
+    EXPECT_FALSE(fixture::FileExists(record));
+    const std::string history = ReadFile(run.folder + "Reports/History.txt");
+    for (const char* name : {"Town.dta", "AddVTrips.txt"}) {
+        EXPECT_NE(history.find("The file " + run.folder + name + ", which the record " + record +
+                               " lists as a work file of a killed run, is not removed"),
+                  std::string::npos)
+            << name;
+    }
     EXPECT_TRUE(run.ctx.run.TextsNotGiven.empty());
 }
 

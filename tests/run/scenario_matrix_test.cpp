@@ -463,6 +463,14 @@ std::vector<Scenario> Rows() {
                 "this run does not read",
                 "TableRefine = L: the run's \"AddRTrips.txt\" replaces \"AddRTrips.txt\" of the project folder, which "
                 "this run does not read"}),
+        // A file of the planner's at the name beside a link at an output's
+        // name where the run would make that link again to put it back: the
+        // run is refused at its start, naming it, and the file stays.
+        With(With(Stop("RefusedFileBesideALinkSetAside", "", {kOnePass}, "Cannot write file!",
+                       ".MOE.txt.link: a file where the run makes the link at MOE.txt again"),
+                  &Scenario::files,
+                  {{"Mine/MOE.txt", "the planner's measures\r\n"}, {"Reports/.MOE.txt.link", "the planner's notes\r\n"}}),
+             &Scenario::links, {{"Reports/MOE.txt", "../Mine/MOE.txt"}}),
         // The refinement's change table read and replaced by one run, said.
         Saying(AddFiles(AddLines(Refine("L", {"ODFactors.txt"}), {"AddRTrips[1]\tY"}),
                     {{"AddRTrips.txt", fixture::CrLfLines({"Z1", "END OF ROWS", "Z2", "END OF COLUMNS", "1",

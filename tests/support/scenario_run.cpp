@@ -154,6 +154,10 @@ void ScenarioRun::LayOut(const Scenario& row) {
     for (const std::string& name : row.removed) {
         if (!fs::remove(folder + name)) throw std::runtime_error("no file " + name + " to delete");
     }
+    for (const auto& [name, text] : row.links) {
+        fs::remove(folder + name);
+        fs::create_symlink(text, folder + name);
+    }
 
     std::vector<NetworkEdit> edits = row.network;
     if (row.endHour != 7) {

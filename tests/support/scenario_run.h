@@ -31,6 +31,7 @@ struct Scenario {
     std::vector<std::string> params;                          // "Key[1]\tvalue" lines
     std::vector<std::pair<std::string, std::string>> files;   // added files: name (may hold a folder), whole content
     std::vector<std::string> removed;                         // files of the project deleted before the run
+    std::vector<std::pair<std::string, std::string>> links;   // symbolic links made after the files: name, link text
     std::vector<NetworkEdit> network;                         // changed lines of "Town.dta"
     int endHour = 7;                                          // the network's end hour (header line 11)
     std::vector<std::string> outputs;                         // files the run must write

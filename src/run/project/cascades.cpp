@@ -225,6 +225,8 @@ void RunProject(Context& ctx) {
     AddHistoryLine(ctx, LoadMessage(ctx, 590) + run.ProjectFolder);  // "Parameters from: "
     for (const std::string& line : run.LeftByKilledRun) AddHistoryLine(ctx, line);
     run.LeftByKilledRun.clear();
+    run.TextsNotGiven.insert(run.TextsNotGiven.end(), run.WrittenPartWay.begin(), run.WrittenPartWay.end());
+    run.WrittenPartWay.clear();
     // What the load of "Param.txt" passed over (the run start leaves such a file as written).
     // What was misread, and a value left out that a save writes as a blank, is a
     // warning as well (the command line's error output); only the first sets its status.

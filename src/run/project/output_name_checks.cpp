@@ -257,16 +257,19 @@ bool OnAnotherFileSystem(const std::string& path, const std::string& other) {
 }
 
 // Why what stands beside the link `look`, at a name the door makes there,
-// would stop the run's end, or "" when nothing would: the link is put back by
-// being made at "." + name + ".link" and moved over the name, and where the
-// file behind it cannot take the run's text that text is kept at
-// KeptNameBeside; the door clears either name first, of anything but a
-// folder, a file marked immutable or append-only, or a mount point (a stale
-// name a killed run left goes so). A file behind the link on another file
-// system than the name is given the text through a copy made beside it
-// (WorkNameBeside), which anything standing there stops (one a killed run
-// made went at the start, as its record said). `at` gets the name refused;
-// `where` names the folder for the advice.
+// would stop the run's end or be taken for the run's, or "" when nothing
+// would. The link is put back by being made at "." + name + ".link" and moved
+// over the name; the run's file at the name is first made at ".NAME.new"
+// where the file system makes no file without a name; the file behind the
+// link is given the run's text through a work name beside it
+// (WorkNameBeside: a second name of the run's file, or a copy where it lies on
+// another file system). Anything at all standing at one of these is refused,
+// a file of the planner's too (what a killed run made there went at the
+// start, as its record said). Where the file behind the link cannot take the
+// run's text that text is kept at KeptNameBeside, which the door clears of
+// anything but a folder, a file marked immutable or append-only, or a mount
+// point (an earlier run's kept text gives way, said). `at` gets the name
+// refused; `where` names the folder for the advice.
 std::string BesideProblem(Context& ctx, const OutputName& look, const std::string& where, std::string& at) {
     const std::string own = FileNameOf(look.path);
     struct Beside {
@@ -275,9 +278,10 @@ std::string BesideProblem(Context& ctx, const OutputName& look, const std::strin
         bool anything;  // anything standing there stops the door, not only what it cannot clear
         std::string in;  // the folder it lies in, as the advice names it
     };
-    std::vector<Beside> beside = {
+    const bool another = OnAnotherFileSystem(look.path, look.file);
+    const std::vector<Beside> beside = {
         {LinkNameBeside(look.path), "where the run makes the link at " + own + " again to put it back at its end",
-         false, "the " + where},
+         true, "the " + where},
         {NewNameBeside(look.path),
          "where the run first makes its file at " + own + " while the link is aside, on a file system that makes no "
          "file without a name",
@@ -285,13 +289,13 @@ std::string BesideProblem(Context& ctx, const OutputName& look, const std::strin
         {KeptNameBeside(look.path),
          "where the run keeps its text for the file behind the link at " + own + " should that file not take it",
          false, "the " + where},
+        {WorkNameBeside(look.file),
+         another ? "where the run copies its text for the file behind the link at " + look.path +
+                       " (on another file system) before that file takes it"
+                 : "where the run gives its text a name beside the file behind the link at " + look.path +
+                       " before that file takes it",
+         true, "that folder"},
     };
-    if (OnAnotherFileSystem(look.path, look.file)) {
-        beside.push_back({WorkNameBeside(look.file),
-                          "where the run copies its text for the file behind the link at " + look.path +
-                              " (on another file system) before that file takes it",
-                          true, "that folder"});
-    }
     for (const Beside& b : beside) {
         const OutputName there = ctx.outputs.Look(b.path, false, true);
         if (there.at == Standing::Nothing && !there.link) continue;

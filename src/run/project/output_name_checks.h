@@ -33,14 +33,15 @@ struct Context;
 //   (IsMovedOrDeleted: a mount point is only ever written in place);
 // - beside a link the run sets aside and puts back at its end (at every such
 //   name, "Param.txt" included), at the names the door makes there, the
-//   link's ("." + name + ".link") and the run's text kept (KeptNameBeside): a
-//   folder, a file marked immutable or append-only, or a mount point, none of
-//   which the door can clear; anything at all at the name the run's file is
-//   first made at where the file system makes no file without a name
-//   (NewNameBeside: a work file a killed run left there went at the start, as
-//   its record said); and, where the file the link leads to lies on
-//   another file system, anything at the copy made beside that file
-//   (WorkNameBeside), which the door makes only where nothing stands;
+//   link's ("." + name + ".link"), the run's file first made where the file
+//   system makes no file without a name (NewNameBeside), and the work name
+//   beside the file the link leads to (WorkNameBeside), on any file system:
+//   anything at all standing there, a file of the planner's too, as the
+//   door makes these only where nothing stands and never takes what stands
+//   there for its own (a work file a killed run made there went at the
+//   start, as its record said); at the run's text kept (KeptNameBeside): a
+//   folder, a file marked immutable or append-only, or a mount point, none
+//   of which the door can clear;
 // - at the record of the links the run sets aside (".kez-set-aside" in each
 //   folder it writes in): anything but a regular file, a link included.
 // A link the run deletes itself (at a left work file, or a stale result the run

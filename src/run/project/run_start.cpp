@@ -257,6 +257,7 @@ void TakeReport(Context& ctx, const PutBackReport& report) {
     AddOnce(run.LeftByKilledRun, report.lines);
     // A planner's link not back: the file behind it does not get what it should.
     AddOnce(run.TextsNotGiven, report.notPutBack);
+    AddOnce(run.WrittenPartWay, report.writtenPartWay);
     // A file left at a name whose link is aside: the run would write over it.
     for (const PutBackReport::FileLeft& file : report.filesLeft) {
         AddOnce(run.FilesAtSetAsideNames,
@@ -280,6 +281,7 @@ bool PutBackWhatAKilledRunLeftInProject(Context& ctx) {
         const auto kept = [&line](const std::string& entry) { return line == entry + "."; };
         if (std::none_of(report.notPutBack.begin(), report.notPutBack.end(), kept)) AddOnce(ctx.run.LeftByKilledRun, {line});
     }
+    AddOnce(ctx.run.WrittenPartWay, report.writtenPartWay);
     if (report.notPutBack.empty()) return true;
     const LeftAside left = ReadSetAsideRecord(folder);
     for (const auto& [name, link] : left.links) {

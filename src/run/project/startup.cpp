@@ -178,7 +178,7 @@ void RunControl::RunCommand() {
     ctx_.run.SwitchesNotDone.clear();
     ctx_.run.TextsNotGiven.clear();
     ctx_.run.KeptTexts.clear();
-    // LeftByKilledRun stays: what the load put back of the project folder's
+    // LeftByKilledRun and WrittenPartWay stay: what the load put back of the project folder's
     // record goes into the History of the run that follows it.
     ctx_.run.FilesAtSetAsideNames.clear();
     ctx_.run.ReadOtherwise.clear();
