@@ -7,7 +7,8 @@
 // two projects handing their trip tables to one cascade folder, where the
 // planner's own table stands behind a link; and a chain of scenarios, B's
 // cascade folder being A's project folder, whose "Param.txt" is a link to a
-// parameter file the planner keeps elsewhere.
+// parameter file the planner keeps elsewhere. A child that a hook library
+// forks holds none of a run's folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,8 +94,9 @@ std::string Changes(const std::map<std::string, std::string>& before, const std:
 
 // kez on `project`, its error output into `errors`; `stopAt` > 0: held still at
 // that watched call in `watched` (the library's note of it in `note`).
+// `program`: a copy of kez in a folder of its own, with a hook library beside it.
 pid_t StartKez(const std::string& project, const std::string& errors, const std::string& watched = {}, long stopAt = 0,
-               const std::string& note = {}) {
+               const std::string& note = {}, const std::string& program = KEZ_PROGRAM) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     if (stopAt > 0) {
@@ -107,7 +110,7 @@ pid_t StartKez(const std::string& project, const std::string& errors, const std:
     if (err < 0 || out < 0) ::_exit(127);
     ::dup2(err, STDERR_FILENO);
     ::dup2(out, STDOUT_FILENO);
-    ::execl(KEZ_PROGRAM, "kez", project.c_str(), "auto", static_cast<char*>(nullptr));
+    ::execl(program.c_str(), "kez", project.c_str(), "auto", static_cast<char*>(nullptr));
     ::_exit(127);
 }
 
@@ -126,8 +129,8 @@ int WaitFor(pid_t pid, int options = 0) {
 }
 
 // kez on `project` to its end: its exit status (-1: ended otherwise).
-int RunKez(const std::string& project, const std::string& errors) {
-    const int status = WaitFor(StartKez(project, errors));
+int RunKez(const std::string& project, const std::string& errors, const std::string& program = KEZ_PROGRAM) {
+    const int status = WaitFor(StartKez(project, errors, {}, 0, {}, program));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -238,6 +241,40 @@ TEST(LiveRunFolders, ASecondRunIsRefusedAtEachStepOfTheFirstsAndAKilledFirstsRec
         EXPECT_GT(points, 3) << "A was held at few steps";
         std::printf("%s: A held at %d steps\n", layout.what, points);
     }
+}
+
+// A hook library's PostRun that forks a child living on after the run without
+// starting a program: the child holds none of the run's folders, so a second
+// run of the project while the first run's child lives is not refused, and
+// both end "Done".
+TEST(LiveRunFolders, AChildAHookForksHoldsNoneOfTheRunsFolders) {
+    ScratchFolder scratch;
+    const std::string root = scratch.SubFolder("t");
+    fs::create_directories(root + "program");
+    const std::string kez = root + "program/kez";
+    fs::copy_file(KEZ_PROGRAM, kez);
+    fs::copy_file(KEZ_FORKING_HOOK_LIBRARY, root + "program/libkezlib64.so");
+    LayProject(root + "A/", {{"EquilibriumIter[1]", "0"}, {"MaxThreads[1]", "2"}});
+    if (HasFatalFailure()) return;
+    const std::string children = scratch.Path("children.txt");
+    ::setenv("KEZ_HOOK_CHILDREN", children.c_str(), 1);
+    const int first = RunKez(root + "A/", scratch.Path("first.err"), kez);
+    const std::string afterFirst = ReadFile(children);
+    const int second = RunKez(root + "A/", scratch.Path("second.err"), kez);
+    ::unsetenv("KEZ_HOOK_CHILDREN");
+
+    std::vector<pid_t> pids;
+    std::istringstream listed(ReadFile(children));
+    for (long pid = 0; listed >> pid;) pids.push_back(static_cast<pid_t>(pid));
+    const bool firstChildLived = !pids.empty() && ::kill(pids.front(), 0) == 0;
+    for (const pid_t pid : pids) ::kill(pid, SIGKILL);
+    EXPECT_EQ(first, 0) << ReadFile(scratch.Path("first.err"));
+    ASSERT_FALSE(afterFirst.empty()) << "the first run's PostRun forked no child";
+    EXPECT_TRUE(firstChildLived) << "the first run's child ended before the second run";
+    EXPECT_EQ(second, 0) << ReadFile(scratch.Path("second.err"));
+    EXPECT_EQ(ReadFile(scratch.Path("second.err")).find("Folder in use"), std::string::npos)
+        << ReadFile(scratch.Path("second.err"));
+    EXPECT_EQ(pids.size(), 2u);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ struct Scenario {
     std::string trace;
     std::vector<std::string> history;
     bool terminated = false;
-    std::string box;  // the text of the one message box expected, if any
+    std::string box;  // the whole text of the one message box expected, if any
     std::vector<WindowIcon> icons;  // checked when given
     std::vector<int> averagingRemaining;  // RemainingPasses each AverageVolumes call sees, when given
 };
@@ -359,11 +359,13 @@ TEST_P(RunDriversTest, TraceAndHistory) {
     } else {
         ASSERT_EQ(host.messageBoxes.size(), 1u);
         EXPECT_EQ(host.messageBoxes[0].caption, "Terminating");
+        // The whole text, as the error output prints it (the box cuts a long one).
+        ASSERT_EQ(host.stopTexts.size(), 1u);
         // "<Reports>" stands for the scenario's reports folder.
         std::string box = s.box;
         if (const auto at = box.find("<Reports>"); at != std::string::npos) box.replace(at, 9, FolderOf("Reports"));
         if (const auto at = box.find("<root>/"); at != std::string::npos) box.replace(at, 7, root_.string() + "/");
-        EXPECT_EQ(host.messageBoxes[0].text, withPid(box));
+        EXPECT_EQ(host.stopTexts[0], withPid(box));
     }
 
     // The run log of the command holds every line, cascade runs included, and is
@@ -401,6 +403,9 @@ std::vector<std::string> RunLog(const std::string& folder, int times, const std:
     if (!last.empty()) lines.push_back(last);
     return lines;
 }
+
+// What the refusal of a folder another run holds says to do.
+const std::string kWaitOrOwnFolders = ": wait for that run to end, or give this run folders of its own";
 
 std::vector<Scenario> Scenarios() {
     std::vector<Scenario> list;
@@ -776,7 +781,7 @@ std::vector<Scenario> Scenarios() {
         s.history = {};
         s.historyUntouched = true;  // refused before its History: the earlier record stays
         s.terminated = true;
-        s.box = "Folder in use by another run!\n\r<root>/Home is held by the run of process <pid>";
+        s.box = "Folder in use by another run!\n\r<root>/Home is held by the run of process <pid>" + kWaitOrOwnFolders;
         list.push_back(s);
     }
     {
@@ -791,7 +796,7 @@ std::vector<Scenario> Scenarios() {
         s.history = {};
         s.historyUntouched = true;
         s.terminated = true;
-        s.box = "Folder in use by another run!\n\r<root>/Next is held by the run of process <pid>";
+        s.box = "Folder in use by another run!\n\r<root>/Next is held by the run of process <pid>" + kWaitOrOwnFolders;
         list.push_back(s);
     }
     {
@@ -806,11 +811,12 @@ std::vector<Scenario> Scenarios() {
         s.postRunWrites = {{0, "<root>/Next"}};
         s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Home)";
         s.history = RunLog("<home>", 2, "Done  <clock>");
-        s.history.push_back("[Terminating] Folder in use by another run! <root>/Next is held by the run of process <pid>");
+        s.history.push_back("[Terminating] Folder in use by another run! <root>/Next is held by the run of process <pid>" +
+                            kWaitOrOwnFolders);
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
         s.terminatedProjects = {"Next"};
-        s.box = "Folder in use by another run!\n\r<root>/Next is held by the run of process <pid>";
+        s.box = "Folder in use by another run!\n\r<root>/Next is held by the run of process <pid>" + kWaitOrOwnFolders;
         list.push_back(s);
     }
     {
