@@ -21,6 +21,7 @@
 #include "model/run_end_files.h"
 #include "model/run_workers.h"
 #include "platform/files.h"
+#include "platform/locking_attribute.h"
 #include "run/context_assembly.h"
 #include "run/model_steps.h"
 #include "run/passes/convergence.h"
@@ -58,10 +59,17 @@ void RefuseLongCascadeFolder(Context& ctx, const std::string& folder) {
 bool CreateHistoryFile(Context& ctx, std::string& why) {
     const std::string folder = ReportsFolder(ctx);
     const std::string path = ctx.files.Resolve(folder, "History.txt");
-    // A History the planner protected from writing stays as it is.
-    if (const OutputName file = ctx.outputs.Look(path); file.at == Standing::File && file.isProtected) {
-        why = FileDetail(path, 0, ProtectedText(file) + ": make it writable");
-        return false;
+    // A History the planner protected from writing stays as it is; the
+    // attribute first: it holds whatever the mode says.
+    if (const OutputName file = ctx.outputs.Look(path); file.at == Standing::File) {
+        if (const std::string attribute = LockingAttribute(file.file); !attribute.empty()) {
+            why = FileDetail(path, 0, "marked " + attribute + ": " + AttributeAdvice(attribute));
+            return false;
+        }
+        if (file.isProtected) {
+            why = FileDetail(path, 0, ProtectedText(file) + ": make it writable");
+            return false;
+        }
     }
     const int error = MakeHistoryFile(ctx, path);
     if (error != 0) {
