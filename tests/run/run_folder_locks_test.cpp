@@ -281,10 +281,15 @@ TEST(RunFolderLocks, ASecondRunOnTheFolderIsRefusedTouchingNothingAndTheFirstEnd
 // lets go then: a window that waits holds nothing. A killed run's record there
 // is acted on first ("Param.txt"'s link goes back over the killed run's copy
 // and the load reads through it); a live run's, whose holder the load finds,
-// is left alone, the copy read as it stands.
+// is left alone, the copy read as it stands. Where the link put back leads
+// nowhere (the record damaged, or the planner's file gone), nothing is loaded,
+// and the problem names the file, the record and the link.
 TEST(RunFolderLocks, TheLoadActsOnlyOnARecordNoLiveRunHolds) {
-    for (const bool live : {true, false}) {
-        SCOPED_TRACE(live ? "a live run holds the project folder" : "the run that set the link aside was killed");
+    enum class Case { Live, Killed, LeadsNowhere };
+    for (const Case c : {Case::Live, Case::Killed, Case::LeadsNowhere}) {
+        SCOPED_TRACE(c == Case::Live     ? "a live run holds the project folder"
+                     : c == Case::Killed ? "the run that set the link aside was killed"
+                                         : "killed, and the link leads nowhere");
         ScratchFolder scratch;
         const std::string project = scratch.SubFolder("project");
         const std::string planner = scratch.SubFolder("planner");
@@ -297,7 +302,7 @@ TEST(RunFolderLocks, TheLoadActsOnlyOnARecordNoLiveRunHolds) {
         const std::string key = "\nEquilibriumIter[1]\t";
         const std::size_t at = planners.find(key) + key.size();
         planners.replace(at, planners.find('\r', at) - at, "3");
-        fixture::WriteFile(planner + "Param.txt", planners);
+        if (c != Case::LeadsNowhere) fixture::WriteFile(planner + "Param.txt", planners);
         {
             SetAsideRecord record;
             record.Place(HeldFolders{{"project", project}});
@@ -308,7 +313,7 @@ TEST(RunFolderLocks, TheLoadActsOnlyOnARecordNoLiveRunHolds) {
         const std::string recorded = fixture::ReadFile(recordFile);
         ASSERT_FALSE(recorded.empty());
         FolderLock liveRun;
-        if (live) {
+        if (c == Case::Live) {
             ASSERT_EQ(liveRun.Take(project), FolderLock::Outcome::Held);
         }
 
@@ -316,22 +321,43 @@ TEST(RunFolderLocks, TheLoadActsOnlyOnARecordNoLiveRunHolds) {
         Context ctx(host);
         RunControl control(ctx);
         control.Start({project}, project);
-        ASSERT_FALSE(ctx.run.ParametersMissing) << ctx.run.ParametersProblem;
         std::error_code ec;
-        if (live) {
-            EXPECT_EQ(ctx.params.EquilibriumIter, 10);
-            EXPECT_FALSE(fs::is_symlink(project + "Param.txt", ec));
-            EXPECT_EQ(fixture::ReadFile(recordFile), recorded);
-            EXPECT_TRUE(ctx.run.LeftByKilledRun.empty());
-        } else {
-            EXPECT_EQ(ctx.params.EquilibriumIter, 3);
-            EXPECT_EQ(fs::read_symlink(project + "Param.txt", ec), fs::path(planner + "Param.txt"));
-            EXPECT_FALSE(fixture::FileExists(recordFile));
-            EXPECT_EQ(ctx.run.LeftByKilledRun,
-                      std::vector<std::string>{"The link " + project + "Param.txt to " + planner +
-                                               "Param.txt that a killed run set aside is put back."});
+        const std::string putBack =
+            "The link " + project + "Param.txt to " + planner + "Param.txt that a killed run set aside is put back.";
+        switch (c) {
+            case Case::Live:
+                ASSERT_FALSE(ctx.run.ParametersMissing) << ctx.run.ParametersProblem;
+                EXPECT_EQ(ctx.params.EquilibriumIter, 10);
+                EXPECT_FALSE(fs::is_symlink(project + "Param.txt", ec));
+                EXPECT_EQ(fixture::ReadFile(recordFile), recorded);
+                EXPECT_TRUE(ctx.run.LeftByKilledRun.empty());
+                break;
+            case Case::Killed:
+                ASSERT_FALSE(ctx.run.ParametersMissing) << ctx.run.ParametersProblem;
+                EXPECT_EQ(ctx.params.EquilibriumIter, 3);
+                EXPECT_EQ(fs::read_symlink(project + "Param.txt", ec), fs::path(planner + "Param.txt"));
+                EXPECT_FALSE(fixture::FileExists(recordFile));
+                EXPECT_EQ(ctx.run.LeftByKilledRun, std::vector<std::string>{putBack});
+                break;
+            case Case::LeadsNowhere: {
+                EXPECT_TRUE(ctx.run.ParametersMissing);
+                const std::string problem = project + "Param.txt: not found: the record " + recordFile +
+                                            " put back the link to " + planner +
+                                            "Param.txt there, which leads nowhere (the record may be damaged): put "
+                                            "the link to your parameters back yourself";
+                EXPECT_EQ(ctx.run.ParametersProblem, problem);
+                ASSERT_EQ(host.messageBoxes.size(), 1u);
+                EXPECT_EQ(host.messageBoxes[0].text, problem);
+                EXPECT_TRUE(ctx.run.TextsNotGiven.empty()) << "the link is back: no text is kept from its file";
+                EXPECT_EQ(fs::read_symlink(project + "Param.txt", ec), fs::path(planner + "Param.txt"));
+                EXPECT_FALSE(fixture::FileExists(recordFile));
+                EXPECT_EQ(ctx.run.LeftByKilledRun, std::vector<std::string>{putBack});
+                break;
+            }
         }
-        EXPECT_EQ(fixture::ReadFile(planner + "Param.txt"), planners);
+        if (c != Case::LeadsNowhere) {
+            EXPECT_EQ(fixture::ReadFile(planner + "Param.txt"), planners);
+        }
         // The window, waiting for its Run command, holds nothing.
         liveRun.Release();
         FolderLock next;

@@ -156,14 +156,12 @@ void RunWithCascades(Context& ctx) {
         ShowProjectFolderBox(ctx, true);
         // The cascade folder's project is held before its "Param.txt" is read, and
         // its record acted on first; refused, it ends as every stopped run ends.
-        OpenFatalRecord(ctx);
-        const bool projectHeld = locks.HoldProject(ctx, true);
-        WriteFatalRecord(ctx);
-        if (!projectHeld) {
+        const ProjectLoad load = HoldAndLoadProject(ctx, locks, true);
+        if (load == ProjectLoad::Refused) {
             WriteTerminatedLine(ctx);
             break;
         }
-        if (!PutBackWhatAKilledRunLeftInProject(ctx) || !LoadProjectParameters(ctx)) {
+        if (load == ProjectLoad::NotLoaded) {
             // The cascade ends here as a run ends: its reason, then "Terminated".
             // No run was made in that folder: what is said of it names the
             // project whose CascadeDirectory led there.
