@@ -7,8 +7,9 @@
 // two projects handing their trip tables to one cascade folder, where the
 // planner's own table stands behind a link; and a chain of scenarios, B's
 // cascade folder being A's project folder, whose "Param.txt" is a link to a
-// parameter file the planner keeps elsewhere. A child that a hook library
-// forks holds none of a run's folders.
+// parameter file the planner keeps elsewhere. A second start on A's own
+// project folder leaves A's record there alone; and a child that a hook
+// library forks holds none of a run's folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -241,6 +242,60 @@ TEST(LiveRunFolders, ASecondRunIsRefusedAtEachStepOfTheFirstsAndAKilledFirstsRec
         EXPECT_GT(points, 3) << "A was held at few steps";
         std::printf("%s: A held at %d steps\n", layout.what, points);
     }
+}
+
+// A second start on the very project folder of a live run, held still once it
+// set the link at its "Param.txt" aside: the load finds the folder held and
+// leaves that run's record alone (it reads the run's copy as it stands), the
+// Run command is refused, and the link is still aside, the record untouched,
+// nothing anywhere changed. Killed, the run's record is the next start's: the
+// link goes back.
+TEST(LiveRunFolders, ASecondStartOnALiveRunsProjectFolderLeavesItsRecordAlone) {
+    bool tried = false;
+    for (long at = 1; at < 40 && !tried; ++at) {
+        SCOPED_TRACE("A held at its watched call " + std::to_string(at));
+        ScratchFolder scratch;
+        const std::string root = scratch.SubFolder("t");
+        LayProject(root + "A/", {{"EquilibriumIter[1]", "0"}, {"MaxThreads[1]", "2"}});
+        fs::create_directories(root + "planner");
+        fs::rename(root + "A/Param.txt", root + "planner/Param.txt");
+        fs::create_symlink(root + "planner/Param.txt", root + "A/Param.txt");
+        const Layout layout{"", nullptr, "A/", {{"A/Param.txt", "planner/Param.txt"}}};
+        const std::string note = scratch.Path("note.txt");
+        const pid_t a = StartKez(root + "A/", scratch.Path("a.err"), root + "A/", at, note);
+        const int held = WaitFor(a, WUNTRACED);
+        ASSERT_TRUE(held != -1 && WIFSTOPPED(held)) << "A ran past its setting aside: " << ReadFile(scratch.Path("a.err"));
+        const std::string record = root + "A/.kez-set-aside";
+        std::error_code ec;
+        // Not yet there: the link is not aside, or its record not written whole.
+        if (fs::is_symlink(root + "A/Param.txt", ec) || !fs::is_regular_file(root + "A/Param.txt", ec) ||
+            ReadFile(record).find(root + "planner/Param.txt\n") == std::string::npos) {
+            ::kill(a, SIGKILL);
+            ::kill(a, SIGCONT);
+            WaitFor(a);
+            continue;
+        }
+        tried = true;
+        SCOPED_TRACE("at " + ReadFile(note));
+        const std::string recorded = ReadFile(record);
+        const std::map<std::string, std::string> before = Names(root);
+
+        EXPECT_EQ(RunKez(root + "A/", scratch.Path("b.err")), 1);
+        const std::string refusal = ReadFile(scratch.Path("b.err"));
+        EXPECT_NE(refusal.find("Folder in use by another run!"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(" is held by the run of process " + std::to_string(a)), std::string::npos) << refusal;
+        EXPECT_FALSE(fs::is_symlink(root + "A/Param.txt", ec)) << "the live run's link was put back under it";
+        EXPECT_EQ(ReadFile(record), recorded) << "the live run's record was acted on";
+        EXPECT_EQ(Changes(before, Names(root)), "") << "the second start touched these while A was held";
+
+        ::kill(a, SIGKILL);
+        ::kill(a, SIGCONT);
+        const int killed = WaitFor(a);
+        ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
+        EXPECT_EQ(RunKez(root + "A/", scratch.Path("b.err")), 0) << ReadFile(scratch.Path("b.err"));
+        EXPECT_EQ(LinksLost(root, layout), "") << "after the next run";
+    }
+    EXPECT_TRUE(tried) << "A was never held with the link aside";
 }
 
 // A hook library's PostRun that forks a child living on after the run without

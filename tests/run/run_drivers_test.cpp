@@ -41,6 +41,7 @@ struct Folder {
     std::string name;
     std::string cascadeTo;  // CascadeDirectory of its "Param.txt", a folder name or ""
     bool loads = true;
+    std::string reports = {};  // its reports folder (Mask), a folder name; "": the project folder
 };
 
 struct Scenario {
@@ -190,6 +191,7 @@ protected:
                 if (!s.cascades[i].loads) return false;
                 fs::create_directories(root_ / s.cascades[i].name);
                 SetParameters(c.params, s, s.cascades[i].name, s.cascades[i].cascadeTo);
+                if (!s.cascades[i].reports.empty()) c.params.Mask = FolderOf(s.cascades[i].reports);
                 return true;
             }
             Record("LoadParameters(?" + folder + ")");
@@ -817,6 +819,25 @@ std::vector<Scenario> Scenarios() {
         s.terminated = true;
         s.terminatedProjects = {"Next"};
         s.box = "Folder in use by another run!\n\r<root>/Next is held by the run of process <pid>" + kWaitOrOwnFolders;
+        list.push_back(s);
+    }
+    {
+        // Another run holds the reports folder of the cascade folder's project:
+        // that project holds every folder of its run while it runs, and is
+        // refused on this one after its "Param.txt" is read, as a run is.
+        Scenario s;
+        s.name = "CascadeProjectsReportsFolderHeldByAnotherRun";
+        s.heldFolder = "Shared";
+        s.maximumCascades = 3;
+        s.cascades = {{"Next", "", true, "Shared"}};
+        s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Next) LoadParameters(Home)";
+        s.history = RunLog("<home>", 2, "Done  <clock>");
+        s.history.push_back("[Terminating] Folder in use by another run! <root>/Shared is held by the run of process <pid>" +
+                            kWaitOrOwnFolders);
+        s.history.push_back("Terminated   <clock>");
+        s.terminated = true;
+        s.terminatedProjects = {"Next"};
+        s.box = "Folder in use by another run!\n\r<root>/Shared is held by the run of process <pid>" + kWaitOrOwnFolders;
         list.push_back(s);
     }
     {
