@@ -6,9 +6,13 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cerrno>
 #include <charconv>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -16,6 +20,58 @@
 namespace kez {
 
 namespace {
+
+// The descriptors of the folder locks this process holds. Descriptors are the
+// process's, and so is fork: a child made by fork gets a copy of each, and a
+// copy holds the lock as long as the child lives (a hook library's child that
+// sleeps on after the run). The fork handlers close the child's copies as the
+// child is made; the parent's stay, and with them its locks. The list is kept
+// whole across a fork: a descriptor is opened and listed, or closed and taken
+// off, with the list's mutex held, and fork takes that mutex first.
+class LockDescriptors {
+public:
+    static LockDescriptors& OfProcess() {
+        // Never destroyed: a fork after the process's static objects went still
+        // finds it.
+        static LockDescriptors* const list = new LockDescriptors;
+        return *list;
+    }
+
+    // open(2) of `folder` for a lock, listed when it opens.
+    int Open(const char* folder) {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) fds_.push_back(fd);
+        return fd;
+    }
+
+    void Close(int fd) {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        for (std::size_t i = 0; i < fds_.size(); ++i) {
+            if (fds_[i] != fd) continue;
+            fds_[i] = fds_.back();
+            fds_.pop_back();
+            break;
+        }
+        ::close(fd);
+    }
+
+private:
+    LockDescriptors() { ::pthread_atfork(&BeforeFork, &InParent, &InChild); }
+
+    static void BeforeFork() { OfProcess().mutex_.lock(); }
+    static void InParent() { OfProcess().mutex_.unlock(); }
+    // In the child, its one thread: close(2) alone, and no allocation.
+    static void InChild() {
+        LockDescriptors& list = OfProcess();
+        for (const int fd : list.fds_) ::close(fd);
+        list.fds_.clear();
+        list.mutex_.unlock();
+    }
+
+    std::mutex mutex_;
+    std::vector<int> fds_;
+};
 
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
@@ -75,8 +131,10 @@ int FolderLock::SystemLock(int fd) {
 FolderLock::Outcome FolderLock::Take(const std::string& folder, const LockCall& lock) {
     Release();
     error_ = 0;
-    // Not inherited by a program the run starts: the lock ends with this process.
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Not inherited by a program the run starts, nor kept by a child made by
+    // fork: the lock ends with this process.
+    LockDescriptors& descriptors = LockDescriptors::OfProcess();
+    const int fd = descriptors.Open(folder.empty() ? "." : folder.c_str());
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) return Outcome::Unavailable;
@@ -86,13 +144,13 @@ FolderLock::Outcome FolderLock::Take(const std::string& folder, const LockCall& 
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         error_ = errno;
-        ::close(fd);
+        descriptors.Close(fd);
         return Outcome::NotLocked;
     }
     folder_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     const int error = lock(fd);
     if (error != 0) {
-        ::close(fd);
+        descriptors.Close(fd);
         if (error == EWOULDBLOCK) return Outcome::Busy;
         error_ = error;  // no lock support, or a network file system's refusal
         return Outcome::NotLocked;
@@ -103,7 +161,8 @@ FolderLock::Outcome FolderLock::Take(const std::string& folder, const LockCall& 
 
 void FolderLock::Release() {
     if (fd_ < 0) return;
-    ::close(fd_);  // the lock goes with the last descriptor of its open description
+    // The lock goes with the last descriptor of its open description.
+    LockDescriptors::OfProcess().Close(fd_);
     fd_ = -1;
 }
 
@@ -144,6 +203,19 @@ long FolderLockHolder(const FileIdentity& folder) {
     std::ostringstream text;
     text << in.rdbuf();
     return FolderLockHolderIn(text.str(), folder);
+}
+
+bool ProcessEnded(long pid) {
+    if (pid <= 0) return false;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+    // One that ended and is not yet waited for: "Z" (or "X") after its name in
+    // the system's table of it.
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat", std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const std::size_t name = line.rfind(')');
+    if (name == std::string::npos || name + 2 >= line.size()) return false;
+    return line[name + 2] == 'Z' || line[name + 2] == 'X';
 }
 
 }  // namespace kez

@@ -3,8 +3,12 @@
 // is an exclusive lock on an open description of the folder itself: it adds no
 // file to the folder, the system lets go of it when the process ends however it
 // ends, and two takers in one process exclude each other as two processes do.
-// The lock is the system's lock table of this machine: a run on another machine
-// that reaches the folder over a network file system does not see it.
+// A process the holder starts holds none of it: a program started (exec) gets
+// no descriptor of it, and a child made by fork alone (a hook library's) closes
+// its copy of each as it is made, so that the lock stays with the holder and
+// ends with it. The lock is the system's lock table of this machine: a run on
+// another machine that reaches the folder over a network file system does not
+// see it.
 #pragma once
 
 #include <functional>
@@ -56,7 +60,12 @@ private:
 
 // The process whose lock on the folder `folder` the system's lock table lists;
 // 0 when the table cannot be read or does not say (another process namespace).
+// The table names the process that took the lock: where that one has ended
+// (ProcessEnded), a process it started holds the lock's description.
 long FolderLockHolder(const FileIdentity& folder);
+// Whether the process `pid` has ended (none of that number, or one that ended
+// and is not yet waited for).
+bool ProcessEnded(long pid);
 // The same from the text of the table: lines "1: FLOCK  ADVISORY  WRITE 4242
 // fe:01:1234 0 EOF" (the process, then the device's major and minor numbers in
 // hex and the inode); a waiter's line ("1: -> FLOCK ...") holds nothing.

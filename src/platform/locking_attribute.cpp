@@ -39,4 +39,8 @@ std::string LockingAttribute(const std::string& path) {
     return {};
 }
 
+std::string AttributeAdvice(const std::string& attribute) {
+    return attribute == "immutable" ? "clear it (chattr -i)" : "clear it (chattr -a)";
+}
+
 }  // namespace kez

@@ -11,4 +11,8 @@ namespace kez {
 // file system keeps no such attributes or the file cannot be opened to ask.
 std::string LockingAttribute(const std::string& path);
 
+// What to do about the attribute `attribute` (LockingAttribute's word):
+// "clear it (chattr -i)", or "-a" for append-only.
+std::string AttributeAdvice(const std::string& attribute);
+
 }  // namespace kez

@@ -413,6 +413,7 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
         if (!advice.empty()) entry += ": " + advice;
         report.lines.push_back(entry + ".");
         report.notPutBack.push_back(entry);
+        return entry;
     };
     const std::string foreign = "the record lies in a reports folder outside this project's folder, and names the "
                                 "folder by a word of an earlier version, which may mean another project's";
@@ -422,13 +423,16 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
         const NameNow where = WhereNow(at, name);
         const std::string shown = where.path ? *where.path : Shown(name);
         const std::string said = "The link " + shown + " to " + link.text + " that a killed run set aside";
+        const auto keepLink = [&](const std::string& why, const std::string& advice = {}) {
+            report.links.push_back({where.path.value_or(std::string()), link.text, record, keep(lines, why, advice)});
+        };
         if (where.foreign) {
-            keep(lines, said + " is not put back: " + foreign,
-                 "put the link back yourself where it belongs, then delete that line of the record");
+            keepLink(said + " is not put back: " + foreign,
+                     "put the link back yourself where it belongs, then delete that line of the record");
             continue;
         }
         if (!where.path) {
-            keep(lines, said + " is not put back: its name lies outside the folders this run holds");
+            keepLink(said + " is not put back: its name lies outside the folders this run holds");
             continue;
         }
         const std::string& path = *where.path;
@@ -436,34 +440,33 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
         const bool there = ::lstat(path.c_str(), &st) == 0;
         if (there && S_ISLNK(st.st_mode) && ReadLinkText(path) == link.text) continue;  // back before the kill
         if (there && !S_ISREG(st.st_mode)) {
-            keep(lines, said + " is not put back: " + WhatStands(st, path));
+            keepLink(said + " is not put back: " + WhatStands(st, path));
             continue;
         }
         // The link goes back only over the killed run's own file (the file
         // behind the link was never written through it), in one step; a file
         // of anyone else's stays.
         if (there && name.folder != kHere) {
-            keep(lines,
-                 said + " is not put back: a file stands at its name, and the record, of an earlier version, "
-                        "cannot tell the killed run's file from yours",
-                 kMoveYourFile);
+            keepLink(said + " is not put back: a file stands at its name, and the record, of an earlier version, "
+                            "cannot tell the killed run's file from yours",
+                     kMoveYourFile);
             report.filesLeft.push_back({path, link.text});
             continue;
         }
         if (there && !KilledRunsFile(link, path, left.copied)) {
-            keep(lines,
-                 said + " is not put back: a file stands at its name that is not the one the killed run left there "
-                        "(a file of yours, or the run's file changed since)",
-                 kMoveYourFile);
+            keepLink(said + " is not put back: a file stands at its name that is not the one the killed run left "
+                            "there (a file of yours, or the run's file changed since)",
+                     kMoveYourFile);
             report.filesLeft.push_back({path, link.text});
             continue;
         }
         if (!PutLinkOver(path, link.text, step)) {
-            keep(lines, said + " could not be put back (" + std::strerror(errno) + ")");
+            keepLink(said + " could not be put back (" + std::strerror(errno) + ")");
             continue;
         }
         changed.insert(FolderOf(path));
         report.lines.push_back(said + " is put back.");
+        report.links.push_back({path, link.text, record, {}});
     }
     for (const auto& [name, made] : left.works) {
         const NameNow where = WhereNow(at, name);
@@ -522,6 +525,7 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
                                  "of yours, or let a run give it its text";
         report.lines.push_back(line + ".");
         report.writtenPartWay.push_back(line);
+        report.writtenPartWayFiles.push_back(*path);
     }
     // The links put back and the work files removed on disk before the record
     // no longer lists them. What stays is written anew beside the record and

@@ -229,6 +229,19 @@ struct PutBackReport {
     // ended (one text each, without a full stop): each holds part of the run's
     // text over its own.
     std::vector<std::string> writtenPartWay;
+    // Those files as they stand now, in the same order.
+    std::vector<std::string> writtenPartWayFiles;
+    // Each link a record names that was not back before the start: where its
+    // name stands now ("" where it lies in none of the run's folders), what it
+    // leads to, the record that names it, and the entry of notPutBack that
+    // keeps it ("" when the start put it back).
+    struct Link {
+        std::string path;
+        std::string text;
+        std::string record;
+        std::string kept;
+    };
+    std::vector<Link> links;
 };
 
 // The start of a run, its folders held: every link a killed run left aside, as

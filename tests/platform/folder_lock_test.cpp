@@ -1,6 +1,7 @@
 // The lock a run holds on a folder: exclusive between processes and between two
 // takers in one process, released by the system when its holder is killed,
-// adding no file to the folder, and naming its holder's process.
+// held by none of the children its holder makes by fork, adding no file to the
+// folder, and naming its holder's process.
 #include "platform/folder_lock.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,57 @@ TEST(FolderLock, AKilledHoldersLockIsGoneWithIt) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_EQ(lock.Take(folder), FolderLock::Outcome::Held);
     EXPECT_EQ(FileNames(folder), std::vector<std::string>{});
+}
+
+// A child made by fork without starting a program (a hook library's that lives
+// on after the run) holds none of the lock: the parent keeps it while the child
+// lives, and its letting go frees the folder though the child still lives.
+TEST(FolderLock, AChildMadeByForkHoldsNoneOfTheLock) {
+    ScratchFolder scratch;
+    const std::string folder = scratch.SubFolder("Reports");
+    FolderLock lock;
+    ASSERT_EQ(lock.Take(folder), FolderLock::Outcome::Held);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        if (::write(ready[1], "y", 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char said = 0;
+    ASSERT_EQ(::read(ready[0], &said, 1), 1);
+    ::close(ready[0]);
+
+    FolderLock other;
+    EXPECT_EQ(other.Take(folder), FolderLock::Outcome::Busy) << "the parent let go of its lock";
+    lock.Release();
+    EXPECT_EQ(other.Take(folder), FolderLock::Outcome::Held) << "the child holds the lock";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+// A process that ended is told, whether or not it was waited for; a live one is not.
+TEST(FolderLock, AnEndedProcessIsTold) {
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    const pid_t live = ::fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        for (;;) ::pause();
+    }
+    // Not yet waited for: it stays in the table until then.
+    for (int tries = 0; tries < 200 && !ProcessEnded(ended); ++tries) ::usleep(10000);
+    EXPECT_TRUE(ProcessEnded(ended));
+    EXPECT_FALSE(ProcessEnded(live));
+    EXPECT_FALSE(ProcessEnded(::getpid()));
+    ::waitpid(ended, nullptr, 0);
+    EXPECT_TRUE(ProcessEnded(ended));
+    ::kill(live, SIGKILL);
+    ::waitpid(live, nullptr, 0);
 }
 
 TEST(FolderLock, TheHolderIsReadFromTheLockTable) {

@@ -53,9 +53,16 @@ endif()
 # its setting aside and putting back in a chosen folder, for the tests of a
 # second run on the folders a live run holds.
 add_library(kez_stop_at_call MODULE ${CMAKE_CURRENT_LIST_DIR}/stop_at_call.cpp)
+# A hook library whose PostRun forks a child that outlives the run, in a folder
+# of its own (kez loads it only from its own folder).
+add_library(kezlib64_forking SHARED ${CMAKE_CURRENT_LIST_DIR}/forking_hooks.cpp)
+set_target_properties(kezlib64_forking PROPERTIES
+  OUTPUT_NAME kezlib64
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/hook-libraries/forking)
 if(TARGET run_live_run_folders_test)
-  add_dependencies(run_live_run_folders_test kez kez_stop_at_call)
+  add_dependencies(run_live_run_folders_test kez kez_stop_at_call kezlib64_forking)
   target_compile_definitions(run_live_run_folders_test PRIVATE
     KEZ_PROGRAM="$<TARGET_FILE:kez>"
-    KEZ_STOP_LIBRARY="$<TARGET_FILE:kez_stop_at_call>")
+    KEZ_STOP_LIBRARY="$<TARGET_FILE:kez_stop_at_call>"
+    KEZ_FORKING_HOOK_LIBRARY="$<TARGET_FILE:kezlib64_forking>")
 endif()

@@ -220,4 +220,40 @@ TEST(KilledRunInPlace, AFileWrittenPartWayInPlaceIsNamedByTheNextRun) {
     EXPECT_EQ(ReadFile(errors), "");
 }
 
+// "Param.txt" a link to a file of the planner's with other names, which the run
+// writes in place when it saves the parameters: killed part-way, the next start
+// reads no parameters from it, naming the file, and leaves it as it stands.
+TEST(KilledRunInPlace, ParametersWrittenPartWayAreNotRead) {
+    ScratchFolder scratch;
+    const std::string project = scratch.Folder() + "sample/";
+    const std::string planner = scratch.Folder() + "planner/";
+    const std::string errors = scratch.Path("errors");
+    LaySample(project, 1);
+    fs::create_directories(planner);
+    const std::string behind = planner + "Params.txt";
+    // The parameters as the planner keeps them: the sample's with LF line ends,
+    // which the run's save writes as CR LF.
+    std::string planners;
+    for (const char c : ReadFile(project + "Param.txt")) {
+        if (c != '\r') planners += c;
+    }
+    WriteFile(behind, planners);
+    fs::create_hard_link(behind, planner + "Params of May.txt");
+    fs::remove(project + "Param.txt");
+    fs::create_symlink(behind, project + "Param.txt");
+
+    const Ending killed = RunKez(project, {"KEZ_KILL_FILE=Params.txt", "KEZ_KILL_AT=1"});
+    ASSERT_TRUE(killed.killed) << "the run was not killed in its save of the parameters";
+    const std::string left = ReadFile(behind);
+    ASSERT_NE(left, planners);
+
+    const Ending next = RunKez(project, {}, errors);
+    EXPECT_EQ(next.status, 7);
+    const std::string said = "The file " + behind + " behind a link was written part-way by a killed run";
+    EXPECT_NE(ReadFile(errors).find(said), std::string::npos) << ReadFile(errors);
+    EXPECT_NE(ReadFile(errors).find("the parameters are not read from it"), std::string::npos) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(behind), left);
+    EXPECT_EQ(fs::read_symlink(project + "Param.txt"), fs::path(behind));
+}
+
 }  // namespace

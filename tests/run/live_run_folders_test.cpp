@@ -7,7 +7,9 @@
 // two projects handing their trip tables to one cascade folder, where the
 // planner's own table stands behind a link; and a chain of scenarios, B's
 // cascade folder being A's project folder, whose "Param.txt" is a link to a
-// parameter file the planner keeps elsewhere.
+// parameter file the planner keeps elsewhere. A second start on A's own
+// project folder leaves A's record there alone; and a child that a hook
+// library forks holds none of a run's folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,8 +95,9 @@ std::string Changes(const std::map<std::string, std::string>& before, const std:
 
 // kez on `project`, its error output into `errors`; `stopAt` > 0: held still at
 // that watched call in `watched` (the library's note of it in `note`).
+// `program`: a copy of kez in a folder of its own, with a hook library beside it.
 pid_t StartKez(const std::string& project, const std::string& errors, const std::string& watched = {}, long stopAt = 0,
-               const std::string& note = {}) {
+               const std::string& note = {}, const std::string& program = KEZ_PROGRAM) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     if (stopAt > 0) {
@@ -107,7 +111,7 @@ pid_t StartKez(const std::string& project, const std::string& errors, const std:
     if (err < 0 || out < 0) ::_exit(127);
     ::dup2(err, STDERR_FILENO);
     ::dup2(out, STDOUT_FILENO);
-    ::execl(KEZ_PROGRAM, "kez", project.c_str(), "auto", static_cast<char*>(nullptr));
+    ::execl(program.c_str(), "kez", project.c_str(), "auto", static_cast<char*>(nullptr));
     ::_exit(127);
 }
 
@@ -126,8 +130,8 @@ int WaitFor(pid_t pid, int options = 0) {
 }
 
 // kez on `project` to its end: its exit status (-1: ended otherwise).
-int RunKez(const std::string& project, const std::string& errors) {
-    const int status = WaitFor(StartKez(project, errors));
+int RunKez(const std::string& project, const std::string& errors, const std::string& program = KEZ_PROGRAM) {
+    const int status = WaitFor(StartKez(project, errors, {}, 0, {}, program));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -238,6 +242,94 @@ TEST(LiveRunFolders, ASecondRunIsRefusedAtEachStepOfTheFirstsAndAKilledFirstsRec
         EXPECT_GT(points, 3) << "A was held at few steps";
         std::printf("%s: A held at %d steps\n", layout.what, points);
     }
+}
+
+// A second start on the very project folder of a live run, held still once it
+// set the link at its "Param.txt" aside: the load finds the folder held and
+// leaves that run's record alone (it reads the run's copy as it stands), the
+// Run command is refused, and the link is still aside, the record untouched,
+// nothing anywhere changed. Killed, the run's record is the next start's: the
+// link goes back.
+TEST(LiveRunFolders, ASecondStartOnALiveRunsProjectFolderLeavesItsRecordAlone) {
+    bool tried = false;
+    for (long at = 1; at < 40 && !tried; ++at) {
+        SCOPED_TRACE("A held at its watched call " + std::to_string(at));
+        ScratchFolder scratch;
+        const std::string root = scratch.SubFolder("t");
+        LayProject(root + "A/", {{"EquilibriumIter[1]", "0"}, {"MaxThreads[1]", "2"}});
+        fs::create_directories(root + "planner");
+        fs::rename(root + "A/Param.txt", root + "planner/Param.txt");
+        fs::create_symlink(root + "planner/Param.txt", root + "A/Param.txt");
+        const Layout layout{"", nullptr, "A/", {{"A/Param.txt", "planner/Param.txt"}}};
+        const std::string note = scratch.Path("note.txt");
+        const pid_t a = StartKez(root + "A/", scratch.Path("a.err"), root + "A/", at, note);
+        const int held = WaitFor(a, WUNTRACED);
+        ASSERT_TRUE(held != -1 && WIFSTOPPED(held)) << "A ran past its setting aside: " << ReadFile(scratch.Path("a.err"));
+        const std::string record = root + "A/.kez-set-aside";
+        std::error_code ec;
+        // Not yet there: the link is not aside, or its record not written whole.
+        if (fs::is_symlink(root + "A/Param.txt", ec) || !fs::is_regular_file(root + "A/Param.txt", ec) ||
+            ReadFile(record).find(root + "planner/Param.txt\n") == std::string::npos) {
+            ::kill(a, SIGKILL);
+            ::kill(a, SIGCONT);
+            WaitFor(a);
+            continue;
+        }
+        tried = true;
+        SCOPED_TRACE("at " + ReadFile(note));
+        const std::string recorded = ReadFile(record);
+        const std::map<std::string, std::string> before = Names(root);
+
+        EXPECT_EQ(RunKez(root + "A/", scratch.Path("b.err")), 1);
+        const std::string refusal = ReadFile(scratch.Path("b.err"));
+        EXPECT_NE(refusal.find("Folder in use by another run!"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(" is held by the run of process " + std::to_string(a)), std::string::npos) << refusal;
+        EXPECT_FALSE(fs::is_symlink(root + "A/Param.txt", ec)) << "the live run's link was put back under it";
+        EXPECT_EQ(ReadFile(record), recorded) << "the live run's record was acted on";
+        EXPECT_EQ(Changes(before, Names(root)), "") << "the second start touched these while A was held";
+
+        ::kill(a, SIGKILL);
+        ::kill(a, SIGCONT);
+        const int killed = WaitFor(a);
+        ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
+        EXPECT_EQ(RunKez(root + "A/", scratch.Path("b.err")), 0) << ReadFile(scratch.Path("b.err"));
+        EXPECT_EQ(LinksLost(root, layout), "") << "after the next run";
+    }
+    EXPECT_TRUE(tried) << "A was never held with the link aside";
+}
+
+// A hook library's PostRun that forks a child living on after the run without
+// starting a program: the child holds none of the run's folders, so a second
+// run of the project while the first run's child lives is not refused, and
+// both end "Done".
+TEST(LiveRunFolders, AChildAHookForksHoldsNoneOfTheRunsFolders) {
+    ScratchFolder scratch;
+    const std::string root = scratch.SubFolder("t");
+    fs::create_directories(root + "program");
+    const std::string kez = root + "program/kez";
+    fs::copy_file(KEZ_PROGRAM, kez);
+    fs::copy_file(KEZ_FORKING_HOOK_LIBRARY, root + "program/libkezlib64.so");
+    LayProject(root + "A/", {{"EquilibriumIter[1]", "0"}, {"MaxThreads[1]", "2"}});
+    if (HasFatalFailure()) return;
+    const std::string children = scratch.Path("children.txt");
+    ::setenv("KEZ_HOOK_CHILDREN", children.c_str(), 1);
+    const int first = RunKez(root + "A/", scratch.Path("first.err"), kez);
+    const std::string afterFirst = ReadFile(children);
+    const int second = RunKez(root + "A/", scratch.Path("second.err"), kez);
+    ::unsetenv("KEZ_HOOK_CHILDREN");
+
+    std::vector<pid_t> pids;
+    std::istringstream listed(ReadFile(children));
+    for (long pid = 0; listed >> pid;) pids.push_back(static_cast<pid_t>(pid));
+    const bool firstChildLived = !pids.empty() && ::kill(pids.front(), 0) == 0;
+    for (const pid_t pid : pids) ::kill(pid, SIGKILL);
+    EXPECT_EQ(first, 0) << ReadFile(scratch.Path("first.err"));
+    ASSERT_FALSE(afterFirst.empty()) << "the first run's PostRun forked no child";
+    EXPECT_TRUE(firstChildLived) << "the first run's child ended before the second run";
+    EXPECT_EQ(second, 0) << ReadFile(scratch.Path("second.err"));
+    EXPECT_EQ(ReadFile(scratch.Path("second.err")).find("Folder in use"), std::string::npos)
+        << ReadFile(scratch.Path("second.err"));
+    EXPECT_EQ(pids.size(), 2u);
 }
 
 }  // namespace

@@ -682,6 +682,50 @@ TEST(OutputNameChecks, AHistoryLinkIsLookedAtBeforeTheHistoryIsWrittenThroughIt)
     }
 }
 
+// A "History.txt" the planner protected from writing, by its mode or by the
+// file system's attribute (immutable, append-only), stays as it is: the run is
+// refused before it writes anything, the History named with what protects it
+// and what to do, as every other name so protected is. The attributes are set
+// as root on a file system that keeps them (a row is skipped otherwise).
+TEST(OutputNameChecks, AProtectedHistoryIsNamedWithWhatProtectsItAndWhatToDo) {
+    const struct {
+        const char* what;
+        std::function<bool(const std::string&)> protect;
+        const char* said;
+    } rows[] = {
+        {"mode 0444", [](const std::string& at) { return ::chmod(at.c_str(), 0444) == 0; },
+         ": protected from writing (mode 0444): make it writable"},
+        {"the immutable attribute", [](const std::string& at) { return SetAttributeFlag(at, FS_IMMUTABLE_FL, true); },
+         ": marked immutable: clear it (chattr -i)"},
+        {"the append-only attribute", [](const std::string& at) { return SetAttributeFlag(at, FS_APPEND_FL, true); },
+         ": marked append-only: clear it (chattr -a)"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ScenarioRun run(Scenario{}, 2);
+        run.Run();
+        ASSERT_FALSE(run.Terminated());
+        const std::string history = run.folder + "Reports/History.txt";
+        if (!r.protect(history)) {
+            std::cout << "[  SKIPPED ROW ] " << r.what << ": the attribute cannot be set here (root on a file system "
+                      << "that keeps it is needed)\n";
+            continue;
+        }
+        const std::map<std::string, std::string> before = fixture::Snapshot(run.scratch.Folder());
+
+        run.Run();
+
+        const std::map<std::string, std::string> after = fixture::Snapshot(run.scratch.Folder());
+        SetAttributeFlag(history, FS_IMMUTABLE_FL | FS_APPEND_FL, false);  // the scratch folder can go
+        const std::vector<std::string>& stops = run.host.stopTexts;
+        const std::string stop = stops.empty() ? std::string() : stops.front();
+        EXPECT_TRUE(run.Terminated());
+        EXPECT_EQ(stop.rfind("Reports folder not found!", 0), 0u) << stop;
+        EXPECT_NE(stop.find(history + r.said), std::string::npos) << stop;
+        fixture::ExpectSameFiles(before, after);
+    }
+}
+
 // A file behind a link on another file system than the run's name is given the
 // run's text through a copy made beside it (".MOE.txt.part"), where the run can
 // make nothing over what stands: a folder or a file of the planner's there is

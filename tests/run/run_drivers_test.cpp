@@ -41,6 +41,7 @@ struct Folder {
     std::string name;
     std::string cascadeTo;  // CascadeDirectory of its "Param.txt", a folder name or ""
     bool loads = true;
+    std::string reports = {};  // its reports folder (Mask), a folder name; "": the project folder
 };
 
 struct Scenario {
@@ -91,7 +92,7 @@ struct Scenario {
     std::string trace;
     std::vector<std::string> history;
     bool terminated = false;
-    std::string box;  // the text of the one message box expected, if any
+    std::string box;  // the whole text of the one message box expected, if any
     std::vector<WindowIcon> icons;  // checked when given
     std::vector<int> averagingRemaining;  // RemainingPasses each AverageVolumes call sees, when given
 };
@@ -191,6 +192,7 @@ protected:
                 if (!s.cascades[i].loads) return false;
                 fs::create_directories(root_ / s.cascades[i].name);
                 SetParameters(c.params, s, s.cascades[i].name, s.cascades[i].cascadeTo);
+                if (!s.cascades[i].reports.empty()) c.params.Mask = FolderOf(s.cascades[i].reports);
                 return true;
             }
             Record("LoadParameters(?" + folder + ")");
@@ -360,11 +362,13 @@ TEST_P(RunDriversTest, TraceAndHistory) {
     } else {
         ASSERT_EQ(host.messageBoxes.size(), 1u);
         EXPECT_EQ(host.messageBoxes[0].caption, "Terminating");
+        // The whole text, as the error output prints it (the box cuts a long one).
+        ASSERT_EQ(host.stopTexts.size(), 1u);
         // "<Reports>" stands for the scenario's reports folder.
         std::string box = s.box;
         if (const auto at = box.find("<Reports>"); at != std::string::npos) box.replace(at, 9, FolderOf("Reports"));
         if (const auto at = box.find("<root>/"); at != std::string::npos) box.replace(at, 7, root_.string() + "/");
-        EXPECT_EQ(host.messageBoxes[0].text, withPid(box));
+        EXPECT_EQ(host.stopTexts[0], withPid(box));
     }
 
     // The run log of the command holds every line, cascade runs included, and is
@@ -402,6 +406,9 @@ std::vector<std::string> RunLog(const std::string& folder, int times, const std:
     if (!last.empty()) lines.push_back(last);
     return lines;
 }
+
+// What the refusal of a folder another run holds says to do.
+const std::string kWaitOrOwnFolders = ": wait for that run to end, or give this run folders of its own";
 
 std::vector<Scenario> Scenarios() {
     std::vector<Scenario> list;
@@ -777,7 +784,7 @@ std::vector<Scenario> Scenarios() {
         s.history = {};
         s.historyUntouched = true;  // refused before its History: the earlier record stays
         s.terminated = true;
-        s.box = "Folder in use by another run!\n\r<root>/Home is held by the run of process <pid>";
+        s.box = "Folder in use by another run!\n\r<root>/Home is held by the run of process <pid>" + kWaitOrOwnFolders;
         list.push_back(s);
     }
     {
@@ -792,7 +799,7 @@ std::vector<Scenario> Scenarios() {
         s.history = {};
         s.historyUntouched = true;
         s.terminated = true;
-        s.box = "Folder in use by another run!\n\r<root>/Next is held by the run of process <pid>";
+        s.box = "Folder in use by another run!\n\r<root>/Next is held by the run of process <pid>" + kWaitOrOwnFolders;
         list.push_back(s);
     }
     {
@@ -807,11 +814,31 @@ std::vector<Scenario> Scenarios() {
         s.postRunWrites = {{0, "<root>/Next"}};
         s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Home)";
         s.history = RunLog("<home>", 2, "Done  <clock>");
-        s.history.push_back("[Terminating] Folder in use by another run! <root>/Next is held by the run of process <pid>");
+        s.history.push_back("[Terminating] Folder in use by another run! <root>/Next is held by the run of process <pid>" +
+                            kWaitOrOwnFolders);
         s.history.push_back("Terminated   <clock>");
         s.terminated = true;
         s.terminatedProjects = {"Next"};
-        s.box = "Folder in use by another run!\n\r<root>/Next is held by the run of process <pid>";
+        s.box = "Folder in use by another run!\n\r<root>/Next is held by the run of process <pid>" + kWaitOrOwnFolders;
+        list.push_back(s);
+    }
+    {
+        // Another run holds the reports folder of the cascade folder's project:
+        // that project holds every folder of its run while it runs, and is
+        // refused on this one after its "Param.txt" is read, as a run is.
+        Scenario s;
+        s.name = "CascadeProjectsReportsFolderHeldByAnotherRun";
+        s.heldFolder = "Shared";
+        s.maximumCascades = 3;
+        s.cascades = {{"Next", "", true, "Shared"}};
+        s.trace = "PreRun " + kOnePass + " PostRun(0) LoadParameters(Next) LoadParameters(Home)";
+        s.history = RunLog("<home>", 2, "Done  <clock>");
+        s.history.push_back("[Terminating] Folder in use by another run! <root>/Shared is held by the run of process <pid>" +
+                            kWaitOrOwnFolders);
+        s.history.push_back("Terminated   <clock>");
+        s.terminated = true;
+        s.terminatedProjects = {"Next"};
+        s.box = "Folder in use by another run!\n\r<root>/Shared is held by the run of process <pid>" + kWaitOrOwnFolders;
         list.push_back(s);
     }
     {

@@ -3,8 +3,13 @@
 // that holds it, and touches nothing; the first run ends as it would alone.
 #include "run/project/run_folder_locks.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 
@@ -28,10 +33,16 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::ScratchFolder;
 
-// The refusal's box text for `folder` (ending with '/') held by this process.
+// The refusal's whole text (as the error output prints it; the box cuts a long
+// one) for `folder` (ending with '/') held by this process.
 std::string HeldText(const std::string& folder) {
     return "Folder in use by another run!\n\r" + folder.substr(0, folder.size() - 1) + " is held by the run of process " +
-           std::to_string(::getpid());
+           std::to_string(::getpid()) + ": wait for that run to end, or give this run folders of its own";
+}
+
+// The last refusal's whole text in `p`, or "" when none was shown.
+std::string LastStop(const fixture::ScratchProject& p) {
+    return p.host.stopTexts.empty() ? std::string() : p.host.stopTexts.back();
 }
 
 // Every folder the run writes in is held, each once by its identity on disk:
@@ -98,7 +109,7 @@ TEST(RunFolderLocks, EveryFolderOfTheRunIsHeldOnceByItsIdentity) {
         EXPECT_EQ(second.Count(), 0u);
         EXPECT_TRUE(other.ctx.Stopped());
         const std::string reports = *c.reports ? folder(c.reports) : p.project();
-        EXPECT_EQ(other.LastError(), HeldText(reports));
+        EXPECT_EQ(LastStop(other), HeldText(reports));
         // Each folder of the run is held: a run of another project that writes
         // in it alone is refused on it.
         for (const char* name : {c.cascade, c.adds, c.times}) {
@@ -108,7 +119,7 @@ TEST(RunFolderLocks, EveryFolderOfTheRunIsHeldOnceByItsIdentity) {
             third.ctx.params.CascadeDirectory = folder(name);
             RunFolderLocks refused;
             EXPECT_FALSE(refused.Hold(third.ctx));
-            EXPECT_EQ(third.LastError(), HeldText(folder(name)));
+            EXPECT_EQ(LastStop(third), HeldText(folder(name)));
         }
         // Let go, the folders are free; no file was added anywhere.
         locks.ReleaseAfter(0);
@@ -130,11 +141,52 @@ TEST(RunFolderLocks, ARefusedCallLetsGoOfWhatItTook) {
     ASSERT_EQ(locks.Count(), 4u);
 
     EXPECT_FALSE(locks.Hold(p.ctx));
-    EXPECT_EQ(p.LastError(), HeldText(p.temp()));
+    EXPECT_EQ(LastStop(p), HeldText(p.temp()));
     EXPECT_EQ(locks.Count(), 4u);
     FolderLock reports;
     EXPECT_EQ(reports.Take(p.reports()), FolderLock::Outcome::Held);
     EXPECT_EQ(reports.Take(home.reports()), FolderLock::Outcome::Busy);
+}
+
+// A folder held by a process that the process which took its lock started,
+// that one having ended (a run of an earlier version, its child): the refusal
+// names the process that took it, says that a process it started holds the
+// folder, and what to do.
+TEST(RunFolderLocks, AFolderHeldByAProcessThatAnEndedRunStartedIsSaidSo) {
+    fixture::ScratchProject p;
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t taker = ::fork();
+    ASSERT_GE(taker, 0);
+    if (taker == 0) {
+        ::close(told[0]);
+        // The lock taken as a run of an earlier version took it, with no fork
+        // handler to close its child's copy.
+        const int fd = ::open(p.reports().c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) ::_exit(1);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int second = 0; second < 60; ++second) ::sleep(1);
+            ::_exit(0);
+        }
+        ::_exit(child > 0 && ::write(told[1], &child, sizeof child) == sizeof child ? 0 : 1);
+    }
+    ::close(told[1]);
+    pid_t child = 0;
+    const bool childTold = ::read(told[0], &child, sizeof child) == sizeof child;
+    ::close(told[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(taker, &status, 0), taker);
+    ASSERT_TRUE(childTold && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    RunFolderLocks locks;
+    EXPECT_FALSE(locks.Hold(p.ctx));
+    ::kill(child, SIGKILL);
+    const std::string reports = p.reports();
+    EXPECT_EQ(LastStop(p), "Folder in use by another run!\n\r" + reports.substr(0, reports.size() - 1) +
+                               " is held by a process that the run of process " + std::to_string(taker) +
+                               " started (that run has ended): wait for that process to end, or give this run "
+                               "folders of its own");
 }
 
 // A folder whose lock the file system refuses (no lock support, a network file
@@ -208,7 +260,8 @@ TEST(RunFolderLocks, ASecondRunOnTheFolderIsRefusedTouchingNothingAndTheFirstEnd
     EXPECT_TRUE(second.run.RunCommandTerminated);
     ASSERT_EQ(secondHost.messageBoxes.size(), 1u);
     EXPECT_EQ(secondHost.messageBoxes[0].caption, "Terminating");
-    EXPECT_EQ(secondHost.messageBoxes[0].text, HeldText(first.folder + "Reports/"));
+    ASSERT_EQ(secondHost.stopTexts.size(), 1u);
+    EXPECT_EQ(secondHost.stopTexts[0], HeldText(first.folder + "Reports/"));
     EXPECT_TRUE(secondHost.historyLines.empty());
     ASSERT_TRUE(before.count("Reports/History.txt"));
     fixture::ExpectSameFiles(before, after);
@@ -228,10 +281,15 @@ TEST(RunFolderLocks, ASecondRunOnTheFolderIsRefusedTouchingNothingAndTheFirstEnd
 // lets go then: a window that waits holds nothing. A killed run's record there
 // is acted on first ("Param.txt"'s link goes back over the killed run's copy
 // and the load reads through it); a live run's, whose holder the load finds,
-// is left alone, the copy read as it stands.
+// is left alone, the copy read as it stands. Where the link put back leads
+// nowhere (the record damaged, or the planner's file gone), nothing is loaded,
+// and the problem names the file, the record and the link.
 TEST(RunFolderLocks, TheLoadActsOnlyOnARecordNoLiveRunHolds) {
-    for (const bool live : {true, false}) {
-        SCOPED_TRACE(live ? "a live run holds the project folder" : "the run that set the link aside was killed");
+    enum class Case { Live, Killed, LeadsNowhere };
+    for (const Case c : {Case::Live, Case::Killed, Case::LeadsNowhere}) {
+        SCOPED_TRACE(c == Case::Live     ? "a live run holds the project folder"
+                     : c == Case::Killed ? "the run that set the link aside was killed"
+                                         : "killed, and the link leads nowhere");
         ScratchFolder scratch;
         const std::string project = scratch.SubFolder("project");
         const std::string planner = scratch.SubFolder("planner");
@@ -244,7 +302,7 @@ TEST(RunFolderLocks, TheLoadActsOnlyOnARecordNoLiveRunHolds) {
         const std::string key = "\nEquilibriumIter[1]\t";
         const std::size_t at = planners.find(key) + key.size();
         planners.replace(at, planners.find('\r', at) - at, "3");
-        fixture::WriteFile(planner + "Param.txt", planners);
+        if (c != Case::LeadsNowhere) fixture::WriteFile(planner + "Param.txt", planners);
         {
             SetAsideRecord record;
             record.Place(HeldFolders{{"project", project}});
@@ -255,7 +313,7 @@ TEST(RunFolderLocks, TheLoadActsOnlyOnARecordNoLiveRunHolds) {
         const std::string recorded = fixture::ReadFile(recordFile);
         ASSERT_FALSE(recorded.empty());
         FolderLock liveRun;
-        if (live) {
+        if (c == Case::Live) {
             ASSERT_EQ(liveRun.Take(project), FolderLock::Outcome::Held);
         }
 
@@ -263,22 +321,43 @@ TEST(RunFolderLocks, TheLoadActsOnlyOnARecordNoLiveRunHolds) {
         Context ctx(host);
         RunControl control(ctx);
         control.Start({project}, project);
-        ASSERT_FALSE(ctx.run.ParametersMissing) << ctx.run.ParametersProblem;
         std::error_code ec;
-        if (live) {
-            EXPECT_EQ(ctx.params.EquilibriumIter, 10);
-            EXPECT_FALSE(fs::is_symlink(project + "Param.txt", ec));
-            EXPECT_EQ(fixture::ReadFile(recordFile), recorded);
-            EXPECT_TRUE(ctx.run.LeftByKilledRun.empty());
-        } else {
-            EXPECT_EQ(ctx.params.EquilibriumIter, 3);
-            EXPECT_EQ(fs::read_symlink(project + "Param.txt", ec), fs::path(planner + "Param.txt"));
-            EXPECT_FALSE(fixture::FileExists(recordFile));
-            EXPECT_EQ(ctx.run.LeftByKilledRun,
-                      std::vector<std::string>{"The link " + project + "Param.txt to " + planner +
-                                               "Param.txt that a killed run set aside is put back."});
+        const std::string putBack =
+            "The link " + project + "Param.txt to " + planner + "Param.txt that a killed run set aside is put back.";
+        switch (c) {
+            case Case::Live:
+                ASSERT_FALSE(ctx.run.ParametersMissing) << ctx.run.ParametersProblem;
+                EXPECT_EQ(ctx.params.EquilibriumIter, 10);
+                EXPECT_FALSE(fs::is_symlink(project + "Param.txt", ec));
+                EXPECT_EQ(fixture::ReadFile(recordFile), recorded);
+                EXPECT_TRUE(ctx.run.LeftByKilledRun.empty());
+                break;
+            case Case::Killed:
+                ASSERT_FALSE(ctx.run.ParametersMissing) << ctx.run.ParametersProblem;
+                EXPECT_EQ(ctx.params.EquilibriumIter, 3);
+                EXPECT_EQ(fs::read_symlink(project + "Param.txt", ec), fs::path(planner + "Param.txt"));
+                EXPECT_FALSE(fixture::FileExists(recordFile));
+                EXPECT_EQ(ctx.run.LeftByKilledRun, std::vector<std::string>{putBack});
+                break;
+            case Case::LeadsNowhere: {
+                EXPECT_TRUE(ctx.run.ParametersMissing);
+                const std::string problem = project + "Param.txt: not found: the record " + recordFile +
+                                            " put back the link to " + planner +
+                                            "Param.txt there, which leads nowhere (the record may be damaged): put "
+                                            "the link to your parameters back yourself";
+                EXPECT_EQ(ctx.run.ParametersProblem, problem);
+                ASSERT_EQ(host.messageBoxes.size(), 1u);
+                EXPECT_EQ(host.messageBoxes[0].text, problem);
+                EXPECT_TRUE(ctx.run.TextsNotGiven.empty()) << "the link is back: no text is kept from its file";
+                EXPECT_EQ(fs::read_symlink(project + "Param.txt", ec), fs::path(planner + "Param.txt"));
+                EXPECT_FALSE(fixture::FileExists(recordFile));
+                EXPECT_EQ(ctx.run.LeftByKilledRun, std::vector<std::string>{putBack});
+                break;
+            }
         }
-        EXPECT_EQ(fixture::ReadFile(planner + "Param.txt"), planners);
+        if (c != Case::LeadsNowhere) {
+            EXPECT_EQ(fixture::ReadFile(planner + "Param.txt"), planners);
+        }
         // The window, waiting for its Run command, holds nothing.
         liveRun.Release();
         FolderLock next;

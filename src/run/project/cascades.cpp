@@ -21,6 +21,7 @@
 #include "model/run_end_files.h"
 #include "model/run_workers.h"
 #include "platform/files.h"
+#include "platform/locking_attribute.h"
 #include "run/context_assembly.h"
 #include "run/model_steps.h"
 #include "run/passes/convergence.h"
@@ -58,10 +59,17 @@ void RefuseLongCascadeFolder(Context& ctx, const std::string& folder) {
 bool CreateHistoryFile(Context& ctx, std::string& why) {
     const std::string folder = ReportsFolder(ctx);
     const std::string path = ctx.files.Resolve(folder, "History.txt");
-    // A History the planner protected from writing stays as it is.
-    if (const OutputName file = ctx.outputs.Look(path); file.at == Standing::File && file.isProtected) {
-        why = FileDetail(path, 0, ProtectedText(file) + ": make it writable");
-        return false;
+    // A History the planner protected from writing stays as it is; the
+    // attribute first: it holds whatever the mode says.
+    if (const OutputName file = ctx.outputs.Look(path); file.at == Standing::File) {
+        if (const std::string attribute = LockingAttribute(file.file); !attribute.empty()) {
+            why = FileDetail(path, 0, "marked " + attribute + ": " + AttributeAdvice(attribute));
+            return false;
+        }
+        if (file.isProtected) {
+            why = FileDetail(path, 0, ProtectedText(file) + ": make it writable");
+            return false;
+        }
     }
     const int error = MakeHistoryFile(ctx, path);
     if (error != 0) {
@@ -148,14 +156,12 @@ void RunWithCascades(Context& ctx) {
         ShowProjectFolderBox(ctx, true);
         // The cascade folder's project is held before its "Param.txt" is read, and
         // its record acted on first; refused, it ends as every stopped run ends.
-        OpenFatalRecord(ctx);
-        const bool projectHeld = locks.HoldProject(ctx, true);
-        WriteFatalRecord(ctx);
-        if (!projectHeld) {
+        const ProjectLoad load = HoldAndLoadProject(ctx, locks, true);
+        if (load == ProjectLoad::Refused) {
             WriteTerminatedLine(ctx);
             break;
         }
-        if (!PutBackWhatAKilledRunLeftInProject(ctx) || !LoadProjectParameters(ctx)) {
+        if (load == ProjectLoad::NotLoaded) {
             // The cascade ends here as a run ends: its reason, then "Terminated".
             // No run was made in that folder: what is said of it names the
             // project whose CascadeDirectory led there.

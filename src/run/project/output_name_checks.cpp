@@ -56,11 +56,6 @@ std::vector<ReadFile> FilesRead(Context& ctx) {
     return read;
 }
 
-// "; clear it (chattr -i)": the advice for an attribute.
-std::string AttributeAdvice(const std::string& attribute) {
-    return attribute == "immutable" ? "clear it (chattr -i)" : "clear it (chattr -a)";
-}
-
 // Why the run may not write in `folder`, or "" when it may.
 std::string FolderProblem(Context& ctx, RunFolder folder, const std::string& path) {
     std::string at = path;

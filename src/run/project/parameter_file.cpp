@@ -807,8 +807,7 @@ std::string ParameterFileLock(Context& ctx) {
     if (file.at != Standing::File) return {};
     // The attribute first: it holds whatever the mode says.
     if (const std::string attribute = LockingAttribute(file.file); !attribute.empty()) {
-        return file.file + " is marked " + attribute + ": clear it (chattr " + (attribute == "immutable" ? "-i" : "-a") +
-               ") to let it be saved";
+        return file.file + " is marked " + attribute + ": " + AttributeAdvice(attribute) + " to let it be saved";
     }
     if (file.isProtected) return file.file + " is " + ProtectedText(file);
     return {};

@@ -20,9 +20,20 @@ std::string ShownFolder(const std::string& folder) {
     return folder.empty() ? std::string(".") : folder;
 }
 
+// The holder as the lock table names it, and what to do. The table names the
+// process that took the lock: where that one has ended, a process it started
+// holds the lock still (one made without the fork handlers, or by a run of an
+// earlier version).
 void RefuseHeldFolder(Context& ctx, const std::string& folder, long holder) {
-    const std::string by = holder > 0 ? "the run of process " + std::to_string(holder) : std::string("another run");
-    ShowFatalError(ctx, "Folder in use by another run!", ShownFolder(folder) + " is held by " + by, 0);
+    const std::string run = "the run of process " + std::to_string(holder);
+    std::string by = "another run: wait for that run to end";
+    if (holder > 0 && ProcessEnded(holder)) {
+        by = "a process that " + run + " started (that run has ended): wait for that process to end";
+    } else if (holder > 0) {
+        by = run + ": wait for that run to end";
+    }
+    ShowFatalError(ctx, "Folder in use by another run!",
+                   ShownFolder(folder) + " is held by " + by + ", or give this run folders of its own", 0);
 }
 
 // The run goes on: its folders are as safe as before there were locks, and the

@@ -36,7 +36,9 @@ public:
     // does not exist (the run's own folder checks say so). A folder that cannot
     // be locked is noted for TellUnlocked, and the run goes on without its lock.
     // False after the fatal error "Folder in use by another run!" naming the
-    // folder and the process whose run holds it; what this call locked is let go.
+    // folder and the process whose run holds it (or, where that run has ended,
+    // says that a process it started does), with what to do: wait for it to
+    // end, or give this run folders of its own; what this call locked is let go.
     bool Hold(Context& ctx);
     // Lock the project folder (ctx.run.ProjectFolder) alone, before its
     // "Param.txt" is read: true when it is held now (or cannot be locked, or is

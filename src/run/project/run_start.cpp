@@ -14,6 +14,7 @@
 #include "model/parameter_checks.h"
 #include "model/pass_count.h"
 #include "model/tables/held_work_texts.h"
+#include "platform/file_identity.h"
 #include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
@@ -282,15 +283,36 @@ bool PutBackWhatAKilledRunLeftInProject(Context& ctx) {
         if (std::none_of(report.notPutBack.begin(), report.notPutBack.end(), kept)) AddOnce(ctx.run.LeftByKilledRun, {line});
     }
     AddOnce(ctx.run.WrittenPartWay, report.writtenPartWay);
-    if (report.notPutBack.empty()) return true;
-    const LeftAside left = ReadSetAsideRecord(folder);
-    for (const auto& [name, link] : left.links) {
-        if (!EqualsNoCase(name.name, "Param.txt")) continue;
-        const std::string about = "/" + name.name + " to " + link.text + " that a killed run set aside";
-        for (const std::string& entry : report.notPutBack) {
-            if (entry.find(about) == std::string::npos) continue;
-            ctx.run.ParametersProblem = entry;
-            AddOnce(ctx.run.TextsNotGiven, {entry});
+    const std::optional<FileIdentity> project = IdentityOf(folder.empty() ? std::string(".") : folder);
+    for (const PutBackReport::Link& link : report.links) {
+        const std::size_t slash = link.path.find_last_of(kPathSeparator);
+        const std::string linkFolder = slash == std::string::npos ? std::string() : link.path.substr(0, slash + 1);
+        if (link.path.empty() || !EqualsNoCase(link.path.substr(linkFolder.size()), "Param.txt")) continue;
+        if (!project || IdentityOf(linkFolder.empty() ? std::string(".") : linkFolder) != project) continue;
+        if (!link.kept.empty()) {
+            ctx.run.ParametersProblem = link.kept;
+            AddOnce(ctx.run.TextsNotGiven, {link.kept});
+            return false;
+        }
+        // The file it leads to was being written in place when the run was
+        // killed: part of it is the run's text, part the planner's, and no run
+        // reads its parameters from such a file.
+        const std::optional<FileIdentity> behind = IdentityOf(link.path);
+        for (std::size_t k = 0; behind && k < report.writtenPartWayFiles.size(); ++k) {
+            if (IdentityOf(report.writtenPartWayFiles[k]) != behind) continue;
+            const std::string line = report.writtenPartWay[k] + "; the parameters are not read from it";
+            ctx.run.ParametersProblem = line;
+            AddOnce(ctx.run.TextsNotGiven, {line});
+            return false;
+        }
+        // Put back, it leads nowhere (a damaged record, or the file behind it
+        // gone): the load would say only that "Param.txt" is not found.
+        if (const OutputName look = ctx.outputs.Look(link.path, false, true); look.link && look.at == Standing::Nothing) {
+            ctx.run.ParametersProblem =
+                FileDetail(link.path, 0,
+                           "not found: the record " + link.record + " put back the link to " + link.text +
+                               " there, which leads nowhere (the record may be damaged): put the link to your "
+                               "parameters back yourself");
             return false;
         }
     }

@@ -42,9 +42,11 @@ void PutBackWhatAKilledRunLeft(Context& ctx);
 // own copy or where nothing stands, and the load reads through it. False where
 // that link stays aside (a file of the planner's, or anything else, stands at
 // the name): RunState::ParametersProblem names the file, the link and what to
-// do, and the text is a shortfall (RunState::TextsNotGiven); no parameters are
-// to be read then. What a later put-back of the run's start finds again is
-// said once.
+// do, and the text is a shortfall (RunState::TextsNotGiven); false too where
+// the link put back leads nowhere (a damaged record): ParametersProblem names
+// the file, the record and the link. No parameters are to be read then. The
+// "Param.txt" entry is found in the put-back's own report (its links). What a
+// later put-back of the run's start finds again is said once.
 bool PutBackWhatAKilledRunLeftInProject(Context& ctx);
 // The run-start check of each project's run after that put-back: true when it
 // left a file at a name whose link stays aside (RunState::FilesAtSetAsideNames),

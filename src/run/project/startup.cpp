@@ -28,16 +28,27 @@ bool IsAutoWord(const std::string& arg) { return arg.size() == 4 && BeginsWithAu
 // folder a live run holds is read as it stands, that run's record left alone
 // (its Run command is refused on the folder).
 bool LoadParametersGuarded(Context& ctx) {
-    bool loaded = false;
-    GuardStep(ctx, [&] {
-        RunFolderLocks hold(ctx.steps->LockFolder);
-        if (hold.HoldProject(ctx, false) && !PutBackWhatAKilledRunLeftInProject(ctx)) return;
-        loaded = ctx.steps->LoadParameters(ctx);
-    });
-    return loaded;
+    RunFolderLocks hold(ctx.steps->LockFolder);
+    return HoldAndLoadProject(ctx, hold, false) == ProjectLoad::Loaded;
 }
 
 }  // namespace
+
+ProjectLoad HoldAndLoadProject(Context& ctx, RunFolderLocks& locks, bool refuse) {
+    ProjectLoad load = ProjectLoad::NotLoaded;
+    GuardStep(ctx, [&] {
+        if (refuse) OpenFatalRecord(ctx);
+        const bool held = locks.HoldProject(ctx, refuse);
+        if (refuse) WriteFatalRecord(ctx);
+        if (!held && refuse) {
+            load = ProjectLoad::Refused;
+            return;
+        }
+        if (held && !PutBackWhatAKilledRunLeftInProject(ctx)) return;
+        if (ctx.steps->LoadParameters(ctx)) load = ProjectLoad::Loaded;
+    });
+    return load;
+}
 
 CommandLine ReadCommandLine(const std::vector<std::string>& args) {
     CommandLine line;

@@ -11,6 +11,7 @@
 namespace kez {
 
 class Host;
+class RunFolderLocks;
 struct Context;
 
 struct CommandLine {
@@ -42,6 +43,18 @@ bool IsProgramOption(const std::string& arg);
 // folder (`isFolder`); otherwise the refusal says how to name such a folder
 // ("kez ./Autobahn"), for the user may have meant either.
 std::string CommandLineRefusal(const std::vector<std::string>& args, const FolderTest& isFolder);
+
+// How the load of a project folder's parameters ended.
+enum class ProjectLoad { Loaded, NotLoaded, Refused };
+// The load of the parameters of the project in ctx.run.ProjectFolder, one step
+// for the command line, the window and each project of a cascade: the folder
+// held by `locks` (HoldProject), the links a killed run set aside there put
+// back (PutBackWhatAKilledRunLeftInProject), then its "Param.txt" read
+// (ModelSteps::LoadParameters). A folder another run holds is, with `refuse`,
+// the fatal error "Folder in use by another run!" (kept for the History as a
+// run's first fatal error) and Refused; without, read as it stands, that run's
+// record left alone. NotLoaded: RunState::ParametersProblem says why.
+ProjectLoad HoldAndLoadProject(Context& ctx, RunFolderLocks& locks, bool refuse);
 
 // What the last Run command left undone, one line each, for a front end to print
 // on the error output: a stop from outside that came before the History (nothing
