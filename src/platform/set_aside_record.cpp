@@ -423,8 +423,9 @@ void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::functio
         const NameNow where = WhereNow(at, name);
         const std::string shown = where.path ? *where.path : Shown(name);
         const std::string said = "The link " + shown + " to " + link.text + " that a killed run set aside";
+        const std::string& linkText = link.text;  // a lambda takes no structured binding
         const auto keepLink = [&](const std::string& why, const std::string& advice = {}) {
-            report.links.push_back({where.path.value_or(std::string()), link.text, record, keep(lines, why, advice)});
+            report.links.push_back({where.path.value_or(std::string()), linkText, record, keep(lines, why, advice)});
         };
         if (where.foreign) {
             keepLink(said + " is not put back: " + foreign,
