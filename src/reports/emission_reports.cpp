@@ -65,9 +65,8 @@ bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, i
     TableRows rows(in, cellFindings);
     rows.Uncounted({}, true);
     std::int64_t lineNumber = 0;
-    while (rows.Next(line, lineNumber)) {
-        // The table holds speeds 0..150; further lines are not read.
-        if (speed == kHighestTableSpeed) break;
+    // The table holds speeds 0..150; further lines are not read.
+    while (speed < kHighestTableSpeed && rows.Next(line, lineNumber)) {
         ++speed;
         double previous = 0;  // a value that is not a number takes the one before it (0 for the first)
         std::size_t p = 1;

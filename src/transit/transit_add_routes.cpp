@@ -91,7 +91,8 @@ void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
             }
         }
         if (k <= 0 || k > net.FileLinkCount) {
-            error(560, label, 0);  // "Unknown link name in AddRoute.txt!"
+            // "Unknown link name in AddRoute.txt!"
+            error(560, label.empty() ? "an empty line, where a link label stands" : label, 0);
             return;
         }
         // The route lines, up to "END OF ROUTES": a line that holds no value

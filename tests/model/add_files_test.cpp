@@ -102,7 +102,7 @@ TEST(AddFiles, EachFormatErrorStopsWithTheFilesMessage) {
         std::string box;  // the fatal error's text: message, line break, detail, number
     } cases[] = {
         {"unknown row label", true, {{"Elm St"}}, "Unknown name in Add Timing file!\n\rElm St"},
-        {"blank row label", false, {{""}}, "Unknown name in Add Capacity file!"},
+        {"blank row label", false, {{""}}, "Unknown name in Add Capacity file!\n\ran empty line, where a label stands"},
         {"unknown column label", false, {{"Oak Ave", "END OF ROWS", "A==>B1 "}},
          "Unknown name in Add Capacity file!\n\rA==>B1 "},
         {"missing file", true, std::nullopt, "Cannot find AddTiming.txt!\n\rnot found; AddTiming = Y reads it"},

@@ -90,6 +90,15 @@ TEST(TableRows, ALineWithoutAValueIsARowUnlessTheRowsThatRemainAllFollowIt) {
         {"one row short, one line put in", "1\n\n2\n\n", Kind::Counted, 3, {{1, false}, {2, true}, {3, false}},
          {"T.txt line 2" + kEmptyRow}},
         {"after the last row", "1\n2\n\n\nL\n", Kind::Counted, 2, {{1, false}, {2, false}}, {}},
+        // A line put in and a row of empty cells in one table: the row is the
+        // line of TABs a spreadsheet writes, whichever comes first; of two lines
+        // alike, the later was put in.
+        {"a line put in, then a row of TABs", "1\t1\n\n2\t2\n\t\n3\t3\nL\n", Kind::Counted, 4,
+         {{1, false}, {3, false}, {4, true}, {5, false}}, {"T.txt line 2" + kPassedOver, "T.txt line 4" + kEmptyRow}},
+        {"a row of TABs, then a line put in", "1\t1\n\t\n2\t2\n\n3\t3\nL\n", Kind::Counted, 4,
+         {{1, false}, {2, true}, {3, false}, {5, false}}, {"T.txt line 4" + kPassedOver, "T.txt line 2" + kEmptyRow}},
+        {"two empty lines, one row short", "1\n\n2\n\n3\nL\n", Kind::Counted, 4,
+         {{1, false}, {2, true}, {3, false}, {5, false}}, {"T.txt line 4" + kPassedOver, "T.txt line 2" + kEmptyRow}},
         // Rows without a count: between two rows a row, after the last passed over.
         {"uncounted, between two rows", "1\n\n\t\n4\n", Kind::Uncounted, 0,
          {{1, false}, {2, true}, {3, true}, {4, false}}, {"T.txt line 2" + kEmptyRow}},

@@ -82,6 +82,20 @@ TEST(EmissionFactors, AnEmptyCellOrLineKeepsEveryValueAtItsSpeedAndPollutant) {
                                         "emfacf.txt line 4: 11 values for 10 columns; 11 not read"}));
 }
 
+// A full table of 151 speeds ends there: a line after it, empty or not, is not
+// read and not named.
+TEST(EmissionFactors, LinesAfterTheLastSpeedAreNotRead) {
+    for (const char* after : {"\r\n", "\t\t\r\n", "9 9 9\r\n"}) {
+        SCOPED_TRACE(after);
+        Emissions t;
+        t.Table("emfacf.txt", 151);
+        t.p.Write(t.p.project(), "emfacf.txt", t.p.Read(t.p.project(), "emfacf.txt") + after);
+        ASSERT_TRUE(LoadEmissionFactors(t.ctx));
+        EXPECT_EQ(t.ctx.model.emissions.HighestSpeed[0][1], 150);
+        EXPECT_TRUE(t.ctx.run.TableFileFindings.empty()) << testing::PrintToString(t.ctx.run.TableFileFindings);
+    }
+}
+
 TEST(EmissionFactors, LinesBeyondTheTableAndValuesThatAreNoNumbers) {
     Emissions t;
     t.ctx.params.ClassList[3] = 'T';

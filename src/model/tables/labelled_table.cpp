@@ -230,7 +230,8 @@ private:
         // A TAB or another control character in the label is shown, so that the
         // label that matched nothing does not look like one that would have.
         const std::string label = ShownText(LabelOf(line));
-        if (!key) return Fail(g_.messages.unknownName, label);
+        // A line of blanks alone would show as nothing after the line's number.
+        if (!key) return Fail(g_.messages.unknownName, TrimLabel(label).empty() ? "an empty line, where a label stands" : label);
         if (keys.size() >= most) {
             return Fail(g_.messages.zeroRowsOrColumns, label, static_cast<int>(keys.size() + 1));
         }

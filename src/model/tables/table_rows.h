@@ -9,10 +9,13 @@
 // named ("a row of empty cells read as 0"). Two kinds of table read it
 // otherwise:
 // - a table whose rows are counted (the labelled tables by their row labels,
-//   the hour and interval files by their hours) passes the line over, and names
-//   it, where every row that remains follows it as a line that holds values: the
-//   line was put in among full rows, and taken for a row it would push the
-//   table's last row onto the line after the table;
+//   the hour and interval files by their hours) holds as many rows of empty
+//   cells as its count needs beyond its full rows; the other lines without a
+//   value among its rows were put in among them, and taken for rows they would
+//   push the table's last row onto the line after the table: each is passed
+//   over, and the first named. Where there is a choice, the lines put in are
+//   the empty ones rather than the lines of TABs a spreadsheet writes for a row
+//   of empty cells, the later rather than the earlier;
 // - a table whose own definition has always passed such lines over without a
 //   word (PassOverEmptyLines).
 // Lines that hold no value after a table's last row, before the line that ends
@@ -21,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,11 +72,11 @@ public:
 private:
     enum class Mode { Counted, Uncounted, EveryLine, PassedOver };
 
-    // Whether the line `line` that holds no value, just taken, is a row.
-    bool EmptyLineIsRow(std::int64_t line);
-    // The lines that hold a value from the reader's position on, before a line
-    // `after` says stands after the rows, at most `most`.
-    int FullLinesAhead(int most) const;
+    // Whether the line `line` (`text`) that holds no value, just taken, is a row.
+    bool EmptyLineIsRow(std::int64_t line, std::string_view text);
+    // Of the counted rows that remain, which lines without a value from `line`
+    // on were put in among them (passedOver_).
+    void ChoosePassedOver(std::int64_t line, std::string_view text);
     // Whether a line that holds a value, and does not close the rows, follows
     // the run of lines without one at the reader's position.
     bool RowFollows() const;
@@ -82,8 +86,10 @@ private:
     bool commas_ = false;
     Mode mode_ = Mode::Uncounted;
     LineTest test_;
-    int remaining_ = 0;      // counted rows not yet taken
-    int fullAhead_ = -1;     // full lines ahead (at most remaining_), once an empty line asked; -1: not yet
+    int remaining_ = 0;                  // counted rows not yet taken
+    bool chosen_ = false;                // the lines put in among the counted rows are known
+    std::set<std::int64_t> passedOver_;  // those lines, by number
+    int rowFollows_ = -1;                // uncounted: a row follows the lines without a value ahead; -1 not yet known
     bool emptyRow_ = false;
     bool ended_ = false;
     std::string readAs_ = "read as 0";
