@@ -294,6 +294,15 @@ private:
     // put the links back. -1 (errno kept) when it cannot be, nothing of it
     // left and the record letting it go.
     int MakeWorkFile(const std::string& work, const std::string& link, int access, mode_t mode, bool unnamedFirst);
+    // A file made without a name in the folder of `name` (O_TMPFILE), opened as
+    // `access` with `mode`, put in the record by `record` and only then given
+    // the name `name` (never over what stands there; `unrecord` takes it out of
+    // the record where that fails). Its descriptor, or -1 with errno kept;
+    // `otherWay` set where the file system makes no file without a name, or
+    // gives it no name by the process's files, and the caller makes it another
+    // way.
+    int MakeUnnamedFirst(const std::string& name, int access, mode_t mode, const std::function<bool(int)>& record,
+                         const std::function<void()>& unrecord, bool& otherWay);
     // A work file beside `target` holding what `from` holds and given
     // `attributes` (none: the permissions of `from`) takes target's name. False
     // (errno kept) with the target as it was and the work file gone.

@@ -126,32 +126,41 @@ bool OutputFiles::RecordWrittenInPlace(const std::string& path) {
     return RecordRunFile(path, now);
 }
 
+int OutputFiles::MakeUnnamedFirst(const std::string& name, int access, mode_t mode,
+                                  const std::function<bool(int)>& record, const std::function<void()>& unrecord,
+                                  bool& otherWay) {
+    otherWay = false;
+    const std::string folder = FolderOf(name);
+    const int fd = OpenRetrying(folder.empty() ? "." : folder, O_TMPFILE | access | O_CLOEXEC, mode);
+    if (fd < 0) {
+        otherWay = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+        return -1;
+    }
+    bool named = record(fd);
+    if (named) {
+        Step();
+        const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
+        named = UnlessClosed(
+            [&] { return ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW); });
+        if (!named) unrecord();
+    }
+    if (named) return fd;
+    const int error = errno;
+    ::close(fd);
+    // No process files to name it by: the caller's other way.
+    otherWay = error == ENOENT;
+    errno = error;
+    return -1;
+}
+
 int OutputFiles::MakeRunFile(const std::string& path, int flags, mode_t mode) {
-    const std::string folder = FolderOf(path);
     const int access = flags & (O_WRONLY | O_RDWR | O_APPEND);
-    int error = 0;
     if (!namedFilesOnly_) {
         // Without a name until its identity is in the record.
-        const int fd = OpenRetrying(folder.empty() ? "." : folder, O_TMPFILE | access | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
-            bool made = RecordRunFile(path, RunFileOf(fd, false));
-            if (made) {
-                Step();
-                made = UnlessClosed(
-                    [&] { return ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW); });
-            }
-            if (made) return fd;
-            error = errno;
-            ::close(fd);
-            // No process files to name it by: the work name below.
-            if (error != ENOENT) {
-                errno = error;
-                return -1;
-            }
-        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return -1;
-        }
+        bool otherWay = false;
+        const int fd = MakeUnnamedFirst(
+            path, access, mode, [&](int made) { return RecordRunFile(path, RunFileOf(made, false)); }, [] {}, otherWay);
+        if (fd >= 0 || !otherWay) return fd;
     }
     // Made under a work name of its own beside the name (in the record as
     // made), which it leaves once it stands at the name too; only where
@@ -175,7 +184,7 @@ int OutputFiles::MakeRunFile(const std::string& path, int flags, mode_t mode) {
             made = UnlessClosed([&] { return ::rename(work.c_str(), path.c_str()); });
         }
     }
-    error = made ? 0 : errno;
+    const int error = made ? 0 : errno;
     (void)::unlink(work.c_str());
     forget();
     if (made) return fd;
@@ -194,32 +203,18 @@ int OutputFiles::MakeWorkFile(const std::string& work, const std::string& link, 
     };
     if (unnamedFirst && !namedFilesOnly_) {
         // Without a name until it is in the record as made: a kill leaves at
-        // the work name nothing or the file the record holds.
-        const std::string folder = FolderOf(work);
-        const int fd = OpenRetrying(folder.empty() ? "." : folder, O_TMPFILE | access | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            const std::optional<RunFile> made = RunFileOf(fd, false);
-            bool named = made && UnlessClosed([&] { return record_.WorkMade(work, link, made) ? 0 : -1; });
-            if (named) {
-                Step();
-                const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
-                // Never made once a second signal has removed the work names of
-                // the record, and never over what stands.
-                named = UnlessClosed(
-                    [&] { return ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, work.c_str(), AT_SYMLINK_FOLLOW); });
-                if (!named) forget();
-            }
-            if (named) return fd;
-            const int error = errno;
-            ::close(fd);
-            // No process files to name it by: the named way below.
-            if (error != ENOENT) {
-                errno = error;
-                return -1;
-            }
-        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return -1;
-        }
+        // the work name nothing or the file the record holds. Never named once
+        // a second signal has removed the work names of the record, and never
+        // over what stands.
+        bool otherWay = false;
+        const int fd = MakeUnnamedFirst(
+            work, access, mode,
+            [&](int made) {
+                const std::optional<RunFile> file = RunFileOf(made, false);
+                return file && UnlessClosed([&] { return record_.WorkMade(work, link, file) ? 0 : -1; });
+            },
+            forget, otherWay);
+        if (fd >= 0 || !otherWay) return fd;
     }
     // Made at its name, only where nothing stands, then recorded as made
     // before anything is written to it.
