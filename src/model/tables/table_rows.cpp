@@ -124,12 +124,11 @@ bool TableRows::Next(std::string& text, std::int64_t& line) {
         if (HoldsNoValue(text, commas_)) {
             if (!EmptyLineIsRow(line, text)) continue;
             emptyRow_ = true;
-            findings_.Line(line, text);
-            findings_.EmptyRow(line, readAs_);
-        } else {
-            findings_.Line(line, text);
-            if (mode_ == Mode::Uncounted) rowFollows_ = -1;
+        } else if (mode_ == Mode::Uncounted) {
+            rowFollows_ = -1;  // the lines without a value ahead are looked at again
         }
+        findings_.Line(line, text);
+        if (emptyRow_) findings_.EmptyRow(line, readAs_);
         if (mode_ == Mode::Counted && remaining_ > 0) --remaining_;
         return true;
     }
