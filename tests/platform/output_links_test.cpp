@@ -914,6 +914,56 @@ TEST(OutputLinks, ASecondSignalBetweenALookAndAChangeLeavesTheLinkBack) {
     fs::remove_all(shm);
 }
 
+// A second signal removes the work files the record lists only where each is
+// the file the run made there: a file of the planner's put at a work name
+// while the run was about to make its own there (recorded, not yet named)
+// stays as it was, at every step of the run's file made anew at a name whose
+// link is aside, made first without a name or at its work name.
+TEST(OutputLinks, ASecondSignalRemovesOnlyTheWorkFilesTheRunMade) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "made at its work name first" : "made without a name first");
+        int steps = 0;
+        for (int at = 1; at < 100; ++at) {
+            SCOPED_TRACE("the second signal at the write's step " + std::to_string(at));
+            ScratchFolder folder;
+            const std::string reports = folder.SubFolder("Reports");
+            const std::string planner = folder.SubFolder("planner");
+            const std::string output = reports + "Output.txt";
+            WriteFile(planner + "Output.txt", "the planner's");
+            fs::create_symlink("../planner/Output.txt", output);
+            FileSystem files;
+            OutputFiles outputs(files);
+            if (named) outputs.MakeNamedFilesOnly();
+            outputs.BeginRun(reports);
+            ASSERT_TRUE(WriteOver(outputs, output, "the run's first text"));
+            ASSERT_FALSE(fs::is_symlink(output));
+            const std::string work = NewNameBeside(output);
+            bool planted = false;
+            int step = 0;
+            // The run's thread holds no lock of the door at these steps.
+            outputs.OnEachStep([&] {
+                if (++step != at) return;
+                struct stat st {};
+                if (::lstat(work.c_str(), &st) != 0) {
+                    WriteFile(work, "the planner's own");
+                    planted = true;
+                }
+                std::thread([&outputs] { outputs.PutLinksBackAtOnce(); }).join();
+            });
+            (void)WriteOver(outputs, output, "the run's second text");
+            if (step < at) break;
+            ++steps;
+            if (planted) {
+                EXPECT_EQ(ReadFile(work), "the planner's own");
+            }
+            std::error_code ec;
+            EXPECT_TRUE(fs::is_symlink(output, ec) && fs::read_symlink(output, ec) == fs::path("../planner/Output.txt"));
+            EXPECT_EQ(ReadFile(planner + "Output.txt"), "the planner's");
+        }
+        EXPECT_GE(steps, 2) << "the write took its steps";
+    }
+}
+
 // A second signal's put-back killed at any of its steps (a kill -9 right after
 // the second Ctrl-C): every name set aside holds the run's file or the link,
 // never nothing, and the next start puts every link back, each file behind it

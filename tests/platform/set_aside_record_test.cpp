@@ -595,5 +595,53 @@ TEST(SetAsideRecord, ARecordNamingAnythingButTheRunsOwnWorkFileRemovesNothing) {
     EXPECT_EQ(RecordsLeft({p.root, p.reports, p.temp}), "");
 }
 
+
+// The start puts a link back by making it beside its name (".MOE.txt.link")
+// and moving it over the name. What stands there beside it is cleared only
+// where it is the same link a killed run left: a file or another link of the
+// planner's stays as it was, and the link stays aside, said.
+TEST(SetAsideRecord, TheLinkIsMadeAgainBesideItsNameOnlyOverTheSameLinkLeftThere) {
+    struct Case {
+        const char* name;
+        const char* linkBeside;  // a link's text there, or nullptr
+        const char* fileBeside;  // a file's text there, or nullptr
+        bool putBack;
+    } cases[] = {
+        {"the same link a killed run left", "../keep/MOE.txt", nullptr, true},
+        {"a file of the planner's", nullptr, "the planner's notes", false},
+        {"another link of the planner's", "../keep/Notes.txt", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+        WriteFile(p.keep + "MOE.txt", "the planner's measures");
+        const std::string beside = p.reports + ".MOE.txt.link";
+        if (c.linkBeside != nullptr) fs::create_symlink(c.linkBeside, beside);
+        if (c.fileBeside != nullptr) WriteFile(beside, c.fileBeside);
+        WriteFile(p.reports + std::string(SetAsideRecord::kName), "link\t.\tMOE.txt\t../keep/MOE.txt\n");
+
+        const PutBackReport report = PutBackWhatARunLeft(p.Held());
+
+        EXPECT_EQ(ReadFile(p.keep + "MOE.txt"), "the planner's measures");
+        if (c.putBack) {
+            EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/MOE.txt"), "");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(beside)));
+            EXPECT_EQ(report.notPutBack, std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(p.reports + "MOE.txt")));
+        if (c.linkBeside != nullptr) {
+            EXPECT_EQ(LinkIs(beside, c.linkBeside), "");
+        }
+        if (c.fileBeside != nullptr) {
+            EXPECT_EQ(Holds(beside, c.fileBeside), "");
+        }
+        ASSERT_EQ(report.notPutBack.size(), 1u);
+        EXPECT_NE(report.notPutBack[0].find("could not be put back (File exists)"), std::string::npos)
+            << report.notPutBack[0];
+    }
+}
+
 }  // namespace
 }  // namespace kez
