@@ -435,8 +435,16 @@ void ParseParameterKey(ParameterLine& line, std::string_view lineText) {
     std::string_view name = open == std::string_view::npos ? std::string_view{} : lineText.substr(0, open);
     line.key = FindParameterKey(Trim(name.substr(0, kKeyLength)));
 
-    if (!line.key && !Trim(lineText).empty()) {
-        // Skipped, as the loader always did; an empty line is no finding.
+    // A line of blanks and TABs alone is empty: no finding. One whose other
+    // characters are control characters (a ^Z an old editor left, say) trims to
+    // nothing too, but the planner's file holds it: named, so that the run's
+    // save leaves the file as written.
+    const bool empty = lineText.find_first_not_of(" \t") == std::string_view::npos;
+    if (!line.key && !empty && Trim(lineText).empty()) {
+        NoteParameterLine(line, " ignored: control characters alone, \"" + Quoted(lineText) + "\"" +
+                                    ControlCodeNote(lineText));
+    } else if (!line.key && !empty) {
+        // Skipped, as the loader always did.
         if (open == std::string_view::npos) {
             NoteParameterLine(line, " ignored: \"" + Quoted(Trim(lineText)) + "\" is not key[index] TAB value");
         } else if (Trim(name).empty()) {
