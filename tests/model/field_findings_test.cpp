@@ -140,5 +140,17 @@ TEST(TableRows, ACellWithoutANumberTheReaderCanTakeStopsNamingItsField) {
     }
 }
 
+// A sign before letters holds no more number than the letters alone: "-inf"
+// reads as "inf" does, 0 and named, where "1-2" stops.
+TEST(TableRows, ASignBeforeLettersReadsAsTheLettersAlone) {
+    for (const std::string cell : {"inf", "-inf", "+inf", "-Infinity", "-"}) {
+        SCOPED_TRACE(cell);
+        const Rows read = ReadRows("1\t" + cell + "\n", 1, 2);
+        EXPECT_EQ(read.why, "");
+        EXPECT_EQ(read.values, (std::vector<std::vector<double>>{{1, 0}}));
+        EXPECT_EQ(read.lines, std::vector<std::string>{"T.txt line 1 field 2" + kNoNumber + "1<TAB>" + cell});
+    }
+}
+
 }  // namespace
 }  // namespace kez

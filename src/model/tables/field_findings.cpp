@@ -16,6 +16,20 @@ std::string ShortReal(double value) {
     return text;
 }
 
+// Whether the number characters of a cell are signs alone ("-inf", "+N/A", "-"):
+// such a cell holds no number, as one of letters alone ("inf") does.
+bool SignsAlone(std::string_view cell) {
+    bool sign = false;
+    for (const char c : cell) {
+        if (c == '+' || c == '-') {
+            sign = true;
+        } else if ((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e') {
+            return false;
+        }
+    }
+    return sign;
+}
+
 }  // namespace
 
 std::string ShortFileName(std::string_view path) {
@@ -72,6 +86,11 @@ bool FieldFindings::TolerantNumber(int field, std::string_view cell, bool presen
     int code = 0;
     NumberFieldMarks marks;
     ReadNumber(cell, value, code, marks);
+    if (code != 0 && code != 255 && SignsAlone(cell)) {
+        code = 0;
+        value = 0;
+        marks = {true, false};
+    }
     if (code != 0) {
         // A cell of more than 255 characters is refused before its text is looked at.
         why = Place() + ": " + (code == 255 ? std::string("no separator within 255 characters") : NumberFieldCause(cell));
