@@ -131,6 +131,7 @@ TEST(TableRows, ACellWithoutANumberTheReaderCanTakeStopsNamingItsField) {
     const Case cases[] = {
         {"1\t1e999\n", "line 1 field 2: \"1e999\" is out of range"},
         {"\n1-2\n", "line 2 field 1: \"1-2\" is not a number"},
+        {"1\t-\n", "line 1 field 2: \"-\" is not a number"},
         {std::string("1\t4\0-5\n", 7), "line 1 field 2: \"4?-5\" is not a number (a control character, code 0)"},
         {"1\t" + std::string(256, '7') + "\n", "line 1 field 2: no separator within 255 characters"},
     };
@@ -141,9 +142,9 @@ TEST(TableRows, ACellWithoutANumberTheReaderCanTakeStopsNamingItsField) {
 }
 
 // A sign before letters holds no more number than the letters alone: "-inf"
-// reads as "inf" does, 0 and named, where "1-2" stops.
+// reads as "inf" does, 0 and named, where a sign alone or "1-2" stops.
 TEST(TableRows, ASignBeforeLettersReadsAsTheLettersAlone) {
-    for (const std::string cell : {"inf", "-inf", "+inf", "-Infinity", "-"}) {
+    for (const std::string cell : {"inf", "-inf", "+inf", "-Infinity", "+N/A"}) {
         SCOPED_TRACE(cell);
         const Rows read = ReadRows("1\t" + cell + "\n", 1, 2);
         EXPECT_EQ(read.why, "");

@@ -16,18 +16,22 @@ std::string ShortReal(double value) {
     return text;
 }
 
-// Whether the number characters of a cell are signs alone ("-inf", "+N/A", "-"):
-// such a cell holds no number, as one of letters alone ("inf") does.
-bool SignsAlone(std::string_view cell) {
+// Whether a cell holds a sign before letters and no other number character
+// ("-inf", "+N/A"): such a cell holds no number, as one of letters alone ("inf")
+// does. A sign alone ("-") is no such cell: it stays a number that is not one.
+bool SignBeforeLetters(std::string_view cell) {
     bool sign = false;
+    bool letter = false;
     for (const char c : cell) {
         if (c == '+' || c == '-') {
             sign = true;
         } else if ((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e') {
             return false;
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            letter = true;
         }
     }
-    return sign;
+    return sign && letter;
 }
 
 }  // namespace
@@ -86,7 +90,7 @@ bool FieldFindings::TolerantNumber(int field, std::string_view cell, bool presen
     int code = 0;
     NumberFieldMarks marks;
     ReadNumber(cell, value, code, marks);
-    if (code != 0 && code != 255 && SignsAlone(cell)) {
+    if (code != 0 && code != 255 && SignBeforeLetters(cell)) {
         code = 0;
         value = 0;
         marks = {true, false};
