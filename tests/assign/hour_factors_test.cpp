@@ -318,11 +318,14 @@ TEST_F(HourFactorsTest, ABadFileStopsTheRunNamingItsLine) {
 }
 
 // An hour line holds its fraction first; what follows it on the line (the hour,
-// say) is not read, and not named. A line of blanks and TABs alone among the
-// 25 lines reads 0; one put in among 25 full lines is passed over; each named.
-TEST(HourFactorLines, AnHourLineIsReadForItsFirstNumberAndEmptyLinesAsTheTableReadsThem) {
-    const auto file = [](const std::function<std::string(int)>& hourLine, const std::string& before7 = "") {
-        std::string text = "1\r\n";
+// say) is not read, and not named. The 25 lines are the table's rows in order:
+// a line of blanks and TABs alone reads 0 (for every class, or for its hour),
+// named; an empty line put in before an hour is that hour, and the line it
+// pushes past the 25th is named with it, not read.
+TEST(HourFactorLines, AnHourLineIsReadForItsFirstNumberAndEveryLineIsARowInItsPlace) {
+    const auto file = [](const std::function<std::string(int)>& hourLine, const std::string& before7 = "",
+                         const std::string& classLine = "1") {
+        std::string text = classLine + "\r\n";
         for (int h = 0; h < 24; ++h) text += (h == 7 ? before7 : "") + hourLine(h) + "\r\n";
         return text;
     };
@@ -330,15 +333,18 @@ TEST(HourFactorLines, AnHourLineIsReadForItsFirstNumberAndEmptyLinesAsTheTableRe
     struct Case {
         const char* name;
         std::string text;
-        double hour7;
+        double classFactor, hour7, hour9;
         std::vector<std::string> named;
     };
     const Case cases[] = {
-        {"the hour after a TAB", file([&](int h) { return fraction(h) + "\t" + std::to_string(h); }), 0.5, {}},
-        {"hour 7 of TABs alone", file([&](int h) { return h == 7 ? std::string("\t\t") : fraction(h); }), 0,
-         {"V.txt line 9: a row of empty cells read as 0"}},
-        {"an empty line put in before hour 7", file(fraction, "\r\n"), 0.5,
-         {"V.txt line 9: an empty line inside the table was passed over, not read as a row"}},
+        {"the hour after a TAB", file([&](int h) { return fraction(h) + "\t" + std::to_string(h); }), 1, 0.5, 0, {}},
+        {"hour 7 of TABs alone", file([&](int h) { return h == 7 ? std::string("\t\t") : fraction(h); }), 1, 0, 0,
+         {"V.txt line 9: a row of empty cells (a line of TABs) read as 0"}},
+        {"an empty line put in before hour 7", file(fraction, "\r\n"), 1, 0, 0.5,
+         {"V.txt line 9: a row of empty cells (an empty line) read as 0; line 26, after the table's 25 rows, holds "
+          "values and was not read as a row"}},
+        {"an empty class line", file(fraction, "", ""), 0, 0.5, 0,
+         {"V.txt line 1: a row of empty cells (an empty line) read as 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,8 +353,11 @@ TEST(HourFactorLines, AnHourLineIsReadForItsFirstNumberAndEmptyLinesAsTheTableRe
         std::string why;
         FieldFindings findings;
         ASSERT_TRUE(ParseVolHour(c.text, f, line, why, findings)) << line << " " << why;
+        EXPECT_EQ(f.classFactors[0], c.classFactor);
+        EXPECT_EQ(f.classFactors[13], c.classFactor);
         EXPECT_EQ(f.hourFractions[7], c.hour7);
         EXPECT_EQ(f.hourFractions[8], 0.5);
+        EXPECT_EQ(f.hourFractions[9], c.hour9);
         EXPECT_EQ(findings.Lines("V.txt"), c.named);
     }
 }

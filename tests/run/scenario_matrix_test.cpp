@@ -202,6 +202,49 @@ std::string HourRatesWithRowOfTabs() {
     return fixture::CrLfLines(lines);
 }
 
+// The sample's hour rates with hour 3's line (line 4) written `row`, and `after`
+// as a 25th line.
+std::string HourRatesWithRowAndAfter(const std::string& row, const std::string& after) {
+    std::vector<std::string> lines = fixture::LinesOf(fixture::ReadFile(fixture::SampleFolder() + "HRATES4.TXT"));
+    lines.at(3) = row;
+    lines.push_back(after);
+    return fixture::CrLfLines(lines);
+}
+
+// 24 lines of an hour file of `columns` values, another for every hour, hour 3
+// (line 4) fifteen TABs alone, and a 25th line of totals.
+std::string HourLinesWithTabsAndTotals(int columns) {
+    std::vector<std::string> lines;
+    for (int h = 0; h < 24; ++h) {
+        std::string line = "0." + std::to_string(h % 10) + std::to_string(h / 10 + 1);
+        for (int c = 1; c < columns; ++c) line += "\t" + line.substr(0, 4);
+        lines.push_back(h == 3 ? std::string(static_cast<std::size_t>(columns - 1), '\t') : line);
+    }
+    lines.push_back("4.8" + std::string(static_cast<std::size_t>(columns - 1), '\t'));
+    return fixture::CrLfLines(lines);
+}
+
+// A "VolHourU.txt" of hours 7 to 9, hour 3 (line 5) a TAB alone, and a line of
+// totals after the 25.
+std::string HourFractionsWithTabAndTotals() {
+    std::vector<std::string> lines = fixture::LinesOf(HourFractionsFile());
+    lines.at(4) = "\t";
+    lines.push_back("1");
+    return fixture::CrLfLines(lines);
+}
+
+// Deterrence falling with every minute for minutes 0 to 120, each function at
+// its own rate, minute 5 (line 6) two TABs alone.
+std::string DeterrenceWithRowOfTabs() {
+    std::vector<std::string> lines;
+    for (int t = 0; t <= 120; ++t) {
+        lines.push_back(t == 5 ? "\t\t"
+                               : std::to_string(std::exp(-0.1 * t)) + " " + std::to_string(std::exp(-0.2 * t)) + " " +
+                                     std::to_string(std::exp(-0.05 * t)));
+    }
+    return fixture::CrLfLines(lines);
+}
+
 // Friction factors falling with every minute, minute 10 (line 11) an empty line.
 std::string FrictionWithAnEmptyLine() {
     std::vector<std::string> lines;
@@ -498,10 +541,44 @@ std::vector<Scenario> Rows() {
         Saying(With(Row("HourRatesEmptyFirstCell", "", {kOnePass}, kTownOutputs), &Scenario::files,
                     {{"HRATES4.TXT", HourRatesWith(true)}}),
                {"HRATES4.TXT line 8 field 1: a field without a number was read as 0"}),
-        // An empty line among the hour rates: passed over, not read as hour 7.
+        // An empty line among the hour rates is hour 7's row, of zeros: hour 23's line
+        // is then past the 24 hours, not read, and named with it.
         Saying(With(Row("HourRatesEmptyLine", "", {kOnePass}, kTownOutputs), &Scenario::files,
                     {{"HRATES4.TXT", HourRatesWith(false)}}),
-               {"HRATES4.TXT line 8: an empty line inside the table was passed over, not read as a row"}),
+               {"HRATES4.TXT line 8: a row of empty cells (an empty line) read as 0; line 25, after the table's 24 "
+                "rows, holds values and was not read as a row"}),
+        // A counted table without row labels is its lines in order, one a row: hour 3
+        // of TABs alone is an hour of zeros, and a 25th line of totals (or of text)
+        // is not read, named with it.
+        Saying(With(Row("HourRatesRowOfTabsThenTotals", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"HRATES4.TXT", HourRatesWithRowAndAfter(std::string(15, '\t'), "6.00\t1.00\t11.00")}}),
+               {"HRATES4.TXT line 4: a row of empty cells (a line of TABs) read as 0; line 25, after the table's 24 "
+                "rows, holds values and was not read as a row"}),
+        Saying(With(Row("HourRatesEmptyLineThenText", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"HRATES4.TXT", HourRatesWithRowAndAfter("", "Totals of the day")}}),
+               {"HRATES4.TXT line 4: a row of empty cells (an empty line) read as 0; line 25, after the table's 24 "
+                "rows, holds values and was not read as a row"}),
+        Saying(With(Row("HourAdjustRowOfTabsThenTotals", "", {kOnePass, "DoHourAdjust[1]\tY"}, kTownOutputs),
+                    &Scenario::files, {{"HADJUST1.TXT", HourLinesWithTabsAndTotals(8)}}),
+               {"HADJUST1.TXT line 4: a row of empty cells (a line of TABs) read as 0; line 25, after the table's 24 "
+                "rows, holds values and was not read as a row"}),
+        Saying(With(Row("IntervalRatesRowOfTabsThenTotals", "intervals",
+                        Join({kOnePass, "InterpolateRates[1]\tN"}, kTwoIntervals), IntervalOutputs(2, false)),
+                    &Scenario::files,
+                    {{"TRATES1.TXT", fixture::CrLfLines({"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t", "8\t8\t4\t4\t2\t2", "9\t9"})}}),
+               {"TRATES1.TXT line 1: a row of empty cells (a line of TABs) read as 0; line 3, after the table's 2 "
+                "rows, holds values and was not read as a row"}),
+        Saying(With(Hours(Row("HourFactorsRowOfTabThenTotals", "", {kOnePass, "Full24[1]\tY"}, kPeriodOutputs)),
+                    &Scenario::files, {{"VolHourU.txt", HourFractionsWithTabAndTotals()}}),
+               {"VolHourU.txt line 5: a row of empty cells (a line of TABs) read as 0; line 26, after the table's 25 "
+                "rows, holds values and was not read as a row"}),
+        Saying(With(Row("TurnPenaltiesRowOfTabs", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"AddPenalty.txt", SampleFileWith("AddPenalty.txt", "0 0 0 0.5\r\n", "\t\t\t\r\n")}}),
+               {"AddPenalty.txt line 7: a row of empty cells (a line of TABs) read as 0"}),
+        // "Deterr.txt" holds a minute a line from minute 0: minute 5 of TABs alone is a minute of zeros.
+        Saying(With(Row("DeterrenceRowOfTabs", "", {kOnePass, "Deterrence[1]\tY"}, kTownOutputs), &Scenario::files,
+                    {{"Deterr.txt", DeterrenceWithRowOfTabs()}}),
+               {"Deterr.txt line 6: a row of empty cells (a line of TABs) read as 0"}),
         // A spreadsheet's decimal comma in the trip table: "40,5" is read as 40 and 5,
         // the row's last value is not read, and both are named.
         Saying(With(Row("TripTableDecimalComma", "", {kOnePass}, kTownOutputs), &Scenario::files,
@@ -512,19 +589,21 @@ std::vector<Scenario> Rows() {
         // A spreadsheet's row whose cells are all empty (TABs alone) is a row of zeros in its place.
         Saying(With(Row("TripTableRowOfEmptyCells", "", {kOnePass}, kTownOutputs), &Scenario::files,
                     {{"AddVTrips.txt", SampleFileWith("AddVTrips.txt", "\n60 30 0 40\r", "\n\t\t\t\r")}}),
-               {"AddVTrips.txt line 13: a row of empty cells read as 0"}),
+               {"AddVTrips.txt line 13: a row of empty cells (a line of TABs) read as 0"}),
         Saying(With(Row("HourRatesRowOfEmptyCells", "", {kOnePass}, kTownOutputs), &Scenario::files,
                     {{"HRATES4.TXT", HourRatesWithRowOfTabs()}}),
-               {"HRATES4.TXT line 8: a row of empty cells read as 0"}),
+               {"HRATES4.TXT line 8: a row of empty cells (a line of TABs) read as 0"}),
         // A friction table has no count of rows: an empty line among them is a minute of zeros.
         Saying(With(Row("FrictionEmptyLine", "", {kOnePass, "Model[1]\tF"}, kTownOutputs), &Scenario::files,
                     {{"Frictn1.txt", FrictionWithAnEmptyLine()}}),
-               {"Frictn1.txt line 11: a row of empty cells read as 0"}),
-        // An empty line put in among the class factors of the intervals is passed over.
-        Saying(With(Row("ClassFactorsEmptyLine", "intervals", Join({kOnePass, "IntervalAddVTrips[1]\tT"}, kWarmUpAndTwoIntervals),
-                        IntervalOutputs(3, false)),
-                    &Scenario::files, {{"CRATES.TXT", fixture::CrLfLines({"1.0\t1.0", "", "1.5\t0.5", "0.8\t1.2"})}}),
-               {"CRATES.TXT line 2: an empty line inside the table was passed over, not read as a row"}),
+               {"Frictn1.txt line 11: a row of empty cells (an empty line) read as 0"}),
+        // A line of TABs in interval 2's place among the class factors keeps its
+        // factors 1; the line after the three intervals is not read, and named.
+        Saying(With(Row("ClassFactorsRowOfTabsThenTotals", "intervals",
+                        Join({kOnePass, "IntervalAddVTrips[1]\tT"}, kWarmUpAndTwoIntervals), IntervalOutputs(3, false)),
+                    &Scenario::files, {{"CRATES.TXT", fixture::CrLfLines({"1.0\t1.0", "\t", "1.5\t0.5", "0.5\t0.5"})}}),
+               {"CRATES.TXT line 2: a row of empty cells (a line of TABs) read as the factor 1 of every class; line 4, "
+                "after the table's 3 rows, holds values and was not read as a row"}),
         // An intersection table's row going on to the next line after a TAB, and a TAB first in a line.
         Saying(With(Row("IntersectionTableRowOnTwoLines", "", {kOnePass}, kTownOutputs), &Scenario::files,
                     {{"HCM9-13.txt", SampleFileWith("HCM9-13.txt", "1.00\t0.93\t1.00\t1.15", "\t1.00\t0.93\t1.00\t\r\n1.15")}}),
@@ -1051,9 +1130,11 @@ void CheckRun(const Scenario& row, ScenarioRun& run) {
         EXPECT_NEAR(total, 1.0, 1e-9);
         for (const auto& [name, text] : row.files) {
             if (name != "VolHourU.txt") continue;
+            // A given hour line of blanks and TABs alone is an hour of 0.
             const std::vector<std::string> given = LinesOf(text);
             for (std::size_t h = 1; h <= 24; ++h) {
-                EXPECT_NEAR(std::stod(lines[h]), std::stod(given[h]), 1e-12) << "hour " << h - 1;
+                const bool empty = given[h].find_first_not_of(" \t") == std::string::npos;
+                EXPECT_NEAR(std::stod(lines[h]), empty ? 0.0 : std::stod(given[h]), 1e-12) << "hour " << h - 1;
             }
         }
     }
