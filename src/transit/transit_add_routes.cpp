@@ -22,6 +22,19 @@ namespace {
 
 std::string Cut70(std::string_view text) { return std::string(text.substr(0, 70)); }
 
+// What a line that holds no value holds: "an empty line", "a line of TABs",
+// "a line of blanks and TABs", "a line of commas", ...
+std::string WhatTheLineHolds(std::string_view line) {
+    std::vector<std::string> kinds;
+    if (line.find(' ') != std::string_view::npos) kinds.emplace_back("blanks");
+    if (line.find('\t') != std::string_view::npos) kinds.emplace_back("TABs");
+    if (line.find(',') != std::string_view::npos) kinds.emplace_back("commas");
+    if (kinds.empty()) return "an empty line";
+    std::string words = "a line of " + kinds.front();
+    for (std::size_t k = 1; k < kinds.size(); ++k) words += (k + 1 == kinds.size() ? " and " : ", ") + kinds[k];
+    return words;
+}
+
 // The numbers of a route line, its cells parted by blanks, TABs and commas
 // (LineCells); a trailing point is dropped. An empty cell reads 0 in its place
 // and is noted in `findings`, as are values beyond the seven the line holds.
@@ -95,16 +108,23 @@ void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
             error(560, label.empty() ? "an empty line, where a link label stands" : label, 0);
             return;
         }
-        // The route lines, up to "END OF ROUTES": a line that holds no value
-        // between two of them is a route line whose cells are all empty.
+        // The route lines, up to "END OF ROUTES". Each line stands for a route:
+        // one that holds no value (empty, blanks, TABs or commas alone), before
+        // the first route, between two or after the last, is a route line of
+        // empty cells, whose route number 0 no run can use.
         TableRows routes(in, findings, true);
-        routes.Uncounted([](std::string_view l) { return l.compare(0, 13, "END OF ROUTES") == 0; });
+        routes.Uncounted([](std::string_view l) { return l.compare(0, 13, "END OF ROUTES") == 0; }, true);
         for (;;) {
             if (!routes.Next(text, line)) {
                 error(557, "the file ends before END OF ROUTES", 0);
                 return;
             }
             if (text.compare(0, 13, "END OF ROUTES") == 0) break;
+            if (routes.EmptyRow()) {
+                // "Route number not positive in AddRoute.txt!"
+                error(559, WhatTheLineHolds(text) + ", which holds no route number; " + LoadMessage(ctx, 7), k);
+                return;
+            }
             std::array<double, 8> f{};
             std::string why;
             const bool read = RouteLineNumbers(text, f, findings, why);

@@ -10,6 +10,7 @@
 #include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/parameter_checks.h"
 #include "model/project_paths.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
@@ -111,29 +112,29 @@ bool TransitReader::CheckParameters() {
     std::string valueOfTime;
     for (int i = 1; i <= 10 && valueOfTime.empty(); ++i) {
         for (int j = 1; j <= 8; ++j) {
-            const double v = p.ValTime[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-            if (v <= 0) {
-                valueOfTime = "ValTime[" + std::to_string(i) + "][" + std::to_string(j) + "] = " + FormatReal(v);
+            if (p.ValTime[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] <= 0) {
+                valueOfTime = ElementWords(ctx_, ParameterKeyId::ValTime, {i, j, 0, 0});
                 break;
             }
         }
     }
-    // Every check shows its box, the detail naming the key and its value; the
-    // reader stops after the last.
-    const auto key = [](const char* name, double value) { return std::string(name) + " = " + FormatReal(value); };
+    // Every check shows its box, the detail naming the key, its value and its
+    // line of "Param.txt"; the reader stops after the last.
+    const auto key = [&](ParameterKeyId id) { return ElementWords(ctx_, id); };
+    using Id = ParameterKeyId;
     const struct {
         bool bad;
         std::uint16_t message;
         std::string detail;
-    } checks[] = {{p.TransferP < 0, 156, key("TransferP", p.TransferP)},
-                  {p.CoordP < 0, 157, key("CoordP", p.CoordP)},
+    } checks[] = {{p.TransferP < 0, 156, key(Id::TransferP)},
+                  {p.CoordP < 0, 157, key(Id::CoordP)},
                   {!valueOfTime.empty(), 158, valueOfTime},
-                  {p.Seats <= 0, 159, key("Seats", p.Seats)},
-                  {p.Theta < 0, 160, key("Theta", p.Theta)},
-                  {p.WalkWIn < 0, 161, key("WalkWIn", p.WalkWIn)},
-                  {p.TransferW < 0, 162, key("TransferW", p.TransferW)},
-                  {p.WaitW < 0, 163, key("WaitW", p.WaitW)},
-                  {p.WaitP < 0, 164, key("WaitP", p.WaitP)}};
+                  {p.Seats <= 0, 159, key(Id::Seats)},
+                  {p.Theta < 0, 160, key(Id::Theta)},
+                  {p.WalkWIn < 0, 161, key(Id::WalkWIn)},
+                  {p.TransferW < 0, 162, key(Id::TransferW)},
+                  {p.WaitW < 0, 163, key(Id::WaitW)},
+                  {p.WaitP < 0, 164, key(Id::WaitP)}};
     bool ok = true;
     for (const auto& check : checks) {
         if (check.bad) {

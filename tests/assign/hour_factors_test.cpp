@@ -129,7 +129,7 @@ TEST_F(HourFactorsTest, APeriodOfSeveralHoursTakesTheRatesTheDemandStepRead) {
         ASSERT_TRUE(ReadHourRates(x, 2)) << fresh.LastError();
         ASSERT_TRUE(CheckModeHours(x)) << fresh.LastError();
         VehicleFactors vehicles;
-        ASSERT_TRUE(PeriodVehicleFactors(x, 2, 1, 1, kNoExpressionOccupancy, vehicles));
+        ASSERT_TRUE(PeriodVehicleFactors(x, 1, 2, 1, 1, kNoExpressionOccupancy, vehicles));
         EXPECT_NEAR(vehicles.Direct[1], c.autoDirect, 1e-12);
         EXPECT_NEAR(vehicles.Reverse[1], c.autoReverse, 1e-12);
 

@@ -137,9 +137,15 @@ std::vector<Case> Cases() {
          nullptr, "Terminating", "Cannot read AddRoute.txt!", {"AddRoute.txt line 2 field 2: \"3O\" is not a number"}},
         {"RouteFileEndsEarly", "", {kOnePass}, {{"AddRoute.txt", fixture::CrLfLines({"Main 2nd-3rd", "4 30 2.5 2.5"})}},
          nullptr, "Terminating", "Cannot read AddRoute.txt!", {"AddRoute.txt line 3: the file ends before END OF ROUTES"}},
-        // Run-start checks of a key name the key and its value.
+        {"RouteLineOfTabs", "", {kOnePass},
+         {{"AddRoute.txt", fixture::CrLfLines({"Main 2nd-3rd", "4 30 2.5 2.5", "\t\t\t", "END OF ROUTES", "END OF LINKS"})}},
+         nullptr, "Terminating", "Route number not positive in AddRoute.txt!",
+         {"AddRoute.txt line 3: a line of TABs, which holds no route number; Link is "}},
+        // Run-start checks of a key name the key, its value and its line.
         {"TransferPenaltyNegative", "", {kOnePass, "TransferP[1]\t-1"}, {}, nullptr, "Terminating",
-         "Negative regular transfer penalty!", {"TransferP = -1"}},
+         "Negative regular transfer penalty!", {"TransferP = -1 on Param.txt line "}},
+        {"ValueOfTimeZero", "", {kOnePass, "ValTime[3,4]\t0"}, {}, nullptr, "Terminating", "Value of time not positive!",
+         {"ValTime[3,4] = 0 on Param.txt line "}},
         {"LocationParameterZero", "", {kOnePass, "LBeta[2]\t0"}, {}, nullptr, "Terminating",
          "Location model parameter not positive!", {"LBeta[2] = 0"}},
         {"NegativePassCount", "", {"EquilibriumIter[1]\t-1"}, {}, nullptr, "Terminating", "Illegal values.",

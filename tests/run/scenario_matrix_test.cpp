@@ -264,6 +264,18 @@ std::vector<std::string> NoOccupancyLines() {
     return lines;
 }
 
+// The occupancies of every purpose 0 in the set every zone of the Town takes,
+// and in a set no zone takes; the Town's zone count.
+const std::string kNoOccupancyOfSetOne = "Occupancy[1,1-8]\t0\t0\t0\t0\t0\t0\t0\t0";
+const std::string kNoOccupancyOfSetTwo = "Occupancy[2,1-8]\t0\t0\t0\t0\t0\t0\t0\t0";
+const std::string kTownZones = "28";
+
+// "AddParam.txt" that gives zones Z6, Z7 and Z9 occupancy set 2.
+std::string OccupancySetTwoOfThreeZones() {
+    return fixture::CrLfLines({"Z6", "Z7", "Z9", "END OF ROWS", "Occupancy", "END OF COLUMNS", "2", "2", "2",
+                               "END OF TABLES"});
+}
+
 // The row with one of its lists (files, network lines) set.
 template <typename T>
 Scenario With(Scenario row, std::vector<T> Scenario::*member, std::vector<T> values) {
@@ -441,6 +453,24 @@ std::vector<Scenario> Rows() {
         Stop("RefusedNoSeats", "", {kOnePass, "Seats[1]\t0"}, "Illegal values.", "Seats = 0 on Param.txt line"),
         Stop("RefusedNoOccupancy", "", Join({kOnePass}, NoOccupancyLines()), "Illegal values.",
              "Occupancy[1,1] = 0 on Param.txt line"),
+        // The occupancy of the set the zones take (every zone of the Town takes
+        // set 1), refused once the network is read, before the paths are built;
+        // in an interval run the same; a set no zone takes runs as the Town.
+        Stop("RefusedOccupancyOfTheZonesSet", "", {kOnePass, kNoOccupancyOfSetOne}, "Illegal values.",
+             "Occupancy[1,1] = 0 on Param.txt line 45: zones 1-" + kTownZones + " take set 1"),
+        Stop("IntervalsRefusedOccupancyOfTheZonesSet", "intervals", Join({kOnePass, kNoOccupancyOfSetOne}, kTwoIntervals),
+             "Illegal values.", "Occupancy[1,1] = 0 on Param.txt line 45: zones 1-" + kTownZones + " take set 1"),
+        With(Stop("RefusedOccupancyOfAnAddParamSet", "", {kOnePass, "AddParams[1]\tY", kNoOccupancyOfSetTwo},
+                  "Illegal values.", "Occupancy[2,1] = 0 on Param.txt line 46: zones 6-7 and 9 take set 2"),
+             &Scenario::files, {{"AddParam.txt", OccupancySetTwoOfThreeZones()}}),
+        Row("OccupancyOfASetNoZoneTakes", "", {kOnePass, kNoOccupancyOfSetTwo}, kTownOutputs),
+        // Where only the mode split knows the occupancy (an expression), its
+        // stop names the zone and, in an interval run, the interval.
+        Stop("OccupancyExpressionStopsAPeriod", "", {kOnePass, "UserOccups[1]\tY"}, "Net vehicle occupancy not positive!",
+             "Hour is 7; zone 1 (set 1, purpose 1, HBW, automobile): OccupString[1,1] = 0 on Param.txt line"),
+        Stop("IntervalsOccupancyExpressionStopsAnInterval", "intervals",
+             Join({kOnePass, "UserOccups[1]\tY"}, kTwoIntervals), "Net vehicle occupancy not positive!",
+             "Interval is 1; zone 1 (set 1, purpose 1, HBW, automobile): OccupString[1,1] = 0 on Param.txt line"),
         // A network name with a blank at its end, which no file has: the name
         // is shown in quotes, so that the blank shows.
         Stop("HighwayNameEndingInABlank", "", {kOnePass, "HighwayName[1]\tTown.dta "}, "Cannot find highway file!",

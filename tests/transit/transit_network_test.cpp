@@ -541,6 +541,38 @@ TEST(TransitAddRoutes, AnEmptyCellReadsZeroInItsPlaceAndABadNumberIsNamed) {
     }
 }
 
+// Every line up to "END OF ROUTES" stands for a route: one that holds no value
+// (its route number would be 0) stops the read at that line, before the first
+// route, between two or after the last alike, saying what the line holds.
+TEST(TransitAddRoutes, ALineWithoutAValueAmongTheRouteLinesStopsNamingItsLine) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string detail;  // after the file's name
+    } cases[] = {
+        {"before the first route", {"A-B", "", "12", "END OF ROUTES", "END OF LINKS"},
+         " line 2: an empty line, which holds no route number; Link is 1"},
+        {"between two routes", {"A-B", "12", "\t\t", "13", "END OF ROUTES", "END OF LINKS"},
+         " line 3: a line of TABs, which holds no route number; Link is 1"},
+        {"after the last route", {"A-B", "12", "13", "   ", "END OF ROUTES", "END OF LINKS"},
+         " line 4: a line of blanks, which holds no route number; Link is 1"},
+        {"the only route line", {"A-B", ",,,", "END OF ROUTES", "END OF LINKS"},
+         " line 2: a line of commas, which holds no route number; Link is 1"},
+        {"the second link's", {"A-B", "12", "END OF ROUTES", "B-A", "14", " \t", "END OF ROUTES", "END OF LINKS"},
+         " line 6: a line of blanks and TABs, which holds no route number; Link is 4"},
+    };
+    for (const auto& c : cases) {
+        TransitProject t({"Z1", "Z2"});
+        t.ctx.params.AddTransitRoutes = 'Y';
+        TransitNetworkSpec spec = Line();
+        spec.links.push_back(RouteLink(1, 4, 3, "B-A", 6, 12, 8));
+        t.p.Write(t.p.project(), "AddRoute.txt", CrLfLines(c.lines));
+        ReadAndRebuild(t, spec, false);
+        EXPECT_TRUE(t.ctx.Stopped()) << c.name;
+        EXPECT_EQ(t.p.LastError(), "Route number not positive in AddRoute.txt!\n\rAddRoute.txt" + c.detail) << c.name;
+    }
+}
+
 TEST(TransitAddRoutes, RefusalsOfTheFile) {
     const struct {
         const char* name;
