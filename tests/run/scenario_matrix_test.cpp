@@ -8,7 +8,8 @@
 // and trips-by-zone reports are the sums of its report intervals'; "Movement.txt"
 // shows the final averaged movements; the hour shares cover the period; no file
 // outside the reports and temporary folders changes but those a run keeps in the
-// project folder; the files a row adds stay as it gave them; every name the run
+// project folder or hands to the next project; the files a row adds stay as it
+// gave them; every name the run
 // writes, replaces, moves or deletes is one of the catalogue of a run's outputs;
 // and both thread counts write the same bytes.
 #include <gtest/gtest.h>
@@ -142,6 +143,13 @@ Scenario Saying(Scenario row, std::vector<std::string> parts) {
     return row;
 }
 
+// A row whose History and error output must both hold `parts`.
+Scenario SayingAndWarning(Scenario row, std::vector<std::string> parts) {
+    row.warned = parts;
+    row.history = std::move(parts);
+    return row;
+}
+
 // The row over the period of hours 7 to 9.
 Scenario Hours(Scenario row) {
     row.endHour = 9;
@@ -153,6 +161,15 @@ Scenario Hours(Scenario row) {
 std::string HourFractionsFile() {
     std::vector<std::string> lines = {"1"};
     for (int h = 0; h < 24; ++h) lines.push_back(h == 7 ? "0.5" : h == 8 ? "0.3" : h == 9 ? "0.2" : "0");
+    return fixture::CrLfLines(lines);
+}
+
+// A planner's "VolHour.txt": one class factor 2.0, the shares 0.5, 0.3 and
+// 0.2 of hours 7, 8 and 9, and a note below.
+std::string PlannersHourFactors() {
+    std::vector<std::string> lines = {"2.0"};
+    for (int h = 0; h < 24; ++h) lines.push_back(h == 7 ? "0.5" : h == 8 ? "0.3" : h == 9 ? "0.2" : "0");
+    lines.push_back("counted in May");
     return fixture::CrLfLines(lines);
 }
 
@@ -508,7 +525,8 @@ std::vector<Scenario> Rows() {
         Saying(Row("TripTableExportOverAFileNotRead", "", {kOnePass, "CascadeTable[1]\tA", "GetVehicleTrips[1]\tN"},
                    kTownOutputs),
                {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the project folder, "
-                "which this run does not read, for the next run (CascadeDirectory empty, the project folder)"}),
+                "which this run does not read, nor a later run of these parameters (CascadeDirectory empty, the project "
+                "folder)"}),
         // Class 1's times after passes where ThirdModeTimesClass names no class.
         Saying(With(Row("ModeTimesExportOverAFileNotRead", "",
                         {kTwoPasses, "CascadeTimes[1]\t4", "ThirdModeTimesClass[1]\tX"}, kAveragedOutputs),
@@ -521,6 +539,67 @@ std::vector<Scenario> Rows() {
                    kTownOutputs),
                {"the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the project folder, which this run does not "
                 "read"}),
+        // A file of a hand-over's name in a folder of its own, the next
+        // project's, replaced: named, wherever it stands. MaximumCascades 0:
+        // the next project is not run.
+        SayingAndWarning(With(Row("TripTableIntoTheCascadeFolderOverTheNextProjects", "",
+                        {kOnePass, "CascadeDirectory[1]\tNext/", "MaximumCascades[1]\t0", "CascadeTable[1]\tA"},
+                        kTownOutputs),
+                    &Scenario::files, {{"Next/AddVTrips.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")}}),
+               {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the folder CascadeDirectory "
+                "= \"Next/\", which this run does not read, for the project there"}),
+        SayingAndWarning(With(Row("TripTableIntoAddVTripsDirectoryOverTheNextProjects", "",
+                        {kOnePass, "CascadeTable[1]\tA", "AddVTripsPlace[1]\tA", "AddVTripsDirectory[1]\tTrips/"},
+                        kTownOutputs),
+                    &Scenario::files,
+                    {{"Trips/AddVTrips.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")}}),
+               {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the folder "
+                "AddVTripsDirectory = \"Trips/\", which this run does not read, for the project there"}),
+        SayingAndWarning(With(Row("ModeTimesIntoAddXTimesDirectoryOverTheNextProjects", "",
+                        {kOnePass, "CascadeTimes[1]\t3", "AddXTimesDirectory[1]\tTimes/"}, kTownOutputs),
+                    &Scenario::files,
+                    {{"Times/Add3rdMd.txt", fixture::ReadFile(fixture::SampleFolder() + "Add3rdMd.txt")}}),
+               {"CascadeTimes = 3: the run's \"Add3rdMd.txt\" replaces \"Add3rdMd.txt\" of the folder "
+                "AddXTimesDirectory = \"Times/\", which this run does not read, for the project there"}),
+        SayingAndWarning(With(Row("BaseVolumesIntoTheCascadeFolderOverTheNextProjects", "",
+                        {kOnePass, "CascadeDirectory[1]\tNext/", "MaximumCascades[1]\t0", "CascadeAddBase[1]\tM"},
+                        kTownOutputs),
+                    &Scenario::files, {{"Next/AddBase.txt", "the next project's base volumes\r\n"}}),
+               {"CascadeAddBase = M: the run's \"AddBase.txt\" replaces \"AddBase.txt\" of the folder "
+                "CascadeDirectory = \"Next/\", which this run does not read, for the project there"}),
+        // A link at the hand-over's name in the cascade folder that leads to
+        // the project's own input: the run's table reaches the input at its
+        // end, and the History and the error output say so.
+        SayingAndWarning(With(With(Row("TripTableThroughALinkToItsInput", "",
+                             {kOnePass, "CascadeDirectory[1]\tNext/", "MaximumCascades[1]\t0", "CascadeTable[1]\tA"},
+                             kTownOutputs),
+                         &Scenario::files, {{"Next/Notes.txt", "the next project\r\n"}}),
+                    &Scenario::links, {{"Next/AddVTrips.txt", "../AddVTrips.txt"}}),
+               {"replaces the input \"AddVTrips.txt\" that GetVehicleTrips = Y reads, for the next run (a symbolic link "
+                "makes them one file)"}),
+        // A planner's "VolHour.txt" (class factor 2.0, a note below) that the
+        // run does not read, replaced by its factors: named, for a period of
+        // one hour, a time-interval run, factors computed from the trips and
+        // factors of "VolHourU.txt".
+        SayingAndWarning(With(Row("HourFactorsOverAFileNotReadOneHour", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"VolHour.txt", PlannersHourFactors()}}),
+               {"A period of one hour: the run's \"VolHour.txt\" replaces \"VolHour.txt\" of the project folder, which "
+                "this run does not read"}),
+        SayingAndWarning(With(Row("HourFactorsOverAFileNotReadIntervals", "intervals", Join({kOnePass}, kTwoIntervals),
+                        IntervalOutputs(2, false)),
+                    &Scenario::files, {{"VolHour.txt", PlannersHourFactors()}}),
+               {"DoDynamics = Y: the run's \"VolHour.txt\" replaces \"VolHour.txt\" of the project folder, which this "
+                "run does not read"}),
+        SayingAndWarning(With(Hours(Row("HourFactorsOverAFileNotReadComputed", "",
+                              {kOnePass, "Full24[1]\tN", "AssumeVolHour[1]\tY"}, kPeriodOutputs)),
+                    &Scenario::files, {{"VolHour.txt", PlannersHourFactors()}}),
+               {"AssumeVolHour = Y: the run's \"VolHour.txt\" replaces \"VolHour.txt\" of the project folder, which "
+                "this run does not read"}),
+        SayingAndWarning(With(Hours(Row("HourFactorsOverAFileNotReadVolHourU", "", {kOnePass, "Full24[1]\tY"}, kPeriodOutputs)),
+                    &Scenario::files, {{"VolHourU.txt", HourFractionsFile()}, {"VolHour.txt", PlannersHourFactors()}}),
+               {"\"VolHourU.txt\" read: the run's \"VolHour.txt\" replaces \"VolHour.txt\" of the project folder, which "
+                "this run does not read (the hour factors of \"VolHourU.txt\", for the intersections' turning movements "
+                "and the network's metered ramps)"}),
         // The folders of their own of the exports, checked at the start.
         Stop("RefusedMissingAddVTripsFolder", "",
              {kOnePass, "CascadeTable[1]\tA", "AddVTripsPlace[1]\tA", "AddVTripsDirectory[1]\tnosuch/"},
@@ -952,8 +1031,11 @@ class ScenarioMatrix : public testing::TestWithParam<Scenario> {};
 // factors, the network reader's control file (kept with Intermediate 'Y'), the
 // refinement's change tables for the next run (read by the run too with
 // AddRTrips 'Y', and replaced, as it says), the direction splits where the
-// reports go there, and what it hands over to the next project there.
+// reports go there, and what it hands over to the next project, there or in
+// a folder of the project's (`name` is a path under the project folder), and
+// the file a symbolic link at such a hand-over's name leads to.
 bool KeptByTheRun(const ScenarioRun& run, const std::string& name) {
+    namespace fs = std::filesystem;
     static const std::regex kProjectFiles(
         "param\\.txt|volhour\\.txt|kezcontl\\.txt|addrtrips[0-9]*\\.txt", std::regex::icase);
     if (std::regex_match(name, kProjectFiles)) return true;
@@ -962,9 +1044,12 @@ bool KeptByTheRun(const ScenarioRun& run, const std::string& name) {
         EqualsNoCase(name, "AddSplits.txt")) {
         return true;
     }
+    const fs::path project = fs::weakly_canonical(run.folder);
+    const auto under = [&](const fs::path& path) { return path.lexically_relative(project).generic_string(); };
     for (const RunExport& e : RunExports(run.ctx)) {
-        const std::vector<RunFolder> at = RunFoldersAt(run.ctx, RunFolderPath(run.ctx, e.folder));
-        if (std::find(at.begin(), at.end(), RunFolder::Project) != at.end() && EqualsNoCase(e.name, name)) return true;
+        const fs::path at = fs::path(RunFolderPath(run.ctx, e.folder)) / e.name;
+        if (EqualsNoCase(under(fs::weakly_canonical(at.parent_path()) / e.name), name)) return true;
+        if (fs::is_symlink(at) && under(fs::weakly_canonical(at)) == name) return true;
     }
     return false;
 }
@@ -987,6 +1072,12 @@ void CheckRun(const Scenario& row, ScenarioRun& run) {
         EXPECT_TRUE(std::any_of(written.begin(), written.end(),
                                 [&](const std::string& line) { return line.find(part) != std::string::npos; }))
             << "no History line holds \"" << part << "\"";
+    }
+    const std::vector<std::string>& warned = run.host.readingWarnings;
+    for (const std::string& part : row.warned) {
+        EXPECT_TRUE(std::any_of(warned.begin(), warned.end(),
+                                [&](const std::string& line) { return line.find(part) != std::string::npos; }))
+            << "no line of the error output holds \"" << part << "\"";
     }
     // How the run ends.
     const std::vector<std::string> stops = run.StopMessages();
