@@ -63,8 +63,9 @@ private:
 
 // The process whose lock on the folder `folder` the system's lock table lists;
 // 0 when the table cannot be read or does not say (another process namespace).
-// The table names the process that took the lock: where that one has ended
-// (ProcessEnded), a process it started holds the lock's description.
+// The table names the process that took the lock: where that one holds it no
+// longer (ProcessHoldsFolderLock), a process it started holds the lock's
+// description.
 long FolderLockHolder(const FileIdentity& folder);
 // Whether the process `pid` holds the lock on the folder `folder`: one of its
 // descriptors is of the folder's open description that the lock is on. The
