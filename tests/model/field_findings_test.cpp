@@ -131,12 +131,25 @@ TEST(TableRows, ACellWithoutANumberTheReaderCanTakeStopsNamingItsField) {
     const Case cases[] = {
         {"1\t1e999\n", "line 1 field 2: \"1e999\" is out of range"},
         {"\n1-2\n", "line 2 field 1: \"1-2\" is not a number"},
+        {"1\t-\n", "line 1 field 2: \"-\" is not a number"},
         {std::string("1\t4\0-5\n", 7), "line 1 field 2: \"4?-5\" is not a number (a control character, code 0)"},
         {"1\t" + std::string(256, '7') + "\n", "line 1 field 2: no separator within 255 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(ReadRows(c.text, 1, 2).why, c.why);
+    }
+}
+
+// A sign before letters holds no more number than the letters alone: "-inf"
+// reads as "inf" does, 0 and named, where a sign alone or "1-2" stops.
+TEST(TableRows, ASignBeforeLettersReadsAsTheLettersAlone) {
+    for (const std::string cell : {"inf", "-inf", "+inf", "-Infinity", "+N/A"}) {
+        SCOPED_TRACE(cell);
+        const Rows read = ReadRows("1\t" + cell + "\n", 1, 2);
+        EXPECT_EQ(read.why, "");
+        EXPECT_EQ(read.values, (std::vector<std::vector<double>>{{1, 0}}));
+        EXPECT_EQ(read.lines, std::vector<std::string>{"T.txt line 1 field 2" + kNoNumber + "1<TAB>" + cell});
     }
 }
 

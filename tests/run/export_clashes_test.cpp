@@ -639,7 +639,8 @@ TEST(ExportClashes, TheSplitsAndTheRefinementsChangesOverAFileNotReadAreNamed) {
         p.LoadTraffic = row.loads;
         const std::map<std::string, std::string> before = fixture::Snapshot(folder.Folder());
         const std::string refusal =
-            row.refusal ? "Illegal values.\n\rAddSplits = Y: the run's \"AddSplits.txt\" would replace the input; Mask = \"" +
+            row.refusal ? "Illegal values.\n\rAddSplits = Y: the run's \"AddSplits.txt\" would replace the input: change "
+                          "Mask, or set AddSplits = N; Mask = \"" +
                               place(row.refusal) + "\""
                         : std::string();
         fixture::ExpectRefusal(host, ctx, CheckExportClashes(ctx), row.refusal ? refusal.c_str() : nullptr);

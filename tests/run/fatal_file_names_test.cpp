@@ -87,6 +87,16 @@ std::vector<Case> Cases() {
          nullptr, "Terminating", "Unable to read friction factor table!", {"Frictn", ".txt line 2 field 2: \"x\" is not a number"}},
         {"ReportsFolderMissing", "", {kOnePass, "Mask[1]\tNoReports"}, {}, nullptr, "Terminating",
          "Reports folder not found!", {"@NoReports/History.txt", "folder does not exist"}},
+        // The sample's "Reports" stands there: a name of another case is another folder.
+        {"ReportsFolderOfAnotherCase", "", {kOnePass, "Mask[1]\treports"}, {}, nullptr, "Terminating",
+         "Reports folder not found!",
+         {"/History.txt: folder does not exist (Mask = \"reports\"); \"Reports\" stands there, a folder of another "
+          "letter case"}},
+        // The folder of the project the cascade runs next: the key, its line and what to do.
+        {"CascadeFolderMissing", "", {kOnePass, "CascadeDirectory[1]\tNext"}, {}, nullptr, "Terminating",
+         "Cannot find cascade folder!",
+         {"/Next: folder does not exist (CascadeDirectory = \"Next\" on Param.txt line ",
+          "): make it, or empty CascadeDirectory"}},
         // A file stands where the reports folder should be.
         {"ReportsFolderIsAFile", "", {kOnePass, "Mask[1]\tReportsFile"}, {{"ReportsFile", "x"}}, nullptr,
          "Terminating", "Reports folder not found!",
@@ -195,6 +205,16 @@ TEST_P(FatalFileNames, TheDetailNamesTheFile) {
         if (part.rfind('@', 0) == 0) part = folder + part.substr(1);
         EXPECT_NE(detail.find(part), std::string::npos) << "detail: " << detail << "\nwanted: " << part;
     }
+    // The History, where the run made one, gives the stop, once: no second stop follows it.
+    const std::string history = fixture::ReadFile(folder + "Reports/History.txt");
+    if (c.caption != "Terminating" || history.empty()) return;
+    std::size_t stops = 0;
+    for (std::size_t at = history.find("[Terminating] "); at != std::string::npos;
+         at = history.find("[Terminating] ", at + 1)) {
+        ++stops;
+    }
+    EXPECT_EQ(stops, 1u) << history;
+    EXPECT_NE(history.find("[Terminating] " + c.message), std::string::npos) << history;
 }
 
 INSTANTIATE_TEST_SUITE_P(CorruptedProjects, FatalFileNames, testing::ValuesIn(Cases()),

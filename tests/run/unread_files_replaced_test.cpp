@@ -168,7 +168,8 @@ TEST(UnreadFilesReplaced, ARunThatWouldReplaceAFileItReadsIsRefusedEveryTime) {
         {"the trip table over the one the run reads", "", {kOnePass, "CascadeTable[1]\tA"}, "AddVTrips.txt",
          "\"AddVTrips.txt\" would replace the input GetVehicleTrips = Y reads"},
         {"the direction splits over the ones the run reads", "refine", {kOnePass, "Mask[1]\t"}, "AddSplits.txt",
-         "the run's \"AddSplits.txt\" would replace the input; Mask = \"\""},
+         "the run's \"AddSplits.txt\" would replace the input: change Mask, or set AddSplits = N; "
+         "Mask = \"\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,24 @@ std::string ShortReal(double value) {
     return text;
 }
 
+// Whether a cell holds a sign before letters and no other number character
+// ("-inf", "+N/A"): such a cell holds no number, as one of letters alone ("inf")
+// does. A sign alone ("-") is no such cell: it stays a number that is not one.
+bool SignBeforeLetters(std::string_view cell) {
+    bool sign = false;
+    bool letter = false;
+    for (const char c : cell) {
+        if (c == '+' || c == '-') {
+            sign = true;
+        } else if ((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e') {
+            return false;
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            letter = true;
+        }
+    }
+    return sign && letter;
+}
+
 }  // namespace
 
 std::string ShortFileName(std::string_view path) {
@@ -72,6 +90,11 @@ bool FieldFindings::TolerantNumber(int field, std::string_view cell, bool presen
     int code = 0;
     NumberFieldMarks marks;
     ReadNumber(cell, value, code, marks);
+    if (code != 0 && code != 255 && SignBeforeLetters(cell)) {
+        code = 0;
+        value = 0;
+        marks = {true, false};
+    }
     if (code != 0) {
         // A cell of more than 255 characters is refused before its text is looked at.
         why = Place() + ": " + (code == 255 ? std::string("no separator within 255 characters") : NumberFieldCause(cell));

@@ -90,7 +90,8 @@ bool CheckSplitsReport(Context& ctx, std::vector<std::string>& named) {
     if (IsProjectFolder(ctx, reports) && IsRunInput(ctx, "AddSplits.txt")) {
         // The folder last: a long one is cut at the end of the box.
         return RefuseParameter(ctx, ParameterKeyId::AddSplits,
-                               "the run's \"AddSplits.txt\" would replace the input; " + mask);
+                               "the run's \"AddSplits.txt\" would replace the input: change Mask, or set "
+                               "AddSplits = N; " + mask);
     }
     // A run that loads no traffic writes no splits.
     if (ctx.params.LoadTraffic == 'N') return true;
