@@ -1,5 +1,7 @@
 // "AddRoute.txt": further routes over the labelled links of the transit network.
+#include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,19 +23,6 @@ namespace kez {
 namespace {
 
 std::string Cut70(std::string_view text) { return std::string(text.substr(0, 70)); }
-
-// What a line that holds no value holds: "an empty line", "a line of TABs",
-// "a line of blanks and TABs", "a line of commas", ...
-std::string WhatTheLineHolds(std::string_view line) {
-    std::vector<std::string> kinds;
-    if (line.find(' ') != std::string_view::npos) kinds.emplace_back("blanks");
-    if (line.find('\t') != std::string_view::npos) kinds.emplace_back("TABs");
-    if (line.find(',') != std::string_view::npos) kinds.emplace_back("commas");
-    if (kinds.empty()) return "an empty line";
-    std::string words = "a line of " + kinds.front();
-    for (std::size_t k = 1; k < kinds.size(); ++k) words += (k + 1 == kinds.size() ? " and " : ", ") + kinds[k];
-    return words;
-}
 
 // The numbers of a route line, its cells parted by blanks, TABs and commas
 // (LineCells); a trailing point is dropped. An empty cell reads 0 in its place
@@ -113,7 +102,8 @@ void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
         // the first route, between two or after the last, is a route line of
         // empty cells, whose route number 0 no run can use.
         TableRows routes(in, findings, true);
-        routes.Uncounted([](std::string_view l) { return l.compare(0, 13, "END OF ROUTES") == 0; }, true);
+        // Every line up to END OF ROUTES is a route line.
+        routes.EveryLine(std::numeric_limits<int>::max());
         for (;;) {
             if (!routes.Next(text, line)) {
                 error(557, "the file ends before END OF ROUTES", 0);

@@ -33,6 +33,7 @@ enum class Rows {
     Lines,     // counted, without a label: the next lines, one a row, whatever they hold
     Open,      // without a count, to the end of the file (or a closing line)
     Silent,    // each line says what it is: such lines are passed over without a word
+    Refused,   // every line up to a closing line a row, and no row may be empty: the run stops at the line
 };
 
 struct Reader {
@@ -133,7 +134,7 @@ std::vector<Reader> Readers() {
          8, "", 7},
         {"Routes", "AddRoute.txt", "AddRoute.txt", "", {},
          Lines({"Main 2nd-3rd", "4 30 2.5 2.5", "5 20 3.5 3.5", "END OF ROUTES", "END OF LINKS"}), 2, "", 7,
-         Rows::Open},
+         Rows::Refused},
         {"ParameterSets", "AddParam.txt", "AddParam.txt", "", {"AddParams[1]\tY"},
          Lines({"Z6", "Z7", "END OF ROWS", "Friction Factors", "Mode Split", "END OF COLUMNS", "1\t1", "1\t1",
                 "END OF TABLES"}),
@@ -311,6 +312,16 @@ std::string RowOf(const Reader& r, const std::string& cell) {
 // What a line of `text` that holds no value holds, as the History names it.
 std::string Holds(const std::string& text) { return text.empty() ? "an empty line" : "a line of TABs"; }
 
+// A table whose rows may not be empty stops the run at the line that holds no
+// value, naming the line and what it holds; its file is not read further.
+void ExpectRefusedAt(const ScenarioRun& run, const Reader& r, int line, const std::string& text) {
+    EXPECT_TRUE(run.Terminated());
+    const std::vector<std::string> stops = run.StopMessages();
+    ASSERT_EQ(stops.size(), 1u) << testing::PrintToString(stops);
+    const std::string place = r.file + " line " + std::to_string(line) + ": " + Holds(text) + ", which holds no";
+    EXPECT_NE(stops[0].find(place), std::string::npos) << stops[0];
+}
+
 // A row whose cells are all empty, as a spreadsheet saves it (TABs alone, or
 // nothing), reads as the row written with a 0 in every cell: the rows after it
 // keep their places, and the History names the line once with what it holds.
@@ -333,6 +344,10 @@ TEST_P(TableCells, ARowOfEmptyCellsReadsAsTheRowOfZeros) {
         lines[at] = empty;
         ScenarioRun run(LinesScenario(r, lines, "empty"), 1);
         run.Run();
+        if (r.rows == Rows::Refused) {
+            ExpectRefusedAt(run, r, r.line, empty);
+            continue;
+        }
         ExpectAlike(zeros, run, r.file);
         const std::string finding =
             r.file + " line " + std::to_string(r.line) + ": a row of empty cells (" + Holds(empty) + ") read as 0";
@@ -359,6 +374,10 @@ TEST_P(TableCells, AnEmptyLinePutInAmongTheRows) {
     ScenarioRun one(LinesScenario(r, reference, "reference"), 1), other(LinesScenario(r, spaced, "spaced"), 1);
     one.Run();
     other.Run();
+    if (r.rows == Rows::Refused) {
+        ExpectRefusedAt(other, r, r.line, "");
+        return;
+    }
 
     ExpectAlike(one, other, r.file);
     // The History's findings of the line (a stop there is no finding).
@@ -380,11 +399,13 @@ TEST_P(TableCells, AnEmptyLinePutInAmongTheRows) {
             EXPECT_EQ(named, std::vector<std::string>{place + "a row of empty cells (an empty line) read as 0"});
             break;
         case Rows::Silent: EXPECT_TRUE(named.empty()) << testing::PrintToString(named); break;
+        case Rows::Refused: break;
     }
 }
 
 // Empty lines after a table's last row (before the line that ends the tables,
-// or at the end of the file) are passed over without a word.
+// or at the end of the file) are passed over without a word; where no row may
+// be empty, the first stops the run.
 TEST_P(TableCells, EmptyLinesAfterTheLastRowArePassedOver) {
     const Reader& r = GetParam();
     const std::vector<std::string> plain = FileLines(r);
@@ -392,10 +413,16 @@ TEST_P(TableCells, EmptyLinesAfterTheLastRowArePassedOver) {
     const auto end = std::find_if(spaced.begin(), spaced.end(), [](const std::string& line) {
         return line.starts_with("END OF TABLES") || line.starts_with("END OF ROUTES");
     });
+    const auto first = static_cast<int>(end - spaced.begin()) + 1;
     spaced.insert(end, {"", "\t"});
     ScenarioRun one(LinesScenario(r, plain, "plain"), 1), other(LinesScenario(r, spaced, "spaced"), 1);
     one.Run();
     other.Run();
+    if (r.rows == Rows::Refused) {
+        // After the last row too: the first of them stops the run.
+        ExpectRefusedAt(other, r, first, "");
+        return;
+    }
 
     ExpectAlike(one, other, r.file);
     EXPECT_FALSE(other.Terminated()) << testing::PrintToString(other.StopMessages());

@@ -559,7 +559,7 @@ TEST(TransitAddRoutes, ALineWithoutAValueAmongTheRouteLinesStopsNamingItsLine) {
         {"the only route line", {"A-B", ",,,", "END OF ROUTES", "END OF LINKS"},
          " line 2: a line of commas, which holds no route number; Link is 1"},
         {"the second link's", {"A-B", "12", "END OF ROUTES", "B-A", "14", " \t", "END OF ROUTES", "END OF LINKS"},
-         " line 6: a line of blanks and TABs, which holds no route number; Link is 4"},
+         " line 6: a line of TABs and blanks, which holds no route number; Link is 4"},
     };
     for (const auto& c : cases) {
         TransitProject t({"Z1", "Z2"});
