@@ -446,6 +446,15 @@ TEST(ExportClashes, TheFolderKeyAndLinksDecideWhetherTheExportIsTheInput) {
     }
 }
 
+// Lays out `folders`, then the next project's file `path` holding `text`.
+std::function<void(const fixture::ScratchFolder&)> FileOfTheNextProject(std::vector<std::string> folders,
+                                                                        std::string path, std::string text) {
+    return [=](const fixture::ScratchFolder& f) {
+        for (const std::string& folder : folders) f.SubFolder(folder);
+        f.Write(path, text);
+    };
+}
+
 // The file a hand-over replaces wherever it stands, with the project's
 // "AddVTrips.txt" read or not (GetVehicleTrips), named in the History and on
 // the error output alike: the next project's file in a folder of its own
@@ -475,55 +484,34 @@ TEST(ExportClashes, TheFileAHandOverReplacesIsNamedWhereverItStands) {
     } rows[] = {
         {.name = "the trip table into the cascade folder, over the next project's",
          .cascade = "Next/",
-         .layOut =
-             [](const fixture::ScratchFolder& f) {
-                 f.SubFolder("Next");
-                 f.Write("Next/AddVTrips.txt", "the next project's trips");
-             },
+         .layOut = FileOfTheNextProject({"Next"}, "Next/AddVTrips.txt", "the next project's trips"),
          .said = {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the folder "
                   "CascadeDirectory = \"Next/\"" + notRead + ", for the project there"}},
         {.name = "the same, the project's own not read",
          .cascade = "Next/",
          .get = 'N',
-         .layOut =
-             [](const fixture::ScratchFolder& f) {
-                 f.SubFolder("Next");
-                 f.Write("Next/AddVTrips.txt", "the next project's trips");
-             },
+         .layOut = FileOfTheNextProject({"Next"}, "Next/AddVTrips.txt", "the next project's trips"),
          .said = {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the folder "
                   "CascadeDirectory = \"Next/\"" + notRead + ", for the project there"}},
         {.name = "the trip table into AddVTripsDirectory, over a file of another case",
          .place = 'A',
          .cascade = "Next/",
          .vTrips = "Trips/",
-         .layOut =
-             [](const fixture::ScratchFolder& f) {
-                 f.SubFolder("Next");
-                 f.SubFolder("Trips");
-                 f.Write("Trips/ADDVTRIPS.TXT", "the next project's trips");
-             },
+         .layOut = FileOfTheNextProject({"Next", "Trips"}, "Trips/ADDVTRIPS.TXT", "the next project's trips"),
          .said = {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"ADDVTRIPS.TXT\" of the folder "
                   "AddVTripsDirectory = \"Trips/\"" + notRead + ", for the project there"}},
         {.name = "the mode times into AddXTimesDirectory",
          .table = 'N',
          .times = '3',
          .xTimes = "Times/",
-         .layOut =
-             [](const fixture::ScratchFolder& f) {
-                 f.SubFolder("Times");
-                 f.Write("Times/Add3rdMd.txt", "the next project's times");
-             },
+         .layOut = FileOfTheNextProject({"Times"}, "Times/Add3rdMd.txt", "the next project's times"),
          .said = {"CascadeTimes = 3: the run's \"Add3rdMd.txt\" replaces \"Add3rdMd.txt\" of the folder "
                   "AddXTimesDirectory = \"Times/\"" + notRead + ", for the project there"}},
         {.name = "the base volumes into the cascade folder",
          .table = 'N',
          .base = 'M',
          .cascade = "Next/",
-         .layOut =
-             [](const fixture::ScratchFolder& f) {
-                 f.SubFolder("Next");
-                 f.Write("Next/AddBase.txt", "the next project's volumes");
-             },
+         .layOut = FileOfTheNextProject({"Next"}, "Next/AddBase.txt", "the next project's volumes"),
          .said = {"CascadeAddBase = M: the run's \"AddBase.txt\" replaces \"AddBase.txt\" of the folder "
                   "CascadeDirectory = \"Next/\"" + notRead + ", for the project there"}},
         {.name = "a link there to a file of the project the run does not read",
