@@ -25,11 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!kez::ParseVolHour(kez::VolHourText(factors), again, line)) __builtin_trap();
     } else {
         // The file's lines: a line end closes each, and text after the last one is a line too.
+        // A byte order mark first is no text of the file's.
+        const std::string body = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
         std::int64_t lines = 0;
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) ++lines;
+        for (std::size_t at = 0; at < body.size(); ++at) {
+            if (body[at] == '\n' || (body[at] == '\r' && (at + 1 == body.size() || body[at + 1] != '\n'))) ++lines;
         }
-        if (!text.empty() && text.back() != '\n' && text.back() != '\r') ++lines;
+        if (!body.empty() && body.back() != '\n' && body.back() != '\r') ++lines;
         if (why == "missing" ? line != lines + 1 : line < 1 || line > lines) __builtin_trap();
     }
     // The same through the reading step of a run (Full24 'Y' reads the file).
