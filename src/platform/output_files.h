@@ -286,14 +286,27 @@ private:
     // False (errno kept) on failure, `partWay` set when the file was changed.
     bool GiveInPlace(const std::string& path, const std::string& target, bool* partWay);
     // The work file `work`, beside the link set aside at `link` or beside the
-    // file that link leads to, made and opened as `access` (O_WRONLY or
-    // O_RDWR, and O_APPEND) with `mode`, only where nothing stands: recorded
-    // before it is made and as it was made before anything is written to it
-    // (where `unnamedFirst` and the file system can, made without a name and
-    // recorded before it takes the work name); never once a second signal has
-    // put the links back. -1 (errno kept) when it cannot be, nothing of it
-    // left and the record letting it go.
-    int MakeWorkFile(const std::string& work, const std::string& link, int access, mode_t mode, bool unnamedFirst);
+    // file that link leads to (or a work file of the run's own, `link` ""),
+    // made and opened as `access` (O_WRONLY or O_RDWR, and O_APPEND) with
+    // `mode`, only where nothing stands: recorded before it is made and as it
+    // was made before anything is written to it (where `unnamedFirst` and the
+    // file system can, made without a name and recorded before it takes the
+    // work name; otherwise made at a name of the run's own, OwnNameBeside,
+    // which `work` then gives, or, `exact`, which gives the file the name
+    // `work` once the record holds it there); never once a second signal has
+    // put the links back. `synced`: its entries synced (SetAsideRecord::WorkMade).
+    // -1 (errno kept) when it cannot be, nothing of it left and the record
+    // letting it go.
+    int MakeWorkFile(std::string& work, const std::string& link, int access, mode_t mode, bool unnamedFirst,
+                     bool synced = true, bool exact = false);
+    // Whether a file the run writes at `path` is a work file of its own that
+    // the record holds (a run's, a name of a whole replacement's work file
+    // form): made by MakeWorkFile, and let go from the record once gone.
+    bool RecordsWorkAt(const std::string& path);
+    // Whether the file at `path` is the work file the record holds as made there.
+    bool RecordedWorkAt(const std::string& path);
+    // The work file at `path` gone: the record lets it go (where it holds it).
+    void WorkGoneAt(const std::string& path);
     // A file made without a name in the folder of `name` (O_TMPFILE), opened as
     // `access` with `mode`, put in the record by `record` and only then given
     // the name `name` (never over what stands there; `unrecord` takes it out of

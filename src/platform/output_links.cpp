@@ -162,11 +162,9 @@ int OutputFiles::MakeRunFile(const std::string& path, int flags, mode_t mode) {
             path, access, mode, [&](int made) { return RecordRunFile(path, RunFileOf(made, false)); }, [] {}, otherWay);
         if (fd >= 0 || !otherWay) return fd;
     }
-    // Made under a work name of its own beside the name (in the record as
-    // made), which it leaves once it stands at the name too; only where
-    // nothing stands (what a killed run left there the start removed, as its
-    // record said; anything else the start refused).
-    const std::string work = NewNameBeside(path);
+    // Made under a name of the run's own beside the name (in the record as
+    // made), which it leaves once it stands at the name too.
+    std::string work = OwnNameBeside(path);
     const int fd = MakeWorkFile(work, path, access, mode, false);
     if (fd < 0) return -1;
     const auto forget = [&] {
@@ -193,12 +191,12 @@ int OutputFiles::MakeRunFile(const std::string& path, int flags, mode_t mode) {
     return -1;
 }
 
-int OutputFiles::MakeWorkFile(const std::string& work, const std::string& link, int access, mode_t mode,
-                              bool unnamedFirst) {
-    const auto forget = [&] {
+int OutputFiles::MakeWorkFile(std::string& work, const std::string& link, int access, mode_t mode,
+                              bool unnamedFirst, bool synced, bool exact) {
+    const auto forget = [&](const std::string& name) {
         const int kept = errno;
         std::lock_guard<std::mutex> lock(mutex_);
-        record_.WorkGone(work);
+        record_.WorkGone(name);
         errno = kept;
     };
     if (unnamedFirst && !namedFilesOnly_) {
@@ -211,34 +209,91 @@ int OutputFiles::MakeWorkFile(const std::string& work, const std::string& link, 
             work, access, mode,
             [&](int made) {
                 const std::optional<RunFile> file = RunFileOf(made, false);
-                return file && UnlessClosed([&] { return record_.WorkMade(work, link, file) ? 0 : -1; });
+                return file && UnlessClosed([&] { return record_.WorkMade(work, link, file, synced) ? 0 : -1; });
             },
-            forget, otherWay);
+            [&] { forget(work); }, otherWay);
         if (fd >= 0 || !otherWay) return fd;
     }
-    // Made at its name, only where nothing stands, then recorded as made
-    // before anything is written to it.
-    if (!UnlessClosed([&] { return record_.WorkMade(work, link) ? 0 : -1; })) return -1;
+    // Made at a name of the run's own, only where nothing stands, and recorded
+    // there before it is made: a kill before the record holds it as made
+    // leaves there a file that can be none but the run's. Never made once a
+    // second signal has put the links back and removed the work names of the
+    // record: nothing would remove it then.
+    const std::string own = IsOwnName(work.substr(FolderOf(work).size())) ? work : OwnNameBeside(work);
+    if (!UnlessClosed([&] { return record_.WorkMade(own, link, std::nullopt, synced) ? 0 : -1; })) return -1;
     Step();
-    // Never made once a second signal has put the links back and removed the
-    // work names of the record: nothing would remove it then.
     int fd = -1;
     if (!UnlessClosed([&] {
-            fd = OpenRetrying(work, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (fd < 0) return -1;
-            const std::optional<RunFile> made = RunFileOf(fd, false);
-            if (made && record_.WorkIs(work, *made)) return 0;
-            const int error = errno;
-            ::close(fd);
-            (void)::unlink(work.c_str());
-            fd = -1;
-            errno = error;
-            return -1;
+            fd = OpenRetrying(own, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            return fd < 0 ? -1 : 0;
         })) {
-        forget();
+        forget(own);
         return -1;
     }
-    return fd;
+    // Then recorded as made, before anything is written to it.
+    Step();
+    const std::optional<RunFile> made = RunFileOf(fd, false);
+    if (!made || !UnlessClosed([&] { return record_.WorkIs(own, *made) ? 0 : -1; })) {
+        const int error = made ? errno : EIO;
+        ::close(fd);
+        (void)::unlink(own.c_str());
+        forget(own);
+        errno = error;
+        return -1;
+    }
+    if (!exact) {
+        work = own;
+        return fd;
+    }
+    // The caller's name: recorded as this file before it is given it (never
+    // over what stands there), and the run's own name let go.
+    bool named = UnlessClosed([&] { return record_.WorkMade(work, link, made, synced) ? 0 : -1; });
+    if (named) {
+        Step();
+        named = UnlessClosed([&] { return ::link(own.c_str(), work.c_str()); });
+        // A file system that gives a file no second name: the file moves, only
+        // where nothing stands.
+        if (!named && AnotherName(errno)) {
+            struct stat st {};
+            if (::lstat(work.c_str(), &st) == 0) {
+                errno = EEXIST;
+            } else {
+                named = UnlessClosed([&] { return ::rename(own.c_str(), work.c_str()); });
+            }
+        }
+        if (!named) forget(work);
+    }
+    const int error = errno;
+    (void)::unlink(own.c_str());
+    forget(own);
+    if (named) return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+bool OutputFiles::RecordsWorkAt(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return inRun_ && record_.Placed() && IsReplacementWorkName(path.substr(FolderOf(path).size()));
+}
+
+bool OutputFiles::RecordedWorkAt(const std::string& path) {
+    std::optional<RunFile> made;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = record_.Works().find(path);
+        if (it == record_.Works().end()) return false;
+        made = it->second;
+    }
+    const std::optional<RunFile> now = made ? RunFileAt(path, false) : std::nullopt;
+    return now && MadeAs(*made, *now);
+}
+
+void OutputFiles::WorkGoneAt(const std::string& path) {
+    const int error = errno;
+    std::lock_guard<std::mutex> lock(mutex_);
+    record_.WorkGone(path);
+    errno = error;
 }
 
 bool OutputFiles::PutAside(const OutputName& name, bool copy) {
@@ -298,7 +353,8 @@ bool OutputFiles::PutAside(const OutputName& name, bool copy) {
 
 bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& target, const FileAttributes* attributes,
                                bool recorded) {
-    const std::string work = WorkNameBeside(target);
+    // Recorded, the copy may be made at a name of the run's own instead.
+    std::string work = WorkNameBeside(target);
     const auto forget = [&] {
         if (!recorded) return;
         const int error = errno;

@@ -1,13 +1,16 @@
 #include "platform/set_aside_record.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -579,9 +582,53 @@ std::string LinkNameBeside(const std::string& path) {
     return folder + "." + path.substr(folder.size()) + ".link";
 }
 
-std::string NewNameBeside(const std::string& path) {
+namespace {
+
+constexpr std::string_view kOwnEnd = ".new";
+constexpr std::size_t kOwnDigits = 16;
+
+}  // namespace
+
+std::string OwnNameBeside(const std::string& path) {
     const std::string folder = FolderOf(path);
-    return folder + "." + path.substr(folder.size()) + ".new";
+    std::string own = path.substr(folder.size());
+    if (const std::string_view replaced = ReplacedByWorkName(own); !replaced.empty()) own = std::string(replaced);
+    unsigned char drawn[kOwnDigits / 2] = {};
+    std::size_t got = 0;
+    while (got < sizeof drawn) {
+        const ssize_t n = ::getrandom(drawn + got, sizeof drawn - got, 0);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            // No random source: the clock's nanoseconds and the process stand in.
+            timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            const std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+                                        (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
+                                        static_cast<std::uint64_t>(::getpid());
+            std::memcpy(drawn, &mixed, sizeof drawn);
+            break;
+        }
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string digits;
+    for (const unsigned char byte : drawn) {
+        digits += kHex[byte >> 4];
+        digits += kHex[byte & 15];
+    }
+    return folder + "." + own + "." + digits + std::string(kOwnEnd);
+}
+
+bool IsOwnName(std::string_view name) {
+    // "." + a name + "." + the digits + ".new".
+    if (name.size() < 2 + 1 + kOwnDigits + kOwnEnd.size() || name.front() != '.' || !name.ends_with(kOwnEnd)) {
+        return false;
+    }
+    const std::string_view rest = name.substr(0, name.size() - kOwnEnd.size());
+    const std::string_view digits = rest.substr(rest.size() - kOwnDigits);
+    if (rest[rest.size() - kOwnDigits - 1] != '.') return false;
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool PutLinkOver(const std::string& path, const std::string& text, const std::function<void()>& step,
@@ -648,7 +695,7 @@ std::size_t SetAsideRecord::RecordOf(const std::string& path, const std::string&
     return 0;
 }
 
-bool SetAsideRecord::Append(std::size_t record, std::string line) {
+bool SetAsideRecord::Append(std::size_t record, std::string line, bool sync) {
     if (!placed_) return true;
     File& file = files_[record];
     if (file.fd < 0) {
@@ -671,9 +718,13 @@ bool SetAsideRecord::Append(std::size_t record, std::string line) {
             const std::optional<RunFile> self = FolderMade(file.folder);
             if (self) line = SelfLine(*self) + line;
         }
-        SyncFolder(file.folder);
     }
-    return WriteWhole(file.fd, line) && ::fdatasync(file.fd) == 0;
+    // The record's name on disk before its first synced entry.
+    if (sync && !file.durable) {
+        SyncFolder(file.folder);
+        file.durable = true;
+    }
+    return WriteWhole(file.fd, line) && (!sync || ::fdatasync(file.fd) == 0);
 }
 
 bool SetAsideRecord::LinkAside(const std::string& path, const std::string& text) {
@@ -698,12 +749,14 @@ bool SetAsideRecord::FileAt(const std::string& path, const RunFile& file) {
     return Append(it->second.record, Line(file.whole ? kWhole : kFile, it->second.name, FileFields(file)));
 }
 
-bool SetAsideRecord::WorkMade(const std::string& path, const std::string& link, const std::optional<RunFile>& made) {
+bool SetAsideRecord::WorkMade(const std::string& path, const std::string& link, const std::optional<RunFile>& made,
+                              bool synced) {
     Entry entry;
     entry.record = RecordOf(path, link, entry.name);
+    entry.synced = synced;
     std::string lines = Line(kWork, entry.name, {});
     if (made) lines += Line(kFile, entry.name, FileFields(AsMade(*made)));
-    if (!Append(entry.record, std::move(lines))) return false;
+    if (!Append(entry.record, std::move(lines), synced)) return false;
     works_[path] = made ? std::optional<RunFile>(AsMade(*made)) : std::nullopt;
     workEntry_[path] = std::move(entry);
     return true;
@@ -712,7 +765,9 @@ bool SetAsideRecord::WorkMade(const std::string& path, const std::string& link, 
 bool SetAsideRecord::WorkIs(const std::string& path, const RunFile& made) {
     const auto it = workEntry_.find(path);
     if (it == workEntry_.end()) return true;
-    if (!Append(it->second.record, Line(kFile, it->second.name, FileFields(AsMade(made))))) return false;
+    if (!Append(it->second.record, Line(kFile, it->second.name, FileFields(AsMade(made))), it->second.synced)) {
+        return false;
+    }
     works_[path] = AsMade(made);
     return true;
 }
@@ -727,7 +782,7 @@ void SetAsideRecord::WorkGone(const std::string& path) {
     if (works_.erase(path) == 0) return;
     const Entry entry = workEntry_[path];
     workEntry_.erase(path);
-    (void)Append(entry.record, Line(kGone, entry.name, {}));
+    (void)Append(entry.record, Line(kGone, entry.name, {}), entry.synced);
 }
 
 bool SetAsideRecord::Holds(std::size_t record) const {
@@ -754,7 +809,9 @@ void SetAsideRecord::Close() {
         if (file.fd < 0) continue;
         ::close(file.fd);
         file.fd = -1;
-        if (!Holds(i) && !file.earlier && ::unlink(file.path.c_str()) == 0) SyncFolder(file.folder);
+        // A record never synced goes without its folder's sync.
+        if (!Holds(i) && !file.earlier && ::unlink(file.path.c_str()) == 0 && file.durable) SyncFolder(file.folder);
+        file.durable = false;
     }
     links_.clear();
     linkEntry_.clear();

@@ -6,7 +6,10 @@
 // link is back; so a run killed at any point leaves what the next run's start
 // needs to put every link back and to remove the work files
 // (PutBackWhatARunLeft). The record is a file of the run's own, ".kez-set-aside";
-// it is made only by a run that sets a link aside.
+// it is made by a run that sets a link aside, and by one that replaces a file
+// whole through a work name (".NAME.part"): that work file is recorded as well,
+// its entries written but not synced (a kill loses nothing written; after a
+// power cut the next start may find the work file unlisted, and keeps it).
 //
 // Each folder of the run (the reports, the temporary, the project folder, ...)
 // keeps the record of the names in it, in a file of its own there, each entry
@@ -23,7 +26,10 @@
 // its work name where the file system makes files without a name) as it was
 // made: the next run's start removes only that file, at a name of a work
 // file's form (".NAME.part", ".NAME.new"); any other file standing there is
-// never the run's. A file of the planner's behind
+// never the run's. Where the file system makes no file without a name, a work
+// file is made first at a name of the run's own (OwnNameBeside), so that a
+// kill before the record says which file it is leaves nothing the start could
+// take for a file of the planner's. A file of the planner's behind
 // a link that the run writes in place (it must keep its inode) is recorded as
 // being written before its first byte and whole once synced, so that the next
 // run's start names one a kill left written part-way.
@@ -120,8 +126,11 @@ public:
     // The work file `path` is about to be made, beside the link set aside at
     // `link` or beside the file that link leads to; `made`: the file it is,
     // made already without a name (recorded as WorkIs records it).
+    // `synced`: each of its entries is synced (a work file beside a link);
+    // otherwise only written (a kill loses no written entry; a power cut may,
+    // and then the next start keeps a work file it finds unlisted).
     bool WorkMade(const std::string& path, const std::string& link = {},
-                  const std::optional<RunFile>& made = std::nullopt);
+                  const std::optional<RunFile>& made = std::nullopt, bool synced = true);
     // The work file `path` recorded as made is `made` (RunFileOf, not whole):
     // the next run's start removes no other file there.
     bool WorkIs(const std::string& path, const RunFile& made);
@@ -151,17 +160,19 @@ private:
         std::string resolved;  // as the system finds it
         std::string path;      // the record's file
         bool earlier = false;  // the file holds entries an earlier run left
+        bool durable = false;  // its name is on disk (its folder synced)
         int fd = -1;
     };
     // Where an entry lies: its record, and its name there.
     struct Entry {
         std::size_t record = 0;
         RecordedName name;
+        bool synced = true;
     };
     // The record an entry of `path` goes to, and its name there.
     std::size_t RecordOf(const std::string& path, const std::string& link, RecordedName& name) const;
-    // Whole lines (each ended) written to the record and synced.
-    bool Append(std::size_t record, std::string lines);
+    // Whole lines (each ended) written to the record, and synced when `sync`.
+    bool Append(std::size_t record, std::string lines, bool sync = true);
     // Whether the record `record` lists something still aside.
     bool Holds(std::size_t record) const;
 
@@ -259,10 +270,17 @@ PutBackReport PutBackWhatARunLeft(const HeldFolders& held, const std::function<v
 
 // Where a link is made before it takes its name: "." + name + ".link" beside it.
 std::string LinkNameBeside(const std::string& path);
-// Where the run's file at a name whose link is aside is made first on a file
-// system that makes no file without a name: "." + name + ".new" beside it,
-// recorded as the run's work file, and made only where nothing stands.
-std::string NewNameBeside(const std::string& path);
+// A name of the run's own beside `path`, where a file is made first on a file
+// system that makes no file without a name (the run's file at a name whose
+// link is aside, a copy beside a file on another file system, a work file):
+// "." + the name + "." + sixteen hexadecimal digits drawn at random + ".new"
+// (".MOE.txt.3f09a1c4d2b7e658.new"; a work name's own "." and ".part" left
+// out). Recorded as the run's work file before it is made, and made only where
+// nothing stands: a file a record lists at such a name is the killed run's
+// whether or not the kill let the record say which file it is.
+std::string OwnNameBeside(const std::string& path);
+// Whether `name` (without its folder) has that form.
+bool IsOwnName(std::string_view name);
 // The link `text` put at `path` in one step, so that the name never stands
 // empty: made beside it (LinkNameBeside; the same link a killed run left there
 // goes first, and anything else there stays, the call failing with EEXIST) and

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -444,13 +445,8 @@ bool StartKilledAt(const KillProject& p, int at) {
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// The next run's start: what the record lists, then the run's own work files.
-void Start(const KillProject& p) {
-    PutBackWhatARunLeft(HeldBy(p));
-    FileSystem files;
-    OutputFiles outputs(files);
-    RemoveWorkFiles(outputs, p.reports, IsReplacementWorkName);
-}
+// The next run's start: what the record lists.
+void Start(const KillProject& p) { PutBackWhatARunLeft(HeldBy(p)); }
 
 // A run killed at each step the door takes (a kill -9, a crash), with every
 // output's name linked, the killed run reaching its project through a link to
@@ -914,6 +910,21 @@ TEST(OutputLinks, ASecondSignalBetweenALookAndAChangeLeavesTheLinkBack) {
     fs::remove_all(shm);
 }
 
+// The work file the record in `folder` names last (its whole path), "" when it
+// names none.
+std::string LastWorkNamed(const std::string& folder) {
+    const std::string record = folder + std::string(SetAsideRecord::kName);
+    if (!fixture::FileExists(record)) return {};
+    std::string last;
+    std::istringstream lines(ReadFile(record));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("work\t.\t", 0) != 0) continue;
+        const std::string name = line.substr(7);
+        last = folder + name.substr(0, name.find('\t'));
+    }
+    return last;
+}
+
 // A second signal removes the work files the record lists only where each is
 // the file the run made there: a file of the planner's put at a work name
 // while the run was about to make its own there (recorded, not yet named)
@@ -937,14 +948,16 @@ TEST(OutputLinks, ASecondSignalRemovesOnlyTheWorkFilesTheRunMade) {
             outputs.BeginRun(reports);
             ASSERT_TRUE(WriteOver(outputs, output, "the run's first text"));
             ASSERT_FALSE(fs::is_symlink(output));
-            const std::string work = NewNameBeside(output);
+            std::string work;
             bool planted = false;
             int step = 0;
             // The run's thread holds no lock of the door at these steps.
             outputs.OnEachStep([&] {
                 if (++step != at) return;
+                // The work name the record names last, where nothing stands yet.
+                work = LastWorkNamed(reports);
                 struct stat st {};
-                if (::lstat(work.c_str(), &st) != 0) {
+                if (!work.empty() && ::lstat(work.c_str(), &st) != 0) {
                     WriteFile(work, "the planner's own");
                     planted = true;
                 }

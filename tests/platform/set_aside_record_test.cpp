@@ -596,6 +596,67 @@ TEST(SetAsideRecord, ARecordNamingAnythingButTheRunsOwnWorkFileRemovesNothing) {
 }
 
 
+// A run's whole replacement of a file ("Table.txt" given its text through
+// ".Table.txt.part", as the run saves "Param.txt" and writes its converted
+// tables) is the run's own work: its work file is in the record of its folder
+// before it is made, made only where nothing stands, and let go once it took
+// the table's name. A run killed at any step of it leaves the next start what
+// it needs: the start removes the killed run's work file, made first without
+// a name or, where the file system makes none such, at a name of the run's own
+// first, and nothing is left beside the table, which holds what it held or the
+// run's whole text. A file of the planner's at the work name is never taken:
+// the replacement fails, and the file stays through the run and the start.
+TEST(SetAsideRecord, AReplacementsWorkFileIsTheRunsOwnAndNothingElseAtItsName) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "no file made without a name" : "made without a name first");
+        int kills = 0;
+        bool ranThrough = false;
+        for (int at = 1; at < 100 && !ranThrough; ++at) {
+            SCOPED_TRACE("killed at the door's step " + std::to_string(at));
+            ScratchFolder scratch;
+            const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+            WriteFile(p.reports + "Table.txt", "the table before");
+            const fixture::Child child = fixture::InChild([&] {
+                FileSystem files;
+                OutputFiles outputs(files);
+                if (named) outputs.MakeNamedFilesOnly();
+                int step = 0;
+                outputs.OnEachStep([&] {
+                    if (++step == at) ::raise(SIGKILL);
+                });
+                outputs.BeginRun(p.Held());
+                if (!Replace(outputs, p.reports + "Table.txt", "the run's table")) return 1;
+                (void)outputs.EndRun();
+                return 0;
+            });
+            ranThrough = child == fixture::Child::Passed;
+            kills += ranThrough ? 0 : 1;
+            (void)PutBackWhatARunLeft(p.Held());
+            EXPECT_EQ(fixture::FileNames(p.reports), std::vector<std::string>{"Table.txt"});
+            const std::string table = ReadFile(p.reports + "Table.txt");
+            EXPECT_TRUE(table == (ranThrough ? "the run's table" : "the table before") || table == "the run's table")
+                << table;
+        }
+        EXPECT_TRUE(ranThrough);
+        EXPECT_GE(kills, 3) << "the replacement took its steps";
+
+        ScratchFolder scratch;
+        const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+        WriteFile(p.reports + "Table.txt", "the table before");
+        WriteFile(p.reports + ".Table.txt.part", "the planner's notes");
+        FileSystem files;
+        OutputFiles outputs(files);
+        if (named) outputs.MakeNamedFilesOnly();
+        outputs.BeginRun(p.Held());
+        EXPECT_FALSE(Replace(outputs, p.reports + "Table.txt", "the run's table"));
+        EXPECT_EQ(outputs.EndRun(), std::vector<std::string>{});
+        (void)PutBackWhatARunLeft(p.Held());
+        EXPECT_EQ(ReadFile(p.reports + ".Table.txt.part"), "the planner's notes");
+        EXPECT_EQ(ReadFile(p.reports + "Table.txt"), "the table before");
+        EXPECT_EQ(RecordsLeft({p.root, p.reports, p.temp}), "");
+    }
+}
+
 // The start puts a link back by making it beside its name (".MOE.txt.link")
 // and moving it over the name. What stands there beside it is cleared only
 // where it is the same link a killed run left: a file or another link of the

@@ -15,7 +15,6 @@
 #include "model/pass_count.h"
 #include "model/tables/held_work_texts.h"
 #include "platform/file_identity.h"
-#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
 #include "platform/set_aside_record.h"
@@ -174,6 +173,34 @@ void MovePassFiles(Context& ctx, bool intervals) {
     }
 }
 
+// Anything standing at a work name the run writes a replacement's text to
+// ("." + a name it replaces whole + ".part"): what a killed run made there its
+// record held, and the start removed it; anything else is a file of the
+// planner's, or another program's, and the run is refused before it writes.
+bool CheckWorkNames(Context& ctx) {
+    for (const RunFolder folder : kRunFolders) {
+        if (!RunWritesIn(ctx, folder)) continue;
+        const std::string at = NormaliseFolder(RunFolderPath(ctx, folder));
+        for (const std::string& name : NamesListedIn(at)) {
+            if (!IsRunWorkFile(ctx, folder, name)) continue;
+            const OutputName look = ctx.outputs.Look(at + name, false, true);
+            if (!look.link && look.at == Standing::Nothing) continue;
+            const std::string what =
+                look.link ? "a symbolic link (" + look.linkText + ")" : std::string(StandingWord(look.at));
+            ShowFatalError(ctx, "Cannot write file!",
+                           FileDetail(look.path, 0,
+                                      what + " where the run writes its text for " +
+                                          std::string(ReplacedByWorkName(name)) +
+                                          " before it takes that name, and not a work file a killed run left (no "
+                                          "record holds it as one): remove it, or move it out of the " +
+                                          RunFolderWord(folder) + " folder"),
+                           0);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Step A: a fresh run.
 void StartFreshRun(Context& ctx) {
     // An input that is no file would hold or mislead the run's read of it.
@@ -181,7 +208,7 @@ void StartFreshRun(Context& ctx) {
     CheckRunFolders(ctx);
     if (ctx.Stopped()) return;
     // Nothing is written or deleted before every input is known to be no output.
-    if (!CheckInputClashes(ctx) || !CheckExportClashes(ctx) || !CheckOutputNames(ctx)) {
+    if (!CheckInputClashes(ctx) || !CheckExportClashes(ctx) || !CheckOutputNames(ctx) || !CheckWorkNames(ctx)) {
         ClosePassNetwork(ctx);
         return;
     }
@@ -194,12 +221,6 @@ void StartFreshRun(Context& ctx) {
     // The texts earlier runs could not give to the files behind links wait for the planner.
     NameKeptTexts(ctx);
     DeleteStaleReports(ctx);
-    // Work files that a killed run never committed nor gave up: only those of the
-    // names the run writes in each of its folders.
-    for (const RunFolder folder : kRunFolders) {
-        RemoveWorkFiles(ctx.outputs, RunFolderPath(ctx, folder),
-                        [&](std::string_view name) { return IsRunWorkFile(ctx, folder, name); });
-    }
     ctx.run.RemainingPasses = ctx.params.EquilibriumIter;
 }
 
