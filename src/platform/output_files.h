@@ -196,10 +196,13 @@ public:
     // names it).
     std::vector<std::string> EndRun();
     // A second signal ends the program: every link set aside is put back at once
-    // (over the run's file at its name in one step, as at the run's end; the file
-    // behind it as it was) and the work files beside those files removed; the
-    // door takes no further link aside and changes no name it set a link aside
-    // from. Safe to call from another thread while the run goes on.
+    // where the next run's start would put it back (LookAtLinkName: where
+    // nothing or the run's own file as the record lists it stands; over that
+    // file in one step, as at the run's end; the file behind it as it was) and
+    // the work files beside those files removed (RunsWorkFileAt); the door takes
+    // no further link aside and changes no name it set a link aside from. What
+    // it leaves stays in the record for the next run's start. Safe to call from
+    // another thread while the run goes on.
     void PutLinksBackAtOnce();
 
     // The start of a run, its folders held and before any output is touched:

@@ -645,15 +645,20 @@ void OutputFiles::PutLinksBackAtOnce() {
     bool all = true;
     std::set<std::string> changed;  // the folders of the links put back and the work files removed
     for (const auto& [path, aside] : setAside_) {
+        // As the next run's start decides: over nothing or the run's own file
+        // as the record lists it, never over a file of anyone else's nor
+        // anything but a regular file (left as it is, and in the record for the
+        // next run's start to say). Without a record, any regular file there is
+        // the run's.
+        const LeftLink* recorded = record_.LinkAt(path);
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0) {
-            if (S_ISLNK(st.st_mode) && ReadLink(path) == aside.linkText) continue;  // put back already
-            // Not the run's file (another link, a pipe, ...): left as it is, and
-            // in the record for the next run's start to say.
-            if (!S_ISREG(st.st_mode)) {
-                all = false;
-                continue;
-            }
+        switch (LookAtLinkName(path, recorded != nullptr ? *recorded : LeftLink{aside.linkText, {}},
+                               !record_.Placed(), st)) {
+            case AtLinkName::Back: continue;
+            case AtLinkName::AnotherFile:
+            case AtLinkName::Other: all = false; continue;
+            case AtLinkName::Nothing:
+            case AtLinkName::RunsFile: break;
         }
         // Over the run's file in one step, as at the run's end: a kill leaves the
         // name the run's file or the link, never nothing. The run makes no file
@@ -667,8 +672,7 @@ void OutputFiles::PutLinksBackAtOnce() {
     // Each work file the run made, as it made it: never a file that stood at
     // the name before the run could make its own there.
     for (const auto& [work, made] : record_.Works()) {
-        const std::optional<RunFile> now = made ? RunFileAt(work, false) : std::nullopt;
-        if (now && MadeAs(*made, *now) && ::unlink(work.c_str()) == 0) changed.insert(FolderOf(work));
+        if (RunsWorkFileAt(work, made, false) && ::unlink(work.c_str()) == 0) changed.insert(FolderOf(work));
     }
     // With every link back, nothing is left for the next run: the links and the
     // removals on disk before the record goes.

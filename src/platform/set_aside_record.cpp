@@ -18,36 +18,15 @@
 #include "platform/file_steps.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
+#include "platform/set_aside_lines.h"
 
 namespace kez {
 
 using namespace door;  // NOLINT(google-build-using-namespace): the door's own steps
 
-namespace {
+namespace set_aside {
 
-// One entry a line: its kind, a tab, "." (the folder the record lies in) or, in
-// a record of an earlier version, the word of the run's folder the name lies
-// in, a tab and the name relative to that folder (or, for a name in none of the
-// run's folders, the whole path alone, beginning with the separator), then the
-// entry's fields, each after a tab: a link's text; a run's file as it was made
-// ("inode/seconds.nanoseconds" of its birth, "inode/-" where the file system
-// keeps none), and for one moved to the name whole its length and modification
-// time. A "file" entry of a work name gives the work file as it was made; one
-// of a name that is neither a link's nor a work file's, a planner's file being
-// written in place, and a "whole" entry of it that file once synced. A
-// backslash, tab or line end inside a name or text is escaped. The record's
-// first line is the folder it lies in as that was made, so that a copy of the
-// folder (which copied the files at its names too) is told from it whatever
-// becomes of the record's own file.
-constexpr std::string_view kLink = "link";
-constexpr std::string_view kBack = "back";
-constexpr std::string_view kWork = "work";
-constexpr std::string_view kGone = "gone";
-constexpr std::string_view kFile = "file";
-constexpr std::string_view kWhole = "whole";
-constexpr std::string_view kSelf = "kez-set-aside";
-// The word of the folder a record lies in.
-constexpr std::string_view kHere = ".";
+namespace {
 
 std::string Escaped(std::string_view text) {
     std::string out;
@@ -75,36 +54,8 @@ std::string Unescaped(std::string_view text) {
     return out;
 }
 
-std::string Line(std::string_view kind, const RecordedName& name, const std::vector<std::string>& fields) {
-    std::string line(kind);
-    line += '\t';
-    if (!name.folder.empty()) {
-        line += Escaped(name.folder);
-        line += '\t';
-    }
-    line += Escaped(name.name);
-    for (const std::string& field : fields) {
-        line += '\t';
-        line += Escaped(field);
-    }
-    line += '\n';
-    return line;
-}
-
 std::string TimeText(std::int64_t seconds, std::uint32_t nanoseconds) {
     return std::to_string(seconds) + "." + std::to_string(nanoseconds);
-}
-
-// The fields of a run's file: as it was made, then (moved there whole) its length
-// and modification time.
-std::vector<std::string> FileFields(const RunFile& file) {
-    std::vector<std::string> fields{std::to_string(file.inode) + "/" +
-                                    (file.born ? TimeText(file.bornSeconds, file.bornNanoseconds) : "-")};
-    if (file.whole) {
-        fields.push_back(std::to_string(file.size));
-        fields.push_back(TimeText(file.modifiedSeconds, file.modifiedNanoseconds));
-    }
-    return fields;
 }
 
 // A run's file as it was made alone (its length and modification time left out).
@@ -167,6 +118,70 @@ std::optional<RunFile> FromStatx(const struct statx& st, bool whole) {
 
 constexpr unsigned kRunFileMask = STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME;
 
+// `path` from the folder the process is in, when it is not whole.
+std::string Whole(const std::string& path) {
+    if (!path.empty() && path.front() == kPathSeparator) return path;
+    char here[4096];
+    if (::getcwd(here, sizeof here) == nullptr) return path;
+    return NormaliseFolder(here) + path;
+}
+
+std::string WholeFolder(const std::string& folder) { return NormaliseFolder(Whole(folder)); }
+
+// The folder as the system finds it, links and parents' names ("..") followed;
+// whole as given when it cannot be found.
+std::string Resolved(const std::string& folder) {
+    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (real == nullptr) return WholeFolder(folder);
+    std::string resolved = NormaliseFolder(real);
+    std::free(real);
+    return resolved;
+}
+
+// The record opened as `flags` say: never through a link, never waiting (a pipe
+// at its name), and only when a regular file stands there; -1 otherwise.
+int OpenRecord(const std::string& file, int flags) {
+    const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::string Line(std::string_view kind, const RecordedName& name, const std::vector<std::string>& fields) {
+    std::string line(kind);
+    line += '\t';
+    if (!name.folder.empty()) {
+        line += Escaped(name.folder);
+        line += '\t';
+    }
+    line += Escaped(name.name);
+    for (const std::string& field : fields) {
+        line += '\t';
+        line += Escaped(field);
+    }
+    line += '\n';
+    return line;
+}
+
+// The fields of a run's file: as it was made, then (moved there whole) its length
+// and modification time.
+std::vector<std::string> FileFields(const RunFile& file) {
+    std::vector<std::string> fields{std::to_string(file.inode) + "/" +
+                                    (file.born ? TimeText(file.bornSeconds, file.bornNanoseconds) : "-")};
+    if (file.whole) {
+        fields.push_back(std::to_string(file.size));
+        fields.push_back(TimeText(file.modifiedSeconds, file.modifiedNanoseconds));
+    }
+    return fields;
+}
+
 // The folder `folder` as it was made, none when it cannot be looked at.
 std::optional<RunFile> FolderMade(const std::string& folder) { return RunFileAt(folder.empty() ? "." : folder, false); }
 
@@ -191,26 +206,6 @@ std::string RecordFile(const std::string& folder) {
 
 // Where the record is written anew before it takes its name.
 std::string NewRecordFile(const std::string& folder) { return RecordFile(folder) + ".new"; }
-
-// `path` from the folder the process is in, when it is not whole.
-std::string Whole(const std::string& path) {
-    if (!path.empty() && path.front() == kPathSeparator) return path;
-    char here[4096];
-    if (::getcwd(here, sizeof here) == nullptr) return path;
-    return NormaliseFolder(here) + path;
-}
-
-std::string WholeFolder(const std::string& folder) { return NormaliseFolder(Whole(folder)); }
-
-// The folder as the system finds it, links and parents' names ("..") followed;
-// whole as given when it cannot be found.
-std::string Resolved(const std::string& folder) {
-    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
-    if (real == nullptr) return WholeFolder(folder);
-    std::string resolved = NormaliseFolder(real);
-    std::free(real);
-    return resolved;
-}
 
 // A name with its folder as the system finds it.
 std::string ResolvedPath(const std::string& path) {
@@ -265,20 +260,6 @@ std::optional<std::size_t> FolderHolding(const std::vector<std::string>& folders
     return best;
 }
 
-// The record opened as `flags` say: never through a link, never waiting (a pipe
-// at its name), and only when a regular file stands there; -1 otherwise.
-int OpenRecord(const std::string& file, int flags) {
-    const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
-}
-
 bool WriteWhole(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -298,266 +279,9 @@ std::string ReadLinkText(const std::string& path) {
     return text;
 }
 
-// What stands at a name, for a line that says why a link is not put back.
-std::string WhatStands(const struct stat& st, const std::string& path) {
-    if (S_ISLNK(st.st_mode)) return "another link stands at its name (to " + ReadLinkText(path) + ")";
-    return std::string(StandingWord(StandingOf(st))) + " stands at its name";
-}
+}  // namespace set_aside
 
-// One record read at a run's start, and the folders of the run: as the run
-// names them (whole), and as the system finds them.
-struct RecordAt {
-    const HeldFolders& named;
-    const HeldFolders& resolved;
-    std::size_t own;    // the folder the record lies in
-    bool inTheProject;  // that folder is the project folder or lies in it
-};
-
-// Where a recorded name stands now: none when it lies in none of the run's
-// folders, or (`foreign`) where the record may be another project's.
-struct NameNow {
-    std::optional<std::string> path;
-    bool foreign = false;
-};
-
-NameNow WhereNow(const RecordAt& at, const RecordedName& name) {
-    const std::string& own = at.named[at.own].path;
-    if (name.folder == kHere) {
-        if (!Within(own + name.name, own)) return {};
-        return {own + name.name};
-    }
-    if (name.folder.empty()) {
-        // A whole path, of a name outside the run's folders or of an earlier
-        // version's record: only where it lies in one of them now.
-        std::vector<std::string> folders;
-        for (const HeldFolder& folder : at.resolved) folders.push_back(folder.path);
-        std::string rest;
-        if (!FolderHolding(folders, ResolvedPath(name.name), rest)) return {};
-        return {name.name};
-    }
-    // An earlier version's word: the folder the record lies in by any of its
-    // words; another folder only where the record goes with the project (it lies
-    // in the project's folder), never from a reports folder two projects may share.
-    for (std::size_t i = 0; i < at.named.size(); ++i) {
-        if (at.named[i].word != name.folder) continue;
-        const bool here = at.resolved[i].path == at.resolved[at.own].path;
-        if (!here && !at.inTheProject) return {std::nullopt, true};
-        const std::string& folder = at.named[i].path;
-        if (folder.empty() || !Within(folder + name.name, folder)) return {};
-        return {folder + name.name};
-    }
-    return {};
-}
-
-// The name as the lines of the History give it where it stands nowhere now.
-std::string Shown(const RecordedName& name) {
-    if (name.folder.empty() || name.folder == kHere) return name.name;
-    return "the " + name.folder + " folder's " + name.name;
-}
-
-// Whether the regular file at `path` is one the killed run put there, as the
-// record `link` lists it (`copied`: the record is a copy, which copied that
-// file too: any regular file is taken for it), and as the run left it: its
-// text moved there whole is unchanged.
-bool KilledRunsFile(const LeftLink& link, const std::string& path, bool copied) {
-    if (copied) return true;
-    const std::optional<RunFile> now = RunFileAt(path, true);
-    if (!now) return false;
-    const RunFile* last = nullptr;
-    for (const RunFile& made : link.files) {
-        if (MadeAs(made, *now)) last = &made;
-    }
-    if (last == nullptr) return false;
-    return !last->whole || (last->size == now->size && last->modifiedSeconds == now->modifiedSeconds &&
-                            last->modifiedNanoseconds == now->modifiedNanoseconds);
-}
-
-// Whether the work file at the whole path `work` (outside the run's folders) is
-// the one beside the file a link the record names leads to from where that link
-// stands now: a copy of the project whose links lead elsewhere leaves it alone.
-bool BesideANamedLink(const RecordAt& at, const LeftAside& left, const std::string& work) {
-    const std::optional<FileIdentity> folder = IdentityOf(FolderOf(work));
-    if (!folder) return false;
-    const std::string own = work.substr(FolderOf(work).size());
-    for (const auto& [name, text] : left.named) {
-        const std::optional<std::string> path = WhereNow(at, name).path;
-        if (!path) continue;
-        const std::string beside = WorkNameBeside(ChainEnd(LinkedPath(FolderOf(*path), text)));
-        if (beside.substr(FolderOf(beside).size()) == own && IdentityOf(FolderOf(beside)) == folder) return true;
-    }
-    return false;
-}
-
-// Whether `path` has the form of the names the run makes its work files at
-// beside a link or the file it leads to: "." + a name + ".part" or ".new".
-bool OfAWorkFilesForm(const std::string& path) {
-    const std::string own = path.substr(FolderOf(path).size());
-    return IsReplacementWorkName(own) || (own.size() > 5 && own.front() == '.' && own.ends_with(".new"));
-}
-
-// Where the file a record lists as written in place stands now: its name in the
-// record's folder, or its whole path (a file outside the run's folders).
-std::optional<std::string> InPlaceNow(const RecordAt& at, const RecordedName& name) {
-    if (name.folder.empty()) return name.name;
-    return WhereNow(at, name).path;
-}
-
-// The start's work on the record of the folder `at.own`.
-void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::function<void()>& step) {
-    const std::string& folder = at.named[at.own].path;
-    const LeftAside left = ReadSetAsideRecord(folder);
-    if (!left.found) return;
-    const std::string record = RecordFile(folder);
-    std::string kept;                // the lines the record keeps
-    std::set<std::string> changed;  // the folders of the links put back and the work files removed
-    const auto keep = [&](const std::string& lines, const std::string& said, const std::string& advice = {}) {
-        kept += lines;
-        std::string entry = said + "; the record " + record + " keeps it for the next run";
-        if (!advice.empty()) entry += ": " + advice;
-        report.lines.push_back(entry + ".");
-        report.notPutBack.push_back(entry);
-        return entry;
-    };
-    const std::string foreign = "the record lies in a reports folder outside this project's folder, and names the "
-                                "folder by a word of an earlier version, which may mean another project's";
-    for (const auto& [name, link] : left.links) {
-        std::string lines = Line(kLink, name, {link.text});
-        for (const RunFile& file : link.files) lines += Line(file.whole ? kWhole : kFile, name, FileFields(file));
-        const NameNow where = WhereNow(at, name);
-        const std::string shown = where.path ? *where.path : Shown(name);
-        const std::string said = "The link " + shown + " to " + link.text + " that a killed run set aside";
-        const std::string& linkText = link.text;  // a lambda takes no structured binding
-        const auto keepLink = [&](const std::string& why, const std::string& advice = {}) {
-            report.links.push_back({where.path.value_or(std::string()), linkText, record, keep(lines, why, advice)});
-        };
-        if (where.foreign) {
-            keepLink(said + " is not put back: " + foreign,
-                     "put the link back yourself where it belongs, then delete that line of the record");
-            continue;
-        }
-        if (!where.path) {
-            keepLink(said + " is not put back: its name lies outside the folders this run holds");
-            continue;
-        }
-        const std::string& path = *where.path;
-        struct stat st {};
-        const bool there = ::lstat(path.c_str(), &st) == 0;
-        if (there && S_ISLNK(st.st_mode) && ReadLinkText(path) == link.text) continue;  // back before the kill
-        if (there && !S_ISREG(st.st_mode)) {
-            keepLink(said + " is not put back: " + WhatStands(st, path));
-            continue;
-        }
-        // The link goes back only over the killed run's own file (the file
-        // behind the link was never written through it), in one step; a file
-        // of anyone else's stays.
-        if (there && name.folder != kHere) {
-            keepLink(said + " is not put back: a file stands at its name, and the record, of an earlier version, "
-                            "cannot tell the killed run's file from yours",
-                     kMoveYourFile);
-            report.filesLeft.push_back({path, link.text});
-            continue;
-        }
-        if (there && !KilledRunsFile(link, path, left.copied)) {
-            keepLink(said + " is not put back: a file stands at its name that is not the one the killed run left "
-                            "there (a file of yours, or the run's file changed since)",
-                     kMoveYourFile);
-            report.filesLeft.push_back({path, link.text});
-            continue;
-        }
-        if (!PutLinkOver(path, link.text, step)) {
-            keepLink(said + " could not be put back (" + std::strerror(errno) + ")");
-            continue;
-        }
-        changed.insert(FolderOf(path));
-        report.lines.push_back(said + " is put back.");
-        report.links.push_back({path, link.text, record, {}});
-    }
-    for (const auto& [name, made] : left.works) {
-        const NameNow where = WhereNow(at, name);
-        const std::string lines = Line(kWork, name, {}) + (made ? Line(kFile, name, FileFields(*made)) : "");
-        const std::string shown = where.path ? *where.path : Shown(name);
-        const std::string said = "The work file " + shown + " that a killed run left";
-        if (where.foreign) {
-            keep(lines, said + " is not removed: " + foreign,
-                 "remove it yourself, then delete that line of the record");
-            continue;
-        }
-        if (!where.path && !name.folder.empty()) {
-            keep(lines, said + " is not removed: its name lies outside the folders this run holds");
-            continue;
-        }
-        const std::string& path = where.path ? *where.path : name.name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) continue;  // gone before the kill
-        if (!where.path && !BesideANamedLink(at, left, path)) {
-            keep(lines, said + " is not removed: it lies outside the folders this run holds, beside no file a link " +
-                            "of the record leads to");
-            continue;
-        }
-        // Only a file at a name of a work file's form, the one the killed run
-        // made there as the record holds it (in a copy of the folder, whose
-        // files are all new, any regular file at such a name in it); anything
-        // else there is not the run's to remove.
-        const bool form = OfAWorkFilesForm(path);
-        const std::optional<RunFile> now = S_ISREG(st.st_mode) ? RunFileAt(path, false) : std::nullopt;
-        const bool runs = now && ((made && MadeAs(*made, *now)) || (left.copied && name.folder == kHere));
-        if (!form || !runs) {
-            const std::string listed =
-                "The file " + path + ", which the record " + record + " lists as a work file of a killed run, ";
-            report.lines.push_back(listed + (form ? "is not removed: the record does not hold it as the file the "
-                                                    "killed run made there (a file of yours, or one made since)."
-                                                  : "is not removed: no run makes a work file of that name."));
-            continue;
-        }
-        if (step) step();
-        if (::unlink(path.c_str()) == 0) {
-            changed.insert(FolderOf(path));
-            report.lines.push_back(said + " is removed.");
-        } else {
-            keep(lines, said + " could not be removed (" + std::strerror(errno) + ")");
-        }
-    }
-    // A file of the planner's that a killed run was writing in place: neither
-    // its text nor the run's (as it stands now, its inode the one recorded).
-    for (const auto& [name, file] : left.inPlace) {
-        if (file.whole) continue;
-        const std::optional<std::string> path = InPlaceNow(at, name);
-        const std::optional<RunFile> now = path ? RunFileAt(*path, false) : std::nullopt;
-        if (!now || !(MadeAs(file, *now) || (left.copied && name.folder == kHere))) continue;
-        const std::string line = "The file " + *path + " behind a link was written part-way by a killed run, in " +
-                                 "place: it holds neither your text nor the run's; put your text back from a copy " +
-                                 "of yours, or let a run give it its text";
-        report.lines.push_back(line + ".");
-        report.writtenPartWay.push_back(line);
-        report.writtenPartWayFiles.push_back(*path);
-    }
-    // The links put back and the work files removed on disk before the record
-    // no longer lists them. What stays is written anew beside the record and
-    // takes its place; with nothing left the record goes.
-    for (const std::string& changedFolder : changed) SyncFolder(changedFolder);
-    const std::string fresh = NewRecordFile(folder);
-    if (step) step();
-    (void)::unlink(fresh.c_str());  // one a killed start left
-    if (kept.empty()) {
-        if (::unlink(record.c_str()) == 0) SyncFolder(NormaliseFolder(folder));
-        return;
-    }
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    // A copy stays one: the files it lists were copied with it.
-    const std::optional<RunFile> self = left.copied ? left.self : FolderMade(NormaliseFolder(folder));
-    const bool whole = fd >= 0 && WriteWhole(fd, (self ? SelfLine(*self) : std::string()) + kept) &&
-                       ::fdatasync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    // Not written whole: the record stays as it was, and the next start does
-    // again what this one did.
-    if (whole && ::rename(fresh.c_str(), record.c_str()) == 0) {
-        SyncFolder(NormaliseFolder(folder));
-    } else {
-        (void)::unlink(fresh.c_str());
-    }
-}
-
-}  // namespace
+using namespace set_aside;  // NOLINT(google-build-using-namespace): the record's own lines
 
 bool MadeAs(const RunFile& made, const RunFile& now) {
     if (made.inode != now.inode) return false;
@@ -731,7 +455,7 @@ bool SetAsideRecord::LinkAside(const std::string& path, const std::string& text)
     Entry entry;
     entry.record = RecordOf(path, {}, entry.name);
     if (!Append(entry.record, Line(kLink, entry.name, {text}))) return false;
-    links_[path] = text;
+    links_[path] = LeftLink{text, {}};
     linkEntry_[path] = std::move(entry);
     return true;
 }
@@ -746,7 +470,14 @@ void SetAsideRecord::LinkBack(const std::string& path) {
 bool SetAsideRecord::FileAt(const std::string& path, const RunFile& file) {
     const auto it = linkEntry_.find(path);
     if (it == linkEntry_.end()) return true;
-    return Append(it->second.record, Line(file.whole ? kWhole : kFile, it->second.name, FileFields(file)));
+    if (!Append(it->second.record, Line(file.whole ? kWhole : kFile, it->second.name, FileFields(file)))) return false;
+    links_[path].files.push_back(file);
+    return true;
+}
+
+const LeftLink* SetAsideRecord::LinkAt(const std::string& path) const {
+    const auto it = links_.find(path);
+    return it == links_.end() ? nullptr : &it->second;
 }
 
 bool SetAsideRecord::WorkMade(const std::string& path, const std::string& link, const std::optional<RunFile>& made,
@@ -891,28 +622,6 @@ LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& 
         }
     }
     return left;
-}
-
-PutBackReport PutBackWhatARunLeft(const HeldFolders& given, const std::function<void()>& step) {
-    PutBackReport report;
-    const HeldFolders named = WholeFolders(given);
-    const HeldFolders resolved = ResolvedFolders(named);
-    std::optional<std::string> project;
-    for (const HeldFolder& folder : resolved) {
-        if (folder.word == "project") project = folder.path;
-    }
-    std::set<std::string> read;
-    for (std::size_t i = 0; i < named.size(); ++i) {
-        // A folder held under two words (an empty Mask: the reports folder is
-        // the project folder) keeps one record.
-        if (!read.insert(resolved[i].path).second) continue;
-        const std::string& folder = resolved[i].path;
-        const bool inTheProject =
-            project && folder.size() >= project->size() && folder.compare(0, project->size(), *project) == 0 &&
-            (folder.size() == project->size() || Within(folder.substr(0, folder.size() - 1), *project));
-        PutBackRecord(RecordAt{named, resolved, i, inTheProject}, report, step);
-    }
-    return report;
 }
 
 }  // namespace kez

@@ -45,6 +45,8 @@
 // a name is taken for the copy of the run's.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -95,6 +97,13 @@ std::optional<RunFile> RunFileAt(const std::string& path, bool whole);
 // same time where both know a birth.
 bool MadeAs(const RunFile& made, const RunFile& now);
 
+// A link set aside as a record lists it: its text, and the run's files at its
+// name, in the order recorded.
+struct LeftLink {
+    std::string text;
+    std::vector<RunFile> files;
+};
+
 class SetAsideRecord {
 public:
     static constexpr std::string_view kName = ".kez-set-aside";
@@ -141,9 +150,10 @@ public:
     // (being written); once synced, whole (its length and modification time).
     bool WrittenInPlace(const std::string& path, const std::string& link, const RunFile& file);
 
-    // What is recorded as still aside; each work file with the file it is
-    // once recorded as made.
-    const std::map<std::string, std::string>& Links() const { return links_; }
+    // The link recorded as aside at `path` (none: not recorded, or back).
+    const LeftLink* LinkAt(const std::string& path) const;
+    // The work files recorded as still there, each with the file it is once
+    // recorded as made.
     const std::map<std::string, std::optional<RunFile>>& Works() const { return works_; }
 
     // Each record made since Place removed, whatever it lists (everything was
@@ -180,7 +190,7 @@ private:
     std::vector<File> files_;
     std::vector<std::size_t> fileOfHeld_;  // the record of each folder of `held_`
     std::vector<std::string> heldResolved_;
-    std::map<std::string, std::string> links_;
+    std::map<std::string, LeftLink> links_;
     std::map<std::string, Entry> linkEntry_;
     std::map<std::string, std::optional<RunFile>> works_;
     std::map<std::string, Entry> workEntry_;
@@ -189,10 +199,6 @@ private:
 // What one record says is still aside; `found` false when there is no record
 // there. A line a kill cut short (no line end) was never acted on and is
 // passed over.
-struct LeftLink {
-    std::string text;
-    std::vector<RunFile> files;  // the run's files at its name, in the order recorded
-};
 struct LeftAside {
     bool found = false;
     // The record's folder as its first line says it was made, and whether it
@@ -254,6 +260,23 @@ struct PutBackReport {
     };
     std::vector<Link> links;
 };
+
+// What a put-back (the start's, a second signal's) finds at the name `path` of
+// the link `link` set aside (`st`: what stands there, when anything does):
+// nothing; the same link (back already); the run's own file as the record
+// lists it, as the run left it (its text given whole unchanged since); a
+// regular file that is not that one (a file of the planner's, or the run's
+// file changed since); or anything else (another link, a folder, a pipe...).
+// The link goes back only where nothing or the run's own file stands.
+// `anyFile`: any regular file there is taken for the run's (in a copy of the
+// folder, which copied the run's files as new ones).
+enum class AtLinkName { Nothing, Back, RunsFile, AnotherFile, Other };
+AtLinkName LookAtLinkName(const std::string& path, const LeftLink& link, bool anyFile, struct stat& st);
+// Whether the file at `path` is the run's work file `made` (as the record
+// holds it made; none: not yet recorded as made), at a name of a work file's
+// form (".NAME.part", ".NAME.new"): the one file a put-back removes there.
+// `anyFile`: any regular file at such a name (in a copy of the folder).
+bool RunsWorkFileAt(const std::string& path, const std::optional<RunFile>& made, bool anyFile);
 
 // The start of a run, its folders held: every link a killed run left aside, as
 // the records in the folders of `held` list them, is put back where the name

@@ -1018,25 +1018,29 @@ TEST(OutputLinks, ASecondSignalKilledWhileItPutsTheLinksBackLeavesNoNameEmpty) {
     EXPECT_GE(steps, 2 * 7) << "each link took its steps";
 }
 
-// Another link, or a pipe, at a name a link was set aside from (made there by
-// someone else while the run went on, or after it was killed) is not the run's
-// file: the run's end, a second signal and the next run's start each leave it
-// as it is (a pipe is never opened), the planner's link is not put back over it
-// and its file stays as it was, the start says so, and the record keeps the
-// entry, so that a later start puts the link back once the name is free.
+// Another link, a pipe, or a file of the planner's at a name a link was set
+// aside from (made there by someone else while the run went on, or after it
+// was killed) is not the run's file: the run's end (another link, a pipe), a
+// second signal and the next run's start each leave it as it is (a pipe is
+// never opened), the planner's link is not put back over it and its file stays
+// as it was, the start says so, and the record keeps the entry, so that a
+// later start puts the link back once the name is free.
 TEST(OutputLinks, AnotherLinkOrAPipeAtANameSetAsideIsLeftAndTheRecordKeepsItsEntry) {
     enum class Who { End, Signal, Start };
+    enum class What { Link, Pipe, File };
     struct Row {
         const char* what;
         Who who;
-        bool pipe;
+        What stands;
     } rows[] = {
-        {"another link, found by the run's end", Who::End, false},
-        {"a pipe, found by the run's end", Who::End, true},
-        {"another link, found by a second signal", Who::Signal, false},
-        {"a pipe, found by a second signal", Who::Signal, true},
-        {"another link, found by the next run's start", Who::Start, false},
-        {"a pipe, found by the next run's start", Who::Start, true},
+        {"another link, found by the run's end", Who::End, What::Link},
+        {"a pipe, found by the run's end", Who::End, What::Pipe},
+        {"another link, found by a second signal", Who::Signal, What::Link},
+        {"a pipe, found by a second signal", Who::Signal, What::Pipe},
+        {"a file of the planner's, found by a second signal", Who::Signal, What::File},
+        {"another link, found by the next run's start", Who::Start, What::Link},
+        {"a pipe, found by the next run's start", Who::Start, What::Pipe},
+        {"a file of the planner's, found by the next run's start", Who::Start, What::File},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1048,10 +1052,12 @@ TEST(OutputLinks, AnotherLinkOrAPipeAtANameSetAsideIsLeftAndTheRecordKeepsItsEnt
         const std::string output = reports + "Output.dta";
         fs::create_symlink("../planner/Output.dta", output);
         const HeldFolders held{{"reports", reports}};
+        const std::string plannersFile = "a network the planner saved at the name meanwhile";
         const auto standsAsMade = [&] {
             struct stat st {};
             if (::lstat(output.c_str(), &st) != 0) return false;
-            if (row.pipe) return S_ISFIFO(st.st_mode);
+            if (row.stands == What::Pipe) return S_ISFIFO(st.st_mode);
+            if (row.stands == What::File) return S_ISREG(st.st_mode) && ReadFile(output) == plannersFile;
             std::error_code ec;
             return S_ISLNK(st.st_mode) && fs::read_symlink(output, ec) == fs::path("../planner/Other.dta");
         };
@@ -1061,8 +1067,10 @@ TEST(OutputLinks, AnotherLinkOrAPipeAtANameSetAsideIsLeftAndTheRecordKeepsItsEnt
             outputs.BeginRun(held);
             ASSERT_TRUE(WriteOver(outputs, output, "the run's network"));
             fs::remove(output);
-            if (row.pipe) {
+            if (row.stands == What::Pipe) {
                 ASSERT_EQ(::mkfifo(output.c_str(), 0644), 0);
+            } else if (row.stands == What::File) {
+                WriteFile(output, plannersFile);
             } else {
                 fs::create_symlink("../planner/Other.dta", output);
             }
@@ -1072,6 +1080,7 @@ TEST(OutputLinks, AnotherLinkOrAPipeAtANameSetAsideIsLeftAndTheRecordKeepsItsEnt
                 for (const std::string& problem : problems) EXPECT_NE(problem.find(output), std::string::npos);
             } else if (row.who == Who::Signal) {
                 outputs.PutLinksBackAtOnce();
+                EXPECT_TRUE(standsAsMade()) << "the second signal changed what stood at the name";
             }
             // Killed (Who::Start): the run goes without its end.
         }
