@@ -139,6 +139,9 @@ private:
     // `lines` kept for the next run, and what the start says of them (with
     // `advice`, what the planner does): the entry of notPutBack.
     std::string Keep(const std::string& lines, const std::string& said, const std::string& advice = {});
+    // The start's own work file `work` (beside the record) named in the record
+    // as about to be made there, and synced; false when it cannot be.
+    bool NamedFirst(const std::string& work);
 
     const RecordAt& at_;
     const LeftAside& left_;
@@ -206,8 +209,28 @@ void RecordPutBack::PutBackLinks() {
             report_.filesLeft.push_back({path, link.text});
             continue;
         }
+        // The link is made again beside its name first, only over the same
+        // link a killed run left there: anything else standing there (a file
+        // of the planner's, another link, a folder) stays, and so does the
+        // killed run's file at the name, which a run would write in the link's
+        // place: the run is not made.
+        const std::string beside = LinkNameBeside(path);
+        const std::string notBack = "the link " + path + " to " + link.text + " that a killed run set aside";
+        const std::string runWrites = "a run would write its own file at " + path + " in the link's place";
+        struct stat there {};
+        if (::lstat(beside.c_str(), &there) == 0 && !(S_ISLNK(there.st_mode) && ReadLinkText(beside) == link.text)) {
+            const std::string what = S_ISLNK(there.st_mode) ? "a symbolic link (" + ReadLinkText(beside) + ")"
+                                                            : std::string(StandingWord(StandingOf(there)));
+            const std::string inTheWay = what + " stands at " + beside + ", where the link is made again to be put back";
+            const std::string advice = "move it away and the next run puts the link back, or put the link back yourself";
+            keepLink(said + " is not put back: " + inTheWay, advice);
+            report_.linksNotBack.push_back(notBack + " is not back: " + inTheWay + ", and " + runWrites + ": " + advice);
+            continue;
+        }
         if (!PutLinkOver(path, link.text, step_)) {
-            keepLink(said + " could not be put back (" + std::strerror(errno) + ")");
+            const std::string error = std::strerror(errno);
+            keepLink(said + " could not be put back (" + error + ")");
+            report_.linksNotBack.push_back(notBack + " could not be put back (" + error + "), and " + runWrites);
             continue;
         }
         changed_.insert(FolderOf(path));
@@ -279,19 +302,39 @@ void RecordPutBack::NameFilesWrittenInPlace() {
     }
 }
 
+bool RecordPutBack::NamedFirst(const std::string& work) {
+    const int fd = ::open(record_.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    char last = '\n';
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) last = '\n';
+    // A line a kill cut short ends before it, never taking this one in.
+    const std::string line = (last == '\n' ? "" : "\n") +
+                             Line(kWork, RecordedName{std::string(kHere), work.substr(FolderOf(work).size())}, {});
+    const bool named = regular && WriteWhole(fd, line) && ::fdatasync(fd) == 0;
+    ::close(fd);
+    return named;
+}
+
 void RecordPutBack::KeepWhatStays() {
     // The links put back and the work files removed on disk before the record
     // no longer lists them. What stays is written anew beside the record and
     // takes its place; with nothing left the record goes.
     for (const std::string& changedFolder : changed_) SyncFolder(changedFolder);
-    const std::string fresh = NewRecordFile(folder_);
     if (step_) step_();
-    (void)::unlink(fresh.c_str());  // one a killed start left
     if (kept_.empty()) {
         if (::unlink(record_.c_str()) == 0) SyncFolder(NormaliseFolder(folder_));
         return;
     }
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // Written at a name of the start's own beside the record, which the
+    // record names first as a work file: a kill before it takes the record's
+    // name leaves there a file the next start removes, and no file of anyone
+    // else's beside the record is ever made over or removed.
+    const std::string fresh = OwnNameBeside(record_);
+    if (!NamedFirst(fresh)) return;  // the record stays as it was, for the next start
+    if (step_) step_();
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     // A copy stays one: the files it lists were copied with it.
     const std::optional<RunFile> self = left_.copied ? left_.self : FolderMade(NormaliseFolder(folder_));
     const bool whole = fd >= 0 && WriteWhole(fd, (self ? SelfLine(*self) : std::string()) + kept_) &&
@@ -301,7 +344,7 @@ void RecordPutBack::KeepWhatStays() {
     // again what this one did.
     if (whole && ::rename(fresh.c_str(), record_.c_str()) == 0) {
         SyncFolder(NormaliseFolder(folder_));
-    } else {
+    } else if (fd >= 0) {
         (void)::unlink(fresh.c_str());
     }
 }
@@ -322,8 +365,12 @@ AtLinkName LookAtLinkName(const std::string& path, const LeftLink& link, bool an
         if (MadeAs(made, *now)) last = &made;
     }
     if (last == nullptr) return AtLinkName::AnotherFile;
-    const bool unchanged = !last->whole || (last->size == now->size && last->modifiedSeconds == now->modifiedSeconds &&
-                                            last->modifiedNanoseconds == now->modifiedNanoseconds);
+    // Given its text whole, its length and modification time as the file
+    // system keeps them tell it; otherwise only what the record knows of it
+    // as made (a birth time or a handle: a bare inode may be a later file's).
+    const bool unchanged = last->whole ? last->size == now->size && last->modifiedSeconds == now->modifiedSeconds &&
+                                             last->modifiedNanoseconds == now->modifiedNanoseconds
+                                       : KnownAs(*last, *now);
     return unchanged ? AtLinkName::RunsFile : AtLinkName::AnotherFile;
 }
 
@@ -332,8 +379,12 @@ bool RunsWorkFileAt(const std::string& path, const std::optional<RunFile>& made,
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (anyFile) return true;
+    // A name of the run's own, recorded before its file was made there: no
+    // file but the run's stands at it, whether or not the kill let the record
+    // say which.
+    if (!made) return IsOwnName(path.substr(FolderOf(path).size()));
     const std::optional<RunFile> now = RunFileAt(path, false);
-    return now && made && MadeAs(*made, *now);
+    return now && KnownAs(*made, *now);
 }
 
 PutBackReport PutBackWhatARunLeft(const HeldFolders& given, const std::function<void()>& step) {

@@ -18,8 +18,9 @@ namespace kez::set_aside {
 // in, a tab and the name relative to that folder (or, for a name in none of the
 // run's folders, the whole path alone, beginning with the separator), then the
 // entry's fields, each after a tab: a link's text; a run's file as it was made
-// ("inode/seconds.nanoseconds" of its birth, "inode/-" where the file system
-// keeps none), and for one moved to the name whole its length and modification
+// ("inode/seconds.nanoseconds" of its birth; where the file system keeps none,
+// "inode/-/type:hex" of the handle it gives the file, "inode/-" where it gives
+// none either), and for one moved to the name whole its length and modification
 // time. A "file" entry of a work name gives the work file as it was made; one
 // of a name that is neither a link's nor a work file's, a planner's file being
 // written in place, and a "whole" entry of it that file once synced. A
@@ -49,10 +50,8 @@ std::string SelfLine(const RunFile& self);
 std::optional<RunFile> FolderMade(const std::string& folder);
 // The folder's entry for a file made or removed in it is on disk.
 void SyncFolder(const std::string& folder);
-// The record kept in `folder`, and where it is written anew before it takes
-// that name.
+// The record kept in `folder`.
 std::string RecordFile(const std::string& folder);
-std::string NewRecordFile(const std::string& folder);
 // `text` written to `fd` whole.
 bool WriteWhole(int fd, const std::string& text);
 // What the link at `path` says ("" when it cannot be read).

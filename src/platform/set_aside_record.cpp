@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -84,7 +85,18 @@ std::optional<RunFile> FileOfFields(const std::vector<std::string>& fields, std:
     const std::size_t slash = made.find('/');
     if (slash == std::string_view::npos || !NumberOf(made.substr(0, slash), file.inode)) return std::nullopt;
     const std::string_view born = made.substr(slash + 1);
-    if (born != "-") {
+    if (born.starts_with("-/")) {
+        // No birth time kept: the file's handle.
+        file.handle = std::string(born.substr(2));
+        const std::size_t colon = file.handle.find(':');
+        const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+        if (colon == std::string::npos || colon == 0 || colon + 1 == file.handle.size() ||
+            !std::all_of(file.handle.begin(), file.handle.begin() + static_cast<std::ptrdiff_t>(colon),
+                         [](char c) { return (c >= '0' && c <= '9') || c == '-'; }) ||
+            !std::all_of(file.handle.begin() + static_cast<std::ptrdiff_t>(colon) + 1, file.handle.end(), hex)) {
+            return std::nullopt;
+        }
+    } else if (born != "-") {
         if (!TimeOf(born, file.bornSeconds, file.bornNanoseconds)) return std::nullopt;
         file.born = true;
     }
@@ -117,6 +129,26 @@ std::optional<RunFile> FromStatx(const struct statx& st, bool whole) {
 }
 
 constexpr unsigned kRunFileMask = STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME;
+
+// The file's handle as the file system gives it (name_to_handle_at, a link
+// not followed), "type:hexadecimal bytes"; "" where it gives none.
+std::string HandleText(int folder, const char* path, int flags) {
+    union {
+        struct file_handle handle;
+        unsigned char room[sizeof(struct file_handle) + MAX_HANDLE_SZ];
+    } buffer {};
+    buffer.handle.handle_bytes = MAX_HANDLE_SZ;
+    int mount = 0;
+    if (::name_to_handle_at(folder, path, &buffer.handle, &mount, flags) != 0) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text = std::to_string(buffer.handle.handle_type) + ":";
+    const unsigned char* bytes = buffer.room + offsetof(struct file_handle, f_handle);
+    for (unsigned i = 0; i < buffer.handle.handle_bytes && i < MAX_HANDLE_SZ; ++i) {
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 15];
+    }
+    return text;
+}
 
 // `path` from the folder the process is in, when it is not whole.
 std::string Whole(const std::string& path) {
@@ -174,7 +206,9 @@ std::string Line(std::string_view kind, const RecordedName& name, const std::vec
 // and modification time.
 std::vector<std::string> FileFields(const RunFile& file) {
     std::vector<std::string> fields{std::to_string(file.inode) + "/" +
-                                    (file.born ? TimeText(file.bornSeconds, file.bornNanoseconds) : "-")};
+                                    (file.born              ? TimeText(file.bornSeconds, file.bornNanoseconds)
+                                     : file.handle.empty() ? std::string("-")
+                                                            : "-/" + file.handle)};
     if (file.whole) {
         fields.push_back(std::to_string(file.size));
         fields.push_back(TimeText(file.modifiedSeconds, file.modifiedNanoseconds));
@@ -203,9 +237,6 @@ void SyncFolder(const std::string& folder) {
 std::string RecordFile(const std::string& folder) {
     return NormaliseFolder(folder) + std::string(SetAsideRecord::kName);
 }
-
-// Where the record is written anew before it takes its name.
-std::string NewRecordFile(const std::string& folder) { return RecordFile(folder) + ".new"; }
 
 // A name with its folder as the system finds it.
 std::string ResolvedPath(const std::string& path) {
@@ -285,20 +316,31 @@ using namespace set_aside;  // NOLINT(google-build-using-namespace): the record'
 
 bool MadeAs(const RunFile& made, const RunFile& now) {
     if (made.inode != now.inode) return false;
-    return !made.born || !now.born ||
-           (made.bornSeconds == now.bornSeconds && made.bornNanoseconds == now.bornNanoseconds);
+    if (made.born && now.born &&
+        (made.bornSeconds != now.bornSeconds || made.bornNanoseconds != now.bornNanoseconds)) {
+        return false;
+    }
+    return made.handle.empty() || now.handle.empty() || made.handle == now.handle;
+}
+
+bool KnownAs(const RunFile& made, const RunFile& now) {
+    return MadeAs(made, now) && ((made.born && now.born) || (!made.handle.empty() && !now.handle.empty()));
 }
 
 std::optional<RunFile> RunFileOf(int fd, bool whole) {
     struct statx st {};
     if (::statx(fd, "", AT_EMPTY_PATH, kRunFileMask, &st) != 0) return std::nullopt;
-    return FromStatx(st, whole);
+    std::optional<RunFile> file = FromStatx(st, whole);
+    if (file) file->handle = HandleText(fd, "", AT_EMPTY_PATH);
+    return file;
 }
 
 std::optional<RunFile> RunFileAt(const std::string& path, bool whole) {
     struct statx st {};
     if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, kRunFileMask, &st) != 0) return std::nullopt;
-    return FromStatx(st, whole);
+    std::optional<RunFile> file = FromStatx(st, whole);
+    if (file) file->handle = HandleText(AT_FDCWD, path.c_str(), 0);
+    return file;
 }
 
 std::string LinkNameBeside(const std::string& path) {
@@ -317,6 +359,7 @@ std::string OwnNameBeside(const std::string& path) {
     const std::string folder = FolderOf(path);
     std::string own = path.substr(folder.size());
     if (const std::string_view replaced = ReplacedByWorkName(own); !replaced.empty()) own = std::string(replaced);
+    if (own.size() > 1 && own.front() == '.') own.erase(0, 1);
     unsigned char drawn[kOwnDigits / 2] = {};
     std::size_t got = 0;
     while (got < sizeof drawn) {

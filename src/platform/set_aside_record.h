@@ -78,12 +78,17 @@ struct RecordedName {
 
 // A file of the run's at a name whose link is set aside, as the record keeps it:
 // the file as it was made, and, for a file moved to the name whole (its text
-// written before), its length and modification time then.
+// written before), its length and modification time then. A file system that
+// keeps no birth time may give a freed inode to the next file at once (ext2,
+// ext3 or ext4 made with 128-byte inodes): there the file's handle, which the
+// file system gives no later file of the inode, tells the file (the record
+// keeps it only where no birth time is kept).
 struct RunFile {
     std::uint64_t inode = 0;
     bool born = false;  // the file system keeps birth times
     std::int64_t bornSeconds = 0;
     std::uint32_t bornNanoseconds = 0;
+    std::string handle;  // "type:hexadecimal bytes"; "" where the file system gives none
     bool whole = false;
     std::uint64_t size = 0;
     std::int64_t modifiedSeconds = 0;
@@ -93,9 +98,12 @@ struct RunFile {
 // it cannot be looked at. `whole`: its length and modification time kept too.
 std::optional<RunFile> RunFileOf(int fd, bool whole);
 std::optional<RunFile> RunFileAt(const std::string& path, bool whole);
-// Whether `now` is the file `made` was made as: the same inode, born at the
-// same time where both know a birth.
+// Whether `now` may be the file `made` was made as: the same inode, born at
+// the same time where both know a birth, of the same handle where both know one.
 bool MadeAs(const RunFile& made, const RunFile& now);
+// Whether `now` is known to be that file: MadeAs, by a birth time or a handle
+// both know. (Neither known: the inode may have been given to a later file.)
+bool KnownAs(const RunFile& made, const RunFile& now);
 
 // A link set aside as a record lists it: its text, and the run's files at its
 // name, in the order recorded.
@@ -242,6 +250,11 @@ struct PutBackReport {
         std::string linkText;
     };
     std::vector<FileLeft> filesLeft;
+    // Each link the start could not put back over the killed run's own file at
+    // its name (something stands in the way at the name beside it where the
+    // link is made again, or the change failed), one text each without a full
+    // stop: a run would write its file at that name in the link's place.
+    std::vector<std::string> linksNotBack;
     // The files behind links that a killed run was writing in place when it
     // ended (one text each, without a full stop): each holds part of the run's
     // text over its own.
@@ -273,8 +286,9 @@ struct PutBackReport {
 enum class AtLinkName { Nothing, Back, RunsFile, AnotherFile, Other };
 AtLinkName LookAtLinkName(const std::string& path, const LeftLink& link, bool anyFile, struct stat& st);
 // Whether the file at `path` is the run's work file `made` (as the record
-// holds it made; none: not yet recorded as made), at a name of a work file's
-// form (".NAME.part", ".NAME.new"): the one file a put-back removes there.
+// holds it made; none: not yet recorded as made, which only a name of the
+// run's own tells, OwnNameBeside), at a name of a work file's form
+// (".NAME.part", ".NAME.new"): the one file a put-back removes there.
 // `anyFile`: any regular file at such a name (in a copy of the folder).
 bool RunsWorkFileAt(const std::string& path, const std::optional<RunFile>& made, bool anyFile);
 
@@ -297,8 +311,8 @@ std::string LinkNameBeside(const std::string& path);
 // system that makes no file without a name (the run's file at a name whose
 // link is aside, a copy beside a file on another file system, a work file):
 // "." + the name + "." + sixteen hexadecimal digits drawn at random + ".new"
-// (".MOE.txt.3f09a1c4d2b7e658.new"; a work name's own "." and ".part" left
-// out). Recorded as the run's work file before it is made, and made only where
+// (".MOE.txt.3f09a1c4d2b7e658.new"; a name's own leading "." and a work
+// name's ".part" left out). Recorded as the run's work file before it is made, and made only where
 // nothing stands: a file a record lists at such a name is the killed run's
 // whether or not the kill let the record say which file it is.
 std::string OwnNameBeside(const std::string& path);

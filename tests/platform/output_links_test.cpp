@@ -929,7 +929,10 @@ std::string LastWorkNamed(const std::string& folder) {
 // the file the run made there: a file of the planner's put at a work name
 // while the run was about to make its own there (recorded, not yet named)
 // stays as it was, at every step of the run's file made anew at a name whose
-// link is aside, made first without a name or at its work name.
+// link is aside, made first without a name. Made first at a name of the run's
+// own (where the file system makes none without a name), no such name is left
+// after the second signal at any step, and a file of the planner's at the
+// name beside the link that earlier versions made it at stays.
 TEST(OutputLinks, ASecondSignalRemovesOnlyTheWorkFilesTheRunMade) {
     for (const bool named : {false, true}) {
         SCOPED_TRACE(named ? "made at its work name first" : "made without a name first");
@@ -948,6 +951,7 @@ TEST(OutputLinks, ASecondSignalRemovesOnlyTheWorkFilesTheRunMade) {
             outputs.BeginRun(reports);
             ASSERT_TRUE(WriteOver(outputs, output, "the run's first text"));
             ASSERT_FALSE(fs::is_symlink(output));
+            if (named) WriteFile(reports + ".Output.txt.new", "the planner's notes");
             std::string work;
             bool planted = false;
             int step = 0;
@@ -957,7 +961,8 @@ TEST(OutputLinks, ASecondSignalRemovesOnlyTheWorkFilesTheRunMade) {
                 // The work name the record names last, where nothing stands yet.
                 work = LastWorkNamed(reports);
                 struct stat st {};
-                if (!work.empty() && ::lstat(work.c_str(), &st) != 0) {
+                if (!work.empty() && !IsOwnName(fs::path(work).filename().string()) &&
+                    ::lstat(work.c_str(), &st) != 0) {
                     WriteFile(work, "the planner's own");
                     planted = true;
                 }
@@ -968,6 +973,10 @@ TEST(OutputLinks, ASecondSignalRemovesOnlyTheWorkFilesTheRunMade) {
             ++steps;
             if (planted) {
                 EXPECT_EQ(ReadFile(work), "the planner's own");
+            }
+            if (named) {
+                EXPECT_EQ(ReadFile(reports + ".Output.txt.new"), "the planner's notes");
+                for (const std::string& name : fixture::FileNames(reports)) EXPECT_FALSE(IsOwnName(name)) << name;
             }
             std::error_code ec;
             EXPECT_TRUE(fs::is_symlink(output, ec) && fs::read_symlink(output, ec) == fs::path("../planner/Output.txt"));

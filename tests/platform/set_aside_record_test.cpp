@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -657,20 +658,146 @@ TEST(SetAsideRecord, AReplacementsWorkFileIsTheRunsOwnAndNothingElseAtItsName) {
     }
 }
 
+// A file system that keeps no birth time may give a freed inode to the next
+// file at once (ext2, ext4 made with 128-byte inodes): a file of the planner's
+// saved at a name after the kill may have the inode of the run's file the
+// record lists. The start takes a file for the killed run's only where the
+// record tells it: by the file's handle, recorded where no birth time is kept,
+// or, for a file given its text whole, by its length and modification time;
+// a bare inode tells nothing, and the file is kept and named. So too a work
+// file the record lists.
+TEST(SetAsideRecord, WithoutABirthTimeTheStartTakesAFileForTheRunsOnlyWhereTheRecordTellsIt) {
+    enum class Told { Inode, Handle, AnotherHandle, Whole, WholeChangedSince };
+    const struct {
+        const char* what;
+        Told told;
+        bool work;   // the file stands at a work name the record lists, not at a link's name
+        bool runs;   // the start takes it for the killed run's
+    } rows[] = {
+        {"its inode alone", Told::Inode, false, false},
+        {"its handle", Told::Handle, false, true},
+        {"its inode, another file's handle", Told::AnotherHandle, false, false},
+        {"its inode, written whole: its length and time", Told::Whole, false, true},
+        {"its inode, written whole: its length, another time", Told::WholeChangedSince, false, false},
+        {"a work file by its inode alone", Told::Inode, true, false},
+        {"a work file by its handle", Told::Handle, true, true},
+        {"a work file by its inode, another file's handle", Told::AnotherHandle, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder scratch;
+        const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+        WriteFile(p.keep + "MOE.txt", "the planner's measures");
+        const std::string name = p.reports + (row.work ? ".Table.txt.part" : "MOE.txt");
+        WriteFile(name, "the planner's own file");
+        WriteFile(p.keep + "other", "another file");
+        const std::optional<RunFile> file = RunFileAt(name, true);
+        const std::optional<RunFile> other = RunFileAt(p.keep + "other", false);
+        ASSERT_TRUE(file && other);
+        if (row.told != Told::Inode && row.told != Told::Whole && row.told != Told::WholeChangedSince &&
+            (file->handle.empty() || other->handle.empty())) {
+            GTEST_SKIP() << "the file system gives no handles";
+        }
+        std::string made = std::to_string(file->inode) + "/-";
+        if (row.told == Told::Handle) made += "/" + file->handle;
+        if (row.told == Told::AnotherHandle) made += "/" + other->handle;
+        const bool whole = row.told == Told::Whole || row.told == Told::WholeChangedSince;
+        std::string entry = (whole ? "whole\t.\t" : "file\t.\t") + fs::path(name).filename().string() + "\t" + made;
+        if (whole) {
+            entry += "\t" + std::to_string(file->size) + "\t" +
+                     std::to_string(file->modifiedSeconds + (row.told == Told::WholeChangedSince ? 1 : 0)) + "." +
+                     std::to_string(file->modifiedNanoseconds);
+        }
+        WriteFile(p.reports + std::string(SetAsideRecord::kName),
+                  (row.work ? std::string("work\t.\t.Table.txt.part\n") : "link\t.\tMOE.txt\t../keep/MOE.txt\n") +
+                      entry + "\n");
+
+        const PutBackReport report = PutBackWhatARunLeft(p.Held());
+
+        EXPECT_EQ(ReadFile(p.keep + "MOE.txt"), "the planner's measures");
+        if (row.runs) {
+            EXPECT_FALSE(fixture::FileExists(name) && !fs::is_symlink(name)) << "the killed run's file is left";
+            if (!row.work) {
+                EXPECT_EQ(LinkIs(name, "../keep/MOE.txt"), "");
+            }
+            EXPECT_EQ(report.notPutBack, std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(Holds(name, "the planner's own file"), "") << "the planner's file was not kept";
+        if (row.work) {
+            const auto says = [&](const std::string& line) {
+                return line.find(name + ",") != std::string::npos && line.find("is not removed") != std::string::npos;
+            };
+            EXPECT_TRUE(std::any_of(report.lines.begin(), report.lines.end(), says)) << "the start said nothing of it";
+        } else {
+            ASSERT_EQ(report.filesLeft.size(), 1u);
+            EXPECT_EQ(report.filesLeft[0].path, name);
+            ASSERT_EQ(report.notPutBack.size(), 1u);
+            EXPECT_NE(report.notPutBack[0].find(kMoveYourFile), std::string::npos) << report.notPutBack[0];
+        }
+    }
+}
+
+// A start that keeps an entry (a folder stands at the link's name) writes what
+// stays of the record anew beside it, at a name of its own the record names
+// first, and moves it over the record. A file of the planner's beside the
+// record, at ".kez-set-aside.new", is never touched; a start killed at any of
+// its steps leaves nothing the next start does not clear, and the entry stays
+// in the record until the name is free.
+TEST(SetAsideRecord, TheRecordWrittenAnewTakesNothingOfThePlannersBesideIt) {
+    int kills = 0;
+    for (int at = 1; at < 50; ++at) {
+        SCOPED_TRACE("the start killed at its step " + std::to_string(at));
+        ScratchFolder scratch;
+        const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+        WriteFile(p.keep + "MOE.txt", "the planner's measures");
+        fs::create_directory(p.reports + "MOE.txt");
+        const std::string record = p.reports + std::string(SetAsideRecord::kName);
+        WriteFile(record, "link\t.\tMOE.txt\t../keep/MOE.txt\n");
+        WriteFile(record + ".new", "the planner's notes");
+        const fixture::Child child = fixture::InChild([&] {
+            int step = 0;
+            (void)PutBackWhatARunLeft(p.Held(), [&] {
+                if (++step == at) ::raise(SIGKILL);
+            });
+            return 0;
+        });
+        const bool killed = child != fixture::Child::Passed;
+        kills += killed ? 1 : 0;
+        const PutBackReport report = PutBackWhatARunLeft(p.Held());
+        EXPECT_EQ(ReadFile(record + ".new"), "the planner's notes");
+        EXPECT_EQ(fixture::FileNames(p.reports),
+                  (std::vector<std::string>{std::string(SetAsideRecord::kName), ".kez-set-aside.new", "MOE.txt"}));
+        EXPECT_EQ(report.notPutBack.size(), 1u);
+        EXPECT_NE(ReadFile(record).find("link\t.\tMOE.txt\t../keep/MOE.txt\n"), std::string::npos);
+        if (killed) continue;
+        // The name free again: the next start puts the link back, and the record goes.
+        fs::remove(p.reports + "MOE.txt");
+        EXPECT_EQ(PutBackWhatARunLeft(p.Held()).notPutBack, std::vector<std::string>{});
+        EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/MOE.txt"), "");
+        EXPECT_EQ(fixture::FileNames(p.reports), (std::vector<std::string>{".kez-set-aside.new", "MOE.txt"}));
+        break;
+    }
+    EXPECT_GE(kills, 2) << "the start took its steps";
+}
+
 // The start puts a link back by making it beside its name (".MOE.txt.link")
 // and moving it over the name. What stands there beside it is cleared only
 // where it is the same link a killed run left: a file or another link of the
-// planner's stays as it was, and the link stays aside, said.
+// planner's stays as it was, and the link stays aside, the start naming what
+// stands in its way and the run not made (a run would write its file at the
+// link's name).
 TEST(SetAsideRecord, TheLinkIsMadeAgainBesideItsNameOnlyOverTheSameLinkLeftThere) {
     struct Case {
         const char* name;
         const char* linkBeside;  // a link's text there, or nullptr
         const char* fileBeside;  // a file's text there, or nullptr
         bool putBack;
+        const char* what = "";  // what the start says stands there
     } cases[] = {
         {"the same link a killed run left", "../keep/MOE.txt", nullptr, true},
-        {"a file of the planner's", nullptr, "the planner's notes", false},
-        {"another link of the planner's", "../keep/Notes.txt", nullptr, false},
+        {"a file of the planner's", nullptr, "the planner's notes", false, "a file"},
+        {"another link of the planner's", "../keep/Notes.txt", nullptr, false, "a symbolic link (../keep/Notes.txt)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -698,9 +825,12 @@ TEST(SetAsideRecord, TheLinkIsMadeAgainBesideItsNameOnlyOverTheSameLinkLeftThere
         if (c.fileBeside != nullptr) {
             EXPECT_EQ(Holds(beside, c.fileBeside), "");
         }
+        // Named, what stands there with it, and the run not made.
         ASSERT_EQ(report.notPutBack.size(), 1u);
-        EXPECT_NE(report.notPutBack[0].find("could not be put back (File exists)"), std::string::npos)
+        EXPECT_NE(report.notPutBack[0].find(std::string(c.what) + " stands at " + beside), std::string::npos)
             << report.notPutBack[0];
+        ASSERT_EQ(report.linksNotBack.size(), 1u);
+        EXPECT_NE(report.linksNotBack[0].find(beside), std::string::npos) << report.linksNotBack[0];
     }
 }
 

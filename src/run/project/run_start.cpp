@@ -287,6 +287,10 @@ void TakeReport(Context& ctx, const PutBackReport& report) {
                  ", a file that is not the one a killed run left at the name of the link to " + file.linkText +
                  " it set aside (a file of yours, or the run's file changed since): " + kMoveYourFile + "."});
     }
+    // A link not back over the killed run's file: the run would write at its name.
+    for (const std::string& link : report.linksNotBack) {
+        AddOnce(run.FilesAtSetAsideNames, {"The run is not made: " + link + "."});
+    }
 }
 
 }  // namespace
