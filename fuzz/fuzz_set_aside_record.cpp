@@ -4,7 +4,8 @@
 // one it names, with the run's files at its name as they were recorded (a
 // birth or modification time within its second); a work file is held only as
 // it was made (never with a length); and a file it lists as written in place is
-// no link's name and no work file's.
+// no link's name and no work file's, with the texts it held and was to hold
+// only while it is being written.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -26,9 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [name, made] : left.works) {
         if (made && (made->whole || made->bornNanoseconds >= 1000000000u)) __builtin_trap();
     }
-    for (const auto& [name, file] : left.inPlace) {
+    for (const auto& [name, entry] : left.inPlace) {
         if (left.named.count(name) > 0 || left.works.count(name) > 0) __builtin_trap();
+        const kez::RunFile& file = entry.file;
         if (file.bornNanoseconds >= 1000000000u || file.modifiedNanoseconds >= 1000000000u) __builtin_trap();
+        // The texts before and after are recorded of a file about to be written only.
+        if (file.whole && (entry.before || entry.given)) __builtin_trap();
     }
     return 0;
 }

@@ -284,8 +284,10 @@ private:
     bool GiveTo(const std::string& path, const std::string& target, const struct stat* st, bool* partWay = nullptr);
     // What `path` holds written into the file `target` behind its link in
     // place (WriteInPlace): recorded as being written before its first byte,
+    // with the text it holds then and the run's text (their lengths and sums),
     // and whole once synced (or where nothing of it was written), so that a
-    // kill between them leaves the next run's start what it needs to name it.
+    // kill between them leaves the next run's start what it needs to tell a
+    // file written part-way from one holding either text, and name it.
     // False (errno kept) on failure, `partWay` set when the file was changed.
     bool GiveInPlace(const std::string& path, const std::string& target, bool* partWay);
     // The work file `work`, beside the link set aside at `link` or beside the

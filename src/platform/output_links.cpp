@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/output_files.h"
 #include "platform/positioned_io.h"
+#include "platform/text_sum.h"
 
 namespace kez {
 
@@ -489,12 +490,20 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
 
 bool OutputFiles::GiveInPlace(const std::string& path, const std::string& target, bool* partWay) {
     const std::optional<RunFile> file = RunFileAt(target, false);
-    if (!file || !UnlessClosed([&] { return record_.WrittenInPlace(target, path, *file) ? 0 : -1; })) return false;
+    if (!file) return false;
+    // What the file holds before the run's first byte, and the run's text.
+    const std::optional<TextSum> before = SumOfFileAt(target);
+    const std::optional<TextSum> given = SumOfFileAt(path);
+    if (!UnlessClosed([&] { return record_.WritingInPlace(target, path, *file, before, given) ? 0 : -1; })) {
+        return false;
+    }
+    Step();
     bool begun = false;
-    const bool written = WriteInPlace(path, target, &begun);
+    const bool written = WriteInPlace(path, target, &begun, [this] { Step(); });
     const int error = errno;
     if (written || !begun) {
         // Whole again: the run's text synced, or its own text untouched.
+        if (written) Step();
         if (const std::optional<RunFile> whole = RunFileAt(target, true)) {
             std::lock_guard<std::mutex> lock(mutex_);
             (void)record_.WrittenInPlace(target, path, *whole);

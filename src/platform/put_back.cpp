@@ -22,6 +22,7 @@
 #include "platform/output_files.h"
 #include "platform/set_aside_lines.h"
 #include "platform/set_aside_record.h"
+#include "platform/text_sum.h"
 
 namespace kez {
 
@@ -286,13 +287,19 @@ void RecordPutBack::RemoveWorkFiles() {
 }
 
 void RecordPutBack::NameFilesWrittenInPlace() {
-    // A file of the planner's that a killed run was writing in place: neither
-    // its text nor the run's (as it stands now, its inode the one recorded).
-    for (const auto& [name, file] : left_.inPlace) {
-        if (file.whole) continue;
+    // A file of the planner's that a killed run was writing in place (as it
+    // stands now, its inode the one recorded): neither its text nor the run's.
+    // One that holds the text it held before the run's first byte, or the
+    // run's text whole, is as a run leaves it; nothing is said of it.
+    for (const auto& [name, entry] : left_.inPlace) {
+        if (entry.file.whole) continue;
         const std::optional<std::string> path = InPlaceNow(at_, name);
         const std::optional<RunFile> now = path ? RunFileAt(*path, false) : std::nullopt;
-        if (!now || !(MadeAs(file, *now) || (left_.copied && name.folder == kHere))) continue;
+        if (!now || !(MadeAs(entry.file, *now) || (left_.copied && name.folder == kHere))) continue;
+        if (entry.before || entry.given) {
+            const std::optional<TextSum> holds = SumOfFileAt(*path);
+            if (holds && (holds == entry.before || holds == entry.given)) continue;
+        }
         const std::string line = "The file " + *path + " behind a link was written part-way by a killed run, in " +
                                  "place: it holds neither your text nor the run's; put your text back from a copy " +
                                  "of yours, or let a run give it its text";

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/output_files.h"
 #include "platform/set_aside_lines.h"
+#include "platform/text_sum.h"
 
 namespace kez {
 
@@ -77,9 +78,27 @@ bool TimeOf(std::string_view text, std::int64_t& seconds, std::uint32_t& nanosec
            NumberOf(text.substr(dot + 1), nanoseconds) && nanoseconds < 1000000000u;
 }
 
-// A run's file as its fields give it (FileFields); none when they do not read.
-std::optional<RunFile> FileOfFields(const std::vector<std::string>& fields, std::size_t at, bool whole) {
-    if (fields.size() != at + (whole ? 3 : 1)) return std::nullopt;
+// A text's length and sum ("length/sum", "-" for none); none when it does not read.
+std::optional<std::optional<TextSum>> TextSumOf(std::string_view field) {
+    if (field == "-") return std::optional<TextSum>();
+    const std::size_t slash = field.find('/');
+    TextSum text;
+    if (slash == std::string_view::npos || !NumberOf(field.substr(0, slash), text.length)) return std::nullopt;
+    const std::optional<std::uint64_t> sum = SumFromText(field.substr(slash + 1));
+    if (!sum) return std::nullopt;
+    text.sum = *sum;
+    return std::optional<TextSum>(text);
+}
+
+std::string TextSumField(const std::optional<TextSum>& text) {
+    return text ? std::to_string(text->length) + "/" + SumText(text->sum) : std::string("-");
+}
+
+// A run's file as its fields give it (FileFields), `extra` more fields after
+// them; none when they do not read.
+std::optional<RunFile> FileOfFields(const std::vector<std::string>& fields, std::size_t at, bool whole,
+                                    std::size_t extra = 0) {
+    if (fields.size() != at + (whole ? 3 : 1) + extra) return std::nullopt;
     RunFile file;
     const std::string_view made = fields[at];
     const std::size_t slash = made.find('/');
@@ -108,6 +127,23 @@ std::optional<RunFile> FileOfFields(const std::vector<std::string>& fields, std:
         }
     }
     return file;
+}
+
+// A file written in place as its fields give it: the file (FileFields), and
+// for one about to be written, in a record of this version, what it held and
+// the run's text; none when they do not read.
+std::optional<InPlaceFile> InPlaceOfFields(const std::vector<std::string>& fields, std::size_t at, bool whole) {
+    if (whole || fields.size() == at + 1) {
+        const std::optional<RunFile> file = FileOfFields(fields, at, whole);
+        if (!file) return std::nullopt;
+        return InPlaceFile{*file, std::nullopt, std::nullopt};
+    }
+    const std::optional<RunFile> file = FileOfFields(fields, at, false, 2);
+    if (!file) return std::nullopt;
+    const std::optional<std::optional<TextSum>> before = TextSumOf(fields[at + 1]);
+    const std::optional<std::optional<TextSum>> given = TextSumOf(fields[at + 2]);
+    if (!before || !given) return std::nullopt;
+    return InPlaceFile{*file, *before, *given};
 }
 
 std::optional<RunFile> FromStatx(const struct statx& st, bool whole) {
@@ -546,10 +582,20 @@ bool SetAsideRecord::WorkIs(const std::string& path, const RunFile& made) {
     return true;
 }
 
-bool SetAsideRecord::WrittenInPlace(const std::string& path, const std::string& link, const RunFile& file) {
+bool SetAsideRecord::WritingInPlace(const std::string& path, const std::string& link, const RunFile& file,
+                                    const std::optional<TextSum>& before, const std::optional<TextSum>& given) {
     Entry entry;
     entry.record = RecordOf(path, link, entry.name);
-    return Append(entry.record, Line(file.whole ? kWhole : kFile, entry.name, FileFields(file)));
+    std::vector<std::string> fields = FileFields(AsMade(file));
+    fields.push_back(TextSumField(before));
+    fields.push_back(TextSumField(given));
+    return Append(entry.record, Line(kFile, entry.name, fields));
+}
+
+bool SetAsideRecord::WrittenInPlace(const std::string& path, const std::string& link, const RunFile& whole) {
+    Entry entry;
+    entry.record = RecordOf(path, link, entry.name);
+    return Append(entry.record, Line(kWhole, entry.name, FileFields(whole)));
 }
 
 void SetAsideRecord::WorkGone(const std::string& path) {
@@ -647,14 +693,19 @@ LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& 
         } else if (kind == kBack && fields.size() == named + 1) {
             left.links.erase(name);
         } else if (kind == kFile || kind == kWhole) {
-            const std::optional<RunFile> file = FileOfFields(fields, named + 1, kind == kWhole);
-            if (!file) continue;
+            const bool synced = kind == kWhole;
             if (const auto link = left.links.find(name); link != left.links.end()) {
-                link->second.files.push_back(*file);
+                if (const std::optional<RunFile> file = FileOfFields(fields, named + 1, synced)) {
+                    link->second.files.push_back(*file);
+                }
             } else if (const auto work = left.works.find(name); work != left.works.end()) {
-                if (kind == kFile) work->second = file;  // the work file as it was made
+                const std::optional<RunFile> file = FileOfFields(fields, named + 1, synced);
+                if (file && !synced) work->second = file;  // the work file as it was made
             } else if (left.named.count(name) == 0 && workNames.count(name) == 0) {
-                left.inPlace[name] = *file;  // a file written in place, as last recorded
+                // A file written in place, as last recorded.
+                if (const std::optional<InPlaceFile> file = InPlaceOfFields(fields, named + 1, synced)) {
+                    left.inPlace[name] = *file;
+                }
             }
         } else if (kind == kWork && fields.size() == named + 1) {
             left.works[name] = std::nullopt;  // about to be made

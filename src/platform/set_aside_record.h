@@ -56,6 +56,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_sum.h"
+
 namespace kez {
 
 // A folder of a run: the word its record names it by ("reports", "project",
@@ -153,10 +155,16 @@ public:
     bool WorkIs(const std::string& path, const RunFile& made);
     // The work file `path` is gone (or was never made).
     void WorkGone(const std::string& path);
-    // The file `file` at `path`, behind the link set aside at `link`, is
-    // written in place (it keeps its inode): before its first byte, not whole
-    // (being written); once synced, whole (its length and modification time).
-    bool WrittenInPlace(const std::string& path, const std::string& link, const RunFile& file);
+    // The file `file` at `path`, behind the link set aside at `link`, is about
+    // to be written in place (it keeps its inode), before its first byte: the
+    // text it holds then (`before`) and the text it is to hold (`given`),
+    // none where either cannot be read, so that the next run's start tells
+    // each of them from a file a kill left written part-way.
+    bool WritingInPlace(const std::string& path, const std::string& link, const RunFile& file,
+                        const std::optional<TextSum>& before, const std::optional<TextSum>& given);
+    // That file once synced, whole (`whole`: its length and modification
+    // time), or where nothing of it was written.
+    bool WrittenInPlace(const std::string& path, const std::string& link, const RunFile& whole);
 
     // The link recorded as aside at `path` (none: not recorded, or back).
     const LeftLink* LinkAt(const std::string& path) const;
@@ -204,6 +212,16 @@ private:
     std::map<std::string, Entry> workEntry_;
 };
 
+// A file of the planner's behind a link that a run writes in place, as the
+// record last lists it: the file (whole once the run's text is synced), what
+// it held before the run's first byte and the run's text (none: a record of an
+// earlier version, or a text that could not be read).
+struct InPlaceFile {
+    RunFile file;
+    std::optional<TextSum> before;
+    std::optional<TextSum> given;
+};
+
 // What one record says is still aside; `found` false when there is no record
 // there. A line a kill cut short (no line end) was never acted on and is
 // passed over.
@@ -221,7 +239,7 @@ struct LeftAside {
     std::map<RecordedName, std::string> named;  // every link the record names, back or not
     // Files behind links written in place, each as last recorded: not whole
     // while being written.
-    std::map<RecordedName, RunFile> inPlace;
+    std::map<RecordedName, InPlaceFile> inPlace;
 };
 // The record kept in `folder`.
 LeftAside ReadSetAsideRecord(const std::string& folder);
@@ -301,7 +319,9 @@ bool RunsWorkFileAt(const std::string& path, const std::optional<RunFile>& made,
 // file of the planner's too), and what lies outside the folders of `held`, is
 // left: those entries stay in their record, and the rest goes (the record with
 // it when nothing stays). A file behind a link that the record lists as being
-// written in place is named (PutBackReport::writtenPartWay). `step` is called
+// written in place is named (PutBackReport::writtenPartWay) where it holds
+// neither the text it held before the run's first byte nor the run's whole
+// text; holding either, nothing is said of it. `step` is called
 // before each change on disk (tests stop the process there).
 PutBackReport PutBackWhatARunLeft(const HeldFolders& held, const std::function<void()>& step = {});
 

@@ -834,5 +834,69 @@ TEST(SetAsideRecord, TheLinkIsMadeAgainBesideItsNameOnlyOverTheSameLinkLeftThere
     }
 }
 
+// A run whose end writes the planner's file behind the link at "MOE.txt" in
+// place (it has a second hard link), ended at the door's step `at`: killed
+// there (a kill -9, a crash). False when the run got to its end first.
+bool InPlaceRunEndedAt(const Project& p, const std::string& runs, int at) {
+    return fixture::InChild([&] {
+               FileSystem files;
+               OutputFiles outputs(files);
+               int step = 0;
+               outputs.OnEachStep([&] {
+                   if (++step == at) ::raise(SIGKILL);
+               });
+               outputs.BeginRun(p.Held());
+               (void)WriteOver(outputs, p.reports + "MOE.txt", runs);
+               (void)outputs.EndRun();
+               return 0;
+           }) != fixture::Child::Passed;
+}
+
+// A file of the planner's behind a link, with a second hard link, keeps its
+// inode: the run's end writes the run's text into it in place. A run killed at
+// any step of its own leaves that file holding the planner's text, the run's
+// whole, or neither (the room reserved for a longer text after the planner's):
+// the next run's start names it exactly when it holds neither, the link back
+// either way; one holding either text is as a run leaves the name.
+TEST(SetAsideRecord, AFileWrittenInPlaceIsNamedExactlyWhenItHoldsNeitherText) {
+    struct Row {
+        const char* what;
+        const char* planners;
+        const char* runs;
+        bool someNeither;  // a kill at some step leaves neither text
+    } rows[] = {
+        {"the run's text longer", "the planner's measures", "the run's measures, longer than the planner's", true},
+        {"the run's text shorter", "the planner's measures, longer than the run's", "the run's measures", false},
+        {"the same text", "the same measures", "the same measures", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int steps = 0;
+        int neither = 0;
+        for (int at = 1; at < 100; ++at) {
+            SCOPED_TRACE("killed at step " + std::to_string(at));
+            ScratchFolder scratch;
+            const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+            const std::string behind = p.keep + "Measures.txt";
+            Link(p.reports, "MOE.txt", "../keep/Measures.txt", behind, row.planners);
+            fs::create_hard_link(behind, p.keep + "Measures of May.txt");
+            const bool ended = InPlaceRunEndedAt(p, row.runs, at);
+            const std::string left = ReadFile(behind);
+            const bool holdsNeither = left != row.planners && left != row.runs;
+
+            const PutBackReport report = PutBackWhatARunLeft(p.Held());
+
+            EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/Measures.txt"), "");
+            EXPECT_EQ(ReadFile(behind), left) << "the start changed the file";
+            EXPECT_EQ(report.writtenPartWay.size(), holdsNeither ? 1u : 0u) << "the file holds " << left;
+            if (!ended) break;
+            ++steps;
+            if (holdsNeither) ++neither;
+        }
+        EXPECT_GT(steps, 4) << "the run took its steps";
+        EXPECT_EQ(neither > 0, row.someNeither);
+    }
+}
+
 }  // namespace
 }  // namespace kez

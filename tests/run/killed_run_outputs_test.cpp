@@ -347,4 +347,39 @@ TEST(KilledRunRecords, AKillAtAnyWriteOfTheRecordsLeavesNothingThatStopsTheNextR
     }
 }
 
+// A file behind a link, with another hard link, that holds the run's text
+// before the run writes it in place (the parameters as the run's save writes
+// them, the measures as the last run left them) holds it still where a kill
+// came in the first write into it: the next run says nothing of it, reads
+// those parameters and ends 0, and the file is as it was.
+TEST(KilledRunInPlace, AFileHoldingTheRunsTextWhereTheKillCameIsNotNamed) {
+    for (const std::string name : {"Param.txt", "Reports/MOE.txt"}) {
+        SCOPED_TRACE(name);
+        ScratchFolder scratch;
+        const std::string project = scratch.Folder() + "sample/";
+        const std::string planner = scratch.Folder() + "planner/";
+        const std::string errors = scratch.Path("errors");
+        LaySample(project, 1);
+        ASSERT_EQ(RunKez(project, {}).status, 0);
+        const std::string text = ReadFile(project + name);
+        fs::create_directories(planner);
+        const std::string behind = planner + "Mine.txt";
+        WriteFile(behind, text);
+        fs::create_hard_link(behind, planner + "Mine of May.txt");
+        fs::remove(project + name);
+        fs::create_symlink(behind, project + name);
+
+        const Ending killed = RunKez(project, {"KEZ_KILL_FILE=Mine.txt", "KEZ_KILL_AT=1"});
+        ASSERT_TRUE(killed.killed) << "the run was not killed in its write of the file behind the link";
+        ASSERT_EQ(ReadFile(behind), text);
+
+        const Ending next = RunKez(project, {}, errors);
+        EXPECT_EQ(next.status, 0);
+        EXPECT_EQ(ReadFile(errors), "");
+        EXPECT_EQ(ReadFile(project + "Reports/History.txt").find("written part-way"), std::string::npos);
+        EXPECT_EQ(ReadFile(behind), text);
+        EXPECT_EQ(fs::read_symlink(project + name), fs::path(behind));
+    }
+}
+
 }  // namespace
