@@ -4,8 +4,8 @@
 // one it names, with the run's files at its name as they were recorded (a
 // birth or modification time within its second); a work file is held only as
 // it was made (never with a length); and a file it lists as written in place is
-// no link's name and no work file's, with the texts it held and was to hold
-// only while it is being written.
+// no link's name and no work file's, with the texts it held and was to hold,
+// and the file as a start found it, only while it is being written.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const kez::RunFile& file = entry.file;
         if (file.bornNanoseconds >= 1000000000u || file.modifiedNanoseconds >= 1000000000u) __builtin_trap();
         // The texts before and after are recorded of a file about to be written only.
-        if (file.whole && (entry.before || entry.given)) __builtin_trap();
+        if (file.whole && (entry.before || entry.given || entry.found)) __builtin_trap();
+        if (entry.found && entry.found->modifiedNanoseconds >= 1000000000u) __builtin_trap();
     }
     return 0;
 }

@@ -290,22 +290,28 @@ void RecordPutBack::NameFilesWrittenInPlace() {
     // A file of the planner's that a killed run was writing in place (as it
     // stands now, its inode the one recorded): neither its text nor the run's.
     // One that holds the text it held before the run's first byte, or the
-    // run's text whole, is as a run leaves it; nothing is said of it.
+    // run's text whole, is as a run leaves it; nothing is said of it. One
+    // named is named again by every start until it is changed: the planner
+    // put a text back, or a run gave it its text.
     for (const auto& [name, entry] : left_.inPlace) {
         if (entry.file.whole) continue;
         const std::optional<std::string> path = InPlaceNow(at_, name);
-        const std::optional<RunFile> now = path ? RunFileAt(*path, false) : std::nullopt;
+        const std::optional<RunFile> now = path ? RunFileAt(*path, true) : std::nullopt;
         if (!now || !(MadeAs(entry.file, *now) || (left_.copied && name.folder == kHere))) continue;
-        if (entry.before || entry.given) {
-            const std::optional<TextSum> holds = SumOfFileAt(*path);
-            if (holds && (holds == entry.before || holds == entry.given)) continue;
-        }
+        const std::optional<TextSum> holds = SumOfFileAt(*path);
+        if (holds && (holds == entry.before || holds == entry.given)) continue;
+        std::optional<InPlaceFile::Found> found;
+        if (holds) found = InPlaceFile::Found{*holds, now->modifiedSeconds, now->modifiedNanoseconds};
+        if (entry.found && found != entry.found) continue;  // changed since it was named
         const std::string line = "The file " + *path + " behind a link was written part-way by a killed run, in " +
                                  "place: it holds neither your text nor the run's; put your text back from a copy " +
                                  "of yours, or let a run give it its text";
         report_.lines.push_back(line + ".");
         report_.writtenPartWay.push_back(line);
         report_.writtenPartWayFiles.push_back(*path);
+        InPlaceFile kept = entry;
+        if (!kept.found) kept.found = found;
+        kept_ += Line(kFile, name, InPlaceFields(kept));
     }
 }
 

@@ -43,6 +43,9 @@ std::string Line(std::string_view kind, const RecordedName& name, const std::vec
 // The fields of a run's file: as it was made, then (moved there whole) its
 // length and modification time.
 std::vector<std::string> FileFields(const RunFile& file);
+// The fields of a file written in place: as it was made, the texts it held
+// and was to hold, and how a start found it once it named it.
+std::vector<std::string> InPlaceFields(const InPlaceFile& entry);
 // The record's first line: its folder as it was made.
 std::string SelfLine(const RunFile& self);
 

@@ -94,6 +94,22 @@ std::string TextSumField(const std::optional<TextSum>& text) {
     return text ? std::to_string(text->length) + "/" + SumText(text->sum) : std::string("-");
 }
 
+// A file written in place as a start found it ("length/seconds.nanoseconds/sum");
+// none when it does not read.
+std::optional<InPlaceFile::Found> FoundOf(std::string_view field) {
+    const std::size_t first = field.find('/');
+    const std::size_t second = first == std::string_view::npos ? first : field.find('/', first + 1);
+    InPlaceFile::Found found;
+    if (second == std::string_view::npos || !NumberOf(field.substr(0, first), found.text.length) ||
+        !TimeOf(field.substr(first + 1, second - first - 1), found.modifiedSeconds, found.modifiedNanoseconds)) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> sum = SumFromText(field.substr(second + 1));
+    if (!sum) return std::nullopt;
+    found.text.sum = *sum;
+    return found;
+}
+
 // A run's file as its fields give it (FileFields), `extra` more fields after
 // them; none when they do not read.
 std::optional<RunFile> FileOfFields(const std::vector<std::string>& fields, std::size_t at, bool whole,
@@ -131,19 +147,26 @@ std::optional<RunFile> FileOfFields(const std::vector<std::string>& fields, std:
 
 // A file written in place as its fields give it: the file (FileFields), and
 // for one about to be written, in a record of this version, what it held and
-// the run's text; none when they do not read.
+// the run's text, then how a start found it; none when they do not read.
 std::optional<InPlaceFile> InPlaceOfFields(const std::vector<std::string>& fields, std::size_t at, bool whole) {
     if (whole || fields.size() == at + 1) {
         const std::optional<RunFile> file = FileOfFields(fields, at, whole);
         if (!file) return std::nullopt;
-        return InPlaceFile{*file, std::nullopt, std::nullopt};
+        return InPlaceFile{*file, std::nullopt, std::nullopt, std::nullopt};
     }
-    const std::optional<RunFile> file = FileOfFields(fields, at, false, 2);
+    const std::size_t extra = fields.size() - at - 1;
+    if (extra != 2 && extra != 3) return std::nullopt;
+    const std::optional<RunFile> file = FileOfFields(fields, at, false, extra);
     if (!file) return std::nullopt;
     const std::optional<std::optional<TextSum>> before = TextSumOf(fields[at + 1]);
     const std::optional<std::optional<TextSum>> given = TextSumOf(fields[at + 2]);
     if (!before || !given) return std::nullopt;
-    return InPlaceFile{*file, *before, *given};
+    InPlaceFile entry{*file, *before, *given, std::nullopt};
+    if (extra == 3) {
+        entry.found = FoundOf(fields[at + 3]);
+        if (!entry.found) return std::nullopt;
+    }
+    return entry;
 }
 
 std::optional<RunFile> FromStatx(const struct statx& st, bool whole) {
@@ -248,6 +271,18 @@ std::vector<std::string> FileFields(const RunFile& file) {
     if (file.whole) {
         fields.push_back(std::to_string(file.size));
         fields.push_back(TimeText(file.modifiedSeconds, file.modifiedNanoseconds));
+    }
+    return fields;
+}
+
+std::vector<std::string> InPlaceFields(const InPlaceFile& entry) {
+    std::vector<std::string> fields = FileFields(AsMade(entry.file));
+    fields.push_back(TextSumField(entry.before));
+    fields.push_back(TextSumField(entry.given));
+    if (entry.found) {
+        fields.push_back(std::to_string(entry.found->text.length) + "/" +
+                         TimeText(entry.found->modifiedSeconds, entry.found->modifiedNanoseconds) + "/" +
+                         SumText(entry.found->text.sum));
     }
     return fields;
 }
@@ -586,10 +621,8 @@ bool SetAsideRecord::WritingInPlace(const std::string& path, const std::string& 
                                     const std::optional<TextSum>& before, const std::optional<TextSum>& given) {
     Entry entry;
     entry.record = RecordOf(path, link, entry.name);
-    std::vector<std::string> fields = FileFields(AsMade(file));
-    fields.push_back(TextSumField(before));
-    fields.push_back(TextSumField(given));
-    return Append(entry.record, Line(kFile, entry.name, fields));
+    const InPlaceFile writing{file, before, given, std::nullopt};
+    return Append(entry.record, Line(kFile, entry.name, InPlaceFields(writing)));
 }
 
 bool SetAsideRecord::WrittenInPlace(const std::string& path, const std::string& link, const RunFile& whole) {

@@ -215,11 +215,20 @@ private:
 // A file of the planner's behind a link that a run writes in place, as the
 // record last lists it: the file (whole once the run's text is synced), what
 // it held before the run's first byte and the run's text (none: a record of an
-// earlier version, or a text that could not be read).
+// earlier version, or a text that could not be read), and, once a start has
+// named it as written part-way, the file as that start found it: a later
+// start names it again only while it is so.
 struct InPlaceFile {
+    struct Found {
+        TextSum text;
+        std::int64_t modifiedSeconds = 0;
+        std::uint32_t modifiedNanoseconds = 0;
+        bool operator==(const Found&) const = default;
+    };
     RunFile file;
     std::optional<TextSum> before;
     std::optional<TextSum> given;
+    std::optional<Found> found;
 };
 
 // What one record says is still aside; `found` false when there is no record
@@ -321,7 +330,10 @@ bool RunsWorkFileAt(const std::string& path, const std::optional<RunFile>& made,
 // it when nothing stays). A file behind a link that the record lists as being
 // written in place is named (PutBackReport::writtenPartWay) where it holds
 // neither the text it held before the run's first byte nor the run's whole
-// text; holding either, nothing is said of it. `step` is called
+// text, and its entry stays, with the file as found, for each later start to
+// name it again until it is changed (its length, modification time or text);
+// holding either text, or changed since, nothing is said of it and its entry
+// goes. `step` is called
 // before each change on disk (tests stop the process there).
 PutBackReport PutBackWhatARunLeft(const HeldFolders& held, const std::function<void()>& step = {});
 

@@ -857,7 +857,9 @@ bool InPlaceRunEndedAt(const Project& p, const std::string& runs, int at) {
 // any step of its own leaves that file holding the planner's text, the run's
 // whole, or neither (the room reserved for a longer text after the planner's):
 // the next run's start names it exactly when it holds neither, the link back
-// either way; one holding either text is as a run leaves the name.
+// either way, and so does every later start until the file is changed (the
+// planner puts a text back), which no start does; one holding either text is
+// as a run leaves the name. No record stays once nothing is named.
 TEST(SetAsideRecord, AFileWrittenInPlaceIsNamedExactlyWhenItHoldsNeitherText) {
     struct Row {
         const char* what;
@@ -889,6 +891,16 @@ TEST(SetAsideRecord, AFileWrittenInPlaceIsNamedExactlyWhenItHoldsNeitherText) {
             EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/Measures.txt"), "");
             EXPECT_EQ(ReadFile(behind), left) << "the start changed the file";
             EXPECT_EQ(report.writtenPartWay.size(), holdsNeither ? 1u : 0u) << "the file holds " << left;
+            for (int later = 1; later <= 2; ++later) {
+                EXPECT_EQ(PutBackWhatARunLeft(p.Held()).writtenPartWay.size(), holdsNeither ? 1u : 0u)
+                    << "start " << later << " after the next";
+            }
+            EXPECT_EQ(ReadFile(behind), left) << "a start changed the file";
+            if (holdsNeither) {
+                CopyOver(behind);
+                EXPECT_EQ(PutBackWhatARunLeft(p.Held()).writtenPartWay.size(), 0u) << "the file changed since";
+            }
+            EXPECT_EQ(RecordsLeft({p.root, p.reports, p.temp}), "");
             if (!ended) break;
             ++steps;
             if (holdsNeither) ++neither;

@@ -224,7 +224,8 @@ TEST(KilledRunInPlace, AFileWrittenPartWayInPlaceIsNamedByTheNextRun) {
 
 // "Param.txt" a link to a file of the planner's with other names, which the run
 // writes in place when it saves the parameters: killed part-way, the next start
-// reads no parameters from it, naming the file, and leaves it as it stands.
+// reads no parameters from it, naming the file, and leaves it as it stands;
+// so does every later start, until the planner puts a text back.
 TEST(KilledRunInPlace, ParametersWrittenPartWayAreNotRead) {
     ScratchFolder scratch;
     const std::string project = scratch.Folder() + "sample/";
@@ -256,6 +257,15 @@ TEST(KilledRunInPlace, ParametersWrittenPartWayAreNotRead) {
     EXPECT_NE(ReadFile(errors).find("the parameters are not read from it"), std::string::npos) << ReadFile(errors);
     EXPECT_EQ(ReadFile(behind), left);
     EXPECT_EQ(fs::read_symlink(project + "Param.txt"), fs::path(behind));
+
+    const Ending later = RunKez(project, {}, errors);
+    EXPECT_EQ(later.status, 7);
+    EXPECT_NE(ReadFile(errors).find("the parameters are not read from it"), std::string::npos) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(behind), left);
+
+    WriteFile(behind, planners);
+    EXPECT_EQ(RunKez(project, {}, errors).status, 0) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(errors), "");
 }
 
 // The names left under `folder` that only a run makes: work files (".NAME.part",

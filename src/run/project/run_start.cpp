@@ -319,17 +319,6 @@ bool PutBackWhatAKilledRunLeftInProject(Context& ctx) {
             AddOnce(ctx.run.TextsNotGiven, {link.kept});
             return false;
         }
-        // The file it leads to was being written in place when the run was
-        // killed: part of it is the run's text, part the planner's, and no run
-        // reads its parameters from such a file.
-        const std::optional<FileIdentity> behind = IdentityOf(link.path);
-        for (std::size_t k = 0; behind && k < report.writtenPartWayFiles.size(); ++k) {
-            if (IdentityOf(report.writtenPartWayFiles[k]) != behind) continue;
-            const std::string line = report.writtenPartWay[k] + "; the parameters are not read from it";
-            ctx.run.ParametersProblem = line;
-            AddOnce(ctx.run.TextsNotGiven, {line});
-            return false;
-        }
         // Put back, it leads nowhere (a damaged record, or the file behind it
         // gone): the load would say only that "Param.txt" is not found.
         if (const OutputName look = ctx.outputs.Look(link.path, false, true); look.link && look.at == Standing::Nothing) {
@@ -340,6 +329,18 @@ bool PutBackWhatAKilledRunLeftInProject(Context& ctx) {
                                "parameters back yourself");
             return false;
         }
+    }
+    // The file "Param.txt" leads to was being written in place when a run was
+    // killed, and is so still (its link put back now or before): part of it is
+    // the run's text, part the planner's, and no run reads its parameters from
+    // such a file.
+    const std::optional<FileIdentity> parameters = IdentityOf(ctx.files.Resolve(folder, "Param.txt"));
+    for (std::size_t k = 0; parameters && k < report.writtenPartWayFiles.size(); ++k) {
+        if (IdentityOf(report.writtenPartWayFiles[k]) != parameters) continue;
+        const std::string line = report.writtenPartWay[k] + "; the parameters are not read from it";
+        ctx.run.ParametersProblem = line;
+        AddOnce(ctx.run.TextsNotGiven, {line});
+        return false;
     }
     return true;
 }
