@@ -274,8 +274,9 @@ int OutputFiles::MakeWorkFile(std::string& work, const std::string& link, int ac
 }
 
 bool OutputFiles::RecordsWorkAt(const std::string& path) {
+    // Also once a second signal has let the record go: no such file is made then.
     std::lock_guard<std::mutex> lock(mutex_);
-    return inRun_ && record_.Placed() && IsReplacementWorkName(path.substr(FolderOf(path).size()));
+    return inRun_ && IsReplacementWorkName(path.substr(FolderOf(path).size()));
 }
 
 bool OutputFiles::RecordedWorkAt(const std::string& path) {

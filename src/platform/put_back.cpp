@@ -90,7 +90,8 @@ std::string Shown(const RecordedName& name) {
 
 // Whether the work file at the whole path `work` (outside the run's folders) is
 // the one beside the file a link the record names leads to from where that link
-// stands now: a copy of the project whose links lead elsewhere leaves it alone.
+// stands now (its work name, or a name of the run's own beside it): a copy of
+// the project whose links lead elsewhere leaves it alone.
 bool BesideANamedLink(const RecordAt& at, const LeftAside& left, const std::string& work) {
     const std::optional<FileIdentity> folder = IdentityOf(FolderOf(work));
     if (!folder) return false;
@@ -98,8 +99,11 @@ bool BesideANamedLink(const RecordAt& at, const LeftAside& left, const std::stri
     for (const auto& [name, text] : left.named) {
         const std::optional<std::string> path = WhereNow(at, name).path;
         if (!path) continue;
-        const std::string beside = WorkNameBeside(ChainEnd(LinkedPath(FolderOf(*path), text)));
-        if (beside.substr(FolderOf(beside).size()) == own && IdentityOf(FolderOf(beside)) == folder) return true;
+        const std::string behind = ChainEnd(LinkedPath(FolderOf(*path), text));
+        const std::string beside = WorkNameBeside(behind);
+        const bool ofIt = beside.substr(FolderOf(beside).size()) == own ||
+                          IsOwnName(own, behind.substr(FolderOf(behind).size()));
+        if (ofIt && IdentityOf(FolderOf(beside)) == folder) return true;
     }
     return false;
 }

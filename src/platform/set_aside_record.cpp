@@ -457,7 +457,7 @@ std::string OwnNameBeside(const std::string& path) {
     return folder + "." + own + "." + digits + std::string(kOwnEnd);
 }
 
-bool IsOwnName(std::string_view name) {
+bool IsOwnName(std::string_view name, std::string_view of) {
     // "." + a name + "." + the digits + ".new".
     if (name.size() < 2 + 1 + kOwnDigits + kOwnEnd.size() || name.front() != '.' || !name.ends_with(kOwnEnd)) {
         return false;
@@ -465,8 +465,14 @@ bool IsOwnName(std::string_view name) {
     const std::string_view rest = name.substr(0, name.size() - kOwnEnd.size());
     const std::string_view digits = rest.substr(rest.size() - kOwnDigits);
     if (rest[rest.size() - kOwnDigits - 1] != '.') return false;
-    return std::all_of(digits.begin(), digits.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (!std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
+        return false;
+    }
+    if (of.empty()) return true;
+    // Beside the file of that name: the name between the first dot and the digits.
+    if (of.size() > 1 && of.front() == '.') of.remove_prefix(1);
+    return rest.substr(1, rest.size() - kOwnDigits - 2) == of;
 }
 
 bool PutLinkOver(const std::string& path, const std::string& text, const std::function<void()>& step,

@@ -348,8 +348,9 @@ std::string LinkNameBeside(const std::string& path);
 // nothing stands: a file a record lists at such a name is the killed run's
 // whether or not the kill let the record say which file it is.
 std::string OwnNameBeside(const std::string& path);
-// Whether `name` (without its folder) has that form.
-bool IsOwnName(std::string_view name);
+// Whether `name` (without its folder) has that form; `of` given, as a name of
+// the run's own beside the file of that name.
+bool IsOwnName(std::string_view name, std::string_view of = {});
 // The link `text` put at `path` in one step, so that the name never stands
 // empty: made beside it (LinkNameBeside; the same link a killed run left there
 // goes first, and anything else there stays, the call failing with EEXIST) and
