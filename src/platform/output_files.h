@@ -201,8 +201,10 @@ public:
     // file in one step, as at the run's end; the file behind it as it was) and
     // the work files beside those files removed (RunsWorkFileAt); the door takes
     // no further link aside and changes no name it set a link aside from. What
-    // it leaves stays in the record for the next run's start. Safe to call from
-    // another thread while the run goes on.
+    // it leaves stays in the record for the next run's start, and so does a
+    // file behind a link being written in place (the program ends in the
+    // middle of that write: the next start names the file where it holds
+    // neither text). Safe to call from another thread while the run goes on.
     void PutLinksBackAtOnce();
 
     // The start of a run, its folders held and before any output is touched:

@@ -684,8 +684,10 @@ void OutputFiles::PutLinksBackAtOnce() {
     for (const auto& [work, made] : record_.Works()) {
         if (RunsWorkFileAt(work, made, false) && ::unlink(work.c_str()) == 0) changed.insert(FolderOf(work));
     }
-    // With every link back, nothing is left for the next run: the links and the
-    // removals on disk before the record goes.
+    // With every link back, nothing is left for the next run but a file behind
+    // a link whose write in place is under way, which the program may end in
+    // the middle of: the links and the removals on disk before the record
+    // goes, or keeps that file's entry alone for the next run's start.
     if (!all) return;
     for (const std::string& folder : changed) SyncFolderOf(folder);
     record_.Forget();

@@ -628,10 +628,13 @@ bool SetAsideRecord::WritingInPlace(const std::string& path, const std::string& 
     Entry entry;
     entry.record = RecordOf(path, link, entry.name);
     const InPlaceFile writing{file, before, given, std::nullopt};
-    return Append(entry.record, Line(kFile, entry.name, InPlaceFields(writing)));
+    if (!Append(entry.record, Line(kFile, entry.name, InPlaceFields(writing)))) return false;
+    writingInPlace_[path] = std::move(entry);
+    return true;
 }
 
 bool SetAsideRecord::WrittenInPlace(const std::string& path, const std::string& link, const RunFile& whole) {
+    writingInPlace_.erase(path);
     Entry entry;
     entry.record = RecordOf(path, link, entry.name);
     return Append(entry.record, Line(kWhole, entry.name, FileFields(whole)));
@@ -649,6 +652,9 @@ bool SetAsideRecord::Holds(std::size_t record) const {
         if (entry.record == record) return true;
     }
     for (const auto& [path, entry] : workEntry_) {
+        if (entry.record == record) return true;
+    }
+    for (const auto& [path, entry] : writingInPlace_) {
         if (entry.record == record) return true;
     }
     return false;
@@ -676,6 +682,7 @@ void SetAsideRecord::Close() {
     linkEntry_.clear();
     works_.clear();
     workEntry_.clear();
+    writingInPlace_.clear();
     placed_ = false;
 }
 

@@ -173,10 +173,14 @@ public:
     const std::map<std::string, std::optional<RunFile>>& Works() const { return works_; }
 
     // Each record made since Place removed, whatever it lists (everything was
-    // put back); one that holds what an earlier run left is kept.
+    // put back); one that holds what an earlier run left is kept, and so is
+    // one that lists a file whose write in place is under way (the program
+    // may end in its middle: the next run's start tells what it holds).
     void Forget();
-    // Each record removed when nothing of it is aside any more (kept otherwise,
-    // for the next run); the record is no longer placed.
+    // Each record removed when nothing of it is aside any more and no file it
+    // lists is being written in place (a write that failed part-way: the next
+    // run's start names the file); kept otherwise, for the next run. The
+    // record is no longer placed.
     void Close();
 
 private:
@@ -210,6 +214,8 @@ private:
     std::map<std::string, Entry> linkEntry_;
     std::map<std::string, std::optional<RunFile>> works_;
     std::map<std::string, Entry> workEntry_;
+    // The files recorded as about to be written in place, not yet whole.
+    std::map<std::string, Entry> writingInPlace_;
 };
 
 // A file of the planner's behind a link that a run writes in place, as the

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_replacement.h"
@@ -836,14 +837,19 @@ TEST(SetAsideRecord, TheLinkIsMadeAgainBesideItsNameOnlyOverTheSameLinkLeftThere
 
 // A run whose end writes the planner's file behind the link at "MOE.txt" in
 // place (it has a second hard link), ended at the door's step `at`: killed
-// there (a kill -9, a crash). False when the run got to its end first.
-bool InPlaceRunEndedAt(const Project& p, const std::string& runs, int at) {
+// there (a kill -9, a crash), or (`atOnce`) by a second signal, which puts the
+// links back from the signals' thread and ends the program there, wherever
+// the run's own thread is. False when the run got to its end first.
+bool InPlaceRunEndedAt(const Project& p, const std::string& runs, int at, bool atOnce) {
     return fixture::InChild([&] {
                FileSystem files;
                OutputFiles outputs(files);
                int step = 0;
                outputs.OnEachStep([&] {
-                   if (++step == at) ::raise(SIGKILL);
+                   if (++step != at) return;
+                   if (!atOnce) ::raise(SIGKILL);
+                   std::thread([&outputs] { outputs.PutLinksBackAtOnce(); }).join();
+                   ::_exit(9);
                });
                outputs.BeginRun(p.Held());
                (void)WriteOver(outputs, p.reports + "MOE.txt", runs);
@@ -854,9 +860,10 @@ bool InPlaceRunEndedAt(const Project& p, const std::string& runs, int at) {
 
 // A file of the planner's behind a link, with a second hard link, keeps its
 // inode: the run's end writes the run's text into it in place. A run killed at
-// any step of its own leaves that file holding the planner's text, the run's
-// whole, or neither (the room reserved for a longer text after the planner's):
-// the next run's start names it exactly when it holds neither, the link back
+// any step of its own, or ended there by a second signal (the link then put
+// back at once), leaves that file holding the planner's text, the run's whole,
+// or neither (the room reserved for a longer text after the planner's): the
+// next run's start names it exactly when it holds neither, the link back
 // either way, and so does every later start until the file is changed (the
 // planner puts a text back), which no start does; one holding either text is
 // as a run leaves the name. No record stays once nothing is named.
@@ -872,41 +879,46 @@ TEST(SetAsideRecord, AFileWrittenInPlaceIsNamedExactlyWhenItHoldsNeitherText) {
         {"the same text", "the same measures", "the same measures", false},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        int steps = 0;
-        int neither = 0;
-        for (int at = 1; at < 100; ++at) {
-            SCOPED_TRACE("killed at step " + std::to_string(at));
-            ScratchFolder scratch;
-            const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
-            const std::string behind = p.keep + "Measures.txt";
-            Link(p.reports, "MOE.txt", "../keep/Measures.txt", behind, row.planners);
-            fs::create_hard_link(behind, p.keep + "Measures of May.txt");
-            const bool ended = InPlaceRunEndedAt(p, row.runs, at);
-            const std::string left = ReadFile(behind);
-            const bool holdsNeither = left != row.planners && left != row.runs;
+        for (const bool atOnce : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (atOnce ? ", a second signal" : ", killed"));
+            int steps = 0;
+            int neither = 0;
+            for (int at = 1; at < 100; ++at) {
+                SCOPED_TRACE((atOnce ? "a second signal at step " : "killed at step ") + std::to_string(at));
+                ScratchFolder scratch;
+                const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+                const std::string behind = p.keep + "Measures.txt";
+                Link(p.reports, "MOE.txt", "../keep/Measures.txt", behind, row.planners);
+                fs::create_hard_link(behind, p.keep + "Measures of May.txt");
+                const bool ended = InPlaceRunEndedAt(p, row.runs, at, atOnce);
+                if (atOnce) {
+                    EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/Measures.txt"), "") << "not put back at once";
+                }
+                const std::string left = ReadFile(behind);
+                const bool holdsNeither = left != row.planners && left != row.runs;
 
-            const PutBackReport report = PutBackWhatARunLeft(p.Held());
+                const PutBackReport report = PutBackWhatARunLeft(p.Held());
 
-            EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/Measures.txt"), "");
-            EXPECT_EQ(ReadFile(behind), left) << "the start changed the file";
-            EXPECT_EQ(report.writtenPartWay.size(), holdsNeither ? 1u : 0u) << "the file holds " << left;
-            for (int later = 1; later <= 2; ++later) {
-                EXPECT_EQ(PutBackWhatARunLeft(p.Held()).writtenPartWay.size(), holdsNeither ? 1u : 0u)
-                    << "start " << later << " after the next";
+                EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/Measures.txt"), "");
+                EXPECT_EQ(ReadFile(behind), left) << "the start changed the file";
+                EXPECT_EQ(report.writtenPartWay.size(), holdsNeither ? 1u : 0u) << "the file holds " << left;
+                for (int later = 1; later <= 2; ++later) {
+                    EXPECT_EQ(PutBackWhatARunLeft(p.Held()).writtenPartWay.size(), holdsNeither ? 1u : 0u)
+                        << "start " << later << " after the next";
+                }
+                EXPECT_EQ(ReadFile(behind), left) << "a start changed the file";
+                if (holdsNeither) {
+                    CopyOver(behind);
+                    EXPECT_EQ(PutBackWhatARunLeft(p.Held()).writtenPartWay.size(), 0u) << "the file changed since";
+                }
+                EXPECT_EQ(RecordsLeft({p.root, p.reports, p.temp}), "");
+                if (!ended) break;
+                ++steps;
+                if (holdsNeither) ++neither;
             }
-            EXPECT_EQ(ReadFile(behind), left) << "a start changed the file";
-            if (holdsNeither) {
-                CopyOver(behind);
-                EXPECT_EQ(PutBackWhatARunLeft(p.Held()).writtenPartWay.size(), 0u) << "the file changed since";
-            }
-            EXPECT_EQ(RecordsLeft({p.root, p.reports, p.temp}), "");
-            if (!ended) break;
-            ++steps;
-            if (holdsNeither) ++neither;
+            EXPECT_GT(steps, 4) << "the run took its steps";
+            EXPECT_EQ(neither > 0, row.someNeither);
         }
-        EXPECT_GT(steps, 4) << "the run took its steps";
-        EXPECT_EQ(neither > 0, row.someNeither);
     }
 }
 
