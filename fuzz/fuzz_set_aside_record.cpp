@@ -5,7 +5,8 @@
 // birth or modification time within its second); a work file is held only as
 // it was made (never with a length); and a file it lists as written in place is
 // no link's name and no work file's, with the texts it held and was to hold,
-// and the file as a start found it, only while it is being written.
+// and the file as a start found it, only while it is being written. A record
+// with a line whose check does not hold gives nothing but that line's number.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kez::RunFile self;
     self.inode = 1;
     const kez::LeftAside left = kez::ReadSetAsideText(text, self);
+    if (left.damagedLine != 0 && (left.self || !left.links.empty() || !left.works.empty() || !left.named.empty() ||
+                                  !left.inPlace.empty() || !left.runsFiles.empty())) {
+        __builtin_trap();
+    }
     for (const auto& [name, link] : left.links) {
         const auto named = left.named.find(name);
         if (named == left.named.end() || named->second != link.text) __builtin_trap();

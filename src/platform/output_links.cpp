@@ -662,7 +662,7 @@ void OutputFiles::PutLinksBackAtOnce() {
         // the run's.
         const LeftLink* recorded = record_.LinkAt(path);
         struct stat st {};
-        switch (LookAtLinkName(path, recorded != nullptr ? *recorded : LeftLink{aside.linkText, {}},
+        switch (LookAtLinkName(path, recorded != nullptr ? *recorded : LeftLink{aside.linkText, {}, std::nullopt},
                                !record_.Placed(), st)) {
             case AtLinkName::Back: continue;
             case AtLinkName::AnotherFile:

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -141,6 +142,9 @@ public:
     void KeepWhatStays();
 
 private:
+    // Whether the link `link` set aside from `path` leads, put back, to the file
+    // it led to then, or to a file the record lists as the run's.
+    bool LeadsWhereItLed(const std::string& path, const LeftLink& link) const;
     // `lines` kept for the next run, and what the start says of them (with
     // `advice`, what the planner does): the entry of notPutBack.
     std::string Keep(const std::string& lines, const std::string& said, const std::string& advice = {});
@@ -167,9 +171,21 @@ std::string RecordPutBack::Keep(const std::string& lines, const std::string& sai
     return entry;
 }
 
+bool RecordPutBack::LeadsWhereItLed(const std::string& path, const LeftLink& link) const {
+    const std::string behind = LinkedPath(FolderOf(path), link.text);
+    const std::optional<FileIdentity> now = IdentityOf(behind);
+    if (TargetField(now) == *link.target) return true;
+    if (!now) return false;
+    const std::optional<RunFile> file = RunFileAt(ChainEnd(behind), false);
+    return file && std::any_of(left_.runsFiles.begin(), left_.runsFiles.end(),
+                               [&](const RunFile& made) { return MadeAs(made, *file); });
+}
+
 void RecordPutBack::PutBackLinks() {
     for (const auto& [name, link] : left_.links) {
-        std::string lines = Line(kLink, name, {link.text});
+        std::vector<std::string> fields{link.text};
+        if (link.target) fields.push_back(*link.target);
+        std::string lines = Line(kLink, name, fields);
         for (const RunFile& file : link.files) lines += Line(file.whole ? kWhole : kFile, name, FileFields(file));
         const NameNow where = WhereNow(at_, name);
         const std::string shown = where.path ? *where.path : Shown(name);
@@ -214,14 +230,27 @@ void RecordPutBack::PutBackLinks() {
             report_.filesLeft.push_back({path, link.text});
             continue;
         }
+        // Only where its text leads where the link led when the run set it
+        // aside: to that file, or to the run's own file that took its place
+        // at the run's end (a record of an earlier version does not say; in
+        // a copy of the folder every file is another).
+        const std::string notBack = "the link " + path + " to " + link.text + " that a killed run set aside";
+        const std::string runWrites = "a run would write its own file at " + path + " in the link's place";
+        if (link.target && !(left_.copied && name.folder == kHere) && !LeadsWhereItLed(path, link)) {
+            const std::string elsewhere = "its text leads elsewhere than the link led when the run set it aside (to "
+                                          "another file, or the record is damaged)";
+            const std::string advice = "put the link back yourself to the file it led to, then delete that line of "
+                                       "the record";
+            keepLink(said + " is not put back: " + elsewhere, advice);
+            report_.linksNotBack.push_back(notBack + " is not back: " + elsewhere + ", and " + runWrites + ": " + advice);
+            continue;
+        }
         // The link is made again beside its name first, only over the same
         // link a killed run left there: anything else standing there (a file
         // of the planner's, another link, a folder) stays, and so does the
         // killed run's file at the name, which a run would write in the link's
         // place: the run is not made.
         const std::string beside = LinkNameBeside(path);
-        const std::string notBack = "the link " + path + " to " + link.text + " that a killed run set aside";
-        const std::string runWrites = "a run would write its own file at " + path + " in the link's place";
         struct stat there {};
         if (::lstat(beside.c_str(), &there) == 0 && !(S_ISLNK(there.st_mode) && ReadLinkText(beside) == link.text)) {
             const std::string what = S_ISLNK(there.st_mode) ? "a symbolic link (" + ReadLinkText(beside) + ")"
@@ -320,15 +349,20 @@ void RecordPutBack::NameFilesWrittenInPlace() {
 }
 
 bool RecordPutBack::NamedFirst(const std::string& work) {
-    const int fd = ::open(record_.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(record_.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    char last = '\n';
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (regular && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) last = '\n';
-    // A line a kill cut short ends before it, never taking this one in.
-    const std::string line = (last == '\n' ? "" : "\n") +
-                             Line(kWork, RecordedName{std::string(kHere), work.substr(FolderOf(work).size())}, {});
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A line a kill cut short (never acted on) goes first: this one never
+    // completes it.
+    if (regular && st.st_size > 0) {
+        std::string held(static_cast<std::size_t>(st.st_size), '\0');
+        const ssize_t got = ::pread(fd, held.data(), held.size(), 0);
+        const std::size_t whole = got == st.st_size ? held.rfind('\n') : std::string::npos;
+        const off_t keep = whole == std::string::npos ? 0 : static_cast<off_t>(whole + 1);
+        if (got != st.st_size || (keep < st.st_size && ::ftruncate(fd, keep) != 0)) regular = false;
+    }
+    const std::string line = Line(kWork, RecordedName{std::string(kHere), work.substr(FolderOf(work).size())}, {});
     const bool named = regular && WriteWhole(fd, line) && ::fdatasync(fd) == 0;
     ::close(fd);
     return named;
@@ -424,6 +458,20 @@ PutBackReport PutBackWhatARunLeft(const HeldFolders& given, const std::function<
         const RecordAt at{named, resolved, i, inTheProject};
         const LeftAside left = ReadSetAsideRecord(named[i].path);
         if (!left.found) continue;
+        if (left.damagedLine != 0) {
+            // Not as the run wrote it: what it says is not acted on, and it stays.
+            const std::string damaged = "The record " + RecordFile(named[i].path) +
+                                        " of what a killed run set aside is damaged (its line " +
+                                        std::to_string(left.damagedLine) +
+                                        " is not as the run wrote it): nothing of it is acted on, and it is kept";
+            const std::string advice = "put back yourself each link it lists, to the file it led to, then delete it";
+            report.lines.push_back(damaged + "; " + advice + ".");
+            report.notPutBack.push_back(damaged + "; " + advice);
+            report.damaged.push_back(damaged + "; " + advice);
+            report.linksNotBack.push_back(damaged + ", and a run would write its own files at the names of the links "
+                                          "it lists: " + advice);
+            continue;
+        }
         RecordPutBack putBack(at, left, report, step);
         putBack.PutBackLinks();
         putBack.RemoveWorkFiles();

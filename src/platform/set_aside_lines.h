@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/set_aside_record.h"
 
 namespace kez::set_aside {
@@ -27,7 +28,15 @@ namespace kez::set_aside {
 // backslash, tab or line end inside a name or text is escaped. The record's
 // first line is the folder it lies in as that was made, so that a copy of the
 // folder (which copied the files at its names too) is told from it whatever
-// becomes of the record's own file.
+// becomes of the record's own file. A link's entry gives, after its text, the
+// file it led to when it was set aside ("device/inode", "-" where it led
+// nowhere; not in a record of an earlier version). Each line of this version
+// ends with its check: a tab, kCheck and the 16 hexadecimal digits of the sum
+// (text_sum.h) of the line before that tab. A line whose check does not hold,
+// or one without a check in a record whose first line carries one, makes the
+// whole record one not acted on; in a record of an earlier version a line
+// without one is read as it was (and one with its check, added by a start, as
+// its check tells).
 inline constexpr std::string_view kLink = "link";
 inline constexpr std::string_view kBack = "back";
 inline constexpr std::string_view kWork = "work";
@@ -37,6 +46,8 @@ inline constexpr std::string_view kWhole = "whole";
 inline constexpr std::string_view kSelf = "kez-set-aside";
 // The word of the folder a record lies in.
 inline constexpr std::string_view kHere = ".";
+// What a line's check begins with.
+inline constexpr std::string_view kCheck = "#";
 
 // The entry `kind` of `name` with its fields, as one whole line.
 std::string Line(std::string_view kind, const RecordedName& name, const std::vector<std::string>& fields);
@@ -48,6 +59,8 @@ std::vector<std::string> FileFields(const RunFile& file);
 std::vector<std::string> InPlaceFields(const InPlaceFile& entry);
 // The record's first line: its folder as it was made.
 std::string SelfLine(const RunFile& self);
+// The file a link leads to as its entry records it.
+std::string TargetField(const std::optional<FileIdentity>& target);
 
 // The folder `folder` as it was made, none when it cannot be looked at.
 std::optional<RunFile> FolderMade(const std::string& folder);

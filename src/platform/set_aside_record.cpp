@@ -56,6 +56,32 @@ std::string Unescaped(std::string_view text) {
     return out;
 }
 
+// The line without its check (the last field: kCheck and the sum of the text
+// before its tab), where it carries one; `damaged` where that check does not
+// hold. None where the line carries no check.
+std::optional<std::string_view> CheckedLine(std::string_view line, bool& damaged) {
+    damaged = false;
+    const std::size_t tab = line.rfind('\t');
+    const std::string_view last = tab == std::string_view::npos ? line : line.substr(tab + 1);
+    if (!last.starts_with(kCheck) || last.size() != kCheck.size() + 16) return std::nullopt;
+    const std::string_view text = line.substr(0, tab == std::string_view::npos ? 0 : tab);
+    const std::optional<std::uint64_t> sum = SumFromText(last.substr(kCheck.size()));
+    damaged = tab == std::string_view::npos || !sum || *sum != SumOf(text).sum;
+    return text;
+}
+
+// A line's fields, as written between its tabs.
+std::vector<std::string> SplitFields(std::string_view line) {
+    std::vector<std::string> fields;
+    for (std::size_t from = 0;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(Unescaped(line.substr(from, tab == std::string_view::npos ? tab : tab - from)));
+        if (tab == std::string_view::npos) break;
+        from = tab + 1;
+    }
+    return fields;
+}
+
 std::string TimeText(std::int64_t seconds, std::uint32_t nanoseconds) {
     return std::to_string(seconds) + "." + std::to_string(nanoseconds);
 }
@@ -257,8 +283,15 @@ std::string Line(std::string_view kind, const RecordedName& name, const std::vec
         line += '\t';
         line += Escaped(field);
     }
+    const std::string check = std::string(kCheck) + SumText(SumOf(line).sum);
+    line += '\t';
+    line += check;
     line += '\n';
     return line;
+}
+
+std::string TargetField(const std::optional<FileIdentity>& target) {
+    return target ? std::to_string(target->device) + "/" + std::to_string(target->inode) : std::string("-");
 }
 
 // The fields of a run's file: as it was made, then (moved there whole) its length
@@ -574,8 +607,10 @@ bool SetAsideRecord::Append(std::size_t record, std::string line, bool sync) {
 bool SetAsideRecord::LinkAside(const std::string& path, const std::string& text) {
     Entry entry;
     entry.record = RecordOf(path, {}, entry.name);
-    if (!Append(entry.record, Line(kLink, entry.name, {text}))) return false;
-    links_[path] = LeftLink{text, {}};
+    // With the file it leads to now: a start puts it back only where it leads there still.
+    const std::string target = TargetField(IdentityOf(path));
+    if (!Append(entry.record, Line(kLink, entry.name, {text, target}))) return false;
+    links_[path] = LeftLink{text, {}, target};
     linkEntry_[path] = std::move(entry);
     return true;
 }
@@ -705,16 +740,35 @@ LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& 
     LeftAside left;
     left.found = true;
     std::set<RecordedName> workNames;  // every work file the record names, gone or not
-    // A line cut by the kill (no line end) was never acted on.
+    // A line cut by the kill (no line end) was never acted on. A record of
+    // this version (its first line carries its check) has every line checked:
+    // a line a kill cut short is taken away before another is added.
+    bool checkedFirst = false;
+    if (const std::size_t first = text.find('\n'); first != std::string_view::npos) {
+        bool damaged = false;
+        checkedFirst = CheckedLine(text.substr(0, first), damaged).has_value();
+    }
+    std::size_t number = 0;
     for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string_view::npos; at = end + 1) {
-        std::vector<std::string> fields;
-        const std::string_view line = text.substr(at, end - at);
-        for (std::size_t from = 0;;) {
-            const std::size_t tab = line.find('\t', from);
-            fields.push_back(Unescaped(line.substr(from, tab == std::string_view::npos ? tab : tab - from)));
-            if (tab == std::string_view::npos) break;
-            from = tab + 1;
+        ++number;
+        std::string_view line = text.substr(at, end - at);
+        // A line that carries its check is read only as it was written; one
+        // that does not, in a record of an earlier version, is read as before.
+        bool damaged = false;
+        if (const std::optional<std::string_view> checked = CheckedLine(line, damaged)) {
+            line = *checked;
+        } else {
+            damaged = checkedFirst;
         }
+        if (damaged || (at == 0 && line.starts_with(std::string(kSelf) + "\t") &&
+                        !FileOfFields(SplitFields(line), 1, false))) {
+            // Not as a run wrote it: nothing of the record is acted on.
+            LeftAside spoilt;
+            spoilt.found = true;
+            spoilt.damagedLine = number;
+            return spoilt;
+        }
+        const std::vector<std::string> fields = SplitFields(line);
         if (fields.size() < 2) continue;
         const std::string_view kind = fields[0];
         if (kind == kSelf) {
@@ -732,8 +786,11 @@ LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& 
         const std::size_t named = whole ? 1 : 2;
         if (fields.size() <= named || (!whole && fields[1].empty())) continue;
         const RecordedName name{whole ? std::string() : fields[1], fields[named]};
-        if (kind == kLink && fields.size() == named + 2) {
-            left.links[name] = LeftLink{fields[named + 1], {}};
+        if (kind == kLink && (fields.size() == named + 2 || fields.size() == named + 3)) {
+            // In a record of this version, with the file the link led to.
+            std::optional<std::string> target;
+            if (fields.size() == named + 3) target = fields[named + 2];
+            left.links[name] = LeftLink{fields[named + 1], {}, target};
             left.named[name] = fields[named + 1];
             left.inPlace.erase(name);
         } else if (kind == kBack && fields.size() == named + 1) {
@@ -743,10 +800,12 @@ LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& 
             if (const auto link = left.links.find(name); link != left.links.end()) {
                 if (const std::optional<RunFile> file = FileOfFields(fields, named + 1, synced)) {
                     link->second.files.push_back(*file);
+                    left.runsFiles.push_back(*file);
                 }
             } else if (const auto work = left.works.find(name); work != left.works.end()) {
                 const std::optional<RunFile> file = FileOfFields(fields, named + 1, synced);
                 if (file && !synced) work->second = file;  // the work file as it was made
+                if (file) left.runsFiles.push_back(*file);
             } else if (left.named.count(name) == 0 && workNames.count(name) == 0) {
                 // A file written in place, as last recorded.
                 if (const std::optional<InPlaceFile> file = InPlaceOfFields(fields, named + 1, synced)) {

@@ -112,6 +112,9 @@ bool KnownAs(const RunFile& made, const RunFile& now);
 struct LeftLink {
     std::string text;
     std::vector<RunFile> files;
+    // The file it led to when it was set aside (TargetField); none in a record
+    // of an earlier version.
+    std::optional<std::string> target;
 };
 
 class SetAsideRecord {
@@ -242,6 +245,10 @@ struct InPlaceFile {
 // passed over.
 struct LeftAside {
     bool found = false;
+    // The first line (1 on) that is not as a run wrote it (its check does not
+    // hold), 0 where none: the record tells nothing then, and nothing else of
+    // it is read.
+    std::size_t damagedLine = 0;
     // The record's folder as its first line says it was made, and whether it
     // is another now (a copy of the folder, which copied the run's files at its
     // names too: their inodes are new).
@@ -255,6 +262,9 @@ struct LeftAside {
     // Files behind links written in place, each as last recorded: not whole
     // while being written.
     std::map<RecordedName, InPlaceFile> inPlace;
+    // Every file the record lists as made by the run (at a link's name, at a
+    // work name), removed since or not.
+    std::vector<RunFile> runsFiles;
 };
 // The record kept in `folder`.
 LeftAside ReadSetAsideRecord(const std::string& folder);
@@ -288,6 +298,10 @@ struct PutBackReport {
     // link is made again, or the change failed), one text each without a full
     // stop: a run would write its file at that name in the link's place.
     std::vector<std::string> linksNotBack;
+    // Each record whose text is damaged (LeftAside::damagedLine), one text
+    // each without a full stop: nothing of it is acted on, it is kept, and no
+    // run is made (it would write at the names of the links it lists).
+    std::vector<std::string> damaged;
     // The files behind links that a killed run was writing in place when it
     // ended (one text each, without a full stop): each holds part of the run's
     // text over its own.

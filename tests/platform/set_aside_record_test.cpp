@@ -5,17 +5,21 @@
 // record of an earlier version changes nothing in a folder that may be another
 // project's.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +140,30 @@ std::string Holds(const std::string& path, const std::string& text) {
     std::error_code ec;
     if (!fs::is_symlink(path, ec) && fixture::FileExists(path) && ReadFile(path) == text) return {};
     return path + " does not hold \"" + text + "\" of its own; ";
+}
+
+// A file as a record's entry gives it made: its inode, and its birth time or
+// its handle where the file system gives either.
+std::string MadeField(const RunFile& file) {
+    if (file.born) return std::to_string(file.inode) + "/" + std::to_string(file.bornSeconds) + "." +
+                          std::to_string(file.bornNanoseconds);
+    return std::to_string(file.inode) + (file.handle.empty() ? "/-" : "/-/" + file.handle);
+}
+
+// A record's text with each line's check made anew, as a run would have
+// written it (a test that changes what a line says, not a damaged record).
+std::string Rechecked(const std::string& text) {
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.rfind('\t');
+        if (tab != std::string::npos && line.size() - tab == 18 && line[tab + 1] == '#') {
+            line = line.substr(0, tab);
+            line += "\t#" + SumText(SumOf(line).sum);
+        }
+        out += line + "\n";
+    }
+    return out;
 }
 
 // The records left in `folders`.
@@ -319,7 +347,7 @@ TEST(SetAsideRecord, TheStartPutsALinkBackOnlyOverTheKilledRunsOwnFile) {
              const std::size_t at = text.find(was);
              if (at == std::string::npos) return std::string("(the run's file is not in the record)");
              text.replace(at, was.size(), "\t" + std::to_string(mine->inode) + "/");
-             WriteFile(record, text);
+             WriteFile(record, Rechecked(text));
              return std::string("Temp/Turns.tmp");
          }},
     };
@@ -366,6 +394,89 @@ TEST(SetAsideRecord, TheStartPutsALinkBackOnlyOverTheKilledRunsOwnFile) {
         EXPECT_EQ(LinkIs(p.root + "Param.txt", "keep/Param.txt") +
                       LinkIs(p.temp + "Turns.tmp", "../keep/Turns.planner") + RecordsLeft({p.root, p.temp, p.reports}),
                   "");
+    }
+}
+
+// A record changed since the killed run wrote it: a line whose check does not
+// hold (a letter of a link's text, a digit of the first line) makes the start
+// act on nothing of it, every link it lists left aside with the run's file at
+// its name, and name the record, which stays as it is; a link whose text leads
+// elsewhere than the link led when the run set it aside (the line's check made
+// anew: another file of the planner's) is not put back, and is named and kept.
+// A record as an earlier version wrote it (no checks, nor the file a link led
+// to) is read as it was.
+TEST(SetAsideRecord, ARecordThatNoLongerTellsTheTruthIsNotActedOn) {
+    enum class Then { PutBack, Damaged, LeadsElsewhere };
+    const auto otherFile = [](std::string text) {
+        text.replace(text.find("keep/MOE.txt"), 12, "keep/MOF.txt");
+        return text;
+    };
+    const auto earlier = [](const std::string& text) {
+        std::string out;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            line = line.substr(0, line.rfind('\t'));  // its check
+            if (line.starts_with("link\t")) line = line.substr(0, line.rfind('\t'));  // the file it led to
+            out += line + "\n";
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> change;
+        Then then;
+    } rows[] = {
+        {"as the run wrote it", [](const std::string& text) { return text; }, Then::PutBack},
+        {"a letter of the link's text changed", otherFile, Then::Damaged},
+        {"a digit of the first line changed",
+         [](std::string text) {
+             char& digit = text[text.find_first_of("0123456789")];
+             digit = digit == '9' ? '8' : static_cast<char>(digit + 1);
+             return text;
+         },
+         Then::Damaged},
+        {"a letter of the link's text changed, the line's check made anew",
+         [&](const std::string& text) { return Rechecked(otherFile(text)); }, Then::LeadsElsewhere},
+        {"as an earlier version wrote it", earlier, Then::PutBack},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder scratch;
+        const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+        Link(p.reports, "MOE.txt", "../keep/MOE.txt", p.keep + "MOE.txt", "the planner's measures");
+        WriteFile(p.keep + "MOF.txt", "the planner's other measures");
+        RunKilled(p, [&](OutputFiles& outputs) { return WriteOver(outputs, p.reports + "MOE.txt", "the run's measures"); });
+        ASSERT_FALSE(fs::is_symlink(p.reports + "MOE.txt")) << "the kill left the link aside";
+        const std::string record = p.reports + std::string(SetAsideRecord::kName);
+        const std::string changed = row.change(ReadFile(record));
+        WriteFile(record, changed);
+
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            const PutBackReport report = PutBackWhatARunLeft(p.Held());
+            EXPECT_EQ(Holds(p.keep + "MOE.txt", "the planner's measures") +
+                          Holds(p.keep + "MOF.txt", "the planner's other measures"),
+                      "");
+            if (row.then == Then::PutBack) {
+                EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/MOE.txt") + RecordsLeft({p.root, p.reports, p.temp}),
+                          "");
+                EXPECT_EQ(report.notPutBack, std::vector<std::string>{});
+                break;
+            }
+            EXPECT_EQ(Holds(p.reports + "MOE.txt", "the run's measures"), "");
+            ASSERT_EQ(report.notPutBack.size(), 1u);
+            EXPECT_NE(report.notPutBack[0].find(record), std::string::npos) << report.notPutBack[0];
+            EXPECT_EQ(report.linksNotBack.size(), 1u) << "the run is made";
+            if (row.then == Then::Damaged) {
+                EXPECT_EQ(report.damaged.size(), 1u);
+                EXPECT_NE(report.notPutBack[0].find("is damaged"), std::string::npos) << report.notPutBack[0];
+                EXPECT_EQ(ReadFile(record), changed) << "the record was not kept as it is";
+            } else {
+                EXPECT_NE(report.notPutBack[0].find("../keep/MOF.txt"), std::string::npos) << report.notPutBack[0];
+                EXPECT_NE(report.notPutBack[0].find("leads elsewhere"), std::string::npos) << report.notPutBack[0];
+                EXPECT_NE(ReadFile(record).find("link\t.\tMOE.txt\t../keep/MOF.txt\t"), std::string::npos);
+            }
+        }
     }
 }
 
@@ -429,7 +540,9 @@ TEST(SetAsideRecord, ARecordOfAnEarlierVersionChangesNothingThatMayBeAnothers) {
         EXPECT_EQ(names(), before);
         ASSERT_EQ(report.notPutBack.size(), 1u);
         EXPECT_NE(report.notPutBack[0].find(p.reports + std::string(SetAsideRecord::kName)), std::string::npos);
-        EXPECT_NE(ReadFile(p.reports + std::string(SetAsideRecord::kName)).find(line), std::string::npos)
+        // As it was, its check added.
+        EXPECT_NE(ReadFile(p.reports + std::string(SetAsideRecord::kName)).find(line.substr(0, line.size() - 1) + "\t#"),
+                  std::string::npos)
             << "the record keeps the line";
     }
 }
@@ -508,7 +621,7 @@ TEST(SetAsideRecord, TheStartRemovesOnlyTheWorkFileTheKilledRunMadeThere) {
         if (row.plannersWork) WriteFile(work, "the planner's notes");
         const std::string record = p.reports + std::string(SetAsideRecord::kName);
         const auto named = [&] {
-            return fixture::FileExists(record) && ReadFile(record).find("work\t" + work + "\n") != std::string::npos;
+            return fixture::FileExists(record) && ReadFile(record).find("work\t" + work + "\t") != std::string::npos;
         };
         const auto write = [&](const std::string& text) {
             return [&p, text](OutputFiles& outputs) { (void)WriteOver(outputs, p.reports + "MOE.txt", text); };
@@ -560,8 +673,9 @@ TEST(SetAsideRecord, TheStartRemovesOnlyTheWorkFileTheKilledRunMadeThere) {
 }
 
 // A record whose lines name as work files what no run makes a work file of
-// (a corrupted or hand-edited record: the input network, a trip table, a
-// work name beside no link the record names) or a work file the record holds
+// (a corrupted or hand-edited record: the input network and a trip table,
+// each with the true identity of the file at its name, a work name beside no
+// link the record names) or a work file the record holds
 // not as made (a file of the planner's at ".MOE.txt.new" beside the link it
 // names): the start removes none of them and says so, puts the link back, and
 // lets the record go.
@@ -573,8 +687,15 @@ TEST(SetAsideRecord, ARecordNamingAnythingButTheRunsOwnWorkFileRemovesNothing) {
     WriteFile(p.root + ".Summary.txt.part", "the planner's notes");
     WriteFile(p.keep + "MOE.txt", "the planner's measures");
     WriteFile(p.reports + ".MOE.txt.new", "the planner's own");
-    WriteFile(p.root + std::string(SetAsideRecord::kName),
-              "work\t.\tTown.dta\nwork\t.\tAddVTrips.txt\nwork\t.\t.Summary.txt.part\n");
+    // Each given as made with the true identity of the file at its name: no
+    // run makes a work file there all the same.
+    std::string works;
+    for (const char* name : {"Town.dta", "AddVTrips.txt"}) {
+        const std::optional<RunFile> file = RunFileAt(p.root + name, false);
+        ASSERT_TRUE(file);
+        works += std::string("work\t.\t") + name + "\nfile\t.\t" + name + "\t" + MadeField(*file) + "\n";
+    }
+    WriteFile(p.root + std::string(SetAsideRecord::kName), works + "work\t.\t.Summary.txt.part\n");
     WriteFile(p.reports + std::string(SetAsideRecord::kName),
               "link\t.\tMOE.txt\t../keep/MOE.txt\nwork\t.\t.MOE.txt.new\n");
     std::map<std::string, std::string> before = Snapshot(p.root);
@@ -770,7 +891,7 @@ TEST(SetAsideRecord, TheRecordWrittenAnewTakesNothingOfThePlannersBesideIt) {
         EXPECT_EQ(fixture::FileNames(p.reports),
                   (std::vector<std::string>{std::string(SetAsideRecord::kName), ".kez-set-aside.new", "MOE.txt"}));
         EXPECT_EQ(report.notPutBack.size(), 1u);
-        EXPECT_NE(ReadFile(record).find("link\t.\tMOE.txt\t../keep/MOE.txt\n"), std::string::npos);
+        EXPECT_NE(ReadFile(record).find("link\t.\tMOE.txt\t../keep/MOE.txt\t"), std::string::npos);
         if (killed) continue;
         // The name free again: the next start puts the link back, and the record goes.
         fs::remove(p.reports + "MOE.txt");
@@ -845,11 +966,21 @@ bool InPlaceRunEndedAt(const Project& p, const std::string& runs, int at, bool a
                FileSystem files;
                OutputFiles outputs(files);
                int step = 0;
+               std::promise<void> done;
+               std::future<void> ended = done.get_future();
                outputs.OnEachStep([&] {
-                   if (++step != at) return;
+                   if (++step < at) return;
                    if (!atOnce) ::raise(SIGKILL);
-                   std::thread([&outputs] { outputs.PutLinksBackAtOnce(); }).join();
-                   ::_exit(9);
+                   if (step == at) {
+                       std::thread([&outputs] {
+                           outputs.PutLinksBackAtOnce();
+                           ::_exit(9);
+                       }).detach();
+                   }
+                   // The run's thread goes on only where it holds what the
+                   // signal's put-back waits for (a step inside the door's
+                   // lock), as far as its next step.
+                   (void)ended.wait_for(std::chrono::seconds(2));
                });
                outputs.BeginRun(p.Held());
                (void)WriteOver(outputs, p.reports + "MOE.txt", runs);
@@ -920,6 +1051,49 @@ TEST(SetAsideRecord, AFileWrittenInPlaceIsNamedExactlyWhenItHoldsNeitherText) {
             EXPECT_EQ(neither > 0, row.someNeither);
         }
     }
+}
+
+// A write in place that fails after it began (the room reserved, then no more
+// bytes taken: here the limit of a file's length, as a disk failing or filling
+// under the write would refuse them) leaves the file holding the start of the
+// run's text over the planner's. The run ends: its link is back, and the
+// record keeps the file's entry, so that the next start names the file.
+TEST(SetAsideRecord, AWriteInPlaceThatFailsPartWayIsNamedByTheNextStart) {
+    ScratchFolder scratch;
+    const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+    const std::string behind = p.keep + "Measures.txt";
+    const std::string planners = "the planner's measures\r\n";
+    const std::string runs(64 * 1024, 'r');
+    Link(p.reports, "MOE.txt", "../keep/Measures.txt", behind, planners);
+    fs::create_hard_link(behind, p.keep + "Measures of May.txt");
+    const fixture::Child child = fixture::InChild([&] {
+        FileSystem files;
+        OutputFiles outputs(files);
+        bool limited = false;
+        outputs.OnEachStep([&] {
+            // The room reserved: the file is as long as the run's text.
+            struct stat st {};
+            if (limited || ::stat(behind.c_str(), &st) != 0 || static_cast<std::size_t>(st.st_size) != runs.size()) return;
+            limited = true;
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{16 * 1024, 16 * 1024};
+            (void)::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        outputs.BeginRun(p.Held());
+        (void)WriteOver(outputs, p.reports + "MOE.txt", runs);
+        (void)outputs.EndRun();
+        return limited ? 0 : 1;
+    });
+    ASSERT_EQ(child, fixture::Child::Passed) << "the write in place did not begin";
+    const std::string left = ReadFile(behind);
+    ASSERT_NE(left, planners);
+    ASSERT_NE(left, runs);
+    EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/Measures.txt"), "");
+
+    const PutBackReport report = PutBackWhatARunLeft(p.Held());
+    ASSERT_EQ(report.writtenPartWay.size(), 1u) << "the record did not keep the file's entry";
+    EXPECT_NE(report.writtenPartWay[0].find(behind), std::string::npos) << report.writtenPartWay[0];
+    EXPECT_EQ(ReadFile(behind), left);
 }
 
 }  // namespace

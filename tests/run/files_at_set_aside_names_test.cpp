@@ -15,10 +15,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/context.h"
+#include "platform/text_sum.h"
 #include "run/model_steps.h"
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
@@ -242,6 +244,75 @@ TEST(FilesAtSetAsideNames, AFileInTheWayOfAPutBackStopsTheNextRunAtItsStart) {
         EXPECT_NE(ReadFile(folder + "Reports/History.txt").find("Done"), std::string::npos);
         std::error_code ec;
         EXPECT_TRUE(fs::is_symlink(name, ec) && fs::read_symlink(name, ec) == fs::path(planner + "MOE.txt"));
+    }
+}
+
+// A run killed with "Reports/MOE.txt" aside; its record is then changed: one
+// letter of the link's text ("MOE.txt" to "MOF.txt", another file of the
+// planner's), as it stands (the line's check no longer holds) or with the
+// line's check made anew. The next start puts no link back to where the
+// record now says: it names the record (damaged) or the link's text (leading
+// elsewhere than the link did), keeps them, and the run is not made; neither
+// file of the planner's is written.
+TEST(FilesAtSetAsideNames, ARecordThatNoLongerTellsTheTruthStopsTheNextRunAtItsStart) {
+    for (const bool rechecked : {false, true}) {
+        SCOPED_TRACE(rechecked ? "the line's check made anew" : "as changed");
+        ScenarioRun killed(TwoPasses(), 1);
+        const std::string folder = killed.folder;
+        const std::string planner = killed.scratch.SubFolder("planner");
+        const std::string name = folder + "Reports/MOE.txt";
+        WriteFile(planner + "MOE.txt", ReadFile(name));
+        WriteFile(planner + "MOF.txt", "the planner's other measures\r\n");
+        fs::remove(name);
+        fs::create_symlink(planner + "MOE.txt", name);
+        const std::string theirs = ReadFile(planner + "MOE.txt");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            killed.ctx.steps->RunAutoConversions = [](Context&) { ::raise(SIGKILL); };
+            killed.Run();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed at its end";
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << "the run's file is not at the name";
+        const std::string runs = ReadFile(name);
+        const std::string record = folder + "Reports/.kez-set-aside";
+        std::string changed;
+        std::istringstream lines(ReadFile(record));
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t at = line.find("planner/MOE.txt\t");
+            if (at != std::string::npos) {
+                line[at + std::string("planner/MO").size()] = 'F';
+                if (rechecked) {
+                    line = line.substr(0, line.rfind('\t'));
+                    line += "\t#" + SumText(SumOf(line).sum);
+                }
+            }
+            changed += line + "\n";
+        }
+        ASSERT_NE(changed, ReadFile(record)) << "the record does not name the link";
+        WriteFile(record, changed);
+        const auto before = fixture::Snapshot(folder);
+
+        ScenarioRun next(TwoPasses(), 1);
+        next.folder = folder;
+        next.Run();
+        EXPECT_EQ(ReadFile(name), runs) << "the run wrote at the name whose link is aside";
+        EXPECT_EQ(ReadFile(planner + "MOE.txt"), theirs);
+        EXPECT_EQ(ReadFile(planner + "MOF.txt"), "the planner's other measures\r\n");
+        EXPECT_EQ(WithoutHistoryAndRecords(fixture::Snapshot(folder)), WithoutHistoryAndRecords(before))
+            << "the refused run wrote more than its History";
+        const std::string history = ReadFile(folder + "Reports/History.txt");
+        EXPECT_NE(history.find("The run is not made: "), std::string::npos) << history;
+        EXPECT_NE(history.find(rechecked ? "leads elsewhere than the link led" : record + " of what a killed run set "
+                                                                                          "aside is damaged"),
+                  std::string::npos)
+            << history;
+        EXPECT_EQ(history.find("Done"), std::string::npos);
+        if (!rechecked) {
+            EXPECT_EQ(ReadFile(record), changed) << "the damaged record was not kept as it is";
+        }
     }
 }
 

@@ -308,6 +308,12 @@ bool PutBackWhatAKilledRunLeftInProject(Context& ctx) {
         if (std::none_of(report.notPutBack.begin(), report.notPutBack.end(), kept)) AddOnce(ctx.run.LeftByKilledRun, {line});
     }
     AddOnce(ctx.run.WrittenPartWay, report.writtenPartWay);
+    // A damaged record may list a link at "Param.txt" whose file stands there now.
+    if (!report.damaged.empty()) {
+        ctx.run.ParametersProblem = report.damaged.front();
+        AddOnce(ctx.run.TextsNotGiven, {report.damaged.front()});
+        return false;
+    }
     const std::optional<FileIdentity> project = IdentityOf(folder.empty() ? std::string(".") : folder);
     for (const PutBackReport::Link& link : report.links) {
         const std::size_t slash = link.path.find_last_of(kPathSeparator);

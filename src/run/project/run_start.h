@@ -46,8 +46,10 @@ void PutBackWhatAKilledRunLeft(Context& ctx);
 // the link put back leads nowhere (a damaged record): ParametersProblem names
 // the file, the record and the link; and false where the file "Param.txt"
 // leads to is one a killed run left written part-way in place, which the
-// record names until it is changed (its link put back now or before). No
-// parameters are to be read then. The "Param.txt" entry is found in the
+// record names until it is changed (its link put back now or before); and
+// false where the project folder's record is damaged (it may list a link at
+// "Param.txt"): ParametersProblem names the record. No parameters are to be
+// read then. The "Param.txt" entry is found in the
 // put-back's own report. What a later put-back of the run's start finds
 // again is said once.
 bool PutBackWhatAKilledRunLeftInProject(Context& ctx);
