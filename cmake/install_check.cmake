@@ -29,6 +29,16 @@ foreach(installed bin/kez share/doc/KezII/README.md share/doc/KezII/NEWS.md
   endif()
 endforeach()
 
+# Every document the installed README names ("docs/...") is installed beside it.
+file(READ ${doc}/README.md readme)
+string(REGEX MATCHALL "docs/[A-Za-z0-9_.-]*[A-Za-z0-9_-]" cited "${readme}")
+list(REMOVE_DUPLICATES cited)
+foreach(document ${cited})
+  if(NOT EXISTS ${doc}/${document})
+    message(FATAL_ERROR "the installed README cites ${document}, which is not installed")
+  endif()
+endforeach()
+
 # Stripped: no symbol table left in the installed program.
 execute_process(COMMAND ${READELF} -S ${prefix}/bin/kez OUTPUT_VARIABLE sections RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

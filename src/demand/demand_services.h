@@ -41,6 +41,18 @@ void AddClassOneTables(Context& ctx);
 // class times this run has written (RunState::ClassModeTimesWritten), the
 // class's times in their work file of the temporary folder.
 void ReadUserTimeTable(Context& ctx, int kind);
+// Before the first pass builds its paths, once the network read has written
+// the zones' files: an Occupancy of a purpose the run models (DoPurpose 'Y')
+// that is not above 0 in a set some zone takes, where the purpose's auto trips
+// are divided by that occupancy alone (TripType other than V; in a period run,
+// without hour adjustments or occupancy expressions), is refused as
+// CheckRunParameters refuses a value, naming the zones that take the set
+// ("Occupancy[1,1] = 0 on Param.txt line 45: zones 1-28 take set 1, ..."). The
+// zones' sets are those trip generation will settle (their codes,
+// "AddParam.txt", the default set 1); nothing is read while every set's
+// occupancy of the modelled purposes is above 0. False after the fatal error.
+bool CheckZoneOccupancySets(Context& ctx);
+
 // Distribution, mode split and the vehicle trip table of the pass (class 1 left in TripTable).
 void DistributeTrips(Context& ctx);
 // Productions and attractions of every zone and purpose (the demand state holds

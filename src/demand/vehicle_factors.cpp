@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "demand/demand_services.h"
 #include "demand/demand_state.h"
+#include "demand/generation/parameter_sets.h"
+#include "demand/generation/zone_inputs.h"
 #include "model/context.h"
 #include "model/messages/file_detail.h"
 #include "model/messages/messages.h"
@@ -28,17 +32,60 @@ std::string ModeWord(const Context& ctx, int m) {
     return ctx.params.ModeNames[static_cast<std::size_t>(m)];
 }
 
+using Id = ParameterKeyId;
+
+// "purpose 1, HBW": a purpose by its number and, where it has one, its name.
+std::string PurposeWords(const Context& ctx, std::size_t purpose) {
+    const std::string& name = ctx.params.PurpName[purpose];
+    const std::size_t end = name.find_last_not_of(' ');
+    return "purpose " + std::to_string(purpose) + (end == std::string::npos ? "" : ", " + ShownName(name.substr(0, end + 1)));
+}
+
+// The stop of a vehicle occupancy not above 0 ("Net vehicle occupancy not
+// positive!") of mode m, purpose `purpose`, for the trips of `zone` (occupancy
+// set o) in hour h. Its detail says first when (`when`: "Hour is 7"), then the
+// zone, its set, the purpose and the mode, and what gave the occupancy: the key
+// of "Param.txt" with its value and line, or the occupancy expression and what
+// it gave, and the hour adjustment added to it.
+void OccupancyStop(Context& ctx, int zone, int m, bool carried, int o, std::size_t purpose, int h,
+                   double expressionOccupancy, const std::string& when) {
+    const ParameterStore& params = ctx.params;
+    const int p = static_cast<int>(purpose);
+    const int row = carried ? params.ModeOccupancy[static_cast<std::size_t>(m)] : 0;
+    // The set that ModeOccupancy names is the mode's, whatever the zone's.
+    std::string detail = when + "; zone " + std::to_string(zone) + " (" +
+                         (row >= 1 ? std::string() : "set " + std::to_string(o) + ", ") + PurposeWords(ctx, purpose) +
+                         ", " + ModeWord(ctx, m) + "): ";
+    if (row >= 1) {
+        detail += ElementWords(ctx, Id::Occupancy, {row, p, 0, 0}) + " (" +
+                  ElementValue(ctx, Id::ModeOccupancy, {m, 0, 0, 0}) + ")";
+    } else {
+        if (m == 1 && !std::isnan(expressionOccupancy)) {
+            detail += ElementWords(ctx, Id::OccupString, {o, p, 0, 0}) + ", which gives " + ShortestText(expressionOccupancy);
+        } else if (m == 1 && params.TripType == 'V') {
+            detail += "1, the occupancy of vehicle trips (" + ElementValue(ctx, Id::TripType) + ")";
+        } else {
+            detail += ElementWords(ctx, Id::Occupancy, {o, p, 0, 0});
+        }
+        const auto hour = static_cast<std::size_t>(std::clamp(h, 0, 23));
+        const double adjust = ctx.demand->HourAdjustments[static_cast<std::size_t>(o)][hour][purpose];
+        if (adjust != 0) detail += ", plus " + ShortestText(adjust) + ", the set's hour adjustment";
+    }
+    ShowFatalError(ctx, LoadMessage(ctx, 97), detail, 0);
+}
+
+// "Hour is 7" (message 98 and the hour).
+std::string HourWords(const Context& ctx, int h) { return LoadMessage(ctx, 98) + " " + std::to_string(h); }
+
 // 24-hour runs: half the daily trips each way, auto trips over the occupancy.
-bool DailyVehicleFactors(Context& ctx, int o, int p, VehicleFactors& factors) {
+bool DailyVehicleFactors(Context& ctx, int zone, int o, int p, VehicleFactors& factors) {
     const double occupancy = ctx.demand->TripOccupancy[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)];
     // The daily auto trips are divided by the occupancy: one of 0 or less would
     // make them infinite or negative.
     if (!(occupancy > 0)) {
         // "Net vehicle occupancy not positive!": the key of the occupancy set and purpose.
-        ShowFatalError(ctx, LoadMessage(ctx, 97),
-                       KeyValueText("Occupancy[" + std::to_string(o) + "," + std::to_string(p) + "]", occupancy) + " (" +
-                           ctx.params.PurpName[static_cast<std::size_t>(p)] + ")",
-                       0);
+        OccupancyStop(ctx, zone, 1, false, o, static_cast<std::size_t>(p), 0, kNoExpressionOccupancy,
+                      ElementValue(ctx, Id::Full24));
         return false;
     }
     for (std::size_t m = 1; m <= 8; ++m) factors.Direct[m] = factors.Reverse[m] = 0.5;
@@ -120,8 +167,9 @@ bool CheckModeHours(Context& ctx) {
     return true;
 }
 
-bool PeriodVehicleFactors(Context& ctx, int r1, int o, int p, double expressionOccupancy, VehicleFactors& factors) {
-    if (ctx.params.Full24 == 'Y') return DailyVehicleFactors(ctx, o, p, factors);
+bool PeriodVehicleFactors(Context& ctx, int zone, int r1, int o, int p, double expressionOccupancy,
+                          VehicleFactors& factors) {
+    if (ctx.params.Full24 == 'Y') return DailyVehicleFactors(ctx, zone, o, p, factors);
     const DemandState& d = *ctx.demand;
     const auto purpose = static_cast<std::size_t>(p);
     const auto& modes = ctx.model.PurposeModes;
@@ -143,7 +191,7 @@ bool PeriodVehicleFactors(Context& ctx, int r1, int o, int p, double expressionO
                 const auto hour = static_cast<std::size_t>(h);
                 const double w = ModeOccupancy(ctx, m, carried, o, purpose, h, expressionOccupancy);
                 if ((m == 1 || carried) && w <= 0) {
-                    ShowFatalErrorById(ctx, 97, 98, h);  // "Net vehicle occupancy not positive!", "Hour is"
+                    OccupancyStop(ctx, zone, m, carried, o, purpose, h, expressionOccupancy, HourWords(ctx, h));
                     return false;
                 }
                 factors.Direct[mode] += rates[hour][purpose] / w;
@@ -154,9 +202,9 @@ bool PeriodVehicleFactors(Context& ctx, int r1, int o, int p, double expressionO
     return true;
 }
 
-bool IntervalVehicleFactors(Context& ctx, int r1, int r7, int o, int p, double expressionOccupancy,
+bool IntervalVehicleFactors(Context& ctx, int zone, int r1, int r7, int o, int p, double expressionOccupancy,
                             VehicleFactors& factors) {
-    if (ctx.params.Full24 == 'Y') return DailyVehicleFactors(ctx, o, p, factors);
+    if (ctx.params.Full24 == 'Y') return DailyVehicleFactors(ctx, zone, o, p, factors);
     const DemandState& d = *ctx.demand;
     const auto purpose = static_cast<std::size_t>(p);
     const auto& modes = ctx.model.PurposeModes;
@@ -192,11 +240,118 @@ bool IntervalVehicleFactors(Context& ctx, int r1, int r7, int o, int p, double e
         const bool carried = m >= 3 && ctx.run.pass.ModeClassAssigned[mode - 1];
         const double w = ModeOccupancy(ctx, m, carried, o, purpose, hour, expressionOccupancy);
         if ((m == 1 || carried) && w <= 0) {
-            ShowFatalErrorById(ctx, 97, 98, n);  // "Net vehicle occupancy not positive!", "Hour is"
+            // The interval, by its number.
+            OccupancyStop(ctx, zone, m, carried, o, purpose, hour, expressionOccupancy,
+                          "Interval is " + std::to_string(n));
             return false;
         }
         factors.Direct[mode] = direct / w;
         factors.Reverse[mode] = reverse / w;
+    }
+    return true;
+}
+
+namespace {
+
+// "zones 1-25", "zone 3", "zones 1-3, 7, 9-12 and 40 more": the zones (in
+// order) in ranges, the first few of them.
+std::string ZoneRanges(const std::vector<int>& zones) {
+    constexpr std::size_t kRangesShown = 5;
+    std::vector<std::pair<int, int>> ranges;
+    for (const int z : zones) {
+        if (!ranges.empty() && ranges.back().second + 1 == z) {
+            ranges.back().second = z;
+        } else {
+            ranges.emplace_back(z, z);
+        }
+    }
+    std::string words = zones.size() == 1 ? "zone " : "zones ";
+    std::size_t shown = 0;
+    for (std::size_t k = 0; k < ranges.size() && k < kRangesShown; ++k) {
+        const auto [first, last] = ranges[k];
+        if (k > 0) words += k + 1 == ranges.size() ? " and " : ", ";
+        words += std::to_string(first) + (last > first ? "-" + std::to_string(last) : "");
+        shown += static_cast<std::size_t>(last - first + 1);
+    }
+    if (shown < zones.size()) words += " and " + std::to_string(zones.size() - shown) + " more";
+    return words;
+}
+
+// The occupancy set of every zone 1..ZoneCount, [zone], as trip generation
+// settles it at the start of the pass from the files the network read wrote
+// (the zones' codes, "AddParam.txt", the default set 1); empty after a fatal
+// error of "AddParam.txt". The demand state and the network's counts are put
+// back as they were: the steps before the pass's trip generation (the paths,
+// the land-use step) read them as the network read left them.
+std::vector<std::uint8_t> ZoneOccupancySets(Context& ctx) {
+    struct Kept {
+        Context& ctx;
+        DemandState demand = *ctx.demand;
+        NetworkState& net = ctx.model.network;
+        const int zones = net.ZoneCount, internal = ctx.model.InternalZoneCount;
+        const double start = net.HighwayStartHour, end = net.HighwayEndHour;
+        const std::string name = net.NetworkFileName;
+        ~Kept() {
+            *ctx.demand = std::move(demand);
+            net.ZoneCount = zones;
+            ctx.model.InternalZoneCount = internal;
+            net.HighwayStartHour = start;
+            net.HighwayEndHour = end;
+            net.NetworkFileName = name;
+        }
+    } kept{ctx};
+    DemandState& d = *ctx.demand;
+    ReadControlFile(ctx);
+    ReadZoneKinds(ctx);
+    ZoneInputs inputs;
+    ReadZonalValues(ctx, inputs);
+    ApplyZoneCodes(ctx, inputs);
+    if (ctx.params.AddParams == 'Y' && !ReadAddParam(ctx)) return {};
+    d.AreaClass = AreaClassOf(ctx.params, d.UrbanSize);
+    ApplyDefaultParameterSets(ctx);
+    constexpr auto occupancyKind = static_cast<std::size_t>(KindIndex(ParameterSetKind::Occupancy));
+    std::vector<std::uint8_t> sets(d.ZoneParameterSets.size(), 0);
+    for (std::size_t z = 1; z < sets.size(); ++z) sets[z] = d.ZoneParameterSets[z][occupancyKind];
+    return sets;
+}
+
+}  // namespace
+
+bool CheckZoneOccupancySets(Context& ctx) {
+    const ParameterStore& p = ctx.params;
+    // The auto trips of a modelled purpose are divided by the occupancy of the
+    // zone's set alone as CheckRunParameters tells it (no vehicle trips, hour
+    // adjustments or occupancy expressions; a run beyond its path building that
+    // splits trips).
+    if (p.HaltAtTimes == 'Y' || p.TripType == 'V' || p.LoadTraffic == 'N') return true;
+    const bool adjusted = p.TripType == 'P' && p.DoHourAdjust == 'Y' && p.Full24 == 'N';
+    if (p.Full24 != 'Y' && (adjusted || p.UserOccups == 'Y')) return true;
+    const auto unusable = [&](std::size_t set, std::size_t purpose) {
+        return p.DoPurpose[purpose] == 'Y' && !(p.Occupancy[set][purpose] > 0);
+    };
+    // Nothing is read while every set's occupancy of the modelled purposes is above 0.
+    bool some = false;
+    for (std::size_t set = 1; set <= static_cast<std::size_t>(kParameterSetCount) && !some; ++set) {
+        for (std::size_t purpose = 1; purpose <= 8 && !some; ++purpose) some = unusable(set, purpose);
+    }
+    if (!some) return true;
+    const std::vector<std::uint8_t> sets = ZoneOccupancySets(ctx);
+    if (ctx.Stopped()) return false;
+    for (std::size_t purpose = 1; purpose <= 8; ++purpose) {
+        for (std::size_t set = 1; set <= static_cast<std::size_t>(kParameterSetCount); ++set) {
+            if (!unusable(set, purpose)) continue;
+            std::vector<int> zones;
+            for (std::size_t z = 1; z < sets.size(); ++z) {
+                if (static_cast<std::size_t>(sets[z]) == set) zones.push_back(static_cast<int>(z));
+            }
+            if (zones.empty()) continue;
+            const int n = static_cast<int>(purpose);
+            return RefuseParameter(ctx, Id::Occupancy, {static_cast<int>(set), n, 0, 0},
+                                   ZoneRanges(zones) + (zones.size() == 1 ? " takes" : " take") + " set " +
+                                       std::to_string(set) + ", whose occupancy divides the auto trips of " +
+                                       PurposeWords(ctx, purpose) + " (" +
+                                       ElementValue(ctx, Id::DoPurpose, {n, 0, 0, 0}) + ")");
+        }
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/folder_lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <fstream>
@@ -103,6 +105,19 @@ bool ReadLockedFile(std::string_view word, std::uint64_t& major, std::uint64_t& 
     return ReadNumber(word.substr(0, first), major, 16) &&
            ReadNumber(word.substr(first + 1, second - first - 1), minor, 16) &&
            ReadNumber(word.substr(second + 1), inode, 10);
+}
+
+// The whole text of the open note `fd` of a descriptor ("" when it cannot be read).
+std::string DescriptorNote(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
 }
 
 }  // namespace
@@ -203,6 +218,74 @@ long FolderLockHolder(const FileIdentity& folder) {
     std::ostringstream text;
     text << in.rdbuf();
     return FolderLockHolderIn(text.str(), folder);
+}
+
+DescriptorLock DescriptorLockIn(std::string_view note, const FileIdentity& folder) {
+    const std::uint64_t major = ::major(static_cast<dev_t>(folder.device));
+    const std::uint64_t minor = ::minor(static_cast<dev_t>(folder.device));
+    DescriptorLock found = DescriptorLock::None;
+    std::size_t at = 0;
+    while (at < note.size()) {
+        std::size_t end = note.find('\n', at);
+        if (end == std::string_view::npos) end = note.size();
+        const std::vector<std::string_view> words = Words(note.substr(at, end - at));
+        at = end + 1;
+        // "lock:" "1:" FLOCK ADVISORY WRITE pid file start end
+        if (words.size() < 7 || words[0] != "lock:" || words[2] != "FLOCK" || words[4] != "WRITE") continue;
+        std::uint64_t lockMajor = 0, lockMinor = 0, inode = 0;
+        if (!ReadLockedFile(words[6], lockMajor, lockMinor, inode) || inode != folder.inode) continue;
+        if (lockMajor == major && lockMinor == minor) return DescriptorLock::Folder;
+        found = DescriptorLock::SameInode;
+    }
+    return found;
+}
+
+std::optional<bool> ProcessHoldsFolderLock(long pid, const FileIdentity& folder) {
+    if (pid <= 0) return false;
+    const std::string process = "/proc/" + std::to_string(pid) + "/";
+    DIR* const descriptors = ::opendir((process + "fd").c_str());
+    if (descriptors == nullptr) {
+        if (errno == ENOENT) return false;  // no process of that number
+        return std::nullopt;
+    }
+    std::optional<bool> holds = false;
+    while (holds == false) {
+        const dirent* entry = ::readdir(descriptors);
+        if (entry == nullptr) break;
+        if (entry->d_name[0] == '.') continue;
+        const int fd = ::open((process + "fdinfo/" + entry->d_name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EACCES || errno == EPERM) holds = std::nullopt;
+            continue;  // closed since it was listed
+        }
+        const DescriptorLock lock = DescriptorLockIn(DescriptorNote(fd), folder);
+        ::close(fd);
+        if (lock == DescriptorLock::SameInode) {
+            // The descriptor's file as the process reaches it, told by its identity.
+            struct stat st {};
+            holds = ::fstatat(::dirfd(descriptors), entry->d_name, &st, 0) == 0 &&
+                    FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} ==
+                        folder;
+        } else {
+            holds = lock == DescriptorLock::Folder;
+        }
+    }
+    ::closedir(descriptors);
+    return holds;
+}
+
+std::vector<long> FolderLockHolders(const FileIdentity& folder) {
+    std::vector<long> holders;
+    DIR* const processes = ::opendir("/proc");
+    if (processes == nullptr) return holders;
+    while (const dirent* entry = ::readdir(processes)) {
+        long pid = 0;
+        if (!ReadNumber(std::string_view(entry->d_name), pid, 10) || pid <= 0) continue;
+        if (ProcessHoldsFolderLock(pid, folder).value_or(false)) holders.push_back(pid);
+    }
+    ::closedir(processes);
+    std::sort(holders.begin(), holders.end());
+    return holders;
 }
 
 bool ProcessEnded(long pid) {

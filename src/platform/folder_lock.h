@@ -6,14 +6,17 @@
 // A process the holder starts holds none of it: a program started (exec) gets
 // no descriptor of it, and a child made by fork alone (a hook library's) closes
 // its copy of each as it is made, so that the lock stays with the holder and
-// ends with it. The lock is the system's lock table of this machine: a run on
-// another machine that reaches the folder over a network file system does not
-// see it.
+// ends with it. A child made by the clone system call itself runs no fork
+// handler: it keeps its copy, and the lock, until it ends. The lock is the
+// system's lock table of this machine: a run on another machine that reaches
+// the folder over a network file system does not see it.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_identity.h"
 
@@ -60,9 +63,30 @@ private:
 
 // The process whose lock on the folder `folder` the system's lock table lists;
 // 0 when the table cannot be read or does not say (another process namespace).
-// The table names the process that took the lock: where that one has ended
-// (ProcessEnded), a process it started holds the lock's description.
+// The table names the process that took the lock: where that one holds it no
+// longer (ProcessHoldsFolderLock), a process it started holds the lock's
+// description.
 long FolderLockHolder(const FileIdentity& folder);
+// Whether the process `pid` holds the lock on the folder `folder`: one of its
+// descriptors is of the folder's open description that the lock is on. The
+// lock table names the process that took a lock, and goes on naming that number
+// after the process has let go or ended (and after the number was given to
+// another process), while a process it started may hold the lock still. Read
+// from the system's note of each descriptor, which asks nothing of the file
+// systems: a descriptor of a file on a network file system that does not
+// answer does not stall the look-up. None when the process's descriptors
+// cannot be read (another user's process).
+std::optional<bool> ProcessHoldsFolderLock(long pid, const FileIdentity& folder);
+// Every process of this machine (this process namespace) that holds the lock on
+// `folder`, rising; those whose descriptors cannot be read are left out.
+std::vector<long> FolderLockHolders(const FileIdentity& folder);
+// The same from the text of the system's note of one descriptor (its "fdinfo",
+// "lock:\t1: FLOCK  ADVISORY  WRITE 4242 fe:01:1234 0 EOF" among its lines): the
+// lock on the folder taken, not waited for; or one on a file of the folder's
+// inode on a device numbered otherwise (some file systems number their devices
+// one way for files and another for locks), for the caller to look at.
+enum class DescriptorLock { None, Folder, SameInode };
+DescriptorLock DescriptorLockIn(std::string_view note, const FileIdentity& folder);
 // Whether the process `pid` has ended (none of that number, or one that ended
 // and is not yet waited for).
 bool ProcessEnded(long pid);

@@ -61,12 +61,12 @@ bool LoadTable(Context& ctx, EmissionState& e, const std::string& path, int f, i
     int moreFindings = 0;
     FieldFindings cellFindings;  // empty cells and rows, values beyond the pollutants
     // Every line is the row of a speed, one that holds no value too (its rates
-    // 0): the count of lines sets the table's highest speed.
+    // 0): the count of lines sets the table's highest speed. The table holds
+    // speeds 0..150; a line after the 151st that holds values is named, not read.
     TableRows rows(in, cellFindings);
-    rows.Uncounted({}, true);
+    rows.EveryLine(kHighestTableSpeed + 1);
     std::int64_t lineNumber = 0;
-    // The table holds speeds 0..150; further lines are not read.
-    while (speed < kHighestTableSpeed && rows.Next(line, lineNumber)) {
+    while (rows.Next(line, lineNumber)) {
         ++speed;
         double previous = 0;  // a value that is not a number takes the one before it (0 for the first)
         std::size_t p = 1;

@@ -1,5 +1,7 @@
 // "AddRoute.txt": further routes over the labelled links of the transit network.
+#include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,16 +97,24 @@ void ReadAddRoutes(Context& ctx, TransitNetwork& net) {
             error(560, label.empty() ? "an empty line, where a link label stands" : label, 0);
             return;
         }
-        // The route lines, up to "END OF ROUTES": a line that holds no value
-        // between two of them is a route line whose cells are all empty.
+        // The route lines, up to "END OF ROUTES". Each line stands for a route:
+        // one that holds no value (empty, blanks, TABs or commas alone), before
+        // the first route, between two or after the last, is a route line of
+        // empty cells, whose route number 0 no run can use.
         TableRows routes(in, findings, true);
-        routes.Uncounted([](std::string_view l) { return l.compare(0, 13, "END OF ROUTES") == 0; });
+        // Every line up to END OF ROUTES is a route line.
+        routes.EveryLine(std::numeric_limits<int>::max());
         for (;;) {
             if (!routes.Next(text, line)) {
                 error(557, "the file ends before END OF ROUTES", 0);
                 return;
             }
             if (text.compare(0, 13, "END OF ROUTES") == 0) break;
+            if (routes.EmptyRow()) {
+                // "Route number not positive in AddRoute.txt!"
+                error(559, WhatTheLineHolds(text) + ", which holds no route number; " + LoadMessage(ctx, 7), k);
+                return;
+            }
             std::array<double, 8> f{};
             std::string why;
             const bool read = RouteLineNumbers(text, f, findings, why);

@@ -10,6 +10,7 @@
 #include "model/messages/file_detail.h"
 #include "model/messages/history.h"
 #include "model/messages/messages.h"
+#include "model/parameter_checks.h"
 #include "model/project_paths.h"
 #include "model/text/text_format.h"
 #include "platform/text_reader.h"
@@ -50,11 +51,22 @@ private:
     void ReadCentroidAttributes(TransitCentroid& c, const std::vector<double>& attr, int count);
     void ExpandMultipleRouteLinks();
     // The detail names the transit file and the line last read (unless the number is that line).
-    void Error(std::string_view text, std::string_view detail, int number, bool numberIsLine = false);
+    void Error(std::string_view text, std::string_view detail, int number, bool numberIsLine = false,
+               int line = 0);
     void ErrorById(std::uint16_t text, std::uint16_t detail, int number) {
         Error(LoadMessage(ctx_, text), detail == 0 ? std::string() : LoadMessage(ctx_, detail), number,
               detail == kLineIs);
     }
+    // A stop about the record in hand, once its lines are read: the detail names
+    // the line of what is refused, its value k (ValueLine) or its record line
+    // (RecordLine); with "Line is" that line is the number.
+    void RecordError(std::uint16_t text, std::uint16_t detail, int number, int line) {
+        if (detail == kLineIs) number = line;
+        Error(LoadMessage(ctx_, text), detail == 0 ? std::string() : LoadMessage(ctx_, detail), number,
+              detail == kLineIs, line);
+    }
+    int RecordLine() const { return labelLine_ - 1; }
+    int ValueLine(int k) const { return labelLine_ + k; }
     // Message 166 at the end of the file or an unreadable record line; "Error is" says which.
     void ReadError() {
         Error(LoadMessage(ctx_, 166), LoadMessage(ctx_, 167) + (file_.AtEnd() ? " the end of the file" : " an unreadable line"), 0);
@@ -67,6 +79,7 @@ private:
     int mode_;
     TransitLines file_;
     std::string path_;  // the transit network file, once opened
+    int labelLine_ = 0;  // the label line of the record in hand: value k is on the k-th line after it
     std::string routeLabels_;  // "RoutLabl.txt" text while it is written
     bool writeRouteLabels_ = false;
     bool shortCentroids_ = false;
@@ -75,13 +88,14 @@ private:
     std::vector<std::pair<int, int>> multipleRoutes_;  // (link, route)
 };
 
-void TransitReader::Error(std::string_view text, std::string_view detail, int number, bool numberIsLine) {
+void TransitReader::Error(std::string_view text, std::string_view detail, int number, bool numberIsLine, int line) {
     writeRouteLabels_ = false;  // the label file is closed with what it holds
     if (path_.empty()) {
         ShowFatalError(ctx_, Cut50(text), Cut50(detail), number);
         return;
     }
-    ShowFatalError(ctx_, Cut50(text), FileDetail(path_, numberIsLine ? 0 : file_.LineNumber(), Cut50(detail)), number);
+    if (line == 0) line = file_.LineNumber();
+    ShowFatalError(ctx_, Cut50(text), FileDetail(path_, numberIsLine ? 0 : line, Cut50(detail)), number);
 }
 
 bool TransitReader::CheckParameters() {
@@ -98,29 +112,29 @@ bool TransitReader::CheckParameters() {
     std::string valueOfTime;
     for (int i = 1; i <= 10 && valueOfTime.empty(); ++i) {
         for (int j = 1; j <= 8; ++j) {
-            const double v = p.ValTime[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-            if (v <= 0) {
-                valueOfTime = "ValTime[" + std::to_string(i) + "][" + std::to_string(j) + "] = " + FormatReal(v);
+            if (p.ValTime[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] <= 0) {
+                valueOfTime = ElementWords(ctx_, ParameterKeyId::ValTime, {i, j, 0, 0});
                 break;
             }
         }
     }
-    // Every check shows its box, the detail naming the key and its value; the
-    // reader stops after the last.
-    const auto key = [](const char* name, double value) { return std::string(name) + " = " + FormatReal(value); };
+    // Every check shows its box, the detail naming the key, its value and its
+    // line of "Param.txt"; the reader stops after the last.
+    const auto key = [&](ParameterKeyId id) { return ElementWords(ctx_, id); };
+    using Id = ParameterKeyId;
     const struct {
         bool bad;
         std::uint16_t message;
         std::string detail;
-    } checks[] = {{p.TransferP < 0, 156, key("TransferP", p.TransferP)},
-                  {p.CoordP < 0, 157, key("CoordP", p.CoordP)},
+    } checks[] = {{p.TransferP < 0, 156, key(Id::TransferP)},
+                  {p.CoordP < 0, 157, key(Id::CoordP)},
                   {!valueOfTime.empty(), 158, valueOfTime},
-                  {p.Seats <= 0, 159, key("Seats", p.Seats)},
-                  {p.Theta < 0, 160, key("Theta", p.Theta)},
-                  {p.WalkWIn < 0, 161, key("WalkWIn", p.WalkWIn)},
-                  {p.TransferW < 0, 162, key("TransferW", p.TransferW)},
-                  {p.WaitW < 0, 163, key("WaitW", p.WaitW)},
-                  {p.WaitP < 0, 164, key("WaitP", p.WaitP)}};
+                  {p.Seats <= 0, 159, key(Id::Seats)},
+                  {p.Theta < 0, 160, key(Id::Theta)},
+                  {p.WalkWIn < 0, 161, key(Id::WalkWIn)},
+                  {p.TransferW < 0, 162, key(Id::TransferW)},
+                  {p.WaitW < 0, 163, key(Id::WaitW)},
+                  {p.WaitP < 0, 164, key(Id::WaitP)}};
     bool ok = true;
     for (const auto& check : checks) {
         if (check.bad) {
@@ -186,6 +200,7 @@ bool TransitReader::ReadAttributes(int count, int shapes, std::string& label, st
         ReadError();
         return false;
     }
+    labelLine_ = file_.LineNumber();
     label = std::string(line.substr(0, 30));
     // Attributes the record does not hold read as 0, up to the 13th that a route link may use.
     attrs.assign(static_cast<std::size_t>(std::max(count, 13)) + 1, 0.0);
@@ -217,7 +232,7 @@ void TransitReader::ReadCentroidAttributes(TransitCentroid& c, const std::vector
         const double v = a[static_cast<std::size_t>(k)];
         if (v == 0) return fallback;
         const double x = v / 100;
-        if (x < 0 || x > 100) ErrorById(173, 0, 0);  // "Illegal captivity value!"
+        if (x < 0 || x > 100) RecordError(173, 0, 0, ValueLine(k));  // "Illegal captivity value!"
         return x;
     };
     const auto& d = net_.CentroidDefaults;
@@ -238,8 +253,10 @@ void TransitReader::ReadCentroidAttributes(TransitCentroid& c, const std::vector
         c.ProductionExtra = shortCentroids_ ? a[9] : a[5];
         c.AttractionExtra = shortCentroids_ ? a[10] : a[6];
     }
-    if (std::fabs(c.ProductionExtra) > 999) ErrorById(174, 0, 0);
-    if (std::fabs(c.AttractionExtra) > 999) ErrorById(175, 0, 0);
+    // The values of the extras: 4 and 5, 9 and 10, or 5 and 6.
+    const int extra = count < 6 ? 4 : shortCentroids_ ? 9 : 5;
+    if (std::fabs(c.ProductionExtra) > 999) RecordError(174, 0, 0, ValueLine(extra));
+    if (std::fabs(c.AttractionExtra) > 999) RecordError(175, 0, 0, ValueLine(extra + 1));
 }
 
 bool TransitReader::ReadNodes() {
@@ -267,7 +284,7 @@ bool TransitReader::ReadNodes() {
         if (!ReadAttributes(rec.attributes, 0, label, attrs, nullptr)) return false;
         if (rec.number <= 0) continue;
         if (++count > kMaxTransitNodes) {
-            ErrorById(183, 53, kMaxTransitNodes);  // "Too many nodes!"
+            RecordError(183, 53, kMaxTransitNodes, RecordLine());  // "Too many nodes!"
             return false;
         }
         TransitNode node;
@@ -288,7 +305,8 @@ bool TransitReader::ReadNodes() {
         if (node.Kind == kCentroidKind) {
             if (rec.attributes <= 10) shortCentroids_ = true;
             if (net_.CentroidCount() + 1 > ctx_.model.network.NetworkZoneCount) {
-                ErrorById(184, 185, ctx_.model.network.NetworkZoneCount);  // "More transit centroids than highway!"
+                // "More transit centroids than highway!"
+                RecordError(184, 185, ctx_.model.network.NetworkZoneCount, RecordLine());
                 return false;
             }
             TransitCentroid c;
@@ -309,13 +327,13 @@ bool TransitReader::SetRouteLinkTimes(TransitLink& link, int number, const std::
     link.Code = kRouteLinkCode;
     link.Headway = a[2];
     if (link.Headway < 0) {
-        ErrorById(177, 7, number);  // "A negative headway has been detected!"
+        RecordError(177, 7, number, ValueLine(2));  // "A negative headway has been detected!"
         return false;
     }
     if (link.Headway == 0) link.Headway = net_.DefaultHeadway;
     link.TimeAB = a[1];
     if (link.TimeAB < 0) {
-        ErrorById(178, 7, number);  // "A negative link time has been detected!"
+        RecordError(178, 7, number, ValueLine(1));  // "A negative link time has been detected!"
         return false;
     }
     if (link.TimeAB == 0) {
@@ -339,11 +357,11 @@ bool TransitReader::ReadMultipleRoutes(int number, const std::vector<double>& a)
         const double v = a[static_cast<std::size_t>(i + 3)];
         const int route = TruncRoute(v);
         if (route > 29999) {
-            ErrorById(168, 7, number);  // "Multiple route number exceeds 29999!"
+            RecordError(168, 7, number, ValueLine(i + 3));  // "Multiple route number exceeds 29999!"
             return false;
         }
         if (v < 0) {
-            ErrorById(169, 7, number);  // "Negative multiple route number detected!"
+            RecordError(169, 7, number, ValueLine(i + 3));  // "Negative multiple route number detected!"
             return false;
         }
         r[static_cast<std::size_t>(i)] = route;
@@ -357,7 +375,8 @@ bool TransitReader::ReadMultipleRoutes(int number, const std::vector<double>& a)
         if (ri == 0) continue;
         for (int j = 0; j < i; ++j) {
             if (r[static_cast<std::size_t>(j)] == ri) {
-                ErrorById(170, 7, number);  // "Duplicate route numbers on multiple route link!"
+                // "Duplicate route numbers on multiple route link!": the value of the later one.
+                RecordError(170, 7, number, ValueLine(i <= 7 ? i + 3 : i - 5));
                 return false;
             }
         }
@@ -393,7 +412,7 @@ bool TransitReader::ReadLinks() {
         if (!counted) continue;
         const int number = net_.LinkCount() + 1;
         if (rec.a > net_.FileNodeCount || rec.b <= 0 || rec.b > net_.FileNodeCount) {
-            ErrorById(166, 121, file_.LineNumber());
+            RecordError(166, 121, 0, RecordLine());
             return false;
         }
         TransitLink link;
@@ -409,18 +428,18 @@ bool TransitReader::ReadLinks() {
         }
         const int type = rec.type;
         if (type <= 0 || type > 6) {
-            ErrorById(500, 0, 0);  // "An undefined transit link!"
+            RecordError(500, 0, 0, RecordLine());  // "An undefined transit link!"
             return false;
         }
         if (type <= 4) {
             const int route = TruncRoute(a[3]);
             const std::uint16_t tooBig = type == 1 ? 186 : type == 2 ? 188 : 190;
             if (route > 29999) {
-                ErrorById(tooBig, 7, number);
+                RecordError(tooBig, 7, number, ValueLine(3));
                 return false;
             }
             if (route <= 0) {
-                ErrorById(static_cast<std::uint16_t>(tooBig + 1), 7, number);
+                RecordError(static_cast<std::uint16_t>(tooBig + 1), 7, number, ValueLine(3));
                 return false;
             }
             if (!SetRouteLinkTimes(link, number, a, rec.ax, rec.ay, rec.bx, rec.by, shape)) return false;

@@ -129,7 +129,7 @@ TEST_F(HourFactorsTest, APeriodOfSeveralHoursTakesTheRatesTheDemandStepRead) {
         ASSERT_TRUE(ReadHourRates(x, 2)) << fresh.LastError();
         ASSERT_TRUE(CheckModeHours(x)) << fresh.LastError();
         VehicleFactors vehicles;
-        ASSERT_TRUE(PeriodVehicleFactors(x, 2, 1, 1, kNoExpressionOccupancy, vehicles));
+        ASSERT_TRUE(PeriodVehicleFactors(x, 1, 2, 1, 1, kNoExpressionOccupancy, vehicles));
         EXPECT_NEAR(vehicles.Direct[1], c.autoDirect, 1e-12);
         EXPECT_NEAR(vehicles.Reverse[1], c.autoReverse, 1e-12);
 
@@ -317,12 +317,108 @@ TEST_F(HourFactorsTest, ABadFileStopsTheRunNamingItsLine) {
     }
 }
 
+// A "VolHour.txt" of the planner's that the run does not read is replaced by the
+// run's factors, and named as the run first writes them, in the History and on
+// the error output: for a time-interval run, a period of one hour, factors
+// computed from the trips, or read from "VolHourU.txt". A file the run reads,
+// none there, and one that holds the very text the run writes (its own of an
+// earlier run) are not named; nor is the run's own file at its later writes.
+TEST_F(HourFactorsTest, AFileTheRunDoesNotReadIsNamedAsTheRunReplacesIt) {
+    // Class factor 2.0, hours 7, 8 and 9 of a count, a note below.
+    std::string fractions;
+    for (int h = 0; h < 24; ++h) fractions += std::string(h == 7 ? "0.5" : h == 8 ? "0.3" : h == 9 ? "0.2" : "0") + "\r\n";
+    const std::string planners = "2.0\r\n" + fractions + "counted in May\r\n";
+    const std::string notRead =
+        ": the run's \"VolHour.txt\" replaces \"VolHour.txt\" of the project folder, which this run does not read (";
+    struct Case {
+        const char* name;
+        std::string volHour;  // the planner's file; "" none; "=" the text the run writes
+        bool intervals;
+        double start, end;
+        char full24;
+        char get;            // GetVehicleTrips
+        char assume;         // AssumeVolHour
+        bool movementData;   // "VolHourU.txt" read, which the case writes
+        std::string named;   // the line's beginning, up to the parenthesis; "" none
+    };
+    const Case cases[] = {
+        {"time intervals", planners, true, 7, 9, 'N', 'Y', 'N', false, "DoDynamics = Y" + notRead +
+                                                                          "a time-interval run's hour factors are 1"},
+        {"a period of one hour", planners, false, 7, 7, 'N', 'Y', 'N', false,
+         "A period of one hour" + notRead + "its hour factors are 1; hours 7 to 7 (1 hour)"},
+        {"a period rounding to one hour", planners, false, 7.2, 6.8, 'N', 'Y', 'N', false,
+         "A period of one hour" + notRead + "its hour factors are 1; hours 7 to 7 (1 hour)"},
+        {"computed, no vehicle trips added", planners, false, 7, 9, 'N', 'N', 'N', false,
+         "GetVehicleTrips = N" + notRead + "the hour factors computed from the trips and their hour rates"},
+        {"computed, AssumeVolHour Y", planners, false, 7, 9, 'N', 'Y', 'Y', false,
+         "AssumeVolHour = Y" + notRead + "the hour factors computed from the trips and their hour rates"},
+        {"VolHourU.txt read for the movements", planners, false, 7, 9, 'Y', 'Y', 'N', true,
+         "\"VolHourU.txt\" read" + notRead + "the hour factors of \"VolHourU.txt\", for the intersections' turning "
+                                              "movements"},
+        {"the file read", planners, false, 7, 9, 'Y', 'Y', 'N', false, ""},
+        {"no file", "", true, 7, 9, 'N', 'Y', 'N', false, ""},
+        {"the very text the run writes", "=", true, 7, 9, 'N', 'Y', 'N', false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchProject q;
+        Context& x = q.ctx;
+        PeriodOfThreeHours(q);
+        // The first of two passes, with a user trip table (read where asked for).
+        x.params.EquilibriumIter = 1;
+        x.run.RemainingPasses = 1;
+        x.params.Full24 = c.full24;
+        x.params.GetVehicleTrips = c.get;
+        x.params.AssumeVolHour = c.assume;
+        x.model.loadedDemand.UserTripTableRead = c.get == 'Y';
+        x.run.DynamicRun = c.intervals;
+        x.model.network.HighwayStartHour = c.start;
+        x.model.network.HighwayEndHour = c.end;
+        if (c.movementData) q.Write(q.project(), "VolHourU.txt", "1\r\n" + fractions);
+        const std::string own = FileOf(1, Hours({7}, 1));
+        if (!c.volHour.empty()) q.Write(q.project(), "VolHour.txt", c.volHour == "=" ? own : c.volHour);
+        const std::string before = q.Read(q.project(), "VolHour.txt");
+        SetHourAveragingFactors(x, c.movementData);
+        ASSERT_FALSE(x.Stopped()) << q.LastError();
+        // The later pass writes the run's own file again: nothing more is said.
+        x.run.RemainingPasses = 0;
+        SetHourAveragingFactors(x, c.movementData);
+        ASSERT_FALSE(x.Stopped()) << q.LastError();
+        std::vector<std::string> warned;
+        for (const std::string& line : q.host.readingWarnings) {
+            if (line.find("\"VolHour.txt\" replaces") != std::string::npos) warned.push_back(line);
+        }
+        if (c.named.empty()) {
+            EXPECT_TRUE(warned.empty()) << warned.front();
+        } else {
+            ASSERT_EQ(warned.size(), 1u) << testing::PrintToString(warned);
+            EXPECT_EQ(warned[0].rfind(c.named, 0), 0u) << warned[0];
+            EXPECT_EQ(warned[0].back(), ')') << warned[0];
+            const auto& lines = q.host.historyLines;
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), warned[0]), 1) << warned[0];
+        }
+        // A file read stays as written; any other is the run's factors.
+        const std::string after = q.Read(q.project(), "VolHour.txt");
+        if (c.volHour == planners && c.named.empty()) {
+            EXPECT_EQ(after, before);
+        } else {
+            HourFactors written;
+            int bad = 0;
+            EXPECT_TRUE(ParseVolHour(after, written, bad)) << bad;
+            EXPECT_EQ(after, VolHourText(written));
+        }
+    }
+}
+
 // An hour line holds its fraction first; what follows it on the line (the hour,
-// say) is not read, and not named. A line of blanks and TABs alone among the
-// 25 lines reads 0; one put in among 25 full lines is passed over; each named.
-TEST(HourFactorLines, AnHourLineIsReadForItsFirstNumberAndEmptyLinesAsTheTableReadsThem) {
-    const auto file = [](const std::function<std::string(int)>& hourLine, const std::string& before7 = "") {
-        std::string text = "1\r\n";
+// say) is not read, and not named. The 25 lines are the table's rows in order:
+// a line of blanks and TABs alone reads 0 (for every class, or for its hour),
+// named; an empty line put in before an hour is that hour, and the line it
+// pushes past the 25th is named with it, not read.
+TEST(HourFactorLines, AnHourLineIsReadForItsFirstNumberAndEveryLineIsARowInItsPlace) {
+    const auto file = [](const std::function<std::string(int)>& hourLine, const std::string& before7 = "",
+                         const std::string& classLine = "1") {
+        std::string text = classLine + "\r\n";
         for (int h = 0; h < 24; ++h) text += (h == 7 ? before7 : "") + hourLine(h) + "\r\n";
         return text;
     };
@@ -330,15 +426,18 @@ TEST(HourFactorLines, AnHourLineIsReadForItsFirstNumberAndEmptyLinesAsTheTableRe
     struct Case {
         const char* name;
         std::string text;
-        double hour7;
+        double classFactor, hour7, hour9;
         std::vector<std::string> named;
     };
     const Case cases[] = {
-        {"the hour after a TAB", file([&](int h) { return fraction(h) + "\t" + std::to_string(h); }), 0.5, {}},
-        {"hour 7 of TABs alone", file([&](int h) { return h == 7 ? std::string("\t\t") : fraction(h); }), 0,
-         {"V.txt line 9: a row of empty cells read as 0"}},
-        {"an empty line put in before hour 7", file(fraction, "\r\n"), 0.5,
-         {"V.txt line 9: an empty line inside the table was passed over, not read as a row"}},
+        {"the hour after a TAB", file([&](int h) { return fraction(h) + "\t" + std::to_string(h); }), 1, 0.5, 0, {}},
+        {"hour 7 of TABs alone", file([&](int h) { return h == 7 ? std::string("\t\t") : fraction(h); }), 1, 0, 0,
+         {"V.txt line 9: a row of empty cells (a line of TABs) read as 0"}},
+        {"an empty line put in before hour 7", file(fraction, "\r\n"), 1, 0, 0.5,
+         {"V.txt line 9: a row of empty cells (an empty line) read as 0; line 26, after the table's 25 rows, holds "
+          "values and was not read as a row"}},
+        {"an empty class line", file(fraction, "", ""), 0, 0.5, 0,
+         {"V.txt line 1: a row of empty cells (an empty line) read as 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,8 +446,11 @@ TEST(HourFactorLines, AnHourLineIsReadForItsFirstNumberAndEmptyLinesAsTheTableRe
         std::string why;
         FieldFindings findings;
         ASSERT_TRUE(ParseVolHour(c.text, f, line, why, findings)) << line << " " << why;
+        EXPECT_EQ(f.classFactors[0], c.classFactor);
+        EXPECT_EQ(f.classFactors[13], c.classFactor);
         EXPECT_EQ(f.hourFractions[7], c.hour7);
         EXPECT_EQ(f.hourFractions[8], 0.5);
+        EXPECT_EQ(f.hourFractions[9], c.hour9);
         EXPECT_EQ(findings.Lines("V.txt"), c.named);
     }
 }

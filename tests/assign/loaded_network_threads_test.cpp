@@ -223,7 +223,7 @@ Outcome RunCall(const Case& c, int maxThreads) {
     o.counts = t.reported;
     o.rms = ctx.model.IntervalRMSChange[0];
     o.averagedZones = ctx.model.odRows.AveragedZoneCount;
-    o.history = t.p.host.historyLines;
+    for (const std::string& line : t.p.host.historyLines) o.history.push_back(local(line));
     o.box = local(t.p.LastBox());
     o.stopped = ctx.Stopped();
     return o;

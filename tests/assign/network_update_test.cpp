@@ -689,15 +689,17 @@ TEST_F(NetworkUpdate, StopsWithTheMessageOfEachFault) {
             };
             std::vector<std::string> shown;
             for (const std::string& line : u.t.p.host.statusTexts) shown.push_back(local(line));
+            std::vector<std::string> logged;
+            for (const std::string& line : u.History()) logged.push_back(local(line));
             if (maxThreads == 1) {
                 box = local(u.t.p.LastBox());
                 statuses = shown;
-                history = u.History();
+                history = logged;
                 continue;
             }
             EXPECT_EQ(local(u.t.p.LastBox()), box);
             EXPECT_EQ(shown, statuses);
-            EXPECT_EQ(u.History(), history);
+            EXPECT_EQ(logged, history);
         }
     }
 }

@@ -87,7 +87,7 @@ TEST(FrictionFiles, LinesFillPurposesInOrderAndShortFilesLeaveZeros) {
     }
     EXPECT_TRUE(f.p.LastError().empty());
     EXPECT_EQ(f.p.host.readingWarnings,
-              (std::vector<std::string>{"Frictn2.txt line 3: a row of empty cells read as 0",
+              (std::vector<std::string>{"Frictn2.txt line 3: a row of empty cells (an empty line) read as 0",
                                         "Frictn2.txt line 2: 9 values for 8 columns; 19 not read"}));
 }
 

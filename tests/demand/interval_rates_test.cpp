@@ -212,11 +212,13 @@ TEST(IntervalRateFiles, ClassFactorsUpToTheHighestLetteredClass) {
     EXPECT_EQ(shorter.p.LastError().substr(0, 32), "Unable to read file: CRATES.TXT!");
 }
 
-// A line that holds no value in place of an interval's row keeps that
-// interval's factors 1 and is named; one put in among the intervals' full rows
-// (the file one line longer than its intervals) is passed over and named, the
-// rows after it read for their own intervals.
-TEST(IntervalRateFiles, ALineWithoutFactorsKeepsItsIntervalsFactorsOrIsPassedOver) {
+// The intervals' rows are the file's lines in order: a line that holds no value
+// is its interval's row and keeps that interval's factors 1, named; a line
+// after the last interval's is not read, and where a row of empty cells stood
+// among the rows it is named with that row. A line missing its last factors
+// keeps the factor 1 of those classes, named.
+TEST(IntervalRateFiles, EachLineIsAnIntervalsRowWhatItHolds) {
+    const std::string after = ", after the table's 3 rows, holds values and was not read as a row";
     struct Case {
         const char* name;
         std::vector<std::string> lines;
@@ -225,13 +227,18 @@ TEST(IntervalRateFiles, ALineWithoutFactorsKeepsItsIntervalsFactorsOrIsPassedOve
     };
     const Case cases[] = {
         {"in place of interval 2's row", {"1.0\t1.0", "", "0.8\t1.2"}, {{1, 1}, {1, 1}, {0.8, 1.2}},
-         "CRATES.TXT line 2: a row of empty cells read as the factor 1 of every class"},
+         "CRATES.TXT line 2: a row of empty cells (an empty line) read as the factor 1 of every class"},
         {"a row of TABs in place of interval 2's row", {"2\t2", "\t", "0.8\t1.2"}, {{2, 2}, {1, 1}, {0.8, 1.2}},
-         "CRATES.TXT line 2: a row of empty cells read as the factor 1 of every class"},
-        {"put in among the intervals' rows", {"1.0\t1.0", "", "1.5\t0.5", "0.8\t1.2"}, {{1, 1}, {1.5, 0.5}, {0.8, 1.2}},
-         "CRATES.TXT line 2: an empty line inside the table was passed over, not read as a row"},
-        {"after the last interval's row", {"1.0\t1.0", "1.5\t0.5", "0.8\t1.2", ""}, {{1, 1}, {1.5, 0.5}, {0.8, 1.2}},
-         ""},
+         "CRATES.TXT line 2: a row of empty cells (a line of TABs) read as the factor 1 of every class"},
+        {"put in among the intervals' rows", {"1.0\t1.0", "", "1.5\t0.5", "0.8\t1.2"}, {{1, 1}, {1, 1}, {1.5, 0.5}},
+         "CRATES.TXT line 2: a row of empty cells (an empty line) read as the factor 1 of every class; line 4" + after},
+        {"a TAB in interval 2's place, a totals row after", {"1.0\t1.0", "\t", "1.5\t0.5", "0.5\t0.5"},
+         {{1, 1}, {1, 1}, {1.5, 0.5}},
+         "CRATES.TXT line 2: a row of empty cells (a line of TABs) read as the factor 1 of every class; line 4" + after},
+        {"after the last interval's row", {"1.0\t1.0", "1.5\t0.5", "0.8\t1.2", "", "2\t2"},
+         {{1, 1}, {1.5, 0.5}, {0.8, 1.2}}, ""},
+        {"interval 2's last factor left out", {"1.0\t1.0", "1.5", "0.8\t1.2"}, {{1, 1}, {1.5, 1}, {0.8, 1.2}},
+         "CRATES.TXT line 2 field 2: missing, the class's factor 1 kept"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,9 +257,9 @@ TEST(IntervalRateFiles, ALineWithoutFactorsKeepsItsIntervalsFactorsOrIsPassedOve
 }
 
 // The interval rates read their lines as the hour files do: a line that holds
-// no value is an interval of zeros, or is passed over where every interval's
-// row follows it.
-TEST(IntervalRateFiles, ALineWithoutRatesIsAnIntervalOfZerosOrIsPassedOver) {
+// no value is an interval of zeros in its place, and no line after the last
+// interval's is read.
+TEST(IntervalRateFiles, ALineWithoutRatesIsAnIntervalOfZeros) {
     struct Case {
         const char* name;
         std::string text;  // two intervals
@@ -260,9 +267,11 @@ TEST(IntervalRateFiles, ALineWithoutRatesIsAnIntervalOfZerosOrIsPassedOver) {
         std::string finding;
     };
     const Case cases[] = {
-        {"in place of interval 1's row", "\t\t\t\r\n3 5\r\n", {0, 3}, "TRATES1.TXT line 1: a row of empty cells read as 0"},
-        {"put in among full rows", "4 6\r\n\r\n3 5\r\n", {4, 3},
-         "TRATES1.TXT line 2: an empty line inside the table was passed over, not read as a row"},
+        {"in place of interval 1's row", "\t\t\t\r\n3 5\r\n", {0, 3},
+         "TRATES1.TXT line 1: a row of empty cells (a line of TABs) read as 0"},
+        {"put in among full rows", "4 6\r\n\r\n3 5\r\n", {4, 0},
+         "TRATES1.TXT line 2: a row of empty cells (an empty line) read as 0; line 3, after the table's 2 rows, "
+         "holds values and was not read as a row"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

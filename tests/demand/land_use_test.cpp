@@ -100,22 +100,28 @@ TEST(LandUseDeterrence, FileLinesFromMinuteZeroAndZeroAfterTheLast) {
     EXPECT_EQ(w.F[3][7200], 0);
 }
 
-// Each line is three cells: an empty cell between two TABs reads 0 in its place
-// and is noted; a line of two stops the read at its third field (it used to
-// take the next line's first number); lines of blanks and TABs are passed over.
-TEST(LandUseDeterrence, EachLineIsThreeCells) {
+// Each line is a minute of three cells: an empty cell between two TABs reads 0
+// in its place and is noted; a line of two stops the read at its third field
+// (it used to take the next line's first number); a line of blanks and TABs
+// between two minutes is a minute of zeros in its place, noted, and lines of
+// them after the last minute are passed over.
+TEST(LandUseDeterrence, EachLineIsAMinuteOfThreeCells) {
     struct Case {
         const char* text;
         bool read;
-        std::vector<double> minuteOne;  // F[1..3][1] when read
+        std::vector<double> minutes;  // F[1..3][1], then F[1][2], when read
+        std::vector<std::string> named;
         std::int64_t badLine;
         const char* why;
     };
     const Case cases[] = {
-        {"1 1 1\r\n2\t\t3\r\n", true, {2, 0, 3}, 0, ""},
-        {"1 1 1\r\n\t \r\n2 2 2\r\n", true, {2, 2, 2}, 0, ""},
-        {"1 1 1\r\n2 2\r\n3 3 3\r\n", false, {}, 2, "field 3: missing"},
-        {"1 1 1\r\n2 1e999 2\r\n", false, {}, 2, "field 2: \"1e999\" is out of range"},
+        {"1 1 1\r\n2\t\t3\r\n", true, {2, 0, 3, 0},
+         {"Deterr.txt line 2 field 2: a field without a number was read as 0: 2<TAB><TAB>3"}, 0, ""},
+        {"1 1 1\r\n\t \r\n2 2 2\r\n", true, {0, 0, 0, 2},
+         {"Deterr.txt line 2: a row of empty cells (a line of TABs and blanks) read as 0"}, 0, ""},
+        {"1 1 1\r\n2 2 2\r\n\r\n\t\t\r\n", true, {2, 2, 2, 0}, {}, 0, ""},
+        {"1 1 1\r\n2 2\r\n3 3 3\r\n", false, {}, {}, 2, "field 3: missing"},
+        {"1 1 1\r\n2 1e999 2\r\n", false, {}, {}, 2, "field 2: \"1e999\" is out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -126,7 +132,8 @@ TEST(LandUseDeterrence, EachLineIsThreeCells) {
         std::string why;
         ASSERT_EQ(ReadDeterrenceLines(file, F, findings, badLine, why), c.read);
         if (c.read) {
-            EXPECT_EQ((std::vector<double>{F[1][1], F[2][1], F[3][1]}), c.minuteOne);
+            EXPECT_EQ((std::vector<double>{F[1][1], F[2][1], F[3][1], F[1][2]}), c.minutes);
+            EXPECT_EQ(findings.Lines("Deterr.txt"), c.named);
         } else {
             EXPECT_EQ(badLine, c.badLine);
             EXPECT_EQ(why, c.why);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "demand/demand_state.h"
@@ -44,13 +45,13 @@ TEST(VehicleFactors, HourRatesOfThePeriodOverTheOccupancy) {
     f.Rates(9, 8, 3);
     f.Rates(10, 50, 50);  // outside the period
     ASSERT_TRUE(CheckModeHours(f.ctx));
-    ASSERT_TRUE(PeriodVehicleFactors(f.ctx, 1, 1, 1, kNoExpressionOccupancy, f.factors));
+    ASSERT_TRUE(PeriodVehicleFactors(f.ctx, 4, 1, 1, 1, kNoExpressionOccupancy, f.factors));
     EXPECT_NEAR(f.factors.Direct[1], 0.30, 1e-12);
     EXPECT_NEAR(f.factors.Reverse[1], 0.06, 1e-12);
     EXPECT_EQ(f.ctx.run.pass.PeriodHours, 3);
 
     // An occupancy expression's value (here 2) takes the table's place.
-    ASSERT_TRUE(PeriodVehicleFactors(f.ctx, 1, 1, 1, 2.0, f.factors));
+    ASSERT_TRUE(PeriodVehicleFactors(f.ctx, 4, 1, 1, 1, 2.0, f.factors));
     EXPECT_NEAR(f.factors.Direct[1], 0.15, 1e-12);
 }
 
@@ -59,7 +60,7 @@ TEST(VehicleFactors, TwentyFourHourRunsHalveTheDailyTrips) {
     f.ctx.params.Full24 = 'Y';
     f.d.TripOccupancy[1][1] = 1.25;
     f.ctx.model.PurposeModes[1][0] = true;
-    ASSERT_TRUE(PeriodVehicleFactors(f.ctx, 1, 1, 1, kNoExpressionOccupancy, f.factors));
+    ASSERT_TRUE(PeriodVehicleFactors(f.ctx, 4, 1, 1, 1, kNoExpressionOccupancy, f.factors));
     EXPECT_DOUBLE_EQ(f.factors.Direct[1], 0.4);
     EXPECT_DOUBLE_EQ(f.factors.Reverse[1], 0.4);
     EXPECT_DOUBLE_EQ(f.factors.Direct[2], 0.5);
@@ -75,7 +76,7 @@ TEST(VehicleFactors, APeriodPastMidnightHasTwoRanges) {
     EXPECT_EQ(f.d.ModeEndHour[1][0], 23);
     EXPECT_EQ(f.d.ModeStartHour[1][1], 0);
     EXPECT_EQ(f.d.ModeEndHour[1][1], 2);
-    ASSERT_TRUE(PeriodVehicleFactors(f.ctx, 1, 1, 1, kNoExpressionOccupancy, f.factors));
+    ASSERT_TRUE(PeriodVehicleFactors(f.ctx, 4, 1, 1, 1, kNoExpressionOccupancy, f.factors));
     EXPECT_EQ(f.ctx.run.pass.PeriodHours, 5);
     EXPECT_NEAR(f.factors.Direct[1], 0.05, 1e-12);
 }
@@ -84,7 +85,7 @@ TEST(VehicleFactors, AnOccupancyNotPositiveInAnHourStopsTheRunWithThatHour) {
     FactorProject f(7, 9);
     f.d.HourAdjustments[1][8][1] = -1;
     ASSERT_TRUE(CheckModeHours(f.ctx));
-    EXPECT_FALSE(PeriodVehicleFactors(f.ctx, 1, 1, 1, kNoExpressionOccupancy, f.factors));
+    EXPECT_FALSE(PeriodVehicleFactors(f.ctx, 4, 1, 1, 1, kNoExpressionOccupancy, f.factors));
     const std::string error = f.p.LastError();
     EXPECT_NE(error.find("Net vehicle occupancy not positive!"), std::string::npos) << error;
     EXPECT_NE(error.find("Hour is 8"), std::string::npos) << error;
@@ -93,8 +94,77 @@ TEST(VehicleFactors, AnOccupancyNotPositiveInAnHourStopsTheRunWithThatHour) {
     FactorProject daily(7, 9);
     daily.ctx.params.Full24 = 'Y';
     daily.d.TripOccupancy[1][1] = 0;
-    EXPECT_FALSE(PeriodVehicleFactors(daily.ctx, 1, 1, 1, kNoExpressionOccupancy, daily.factors));
+    EXPECT_FALSE(PeriodVehicleFactors(daily.ctx, 4, 1, 1, 1, kNoExpressionOccupancy, daily.factors));
     EXPECT_NE(daily.p.LastError().find("Net vehicle occupancy not positive!"), std::string::npos);
+}
+
+// The stop says when: the hour of a period ("Hour is", hour 0 too), the
+// interval of a time-interval run, or the 24-hour run; then the zone, its set,
+// the purpose and the mode, and what gave the occupancy (the key and its value,
+// or the expression and what it gave, and the hour adjustment).
+TEST(VehicleFactors, AnOccupancyNotPositiveStopsNamingWhatGaveItAndWhere) {
+    const std::string set3 = "; zone 4 (set 3, purpose 1, HBW, automobile): Occupancy[3,1] = 0";
+    const struct {
+        const char* name;
+        double start, end;  // the auto period
+        int interval;       // 0: a single period
+        int o;              // the origin's occupancy set
+        std::function<void(FactorProject&)> change;
+        double expression;
+        std::string detail;
+    } cases[] = {
+        {"the occupancy of the zone's set", 7, 9, 0, 3,
+         [](FactorProject& f) { f.ctx.params.Occupancy[3][1] = f.d.TripOccupancy[3][1] = 0; }, kNoExpressionOccupancy,
+         "Hour is 7" + set3},
+        {"hour 0", 0, 2, 0, 3, [](FactorProject& f) { f.ctx.params.Occupancy[3][1] = f.d.TripOccupancy[3][1] = 0; },
+         kNoExpressionOccupancy, "Hour is 0" + set3},
+        {"an hour adjustment", 7, 9, 0, 1,
+         [](FactorProject& f) {
+             f.ctx.params.Occupancy[1][1] = 1;
+             f.d.HourAdjustments[1][8][1] = -1.5;
+         },
+         kNoExpressionOccupancy,
+         "Hour is 8; zone 4 (set 1, purpose 1, HBW, automobile): Occupancy[1,1] = 1, plus -1.5, the set's hour "
+         "adjustment"},
+        {"an expression", 7, 9, 0, 2, [](FactorProject& f) { f.ctx.params.OccupString[2][1] = "AUTOS - 2"; }, -0.5,
+         "Hour is 7; zone 4 (set 2, purpose 1, HBW, automobile): OccupString[2,1] = AUTOS - 2, which gives -0.5"},
+        {"a class-carried mode's own set", 7, 9, 0, 1,
+         [](FactorProject& f) {
+             f.ctx.model.PurposeModes[3][0] = true;
+             f.ctx.run.pass.ModeClassAssigned[3] = true;
+             f.ctx.params.ModeNames[4] = "Walk";
+             f.ctx.params.ModeOccupancy[4] = 2;
+             f.ctx.params.Occupancy[2][1] = 0;
+         },
+         kNoExpressionOccupancy, "Hour is 7; zone 4 (purpose 1, HBW, Walk): Occupancy[2,1] = 0 (ModeOccupancy[4] = 2)"},
+        {"an interval", 7, 7, 3, 3, [](FactorProject& f) { f.ctx.params.Occupancy[3][1] = f.d.TripOccupancy[3][1] = 0; },
+         kNoExpressionOccupancy, "Interval is 3" + set3},
+        {"the daily trips", 7, 9, 0, 3,
+         [](FactorProject& f) {
+             f.ctx.params.Full24 = 'Y';
+             f.ctx.params.Occupancy[3][1] = f.d.TripOccupancy[3][1] = 0;
+         },
+         kNoExpressionOccupancy, "Full24 = Y" + set3},
+    };
+    for (const auto& c : cases) {
+        FactorProject f(c.start, c.end);
+        f.ctx.params.PurpName[1] = "HBW";
+        for (std::size_t s = 1; s <= 10; ++s) f.d.TripOccupancy[s][1] = f.ctx.params.Occupancy[s][1] = 1;
+        if (c.interval > 0) {
+            f.ctx.run.DynamicRun = true;
+            f.ctx.run.CurrentInterval = c.interval;
+            f.ctx.run.pass.CurrentHour = 8;
+            f.d.IntervalRates.assign(kParameterSetCount + 1, IntervalRateTable{});
+        }
+        c.change(f);
+        ASSERT_TRUE(CheckModeHours(f.ctx)) << c.name;
+        const bool factored =
+            c.interval > 0 ? IntervalVehicleFactors(f.ctx, 4, 1, 1, c.o, 1, c.expression, f.factors)
+                           : PeriodVehicleFactors(f.ctx, 4, 1, c.o, 1, c.expression, f.factors);
+        EXPECT_FALSE(factored) << c.name;
+        ASSERT_FALSE(f.p.host.stopTexts.empty()) << c.name;
+        EXPECT_EQ(f.p.host.stopTexts.back(), "Net vehicle occupancy not positive!\n\r" + c.detail) << c.name;
+    }
 }
 
 // A time-interval run at interval `n`, starting in hour `hour`: interval rates
@@ -125,16 +195,16 @@ TEST(IntervalVehicleFactors, AutoTakesTheIntervalRateAtTheOccupancyOfItsHour) {
     f.d.HourAdjustments[1][8][1] = 0.25;  // the interval's hour
     f.d.HourAdjustments[1][7][1] = 9;     // not its hour
     ASSERT_TRUE(CheckModeHours(f.ctx));
-    ASSERT_TRUE(IntervalVehicleFactors(f.ctx, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
+    ASSERT_TRUE(IntervalVehicleFactors(f.ctx, 4, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
     EXPECT_DOUBLE_EQ(f.factors.Direct[1], 4 / 125.0);
     EXPECT_DOUBLE_EQ(f.factors.Reverse[1], 2 / 125.0);
 
     // An occupancy expression's value (here 2) takes the table's place; the adjustment stays.
-    ASSERT_TRUE(IntervalVehicleFactors(f.ctx, 1, 2, 1, 1, 2.0, f.factors));
+    ASSERT_TRUE(IntervalVehicleFactors(f.ctx, 4, 1, 2, 1, 1, 2.0, f.factors));
     EXPECT_DOUBLE_EQ(f.factors.Direct[1], 4 / 225.0);
 
     f.d.HourAdjustments[1][8][1] = -1;
-    EXPECT_FALSE(IntervalVehicleFactors(f.ctx, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
+    EXPECT_FALSE(IntervalVehicleFactors(f.ctx, 4, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
     const std::string error = f.p.LastError();
     EXPECT_NE(error.find("Net vehicle occupancy not positive!"), std::string::npos) << error;
     EXPECT_NE(error.find(" 3"), std::string::npos) << error;  // the interval
@@ -157,7 +227,7 @@ TEST(IntervalVehicleFactors, TransitTakesTheHourRatesOfItsWholePeriod) {
             for (int h = 0; h < 24; ++h) f.Rates(h, h == 7 ? 12 : 1, 2);
             f.IntervalRate(n, 3, 3);
             ASSERT_TRUE(CheckModeHours(f.ctx));
-            ASSERT_TRUE(IntervalVehicleFactors(f.ctx, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
+            ASSERT_TRUE(IntervalVehicleFactors(f.ctx, 4, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
             EXPECT_NEAR(f.factors.Direct[2], c.direct, 1e-12) << c.start << " interval " << n;
             EXPECT_NEAR(f.factors.Reverse[2], c.reverse, 1e-12) << c.start << " interval " << n;
             EXPECT_EQ(f.ctx.run.pass.PeriodHours, c.hours);
@@ -175,14 +245,14 @@ TEST(IntervalVehicleFactors, ExtraModesTakeTheIntervalRateOverTheirOccupancy) {
     f.ctx.params.ModeOccupancy[4] = 2;
     f.ctx.params.Occupancy[2][1] = 3;
     ASSERT_TRUE(CheckModeHours(f.ctx));
-    ASSERT_TRUE(IntervalVehicleFactors(f.ctx, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
+    ASSERT_TRUE(IntervalVehicleFactors(f.ctx, 4, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
     EXPECT_DOUBLE_EQ(f.factors.Direct[3], 0.06);
     EXPECT_DOUBLE_EQ(f.factors.Direct[4], 0.02);
     EXPECT_EQ(f.factors.Direct[5], 0.0);  // not used by the purpose
 
     // A class-carried mode without a positive occupancy stops, as the auto does.
     f.ctx.params.Occupancy[2][1] = 0;
-    EXPECT_FALSE(IntervalVehicleFactors(f.ctx, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
+    EXPECT_FALSE(IntervalVehicleFactors(f.ctx, 4, 1, 2, 1, 1, kNoExpressionOccupancy, f.factors));
 }
 
 TEST(ModeHours, HoursOutsideTheDayAreRefusedNamingTheMode) {

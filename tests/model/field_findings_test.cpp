@@ -20,11 +20,13 @@ struct Rows {
     std::string why;                 // the cause of a stop
 };
 
+// The `rows` rows of a table counted by its row labels (none follows it here),
+// of `columns` columns.
 Rows ReadRows(const std::string& text, int rows, int columns) {
     TextReader in = TextReader::FromString(text);
     FieldFindings findings;
     TableRows tableRows(in, findings, true);
-    tableRows.Count(rows);
+    tableRows.CountByLabels(rows, [](std::string_view) { return false; });
     Rows read;
     std::vector<double> values;
     for (int r = 0; r < rows; ++r) {
@@ -60,6 +62,9 @@ TEST(TableRows, EachRowIsReadInPlaceAndWhatWasReadOtherwiseIsNamed) {
          {"T.txt line 1 field 2" + kNoNumber + "1<TAB><TAB><TAB>4"}},
         {"an empty line inside the table", "1 2\n\n \t\n3 4\n", 2, 2, {{1, 2}, {3, 4}},
          {"T.txt line 2: an empty line inside the table was passed over, not read as a row"}},
+        // The row after a row of empty cells names its own empty cell.
+        {"an empty cell after a row of empty cells", "1 2\n\t\n3\t\n", 3, 2, {{1, 2}, {0, 0}, {3, 0}},
+         {"T.txt line 3 field 2" + kNoNumber + "3<TAB>", "T.txt line 2: a row of empty cells (a line of TABs) read as 0"}},
         {"a blank after a number before its TAB", "0\t40 \t60\t30\n", 1, 4, {{0, 40, 60, 30}}, {}},
         {"a decimal comma", "0\t40,5\t60\t30\n", 1, 4, {{0, 40, 5, 60}},
          {"T.txt line 1: 5 values for 4 columns; 30 not read",
@@ -89,12 +94,12 @@ TEST(TableRows, EachRowIsReadInPlaceAndWhatWasReadOtherwiseIsNamed) {
 TEST(TableRows, EmptyLinesAfterTheLastRowAreNotNamed) {
     FieldFindings findings;
     findings.Line(1, "1 2");
-    findings.EmptyLine(2);
-    findings.EmptyLine(3);
+    findings.EmptyLine(2, "\t");
+    findings.EmptyLine(3, "");
     EXPECT_TRUE(findings.Lines("T.txt").empty());
     findings.Line(4, "3 4");
     EXPECT_EQ(findings.Lines("T.txt"),
-              std::vector<std::string>{"T.txt line 2: an empty line inside the table was passed over, not read as a row"});
+              std::vector<std::string>{"T.txt line 2: a line of TABs inside the table was passed over, not read as a row"});
 }
 
 // Of several empty lines passed over, rows of empty cells or commas between
@@ -110,7 +115,8 @@ TEST(TableRows, TheFirstOfSeveralIsNamed) {
     const Case cases[] = {
         {"empty lines passed over", "1 2\n\n3 4\n \n5 6\n", 3, {{1, 2}, {3, 4}, {5, 6}},
          "T.txt line 2: an empty line inside the table was passed over, not read as a row"},
-        {"rows of empty cells", "1 2\n\t\n\n", 3, {{1, 2}, {0, 0}, {0, 0}}, "T.txt line 2: a row of empty cells read as 0"},
+        {"rows of empty cells", "1 2\n\t\n\n", 3, {{1, 2}, {0, 0}, {0, 0}},
+         "T.txt line 2: a row of empty cells (a line of TABs) read as 0"},
         {"commas", "1 2\n3\t4,5\n6\t7,8\n", 3, {{1, 2}, {3, 4}, {6, 7}},
          "T.txt line 2 field 2: 4,5 read as 4 and 5: a comma separates numbers"},
     };
@@ -131,12 +137,25 @@ TEST(TableRows, ACellWithoutANumberTheReaderCanTakeStopsNamingItsField) {
     const Case cases[] = {
         {"1\t1e999\n", "line 1 field 2: \"1e999\" is out of range"},
         {"\n1-2\n", "line 2 field 1: \"1-2\" is not a number"},
+        {"1\t-\n", "line 1 field 2: \"-\" is not a number"},
         {std::string("1\t4\0-5\n", 7), "line 1 field 2: \"4?-5\" is not a number (a control character, code 0)"},
         {"1\t" + std::string(256, '7') + "\n", "line 1 field 2: no separator within 255 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(ReadRows(c.text, 1, 2).why, c.why);
+    }
+}
+
+// A sign before letters holds no more number than the letters alone: "-inf"
+// reads as "inf" does, 0 and named, where a sign alone or "1-2" stops.
+TEST(TableRows, ASignBeforeLettersReadsAsTheLettersAlone) {
+    for (const std::string cell : {"inf", "-inf", "+inf", "-Infinity", "+N/A"}) {
+        SCOPED_TRACE(cell);
+        const Rows read = ReadRows("1\t" + cell + "\n", 1, 2);
+        EXPECT_EQ(read.why, "");
+        EXPECT_EQ(read.values, (std::vector<std::vector<double>>{{1, 0}}));
+        EXPECT_EQ(read.lines, std::vector<std::string>{"T.txt line 1 field 2" + kNoNumber + "1<TAB>" + cell});
     }
 }
 

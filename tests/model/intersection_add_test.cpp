@@ -125,7 +125,7 @@ TEST(IntersectionAddFile, WritesEachRecordWithItsNodeAndLinkNumbers) {
                 // The first link meets the others nowhere; links 2 and 3 meet at 500.
                 "Link 9", "Link 2", "Link 3", "END OF LINKS", "0 0 0", "0 0 1", "0 0 0",
                 // Link 10 meets link 2 at 600 only.
-                "Link 10" + std::string(23, ' ') + "trailing text", "Link 2", "END OF LINKS", "", "0 0", "7 0",
+                "Link 10" + std::string(23, ' ') + "trailing text", "Link 2", "END OF LINKS", "0 0", "7 0",
                 "END OF INTERSECTIONS", "not read",
             }));
     ProcessIntersectionAddFile(p.ctx, 1, true);
@@ -138,15 +138,46 @@ TEST(IntersectionAddFile, WritesEachRecordWithItsNodeAndLinkNumbers) {
                                      "2", "3", "      0.0      0.0      0.0", "      0.0      0.0      1.0",
                                      "      0.0      0.0      0.0", "600", "2", "10", "2", "      0.0      0.0",
                                      "      7.0      0.0"}));
-    // The empty line (line 18) is passed over, not read as a row, and the word
-    // after the third column of line 7 is not read: each named once in the History.
+    // The word after the third column of line 7 is not read, and named once in the History.
     std::vector<std::string> named;
     for (const std::string& line : p.host.historyLines) {
         if (line.starts_with("AddBase.txt")) named.push_back(line);
     }
-    EXPECT_EQ(named, (std::vector<std::string>{
-                         "AddBase.txt line 18: an empty line inside the table was passed over, not read as a row",
-                         "AddBase.txt line 7: 4 values for 3 columns; extra not read"}));
+    EXPECT_EQ(named, (std::vector<std::string>{"AddBase.txt line 7: 4 values for 3 columns; extra not read"}));
+}
+
+// A record's number lines are its next lines, one for each link in order: a
+// line that holds no value is that link's row of zeros, and the line after the
+// rows is the next record's first label whatever it holds ("1204" names link
+// 4). A line of numbers alone there is named with the row of empty cells, as a
+// row a line put in would have pushed out of the record.
+TEST(IntersectionAddFile, ARecordsNumberLinesAreItsNextLinesOneALink) {
+    const std::string after = ", after the table's 2 rows, holds values and was not read as a row";
+    struct Case {
+        const char* name;
+        std::string second;  // the second number line of the first record
+        std::string named;
+    };
+    const Case cases[] = {
+        {"written", "0 0", ""},
+        {"an empty line", "", "AddBase.txt line 5: a row of empty cells (an empty line) read as 0; line 6" + after},
+        {"a line of TABs", "\t", "AddBase.txt line 5: a row of empty cells (a line of TABs) read as 0; line 6" + after},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchProject p;
+        SetUpNetwork(p);
+        p.Write(p.reports(), "LinkLabl.txt", p.Read(p.reports(), "LinkLabl.txt") + LinkLabelLine("1204", 4) + "\r\n");
+        p.Write(p.project(), "AddBase.txt",
+                ScratchProject::Lines({"Link 1", "Link 2", "END OF LINKS", "0 5", c.second, "1204", "Link 3",
+                                       "END OF LINKS", "0 1", "2 0", "END OF INTERSECTIONS"}));
+        ProcessIntersectionAddFile(p.ctx, 1, true);
+        EXPECT_FALSE(p.ctx.Stopped()) << p.LastError();
+        EXPECT_EQ(p.Read(p.temp(), "AddBase.tmp"),
+                  ScratchProject::Lines({"500", "2", "1", "2", "      0.0      5.0", "      0.0      0.0", "500", "2", "4",
+                                         "3", "      0.0      1.0", "      2.0      0.0"}));
+        EXPECT_EQ(p.host.readingWarnings, c.named.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.named});
+    }
 }
 
 TEST(IntersectionAddFile, TimeIntervalRunSkipsAnIntervalWithoutItsFile) {

@@ -171,6 +171,17 @@ std::function<std::string(std::string)> EditRecordLine(std::string label,
 // record ("Marked" is the label of the record at fault: the line is the label's
 // plus `offset`, -1 for the record line, k for value k), and the same line and
 // message with workers as without.
+// The line that begins with `head` without its last blank and what follows it
+// (`keep` 0), or cut to its first `keep` characters.
+std::function<std::string(std::string)> CutLine(std::string head, std::size_t keep = 0) {
+    return [head, keep](std::string t) {
+        const std::size_t at = t.find("\r\n" + head) + 2;
+        const std::size_t end = t.find("\r\n", at);
+        const std::size_t from = keep > 0 ? at + keep : t.rfind(' ', end);
+        return t.erase(from, end - from);
+    };
+}
+
 TEST(NetworkReaderMessages, FailuresNameTheLineOfTheirRecordOrValue) {
     const std::string problem = "Problem reading network file.\n\r";
     struct Row {
@@ -222,6 +233,17 @@ TEST(NetworkReaderMessages, FailuresNameTheLineOfTheirRecordOrValue) {
         {"link record line runs on", [](Network& n) { n.links[2].label = "Marked"; },
          EditRecordLine("Marked", [](std::vector<std::string>& f) { f[8] = "\r\n" + f[8]; }), node, -2,
          problem + "record line ends before the value count"},
+        // A header field missing from its line is read from the next: the header
+        // line is the one named.
+        {"header value missing", [](Network&) {}, CutLine("Left penalty", 12), "Left penalty", 0,
+         problem + "header line ends before its value, IO error 106"},
+        {"end hour's count missing", [](Network&) {}, CutLine("End hour"), "End hour", 0,
+         problem + "header line ends before its count, IO error 106"},
+        {"extended header value missing", [](Network&) {}, CutLine("Unused 20", 9), "Unused 20", 0,
+         problem + "header line ends before its value, IO error 106"},
+        {"header value not a number", [](Network& n) { n.leftPenalty = 0.5; },
+         [](std::string t) { return t.replace(t.find("0.5 units"), 3, "0,5"); }, "Left penalty", 0,
+         problem + "header value not a number, IO error 106"},
         {"shape point runs on", [](Network& n) { n.links[1].label = "Marked"; n.links[1].shapes[0].x = 12345; },
          [](std::string t) { return t.replace(t.find("12345 0 100 200"), 15, "12345\r\n0 100 200"); }, "12345", 0,
          problem + "shape-point line ends before the shape y"},
@@ -397,6 +419,64 @@ TEST(NetworkReaderMessages, ControlCharactersOfNoLetterAreNamedFirstInLinkOrder)
             EXPECT_EQ(refused.label.substr(0, 6), "Marked");
             EXPECT_EQ(refused.code, "0e3M   d");
             EXPECT_EQ(refused.more, 1);
+        }
+    }
+}
+
+// A link retyped to a dummy link (5, 6) or to type 7 carries value 1 alone (its
+// code, or its length): values its record keeps of its old type are not read,
+// and the History and the error output name the first such link in link order
+// (file, line of its value 2, label, type) and count the others, as read
+// otherwise than written. The same with workers as without.
+TEST(NetworkReaderMessages, ValuesALinkRetypedTo5Or6Or7KeepsAreNamed) {
+    Network base = fixture::SmallNetwork("Vux 1.09");
+    const std::vector<std::string> oneWay = Values({0, 30, 1, 0, 1000, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    // Node 6 (type 4) and the external station 7 are no intersections.
+    for (int k = 0; k < 3000; ++k) base.links.push_back(Link{6, 7, 1, oneWay, "", {}});
+    struct Row {
+        const char* name;
+        std::function<void(Network&)> change;
+        const char* finding;  // after the file and line (of the value 2 of the label `Marked`); null: none
+    };
+    const Row rows[] = {
+        {"a one-way link made a dummy link, and two more",
+         [&](Network& n) {
+             n.links[40] = Link{6, 7, 5, oneWay, "Marked", {}};
+             n.links[2500] = Link{6, 7, 6, oneWay, "", {}};
+             n.links[2900] = Link{7, 6, 7, Values({400, 0}), "", {}};
+         },
+         ": values 2 to 19 of link \"Marked\" (type 5) not read: a one-way dummy link carries its code alone "
+         "(and 2 more links of the file)"},
+        {"a two-way dummy link", [&](Network& n) { n.links[1800] = Link{6, 7, 6, Values({0, 30}), "Marked", {}}; },
+         ": value 2 of link \"Marked\" (type 6) not read: a two-way dummy link carries its code alone"},
+        {"a link of type 7", [&](Network& n) { n.links[10] = Link{6, 7, 7, Values({400, 30, 1}), "Marked", {}}; },
+         ": values 2 to 3 of link \"Marked\" (type 7) not read: a link of type 7 carries its length alone"},
+        {"value 1 alone, or none",
+         [&](Network& n) {
+             n.links[100] = Link{6, 7, 5, Values({0}), "", {}};
+             n.links[200] = Link{6, 7, 6, Values({}), "", {}};
+             n.links[300] = Link{6, 7, 7, Values({400}), "", {}};
+         },
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        for (const int threads : {1, 8}) {
+            SCOPED_TRACE(std::string(row.name) + ", MaxThreads " + std::to_string(threads));
+            Project p;
+            p.ctx.params.MaxThreads = threads;
+            p.ctx.run.ProcessorCount = 8;
+            Network net = base;
+            row.change(net);
+            const std::string text = net.Text();
+            p.ReadText(text);
+            ASSERT_FALSE(p.ctx.Stopped()) << p.LastBox();
+            const std::string valueLine = std::to_string(LineOf(text, "\r\nMarked\r\n") + 3);
+            const std::vector<std::string> said =
+                row.finding == nullptr
+                    ? std::vector<std::string>{}
+                    : std::vector<std::string>{p.folder + kNetworkName + " line " + valueLine + row.finding};
+            EXPECT_EQ(p.host.readingWarnings, said);
+            EXPECT_EQ(p.ctx.run.ReadOtherwise.size(), said.size());
         }
     }
 }

@@ -209,6 +209,47 @@ TEST(LabelledTableGrammar, MarksThatNameNoClassAreNamedAndTheTableKeepsItsClass)
     }
 }
 
+// A labelled table's rows end where a label stands: a row label of the next
+// table that is a number ("1") is no row of this one, so the empty last row
+// before it is a row of empty cells. A line of commas after a table's last row
+// holds no value, as a line of TABs there does, and is passed over; among the
+// rows it is a row of empty cells.
+TEST(UserTripTableRows, LabelsThatAreNumbersAndLinesOfCommasAfterTheRows) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<float> cells;  // (1,3), (2,3), (1,1), (2,1)
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"an empty last row before a numeric label",
+         {"1", "2", "END OF ROWS", "3", "END OF COLUMNS", "5", "\t", "1", "2", "END OF ROWS", "1", "END OF COLUMNS", "7",
+          "8", "END OF TABLES"},
+         {5, 0, 7, 8},
+         {"AddVTrips.txt line 7: a row of empty cells (a line of TABs) read as 0"}},
+        {"a line of commas after the last row",
+         {"1", "2", "END OF ROWS", "3", "END OF COLUMNS", "5", "6", ",,,", "END OF TABLES"}, {5, 6, 0, 0}, {}},
+        {"a line of commas among the rows",
+         {"1", "2", "END OF ROWS", "3", "1", "END OF COLUMNS", ",,", "6,4", "END OF TABLES"}, {0, 6, 0, 4},
+         {"AddVTrips.txt line 7: a row of empty cells (a line of commas) read as 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchProject q;
+        q.Write(q.reports(), "NodeLabl.txt", ScratchProject::Lines({"C 1", "C 2", "E 3"}));
+        q.ctx.model.network.NetworkZoneCount = q.ctx.model.network.ZoneCount = 3;
+        UserTableZones z;
+        z.Load(q.ctx, 3);
+        ODTableArray t;
+        t.Resize(3, 0);
+        q.Write(q.project(), "AddVTrips.txt", ScratchProject::Lines(c.lines));
+        ReadUserTripTable(q.ctx, 1, 1, "", t, z);
+        EXPECT_FALSE(q.ctx.Stopped()) << q.LastError();
+        EXPECT_EQ((std::vector<float>{t(1, 3), t(2, 3), t(1, 1), t(2, 1)}), c.cells);
+        EXPECT_EQ(q.host.readingWarnings, c.named);
+    }
+}
+
 TEST_F(UserTripTable, LabelsMatchOnlyAsWrittenAndWithinTheZonesInHand) {
     struct Case {
         const char* label;

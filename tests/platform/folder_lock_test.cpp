@@ -4,6 +4,7 @@
 // folder, and naming its holder's process.
 #include "platform/folder_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/sysmacros.h>
@@ -11,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file_identity.h"
+#include "support/child_process.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -122,6 +125,81 @@ TEST(FolderLock, AChildMadeByForkHoldsNoneOfTheLock) {
     EXPECT_EQ(other.Take(folder), FolderLock::Outcome::Held) << "the child holds the lock";
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
+}
+
+// The processes that hold a lock are found by their descriptors of it: the
+// taker while it holds it; a child made by clone, which keeps the lock once its
+// parent let go though the parent keeps a plain descriptor of the folder; none
+// once that child ended. Another user's process cannot be read.
+TEST(FolderLock, TheProcessesThatHoldALockAreFoundByTheirDescriptors) {
+    ScratchFolder scratch;
+    const std::string folder = scratch.SubFolder("Reports");
+    const FileIdentity id = *IdentityOf(folder);
+    const long self = ::getpid();
+    FolderLock lock;
+    ASSERT_EQ(lock.Take(folder), FolderLock::Outcome::Held);
+    const int plain = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(ProcessHoldsFolderLock(self, id), std::optional<bool>(true));
+    EXPECT_EQ(FolderLockHolders(id), std::vector<long>{self});
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = fixture::CloneChild();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);  // ready
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char none = 0;
+    ASSERT_EQ(::read(ready[0], &none, 1), 0);
+    ::close(ready[0]);
+    lock.Release();
+    EXPECT_EQ(ProcessHoldsFolderLock(self, id), std::optional<bool>(false)) << "a plain descriptor holds no lock";
+    EXPECT_EQ(ProcessHoldsFolderLock(child, id), std::optional<bool>(true));
+    EXPECT_EQ(FolderLockHolders(id), std::vector<long>{child});
+
+    // Another user's process: not to be read.
+    EXPECT_NE(fixture::AsNobody([&] { return ProcessHoldsFolderLock(child, id).has_value() ? 1 : 0; }),
+              fixture::Child::Failed);
+
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(ProcessHoldsFolderLock(child, id), std::optional<bool>(false));
+    EXPECT_EQ(FolderLockHolders(id), std::vector<long>{});
+    ::close(plain);
+}
+
+// The note of a descriptor lists the locks on its file: the folder's lock taken
+// is told, or one on a file of its inode on a device the lock table numbers
+// otherwise; none else.
+TEST(FolderLock, ADescriptorsNoteListsTheLockTaken) {
+    // Device 0xfe:0x01, inode 1234.
+    FileIdentity folder;
+    folder.device = ::makedev(0xfe, 0x01);
+    folder.inode = 1234;
+    const struct {
+        const char* what;
+        const char* note;
+        DescriptorLock lock;
+    } cases[] = {
+        {"the lock", "pos:\t0\nflags:\t02300000\nmnt_id:\t28\nino:\t1234\nlock:\t1: FLOCK  ADVISORY  WRITE 4242 fe:01:1234 0 EOF\n",
+         DescriptorLock::Folder},
+        {"taken in another process namespace", "lock:\t1: FLOCK  ADVISORY  WRITE -1 fe:01:1234 0 EOF", DescriptorLock::Folder},
+        {"another device", "lock:\t1: FLOCK  ADVISORY  WRITE 4242 00:2a:1234 0 EOF\n", DescriptorLock::SameInode},
+        {"no lock", "pos:\t0\nflags:\t02300000\nmnt_id:\t28\nino:\t1234\n", DescriptorLock::None},
+        {"another inode", "lock:\t1: FLOCK  ADVISORY  WRITE 4242 fe:01:99 0 EOF\n", DescriptorLock::None},
+        {"a shared lock", "lock:\t1: FLOCK  ADVISORY  READ 4242 fe:01:1234 0 EOF\n", DescriptorLock::None},
+        {"a record lock", "lock:\t1: POSIX  ADVISORY  WRITE 4242 fe:01:1234 0 EOF\n", DescriptorLock::None},
+        {"a waiter", "lock:\t1: -> FLOCK  ADVISORY  WRITE 4242 fe:01:1234 0 EOF\n", DescriptorLock::None},
+        {"cut short", "lock:\t1: FLOCK  ADVISORY  WRITE 4242 fe:01", DescriptorLock::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DescriptorLockIn(c.note, folder), c.lock);
+    }
 }
 
 // A process that ended is told, whether or not it was waited for; a live one is not.

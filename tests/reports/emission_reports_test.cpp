@@ -78,21 +78,32 @@ TEST(EmissionFactors, AnEmptyCellOrLineKeepsEveryValueAtItsSpeedAndPollutant) {
     EXPECT_DOUBLE_EQ(e.Rate(1, 4, 0, 1), 0);
     EXPECT_EQ(t.ctx.run.TableFileFindings,
               (std::vector<std::string>{"emfacf.txt line 3 field 1: a field without a number was read as 0: <TAB>5",
-                                        "emfacf.txt line 2: a row of empty cells read as 0",
+                                        "emfacf.txt line 2: a row of empty cells (an empty line) read as 0",
                                         "emfacf.txt line 4: 11 values for 10 columns; 11 not read"}));
 }
 
-// A full table of 151 speeds ends there: a line after it, empty or not, is not
-// read and not named.
-TEST(EmissionFactors, LinesAfterTheLastSpeedAreNotRead) {
-    for (const char* after : {"\r\n", "\t\t\r\n", "9 9 9\r\n"}) {
-        SCOPED_TRACE(after);
+// A full table of 151 speeds ends there: a line after it is not read; one that
+// holds values (a speed a line put in among the speeds pushed out, a note) is
+// named, lines without a value are not.
+TEST(EmissionFactors, LinesAfterTheLastSpeedAreNotReadAndThoseWithValuesNamed) {
+    struct Case {
+        const char* after;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"\r\n", {}},
+        {"\t\t\r\n", {}},
+        {"9 9 9\r\n", {"emfacf.txt line 152: a line after the table's 151 rows holds values and was not read"}},
+        {"\r\n\t\r\nTotals\r\n", {"emfacf.txt line 154: a line after the table's 151 rows holds values and was not read"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
         Emissions t;
         t.Table("emfacf.txt", 151);
-        t.p.Write(t.p.project(), "emfacf.txt", t.p.Read(t.p.project(), "emfacf.txt") + after);
+        t.p.Write(t.p.project(), "emfacf.txt", t.p.Read(t.p.project(), "emfacf.txt") + c.after);
         ASSERT_TRUE(LoadEmissionFactors(t.ctx));
         EXPECT_EQ(t.ctx.model.emissions.HighestSpeed[0][1], 150);
-        EXPECT_TRUE(t.ctx.run.TableFileFindings.empty()) << testing::PrintToString(t.ctx.run.TableFileFindings);
+        EXPECT_EQ(t.ctx.run.TableFileFindings, c.named);
     }
 }
 
@@ -100,7 +111,7 @@ TEST(EmissionFactors, LinesBeyondTheTableAndValuesThatAreNoNumbers) {
     Emissions t;
     t.ctx.params.ClassList[3] = 'T';
     std::string text = "x 5\r\n3 y 4\r\n";
-    for (int n = 2; n < 160; ++n) text += "1\r\n";  // lines after speed 150 are not read
+    for (int n = 2; n < 160; ++n) text += "1\r\n";  // lines after speed 150 are not read, and named
     t.p.Write(t.p.project(), "emfacmjT.txt", text);
     ASSERT_TRUE(LoadEmissionFactors(t.ctx));
     EmissionState& e = t.ctx.model.emissions;
@@ -116,8 +127,10 @@ TEST(EmissionFactors, LinesBeyondTheTableAndValuesThatAreNoNumbers) {
     EXPECT_TRUE(t.ctx.params.EmissionClassTables);
     // The first value that is not a number is named, with the count of the others.
     EXPECT_EQ(t.ctx.run.TableFileFindings,
-              std::vector<std::string>{"emfacmjT.txt line 1 value 1: \"x\" is not a number, read as 0 "
-                                       "(and 1 more values of the file)"});
+              (std::vector<std::string>{"emfacmjT.txt line 1 value 1: \"x\" is not a number, read as 0 "
+                                        "(and 1 more values of the file)",
+                                        "emfacmjT.txt line 152: a line after the table's 151 rows holds values and was "
+                                        "not read"}));
     Emissions later;
     later.p.Write(later.p.project(), "emfacl.txt", "1 2\r\n3 4 5\r\n6 \x01\x02q\r\n");
     ASSERT_TRUE(LoadEmissionFactors(later.ctx));

@@ -324,8 +324,10 @@ TEST(ExportClashes, AnExportOverAFileTheRunReadsIsRefusedUnlessItsFolderIsNamed)
                                               ? "the input \"" + e->name + "\" that " + std::string(reader) + " = Y reads"
                                               : "\"" + e->name + "\" of the project folder, which this run does not read";
                 const std::string where = placed.empty() ? "CascadeDirectory empty" : "CascadeDirectory = \"" + placed + "\"";
-                EXPECT_EQ(host.historyLines[0],
-                          key + ": " + file + " replaces " + input + ", for the next run (" + where + ", the project folder)");
+                // A file the run does not read is read by no later run of these
+                // parameters either (SetParameterDefaults: no cascade runs).
+                const std::string after = row.read ? ", for the next run (" : ", nor a later run of these parameters (";
+                EXPECT_EQ(host.historyLines[0], key + ": " + file + " replaces " + input + after + where + ", the project folder)");
                 // A file the run does not read is named on the error output too.
                 EXPECT_EQ(host.readingWarnings, row.read ? std::vector<std::string>{} : host.historyLines);
             } else {
@@ -341,8 +343,10 @@ TEST(ExportClashes, AnExportOverAFileTheRunReadsIsRefusedUnlessItsFolderIsNamed)
 // row lays them out: the folder key that puts it in the project folder is
 // named in the refusal with the key's line; a folder that is the project
 // folder through a link is named; a symbolic link at either name that makes
-// the two one file is a hand-over the History names; a hard link is not (the
-// run makes its file anew).
+// the two one file is a hand-over the History and the error output name (the
+// planner may not see the link; a folder named is said in the History alone);
+// a hard link is not (the run makes its file anew, and names the one it
+// replaces in the folder of its own).
 TEST(ExportClashes, TheFolderKeyAndLinksDecideWhetherTheExportIsTheInput) {
     const struct Row {
         const char* name;
@@ -351,6 +355,7 @@ TEST(ExportClashes, TheFolderKeyAndLinksDecideWhetherTheExportIsTheInput) {
         std::function<void(const fixture::ScratchFolder&)> layOut;
         const char* refusal;      // after "Illegal values.\n\r"; null: accepted
         const char* said;         // the History's line, "<project>" for the project folder; null: none
+        bool warned = false;      // the error output gives that line too
     } rows[] = {
         {"the project folder by default, the line of CascadeTable", 'C', "", [](const fixture::ScratchFolder&) {},
          "CascadeTable = A on Param.txt line 1334, CascadeDirectory empty: \"AddVTrips.txt\" would replace the input "
@@ -383,7 +388,8 @@ TEST(ExportClashes, TheFolderKeyAndLinksDecideWhetherTheExportIsTheInput) {
          },
          nullptr,
          "CascadeTable = A: the run's \"AddVTrips.txt\" in <project>Next/ replaces the input \"AddVTrips.txt\" that "
-         "GetVehicleTrips = Y reads, for the next run (a symbolic link makes them one file)"},
+         "GetVehicleTrips = Y reads, for the next run (a symbolic link makes them one file)",
+         true},
         {"the input a link to the export", 'A', "Next/",
          [](const fixture::ScratchFolder& f) {
              f.SubFolder("Next");
@@ -392,13 +398,17 @@ TEST(ExportClashes, TheFolderKeyAndLinksDecideWhetherTheExportIsTheInput) {
          },
          nullptr,
          "CascadeTable = A: the run's \"AddVTrips.txt\" in <project>Next/ replaces the input \"AddVTrips.txt\" that "
-         "GetVehicleTrips = Y reads, for the next run (a symbolic link makes them one file)"},
+         "GetVehicleTrips = Y reads, for the next run (a symbolic link makes them one file)",
+         true},
         {"a hard link at the export's name", 'A', "Next/",
          [](const fixture::ScratchFolder& f) {
              f.SubFolder("Next");
              fs::create_hard_link(f.Path("AddVTrips.txt"), f.Path("Next/AddVTrips.txt"));
          },
-         nullptr, nullptr},
+         nullptr,
+         "CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the folder AddVTripsDirectory = "
+         "\"Next/\", which this run does not read, for the project there",
+         true},
         {"a folder of its own", 'C', "Next/", [](const fixture::ScratchFolder& f) { f.SubFolder("Next"); }, nullptr,
          nullptr},
     };
@@ -431,6 +441,168 @@ TEST(ExportClashes, TheFolderKeyAndLinksDecideWhetherTheExportIsTheInput) {
             said.push_back(line);
         }
         EXPECT_EQ(host.historyLines, said);
+        EXPECT_EQ(host.readingWarnings, row.warned ? said : std::vector<std::string>{});
+        EXPECT_EQ(fixture::Snapshot(folder.Folder()), before);
+    }
+}
+
+// Lays out `folders`, then the next project's file `path` holding `text`.
+std::function<void(const fixture::ScratchFolder&)> FileOfTheNextProject(std::vector<std::string> folders,
+                                                                        std::string path, std::string text) {
+    return [=](const fixture::ScratchFolder& f) {
+        for (const std::string& folder : folders) f.SubFolder(folder);
+        f.Write(path, text);
+    };
+}
+
+// The file a hand-over replaces wherever it stands, with the project's
+// "AddVTrips.txt" read or not (GetVehicleTrips), named in the History and on
+// the error output alike: the next project's file in a folder of its own
+// (the cascade folder, AddVTripsDirectory, AddXTimesDirectory), in the
+// spelling it stands in, and where a symbolic link there leads; the run's own
+// input reached through a link there; and in the project folder, a file no
+// later run of these parameters reads, nor the cascade's next run where
+// CascadeDirectory names the project folder itself (a table per interval,
+// IntervalAddVTrips M, reads no "AddVTrips.txt"). Nothing is said where no
+// file of the name stands, and nothing is written at the start.
+TEST(ExportClashes, TheFileAHandOverReplacesIsNamedWhereverItStands) {
+    const std::string notRead = ", which this run does not read";
+    const struct Row {
+        const char* name;
+        char table = 'A';          // CascadeTable
+        char times = '2';          // CascadeTimes
+        char base = 'N';           // CascadeAddBase
+        char place = 'C';          // AddVTripsPlace
+        const char* cascade = "";  // CascadeDirectory
+        const char* vTrips = "";   // AddVTripsDirectory
+        const char* xTimes = "";   // AddXTimesDirectory
+        char get = 'Y';            // GetVehicleTrips
+        bool perInterval = false;  // two intervals, IntervalAddVTrips M (their files there)
+        int cascades = 1;          // MaximumCascades
+        std::function<void(const fixture::ScratchFolder&)> layOut{};
+        std::vector<std::string> said{};  // "<project>" for the project folder
+    } rows[] = {
+        {.name = "the trip table into the cascade folder, over the next project's",
+         .cascade = "Next/",
+         .layOut = FileOfTheNextProject({"Next"}, "Next/AddVTrips.txt", "the next project's trips"),
+         .said = {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the folder "
+                  "CascadeDirectory = \"Next/\"" + notRead + ", for the project there"}},
+        {.name = "the same, the project's own not read",
+         .cascade = "Next/",
+         .get = 'N',
+         .layOut = FileOfTheNextProject({"Next"}, "Next/AddVTrips.txt", "the next project's trips"),
+         .said = {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the folder "
+                  "CascadeDirectory = \"Next/\"" + notRead + ", for the project there"}},
+        {.name = "the trip table into AddVTripsDirectory, over a file of another case",
+         .place = 'A',
+         .cascade = "Next/",
+         .vTrips = "Trips/",
+         .layOut = FileOfTheNextProject({"Next", "Trips"}, "Trips/ADDVTRIPS.TXT", "the next project's trips"),
+         .said = {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"ADDVTRIPS.TXT\" of the folder "
+                  "AddVTripsDirectory = \"Trips/\"" + notRead + ", for the project there"}},
+        {.name = "the mode times into AddXTimesDirectory",
+         .table = 'N',
+         .times = '3',
+         .xTimes = "Times/",
+         .layOut = FileOfTheNextProject({"Times"}, "Times/Add3rdMd.txt", "the next project's times"),
+         .said = {"CascadeTimes = 3: the run's \"Add3rdMd.txt\" replaces \"Add3rdMd.txt\" of the folder "
+                  "AddXTimesDirectory = \"Times/\"" + notRead + ", for the project there"}},
+        {.name = "the base volumes into the cascade folder",
+         .table = 'N',
+         .base = 'M',
+         .cascade = "Next/",
+         .layOut = FileOfTheNextProject({"Next"}, "Next/AddBase.txt", "the next project's volumes"),
+         .said = {"CascadeAddBase = M: the run's \"AddBase.txt\" replaces \"AddBase.txt\" of the folder "
+                  "CascadeDirectory = \"Next/\"" + notRead + ", for the project there"}},
+        {.name = "a link there to a file of the project the run does not read",
+         .cascade = "Next/",
+         .get = 'N',
+         .layOut =
+             [](const fixture::ScratchFolder& f) {
+                 f.SubFolder("Next");
+                 fs::create_symlink("../AddVTrips.txt", f.Path("Next/AddVTrips.txt"));
+             },
+         .said = {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" (a symbolic link to "
+                  "<project>AddVTrips.txt) of the folder CascadeDirectory = \"Next/\"" + notRead +
+                  ", for the project there"}},
+        {.name = "a link there to the input the run reads",
+         .cascade = "Next/",
+         .layOut =
+             [](const fixture::ScratchFolder& f) {
+                 f.SubFolder("Next");
+                 fs::create_symlink("../AddVTrips.txt", f.Path("Next/AddVTrips.txt"));
+             },
+         .said = {"CascadeTable = A: the run's \"AddVTrips.txt\" in <project>Next/ replaces the input "
+                  "\"AddVTrips.txt\" that GetVehicleTrips = Y reads, for the next run (a symbolic link makes them one "
+                  "file)"}},
+        {.name = "none of its name in the cascade folder", .cascade = "Next/",
+         .layOut = [](const fixture::ScratchFolder& f) { f.SubFolder("Next"); }},
+        // A table per interval: no run of these parameters reads "AddVTrips.txt".
+        {.name = "the project folder, CascadeDirectory empty",
+         .perInterval = true,
+         .said = {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the project folder" +
+                  notRead + ", nor a later run of these parameters (CascadeDirectory empty, the project folder)"}},
+        {.name = "the project folder as the cascade folder",
+         .cascade = ".",
+         .perInterval = true,
+         .said = {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the project folder" +
+                  notRead + ", nor the cascade's next run, which is this project again with these parameters "
+                  "(CascadeDirectory = \".\", the project folder)"}},
+        {.name = "the project folder as the cascade folder, no cascade run",
+         .cascade = ".",
+         .perInterval = true,
+         .cascades = 0,
+         .said = {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the project folder" +
+                  notRead + ", nor a later run of these parameters (CascadeDirectory = \".\", the project folder)"}},
+        {.name = "the project folder as AddVTripsDirectory, another cascade folder",
+         .place = 'A',
+         .cascade = "Next/",
+         .vTrips = ".",
+         .perInterval = true,
+         .layOut = [](const fixture::ScratchFolder& f) { f.SubFolder("Next"); },
+         .said = {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the project folder" +
+                  notRead + ", nor a later run of these parameters (AddVTripsDirectory = \".\", the project folder)"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fixture::ScratchFolder folder;
+        folder.Write("AddVTrips.txt", "the planner's trips");
+        folder.Write("Add3rdMd.txt", "the planner's times");
+        if (row.perInterval) {
+            folder.Write("AddVTrips1.txt", "the planner's trips of interval 1");
+            folder.Write("AddVTrips2.txt", "the planner's trips of interval 2");
+        }
+        if (row.layOut) row.layOut(folder);
+        RecordingHost host;
+        Context ctx(host);
+        ctx.run.ProjectFolder = folder.Folder();
+        SetParameterDefaults(ctx.params);
+        Setting s;
+        s.table = row.table;
+        s.times = row.times;
+        s.base = row.base;
+        s.intervals = row.perInterval;
+        Apply(ctx, s, row.cascade);
+        ParameterStore& p = ctx.params;
+        p.AddVTripsPlace = row.place;
+        p.AddVTripsDirectory = row.vTrips;
+        p.AddXTimesDirectory = row.xTimes;
+        p.GetVehicleTrips = row.get;
+        p.AddThirdMode = 'Y';
+        p.IntervalAddVTrips = row.perInterval ? 'M' : 'S';
+        p.MaximumCascades = row.cascades;
+        const std::map<std::string, std::string> before = fixture::Snapshot(folder.Folder());
+        EXPECT_TRUE(CheckExportClashes(ctx));
+        EXPECT_FALSE(ctx.Stopped());
+        std::vector<std::string> said;
+        for (std::string line : row.said) {
+            if (const std::size_t at = line.find("<project>"); at != std::string::npos) {
+                line.replace(at, 9, folder.Folder());
+            }
+            said.push_back(line);
+        }
+        EXPECT_EQ(host.historyLines, said);
+        EXPECT_EQ(host.readingWarnings, said);
         EXPECT_EQ(fixture::Snapshot(folder.Folder()), before);
     }
 }
@@ -527,8 +699,8 @@ TEST(ExportClashes, TheTripTableIsRefusedOnlyOverTheNamesTheRunReads) {
         std::vector<std::string> said;
         if (row.said) {
             said.push_back("CascadeTable = T: " + std::string(row.said) +
-                           " of the project folder, which this run does not read, for the next run (CascadeDirectory "
-                           "empty, the project folder)");
+                           " of the project folder, which this run does not read, nor a later run of these parameters "
+                           "(CascadeDirectory empty, the project folder)");
         }
         EXPECT_EQ(host.historyLines, said);
         EXPECT_EQ(host.readingWarnings, said);
@@ -639,7 +811,8 @@ TEST(ExportClashes, TheSplitsAndTheRefinementsChangesOverAFileNotReadAreNamed) {
         p.LoadTraffic = row.loads;
         const std::map<std::string, std::string> before = fixture::Snapshot(folder.Folder());
         const std::string refusal =
-            row.refusal ? "Illegal values.\n\rAddSplits = Y: the run's \"AddSplits.txt\" would replace the input; Mask = \"" +
+            row.refusal ? "Illegal values.\n\rAddSplits = Y: the run's \"AddSplits.txt\" would replace the input: change "
+                          "Mask, or set AddSplits = N; Mask = \"" +
                               place(row.refusal) + "\""
                         : std::string();
         fixture::ExpectRefusal(host, ctx, CheckExportClashes(ctx), row.refusal ? refusal.c_str() : nullptr);

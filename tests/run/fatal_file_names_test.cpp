@@ -87,6 +87,16 @@ std::vector<Case> Cases() {
          nullptr, "Terminating", "Unable to read friction factor table!", {"Frictn", ".txt line 2 field 2: \"x\" is not a number"}},
         {"ReportsFolderMissing", "", {kOnePass, "Mask[1]\tNoReports"}, {}, nullptr, "Terminating",
          "Reports folder not found!", {"@NoReports/History.txt", "folder does not exist"}},
+        // The sample's "Reports" stands there: a name of another case is another folder.
+        {"ReportsFolderOfAnotherCase", "", {kOnePass, "Mask[1]\treports"}, {}, nullptr, "Terminating",
+         "Reports folder not found!",
+         {"/History.txt: folder does not exist (Mask = \"reports\"); \"Reports\" stands there, a folder of another "
+          "letter case"}},
+        // The folder of the project the cascade runs next: the key, its line and what to do.
+        {"CascadeFolderMissing", "", {kOnePass, "CascadeDirectory[1]\tNext"}, {}, nullptr, "Terminating",
+         "Cannot find cascade folder!",
+         {"/Next: folder does not exist (CascadeDirectory = \"Next\" on Param.txt line ",
+          "): make it, or empty CascadeDirectory"}},
         // A file stands where the reports folder should be.
         {"ReportsFolderIsAFile", "", {kOnePass, "Mask[1]\tReportsFile"}, {{"ReportsFile", "x"}}, nullptr,
          "Terminating", "Reports folder not found!",
@@ -127,9 +137,15 @@ std::vector<Case> Cases() {
          nullptr, "Terminating", "Cannot read AddRoute.txt!", {"AddRoute.txt line 2 field 2: \"3O\" is not a number"}},
         {"RouteFileEndsEarly", "", {kOnePass}, {{"AddRoute.txt", fixture::CrLfLines({"Main 2nd-3rd", "4 30 2.5 2.5"})}},
          nullptr, "Terminating", "Cannot read AddRoute.txt!", {"AddRoute.txt line 3: the file ends before END OF ROUTES"}},
-        // Run-start checks of a key name the key and its value.
+        {"RouteLineOfTabs", "", {kOnePass},
+         {{"AddRoute.txt", fixture::CrLfLines({"Main 2nd-3rd", "4 30 2.5 2.5", "\t\t\t", "END OF ROUTES", "END OF LINKS"})}},
+         nullptr, "Terminating", "Route number not positive in AddRoute.txt!",
+         {"AddRoute.txt line 3: a line of TABs, which holds no route number; Link is "}},
+        // Run-start checks of a key name the key, its value and its line.
         {"TransferPenaltyNegative", "", {kOnePass, "TransferP[1]\t-1"}, {}, nullptr, "Terminating",
-         "Negative regular transfer penalty!", {"TransferP = -1"}},
+         "Negative regular transfer penalty!", {"TransferP = -1 on Param.txt line "}},
+        {"ValueOfTimeZero", "", {kOnePass, "ValTime[3,4]\t0"}, {}, nullptr, "Terminating", "Value of time not positive!",
+         {"ValTime[3,4] = 0 on Param.txt line "}},
         {"LocationParameterZero", "", {kOnePass, "LBeta[2]\t0"}, {}, nullptr, "Terminating",
          "Location model parameter not positive!", {"LBeta[2] = 0"}},
         {"NegativePassCount", "", {"EquilibriumIter[1]\t-1"}, {}, nullptr, "Terminating", "Illegal values.",
@@ -195,6 +211,16 @@ TEST_P(FatalFileNames, TheDetailNamesTheFile) {
         if (part.rfind('@', 0) == 0) part = folder + part.substr(1);
         EXPECT_NE(detail.find(part), std::string::npos) << "detail: " << detail << "\nwanted: " << part;
     }
+    // The History, where the run made one, gives the stop, once: no second stop follows it.
+    const std::string history = fixture::ReadFile(folder + "Reports/History.txt");
+    if (c.caption != "Terminating" || history.empty()) return;
+    std::size_t stops = 0;
+    for (std::size_t at = history.find("[Terminating] "); at != std::string::npos;
+         at = history.find("[Terminating] ", at + 1)) {
+        ++stops;
+    }
+    EXPECT_EQ(stops, 1u) << history;
+    EXPECT_NE(history.find("[Terminating] " + c.message), std::string::npos) << history;
 }
 
 INSTANTIATE_TEST_SUITE_P(CorruptedProjects, FatalFileNames, testing::ValuesIn(Cases()),

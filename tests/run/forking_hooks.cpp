@@ -1,12 +1,16 @@
 // A user hook library whose PostRun forks a child that goes on after the run
 // without starting a program, as a hook that hands work to a process of its
 // own may: the child sleeps up to a minute (until killed), and its process
-// number is appended, one line each, to the file KEZ_HOOK_CHILDREN names.
+// number is appended, one line each, to the file KEZ_HOOK_CHILDREN names. With
+// KEZ_HOOK_CLONE set, the child is made by the clone system call itself, as a
+// library may make one without fork().
 // Every other entry lets the run go on, and PostRun leaves the cascade folder
 // as it is.
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,7 +24,9 @@ KEZ_HOOK unsigned char PostAssignment(void) { return 1; }
 KEZ_HOOK unsigned char PostIteration(void) { return 1; }
 KEZ_HOOK unsigned char PreRun(void) { return 1; }
 KEZ_HOOK unsigned char PostRun(std::int32_t, char*) {
-    const pid_t child = ::fork();
+    const pid_t child = std::getenv("KEZ_HOOK_CLONE") != nullptr
+                            ? static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr))
+                            : ::fork();
     if (child == 0) {
         for (int second = 0; second < 60; ++second) ::sleep(1);
         ::_exit(0);

@@ -102,7 +102,8 @@ TEST(RunStartRefusals, LeaveEveryFileOfTheProjectAsItWas) {
          "AddThirdMode = Y reads"},
         // The run's direction splits over the planner's, the reports folder the project folder.
         {"direction splits", {"AddSplits[1]\tY", "Mask[1]\t"}, {{"AddSplits.txt", "Main St\r\n"}},
-         "AddSplits = Y: the run's \"AddSplits.txt\" would replace the input; Mask = \"\""},
+         "AddSplits = Y: the run's \"AddSplits.txt\" would replace the input: change Mask, or "
+         "set AddSplits = N; Mask = \"\""},
         // Values no run can use, refused before the first pass.
         {"passes without their loaded networks", {"Output[1]\tN"}, {},
          "Output = N: only Y writes \"Output.dta\", which the passes after the first read (EquilibriumIter = 10)"},

@@ -272,7 +272,8 @@ TEST_F(KezCommandTest, RunNeverWritesOverTheAddSplitsItReads) {
     ASSERT_NE(at, std::string::npos);
     const std::string line = std::to_string(std::count(written.begin(), written.begin() + static_cast<long>(at), '\n') + 2);
     EXPECT_NE(out.output.find("Illegal values.\nAddSplits = Y on Param.txt line " + line +
-                              ": the run's \"AddSplits.txt\" would replace the input; Mask = \"\""),
+                              ": the run's \"AddSplits.txt\" would replace the input: change Mask, or "
+                              "set AddSplits = N; Mask = \"\""),
               std::string::npos)
         << out.output;
     EXPECT_EQ(ReadFile(project / "AddSplits.txt"), splits);
@@ -435,10 +436,11 @@ TEST_F(KezCommandTest, ASwitchReadBothWaysNeitherYNorNIsRefusedAtTheStart) {
     }
 }
 
-// A cascade to a folder that does not exist: the project's check and the
-// cascade's load give their own headlines, and the error output says that the
-// folder its CascadeDirectory names is missing, naming the project, not that a
-// run of that folder ended "Terminated" (none was made there).
+// A cascade to a folder that does not exist: the project's check at its start
+// names the folder, the key with its line and what to do, once (the cascade does
+// not go on to that folder), and the error output says that the folder its
+// CascadeDirectory names is missing, naming the project, not that a run of that
+// folder ended "Terminated" (none was made there).
 TEST_F(KezCommandTest, ACascadeToAMissingFolderIsNamedAsMissing) {
     const fs::path project = root_ / "project";
     SetKey(project, "CascadeDirectory", "nowhere");
@@ -446,15 +448,22 @@ TEST_F(KezCommandTest, ACascadeToAMissingFolderIsNamedAsMissing) {
     const Outcome out = Kez(Folder("project") + " auto");
     EXPECT_EQ(out.status, 1) << out.output;
     const std::string home = project.string() + "/";
-    const std::string missing = home + "nowhere/";
-    for (const std::string& line :
-         {"[Terminating] Cannot find cascade folder!\n" + missing + "\n",
-          "[Terminating] Unable to find cascade folder!\n" + missing + ": project folder does not exist\n",
+    const std::string missing = home + "nowhere";
+    // The line of the key: the sample's, whose value SetKey changed.
+    const std::string written = ReadFile(project / "Param.txt");
+    const auto at = static_cast<long>(written.find("\nCascadeDirectory[1]\t"));
+    const std::string line = std::to_string(std::count(written.begin(), written.begin() + at, '\n') + 2);
+    for (const std::string& said :
+         {"[Terminating] Cannot find cascade folder!\n" + missing +
+              ": folder does not exist (CascadeDirectory = \"nowhere\" on Param.txt line " + line +
+              "): make it, or empty CascadeDirectory\n",
           "kez: the run of " + home + " ended \"Terminated\".\n",
           "kez: the cascade folder that CascadeDirectory of " + home + " names was not run: " + missing +
-              ": project folder does not exist.\n"}) {
-        EXPECT_NE(out.err.find(line), std::string::npos) << line << "\nin:\n" << out.err;
+              ": folder does not exist.\n"}) {
+        EXPECT_NE(out.err.find(said), std::string::npos) << said << "\nin:\n" << out.err;
     }
+    // Said once: the cascade does not go on to the folder the start found missing.
+    EXPECT_EQ(out.err.find("Unable to find cascade folder!"), std::string::npos) << out.err;
     EXPECT_EQ(out.err.find("the run of " + missing), std::string::npos) << out.err;
 }
 

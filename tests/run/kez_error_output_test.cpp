@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/text/text_format.h"
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
 
@@ -218,7 +219,7 @@ TEST_F(KezErrorOutputTest, WhatThePlannerWroteReadOtherwiseEndsFive) {
         const char* file;
         std::size_t line;  // from 1
         const char* was;
-        const char* now;
+        std::string now;
         std::string finding;  // "@" stands for the project folder
     } cases[] = {
         {"AddVTrips.txt", 11, "0 40 60 30", "0 4O 60 30",
@@ -232,6 +233,9 @@ TEST_F(KezErrorOutputTest, WhatThePlannerWroteReadOtherwiseEndsFive) {
          // The reader meets the file's end on the line after the last.
          "HCM9-13.txt line 5: the file ends before row 4 is complete; its missing numbers were read as 0"},
         {"Town.dta", 2088, "30", "3O", "Bad numerical data in network file. @Town.dta line 2088: \"3O\" read as 0"},
+        // A NUL is shown, with its code: the line of the error output goes on past it.
+        {"Town.dta", 2088, "30", std::string("3\0", 2),
+         "Bad numerical data in network file. @Town.dta line 2088: \"3?\" read as 0 (a control character, code 0)"},
         {"AddETime.txt", 6, "A==>B   T", "A==>B   t",
          "AddETime.txt line 6: \"t\" in the column label \"A==>B   t\" names no class in use (letters in use: T); "
          "the column was read as class 1"},
@@ -242,7 +246,7 @@ TEST_F(KezErrorOutputTest, WhatThePlannerWroteReadOtherwiseEndsFive) {
     };
     const std::string folder = project_.string() + "/";
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " " + c.now);
+        SCOPED_TRACE(std::string(c.file) + " " + kez::ControlsShown(c.now));
         const fs::path path = project_ / c.file;
         const std::string was = ReadFile(path);
         std::vector<std::string> lines = kez::fixture::LinesOf(was);

@@ -9,7 +9,8 @@
 // cascade folder being A's project folder, whose "Param.txt" is a link to a
 // parameter file the planner keeps elsewhere. A second start on A's own
 // project folder leaves A's record there alone; and a child that a hook
-// library forks holds none of a run's folders.
+// library forks holds none of a run's folders, while one it makes by the clone
+// system call is named.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -28,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/folder_lock.h"
 #include "support/scratch_folder.h"
 
 namespace kez {
@@ -298,38 +300,66 @@ TEST(LiveRunFolders, ASecondStartOnALiveRunsProjectFolderLeavesItsRecordAlone) {
     EXPECT_TRUE(tried) << "A was never held with the link aside";
 }
 
-// A hook library's PostRun that forks a child living on after the run without
-// starting a program: the child holds none of the run's folders, so a second
-// run of the project while the first run's child lives is not refused, and
-// both end "Done".
-TEST(LiveRunFolders, AChildAHookForksHoldsNoneOfTheRunsFolders) {
-    ScratchFolder scratch;
-    const std::string root = scratch.SubFolder("t");
-    fs::create_directories(root + "program");
-    const std::string kez = root + "program/kez";
-    fs::copy_file(KEZ_PROGRAM, kez);
-    fs::copy_file(KEZ_FORKING_HOOK_LIBRARY, root + "program/libkezlib64.so");
-    LayProject(root + "A/", {{"EquilibriumIter[1]", "0"}, {"MaxThreads[1]", "2"}});
-    if (HasFatalFailure()) return;
-    const std::string children = scratch.Path("children.txt");
-    ::setenv("KEZ_HOOK_CHILDREN", children.c_str(), 1);
-    const int first = RunKez(root + "A/", scratch.Path("first.err"), kez);
-    const std::string afterFirst = ReadFile(children);
-    const int second = RunKez(root + "A/", scratch.Path("second.err"), kez);
-    ::unsetenv("KEZ_HOOK_CHILDREN");
+// A hook library's PostRun that makes a child living on after the run without
+// starting a program. Made by fork(), the child holds none of the run's
+// folders: a second run of the project while it lives is not refused, and both
+// end "Done". Made by the clone system call itself, the child keeps every
+// folder of the run: a second run is refused, naming the child and the run
+// that started it, and touches nothing; once the child ended, a run ends "Done".
+TEST(LiveRunFolders, AChildAHookForksHoldsNoneOfTheRunsFoldersAndOneItClonesIsNamed) {
+    for (const bool clone : {false, true}) {
+        SCOPED_TRACE(clone ? "made by clone" : "made by fork");
+        ScratchFolder scratch;
+        const std::string root = scratch.SubFolder("t");
+        fs::create_directories(root + "program");
+        const std::string kez = root + "program/kez";
+        fs::copy_file(KEZ_PROGRAM, kez);
+        fs::copy_file(KEZ_FORKING_HOOK_LIBRARY, root + "program/libkezlib64.so");
+        LayProject(root + "A/", {{"EquilibriumIter[1]", "0"}, {"MaxThreads[1]", "2"}});
+        if (HasFatalFailure()) return;
+        const std::string children = scratch.Path("children.txt");
+        ::setenv("KEZ_HOOK_CHILDREN", children.c_str(), 1);
+        if (clone) ::setenv("KEZ_HOOK_CLONE", "1", 1);
+        const pid_t firstRun = StartKez(root + "A/", scratch.Path("first.err"), {}, 0, {}, kez);
+        const int first = WaitFor(firstRun);
+        const std::string afterFirst = ReadFile(children);
+        const std::map<std::string, std::string> before = Names(root);
+        const int second = RunKez(root + "A/", scratch.Path("second.err"), kez);
+        const std::map<std::string, std::string> afterSecond = Names(root);
+        ::unsetenv("KEZ_HOOK_CLONE");
 
-    std::vector<pid_t> pids;
-    std::istringstream listed(ReadFile(children));
-    for (long pid = 0; listed >> pid;) pids.push_back(static_cast<pid_t>(pid));
-    const bool firstChildLived = !pids.empty() && ::kill(pids.front(), 0) == 0;
-    for (const pid_t pid : pids) ::kill(pid, SIGKILL);
-    EXPECT_EQ(first, 0) << ReadFile(scratch.Path("first.err"));
-    ASSERT_FALSE(afterFirst.empty()) << "the first run's PostRun forked no child";
-    EXPECT_TRUE(firstChildLived) << "the first run's child ended before the second run";
-    EXPECT_EQ(second, 0) << ReadFile(scratch.Path("second.err"));
-    EXPECT_EQ(ReadFile(scratch.Path("second.err")).find("Folder in use"), std::string::npos)
-        << ReadFile(scratch.Path("second.err"));
-    EXPECT_EQ(pids.size(), 2u);
+        std::vector<pid_t> pids;
+        std::istringstream listed(ReadFile(children));
+        for (long pid = 0; listed >> pid;) pids.push_back(static_cast<pid_t>(pid));
+        const bool firstChildLived = !pids.empty() && ::kill(pids.front(), 0) == 0;
+        for (const pid_t pid : pids) ::kill(pid, SIGKILL);
+        EXPECT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 0) << ReadFile(scratch.Path("first.err"));
+        ASSERT_FALSE(afterFirst.empty()) << "the first run's PostRun made no child";
+        EXPECT_TRUE(firstChildLived) << "the first run's child ended before the second run";
+        const std::string refusal = ReadFile(scratch.Path("second.err"));
+        if (!clone) {
+            EXPECT_EQ(second, 0) << refusal;
+            EXPECT_EQ(refusal.find("Folder in use"), std::string::npos) << refusal;
+            EXPECT_EQ(pids.size(), 2u);
+        } else {
+            const std::string child = std::to_string(pids.front());
+            EXPECT_EQ(second, 1) << refusal;
+            EXPECT_NE(refusal.find("Folder in use by another run!"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find(" is held by process " + child + ", which the run of process " +
+                                   std::to_string(firstRun) + " started (that run has ended): wait for process " +
+                                   child + " to end, or give this run folders of its own"),
+                      std::string::npos)
+                << refusal;
+            EXPECT_EQ(Changes(before, afterSecond), "") << "the refused run touched these";
+            EXPECT_EQ(pids.size(), 1u);
+            // The child ended: the folders are free.
+            for (int tenths = 0; tenths < 100 && !ProcessEnded(pids.front()); ++tenths) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            EXPECT_EQ(RunKez(root + "A/", scratch.Path("third.err")), 0) << ReadFile(scratch.Path("third.err"));
+        }
+        ::unsetenv("KEZ_HOOK_CHILDREN");
+    }
 }
 
 }  // namespace

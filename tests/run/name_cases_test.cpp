@@ -85,6 +85,28 @@ void ExpectTheCleanOutputs(const std::map<std::string, std::string>& expected,
     }
 }
 
+// The lines of each History among `files` (any case of its name) that name
+// the hour factors the run replaced without reading them, taken out.
+std::vector<std::string> TakeUnreadHourFactorsNamed(std::map<std::string, std::string>& files) {
+    std::vector<std::string> named;
+    for (auto& [name, text] : files) {
+        if (LowerAscii(name) != "reports/history.txt") continue;
+        std::string kept;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find("\r\n", at), text.size());
+            const std::string line = text.substr(at, end - at);
+            if (line.find("\"VolHour.txt\" replaces") != std::string::npos) {
+                named.push_back(line);
+            } else {
+                kept += line + text.substr(end, 2);
+            }
+            at = end + 2;
+        }
+        text = kept;
+    }
+    return named;
+}
+
 class NameCases : public ::testing::TestWithParam<const char*> {
 protected:
     Scenario Row() const {
@@ -105,7 +127,9 @@ protected:
 
 // A file of another case beside every name the run touches, in each of its
 // folders, holding other bytes: every output is what a clean run writes, and no
-// second file of another case is made.
+// second file of another case is made. The twin of the hour factors, which the
+// run writes and does not read, is the one a read of the name finds: it holds
+// other bytes than the run's own, and the History names it as replaced.
 TEST_P(NameCases, ACaseTwinBesideEveryNameChangesNoOutput) {
     const std::map<std::string, std::string> expected = Clean();
     ScenarioRun twins(Row(), 2);
@@ -125,7 +149,13 @@ TEST_P(NameCases, ACaseTwinBesideEveryNameChangesNoOutput) {
     ASSERT_GT(made, 90);
     twins.Run();
     ASSERT_FALSE(twins.Terminated()) << StopMessage(twins);
-    ExpectTheCleanOutputs(expected, twins.ComparableFiles(), 2);
+    std::map<std::string, std::string> after = twins.ComparableFiles();
+    const std::vector<std::string> named = TakeUnreadHourFactorsNamed(after);
+    ASSERT_EQ(named.size(), 1u) << testing::PrintToString(named);
+    const std::string why = std::string(GetParam()) == "intervals" ? "DoDynamics = Y" : "A period of one hour";
+    EXPECT_EQ(named[0].rfind(why + ": the run's \"VolHour.txt\" replaces \"VOLHOUR.TXT\" of the project folder", 0), 0u)
+        << named[0];
+    ExpectTheCleanOutputs(expected, after, 2);
 }
 
 // Every file of the project upper-cased after a first run, inputs and outputs

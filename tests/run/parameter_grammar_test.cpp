@@ -681,6 +681,13 @@ TEST(ParameterGrammar, AControlCharacterInALineIsNamed) {
          "Param.txt line 1: value Wa?lk of ModeNames[2] holds a control character (code 0), kept in the text"},
         {"in the key", "Model\0[1]\tE"s, "Param.txt line 1: Model?[1] read as Model[1]"},
         {"blanks around a letter", "Model[1]\t E ", ""},
+        // A line that trims to nothing: blanks and TABs alone are an empty line,
+        // control characters are the planner's and named.
+        {"a line of control characters alone", "\x1a",
+         "Param.txt line 1 ignored: control characters alone, \"?\" (a control character, code 26)"},
+        {"a NUL between TABs", "\t\0\t"s,
+         "Param.txt line 1 ignored: control characters alone, \" ? \" (a control character, code 0)"},
+        {"blanks and TABs alone", " \t \t", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -78,7 +78,8 @@ TEST_F(IntersectionTablesTest, ShortRowsContinueExtraNumbersAreIgnoredMissingNum
 // between them: the sample's "HCM9-13.txt" written with a row going on to the
 // next line, a TAB first in a line, two TABs together or empty lines reads as
 // the sample's. Where a spreadsheet may have meant an empty cell (a TAB first,
-// two TABs together) the first such line is named; the reading stays.
+// two TABs together) the first such line of the table is named; the reading
+// stays.
 TEST_F(IntersectionTablesTest, RowsAreReadNumberByNumberWhateverStandsBetween) {
     const ParameterStore sample = [&] {
         Context plain{host};
@@ -103,6 +104,9 @@ TEST_F(IntersectionTablesTest, RowsAreReadNumberByNumberWhateverStandsBetween) {
         {"two TABs together", "1.00\t\t0.93\t1.00\t1.15\t1.00\t1.00\r\n" + rows234,
          {"HCM9-13.txt line 1: two TABs together read as a separator, not as an empty cell: the numbers of this "
           "table are read one after another"}},
+        // A line after the table's last row is not read: what it holds is not named.
+        {"a TAB first in a line after the last row", "1.00\t0.93\t1.00\t1.15\t1.00\t1.00\r\n" + rows234 + "\ttotal\t4\r\n",
+         {}},
         {"blanks between two TABs, on a later line",
          "1.00\t0.93\t1.00\t1.15\t1.00\t1.00\r\n0.333\t0.667\t1.000\t1.333\t1.667\t2.000\r\n8\t12\t \t16\t12\t8\t4\r\n"
          "0.333\t0.667\t1.000\t1.000\t1.000\t1.000\r\n",

@@ -54,6 +54,8 @@ struct Refusal {
     std::vector<std::string> lines;
     std::vector<std::string> removed;
     std::string detail;
+    // A status the run must not have shown: a step the refusal comes before.
+    std::string notReached = {};
 };
 
 TEST(ParameterRefusals, EachNamesTheElementItsValueItsLineAndWhy) {
@@ -98,6 +100,12 @@ TEST(ParameterRefusals, EachNamesTheElementItsValueItsLineAndWhy) {
         {"no occupancy", "", noOccupancy, {},
          "Occupancy[1,1] = 0 on Param.txt line #Occupancy[1,1-8]#: the auto trips of purpose 1, HBW (DoPurpose[1] = "
          "Y) are divided by the occupancy of their zone's set, and no set's (Occupancy[1-10,1]) is above 0"},
+        // Once the network is read, before the paths are built: the occupancy
+        // of the set that every zone of the Town takes.
+        {"the occupancy of the zones' set", "", {"Occupancy[1,1-8]\t0\t0\t0\t0\t0\t0\t0\t0"}, {},
+         "Occupancy[1,1] = 0 on Param.txt line #Occupancy[1,1-8]#: zones 1-28 take set 1, whose occupancy divides "
+         "the auto trips of purpose 1, HBW (DoPurpose[1] = Y)",
+         "Analyzing connections."},
         // A key without a default that the file lacks.
         {"no speed multiplier", "", {}, {"ActualSpeedMultiplier"},
          "ActualSpeedMultiplier = 0, the built-in value (no line of Param.txt gives it): the link times divide by "
@@ -151,6 +159,9 @@ TEST(ParameterRefusals, EachNamesTheElementItsValueItsLineAndWhy) {
         }
         ASSERT_EQ(stops.size(), 1u) << (stops.empty() ? host.historyLines.back() : stops.back());
         EXPECT_EQ(stops[0], "[Terminating] Illegal values. " + WithLines(c.detail, fixture::ReadFile(folder + "Param.txt")));
+        if (!c.notReached.empty()) {
+            EXPECT_EQ(std::count(host.statusTexts.begin(), host.statusTexts.end(), c.notReached), 0) << c.notReached;
+        }
     }
 }
 

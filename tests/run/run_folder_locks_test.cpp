@@ -5,13 +5,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/sched.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 
 #include <filesystem>
 #include <map>
@@ -24,6 +29,7 @@
 #include "platform/set_aside_record.h"
 #include "run/project/startup.h"
 #include "run/project/user_hooks.h"
+#include "support/child_process.h"
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
 
@@ -148,45 +154,114 @@ TEST(RunFolderLocks, ARefusedCallLetsGoOfWhatItTook) {
     EXPECT_EQ(reports.Take(home.reports()), FolderLock::Outcome::Busy);
 }
 
-// A folder held by a process that the process which took its lock started,
-// that one having ended (a run of an earlier version, its child): the refusal
-// names the process that took it, says that a process it started holds the
-// folder, and what to do.
-TEST(RunFolderLocks, AFolderHeldByAProcessThatAnEndedRunStartedIsSaidSo) {
-    fixture::ScratchProject p;
-    int told[2];
-    ASSERT_EQ(::pipe(told), 0);
-    const pid_t taker = ::fork();
-    ASSERT_GE(taker, 0);
-    if (taker == 0) {
-        ::close(told[0]);
-        // The lock taken as a run of an earlier version took it, with no fork
-        // handler to close its child's copy.
-        const int fd = ::open(p.reports().c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) ::_exit(1);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            for (int second = 0; second < 60; ++second) ::sleep(1);
-            ::_exit(0);
-        }
-        ::_exit(child > 0 && ::write(told[1], &child, sizeof child) == sizeof child ? 0 : 1);
+// A process of the number `pid` (one that ended and was waited for), made by
+// clone3 with the number asked for; 0 where that is not permitted here (not
+// root) or the number is taken. The child sleeps until killed.
+pid_t ProcessNumbered(pid_t pid) {
+    clone_args args {};
+    args.exit_signal = SIGCHLD;
+    pid_t number = pid;
+    args.set_tid = reinterpret_cast<std::uintptr_t>(&number);
+    args.set_tid_size = 1;
+    const long made = ::syscall(SYS_clone3, &args, sizeof args);
+    if (made == 0) {
+        for (;;) ::pause();
     }
-    ::close(told[1]);
-    pid_t child = 0;
-    const bool childTold = ::read(told[0], &child, sizeof child) == sizeof child;
-    ::close(told[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(taker, &status, 0), taker);
-    ASSERT_TRUE(childTold && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return made == pid ? pid : 0;
+}
 
-    RunFolderLocks locks;
-    EXPECT_FALSE(locks.Hold(p.ctx));
-    ::kill(child, SIGKILL);
-    const std::string reports = p.reports();
-    EXPECT_EQ(LastStop(p), "Folder in use by another run!\n\r" + reports.substr(0, reports.size() - 1) +
-                               " is held by a process that the run of process " + std::to_string(taker) +
-                               " started (that run has ended): wait for that process to end, or give this run "
-                               "folders of its own");
+// A folder held by a process that the process which took its lock started,
+// that run being over: a run of an earlier version (its child made by fork
+// keeps the lock), a child made by the clone system call (the run ended, or let
+// go with its process living on, as the window's after its Run), two such
+// children, and the ended run's number given to another process. The refusal
+// names the process that took the lock, that its run has ended, and the
+// processes that hold the folder, to wait for; never the process of the
+// taker's number as a run to wait for.
+TEST(RunFolderLocks, AFolderHeldByAProcessThatAnEndedRunStartedNamesThatProcess) {
+    enum class Taker { EarlierVersionEnded, CloneEnded, CloneLetGoAndLives, TwoClonesEnded, CloneEndedNumberReused };
+    const struct {
+        const char* what;
+        Taker taker;
+    } cases[] = {
+        {"a run of an earlier version, ended: its child made by fork", Taker::EarlierVersionEnded},
+        {"a run that ended: its child made by clone", Taker::CloneEnded},
+        {"a run that let go, its process living on: its child made by clone", Taker::CloneLetGoAndLives},
+        {"a run that ended: two children made by clone", Taker::TwoClonesEnded},
+        {"a run that ended, its number given to another process: its child made by clone",
+         Taker::CloneEndedNumberReused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::ScratchProject p;
+        int told[2];
+        ASSERT_EQ(::pipe(told), 0);
+        const pid_t taker = ::fork();
+        ASSERT_GE(taker, 0);
+        if (taker == 0) {
+            ::close(told[0]);
+            FolderLock lock;
+            if (c.taker == Taker::EarlierVersionEnded) {
+                // The lock taken as a run of an earlier version took it, with no
+                // fork handler to close its child's copy.
+                const int fd = ::open(p.reports().c_str(), O_RDONLY | O_DIRECTORY);
+                if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) ::_exit(1);
+            } else if (lock.Take(p.reports()) != FolderLock::Outcome::Held) {
+                ::_exit(1);
+            }
+            for (int made = 0; made < (c.taker == Taker::TwoClonesEnded ? 2 : 1); ++made) {
+                const pid_t child = c.taker == Taker::EarlierVersionEnded ? ::fork() : fixture::CloneChild();
+                if (child == 0) {
+                    ::close(told[1]);
+                    for (int second = 0; second < 60; ++second) ::sleep(1);
+                    ::_exit(0);
+                }
+                if (child < 0 || ::write(told[1], &child, sizeof child) != sizeof child) ::_exit(1);
+            }
+            if (c.taker != Taker::CloneLetGoAndLives) ::_exit(0);
+            lock.Release();
+            ::close(told[1]);  // the end of what it tells: it let go
+            for (;;) ::pause();
+        }
+        ::close(told[1]);
+        std::vector<long> children;
+        for (pid_t child = 0; ::read(told[0], &child, sizeof child) == sizeof child;) children.push_back(child);
+        ::close(told[0]);
+        pid_t reused = 0;
+        if (c.taker != Taker::CloneLetGoAndLives) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(taker, &status, 0), taker);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            if (c.taker == Taker::CloneEndedNumberReused) reused = ProcessNumbered(taker);
+        }
+
+        RunFolderLocks locks;
+        EXPECT_FALSE(locks.Hold(p.ctx));
+        const std::vector<long> holders = FolderLockHolders(*IdentityOf(p.reports()));
+        for (const long child : children) ::kill(static_cast<pid_t>(child), SIGKILL);
+        for (const pid_t other : {c.taker == Taker::CloneLetGoAndLives ? taker : 0, reused}) {
+            if (other == 0) continue;
+            ::kill(other, SIGKILL);
+            ::waitpid(other, nullptr, 0);
+        }
+        if (c.taker == Taker::CloneEndedNumberReused && reused == 0) {
+            std::printf("%s: not tried (a process of a chosen number is not permitted here)\n", c.what);
+            continue;
+        }
+        ASSERT_EQ(children.size(), c.taker == Taker::TwoClonesEnded ? 2u : 1u);
+        std::sort(children.begin(), children.end());
+        EXPECT_EQ(holders, children);
+        const std::string reports = p.reports();
+        const std::string held =
+            children.size() == 1
+                ? "process " + std::to_string(children[0]) + ", which the run of process " + std::to_string(taker) +
+                      " started (that run has ended): wait for process " + std::to_string(children[0]) + " to end"
+                : "processes " + std::to_string(children[0]) + " and " + std::to_string(children[1]) +
+                      ", which the run of process " + std::to_string(taker) +
+                      " started (that run has ended): wait for those processes to end";
+        EXPECT_EQ(LastStop(p), "Folder in use by another run!\n\r" + reports.substr(0, reports.size() - 1) +
+                                   " is held by " + held + ", or give this run folders of its own");
+    }
 }
 
 // A folder whose lock the file system refuses (no lock support, a network file

@@ -91,12 +91,11 @@ TEST(TownHistory, AFatalErrorIsWrittenOnceRightBeforeTerminated) {
         {"interval length not a divisor of 60", "IntervalMinutes[1]\t7\r\n", nullptr, "intervals", nullptr,
          {"[Terminating] Illegal values. IntervalMinutes = 7 on Param.txt line 1356: does not divide 60, the interval "
           "rates cannot be interpolated (InterpolateRates = Y)"}},
-        // The run start refuses a cascade folder that is missing; the stopped run still
-        // goes on to its cascade (no hook says otherwise), whose load ends it with its
-        // own reason and end line.
+        // The run start refuses a cascade folder that is missing, once: the stopped
+        // run does not go on to that folder.
         {"cascade to a missing folder", "CascadeDirectory[1]\tNoSuchFolder/\r\n", nullptr, nullptr, nullptr,
-         {"[Terminating] Cannot find cascade folder! <town>NoSuchFolder/",
-          "[Terminating] Unable to find cascade folder! <town>NoSuchFolder/: project folder does not exist"}},
+         {"[Terminating] Cannot find cascade folder! <town>NoSuchFolder: folder does not exist (CascadeDirectory = "
+          "\"NoSuchFolder/\" on Param.txt line 2352): make it, or empty CascadeDirectory"}},
     };
     for (const Case& c : cases) {
         for (const bool automatic : {true, false}) {

@@ -8,7 +8,8 @@
 // and trips-by-zone reports are the sums of its report intervals'; "Movement.txt"
 // shows the final averaged movements; the hour shares cover the period; no file
 // outside the reports and temporary folders changes but those a run keeps in the
-// project folder; the files a row adds stay as it gave them; every name the run
+// project folder or hands to the next project; the files a row adds stay as it
+// gave them; every name the run
 // writes, replaces, moves or deletes is one of the catalogue of a run's outputs;
 // and both thread counts write the same bytes.
 #include <gtest/gtest.h>
@@ -142,6 +143,13 @@ Scenario Saying(Scenario row, std::vector<std::string> parts) {
     return row;
 }
 
+// A row whose History and error output must both hold `parts`.
+Scenario SayingAndWarning(Scenario row, std::vector<std::string> parts) {
+    row.warned = parts;
+    row.history = std::move(parts);
+    return row;
+}
+
 // The row over the period of hours 7 to 9.
 Scenario Hours(Scenario row) {
     row.endHour = 9;
@@ -153,6 +161,15 @@ Scenario Hours(Scenario row) {
 std::string HourFractionsFile() {
     std::vector<std::string> lines = {"1"};
     for (int h = 0; h < 24; ++h) lines.push_back(h == 7 ? "0.5" : h == 8 ? "0.3" : h == 9 ? "0.2" : "0");
+    return fixture::CrLfLines(lines);
+}
+
+// A planner's "VolHour.txt": one class factor 2.0, the shares 0.5, 0.3 and
+// 0.2 of hours 7, 8 and 9, and a note below.
+std::string PlannersHourFactors() {
+    std::vector<std::string> lines = {"2.0"};
+    for (int h = 0; h < 24; ++h) lines.push_back(h == 7 ? "0.5" : h == 8 ? "0.3" : h == 9 ? "0.2" : "0");
+    lines.push_back("counted in May");
     return fixture::CrLfLines(lines);
 }
 
@@ -202,6 +219,49 @@ std::string HourRatesWithRowOfTabs() {
     return fixture::CrLfLines(lines);
 }
 
+// The sample's hour rates with hour 3's line (line 4) written `row`, and `after`
+// as a 25th line.
+std::string HourRatesWithRowAndAfter(const std::string& row, const std::string& after) {
+    std::vector<std::string> lines = fixture::LinesOf(fixture::ReadFile(fixture::SampleFolder() + "HRATES4.TXT"));
+    lines.at(3) = row;
+    lines.push_back(after);
+    return fixture::CrLfLines(lines);
+}
+
+// 24 lines of an hour file of `columns` values, another for every hour, hour 3
+// (line 4) fifteen TABs alone, and a 25th line of totals.
+std::string HourLinesWithTabsAndTotals(int columns) {
+    std::vector<std::string> lines;
+    for (int h = 0; h < 24; ++h) {
+        std::string line = "0." + std::to_string(h % 10) + std::to_string(h / 10 + 1);
+        for (int c = 1; c < columns; ++c) line += "\t" + line.substr(0, 4);
+        lines.push_back(h == 3 ? std::string(static_cast<std::size_t>(columns - 1), '\t') : line);
+    }
+    lines.push_back("4.8" + std::string(static_cast<std::size_t>(columns - 1), '\t'));
+    return fixture::CrLfLines(lines);
+}
+
+// A "VolHourU.txt" of hours 7 to 9, hour 3 (line 5) a TAB alone, and a line of
+// totals after the 25.
+std::string HourFractionsWithTabAndTotals() {
+    std::vector<std::string> lines = fixture::LinesOf(HourFractionsFile());
+    lines.at(4) = "\t";
+    lines.push_back("1");
+    return fixture::CrLfLines(lines);
+}
+
+// Deterrence falling with every minute for minutes 0 to 120, each function at
+// its own rate, minute 5 (line 6) two TABs alone.
+std::string DeterrenceWithRowOfTabs() {
+    std::vector<std::string> lines;
+    for (int t = 0; t <= 120; ++t) {
+        lines.push_back(t == 5 ? "\t\t"
+                               : std::to_string(std::exp(-0.1 * t)) + " " + std::to_string(std::exp(-0.2 * t)) + " " +
+                                     std::to_string(std::exp(-0.05 * t)));
+    }
+    return fixture::CrLfLines(lines);
+}
+
 // Friction factors falling with every minute, minute 10 (line 11) an empty line.
 std::string FrictionWithAnEmptyLine() {
     std::vector<std::string> lines;
@@ -219,6 +279,18 @@ std::vector<std::string> NoOccupancyLines() {
         lines.push_back("Occupancy[" + std::to_string(set) + ",1-8]\t0\t0\t0\t0\t0\t0\t0\t0");
     }
     return lines;
+}
+
+// The occupancies of every purpose 0 in the set every zone of the Town takes,
+// and in a set no zone takes; the Town's zone count.
+const std::string kNoOccupancyOfSetOne = "Occupancy[1,1-8]\t0\t0\t0\t0\t0\t0\t0\t0";
+const std::string kNoOccupancyOfSetTwo = "Occupancy[2,1-8]\t0\t0\t0\t0\t0\t0\t0\t0";
+const std::string kTownZones = "28";
+
+// "AddParam.txt" that gives zones Z6, Z7 and Z9 occupancy set 2.
+std::string OccupancySetTwoOfThreeZones() {
+    return fixture::CrLfLines({"Z6", "Z7", "Z9", "END OF ROWS", "Occupancy", "END OF COLUMNS", "2", "2", "2",
+                               "END OF TABLES"});
 }
 
 // The row with one of its lists (files, network lines) set.
@@ -398,6 +470,24 @@ std::vector<Scenario> Rows() {
         Stop("RefusedNoSeats", "", {kOnePass, "Seats[1]\t0"}, "Illegal values.", "Seats = 0 on Param.txt line"),
         Stop("RefusedNoOccupancy", "", Join({kOnePass}, NoOccupancyLines()), "Illegal values.",
              "Occupancy[1,1] = 0 on Param.txt line"),
+        // The occupancy of the set the zones take (every zone of the Town takes
+        // set 1), refused once the network is read, before the paths are built;
+        // in an interval run the same; a set no zone takes runs as the Town.
+        Stop("RefusedOccupancyOfTheZonesSet", "", {kOnePass, kNoOccupancyOfSetOne}, "Illegal values.",
+             "Occupancy[1,1] = 0 on Param.txt line 45: zones 1-" + kTownZones + " take set 1"),
+        Stop("IntervalsRefusedOccupancyOfTheZonesSet", "intervals", Join({kOnePass, kNoOccupancyOfSetOne}, kTwoIntervals),
+             "Illegal values.", "Occupancy[1,1] = 0 on Param.txt line 45: zones 1-" + kTownZones + " take set 1"),
+        With(Stop("RefusedOccupancyOfAnAddParamSet", "", {kOnePass, "AddParams[1]\tY", kNoOccupancyOfSetTwo},
+                  "Illegal values.", "Occupancy[2,1] = 0 on Param.txt line 46: zones 6-7 and 9 take set 2"),
+             &Scenario::files, {{"AddParam.txt", OccupancySetTwoOfThreeZones()}}),
+        Row("OccupancyOfASetNoZoneTakes", "", {kOnePass, kNoOccupancyOfSetTwo}, kTownOutputs),
+        // Where only the mode split knows the occupancy (an expression), its
+        // stop names the zone and, in an interval run, the interval.
+        Stop("OccupancyExpressionStopsAPeriod", "", {kOnePass, "UserOccups[1]\tY"}, "Net vehicle occupancy not positive!",
+             "Hour is 7; zone 1 (set 1, purpose 1, HBW, automobile): OccupString[1,1] = 0 on Param.txt line"),
+        Stop("IntervalsOccupancyExpressionStopsAnInterval", "intervals",
+             Join({kOnePass, "UserOccups[1]\tY"}, kTwoIntervals), "Net vehicle occupancy not positive!",
+             "Interval is 1; zone 1 (set 1, purpose 1, HBW, automobile): OccupString[1,1] = 0 on Param.txt line"),
         // A network name with a blank at its end, which no file has: the name
         // is shown in quotes, so that the blank shows.
         Stop("HighwayNameEndingInABlank", "", {kOnePass, "HighwayName[1]\tTown.dta "}, "Cannot find highway file!",
@@ -435,7 +525,8 @@ std::vector<Scenario> Rows() {
         Saying(Row("TripTableExportOverAFileNotRead", "", {kOnePass, "CascadeTable[1]\tA", "GetVehicleTrips[1]\tN"},
                    kTownOutputs),
                {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the project folder, "
-                "which this run does not read, for the next run (CascadeDirectory empty, the project folder)"}),
+                "which this run does not read, nor a later run of these parameters (CascadeDirectory empty, the project "
+                "folder)"}),
         // Class 1's times after passes where ThirdModeTimesClass names no class.
         Saying(With(Row("ModeTimesExportOverAFileNotRead", "",
                         {kTwoPasses, "CascadeTimes[1]\t4", "ThirdModeTimesClass[1]\tX"}, kAveragedOutputs),
@@ -448,6 +539,67 @@ std::vector<Scenario> Rows() {
                    kTownOutputs),
                {"the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the project folder, which this run does not "
                 "read"}),
+        // A file of a hand-over's name in a folder of its own, the next
+        // project's, replaced: named, wherever it stands. MaximumCascades 0:
+        // the next project is not run.
+        SayingAndWarning(With(Row("TripTableIntoTheCascadeFolderOverTheNextProjects", "",
+                        {kOnePass, "CascadeDirectory[1]\tNext/", "MaximumCascades[1]\t0", "CascadeTable[1]\tA"},
+                        kTownOutputs),
+                    &Scenario::files, {{"Next/AddVTrips.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")}}),
+               {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the folder CascadeDirectory "
+                "= \"Next/\", which this run does not read, for the project there"}),
+        SayingAndWarning(With(Row("TripTableIntoAddVTripsDirectoryOverTheNextProjects", "",
+                        {kOnePass, "CascadeTable[1]\tA", "AddVTripsPlace[1]\tA", "AddVTripsDirectory[1]\tTrips/"},
+                        kTownOutputs),
+                    &Scenario::files,
+                    {{"Trips/AddVTrips.txt", fixture::ReadFile(fixture::SampleFolder() + "AddVTrips.txt")}}),
+               {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the folder "
+                "AddVTripsDirectory = \"Trips/\", which this run does not read, for the project there"}),
+        SayingAndWarning(With(Row("ModeTimesIntoAddXTimesDirectoryOverTheNextProjects", "",
+                        {kOnePass, "CascadeTimes[1]\t3", "AddXTimesDirectory[1]\tTimes/"}, kTownOutputs),
+                    &Scenario::files,
+                    {{"Times/Add3rdMd.txt", fixture::ReadFile(fixture::SampleFolder() + "Add3rdMd.txt")}}),
+               {"CascadeTimes = 3: the run's \"Add3rdMd.txt\" replaces \"Add3rdMd.txt\" of the folder "
+                "AddXTimesDirectory = \"Times/\", which this run does not read, for the project there"}),
+        SayingAndWarning(With(Row("BaseVolumesIntoTheCascadeFolderOverTheNextProjects", "",
+                        {kOnePass, "CascadeDirectory[1]\tNext/", "MaximumCascades[1]\t0", "CascadeAddBase[1]\tM"},
+                        kTownOutputs),
+                    &Scenario::files, {{"Next/AddBase.txt", "the next project's base volumes\r\n"}}),
+               {"CascadeAddBase = M: the run's \"AddBase.txt\" replaces \"AddBase.txt\" of the folder "
+                "CascadeDirectory = \"Next/\", which this run does not read, for the project there"}),
+        // A link at the hand-over's name in the cascade folder that leads to
+        // the project's own input: the run's table reaches the input at its
+        // end, and the History and the error output say so.
+        SayingAndWarning(With(With(Row("TripTableThroughALinkToItsInput", "",
+                             {kOnePass, "CascadeDirectory[1]\tNext/", "MaximumCascades[1]\t0", "CascadeTable[1]\tA"},
+                             kTownOutputs),
+                         &Scenario::files, {{"Next/Notes.txt", "the next project\r\n"}}),
+                    &Scenario::links, {{"Next/AddVTrips.txt", "../AddVTrips.txt"}}),
+               {"replaces the input \"AddVTrips.txt\" that GetVehicleTrips = Y reads, for the next run (a symbolic link "
+                "makes them one file)"}),
+        // A planner's "VolHour.txt" (class factor 2.0, a note below) that the
+        // run does not read, replaced by its factors: named, for a period of
+        // one hour, a time-interval run, factors computed from the trips and
+        // factors of "VolHourU.txt".
+        SayingAndWarning(With(Row("HourFactorsOverAFileNotReadOneHour", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"VolHour.txt", PlannersHourFactors()}}),
+               {"A period of one hour: the run's \"VolHour.txt\" replaces \"VolHour.txt\" of the project folder, which "
+                "this run does not read"}),
+        SayingAndWarning(With(Row("HourFactorsOverAFileNotReadIntervals", "intervals", Join({kOnePass}, kTwoIntervals),
+                        IntervalOutputs(2, false)),
+                    &Scenario::files, {{"VolHour.txt", PlannersHourFactors()}}),
+               {"DoDynamics = Y: the run's \"VolHour.txt\" replaces \"VolHour.txt\" of the project folder, which this "
+                "run does not read"}),
+        SayingAndWarning(With(Hours(Row("HourFactorsOverAFileNotReadComputed", "",
+                              {kOnePass, "Full24[1]\tN", "AssumeVolHour[1]\tY"}, kPeriodOutputs)),
+                    &Scenario::files, {{"VolHour.txt", PlannersHourFactors()}}),
+               {"AssumeVolHour = Y: the run's \"VolHour.txt\" replaces \"VolHour.txt\" of the project folder, which "
+                "this run does not read"}),
+        SayingAndWarning(With(Hours(Row("HourFactorsOverAFileNotReadVolHourU", "", {kOnePass, "Full24[1]\tY"}, kPeriodOutputs)),
+                    &Scenario::files, {{"VolHourU.txt", HourFractionsFile()}, {"VolHour.txt", PlannersHourFactors()}}),
+               {"\"VolHourU.txt\" read: the run's \"VolHour.txt\" replaces \"VolHour.txt\" of the project folder, which "
+                "this run does not read (the hour factors of \"VolHourU.txt\", for the intersections' turning movements "
+                "and the network's metered ramps)"}),
         // The folders of their own of the exports, checked at the start.
         Stop("RefusedMissingAddVTripsFolder", "",
              {kOnePass, "CascadeTable[1]\tA", "AddVTripsPlace[1]\tA", "AddVTripsDirectory[1]\tnosuch/"},
@@ -498,10 +650,44 @@ std::vector<Scenario> Rows() {
         Saying(With(Row("HourRatesEmptyFirstCell", "", {kOnePass}, kTownOutputs), &Scenario::files,
                     {{"HRATES4.TXT", HourRatesWith(true)}}),
                {"HRATES4.TXT line 8 field 1: a field without a number was read as 0"}),
-        // An empty line among the hour rates: passed over, not read as hour 7.
+        // An empty line among the hour rates is hour 7's row, of zeros: hour 23's line
+        // is then past the 24 hours, not read, and named with it.
         Saying(With(Row("HourRatesEmptyLine", "", {kOnePass}, kTownOutputs), &Scenario::files,
                     {{"HRATES4.TXT", HourRatesWith(false)}}),
-               {"HRATES4.TXT line 8: an empty line inside the table was passed over, not read as a row"}),
+               {"HRATES4.TXT line 8: a row of empty cells (an empty line) read as 0; line 25, after the table's 24 "
+                "rows, holds values and was not read as a row"}),
+        // A counted table without row labels is its lines in order, one a row: hour 3
+        // of TABs alone is an hour of zeros, and a 25th line of totals (or of text)
+        // is not read, named with it.
+        Saying(With(Row("HourRatesRowOfTabsThenTotals", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"HRATES4.TXT", HourRatesWithRowAndAfter(std::string(15, '\t'), "6.00\t1.00\t11.00")}}),
+               {"HRATES4.TXT line 4: a row of empty cells (a line of TABs) read as 0; line 25, after the table's 24 "
+                "rows, holds values and was not read as a row"}),
+        Saying(With(Row("HourRatesEmptyLineThenText", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"HRATES4.TXT", HourRatesWithRowAndAfter("", "Totals of the day")}}),
+               {"HRATES4.TXT line 4: a row of empty cells (an empty line) read as 0; line 25, after the table's 24 "
+                "rows, holds values and was not read as a row"}),
+        Saying(With(Row("HourAdjustRowOfTabsThenTotals", "", {kOnePass, "DoHourAdjust[1]\tY"}, kTownOutputs),
+                    &Scenario::files, {{"HADJUST1.TXT", HourLinesWithTabsAndTotals(8)}}),
+               {"HADJUST1.TXT line 4: a row of empty cells (a line of TABs) read as 0; line 25, after the table's 24 "
+                "rows, holds values and was not read as a row"}),
+        Saying(With(Row("IntervalRatesRowOfTabsThenTotals", "intervals",
+                        Join({kOnePass, "InterpolateRates[1]\tN"}, kTwoIntervals), IntervalOutputs(2, false)),
+                    &Scenario::files,
+                    {{"TRATES1.TXT", fixture::CrLfLines({"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t", "8\t8\t4\t4\t2\t2", "9\t9"})}}),
+               {"TRATES1.TXT line 1: a row of empty cells (a line of TABs) read as 0; line 3, after the table's 2 "
+                "rows, holds values and was not read as a row"}),
+        Saying(With(Hours(Row("HourFactorsRowOfTabThenTotals", "", {kOnePass, "Full24[1]\tY"}, kPeriodOutputs)),
+                    &Scenario::files, {{"VolHourU.txt", HourFractionsWithTabAndTotals()}}),
+               {"VolHourU.txt line 5: a row of empty cells (a line of TABs) read as 0; line 26, after the table's 25 "
+                "rows, holds values and was not read as a row"}),
+        Saying(With(Row("TurnPenaltiesRowOfTabs", "", {kOnePass}, kTownOutputs), &Scenario::files,
+                    {{"AddPenalty.txt", SampleFileWith("AddPenalty.txt", "0 0 0 0.5\r\n", "\t\t\t\r\n")}}),
+               {"AddPenalty.txt line 7: a row of empty cells (a line of TABs) read as 0"}),
+        // "Deterr.txt" holds a minute a line from minute 0: minute 5 of TABs alone is a minute of zeros.
+        Saying(With(Row("DeterrenceRowOfTabs", "", {kOnePass, "Deterrence[1]\tY"}, kTownOutputs), &Scenario::files,
+                    {{"Deterr.txt", DeterrenceWithRowOfTabs()}}),
+               {"Deterr.txt line 6: a row of empty cells (a line of TABs) read as 0"}),
         // A spreadsheet's decimal comma in the trip table: "40,5" is read as 40 and 5,
         // the row's last value is not read, and both are named.
         Saying(With(Row("TripTableDecimalComma", "", {kOnePass}, kTownOutputs), &Scenario::files,
@@ -512,19 +698,21 @@ std::vector<Scenario> Rows() {
         // A spreadsheet's row whose cells are all empty (TABs alone) is a row of zeros in its place.
         Saying(With(Row("TripTableRowOfEmptyCells", "", {kOnePass}, kTownOutputs), &Scenario::files,
                     {{"AddVTrips.txt", SampleFileWith("AddVTrips.txt", "\n60 30 0 40\r", "\n\t\t\t\r")}}),
-               {"AddVTrips.txt line 13: a row of empty cells read as 0"}),
+               {"AddVTrips.txt line 13: a row of empty cells (a line of TABs) read as 0"}),
         Saying(With(Row("HourRatesRowOfEmptyCells", "", {kOnePass}, kTownOutputs), &Scenario::files,
                     {{"HRATES4.TXT", HourRatesWithRowOfTabs()}}),
-               {"HRATES4.TXT line 8: a row of empty cells read as 0"}),
+               {"HRATES4.TXT line 8: a row of empty cells (a line of TABs) read as 0"}),
         // A friction table has no count of rows: an empty line among them is a minute of zeros.
         Saying(With(Row("FrictionEmptyLine", "", {kOnePass, "Model[1]\tF"}, kTownOutputs), &Scenario::files,
                     {{"Frictn1.txt", FrictionWithAnEmptyLine()}}),
-               {"Frictn1.txt line 11: a row of empty cells read as 0"}),
-        // An empty line put in among the class factors of the intervals is passed over.
-        Saying(With(Row("ClassFactorsEmptyLine", "intervals", Join({kOnePass, "IntervalAddVTrips[1]\tT"}, kWarmUpAndTwoIntervals),
-                        IntervalOutputs(3, false)),
-                    &Scenario::files, {{"CRATES.TXT", fixture::CrLfLines({"1.0\t1.0", "", "1.5\t0.5", "0.8\t1.2"})}}),
-               {"CRATES.TXT line 2: an empty line inside the table was passed over, not read as a row"}),
+               {"Frictn1.txt line 11: a row of empty cells (an empty line) read as 0"}),
+        // A line of TABs in interval 2's place among the class factors keeps its
+        // factors 1; the line after the three intervals is not read, and named.
+        Saying(With(Row("ClassFactorsRowOfTabsThenTotals", "intervals",
+                        Join({kOnePass, "IntervalAddVTrips[1]\tT"}, kWarmUpAndTwoIntervals), IntervalOutputs(3, false)),
+                    &Scenario::files, {{"CRATES.TXT", fixture::CrLfLines({"1.0\t1.0", "\t", "1.5\t0.5", "0.5\t0.5"})}}),
+               {"CRATES.TXT line 2: a row of empty cells (a line of TABs) read as the factor 1 of every class; line 4, "
+                "after the table's 3 rows, holds values and was not read as a row"}),
         // An intersection table's row going on to the next line after a TAB, and a TAB first in a line.
         Saying(With(Row("IntersectionTableRowOnTwoLines", "", {kOnePass}, kTownOutputs), &Scenario::files,
                     {{"HCM9-13.txt", SampleFileWith("HCM9-13.txt", "1.00\t0.93\t1.00\t1.15", "\t1.00\t0.93\t1.00\t\r\n1.15")}}),
@@ -843,8 +1031,11 @@ class ScenarioMatrix : public testing::TestWithParam<Scenario> {};
 // factors, the network reader's control file (kept with Intermediate 'Y'), the
 // refinement's change tables for the next run (read by the run too with
 // AddRTrips 'Y', and replaced, as it says), the direction splits where the
-// reports go there, and what it hands over to the next project there.
+// reports go there, and what it hands over to the next project, there or in
+// a folder of the project's (`name` is a path under the project folder), and
+// the file a symbolic link at such a hand-over's name leads to.
 bool KeptByTheRun(const ScenarioRun& run, const std::string& name) {
+    namespace fs = std::filesystem;
     static const std::regex kProjectFiles(
         "param\\.txt|volhour\\.txt|kezcontl\\.txt|addrtrips[0-9]*\\.txt", std::regex::icase);
     if (std::regex_match(name, kProjectFiles)) return true;
@@ -853,9 +1044,12 @@ bool KeptByTheRun(const ScenarioRun& run, const std::string& name) {
         EqualsNoCase(name, "AddSplits.txt")) {
         return true;
     }
+    const fs::path project = fs::weakly_canonical(run.folder);
+    const auto under = [&](const fs::path& path) { return path.lexically_relative(project).generic_string(); };
     for (const RunExport& e : RunExports(run.ctx)) {
-        const std::vector<RunFolder> at = RunFoldersAt(run.ctx, RunFolderPath(run.ctx, e.folder));
-        if (std::find(at.begin(), at.end(), RunFolder::Project) != at.end() && EqualsNoCase(e.name, name)) return true;
+        const fs::path at = fs::path(RunFolderPath(run.ctx, e.folder)) / e.name;
+        if (EqualsNoCase(under(fs::weakly_canonical(at.parent_path()) / e.name), name)) return true;
+        if (fs::is_symlink(at) && under(fs::weakly_canonical(at)) == name) return true;
     }
     return false;
 }
@@ -878,6 +1072,12 @@ void CheckRun(const Scenario& row, ScenarioRun& run) {
         EXPECT_TRUE(std::any_of(written.begin(), written.end(),
                                 [&](const std::string& line) { return line.find(part) != std::string::npos; }))
             << "no History line holds \"" << part << "\"";
+    }
+    const std::vector<std::string>& warned = run.host.readingWarnings;
+    for (const std::string& part : row.warned) {
+        EXPECT_TRUE(std::any_of(warned.begin(), warned.end(),
+                                [&](const std::string& line) { return line.find(part) != std::string::npos; }))
+            << "no line of the error output holds \"" << part << "\"";
     }
     // How the run ends.
     const std::vector<std::string> stops = run.StopMessages();
@@ -1051,9 +1251,11 @@ void CheckRun(const Scenario& row, ScenarioRun& run) {
         EXPECT_NEAR(total, 1.0, 1e-9);
         for (const auto& [name, text] : row.files) {
             if (name != "VolHourU.txt") continue;
+            // A given hour line of blanks and TABs alone is an hour of 0.
             const std::vector<std::string> given = LinesOf(text);
             for (std::size_t h = 1; h <= 24; ++h) {
-                EXPECT_NEAR(std::stod(lines[h]), std::stod(given[h]), 1e-12) << "hour " << h - 1;
+                const bool empty = given[h].find_first_not_of(" \t") == std::string::npos;
+                EXPECT_NEAR(std::stod(lines[h]), empty ? 0.0 : std::stod(given[h]), 1e-12) << "hour " << h - 1;
             }
         }
     }

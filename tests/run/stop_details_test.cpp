@@ -93,6 +93,13 @@ Scenario WithFile(const std::string& name, std::string text, std::vector<std::st
     return s;
 }
 
+// A file of 24 hours, each the line `hour`.
+std::string HoursOf(const std::string& hour) {
+    std::string text;
+    for (int h = 0; h < 24; ++h) text += hour + "\r\n";
+    return text;
+}
+
 // "Town.dta" with lines changed; each line is the whole line, without its end.
 Scenario WithTown(std::vector<fixture::NetworkEdit> edits, std::vector<std::string> lines = {}) {
     Scenario s = WithParams(std::move(lines));
@@ -313,8 +320,12 @@ std::vector<StopRow> Rows() {
         {"HourFactorOutOfRange", Run(ThreeHours({"AssumeVolHour[1]\tY", "VCExponent[1]\t-300"})),
          "Unable to compute hour averaging factor!", {"VCExponent[1] = -300"}},
         // Demand.
-        {"OccupancyNotPositive", Run(WithParams({"Full24[1]\tY", "Occupancy[1,1]\t0"})),
-         "Net vehicle occupancy not positive!", {"Occupancy[1,1] = 0"}},
+        // An occupancy not above 0 in Param.txt is refused at the start; an hour
+        // adjustment that takes it below 0 only the mode split sees.
+        {"OccupancyNotPositive",
+         Run(WithFile("HADJUST1.TXT", HoursOf("-100\t0\t0\t0\t0\t0\t0\t0"), {"DoHourAdjust[1]\tY"})),
+         "Net vehicle occupancy not positive!",
+         {"Hour is 7", "Occupancy[1,1] = 1", "plus -100, the set's hour adjustment"}},
         // Land use.
         {"NoBasicEmployment", Run(WithTown(DistrictValueZero(3))), "No basic employment in system!",
          {town + "the districts' basic employment (value 3) sums to 0"}},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -26,6 +27,15 @@ namespace {
 using fixture::Scenario;
 using fixture::ScenarioRun;
 
+// How a table knows its rows, and so what a line that holds no value is there.
+enum class Rows {
+    Labelled,  // counted by their row labels: a line put in among them is passed over
+    Lines,     // counted, without a label: the next lines, one a row, whatever they hold
+    Open,      // without a count, to the end of the file (or a closing line)
+    Silent,    // each line says what it is: such lines are passed over without a word
+    Refused,   // every line up to a closing line a row, and no row may be empty: the run stops at the line
+};
+
 struct Reader {
     std::string name;                 // the test's name
     std::string heading;              // the file as a heading of docs/input-files.md names it; "" for none
@@ -36,21 +46,39 @@ struct Reader {
     int line = 0;                     // the line that gets the cell, from 1
     std::string stopPlace;            // how the stop names the place, when not "<file> line <n> field 2"
     int endHour = 7;                  // the network's end hour: a longer period reads the hour factors
-    bool silentEmptyLines = false;    // the format has always passed over its empty lines without a word
-    bool rowsCounted = true;          // the table's rows are counted (by labels, hours), not read to its end
+    Rows rows = Rows::Labelled;
 };
 
 void PrintTo(const Reader& r, std::ostream* os) { *os << r.name; }
 
 std::string Lines(const std::vector<std::string>& lines) { return fixture::CrLfLines(lines); }
 
-// `count` lines of `line`.
-std::string Repeated(const std::string& line, int count) { return Lines(std::vector<std::string>(count, line)); }
-
 // The hour factors of a period of hours 7 to 9: every class 1, the hours alike.
 const std::string kFractions = [] {
     std::vector<std::string> lines = {"1 1 1 1 1 1 1 1 1 1 1 1 1 1"};
     for (int h = 0; h < 24; ++h) lines.push_back(h >= 7 && h <= 9 ? "0.3333333333333333" : "0");
+    return Lines(lines);
+}();
+
+// Hour adjustments of the occupancy, another for every hour: an hour read in
+// another place changes the Town's vehicle trips.
+const std::string kHourAdjustments = [] {
+    std::vector<std::string> lines;
+    for (int h = 0; h < 24; ++h) {
+        const std::string a = "0." + std::to_string(h % 10) + std::to_string(h / 10 + 1);
+        lines.push_back(a + "\t" + a + "\t" + a + "\t" + a + "\t" + a + "\t" + a + "\t" + a + "\t" + a);
+    }
+    return Lines(lines);
+}();
+
+// Interval rates of the intervals example's four intervals, each its own.
+const std::string kIntervalRates = [] {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 4; ++n) {
+        std::string line = std::to_string(4 * n);
+        for (int v = 1; v < 16; ++v) line += "\t" + std::to_string(v % 3 == 0 ? n : 2 * n);
+        lines.push_back(line);
+    }
     return Lines(lines);
 }();
 
@@ -61,6 +89,17 @@ const std::string kFrictionFactors = [] {
     for (int t = 0; t < 400; ++t) {
         const std::string f = std::to_string(1000000 / (t + 5));
         lines.push_back(f + " " + f + " " + f + " " + f + " " + f + " " + f + " " + f + " " + f);
+    }
+    return Lines(lines);
+}();
+
+// Deterrence falling with every minute, each function at its own rate: a
+// minute read in another place changes the allocation.
+const std::string kDeterrence = [] {
+    std::vector<std::string> lines;
+    for (int t = 0; t < 400; ++t) {
+        lines.push_back(std::to_string(std::exp(-0.1 * t)) + " " + std::to_string(std::exp(-0.2 * t)) + " " +
+                        std::to_string(std::exp(-0.05 * t)));
     }
     return Lines(lines);
 }();
@@ -85,27 +124,31 @@ std::vector<Reader> Readers() {
          Lines({"Z6", "Z7", "END OF ROWS", "Z6", "Z7", "END OF COLUMNS", "30 30", "30 30", "END OF TABLES"}), 7, "", 7},
         {"ModeTimes", "Add3rdMd.txt", "Add3rdMd.txt", "", {}, "", 35, "", 7},
         {"MicroTrips", "AddMTrips.txt", "AddMTrips.txt", "", {}, "", 1, "AddMTrips.txt line 1: origin latitude", 7,
-         true},
+         Rows::Silent},
         {"LinkTimes", "AddETime.txt", "AddETime.txt", "", {}, "", 9, "", 7},
-        {"TurnPenalties", "AddPenalty.txt", "AddPenalty.txt", "", {}, "", 6, "", 7},
+        {"TurnPenalties", "AddPenalty.txt", "AddPenalty.txt", "", {}, "", 6, "", 7, Rows::Lines},
         {"Counts", "AddCount.txt", "AddCount.txt", "refine", {}, "", 17, "", 7},
         {"Capacities", "AddCapacity.txt", "AddCapacity.txt", "intervals", {"AddCapacity[1]\tY"},
          Lines({"Main 1st-2nd", "Main 2nd-3rd <T>", "END OF ROWS", "A==>B2", "A==>B3", "B==>A3", "END OF COLUMNS",
                 "-300\t-300\t-200", "-300\t0\t0", "END OF TABLES"}),
          8, "", 7},
         {"Routes", "AddRoute.txt", "AddRoute.txt", "", {},
-         Lines({"Main 2nd-3rd", "4 30 2.5 2.5", "5 20 3.5 3.5", "END OF ROUTES", "END OF LINKS"}), 2, "", 7, false,
-         false},
+         Lines({"Main 2nd-3rd", "4 30 2.5 2.5", "5 20 3.5 3.5", "END OF ROUTES", "END OF LINKS"}), 2, "", 7,
+         Rows::Refused},
         {"ParameterSets", "AddParam.txt", "AddParam.txt", "", {"AddParams[1]\tY"},
          Lines({"Z6", "Z7", "END OF ROWS", "Friction Factors", "Mode Split", "END OF COLUMNS", "1\t1", "1\t1",
                 "END OF TABLES"}),
          7, "", 7},
         {"Mask", "AddODMask.txt", "AddODMask.txt", "refine", {"AddODMask[1]\tY", "TableRefine[1]\tW"}, "", 15, "", 7},
-        {"Friction", "Frictn", "Frictn1.txt", "", {"Model[1]\tF"}, kFrictionFactors, 2, "", 7, false, false},
-        {"ProductionRates", "PRATESn.TXT", "PRATES4.TXT", "", {}, "", 1, "", 7, true},
-        {"HourRates", "HRATESn.TXT", "HRATES4.TXT", "", {}, "", 8, "", 7},
-        {"HourFactors", "VolHourU.txt", "VolHourU.txt", "", {}, kFractions, 1, "", 9},
-        {"Deterrence", "", "Deterr.txt", "", {"Deterrence[1]\tY"}, Repeated("1 0.5 0.25", 400), 1, "", 7, true},
+        {"Friction", "Frictn", "Frictn1.txt", "", {"Model[1]\tF"}, kFrictionFactors, 2, "", 7, Rows::Open},
+        {"ProductionRates", "PRATESn.TXT", "PRATES4.TXT", "", {}, "", 1, "", 7, Rows::Silent},
+        {"HourRates", "HRATESn.TXT", "HRATES4.TXT", "", {}, "", 8, "", 7, Rows::Lines},
+        {"HourAdjustments", "HADJUSTn.TXT", "HADJUST1.TXT", "", {"DoHourAdjust[1]\tY"}, kHourAdjustments, 8, "", 7,
+         Rows::Lines},
+        {"IntervalRates", "TRATESn.TXT", "TRATES1.TXT", "intervals", {"InterpolateRates[1]\tN"}, kIntervalRates, 2, "", 7,
+         Rows::Lines},
+        {"HourFactors", "VolHourU.txt", "VolHourU.txt", "", {}, kFractions, 1, "", 9, Rows::Lines},
+        {"Deterrence", "Deterr.txt", "Deterr.txt", "", {"Deterrence[1]\tY"}, kDeterrence, 2, "", 7, Rows::Open},
     };
 }
 
@@ -266,15 +309,29 @@ std::string RowOf(const Reader& r, const std::string& cell) {
     return row;
 }
 
+// What a line of `text` that holds no value holds, as the History names it.
+std::string Holds(const std::string& text) { return text.empty() ? "an empty line" : "a line of TABs"; }
+
+// A table whose rows may not be empty stops the run at the line that holds no
+// value, naming the line and what it holds; its file is not read further.
+void ExpectRefusedAt(const ScenarioRun& run, const Reader& r, int line, const std::string& text) {
+    EXPECT_TRUE(run.Terminated());
+    const std::vector<std::string> stops = run.StopMessages();
+    ASSERT_EQ(stops.size(), 1u) << testing::PrintToString(stops);
+    const std::string place = r.file + " line " + std::to_string(line) + ": " + Holds(text) + ", which holds no";
+    EXPECT_NE(stops[0].find(place), std::string::npos) << stops[0];
+}
+
 // A row whose cells are all empty, as a spreadsheet saves it (TABs alone, or
 // nothing), reads as the row written with a 0 in every cell: the rows after it
-// keep their places, and the History names the line once. A table whose format
-// has always passed such lines over reads as the file without it.
+// keep their places, and the History names the line once with what it holds.
+// A table whose format has always passed such lines over reads as the file
+// without it.
 TEST_P(TableCells, ARowOfEmptyCellsReadsAsTheRowOfZeros) {
     const Reader& r = GetParam();
     const std::size_t at = static_cast<std::size_t>(r.line - 1);
     std::vector<std::string> reference = FileLines(r);
-    if (r.silentEmptyLines) {
+    if (r.rows == Rows::Silent) {
         reference.erase(reference.begin() + static_cast<std::ptrdiff_t>(at));
     } else {
         reference[at] = RowOf(r, "0");
@@ -287,10 +344,15 @@ TEST_P(TableCells, ARowOfEmptyCellsReadsAsTheRowOfZeros) {
         lines[at] = empty;
         ScenarioRun run(LinesScenario(r, lines, "empty"), 1);
         run.Run();
+        if (r.rows == Rows::Refused) {
+            ExpectRefusedAt(run, r, r.line, empty);
+            continue;
+        }
         ExpectAlike(zeros, run, r.file);
-        const std::string finding = r.file + " line " + std::to_string(r.line) + ": a row of empty cells read as 0";
+        const std::string finding =
+            r.file + " line " + std::to_string(r.line) + ": a row of empty cells (" + Holds(empty) + ") read as 0";
         const std::vector<std::string>& history = run.host.historyLines;
-        EXPECT_EQ(std::count(history.begin(), history.end(), finding), r.silentEmptyLines ? 0 : 1)
+        EXPECT_EQ(std::count(history.begin(), history.end(), finding), r.rows == Rows::Silent ? 0 : 1)
             << testing::PrintToString(history);
         // The row's cells are not named one by one.
         EXPECT_TRUE(Holding(run, "a field without a number").empty());
@@ -298,31 +360,52 @@ TEST_P(TableCells, ARowOfEmptyCellsReadsAsTheRowOfZeros) {
 }
 
 // An empty line put in before the line of a row, so that the table would run
-// one line over: where the table's rows are counted it is passed over (the run
-// reads what it reads without it) and named; where they are not (a row for
-// every minute, a route for every line) it is a row of empty cells, as a row of
-// zeros put in there would be.
+// one line over. Where a row label says which row comes next it is passed over
+// (the run reads what it reads without it) and named. Elsewhere it is a row of
+// empty cells in its place, as a row of zeros put in there would be: where the
+// rows are counted without a label the table's last line is then past the
+// rows, not read, and named with the row of empty cells.
 TEST_P(TableCells, AnEmptyLinePutInAmongTheRows) {
     const Reader& r = GetParam();
     const auto at = static_cast<std::ptrdiff_t>(r.line - 1);
     std::vector<std::string> reference = FileLines(r), spaced = reference;
-    if (!r.rowsCounted) reference.insert(reference.begin() + at, RowOf(r, "0"));
+    if (r.rows == Rows::Lines || r.rows == Rows::Open) reference.insert(reference.begin() + at, RowOf(r, "0"));
     spaced.insert(spaced.begin() + at, "");
     ScenarioRun one(LinesScenario(r, reference, "reference"), 1), other(LinesScenario(r, spaced, "spaced"), 1);
     one.Run();
     other.Run();
+    if (r.rows == Rows::Refused) {
+        ExpectRefusedAt(other, r, r.line, "");
+        return;
+    }
 
     ExpectAlike(one, other, r.file);
-    const std::string finding =
-        r.file + " line " + std::to_string(r.line) +
-        (r.rowsCounted ? ": an empty line inside the table was passed over, not read as a row" : ": a row of empty cells read as 0");
-    const std::vector<std::string>& history = other.host.historyLines;
-    EXPECT_EQ(std::count(history.begin(), history.end(), finding), r.silentEmptyLines ? 0 : 1)
-        << testing::PrintToString(history);
+    // The History's findings of the line (a stop there is no finding).
+    const std::string place = r.file + " line " + std::to_string(r.line) + ": ";
+    std::vector<std::string> named;
+    for (const std::string& line : other.host.historyLines) {
+        if (line.starts_with(place)) named.push_back(line);
+    }
+    switch (r.rows) {
+        case Rows::Labelled:
+            EXPECT_EQ(named, std::vector<std::string>{place + "an empty line inside the table was passed over, not read as a row"});
+            break;
+        case Rows::Lines:
+            ASSERT_EQ(named.size(), 1u) << testing::PrintToString(named);
+            EXPECT_TRUE(named[0].starts_with(place + "a row of empty cells (an empty line) read as 0; line ")) << named[0];
+            EXPECT_TRUE(named[0].ends_with(" rows, holds values and was not read as a row")) << named[0];
+            break;
+        case Rows::Open:
+            EXPECT_EQ(named, std::vector<std::string>{place + "a row of empty cells (an empty line) read as 0"});
+            break;
+        case Rows::Silent: EXPECT_TRUE(named.empty()) << testing::PrintToString(named); break;
+        case Rows::Refused: break;
+    }
 }
 
 // Empty lines after a table's last row (before the line that ends the tables,
-// or at the end of the file) are passed over without a word.
+// or at the end of the file) are passed over without a word; where no row may
+// be empty, the first stops the run.
 TEST_P(TableCells, EmptyLinesAfterTheLastRowArePassedOver) {
     const Reader& r = GetParam();
     const std::vector<std::string> plain = FileLines(r);
@@ -330,10 +413,16 @@ TEST_P(TableCells, EmptyLinesAfterTheLastRowArePassedOver) {
     const auto end = std::find_if(spaced.begin(), spaced.end(), [](const std::string& line) {
         return line.starts_with("END OF TABLES") || line.starts_with("END OF ROUTES");
     });
+    const auto first = static_cast<int>(end - spaced.begin()) + 1;
     spaced.insert(end, {"", "\t"});
     ScenarioRun one(LinesScenario(r, plain, "plain"), 1), other(LinesScenario(r, spaced, "spaced"), 1);
     one.Run();
     other.Run();
+    if (r.rows == Rows::Refused) {
+        // After the last row too: the first of them stops the run.
+        ExpectRefusedAt(other, r, first, "");
+        return;
+    }
 
     ExpectAlike(one, other, r.file);
     EXPECT_FALSE(other.Terminated()) << testing::PrintToString(other.StopMessages());
@@ -433,7 +522,7 @@ TEST(TableCellsReaders, ValuesBeyondTheColumnsAndACommaBetweenDigitsAreNamed) {
         }
         written.at(static_cast<std::size_t>(c.line - 1)) = line;
         read.at(static_cast<std::size_t>(c.line - 1)) = readLine;
-        const Reader r{c.name, "", c.file, "", {}, "", c.line, "", 7, false};
+        const Reader r{c.name, "", c.file, "", {}, "", c.line, "", 7};
         ScenarioRun one(LinesScenario(r, written, "written"), 1), other(LinesScenario(r, read, "read"), 1);
         one.Run();
         other.Run();
@@ -447,16 +536,117 @@ TEST(TableCellsReaders, ValuesBeyondTheColumnsAndACommaBetweenDigitsAreNamed) {
     }
 }
 
+// A table whose rows are counted and carry no label, and the place of one row
+// in it.
+struct CountedTable {
+    std::string name;
+    std::string file;
+    std::string base;
+    std::vector<std::string> params;
+    int endHour = 7;
+    std::vector<std::string> lines;  // the file
+    int row = 0;                     // the row's line, from 1
+    int after = 0;                   // the line after the table's last row, from 1, where a line after it is put
+    int rows = 0;                    // the table's rows
+    int columns = 0;
+    std::string readAs = "read as 0";
+    bool textNamed = true;  // a line of text after the rows is named (one taken for a label is not)
+    std::string empty = "0";  // what an empty cell reads as, written
+};
+
+void PrintTo(const CountedTable& t, std::ostream* os) { *os << t.name; }
+
+std::vector<CountedTable> CountedTables() {
+    const std::string sample = std::string(KEZ_SOURCE_DIR) + "/examples/sample/";
+    std::vector<std::string> intervalRates = fixture::LinesOf(kIntervalRates);
+    intervalRates.pop_back();
+    return {
+        {"HourRates", "HRATES4.TXT", "", {}, 7, fixture::LinesOf(fixture::ReadFile(sample + "HRATES4.TXT")), 4, 25, 24,
+         16},
+        {"HourAdjustments", "HADJUST1.TXT", "", {"DoHourAdjust[1]\tY"}, 7, fixture::LinesOf(kHourAdjustments), 4, 25,
+         24, 8},
+        {"IntervalRates", "TRATES1.TXT", "intervals",
+         {"InterpolateRates[1]\tN", "NumberOfIntervals[1]\t3", "IntervalMinutes[1]\t20", "ReportIntervalBegin[1]\t2",
+          "ReportIntervalEnd[1]\t3"},
+         7, intervalRates, 2, 4, 3, 16},
+        {"ClassFactors", "CRATES.TXT", "intervals", {"IntervalAddVTrips[1]\tT", "NumberOfIntervals[1]\t3",
+                                                     "IntervalMinutes[1]\t20", "ReportIntervalBegin[1]\t2",
+                                                     "ReportIntervalEnd[1]\t3"},
+         7, {"1.0\t1.0", "1.4\t0.6", "0.5\t1.5"}, 2, 4, 3, 2, "read as the factor 1 of every class", true, "1"},
+        {"HourFactors", "VolHourU.txt", "", {}, 9, fixture::LinesOf(kFractions), 5, 26, 25, 1},
+        // A record's number lines: the line after them is the next record's
+        // first label, or "END OF INTERSECTIONS".
+        {"TurnPenalties", "AddPenalty.txt", "", {}, 7, fixture::LinesOf(fixture::ReadFile(sample + "AddPenalty.txt")), 7,
+         10, 4, 4, "read as 0", false},
+    };
+}
+
+class CountedTableRows : public testing::TestWithParam<CountedTable> {};
+
+// A row of TABs or an empty line in a row's place of a table whose rows are
+// counted and carry no label, with nothing after the table, a totals row after
+// it or a line of text after it, reads as the table with that row written as
+// zeros (in "CRATES.TXT" as the factor 1): the rows are the table's lines in
+// order, no line after them is read.
+// The History names the row once with what its line holds, and the line after
+// the rows where it holds values.
+TEST_P(CountedTableRows, ALineWithoutAValueIsTheRowInItsPlace) {
+    const CountedTable& t = GetParam();
+    const auto scenario = [&](std::vector<std::string> lines, const std::string& row, const std::string& after,
+                              const std::string& folder) {
+        lines.at(static_cast<std::size_t>(t.row - 1)) = row;
+        if (!after.empty()) lines.insert(lines.begin() + (t.after - 1), after);
+        Scenario s;
+        s.base = t.base;
+        s.folder = folder;
+        s.endHour = t.endHour;
+        s.params = t.params;
+        s.params.push_back("EquilibriumIter[1]\t0");
+        s.files = {{t.file, fixture::CrLfLines(lines)}};
+        return s;
+    };
+    const auto cells = [&](const std::string& cell) {
+        std::string row = cell;
+        for (int k = 1; k < t.columns; ++k) row += "\t" + cell;
+        return row;
+    };
+    for (const std::string& after : {std::string(), cells("1"), std::string("Totals of the day")}) {
+        SCOPED_TRACE("after the table: \"" + Shown(after) + "\"");
+        ScenarioRun zeros(scenario(t.lines, cells(t.empty), after, "zeros"), 1);
+        zeros.Run();
+        for (const std::string& empty : {std::string(t.columns > 1 ? t.columns - 1 : 1, '\t'), std::string()}) {
+            SCOPED_TRACE("the row: \"" + Shown(empty) + "\"");
+            ScenarioRun run(scenario(t.lines, empty, after, "empty"), 1);
+            run.Run();
+            ExpectAlike(zeros, run, t.file);
+            const bool named = !after.empty() && (t.textNamed || after != "Totals of the day");
+            const std::string finding =
+                t.file + " line " + std::to_string(t.row) + ": a row of empty cells (" + Holds(empty) + ") " + t.readAs +
+                (named ? "; line " + std::to_string(t.after) + ", after the table's " + std::to_string(t.rows) +
+                             " rows, holds values and was not read as a row"
+                       : "");
+            const std::vector<std::string>& history = run.host.historyLines;
+            EXPECT_EQ(std::count(history.begin(), history.end(), finding), 1) << testing::PrintToString(history);
+            EXPECT_EQ(std::count(run.host.readingWarnings.begin(), run.host.readingWarnings.end(), finding), 1);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCountedReader, CountedTableRows, testing::ValuesIn(CountedTables()),
+                         [](const testing::TestParamInfo<CountedTable>& row) { return row.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(EveryReader, TableCells, testing::ValuesIn(Readers()),
                          [](const testing::TestParamInfo<Reader>& row) { return row.param.name; });
 
 // Every file a heading of docs/input-files.md names ("AddVTrips.txt", "Frictn",
 // "AddHTime.txt", "AddTTime.txt"; one heading may name several read alike) has
 // a row among the readers above, so that the reader of a file described later
-// is run through the same cells.
+// is run through the same cells. "CRATES.TXT" keeps a class's factor 1 for a
+// cell without a number, where every other table reads 0 or stops: its rows are
+// among the counted tables above, its cells in the interval rates' test.
 TEST(TableCellsReaders, EveryFileOfTheInputPageHasARow) {
     const std::string page = fixture::ReadFile(std::string(KEZ_SOURCE_DIR) + "/docs/input-files.md");
-    std::set<std::string> covered;
+    std::set<std::string> covered = {"CRATES.TXT"};
     for (const Reader& r : Readers()) covered.insert(r.heading);
     static const std::regex kHeading("^##+ (.*)$");
     static const std::regex kName("\"([^\"]+)\"");

@@ -1,10 +1,12 @@
-// A file of the project folder that a run replaces and does not read, run after
-// run: a file for the next project whose folder key is empty, the direction
-// splits where the reports go into the project folder, the refinement's
-// changes. The run cannot tell its own file of an earlier run from a planner's
-// there, so it writes its file and names the one it replaces; a project that
-// ran once runs again, unchanged, to the same end and the same outputs. A run
-// that would replace a file it reads is refused, every time, before it writes.
+// A file that a run replaces and does not read, run after run: a file for the
+// next project whose folder key is empty, or in the cascade folder, the
+// direction splits where the reports go into the project folder, the
+// refinement's changes, the hour factors of a period of one hour. The run
+// cannot tell its own file of an earlier run from a planner's there, so it
+// writes its file and names the one it replaces (but the hour factors it wrote
+// itself, which hold the very text it writes again); a project that ran once
+// runs again, unchanged, to the same end and the same outputs. A run that would
+// replace a file it reads is refused, every time, before it writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ namespace {
 using fixture::Scenario;
 using fixture::ScenarioRun;
 
-constexpr const char* kNotRead = "of the project folder, which this run does not read";
+constexpr const char* kNotRead = ", which this run does not read";
 
 // How a Run command ended, as kez's exit status tells it, and what it named
 // as replaced and not read, in the History and on the error output.
@@ -92,31 +94,49 @@ TEST(UnreadFilesReplaced, AProjectThatRanOnceRunsAgainAndNamesTheFileItReplaces)
         std::vector<std::pair<std::string, std::string>> files;  // the planner's, before the first run
         std::vector<std::string> removed;
         int status;                       // both runs'
-        std::vector<std::string> first;   // the files the first run names (the planner's), the second the run's own
-        std::vector<std::string> second;  // the file the second run names as it replaces it
+        // The beginnings, up to where they say the run does not read it, of the
+        // lines that name the files the first run replaces (the planner's) and
+        // the second (the run's own).
+        std::vector<std::string> first;
+        std::vector<std::string> second;
     } cases[] = {
         // Class 1's times in place of a class no class has (named: status 5).
         {"the mode times of CascadeTimes 4", "", {kTwoPasses, "CascadeTimes[1]\t4", "ThirdModeTimesClass[1]\tX"},
-         {}, {}, 5, {}, {"CascadeTimes = 4: the run's \"Add4thMd.txt\" replaces \"Add4thMd.txt\""}},
+         {}, {}, 5, {}, {"CascadeTimes = 4: the run's \"Add4thMd.txt\" replaces \"Add4thMd.txt\" of the project folder"}},
         // The intervals read "AddVTrips1.txt" ..., never "AddVTrips.txt".
         {"the trip table of a run that reads a table per interval", "intervals",
          {kOnePass, "IntervalAddVTrips[1]\tM", "CascadeTable[1]\tA", "NumberOfIntervals[1]\t2",
           "IntervalMinutes[1]\t30", "ReportIntervalBegin[1]\t1", "ReportIntervalEnd[1]\t2"},
          {{"AddVTrips1.txt", Sample("AddVTrips.txt")}, {"AddVTrips2.txt", Sample("AddVTrips.txt")}},
-         {"AddVTrips.txt"}, 0, {}, {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\""}},
+         {"AddVTrips.txt"}, 0, {}, {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the project folder"}},
         // A class letter in the name that no class in use has names no input.
         {"the trip table with a class no class has in its name", "",
          {kOnePass, "CascadeTable[1]\tA", "ClassAddVTripsName[1]\tY", "CascadeClass[1]\tX"}, {}, {}, 0, {},
-         {"CascadeTable = A: the run's \"AddVTripsX.txt\" replaces \"AddVTripsX.txt\""}},
+         {"CascadeTable = A: the run's \"AddVTripsX.txt\" replaces \"AddVTripsX.txt\" of the project folder"}},
         // The reports in the project folder; the run does not read the splits.
         {"the direction splits with Mask empty", "", {kOnePass, "Mask[1]\t"},
          {{"AddSplits.txt", Refine("AddSplits.txt")}}, {}, 0,
-         {"Mask = \"\": the run's \"AddSplits.txt\" replaces \"AddSplits.txt\""},
-         {"Mask = \"\": the run's \"AddSplits.txt\" replaces \"AddSplits.txt\""}},
+         {"Mask = \"\": the run's \"AddSplits.txt\" replaces \"AddSplits.txt\" of the project folder"},
+         {"Mask = \"\": the run's \"AddSplits.txt\" replaces \"AddSplits.txt\" of the project folder"}},
         {"the refinement's changes with AddRTrips N", "refine",
          {kTwoPasses, "MatchTimes[1]\tN", "AddRTrips[1]\tN"}, {{"AddRTrips.txt", kChanges}}, {}, 0,
-         {"TableRefine = L: the run's \"AddRTrips.txt\" replaces \"AddRTrips.txt\""},
-         {"TableRefine = L: the run's \"AddRTrips.txt\" replaces \"AddRTrips.txt\""}},
+         {"TableRefine = L: the run's \"AddRTrips.txt\" replaces \"AddRTrips.txt\" of the project folder"},
+         {"TableRefine = L: the run's \"AddRTrips.txt\" replaces \"AddRTrips.txt\" of the project folder"}},
+        // The next project's trips in the cascade folder (not run), then the
+        // run's own of the first run.
+        {"the trip table into the cascade folder", "",
+         {kOnePass, "CascadeDirectory[1]\tNext/", "MaximumCascades[1]\t0", "CascadeTable[1]\tA"},
+         {{"Next/AddVTrips.txt", Sample("AddVTrips.txt")}}, {}, 0,
+         {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the folder CascadeDirectory = "
+          "\"Next/\""},
+         {"CascadeTable = A: the run's \"AddVTrips.txt\" replaces \"AddVTrips.txt\" of the folder CascadeDirectory = "
+          "\"Next/\""}},
+        // A planner's hour factors, class factor 2.0 and a note below: the
+        // second run finds the text it writes, its own, and says nothing.
+        {"the hour factors of a period of one hour", "", {kOnePass},
+         {{"VolHour.txt", fixture::CrLfLines({"2.0", "0", "0", "0", "0", "0", "0", "0", "1", "0", "0", "0", "0", "0",
+                                              "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "counted in May"})}},
+         {}, 0, {"A period of one hour: the run's \"VolHour.txt\" replaces \"VolHour.txt\" of the project folder"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +166,7 @@ TEST(UnreadFilesReplaced, AProjectThatRanOnceRunsAgainAndNamesTheFileItReplaces)
         const auto expectNamed = [](const Ending& e, const std::vector<std::string>& files) {
             ASSERT_EQ(e.named.size(), files.size()) << testing::PrintToString(e.named);
             for (std::size_t k = 0; k < files.size(); ++k) {
-                EXPECT_EQ(e.named[k].rfind(files[k] + " " + kNotRead, 0), 0u) << e.named[k];
+                EXPECT_EQ(e.named[k].rfind(files[k] + kNotRead, 0), 0u) << e.named[k];
             }
             EXPECT_EQ(e.warned, e.named);
         };
@@ -168,7 +188,8 @@ TEST(UnreadFilesReplaced, ARunThatWouldReplaceAFileItReadsIsRefusedEveryTime) {
         {"the trip table over the one the run reads", "", {kOnePass, "CascadeTable[1]\tA"}, "AddVTrips.txt",
          "\"AddVTrips.txt\" would replace the input GetVehicleTrips = Y reads"},
         {"the direction splits over the ones the run reads", "refine", {kOnePass, "Mask[1]\t"}, "AddSplits.txt",
-         "the run's \"AddSplits.txt\" would replace the input; Mask = \"\""},
+         "the run's \"AddSplits.txt\" would replace the input: change Mask, or set AddSplits = N; "
+         "Mask = \"\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

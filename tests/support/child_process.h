@@ -3,10 +3,12 @@
 #pragma once
 
 #include <grp.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 #include <ostream>
 
@@ -28,6 +30,13 @@ inline Child InChild(const std::function<int()>& body) {
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return Child::Failed;
     return WEXITSTATUS(status) == 0 ? Child::Passed : WEXITSTATUS(status) == kChildSkips ? Child::Skipped : Child::Failed;
+}
+
+// A child made by the clone system call itself, as a library may make one
+// without fork(): no fork handler runs, and it keeps a copy of every descriptor
+// of its parent. 0 in the child, as fork's.
+inline pid_t CloneChild() {
+    return static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr));
 }
 
 // The body run in a child process that must end within `seconds`: one still

@@ -38,6 +38,7 @@ struct Scenario {
     std::string end = "Done";                                 // "Done", "Terminated" (no stop message) or the text of the stop message
     std::string detail;                                       // a part of the stop message's detail
     std::vector<std::string> history;                         // parts of lines the History must hold, each in a line of its own
+    std::vector<std::string> warned;                          // parts of lines the error output must hold, likewise
     std::vector<std::string> afterDone;                       // the beginnings of the History's lines after "Done" (the automatic conversions')
 };
 

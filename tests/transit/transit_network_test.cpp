@@ -338,6 +338,64 @@ TEST(TransitNetworkRead, EveryRefusalStopsTheRunWithItsMessage) {
     }
 }
 
+// A stop about a record names the line of what it refuses: the record line for
+// its nodes and type, the line of the value for a value, not the record's last
+// line (a shape point here, past the values).
+TEST(TransitNetworkRead, RecordStopsNameTheLineOfWhatTheyRefuse) {
+    const struct Case {
+        const char* name;
+        std::function<void(TransitNetworkSpec&)> change;
+        bool link;  // the record refused: link 1, or node 1 (or the node labelled "Marked" that `change` adds)
+        int value;  // the value named (0: the record line)
+        std::uint16_t message;
+    } cases[] = {
+        {"link end not a node", [](TransitNetworkSpec& s) { s.links[0].b = 9; }, true, 0, 166},
+        {"undefined link type", [](TransitNetworkSpec& s) { s.links[0].type = 7; }, true, 0, 500},
+        {"negative time", [](TransitNetworkSpec& s) { s.links[0].attributes[0] = -1; }, true, 1, 178},
+        {"negative headway", [](TransitNetworkSpec& s) { s.links[0].attributes[1] = -1; }, true, 2, 177},
+        {"route beyond 29999", [](TransitNetworkSpec& s) { s.links[0].attributes[2] = 30000; }, true, 3, 188},
+        {"route not positive", [](TransitNetworkSpec& s) { s.links[0].attributes[2] = 0; }, true, 3, 189},
+        {"packed route beyond 29999", [](TransitNetworkSpec& s) { s.links[0] = RouteLink(4, 3, 4, "", 5, 10, 1, {2, 30000}); },
+         true, 5, 168},
+        {"duplicate packed route", [](TransitNetworkSpec& s) { s.links[0] = RouteLink(4, 3, 4, "", 5, 10, 1, {2, 1}); },
+         true, 5, 170},
+        {"captivity", [](TransitNetworkSpec& s) { s.nodes[0].attributes = {0, 20000, 0, 0, 0}; }, false, 2, 173},
+        {"production extra", [](TransitNetworkSpec& s) { s.nodes[0].attributes = {0, 0, 0, 1000, 0}; }, false, 4, 174},
+        {"more centroids than the highway's",
+         [](TransitNetworkSpec& s) {
+             s.nodes[0].label = "Z1";
+             s.nodes.push_back(fixture::Centroid("Marked"));
+         },
+         false, 0, 184},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransitProject t({"Z1", "Z2"});
+        TransitNetworkSpec spec = Line();
+        if (!c.link) spec.nodes[0].label = "Marked";
+        c.change(spec);
+        if (c.link) {
+            // A shape point last in the record, past its values.
+            spec.links[0].label = "Marked";
+            spec.links[0].shape = {{1, 2}};
+        }
+        ReadAndRebuild(t, spec);
+        ASSERT_TRUE(t.ctx.Stopped());
+        const std::string text = fixture::TransitNetworkText(spec);
+        const std::size_t at = text.find("\r\nMarked\r\n");
+        ASSERT_NE(at, std::string::npos);
+        const int label = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at) + 2, '\n')) + 1;
+        const std::string line = std::to_string(c.value == 0 ? label - 1 : label + c.value);
+        const std::string box = t.p.LastError();
+        EXPECT_NE(box.find(std::string(MessageText(c.message))), std::string::npos) << box;
+        if (box.find("Line is") != std::string::npos) {
+            EXPECT_TRUE(box.ends_with("Line is " + line)) << box;
+        } else {
+            EXPECT_EQ(fixture::SplitFileLocation(box).line, line) << box;
+        }
+    }
+}
+
 // The names of the files in the project's folders.
 std::set<std::string> FilesOf(const TransitProject& t) {
     std::set<std::string> names;
@@ -480,6 +538,38 @@ TEST(TransitAddRoutes, AnEmptyCellReadsZeroInItsPlaceAndABadNumberIsNamed) {
         EXPECT_TRUE(bad.ctx.Stopped());
         EXPECT_EQ(bad.p.LastError(), "Cannot read AddRoute.txt!\n\rAddRoute.txt line 2 field 2: \"" + std::string(headway) +
                                          (headway[1] == 'O' ? "\" is not a number" : "\" is out of range"));
+    }
+}
+
+// Every line up to "END OF ROUTES" stands for a route: one that holds no value
+// (its route number would be 0) stops the read at that line, before the first
+// route, between two or after the last alike, saying what the line holds.
+TEST(TransitAddRoutes, ALineWithoutAValueAmongTheRouteLinesStopsNamingItsLine) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string detail;  // after the file's name
+    } cases[] = {
+        {"before the first route", {"A-B", "", "12", "END OF ROUTES", "END OF LINKS"},
+         " line 2: an empty line, which holds no route number; Link is 1"},
+        {"between two routes", {"A-B", "12", "\t\t", "13", "END OF ROUTES", "END OF LINKS"},
+         " line 3: a line of TABs, which holds no route number; Link is 1"},
+        {"after the last route", {"A-B", "12", "13", "   ", "END OF ROUTES", "END OF LINKS"},
+         " line 4: a line of blanks, which holds no route number; Link is 1"},
+        {"the only route line", {"A-B", ",,,", "END OF ROUTES", "END OF LINKS"},
+         " line 2: a line of commas, which holds no route number; Link is 1"},
+        {"the second link's", {"A-B", "12", "END OF ROUTES", "B-A", "14", " \t", "END OF ROUTES", "END OF LINKS"},
+         " line 6: a line of TABs and blanks, which holds no route number; Link is 4"},
+    };
+    for (const auto& c : cases) {
+        TransitProject t({"Z1", "Z2"});
+        t.ctx.params.AddTransitRoutes = 'Y';
+        TransitNetworkSpec spec = Line();
+        spec.links.push_back(RouteLink(1, 4, 3, "B-A", 6, 12, 8));
+        t.p.Write(t.p.project(), "AddRoute.txt", CrLfLines(c.lines));
+        ReadAndRebuild(t, spec, false);
+        EXPECT_TRUE(t.ctx.Stopped()) << c.name;
+        EXPECT_EQ(t.p.LastError(), "Route number not positive in AddRoute.txt!\n\rAddRoute.txt" + c.detail) << c.name;
     }
 }
 

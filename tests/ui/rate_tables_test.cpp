@@ -79,8 +79,10 @@ TEST(RateTables, EachValueIsReadInItsColumn) {
         {"a production file passes such lines over", RateKind::Production, "1 2 3\r\n\t\r\n4 5 6\r\n",
          {{"1", "2", "3", "0", "0", "0", "0", "0", "0", "0", "0"}, {"4", "5", "6", "0", "0", "0", "0", "0", "0", "0", "0"}}},
         {"an empty file gives one zero row", RateKind::HourRates, "", {std::vector<std::string>(16, "0")}},
-        {"the first three production values come from the next line", RateKind::Production, "1\r\n2 3 60 40\r\n",
-         {{"1", "2", "3", "60", "40", "0", "0", "0", "0", "0", "0"}}},
+        // A run reads a production line for its own row, and stops at one of fewer than three values.
+        {"a production line of fewer than three values is a row of its own", RateKind::Production,
+         "1\r\n2 3 60 40\r\n",
+         {{"1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}, {"2", "3", "60", "40", "0", "0", "0", "0", "0", "0", "0"}}},
         {"values past the last column are not read", RateKind::HourAdjust, "1 2 3 4 5 6 7 8 9\r\n",
          {{"1", "2", "3", "4", "5", "6", "7", "8"}}},
         // A run reads character 26 as a character of its cell, and so does the grid.
@@ -115,6 +117,12 @@ TEST(RateTables, OnlyTheLinesARunReadsAreNamed) {
         {"an hour file's line 25", RateKind::HourAdjust, lines(25, "1\t\t3O"), 25, {}},
         {"an empty cell and a note after the hours", RateKind::HourRates, lines(25, "1\t\t3O") + "total 24\r\n", 25,
          {}},
+        {"lines without a value, and values beyond the columns, after the hours", RateKind::HourAdjust,
+         lines(25, "1\t\t3O") + "\t\t\r\n\r\n1 2 3 4 5 6 7 8 9\r\n", 25, {}},
+        {"the production rates' short line", RateKind::Production, lines(2, "1\t\t3O") + "2\r\n", 2,
+         {"HAdjust.txt line 2 field 2: a field without a number was read as 0: 1<TAB><TAB>3O",
+          "HAdjust.txt line 2 field 3: \"3O\" is not a number: the grid shows it as written, and a run stops there",
+          "HAdjust.txt line 3: fewer than 3 numbers: the grid shows the line as a row of its own, and a run stops there"}},
         {"the production rates' line 30", RateKind::Production, lines(30, "1\t\t3O"), 30,
          {"HAdjust.txt line 30 field 2: a field without a number was read as 0: 1<TAB><TAB>3O",
           "HAdjust.txt line 30 field 3: \"3O\" is not a number: the grid shows it as written, and a run stops there"}},
@@ -132,22 +140,26 @@ TEST(RateTables, OnlyTheLinesARunReadsAreNamed) {
 
 // A line that holds no value among the hours, an empty line put in among the
 // 24 full hours and a line with more values than columns are named in the
-// words of a run, which reads the first as an hour of zeros, passes the second
-// over and reads the values as far as the columns go.
+// words of a run, which reads each line for its hour (the empty line put in
+// for hour 7, so that hour 23's line is past the 24 and not read) and the
+// values as far as the columns go.
 TEST(RateTables, EmptyLinesAndValuesBeyondTheColumnsAreNamedAsARunNamesThem) {
     const RateText read = ReadRateText(RateKind::HourAdjust, "HAdjust.txt", "1 2 3\r\n\r\n1 2 3 4 5 6 7 8 9\r\n");
-    EXPECT_EQ(read.findings, (std::vector<std::string>{"HAdjust.txt line 2: a row of empty cells read as 0",
+    EXPECT_EQ(read.findings, (std::vector<std::string>{"HAdjust.txt line 2: a row of empty cells (an empty line) read as 0",
                                                        "HAdjust.txt line 3: 9 values for 8 columns; 9 not read"}));
     EXPECT_EQ(Cells(read).size(), 3u);
 
     std::string hours;
     for (int h = 0; h < 24; ++h) hours += (h == 7 ? "\r\n" : "") + std::to_string(h) + "\r\n";
     const RateText put = ReadRateText(RateKind::HourAdjust, "HAdjust.txt", hours);
-    EXPECT_EQ(put.findings, std::vector<std::string>{
-                                "HAdjust.txt line 8: an empty line inside the table was passed over, not read as a row"});
+    EXPECT_EQ(put.findings, std::vector<std::string>{"HAdjust.txt line 8: a row of empty cells (an empty line) read as 0; "
+                                                     "line 25, after the table's 24 rows, holds values and was not read "
+                                                     "as a row"});
     const std::vector<std::vector<std::string>> rows = Cells(put);
-    ASSERT_EQ(rows.size(), 24u);
-    EXPECT_EQ(rows[7][0], "7");
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[7][0], "0");
+    EXPECT_EQ(rows[8][0], "7");
+    EXPECT_EQ(rows[24][0], "23");
 }
 
 TEST(RateTables, ALoadedProductionLineShowsEachColumnsDecimals) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "assign/network/loaded_network_state.h"
@@ -38,15 +39,75 @@ void SetFactors(Context& ctx, const HourFactors& f) {
     ctx.model.HourFractions = f.hourFractions;
 }
 
+// Where the factors the run writes into "VolHour.txt" came from, where not
+// from that file.
+enum class FactorsFrom {
+    SingleHour,  // factors 1: a time-interval run, or a period of one hour
+    Trips,       // computed from the trips and their hour rates
+    UserFile,    // "VolHourU.txt", for the metered ramps or the turning movements
+    Defaults,    // GivenVolHour, no "VolHour.txt" there
+};
+
+// The line that names the file standing at "VolHour.txt" (`path`) which the
+// run replaces with `text` and did not read, for the History and the error
+// output; empty where none stands, or where it holds `text` already (the
+// run's own of an earlier run, which loses nothing). The run's first write of
+// the factors only: later ones replace its own.
+std::string UnreadHourFactorsLine(Context& ctx, const std::string& path, const std::string& text, FactorsFrom from,
+                                  bool movementData) {
+    if (from == FactorsFrom::Defaults || !ctx.files.Exists(path)) return {};
+    TextReader file;
+    if (file.Open(path) && file.Data() == text) return {};
+    const ParameterStore& p = ctx.params;
+    std::string what, how;
+    switch (from) {
+        case FactorsFrom::SingleHour:
+            if (ctx.run.DynamicRun) {
+                what = "DoDynamics = Y";
+                how = "a time-interval run's hour factors are 1";
+            } else {
+                what = "A period of one hour";
+                how = "its hour factors are 1; " + NetworkPeriodText(ctx);
+            }
+            break;
+        case FactorsFrom::Trips:
+            what = p.GetVehicleTrips != 'Y' ? "GetVehicleTrips = N"
+                   : p.AssumeVolHour == 'Y' ? "AssumeVolHour = Y"
+                                             : "No vehicle trip table added";
+            how = "the hour factors computed from the trips and their hour rates; with Full24 = N a run reads it "
+                  "where it adds a vehicle trip table of GetVehicleTrips = Y and AssumeVolHour = N";
+            break;
+        case FactorsFrom::UserFile: {
+            const bool ramps = ctx.model.network.MeteredRampsPresent;
+            what = "\"VolHourU.txt\" read";
+            how = std::string("the hour factors of \"VolHourU.txt\", for the ") +
+                  (movementData ? "intersections' turning movements" : "") + (movementData && ramps ? " and the " : "") +
+                  (ramps ? "network's metered ramps" : "");
+            break;
+        }
+        case FactorsFrom::Defaults: break;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    return what + ": the run's \"VolHour.txt\" replaces \"" + name +
+           "\" of the project folder, which this run does not read (" + how + ")";
+}
+
 // Keeps the factors in use for the later passes (HeldHourFactors) and writes them
 // into the project's "VolHour.txt", unless the run read the planner's own file
-// there: that stays as written.
-bool KeepFactors(Context& ctx) {
+// there: that stays as written. A file there that the run did not read is
+// named as the run first replaces it (UnreadHourFactorsLine).
+bool KeepFactors(Context& ctx, FactorsFrom from, bool movementData = false) {
     HeldHourFactors& held = ctx.run.handOvers.hourFactors;
+    const bool firstWrite = held.text.empty();
     held.text = VolHourText(CurrentFactors(ctx));
     held.turn = ctx.run.LibraryHookTurns;
     if (held.projectFileRead) return true;
     const std::string path = ctx.files.Resolve(ProjectFilePath(ctx, "VolHour.txt"));
+    if (firstWrite) {
+        if (const std::string line = UnreadHourFactorsLine(ctx, path, held.text, from, movementData); !line.empty()) {
+            AddReadingWarning(ctx, line);
+        }
+    }
     BufferedOutput out;
     const bool ok = out.Create(ctx.outputs, path) && (out.Write(held.text), out.Close());
     const int error = errno;
@@ -210,7 +271,7 @@ void SetSingleHourFactors(Context& ctx) {
     auto& fractions = ctx.model.HourFractions;
     fractions.fill(0.0);
     fractions[static_cast<std::size_t>(HourOfDay(ctx.model.network.HighwayStartHour))] = 1.0;
-    KeepFactors(ctx);
+    KeepFactors(ctx, FactorsFrom::SingleHour);
 }
 
 void ReadHourAveragingFactors(Context& ctx, bool movementData) {
@@ -221,7 +282,7 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
         f.classFactors.fill(1.0);
         f.hourFractions[static_cast<std::size_t>(HourOfDay(net.HighwayStartHour))] = 1.0;
         SetFactors(ctx, f);
-        KeepFactors(ctx);
+        KeepFactors(ctx, FactorsFrom::SingleHour);
         return;
     }
     const bool userFile = movementData || net.MeteredRampsPresent;
@@ -290,7 +351,9 @@ void ReadHourAveragingFactors(Context& ctx, bool movementData) {
         if (!userFile && held.projectFileRead) held.fileRead = std::string(file.Data());
     }
     SetFactors(ctx, f);
-    KeepFactors(ctx);
+    // Where the run read the planner's "VolHour.txt" the file stays; the kept
+    // factors are the run's own.
+    KeepFactors(ctx, userFile ? FactorsFrom::UserFile : FactorsFrom::Defaults, movementData);
 }
 
 void ComputeHourAveragingFactors(Context& ctx) {
@@ -348,7 +411,7 @@ void ComputeHourAveragingFactors(Context& ctx) {
         }
     }
     SetFactors(ctx, f);
-    if (FirstPass(ctx)) KeepFactors(ctx);
+    if (FirstPass(ctx)) KeepFactors(ctx, FactorsFrom::Trips);
 }
 
 }  // namespace kez

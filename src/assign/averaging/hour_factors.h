@@ -6,7 +6,9 @@
 // parameters. The values used are kept for the later passes (HandOvers::hourFactors)
 // and written to "VolHour.txt", save where the run read the planner's own
 // "VolHour.txt": that stays as written, and the History names the given factors
-// used in place of its own.
+// used in place of its own. A file there that the run did not read is named in
+// the History and on the error output as the run first writes its factors over
+// it, unless it holds the very text the run writes.
 //
 // "VolHour.txt": line 1 the 14 class factors separated by blanks (one number gives
 // all 14), lines 2..25 the fractions of hours 0..23, the first number of each line.

@@ -284,16 +284,18 @@ bool ReadClassFactors(Context& ctx) {
         // A row of empty cells keeps every class's factor 1.
         if (file.rows.EmptyRow()) continue;
         LineCells cells(text);
-        std::string_view cell;
-        for (int c = 1; c <= classes && cells.Next(cell); ++c) {
+        for (int c = 1; c <= classes; ++c) {
+            std::string_view cell;
+            const bool present = cells.Next(cell);
             double value = 0;
-            if (!cell.empty() && ParseReal(cell, value)) {
+            if (present && !cell.empty() && ParseReal(cell, value)) {
                 factors[static_cast<std::size_t>(n)][static_cast<std::size_t>(c)] = value;
             } else if (kept.empty()) {
-                // A cell without a factor (empty, or no number) keeps the class's
-                // factor 1, as a factor left out does; the first is named.
+                // A cell without a factor (empty, no number, or left out of the
+                // line) keeps the class's factor 1; the first is named.
                 kept = FileDetail(ShortFileName(file.Path()), file.Line()) + " field " + std::to_string(c) + ": " +
-                       (cell.empty() ? std::string("empty") : NumberFieldCause(cell)) + ", the class's factor 1 kept";
+                       (!present ? std::string("missing") : cell.empty() ? std::string("empty") : NumberFieldCause(cell)) +
+                       ", the class's factor 1 kept";
             }
         }
         file.findings.RowEnd(cells, classes);

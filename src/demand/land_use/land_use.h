@@ -71,9 +71,11 @@ void ReadDistrictSplits(Context& ctx, LandUseWork& w);
 bool BuildDistrictTimes(Context& ctx, LandUseWork& w);
 // The deterrence functions from LBeta or "Deterr.txt" of the project folder, and TSA.
 bool BuildDeterrence(Context& ctx, LandUseWork& w);
-// Lines of three deterrence values from minute 0 on; the minutes after the last
-// line get 0, and lines of blanks and TABs alone are passed over. An empty cell
-// between two TABs reads 0 and is noted in `findings`. False on a line that is
+// Lines of three deterrence values, one minute a line from minute 0 on; the
+// minutes after the last line get 0. A line of blanks and TABs alone between
+// two minutes' lines is a minute of empty cells (0), after the last it is
+// passed over. An empty cell between two TABs reads 0; both are noted in
+// `findings`. False on a line that is
 // not three numbers: `badLine` names it, `why` its field and why ("field 2:
 // "x" is not a number", "field 3: missing").
 bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F, FieldFindings& findings, std::int64_t& badLine,

@@ -201,11 +201,14 @@ bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F, FieldFindings& fi
                          std::string& why) {
     for (std::size_t k = 1; k <= 3; ++k) F[k].assign(kLandUseLastMinute + 1, 0.0);
     std::string line;
-    // A line of blanks and TABs alone has always been passed over without a word.
+    // A minute a line from t = 0, without a count: a line that holds no value
+    // between two minutes is a minute of empty cells (0); after the last it
+    // changes nothing.
     TableRows rows(file, findings);
-    rows.PassOverEmptyLines();
-    for (std::size_t t = 0; t <= kLandUseLastMinute;) {
+    rows.Uncounted();
+    for (std::size_t t = 0; t <= kLandUseLastMinute; ++t) {
         if (!rows.Next(line, badLine)) return true;
+        if (rows.EmptyRow()) continue;
         LineCells cells(line);
         for (std::size_t k = 1; k <= 3; ++k) {
             std::string_view cell;
@@ -216,7 +219,6 @@ bool ReadDeterrenceLines(TextReader& file, DeterrenceTable& F, FieldFindings& fi
             if (!findings.Number(cells, cell, F[k][t], why)) return false;
         }
         findings.RowEnd(cells, 3);
-        ++t;
     }
     return true;
 }

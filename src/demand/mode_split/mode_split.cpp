@@ -265,10 +265,11 @@ bool PurposeSplit::FinalShares(int i, int j, const double* P, double* s) {
 bool PurposeSplit::Factors(std::size_t origin, double expressionOccupancy) {
     const auto& sets = d_.ZoneParameterSets[origin];
     if (ctx_.run.DynamicRun) {
-        return IntervalVehicleFactors(ctx_, sets[kKindHours], sets[kKindIntervals], sets[kKindOccupancy], p_index_,
-                                      expressionOccupancy, factors_);
+        return IntervalVehicleFactors(ctx_, static_cast<int>(origin), sets[kKindHours], sets[kKindIntervals],
+                                      sets[kKindOccupancy], p_index_, expressionOccupancy, factors_);
     }
-    return PeriodVehicleFactors(ctx_, sets[kKindHours], sets[kKindOccupancy], p_index_, expressionOccupancy, factors_);
+    return PeriodVehicleFactors(ctx_, static_cast<int>(origin), sets[kKindHours], sets[kKindOccupancy], p_index_,
+                                expressionOccupancy, factors_);
 }
 
 bool PurposeSplit::SplitZoneRow(int i) {

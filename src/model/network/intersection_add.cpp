@@ -126,8 +126,10 @@ public:
             out.Line(std::to_string(node)).Line(std::to_string(record.size()));
             for (const int link : record) out.Line(std::to_string(link));
             const int n = static_cast<int>(record.size());
-            // One row of numbers for each link; the next record's first label, or
-            // the line that ends the file's records, stands after them.
+            // One line of numbers for each link, in order: a line that holds no
+            // value is a row of empty cells. The next record's first label, or the
+            // line that ends the file's records, follows them; a line of numbers
+            // alone there, after a row of empty cells, is named with that row.
             TableRows rows(in, findings_, true);
             rows.Count(n, [](std::string_view text) { return text.starts_with("END OF") || !HoldsNumbersAlone(text, true); });
             for (int i = 1; i <= n; ++i) {

@@ -98,6 +98,24 @@ void NoteUnknownControlLetters(Context& ctx) {
                                            : "")));
 }
 
+void NoteValuesNotCarried(Context& ctx) {
+    const NetworkState& net = ctx.model.network;
+    const LinkValuesNote& note = net.ValuesNotCarried;
+    if (note.link == 0 || !PlannersNetwork(ctx)) return;
+    const std::string_view label(note.label);
+    const char* carried = note.type == 5   ? "a one-way dummy link carries its code alone"
+                          : note.type == 6 ? "a two-way dummy link carries its code alone"
+                                           : "a link of type 7 carries its length alone";
+    AddReadOtherwiseFinding(
+        ctx, FileDetail(net.NetworkFileName, note.line,
+                        "value" + std::string(note.values == 2 ? " 2" : "s 2 to " + std::to_string(note.values)) +
+                            " of link \"" + ShownText(label.substr(0, label.find_last_not_of(' ') + 1)) +
+                            "\" (type " + std::to_string(note.type) + ") not read: " + carried +
+                            (note.more > 0 ? " (and " + std::to_string(note.more) +
+                                                 (note.more == 1 ? " more link" : " more links") + " of the file)"
+                                           : "")));
+}
+
 std::string LinkCodeDetail(const Context& ctx, int link, std::string_view what) {
     const NetworkState& net = ctx.model.network;
     const LinkCodeNote& note = net.RefusedLinkCode;

@@ -33,6 +33,11 @@ void NoteNetworkPeriodPastMidnight(Context& ctx);
 // control letters (NetworkState::UnknownControlLetter) is named once per project
 // run, as read otherwise than written: "/p/Town.dta line 2839: ...".
 void NoteUnknownControlLetters(Context& ctx);
+// The first link of the planner's network whose record holds values past those
+// its type carries (NetworkState::ValuesNotCarried) is named once per project
+// run, as read otherwise than written: "/p/Town.dta line 2090: values 2 to 19 of
+// link "Ramp" (type 5) not read: a one-way dummy link carries its code alone".
+void NoteValuesNotCarried(Context& ctx);
 // The detail of a stop about `link` for its code: the network file, the line of
 // the code, the link's label and its code as written, then `what` ("Link is"),
 // when the read noted the link (NetworkState::RefusedLinkCode); else NetworkDetail.

@@ -111,6 +111,7 @@ struct RangeResult {
     bool selectLinks = false;
     std::optional<std::size_t> failed;  // the first link that refused the read
     LinkCodeNote refusedCode, unknownControl;  // the notes of its links, in their order
+    LinkValuesNote valuesNotCarried;
 };
 
 }  // namespace
@@ -223,6 +224,8 @@ bool ReadLinkRecordsOnWorkers(Context& ctx, LinkSectionRead& read, std::string_v
             }
             // The code is value 1, two lines after the record line.
             TakeLinkCodeNotes(out.lines, e.number, e.line + 2, l.label, out.refusedCode, out.unknownControl);
+            // The label is on the line after the record line.
+            TakeValuesNotCarried(rl.type, rl.valueCount, e.number, e.line + 1, l.label, out.valuesNotCarried);
         }
     };
     // Join the pieces in link order up to the first link that refused the read.
@@ -235,6 +238,7 @@ bool ReadLinkRecordsOnWorkers(Context& ctx, LinkSectionRead& read, std::string_v
         net.SelectLinksPresent = net.SelectLinksPresent || out.selectLinks;
         JoinLinkCodeNote(net.RefusedLinkCode, out.refusedCode);
         JoinLinkCodeNote(net.UnknownControlLetter, out.unknownControl);
+        JoinValuesNotCarried(net.ValuesNotCarried, out.valuesNotCarried);
         if (!out.failed) return true;
         done = *out.failed;
         return false;

@@ -572,6 +572,25 @@ void JoinLinkCodeNote(LinkCodeNote& into, const LinkCodeNote& later) {
     into.more += 1 + later.more;
 }
 
+void TakeValuesNotCarried(int type, int valueCount, int link, std::int64_t labelLine, std::string_view label,
+                          LinkValuesNote& note) {
+    if ((type != 5 && type != 6 && type != 7) || valueCount <= 1) return;
+    if (note.link != 0) {
+        ++note.more;
+        return;
+    }
+    note = {link, labelLine + 2, std::string(label), type, valueCount, 0};
+}
+
+void JoinValuesNotCarried(LinkValuesNote& into, const LinkValuesNote& later) {
+    if (later.link == 0) return;
+    if (into.link == 0) {
+        into = later;
+        return;
+    }
+    into.more += 1 + later.more;
+}
+
 std::array<std::size_t, 10> LinkLines::Lengths() const {
     return {GrdCountO1.size(), GrdWeight.size(), Bidirect.size(), GrdTime1.size(), BaseVols.size(),
             Saturate.size(),   Dummy.size(),     DistSplt.size(), IntTag.size(),   LinkLabl.size()};

@@ -79,6 +79,16 @@ void TakeLinkCodeNotes(LinkLines& lines, int link, std::int64_t codeLine, std::s
 // The notes of a later stretch of links (in link order) after those of the read.
 void JoinLinkCodeNote(LinkCodeNote& into, const LinkCodeNote& later);
 
+// A link of `type` whose record holds `valueCount` values: when the type carries
+// value 1 alone (the code of a dummy link, 5 or 6; the length of type 7) and the
+// record holds more, the link goes into `note` (the first with `label` and the
+// line of its value 2, `labelLine` + 2; a later one counted): no step reads
+// those values.
+void TakeValuesNotCarried(int type, int valueCount, int link, std::int64_t labelLine, std::string_view label,
+                          LinkValuesNote& note);
+// The note of a later stretch of links (in link order) after that of the read.
+void JoinValuesNotCarried(LinkValuesNote& into, const LinkValuesNote& later);
+
 // Entries of every link's TimeAB and TimeBA: the intervals still to run when a later
 // pass of a time-interval run builds dynamic paths for some class in use, else 1.
 int LinkTimeSlotsOfRun(const Context& ctx);

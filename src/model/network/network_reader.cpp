@@ -252,16 +252,20 @@ bool NetworkReader::ReadVersionAndHeader() {
     const std::size_t caption = net_.NetworkIs109 ? 40 : 30;
 
     // The first header field that could not be read, and its line, for the failure's detail.
-    const char* unreadField = nullptr;
+    // A field missing from its line is read from the next: the header line is named,
+    // as the line that ends before it (`missing`).
+    std::string unreadField;
     std::int64_t unreadLine = 0;
-    const auto note = [&](const char* field) {
-        if (unreadField != nullptr || f_.IoResult() == 0) return;
-        unreadField = field;
-        unreadLine = f_.Line();
+    std::int64_t headerLine = 0;
+    const auto note = [&](const char* field, const char* missing) {
+        if (!unreadField.empty() || f_.IoResult() == 0) return;
+        const bool ranOn = f_.Line() != headerLine;
+        unreadField = ranOn ? missing : field;
+        unreadLine = ranOn ? headerLine : f_.Line();
     };
     const auto checkHeader = [&] {
-        if (unreadField == nullptr) return Check();
-        FailAt(kProblemReading, std::string(unreadField) + ", IO error", f_.IoResult(), unreadLine);
+        if (unreadField.empty()) return Check();
+        FailAt(kProblemReading, unreadField + ", IO error", f_.IoResult(), unreadLine);
         return false;
     };
 
@@ -272,9 +276,10 @@ bool NetworkReader::ReadVersionAndHeader() {
         if (line == 5) net_.ScaleLine = f_.Line();
         if (line == 9) net_.StartHourLine = f_.Line();
         if (line == 10) net_.EndHourLine = f_.Line();
+        headerLine = f_.Line();
         f_.ReadText(caption);
         header[line] = f_.ReadReal();
-        note("header value not a number");
+        note("header value not a number", "header line ends before its value");
         int count = 0;
         if (line < 10) {
             f_.ReadText(9);  // the unit
@@ -282,7 +287,7 @@ bool NetworkReader::ReadVersionAndHeader() {
         } else {
             (void)f_.ReadInt();
         }
-        note("header count not an integer");
+        note("header count not an integer", "header line ends before its count");
         f_.ReadLn();
         if (!checkHeader()) return false;
         if (count > 0) {
@@ -308,6 +313,7 @@ bool NetworkReader::ReadVersionAndHeader() {
     if (net_.NetworkAtLeast106) {
         double extended[5] = {};
         for (int line = 11; line <= 35; ++line) {
+            headerLine = f_.Line();
             f_.ReadText(line <= 15 ? caption : 30);
             if (line == 15) {
                 const std::string_view marks = f_.ReadText(3);
@@ -324,9 +330,9 @@ bool NetworkReader::ReadVersionAndHeader() {
                 const double value = f_.ReadReal();
                 if (line <= 14) extended[line - 10] = value;
             }
-            note("header value not a number");
+            note("header value not a number", "header line ends before its value");
             (void)f_.ReadInt();
-            note("header integer not a whole number");
+            note("header integer not a whole number", "header line ends before its integer");
             f_.ReadLn();
             if ((line <= 15 || line == 35) && !checkHeader()) return false;
         }
@@ -412,7 +418,8 @@ bool NetworkReader::ReadRecordAttributes(bool codeFirst, bool zoneWidths, int va
                 // the planner wrote read otherwise than written.
                 const std::string finding =
                     "Bad numerical data in network file. " +
-                    FileDetail(file_.FileName(), at, "\"" + std::string(Trim(text)) + "\" read as 0");
+                    FileDetail(file_.FileName(), at,
+                               "\"" + ControlsShown(Trim(text)) + "\" read as 0" + ControlCodeNote(Trim(text)));
                 if (PlannersNetwork(ctx_)) {
                     AddReadOtherwiseFinding(ctx_, finding);
                 } else {
@@ -716,6 +723,7 @@ bool NetworkReader::ReadLinkSection() {
     net_.LinksRead = 0;
     net_.RefusedLinkCode = {};
     net_.UnknownControlLetter = {};
+    net_.ValuesNotCarried = {};
     net_.LinkTimeSlots = LinkTimeSlotsOfRun(ctx_);
     net_.NetworkLinks.clear();
     // A link record takes at least about 60 characters of the file.
@@ -865,6 +873,7 @@ bool NetworkReader::ReadLinkSection() {
         // The code is value 1, on the line after the label.
         TakeLinkCodeNotes(lines, net_.LinksRead, labelLine_ + 1, net_.CurLabel, net_.RefusedLinkCode,
                           net_.UnknownControlLetter);
+        TakeValuesNotCarried(r.type, r.valueCount, net_.LinksRead, labelLine_, net_.CurLabel, net_.ValuesNotCarried);
         if (Stopped()) return false;
     }
 
@@ -987,6 +996,7 @@ void NetworkReader::FinishRead() {
     AddHistoryLine(ctx_, LoadMessage(ctx_, net_.LandUseData ? 422 : 423));
     NoteNetworkPeriodPastMidnight(ctx_);
     NoteUnknownControlLetters(ctx_);
+    NoteValuesNotCarried(ctx_);
     if (!WriteControlFile(ctx_, areaSizeValue_, zonesUseIncome_)) {
         const int error = errno;
         NotWritten(ctx_, ProjectFilePath(ctx_, "KezContl.txt"), error);

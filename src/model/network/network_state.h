@@ -127,6 +127,19 @@ struct LinkCodeNote {
     int more = 0;
 };
 
+// A link whose record holds values past those its type carries (a link retyped
+// to a dummy link, 5 or 6, or to type 7, that kept the values of its old type):
+// the link (0: none), the line of its value 2, its label, its type as written,
+// its value count, and how many further links of the read the same holds for.
+struct LinkValuesNote {
+    int link = 0;
+    std::int64_t line = 0;
+    std::string label;
+    int type = 0;
+    int values = 0;
+    int more = 0;
+};
+
 // One shape point while a link is read (elev is never read from the file).
 struct ShapePointRecord {
     int x = 0;
@@ -208,6 +221,9 @@ struct NetworkState {
     // 5 from B to A) is none of the control letters, which the read names.
     LinkCodeNote RefusedLinkCode;
     LinkCodeNote UnknownControlLetter;
+    // Of the last read's links, the first whose record holds values its type does
+    // not carry, which the read names.
+    LinkValuesNote ValuesNotCarried;
     // The network-format file being read, opened by the run start. Its text stays
     // in memory for the pass: the pass's copies of the network take it from there
     // (PassNetworkText) instead of reading the file again.

@@ -16,7 +16,39 @@ std::string ShortReal(double value) {
     return text;
 }
 
+// Whether a cell holds a sign before letters and no other number character
+// ("-inf", "+N/A"): such a cell holds no number, as one of letters alone ("inf")
+// does. A sign alone ("-") is no such cell: it stays a number that is not one.
+bool SignBeforeLetters(std::string_view cell) {
+    bool sign = false;
+    bool letter = false;
+    for (const char c : cell) {
+        if (c == '+' || c == '-') {
+            sign = true;
+        } else if ((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e') {
+            return false;
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            letter = true;
+        }
+    }
+    return sign && letter;
+}
+
 }  // namespace
+
+std::string WhatTheLineHolds(std::string_view line) {
+    const bool tabs = line.find('\t') != std::string_view::npos;
+    const bool blanks = line.find(' ') != std::string_view::npos;
+    const bool commas = line.find(',') != std::string_view::npos;
+    std::vector<std::string> kinds;
+    if (commas) kinds.emplace_back("commas");
+    if (tabs) kinds.emplace_back("TABs");
+    if (blanks) kinds.emplace_back("blanks");
+    if (kinds.empty()) return "an empty line";
+    std::string words = "a line of " + kinds.front();
+    for (std::size_t k = 1; k < kinds.size(); ++k) words += (k + 1 == kinds.size() ? " and " : ", ") + kinds[k];
+    return words;
+}
 
 std::string ShortFileName(std::string_view path) {
     const auto slash = path.find_last_of("/\\");
@@ -30,17 +62,37 @@ void FieldFindings::Line(std::int64_t number, std::string_view text) {
     lineText_ = text;
     field_ = 0;
     emptyRow_ = false;
-    if (pendingEmptyLine_ != 0 && emptyLine_ == 0) emptyLine_ = pendingEmptyLine_;
+    if (pendingEmptyLine_ != 0 && emptyLine_.empty()) {
+        emptyLine_ = " line " + std::to_string(pendingEmptyLine_) + ": " + pendingEmptyWords_ +
+                     " inside the table was passed over, not read as a row";
+    }
     pendingEmptyLine_ = 0;
 }
 
-void FieldFindings::EmptyLine(std::int64_t number) {
-    if (pendingEmptyLine_ == 0) pendingEmptyLine_ = number;
+void FieldFindings::EmptyLine(std::int64_t number, std::string_view text) {
+    if (pendingEmptyLine_ != 0) return;
+    pendingEmptyLine_ = number;
+    pendingEmptyWords_ = WhatTheLineHolds(text);
 }
 
-void FieldFindings::EmptyRow(std::int64_t number, std::string_view readAs) {
+void FieldFindings::EmptyRow(std::int64_t number, std::string_view text, std::string_view readAs) {
     emptyRow_ = true;
-    if (emptyRowLine_.empty()) emptyRowLine_ = " line " + std::to_string(number) + ": a row of empty cells " + std::string(readAs);
+    if (!emptyRowLine_.empty()) return;
+    emptyRowNumber_ = number;
+    emptyRowLine_ = " line " + std::to_string(number) + ": a row of empty cells (" + WhatTheLineHolds(text) + ") " +
+                    std::string(readAs);
+}
+
+void FieldFindings::LineAfterTable(std::int64_t firstRow, std::int64_t number, int rows) {
+    if (!lineAfterTable_.empty() || emptyRowNumber_ < firstRow || emptyRowNumber_ == 0) return;
+    lineAfterTable_ = "; line " + std::to_string(number) + ", after the table's " + std::to_string(rows) +
+                      (rows == 1 ? " row" : " rows") + ", holds values and was not read as a row";
+}
+
+void FieldFindings::LineAfterRows(std::int64_t number, int rows) {
+    if (!lineAfterRows_.empty()) return;
+    lineAfterRows_ = " line " + std::to_string(number) + ": a line after the table's " + std::to_string(rows) +
+                     (rows == 1 ? " row" : " rows") + " holds values and was not read";
 }
 
 void FieldFindings::NoNumber() {
@@ -72,6 +124,11 @@ bool FieldFindings::TolerantNumber(int field, std::string_view cell, bool presen
     int code = 0;
     NumberFieldMarks marks;
     ReadNumber(cell, value, code, marks);
+    if (code != 0 && code != 255 && SignBeforeLetters(cell)) {
+        code = 0;
+        value = 0;
+        marks = {true, false};
+    }
     if (code != 0) {
         // A cell of more than 255 characters is refused before its text is looked at.
         why = Place() + ": " + (code == 255 ? std::string("no separator within 255 characters") : NumberFieldCause(cell));
@@ -124,11 +181,9 @@ std::vector<std::string> FieldFindings::Lines(std::string_view file) const {
                         (morePassedOver_ > 0 ? " (and in " + std::to_string(morePassedOver_) + " more fields of the file)"
                                              : ""));
     }
-    if (emptyLine_ != 0) {
-        lines.push_back(name + " line " + std::to_string(emptyLine_) +
-                        ": an empty line inside the table was passed over, not read as a row");
-    }
-    if (!emptyRowLine_.empty()) lines.push_back(name + emptyRowLine_);
+    if (!emptyLine_.empty()) lines.push_back(name + emptyLine_);
+    if (!emptyRowLine_.empty()) lines.push_back(name + emptyRowLine_ + lineAfterTable_);
+    if (!lineAfterRows_.empty()) lines.push_back(name + lineAfterRows_);
     if (!extraValues_.empty()) lines.push_back(name + extraValues_);
     if (!comma_.empty()) lines.push_back(name + comma_);
     return lines;

@@ -177,7 +177,7 @@ public:
                 // Lines that hold no value after a table's last row, where the next
                 // table's first row label or "END OF TABLES" stands, are passed over
                 // (before the first table such a line is a label, and names nothing).
-                if (tableRead_ && rows_.empty() && HoldsNoValue(line)) continue;
+                if (tableRead_ && rows_.empty() && tableRows_.HoldsNoValue(line)) continue;
                 const TableKeyword k = KeywordOf(line);
                 if (k == TableKeyword::EndOfTables) {
                     if (rows_.empty()) return true;
@@ -245,14 +245,13 @@ private:
     // line that is not numbers alone, or one the table's rows name.
     bool ReadNumbers() {
         std::vector<double> values;
-        TableRows rows(in_, findings_, true);
-        rows.Count(static_cast<int>(rows_.size()), [this](std::string_view text) {
+        tableRows_.CountByLabels(static_cast<int>(rows_.size()), [this](std::string_view text) {
             return KeywordOf(text) != TableKeyword::None || !HoldsNumbersAlone(text, true) ||
                    sink_.MatchRow(LabelOf(text)).has_value();
         });
         for (std::size_t r = 0; r < rows_.size(); ++r) {
             std::string why;
-            const bool read = ReadTableRow(rows, findings_, static_cast<int>(columns_.size()), values, line_, why);
+            const bool read = ReadTableRow(tableRows_, findings_, static_cast<int>(columns_.size()), values, line_, why);
             // The detail names the field and why it cannot stand ("line 11
             // field 2: "1e999" is out of range").
             if (!read) return why.empty() ? Fail(g_.messages.unexpectedEnd) : Fail(g_.messages.unreadableNumber, why, 0, true);
@@ -299,6 +298,7 @@ private:
     std::vector<int> columns_;
     bool tableRead_ = false;  // a table's rows have been read
     FieldFindings findings_;
+    TableRows tableRows_{in_, findings_, true};  // the lines of the rows; cells parted by commas too
 };
 
 }  // namespace

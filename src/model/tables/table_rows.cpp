@@ -10,27 +10,45 @@ namespace kez {
 TableRows::TableRows(TextReader& in, FieldFindings& findings, bool commas)
     : in_(in), findings_(findings), commas_(commas) {}
 
-void TableRows::Count(int count, LineTest after) {
+bool TableRows::HoldsNoValue(std::string_view text) const { return kez::HoldsNoValue(text, commas_); }
+
+void TableRows::Count(int count, LineTest standsAfter) {
     mode_ = Mode::Counted;
-    test_ = std::move(after);
-    remaining_ = count;
-    chosen_ = false;
-    passedOver_.clear();
+    standsAfter_ = std::move(standsAfter);
+    rowsLeft_ = std::max(count, 0);
+    rowCount_ = rowsLeft_;
+    firstRowLine_ = 0;
+    emptyRowTaken_ = false;
 }
 
-void TableRows::Uncounted(LineTest ends, bool everyLine) {
-    mode_ = everyLine ? Mode::EveryLine : Mode::Uncounted;
-    test_ = std::move(ends);
-    remaining_ = 0;
-    rowFollows_ = -1;
+void TableRows::CountByLabels(int count, LineTest standsAfter) {
+    mode_ = Mode::CountedByLabels;
+    standsAfter_ = std::move(standsAfter);
+    rowsLeft_ = std::max(count, 0);
+    rowCount_ = rowsLeft_;
+    linesPutInKnown_ = false;
+    linesPutIn_.clear();
+}
+
+void TableRows::Uncounted(LineTest closes) {
+    mode_ = Mode::Uncounted;
+    standsAfter_ = std::move(closes);
+    rowFollowsAhead_ = -1;
+}
+
+void TableRows::EveryLine(int most) {
+    mode_ = Mode::EveryLine;
+    standsAfter_ = {};
+    rowsLeft_ = std::max(most, 0);
+    rowCount_ = rowsLeft_;
 }
 
 void TableRows::PassOverEmptyLines() {
     mode_ = Mode::PassedOver;
-    test_ = {};
+    standsAfter_ = {};
 }
 
-void TableRows::ChoosePassedOver(std::int64_t line, std::string_view text) {
+void TableRows::ChooseLinesPutIn(std::int64_t line, std::string_view text) {
     // The lines without a value from this one to where the rows end: the line
     // after the last row that remains, or a line that stands after the rows.
     struct Candidate {
@@ -45,12 +63,12 @@ void TableRows::ChoosePassedOver(std::int64_t line, std::string_view text) {
     std::size_t pos = in_.Position();
     std::int64_t at = in_.LineNumber();
     int full = 0;
-    while (full < remaining_ && pos < data.size()) {
+    while (full < rowsLeft_ && pos < data.size()) {
         const std::int64_t number = at;
         const std::string_view ahead = TakeLine(data, pos, at);
-        if (HoldsNoValue(ahead, commas_)) {
+        if (HoldsNoValue(ahead)) {
             candidates.push_back({number, separated(ahead)});
-        } else if (test_ && test_(ahead)) {
+        } else if (standsAfter_(ahead)) {
             break;
         } else {
             ++full;
@@ -60,15 +78,15 @@ void TableRows::ChoosePassedOver(std::int64_t line, std::string_view text) {
     // lines without a value were put in. A spreadsheet writes a row of empty
     // cells as TABs: where there is a choice, the lines without any are the
     // ones put in, the later before the earlier.
-    auto surplus = static_cast<std::ptrdiff_t>(candidates.size()) - std::max(0, remaining_ - full);
+    auto surplus = static_cast<std::ptrdiff_t>(candidates.size()) - std::max(0, rowsLeft_ - full);
     for (const bool separators : {false, true}) {
         for (auto it = candidates.rbegin(); it != candidates.rend() && surplus > 0; ++it) {
             if (it->separators != separators) continue;
-            passedOver_.insert(it->line);
+            linesPutIn_.insert(it->line);
             --surplus;
         }
     }
-    chosen_ = true;
+    linesPutInKnown_ = true;
 }
 
 bool TableRows::RowFollows() const {
@@ -77,28 +95,41 @@ bool TableRows::RowFollows() const {
     std::int64_t line = in_.LineNumber();
     while (pos < data.size()) {
         const std::string_view text = TakeLine(data, pos, line);
-        if (HoldsNoValue(text, commas_)) continue;
-        return !(test_ && test_(text));
+        if (HoldsNoValue(text)) continue;
+        return !(standsAfter_ && standsAfter_(text));
     }
     return false;
 }
 
+std::int64_t TableRows::LineWithValuesAfterTable() const {
+    const std::string_view data = in_.Data();
+    std::size_t pos = in_.Position();
+    std::int64_t line = in_.LineNumber();
+    while (pos < data.size()) {
+        const std::int64_t number = line;
+        const std::string_view text = TakeLine(data, pos, line);
+        if (HoldsNoValue(text)) continue;
+        return standsAfter_ && standsAfter_(text) ? 0 : number;
+    }
+    return 0;
+}
+
 bool TableRows::EmptyLineIsRow(std::int64_t line, std::string_view text) {
     switch (mode_) {
+        case Mode::Counted:
         case Mode::EveryLine: return true;
         case Mode::PassedOver: return false;
         case Mode::Uncounted:
             // Between two rows it is a row; after the last, before the line that
             // closes the rows or the end of the file, it is passed over.
-            if (rowFollows_ < 0) rowFollows_ = RowFollows() ? 1 : 0;
-            return rowFollows_ > 0;
-        case Mode::Counted:
-            if (remaining_ <= 0) return false;
+            if (rowFollowsAhead_ < 0) rowFollowsAhead_ = RowFollows() ? 1 : 0;
+            return rowFollowsAhead_ > 0;
+        case Mode::CountedByLabels:
             // Which lines were put in among the rows is told once a table, at the
             // first line without a value.
-            if (!chosen_) ChoosePassedOver(line, text);
-            if (passedOver_.contains(line)) {
-                findings_.EmptyLine(line);
+            if (!linesPutInKnown_) ChooseLinesPutIn(line, text);
+            if (linesPutIn_.contains(line)) {
+                findings_.EmptyLine(line, text);
                 return false;
             }
             return true;
@@ -108,6 +139,13 @@ bool TableRows::EmptyLineIsRow(std::int64_t line, std::string_view text) {
 
 bool TableRows::Next(std::string& text, std::int64_t& line) {
     emptyRow_ = false;
+    const bool counted = mode_ == Mode::Counted || mode_ == Mode::CountedByLabels || mode_ == Mode::EveryLine;
+    if (counted && rowsLeft_ <= 0) {
+        // The table has given its rows; no line after it is read.
+        line = in_.LineNumber();
+        ended_ = false;
+        return false;
+    }
     for (;;) {
         line = in_.LineNumber();
         if (!in_.ReadLine(text)) {
@@ -121,16 +159,34 @@ bool TableRows::Next(std::string& text, std::int64_t& line) {
         const std::string_view data = in_.Data();
         const std::size_t pos = in_.Position();
         ended_ = pos > 0 && (data[pos - 1] == '\n' || data[pos - 1] == '\r');
-        if (HoldsNoValue(text, commas_)) {
+        if (HoldsNoValue(text)) {
             if (!EmptyLineIsRow(line, text)) continue;
             emptyRow_ = true;
         } else if (mode_ == Mode::Uncounted) {
-            rowFollows_ = -1;  // the lines without a value ahead are looked at again
+            rowFollowsAhead_ = -1;  // the lines without a value ahead are looked at again
         }
         findings_.Line(line, text);
-        if (emptyRow_) findings_.EmptyRow(line, readAs_);
-        if (mode_ == Mode::Counted && remaining_ > 0) --remaining_;
+        if (emptyRow_) findings_.EmptyRow(line, text, readAs_);
+        if (counted) {
+            if (firstRowLine_ == 0) firstRowLine_ = line;
+            emptyRowTaken_ = emptyRowTaken_ || emptyRow_;
+            if (--rowsLeft_ == 0) NoteLineAfterTable();
+        }
         return true;
+    }
+}
+
+void TableRows::NoteLineAfterTable() {
+    // A counted table's rows are its lines: where one of them was a row of
+    // empty cells, a line that holds values after them may be a row that a
+    // line put in pushed out. Every line of a table is a row: a line after it
+    // that holds values is one the table has no place for.
+    if (mode_ == Mode::Counted && emptyRowTaken_) {
+        if (const std::int64_t after = LineWithValuesAfterTable(); after != 0) {
+            findings_.LineAfterTable(firstRowLine_, after, rowCount_);
+        }
+    } else if (mode_ == Mode::EveryLine) {
+        if (const std::int64_t after = LineWithValuesAfterTable(); after != 0) findings_.LineAfterRows(after, rowCount_);
     }
 }
 

@@ -151,6 +151,8 @@ void Prepare(Context& ctx, const PassSteps& s, bool intervals) {
             }
         }
     }
+    // Values no run can use, said before the first paths are built.
+    if (firstPass && firstInterval && !ctx.Stopped()) s.CheckZoneOccupancySets(ctx);
     if (ctx.Stopped()) {
         blocks.NodeLinkData(ctx.model);
         ReleaseZoneNodeIndex(ctx);

@@ -26,6 +26,7 @@ PassSteps::PassSteps()
     : IsModeInNest([](Context& ctx, int mode, int purpose) { return ctx.steps->IsModeInNest(ctx, mode, purpose); }),
       StartRun(kez::StartRun),
       ReadNetworkFile([](Context& ctx) { kez::ReadNetworkFile(ctx); }),
+      CheckZoneOccupancySets([](Context& ctx) { kez::CheckZoneOccupancySets(ctx); }),
       ReadWorkingTimes(kez::ReadWorkingTimes),
       ComputeProgressTotal([](Context& ctx) { return kez::ComputeProgressTotal(ctx); }),
       AnalyzeConnections(kez::AnalyzeConnections),

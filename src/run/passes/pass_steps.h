@@ -29,6 +29,9 @@ struct PassSteps {
     std::function<bool(Context&, int mode, int purpose)> IsModeInNest;
     Step StartRun;
     Step ReadNetworkFile;
+    // The values of "Param.txt" that the zones' sets, known once the network is
+    // read, leave no run able to use: at the first pass, before its paths.
+    Step CheckZoneOccupancySets;
     IndexedStep ReadWorkingTimes;  // look-ahead offset 1 .. IntervalCount - CurrentInterval
     std::function<std::int64_t(Context&)> ComputeProgressTotal;
     Step AnalyzeConnections, FindZoneNodes, RankLinksByBearing;

@@ -75,7 +75,18 @@ bool CreateHistoryFile(Context& ctx, std::string& why) {
     if (error != 0) {
         std::string folderName = folder.empty() ? std::string(".") : folder;
         while (folderName.size() > 1 && folderName.back() == kPathSeparator) folderName.pop_back();
-        why = FileDetail(path, 0, FolderProblem(ctx.outputs.Look(folderName), ctx.outputs.Look(path), error));
+        const OutputName atFolder = ctx.outputs.Look(folderName);
+        // A folder whose name differs by letter case alone is another folder:
+        // the folder Mask names does not exist; the one that stands there is named.
+        const OutputName exactly = ctx.outputs.Look(folderName, false, true);
+        const bool otherCase = atFolder.at == Standing::Folder && exactly.at == Standing::Nothing && !exactly.link;
+        why = FileDetail(path, 0, FolderProblem(otherCase ? exactly : atFolder, ctx.outputs.Look(path), error));
+        if (otherCase) {
+            std::string other = atFolder.path;
+            while (other.size() > 1 && other.back() == kPathSeparator) other.pop_back();
+            why += " (Mask = \"" + ctx.params.Mask + "\"); \"" + other.substr(other.find_last_of(kPathSeparator) + 1) +
+                   "\" stands there, a folder of another letter case";
+        }
         return false;
     }
     return true;
@@ -140,6 +151,14 @@ void RunWithCascades(Context& ctx) {
     int cascadeIndex = 0;
     const int cascadeLimit = p.MaximumCascades;  // the cascade folders' parameters do not change it
 
+    // A run whose start found its cascade folder missing ("Cannot find cascade
+    // folder!") names it once: the cascade does not go on to that folder.
+    std::size_t notRunBefore = run.CascadesNotRun.size();
+    std::string cascadeOfTheRun = p.CascadeDirectory;
+    const auto refusedItsCascade = [&] {
+        return run.CascadesNotRun.size() > notRunBefore && p.CascadeDirectory == cascadeOfTheRun;
+    };
+
     // A False answer: the project does not run, and the History says which hook stopped it.
     if (!ApplyHookAnswer(ctx, AskHook(ctx, ctx.hooks->PreRun))) AddHistoryLine(ctx, "PreRun termination.");
     if (!ctx.Stopped()) RunProject(ctx);
@@ -147,7 +166,7 @@ void RunWithCascades(Context& ctx) {
     CallPostRun(ctx, 0);
 
     const std::string home = run.ProjectFolder;
-    while (!ctx.Stopped() && !p.CascadeDirectory.empty() && cascadeIndex < cascadeLimit) {
+    while (!ctx.Stopped() && !p.CascadeDirectory.empty() && cascadeIndex < cascadeLimit && !refusedItsCascade()) {
         ++cascadeIndex;
         // Folders end with the separator, as a changed project folder does; a
         // relative cascade folder is taken from the folder whose run named it.
@@ -184,6 +203,8 @@ void RunWithCascades(Context& ctx) {
         }
         PutBackWhatAKilledRunLeft(ctx);
         locks.TellUnlocked(ctx);
+        notRunBefore = run.CascadesNotRun.size();
+        cascadeOfTheRun = p.CascadeDirectory;
         RunProject(ctx);
         CallPostRun(ctx, cascadeIndex);
         locks.ReleaseAfter(homeLocks);

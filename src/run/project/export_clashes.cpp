@@ -2,6 +2,7 @@
 #include "run/project/export_clashes.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +82,39 @@ std::string UnreadFileReplaced(Context& ctx, const std::string& folder, const st
            "\" of the project folder, which this run does not read" + how;
 }
 
+// Who reads an export of the project folder that this run does not read: no
+// later run of these parameters, the cascade's next run among them where
+// CascadeDirectory names the project folder (the cascade runs this project
+// again, with the parameters this run saved). `placed` is the key that put it there.
+std::string NoLaterReader(const Context& ctx, const RunFolderKey& placed) {
+    const std::string key(placed.key);
+    if (placed.value.empty()) return ", nor a later run of these parameters (" + key + " empty, the project folder)";
+    const std::string named = key + " = \"" + placed.value + "\", the project folder";
+    if (placed.key == "CascadeDirectory" && ctx.params.MaximumCascades > 0) {
+        return ", nor the cascade's next run, which is this project again with these parameters (" + named + ")";
+    }
+    return ", nor a later run of these parameters (" + named + ")";
+}
+
+// The line that names the file a hand-over replaces in a folder of its own
+// (the cascade folder, AddVTripsDirectory, AddXTimesDirectory): the next
+// project's file there, which the run does not read, "<what>: the run's
+// "<name>" replaces "<file>" of the folder <KEY> = "<value>", which this run
+// does not read, for the project there"; where the name there is a symbolic
+// link, where it leads. Empty where no file of the name (any case) stands there.
+std::string NextProjectFileReplaced(Context& ctx, const std::string& folder, const RunFolderKey& placed,
+                                    const std::string& name, const std::string& what) {
+    const std::string standing = ctx.files.Resolve(folder, name);
+    if (!ctx.files.Exists(standing)) return {};
+    const OutputName look = ctx.outputs.Look(standing);
+    const std::string link =
+        look.link ? " (a symbolic link to " + std::filesystem::path(look.file).lexically_normal().string() + ")"
+                  : std::string();
+    return what + ": the run's \"" + name + "\" replaces \"" + FileNameOf(standing) + "\"" + link +
+           " of the folder " + std::string(placed.key) + " = \"" + placed.value +
+           "\", which this run does not read, for the project there";
+}
+
 // The run writes its direction splits "AddSplits.txt" into the reports folder;
 // where that is the project folder, the run's would replace the planner's file
 // that AddSplits 'Y' has it read: refused. One the run does not read is named.
@@ -90,7 +124,8 @@ bool CheckSplitsReport(Context& ctx, std::vector<std::string>& named) {
     if (IsProjectFolder(ctx, reports) && IsRunInput(ctx, "AddSplits.txt")) {
         // The folder last: a long one is cut at the end of the box.
         return RefuseParameter(ctx, ParameterKeyId::AddSplits,
-                               "the run's \"AddSplits.txt\" would replace the input; " + mask);
+                               "the run's \"AddSplits.txt\" would replace the input: change Mask, or set "
+                               "AddSplits = N; " + mask);
     }
     // A run that loads no traffic writes no splits.
     if (ctx.params.LoadTraffic == 'N') return true;
@@ -132,12 +167,24 @@ bool CheckExportClashes(Context& ctx) {
         const std::string folder = RunFolderPath(ctx, e.folder);
         const RunFolderKey placed = RunFolderKeyOf(ctx, e.folder);
         const std::string key(placed.key);
-        if (!read) {
-            const std::string where = placed.value.empty() ? key + " empty" : key + " = \"" + placed.value + "\"";
-            const std::string line = UnreadFileReplaced(ctx, folder, e.name, ExportKeyWords(ctx, e, false),
-                                                        ", for the next run (" + where + ", the project folder)");
+        if (!IsProjectFolder(ctx, folder)) {
+            // A folder of its own: the project's input reached through a link
+            // there is handed over; any other file of the name there is the
+            // next project's.
+            if (read && LinkedToInput(ctx, ctx.files.Resolve(folder, e.name), inputPath)) {
+                named.push_back(ExportKeyWords(ctx, e, false) + ": " + file + " in " + folder +
+                                " replaces the input \"" + FileNameOf(inputPath) + "\" that " + std::string(reader) +
+                                " = Y reads, for the next run (a symbolic link makes them one file)");
+            } else if (const std::string line =
+                           NextProjectFileReplaced(ctx, folder, placed, e.name, ExportKeyWords(ctx, e, false));
+                       !line.empty()) {
+                named.push_back(line);
+            }
+        } else if (!read) {
+            const std::string line =
+                UnreadFileReplaced(ctx, folder, e.name, ExportKeyWords(ctx, e, false), NoLaterReader(ctx, placed));
             if (!line.empty()) named.push_back(line);
-        } else if (IsProjectFolder(ctx, folder)) {
+        } else {
             // The input is replaced only where the planner named the folder.
             if (placed.value.empty()) {
                 ShowFatalError(ctx, LoadMessage(ctx, kIllegalValues),
@@ -153,10 +200,6 @@ bool CheckExportClashes(Context& ctx) {
                                  FileNameOf(inputPath) + "\" that " + std::string(reader) +
                                  " = Y reads, for the next run (" + key + " = \"" + placed.value +
                                  "\", the project folder)");
-        } else if (LinkedToInput(ctx, ctx.files.Resolve(folder, e.name), inputPath)) {
-            handedOver.push_back(ExportKeyWords(ctx, e, false) + ": " + file + " in " + folder +
-                                 " replaces the input \"" + FileNameOf(inputPath) + "\" that " + std::string(reader) +
-                                 " = Y reads, for the next run (a symbolic link makes them one file)");
         }
     }
     for (const std::string& line : handedOver) AddHistoryLine(ctx, line);

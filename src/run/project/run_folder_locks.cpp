@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "model/context.h"
 #include "model/messages/history.h"
@@ -20,17 +23,43 @@ std::string ShownFolder(const std::string& folder) {
     return folder.empty() ? std::string(".") : folder;
 }
 
-// The holder as the lock table names it, and what to do. The table names the
-// process that took the lock: where that one has ended, a process it started
-// holds the lock still (one made without the fork handlers, or by a run of an
-// earlier version).
-void RefuseHeldFolder(Context& ctx, const std::string& folder, long holder) {
-    const std::string run = "the run of process " + std::to_string(holder);
+// "4321", "4321 and 4322", "4321, 4322 and 4323".
+std::string NumbersText(const std::vector<long>& numbers) {
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0) text += i + 1 == numbers.size() ? " and " : ", ";
+        text += std::to_string(numbers[i]);
+    }
+    return text;
+}
+
+// What holds the folder, and what to do. The lock table names the process that
+// took the lock, and goes on naming that number once the process has let go or
+// ended, and once the number is another process's. So the holder is the taker
+// only where that process holds the lock still; otherwise a process the taker
+// started holds it (one made without the fork handlers, or by a run of an
+// earlier version), named where its descriptors can be read.
+void RefuseHeldFolder(Context& ctx, const std::string& folder, const FileIdentity& id, long taker) {
+    const std::string run = "the run of process " + std::to_string(taker);
     std::string by = "another run: wait for that run to end";
-    if (holder > 0 && ProcessEnded(holder)) {
-        by = "a process that " + run + " started (that run has ended): wait for that process to end";
-    } else if (holder > 0) {
-        by = run + ": wait for that run to end";
+    if (taker > 0) {
+        // Where the taker's descriptors cannot be read (another user's process),
+        // its run is over only once its process has ended.
+        const std::optional<bool> takerHolds = ProcessHoldsFolderLock(taker, id);
+        const bool runEnded = takerHolds.has_value() ? !*takerHolds : ProcessEnded(taker);
+        const std::vector<long> holders = runEnded ? FolderLockHolders(id) : std::vector<long>{};
+        if (!runEnded) {
+            by = run + ": wait for that run to end";
+        } else if (holders.size() == 1) {
+            const std::string holder = std::to_string(holders[0]);
+            by = "process " + holder + ", which " + run + " started (that run has ended): wait for process " + holder +
+                 " to end";
+        } else if (!holders.empty()) {
+            by = "processes " + NumbersText(holders) + ", which " + run +
+                 " started (that run has ended): wait for those processes to end";
+        } else {
+            by = "a process that " + run + " started (that run has ended): wait for that process to end";
+        }
     }
     ShowFatalError(ctx, "Folder in use by another run!",
                    ShownFolder(folder) + " is held by " + by + ", or give this run folders of its own", 0);
@@ -63,7 +92,7 @@ bool RunFolderLocks::HoldFolder(Context& ctx, const std::string& folder, bool re
             held_.push_back(std::move(lock));
             return true;
         case FolderLock::Outcome::Busy:
-            if (refuse) RefuseHeldFolder(ctx, folder, FolderLockHolder(lock.Folder()));
+            if (refuse) RefuseHeldFolder(ctx, folder, lock.Folder(), FolderLockHolder(lock.Folder()));
             return false;
         case FolderLock::Outcome::Unavailable:
             return true;

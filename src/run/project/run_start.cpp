@@ -377,13 +377,31 @@ void CheckRunFolders(Context& ctx) {
     } folders[] = {
         {p.Mask, 34},              // "Cannot find reports folder!"
         {p.IntermediateMask, 35},  // "Cannot find temporary folder!"
-        {p.CascadeDirectory, 587}, // "Cannot find cascade folder!"
     };
     for (const auto& f : folders) {
         if (!f.folder.empty() && !ctx.files.FolderExists(ProjectFolderPath(ctx, f.folder))) {
             ShowFatalError(ctx, LoadMessage(ctx, f.message), FileDetail(ProjectFolderPath(ctx, f.folder)), 0);
             return;
         }
+    }
+    // The project the cascade runs next: the folder (named without its separator,
+    // so that a box that shortens the detail keeps it), the key where it is given,
+    // and what to do.
+    if (const std::string cascade = ProjectFolderPath(ctx, p.CascadeDirectory);
+        !p.CascadeDirectory.empty() && !ctx.files.FolderExists(cascade)) {
+        std::string named = cascade;
+        while (named.size() > 1 && named.back() == kPathSeparator) named.pop_back();
+        const OutputName look = ctx.outputs.Look(named);
+        const std::string what = look.at == Standing::Folder ? "folder cannot be read" : FolderProblem(look, look, 0);
+        ShowFatalError(ctx, LoadMessage(ctx, 587),  // "Cannot find cascade folder!"
+                       FileDetail(named, 0, what) + " (" +
+                           ElementWords(ctx, ParameterKeyId::CascadeDirectory, {}, "\"" + p.CascadeDirectory + "\"") +
+                           "): make it, or empty CascadeDirectory",
+                       0);
+        // The cascade does not go there (RunWithCascades): the error output says so once.
+        ctx.run.CascadesNotRun.push_back("the cascade folder that CascadeDirectory of " + ctx.run.ProjectFolder +
+                                         " names was not run: " + FileDetail(named, 0, what) + ".");
+        return;
     }
     // The folders of their own that the trip table and the mode times handed to
     // the next project go to, as the cascade folder is: a folder that is not

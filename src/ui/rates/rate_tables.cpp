@@ -119,12 +119,11 @@ RateText ReadRateText(RateKind kind, std::string_view file, std::string_view tex
     const bool production = kind == RateKind::Production;
     RateText read;
     FieldFindings findings;  // the first empty cell, in the words of a run
-    std::int64_t emptyCells = 0, unreadable = 0;
-    std::string firstUnreadable;
-    std::vector<RateCell> row;
-    // The rows as a run takes them: the 24 hours of an hour file (a line that
-    // holds no value among them is an hour of empty cells, or is passed over
-    // where the hours all follow it); a production file passes such lines over.
+    std::int64_t emptyCells = 0, unreadable = 0, shortLines = 0;
+    std::string firstUnreadable, firstShort;
+    // The rows as a run takes them, one a line: the 24 hours of an hour file (a
+    // line that holds no value among them is an hour of empty cells); a
+    // production file passes such lines over.
     TextReader in = TextReader::FromString(std::string(text));
     TableRows rows(in, findings);
     if (production) {
@@ -132,17 +131,23 @@ RateText ReadRateText(RateKind kind, std::string_view file, std::string_view tex
     } else {
         rows.Count(static_cast<int>(kRunHours));
     }
+    bool afterHours = false;  // the 24 hours are taken: a run reads no further line
     std::string line;
     std::int64_t lineNumber = 0;
-    while (rows.Next(line, lineNumber)) {
-        // A run reads the 24 hours of an hour file and no further line: the
-        // lines after them are shown, and not named.
-        const bool runReads = production || read.rows.size() < kRunHours;
+    for (;;) {
+        if (!rows.Next(line, lineNumber)) {
+            if (production || afterHours || read.rows.size() < kRunHours) break;
+            // The lines after the hours are shown as they stand, and not named.
+            afterHours = true;
+            rows.PassOverEmptyLines();
+            continue;
+        }
         FieldFindings unread;
-        FieldFindings& f = runReads ? findings : unread;
-        if (!runReads) f.Line(lineNumber, line);
+        FieldFindings& f = afterHours ? unread : findings;
+        if (afterHours) f.Line(lineNumber, line);
         LineCells cells(line);
         std::string_view cell;
+        std::vector<RateCell> row;
         // A row of empty cells is a row of zeros, named as a whole.
         while (!rows.EmptyRow() && row.size() < columns && cells.Next(cell)) {
             RateCell c;
@@ -150,32 +155,33 @@ RateText ReadRateText(RateKind kind, std::string_view file, std::string_view tex
             if (!f.Number(cells, cell, c.value, why)) {
                 c.number = false;
                 c.text = cell;
-                if (runReads && unreadable++ == 0) firstUnreadable = FileDetail(file, lineNumber) + " " + why;
-            } else if (runReads && cell.empty()) {
+                if (!afterHours && unreadable++ == 0) firstUnreadable = FileDetail(file, lineNumber) + " " + why;
+            } else if (!afterHours && cell.empty()) {
                 ++emptyCells;
             }
             row.push_back(std::move(c));
         }
-        if (!production) f.RowEnd(cells, static_cast<int>(columns));
-        // The first three production values may come from the next lines.
-        if (production && row.size() < 3) continue;
-        row.resize(columns);
-        read.rows.push_back(std::move(row));
-        row.clear();
-    }
-    if (!row.empty() || read.rows.empty()) {
+        f.RowEnd(cells, static_cast<int>(columns));
+        // A production line holds its income, autos per household and trips
+        // itself: a run stops at a line of fewer.
+        if (production && row.size() < 3 && shortLines++ == 0) firstShort = FileDetail(file, lineNumber);
         row.resize(columns);
         read.rows.push_back(std::move(row));
     }
+    if (read.rows.empty()) read.rows.emplace_back(columns);
     const std::string noNumber = findings.NoNumberLine(file);
     if (emptyCells > 0) read.findings.push_back(noNumber + More(emptyCells));
-    // The empty line and the row with more values than columns that a run names.
+    // The lines without a value and the row with more values than columns that a run names.
     for (const std::string& finding : findings.Lines(file)) {
         if (finding != noNumber) read.findings.push_back(finding);
     }
     if (unreadable > 0) {
         read.findings.push_back(firstUnreadable + More(unreadable) +
                                 ": the grid shows it as written, and a run stops there");
+    }
+    if (shortLines > 0) {
+        read.findings.push_back(firstShort + More(shortLines) +
+                                ": fewer than 3 numbers: the grid shows the line as a row of its own, and a run stops there");
     }
     return read;
 }

@@ -44,16 +44,19 @@ struct RateCell {
 
 // A rate file read for its grid.
 struct RateText {
-    // Every row with the table's columns. Each line of the file is a row; the
-    // production rates pass over blank lines, as a run does, and take their
-    // first three values from the next lines when a line has fewer.
+    // Every row with the table's columns. Each line of the file is a row, as a
+    // run reads it: a line of blanks and TABs alone among the 24 hours of an
+    // hour file is an hour of zeros; the production rates pass over such lines,
+    // and a production line of fewer than three values is a row of its own.
     std::vector<std::vector<RateCell>> rows;
     // What the grid shows otherwise than written, one line each, in the words
     // of a run: the first empty cell ("HAdjust2.txt line 3 field 2: a field
     // without a number was read as 0: 1<TAB><TAB>3") and the first cell that
     // holds no number ("... field 2: "3O" is not a number ..."), each with the
-    // count of the others; none for a file read as written. The lines after
-    // the 24th of an hour file, which a run does not read, are not named.
+    // count of the others, the first row of empty cells, the first row with
+    // more values than columns and the first production line of fewer than
+    // three values; none for a file read as written. The lines after the 24th
+    // of an hour file, which a run does not read, are shown and not named.
     std::vector<std::string> findings;
 };
 
