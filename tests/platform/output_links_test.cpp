@@ -594,12 +594,15 @@ TEST(OutputLinks, TheNextRunsStartPutsBackWhatTheRecordLists) {
     WriteFile(planner + "Output.dta", "the planner's network");
     WriteFile(planner + "Volumes.txt", "the planner's volumes");
     WriteFile(planner + ".Output.dta.part", "half of the run's network");
-    WriteFile(reports + "Output.dta", "the killed run's own file");
+    fs::create_symlink("../planner/Output.dta", reports + "Output.dta");
     fs::create_symlink(planner + "Volumes.txt", reports + "LinkVols.txt");
     {
         SetAsideRecord record;
         record.Place(reports);
+        // Recorded while the link stands, then taken away for the run's file.
         ASSERT_TRUE(record.LinkAside(reports + "Output.dta", "../planner/Output.dta"));
+        fs::remove(reports + "Output.dta");
+        WriteFile(reports + "Output.dta", "the killed run's own file");
         ASSERT_TRUE(record.FileAt(reports + "Output.dta", *RunFileAt(reports + "Output.dta", false)));
         ASSERT_TRUE(record.LinkAside(reports + "Summary.txt", planner + "Summary.txt"));
         ASSERT_TRUE(record.LinkAside(reports + "LinkVols.txt", planner + "Volumes.txt"));
