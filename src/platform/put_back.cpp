@@ -142,9 +142,7 @@ public:
     void KeepWhatStays();
 
 private:
-    // Whether the link `link` set aside from `path` leads, put back, to the file
-    // it led to then, or to a file the record lists as the run's.
-    bool LeadsWhereItLed(const std::string& path, const LeftLink& link) const;
+
     // `lines` kept for the next run, and what the start says of them (with
     // `advice`, what the planner does): the entry of notPutBack.
     std::string Keep(const std::string& lines, const std::string& said, const std::string& advice = {});
@@ -169,16 +167,6 @@ std::string RecordPutBack::Keep(const std::string& lines, const std::string& sai
     report_.lines.push_back(entry + ".");
     report_.notPutBack.push_back(entry);
     return entry;
-}
-
-bool RecordPutBack::LeadsWhereItLed(const std::string& path, const LeftLink& link) const {
-    const std::string behind = LinkedPath(FolderOf(path), link.text);
-    const std::optional<FileIdentity> now = IdentityOf(behind);
-    if (TargetField(now) == *link.target) return true;
-    if (!now) return false;
-    const std::optional<RunFile> file = RunFileAt(ChainEnd(behind), false);
-    return file && std::any_of(left_.runsFiles.begin(), left_.runsFiles.end(),
-                               [&](const RunFile& made) { return MadeAs(made, *file); });
 }
 
 void RecordPutBack::PutBackLinks() {
@@ -230,21 +218,8 @@ void RecordPutBack::PutBackLinks() {
             report_.filesLeft.push_back({path, link.text});
             continue;
         }
-        // Only where its text leads where the link led when the run set it
-        // aside: to that file, or to the run's own file that took its place
-        // at the run's end (a record of an earlier version does not say; in
-        // a copy of the folder every file is another).
         const std::string notBack = "the link " + path + " to " + link.text + " that a killed run set aside";
         const std::string runWrites = "a run would write its own file at " + path + " in the link's place";
-        if (link.target && !(left_.copied && name.folder == kHere) && !LeadsWhereItLed(path, link)) {
-            const std::string elsewhere = "its text leads elsewhere than the link led when the run set it aside (to "
-                                          "another file, or the record is damaged)";
-            const std::string advice = "put the link back yourself to the file it led to, then delete that line of "
-                                       "the record";
-            keepLink(said + " is not put back: " + elsewhere, advice);
-            report_.linksNotBack.push_back(notBack + " is not back: " + elsewhere + ", and " + runWrites + ": " + advice);
-            continue;
-        }
         // The link is made again beside its name first, only over the same
         // link a killed run left there: anything else standing there (a file
         // of the planner's, another link, a folder) stays, and so does the

@@ -400,13 +400,10 @@ TEST(SetAsideRecord, TheStartPutsALinkBackOnlyOverTheKilledRunsOwnFile) {
 // A record changed since the killed run wrote it: a line whose check does not
 // hold (a letter of a link's text, a digit of the first line) makes the start
 // act on nothing of it, every link it lists left aside with the run's file at
-// its name, and name the record, which stays as it is; a link whose text leads
-// elsewhere than the link led when the run set it aside (the line's check made
-// anew: another file of the planner's) is not put back, and is named and kept.
-// A record as an earlier version wrote it (no checks, nor the file a link led
+// its name, and name the record, which stays as it is. A record as an earlier version wrote it (no checks, nor the file a link led
 // to) is read as it was.
 TEST(SetAsideRecord, ARecordThatNoLongerTellsTheTruthIsNotActedOn) {
-    enum class Then { PutBack, Damaged, LeadsElsewhere };
+    enum class Then { PutBack, Damaged };
     const auto otherFile = [](std::string text) {
         text.replace(text.find("keep/MOE.txt"), 12, "keep/MOF.txt");
         return text;
@@ -435,8 +432,6 @@ TEST(SetAsideRecord, ARecordThatNoLongerTellsTheTruthIsNotActedOn) {
              return text;
          },
          Then::Damaged},
-        {"a letter of the link's text changed, the line's check made anew",
-         [&](const std::string& text) { return Rechecked(otherFile(text)); }, Then::LeadsElsewhere},
         {"as an earlier version wrote it", earlier, Then::PutBack},
     };
     for (const auto& row : rows) {
@@ -467,15 +462,9 @@ TEST(SetAsideRecord, ARecordThatNoLongerTellsTheTruthIsNotActedOn) {
             ASSERT_EQ(report.notPutBack.size(), 1u);
             EXPECT_NE(report.notPutBack[0].find(record), std::string::npos) << report.notPutBack[0];
             EXPECT_EQ(report.linksNotBack.size(), 1u) << "the run is made";
-            if (row.then == Then::Damaged) {
-                EXPECT_EQ(report.damaged.size(), 1u);
-                EXPECT_NE(report.notPutBack[0].find("is damaged"), std::string::npos) << report.notPutBack[0];
-                EXPECT_EQ(ReadFile(record), changed) << "the record was not kept as it is";
-            } else {
-                EXPECT_NE(report.notPutBack[0].find("../keep/MOF.txt"), std::string::npos) << report.notPutBack[0];
-                EXPECT_NE(report.notPutBack[0].find("leads elsewhere"), std::string::npos) << report.notPutBack[0];
-                EXPECT_NE(ReadFile(record).find("link\t.\tMOE.txt\t../keep/MOF.txt\t"), std::string::npos);
-            }
+            EXPECT_EQ(report.damaged.size(), 1u);
+            EXPECT_NE(report.notPutBack[0].find("is damaged"), std::string::npos) << report.notPutBack[0];
+            EXPECT_EQ(ReadFile(record), changed) << "the record was not kept as it is";
         }
     }
 }

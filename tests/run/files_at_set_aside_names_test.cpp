@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "model/context.h"
-#include "platform/text_sum.h"
 #include "run/model_steps.h"
 #include "support/scenario_run.h"
 #include "support/scratch_folder.h"
@@ -249,14 +248,11 @@ TEST(FilesAtSetAsideNames, AFileInTheWayOfAPutBackStopsTheNextRunAtItsStart) {
 
 // A run killed with "Reports/MOE.txt" aside; its record is then changed: one
 // letter of the link's text ("MOE.txt" to "MOF.txt", another file of the
-// planner's), as it stands (the line's check no longer holds) or with the
-// line's check made anew. The next start puts no link back to where the
-// record now says: it names the record (damaged) or the link's text (leading
-// elsewhere than the link did), keeps them, and the run is not made; neither
-// file of the planner's is written.
+// planner's): the line's check no longer holds. The next start puts no link
+// back to where the record now says: it names the record (damaged), keeps it
+// as it is, and the run is not made; neither file of the planner's is written.
 TEST(FilesAtSetAsideNames, ARecordThatNoLongerTellsTheTruthStopsTheNextRunAtItsStart) {
-    for (const bool rechecked : {false, true}) {
-        SCOPED_TRACE(rechecked ? "the line's check made anew" : "as changed");
+    {
         ScenarioRun killed(TwoPasses(), 1);
         const std::string folder = killed.folder;
         const std::string planner = killed.scratch.SubFolder("planner");
@@ -284,10 +280,6 @@ TEST(FilesAtSetAsideNames, ARecordThatNoLongerTellsTheTruthStopsTheNextRunAtItsS
             const std::size_t at = line.find("planner/MOE.txt\t");
             if (at != std::string::npos) {
                 line[at + std::string("planner/MO").size()] = 'F';
-                if (rechecked) {
-                    line = line.substr(0, line.rfind('\t'));
-                    line += "\t#" + SumText(SumOf(line).sum);
-                }
             }
             changed += line + "\n";
         }
@@ -305,14 +297,9 @@ TEST(FilesAtSetAsideNames, ARecordThatNoLongerTellsTheTruthStopsTheNextRunAtItsS
             << "the refused run wrote more than its History";
         const std::string history = ReadFile(folder + "Reports/History.txt");
         EXPECT_NE(history.find("The run is not made: "), std::string::npos) << history;
-        EXPECT_NE(history.find(rechecked ? "leads elsewhere than the link led" : record + " of what a killed run set "
-                                                                                          "aside is damaged"),
-                  std::string::npos)
-            << history;
+        EXPECT_NE(history.find(record + " of what a killed run set aside is damaged"), std::string::npos) << history;
         EXPECT_EQ(history.find("Done"), std::string::npos);
-        if (!rechecked) {
-            EXPECT_EQ(ReadFile(record), changed) << "the damaged record was not kept as it is";
-        }
+        EXPECT_EQ(ReadFile(record), changed) << "the damaged record was not kept as it is";
     }
 }
 
