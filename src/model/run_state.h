@@ -233,10 +233,12 @@ struct RunState {
     // the texts this command's runs could not give (TextsNotGiven).
     std::vector<std::string> WrittenPartWay;
     // The files that start left standing at names whose links stay aside, not
-    // the killed run's (a planner's file, or the run's file changed since): the
-    // project's run writes nothing while one is there, each a History line
-    // naming the file, its link and what to do (RunProject says them and makes
-    // no run; the entries the record keeps give the Run command's status).
+    // the killed run's (a planner's file, or the run's file changed since), and
+    // the links it could not put back over the killed run's file (a file in the
+    // way beside the name): the project's run writes nothing while one is
+    // there, each a History line naming the file, its link and what to do
+    // (RunProject says them and makes no run; the entries the record keeps
+    // give the Run command's status).
     std::vector<std::string> FilesAtSetAsideNames;
     // The findings of this Run command on what a planner wrote elsewhere than in
     // "Param.txt" that the run read otherwise than it may have been meant (an end

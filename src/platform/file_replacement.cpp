@@ -1,10 +1,6 @@
 #include "platform/file_replacement.h"
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <vector>
 
 #include "platform/files.h"
 #include "platform/output_files.h"
@@ -37,26 +33,6 @@ void FileReplacement::Abandon() {
     if (!open_) return;
     open_ = false;
     outputs_.Remove(work_);
-}
-
-int RemoveWorkFiles(OutputFiles& outputs, const std::string& folder, const std::function<bool(std::string_view)>& ours) {
-    const std::string at = NormaliseFolder(folder);
-    // Every name as it is on disk: work files whose names differ only in case all go.
-    std::vector<std::string> found;
-    if (DIR* dir = ::opendir(at.empty() ? "." : at.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (ours(entry->d_name)) found.emplace_back(entry->d_name);
-        }
-        ::closedir(dir);
-    }
-    int removed = 0;
-    for (const std::string& name : found) {
-        // A regular file, or a link itself whatever it leads to, as the door sees it.
-        const OutputName work = outputs.Look(at + name);
-        if (!work.link && work.at != Standing::File) continue;
-        if (outputs.Remove(at + name, OutputFiles::Link::Delete)) ++removed;
-    }
-    return removed;
 }
 
 }  // namespace kez

@@ -2,13 +2,14 @@
 // file beside the target; Commit gives the work file the target's name in one
 // step. A replacement given up, or never committed, removes its work file, so
 // that the target keeps what it held before (or stays missing): a write that
-// fails half-way never leaves a cut file under the target's name.
+// fails half-way never leaves a cut file under the target's name. In a run the
+// work file is the run's own: in the record of its folder before it is made,
+// and made only where nothing stands, so that a killed run's is removed by the
+// next start and nothing else at the work name ever is (output_files.h).
 #pragma once
 
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <string_view>
 
 namespace kez {
 
@@ -44,11 +45,5 @@ private:
     std::string work_;
     bool open_ = true;
 };
-
-// Remove the work files that `folder` holds of the names `ours` accepts: a run
-// killed before it could commit or give up its work leaves them behind. Regular
-// files go, and links of such a name themselves (never what they lead to), never
-// a folder; the number removed.
-int RemoveWorkFiles(OutputFiles& outputs, const std::string& folder, const std::function<bool(std::string_view)>& ours);
 
 }  // namespace kez

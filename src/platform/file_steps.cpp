@@ -194,7 +194,9 @@ int CopyAll(int in, int out) {
 // there and synced. False (errno kept) on failure: EOPNOTSUPP when the file
 // system cannot reserve room. `begun` (when given) is set once the file may
 // have changed (its room reserved): a failure after that leaves it part-way.
-bool WriteInPlace(const std::string& from, const std::string& to, bool* begun) {
+// `reserved` (when given) is called once the room is reserved.
+bool WriteInPlace(const std::string& from, const std::string& to, bool* begun,
+                  const std::function<void()>& reserved) {
     const int in = OpenRetrying(from, O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     struct stat st {};
@@ -206,6 +208,7 @@ bool WriteInPlace(const std::string& from, const std::string& to, bool* begun) {
     int error = 0;
     if (st.st_size > 0 && ::fallocate(out, 0, 0, st.st_size) != 0) error = errno;
     if (error == 0 && begun != nullptr) *begun = true;
+    if (error == 0 && reserved) reserved();
     if (error == 0) error = CopyAll(in, out);
     if (error == 0 && ::ftruncate(out, st.st_size) != 0) error = errno;
     if (error == 0 && ::fsync(out) != 0) error = errno;

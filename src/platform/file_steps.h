@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/file_attributes.h"
@@ -53,7 +54,10 @@ void SyncFolderOf(const std::string& path);
 // there and synced. False (errno kept) on failure: EOPNOTSUPP when the file
 // system cannot reserve room. `begun` (when given) is set once the file may
 // have changed (its room reserved): a failure after that leaves it part-way.
-bool WriteInPlace(const std::string& from, const std::string& to, bool* begun = nullptr);
+// `reserved` (when given) is called once the room is reserved, before the
+// first byte is written.
+bool WriteInPlace(const std::string& from, const std::string& to, bool* begun = nullptr,
+                  const std::function<void()>& reserved = {});
 // The errors of attributes the run's user may not give a new file, or the file
 // system does not take: the file is written in place instead.
 bool AttributesRefused(int error);

@@ -217,9 +217,18 @@ int OutputFiles::OpenAfresh(const OutputName& name, Overwrite how, bool readBack
     cut = true;
     switch (name.at) {
         case Standing::Nothing: {
-            // Never through a link put back meanwhile (a second signal's).
-            const int fd = SetAsideAt(name.file) ? MakeRunFile(name.file, flags, 0666)
-                                                 : OpenRetrying(name.file, flags | O_CREAT | O_TRUNC | O_NOFOLLOW);
+            // Never through a link put back meanwhile (a second signal's). A
+            // work file of a run's replacement is in the record before it is
+            // made, made only where nothing stands.
+            int fd = -1;
+            if (SetAsideAt(name.file)) {
+                fd = MakeRunFile(name.file, flags, 0666);
+            } else if (RecordsWorkAt(name.file)) {
+                std::string work = name.file;
+                fd = MakeWorkFile(work, {}, flags & (O_WRONLY | O_RDWR), 0666, true, false, true);
+            } else {
+                fd = OpenRetrying(name.file, flags | O_CREAT | O_TRUNC | O_NOFOLLOW);
+            }
             if (fd >= 0) GiveStood(name.file, fd);
             return fd;
         }
@@ -235,6 +244,12 @@ int OutputFiles::OpenAfresh(const OutputName& name, Overwrite how, bool readBack
     }
     if (name.isProtected) {
         errno = EACCES;
+        return -1;
+    }
+    // At a work name of a run's replacement only the work file the run made
+    // there: anything else is another's.
+    if (RecordsWorkAt(name.file) && !RecordedWorkAt(name.file)) {
+        errno = EEXIST;
         return -1;
     }
     // A file with other hard links is never written through; one no one could
@@ -400,12 +415,17 @@ bool OutputFiles::Remove(const std::string& path, Link link) {
     } else if (name.isProtected) {
         errno = EACCES;
         return false;
+    } else if (RecordsWorkAt(name.path) && !RecordedWorkAt(name.path)) {
+        // At a work name of a run's replacement only the work file the run made there.
+        errno = EEXIST;
+        return false;
     } else {
         // A file made again later in the run keeps what this one had.
         RememberStood(name.path);
         Step();
         // Never a link a second signal put back at the name meanwhile.
         gone = UnlessClosed([&] { return ::unlink(name.path.c_str()) == 0 || errno == ENOENT ? 0 : -1; });
+        if (gone) WorkGoneAt(name.path);
     }
     return gone;
 }
@@ -443,6 +463,8 @@ bool OutputFiles::Rename(const std::string& from, const std::string& to) {
                 if (!PutLinkBack(path, aside).empty() && moved) moved = false;
             }
         }
+        // A work file of the run's that took its target's name.
+        if (moved) WorkGoneAt(source.path);
         errno = moved ? 0 : (error != 0 ? error : EIO);
         return moved;
     };

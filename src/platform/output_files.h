@@ -196,10 +196,15 @@ public:
     // names it).
     std::vector<std::string> EndRun();
     // A second signal ends the program: every link set aside is put back at once
-    // (over the run's file at its name in one step, as at the run's end; the file
-    // behind it as it was) and the work files beside those files removed; the
-    // door takes no further link aside and changes no name it set a link aside
-    // from. Safe to call from another thread while the run goes on.
+    // where the next run's start would put it back (LookAtLinkName: where
+    // nothing or the run's own file as the record lists it stands; over that
+    // file in one step, as at the run's end; the file behind it as it was) and
+    // the work files beside those files removed (RunsWorkFileAt); the door takes
+    // no further link aside and changes no name it set a link aside from. What
+    // it leaves stays in the record for the next run's start, and so does a
+    // file behind a link being written in place (the program ends in the
+    // middle of that write: the next start names the file where it holds
+    // neither text). Safe to call from another thread while the run goes on.
     void PutLinksBackAtOnce();
 
     // The start of a run, its folders held and before any output is touched:
@@ -281,19 +286,34 @@ private:
     bool GiveTo(const std::string& path, const std::string& target, const struct stat* st, bool* partWay = nullptr);
     // What `path` holds written into the file `target` behind its link in
     // place (WriteInPlace): recorded as being written before its first byte,
+    // with the text it holds then and the run's text (their lengths and sums),
     // and whole once synced (or where nothing of it was written), so that a
-    // kill between them leaves the next run's start what it needs to name it.
+    // kill between them leaves the next run's start what it needs to tell a
+    // file written part-way from one holding either text, and name it.
     // False (errno kept) on failure, `partWay` set when the file was changed.
     bool GiveInPlace(const std::string& path, const std::string& target, bool* partWay);
     // The work file `work`, beside the link set aside at `link` or beside the
-    // file that link leads to, made and opened as `access` (O_WRONLY or
-    // O_RDWR, and O_APPEND) with `mode`, only where nothing stands: recorded
-    // before it is made and as it was made before anything is written to it
-    // (where `unnamedFirst` and the file system can, made without a name and
-    // recorded before it takes the work name); never once a second signal has
-    // put the links back. -1 (errno kept) when it cannot be, nothing of it
-    // left and the record letting it go.
-    int MakeWorkFile(const std::string& work, const std::string& link, int access, mode_t mode, bool unnamedFirst);
+    // file that link leads to (or a work file of the run's own, `link` ""),
+    // made and opened as `access` (O_WRONLY or O_RDWR, and O_APPEND) with
+    // `mode`, only where nothing stands: recorded before it is made and as it
+    // was made before anything is written to it (where `unnamedFirst` and the
+    // file system can, made without a name and recorded before it takes the
+    // work name; otherwise made at a name of the run's own, OwnNameBeside,
+    // which `work` then gives, or, `exact`, which gives the file the name
+    // `work` once the record holds it there); never once a second signal has
+    // put the links back. `synced`: its entries synced (SetAsideRecord::WorkMade).
+    // -1 (errno kept) when it cannot be, nothing of it left and the record
+    // letting it go.
+    int MakeWorkFile(std::string& work, const std::string& link, int access, mode_t mode, bool unnamedFirst,
+                     bool synced = true, bool exact = false);
+    // Whether a file the run writes at `path` is a work file of its own that
+    // the record holds (a run's, a name of a whole replacement's work file
+    // form): made by MakeWorkFile, and let go from the record once gone.
+    bool RecordsWorkAt(const std::string& path);
+    // Whether the file at `path` is the work file the record holds as made there.
+    bool RecordedWorkAt(const std::string& path);
+    // The work file at `path` gone: the record lets it go (where it holds it).
+    void WorkGoneAt(const std::string& path);
     // A file made without a name in the folder of `name` (O_TMPFILE), opened as
     // `access` with `mode`, put in the record by `record` and only then given
     // the name `name` (never over what stands there; `unrecord` takes it out of

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/output_files.h"
 #include "platform/positioned_io.h"
+#include "platform/text_sum.h"
 
 namespace kez {
 
@@ -162,11 +163,9 @@ int OutputFiles::MakeRunFile(const std::string& path, int flags, mode_t mode) {
             path, access, mode, [&](int made) { return RecordRunFile(path, RunFileOf(made, false)); }, [] {}, otherWay);
         if (fd >= 0 || !otherWay) return fd;
     }
-    // Made under a work name of its own beside the name (in the record as
-    // made), which it leaves once it stands at the name too; only where
-    // nothing stands (what a killed run left there the start removed, as its
-    // record said; anything else the start refused).
-    const std::string work = NewNameBeside(path);
+    // Made under a name of the run's own beside the name (in the record as
+    // made), which it leaves once it stands at the name too.
+    std::string work = OwnNameBeside(path);
     const int fd = MakeWorkFile(work, path, access, mode, false);
     if (fd < 0) return -1;
     const auto forget = [&] {
@@ -193,12 +192,12 @@ int OutputFiles::MakeRunFile(const std::string& path, int flags, mode_t mode) {
     return -1;
 }
 
-int OutputFiles::MakeWorkFile(const std::string& work, const std::string& link, int access, mode_t mode,
-                              bool unnamedFirst) {
-    const auto forget = [&] {
+int OutputFiles::MakeWorkFile(std::string& work, const std::string& link, int access, mode_t mode,
+                              bool unnamedFirst, bool synced, bool exact) {
+    const auto forget = [&](const std::string& name) {
         const int kept = errno;
         std::lock_guard<std::mutex> lock(mutex_);
-        record_.WorkGone(work);
+        record_.WorkGone(name);
         errno = kept;
     };
     if (unnamedFirst && !namedFilesOnly_) {
@@ -211,34 +210,92 @@ int OutputFiles::MakeWorkFile(const std::string& work, const std::string& link, 
             work, access, mode,
             [&](int made) {
                 const std::optional<RunFile> file = RunFileOf(made, false);
-                return file && UnlessClosed([&] { return record_.WorkMade(work, link, file) ? 0 : -1; });
+                return file && UnlessClosed([&] { return record_.WorkMade(work, link, file, synced) ? 0 : -1; });
             },
-            forget, otherWay);
+            [&] { forget(work); }, otherWay);
         if (fd >= 0 || !otherWay) return fd;
     }
-    // Made at its name, only where nothing stands, then recorded as made
-    // before anything is written to it.
-    if (!UnlessClosed([&] { return record_.WorkMade(work, link) ? 0 : -1; })) return -1;
+    // Made at a name of the run's own, only where nothing stands, and recorded
+    // there before it is made: a kill before the record holds it as made
+    // leaves there a file that can be none but the run's. Never made once a
+    // second signal has put the links back and removed the work names of the
+    // record: nothing would remove it then.
+    const std::string own = IsOwnName(work.substr(FolderOf(work).size())) ? work : OwnNameBeside(work);
+    if (!UnlessClosed([&] { return record_.WorkMade(own, link, std::nullopt, synced) ? 0 : -1; })) return -1;
     Step();
-    // Never made once a second signal has put the links back and removed the
-    // work names of the record: nothing would remove it then.
     int fd = -1;
     if (!UnlessClosed([&] {
-            fd = OpenRetrying(work, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (fd < 0) return -1;
-            const std::optional<RunFile> made = RunFileOf(fd, false);
-            if (made && record_.WorkIs(work, *made)) return 0;
-            const int error = errno;
-            ::close(fd);
-            (void)::unlink(work.c_str());
-            fd = -1;
-            errno = error;
-            return -1;
+            fd = OpenRetrying(own, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            return fd < 0 ? -1 : 0;
         })) {
-        forget();
+        forget(own);
         return -1;
     }
-    return fd;
+    // Then recorded as made, before anything is written to it.
+    Step();
+    const std::optional<RunFile> made = RunFileOf(fd, false);
+    if (!made || !UnlessClosed([&] { return record_.WorkIs(own, *made) ? 0 : -1; })) {
+        const int error = made ? errno : EIO;
+        ::close(fd);
+        (void)::unlink(own.c_str());
+        forget(own);
+        errno = error;
+        return -1;
+    }
+    if (!exact) {
+        work = own;
+        return fd;
+    }
+    // The caller's name: recorded as this file before it is given it (never
+    // over what stands there), and the run's own name let go.
+    bool named = UnlessClosed([&] { return record_.WorkMade(work, link, made, synced) ? 0 : -1; });
+    if (named) {
+        Step();
+        named = UnlessClosed([&] { return ::link(own.c_str(), work.c_str()); });
+        // A file system that gives a file no second name: the file moves, only
+        // where nothing stands.
+        if (!named && AnotherName(errno)) {
+            struct stat st {};
+            if (::lstat(work.c_str(), &st) == 0) {
+                errno = EEXIST;
+            } else {
+                named = UnlessClosed([&] { return ::rename(own.c_str(), work.c_str()); });
+            }
+        }
+        if (!named) forget(work);
+    }
+    const int error = errno;
+    (void)::unlink(own.c_str());
+    forget(own);
+    if (named) return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+bool OutputFiles::RecordsWorkAt(const std::string& path) {
+    // Also once a second signal has let the record go: no such file is made then.
+    std::lock_guard<std::mutex> lock(mutex_);
+    return inRun_ && IsReplacementWorkName(path.substr(FolderOf(path).size()));
+}
+
+bool OutputFiles::RecordedWorkAt(const std::string& path) {
+    std::optional<RunFile> made;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = record_.Works().find(path);
+        if (it == record_.Works().end()) return false;
+        made = it->second;
+    }
+    const std::optional<RunFile> now = made ? RunFileAt(path, false) : std::nullopt;
+    return now && MadeAs(*made, *now);
+}
+
+void OutputFiles::WorkGoneAt(const std::string& path) {
+    const int error = errno;
+    std::lock_guard<std::mutex> lock(mutex_);
+    record_.WorkGone(path);
+    errno = error;
 }
 
 bool OutputFiles::PutAside(const OutputName& name, bool copy) {
@@ -298,7 +355,8 @@ bool OutputFiles::PutAside(const OutputName& name, bool copy) {
 
 bool OutputFiles::ReplaceWhole(const std::string& from, const std::string& target, const FileAttributes* attributes,
                                bool recorded) {
-    const std::string work = WorkNameBeside(target);
+    // Recorded, the copy may be made at a name of the run's own instead.
+    std::string work = WorkNameBeside(target);
     const auto forget = [&] {
         if (!recorded) return;
         const int error = errno;
@@ -433,12 +491,20 @@ bool OutputFiles::GiveTo(const std::string& path, const std::string& target, con
 
 bool OutputFiles::GiveInPlace(const std::string& path, const std::string& target, bool* partWay) {
     const std::optional<RunFile> file = RunFileAt(target, false);
-    if (!file || !UnlessClosed([&] { return record_.WrittenInPlace(target, path, *file) ? 0 : -1; })) return false;
+    if (!file) return false;
+    // What the file holds before the run's first byte, and the run's text.
+    const std::optional<TextSum> before = SumOfFileAt(target);
+    const std::optional<TextSum> given = SumOfFileAt(path);
+    if (!UnlessClosed([&] { return record_.WritingInPlace(target, path, *file, before, given) ? 0 : -1; })) {
+        return false;
+    }
+    Step();
     bool begun = false;
-    const bool written = WriteInPlace(path, target, &begun);
+    const bool written = WriteInPlace(path, target, &begun, [this] { Step(); });
     const int error = errno;
     if (written || !begun) {
         // Whole again: the run's text synced, or its own text untouched.
+        if (written) Step();
         if (const std::optional<RunFile> whole = RunFileAt(target, true)) {
             std::lock_guard<std::mutex> lock(mutex_);
             (void)record_.WrittenInPlace(target, path, *whole);
@@ -589,15 +655,20 @@ void OutputFiles::PutLinksBackAtOnce() {
     bool all = true;
     std::set<std::string> changed;  // the folders of the links put back and the work files removed
     for (const auto& [path, aside] : setAside_) {
+        // As the next run's start decides: over nothing or the run's own file
+        // as the record lists it, never over a file of anyone else's nor
+        // anything but a regular file (left as it is, and in the record for the
+        // next run's start to say). Without a record, any regular file there is
+        // the run's.
+        const LeftLink* recorded = record_.LinkAt(path);
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0) {
-            if (S_ISLNK(st.st_mode) && ReadLink(path) == aside.linkText) continue;  // put back already
-            // Not the run's file (another link, a pipe, ...): left as it is, and
-            // in the record for the next run's start to say.
-            if (!S_ISREG(st.st_mode)) {
-                all = false;
-                continue;
-            }
+        switch (LookAtLinkName(path, recorded != nullptr ? *recorded : LeftLink{aside.linkText, {}, std::nullopt},
+                               !record_.Placed(), st)) {
+            case AtLinkName::Back: continue;
+            case AtLinkName::AnotherFile:
+            case AtLinkName::Other: all = false; continue;
+            case AtLinkName::Nothing:
+            case AtLinkName::RunsFile: break;
         }
         // Over the run's file in one step, as at the run's end: a kill leaves the
         // name the run's file or the link, never nothing. The run makes no file
@@ -611,11 +682,12 @@ void OutputFiles::PutLinksBackAtOnce() {
     // Each work file the run made, as it made it: never a file that stood at
     // the name before the run could make its own there.
     for (const auto& [work, made] : record_.Works()) {
-        const std::optional<RunFile> now = made ? RunFileAt(work, false) : std::nullopt;
-        if (now && MadeAs(*made, *now) && ::unlink(work.c_str()) == 0) changed.insert(FolderOf(work));
+        if (RunsWorkFileAt(work, made, false) && ::unlink(work.c_str()) == 0) changed.insert(FolderOf(work));
     }
-    // With every link back, nothing is left for the next run: the links and the
-    // removals on disk before the record goes.
+    // With every link back, nothing is left for the next run but a file behind
+    // a link whose write in place is under way, which the program may end in
+    // the middle of: the links and the removals on disk before the record
+    // goes, or keeps that file's entry alone for the next run's start.
     if (!all) return;
     for (const std::string& folder : changed) SyncFolderOf(folder);
     record_.Forget();

@@ -1,13 +1,17 @@
 #include "platform/set_aside_record.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -15,36 +19,16 @@
 #include "platform/file_steps.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
+#include "platform/set_aside_lines.h"
+#include "platform/text_sum.h"
 
 namespace kez {
 
 using namespace door;  // NOLINT(google-build-using-namespace): the door's own steps
 
-namespace {
+namespace set_aside {
 
-// One entry a line: its kind, a tab, "." (the folder the record lies in) or, in
-// a record of an earlier version, the word of the run's folder the name lies
-// in, a tab and the name relative to that folder (or, for a name in none of the
-// run's folders, the whole path alone, beginning with the separator), then the
-// entry's fields, each after a tab: a link's text; a run's file as it was made
-// ("inode/seconds.nanoseconds" of its birth, "inode/-" where the file system
-// keeps none), and for one moved to the name whole its length and modification
-// time. A "file" entry of a work name gives the work file as it was made; one
-// of a name that is neither a link's nor a work file's, a planner's file being
-// written in place, and a "whole" entry of it that file once synced. A
-// backslash, tab or line end inside a name or text is escaped. The record's
-// first line is the folder it lies in as that was made, so that a copy of the
-// folder (which copied the files at its names too) is told from it whatever
-// becomes of the record's own file.
-constexpr std::string_view kLink = "link";
-constexpr std::string_view kBack = "back";
-constexpr std::string_view kWork = "work";
-constexpr std::string_view kGone = "gone";
-constexpr std::string_view kFile = "file";
-constexpr std::string_view kWhole = "whole";
-constexpr std::string_view kSelf = "kez-set-aside";
-// The word of the folder a record lies in.
-constexpr std::string_view kHere = ".";
+namespace {
 
 std::string Escaped(std::string_view text) {
     std::string out;
@@ -72,36 +56,34 @@ std::string Unescaped(std::string_view text) {
     return out;
 }
 
-std::string Line(std::string_view kind, const RecordedName& name, const std::vector<std::string>& fields) {
-    std::string line(kind);
-    line += '\t';
-    if (!name.folder.empty()) {
-        line += Escaped(name.folder);
-        line += '\t';
+// The line without its check (the last field: kCheck and the sum of the text
+// before its tab), where it carries one; `damaged` where that check does not
+// hold. None where the line carries no check.
+std::optional<std::string_view> CheckedLine(std::string_view line, bool& damaged) {
+    damaged = false;
+    const std::size_t tab = line.rfind('\t');
+    const std::string_view last = tab == std::string_view::npos ? line : line.substr(tab + 1);
+    if (!last.starts_with(kCheck) || last.size() != kCheck.size() + 16) return std::nullopt;
+    const std::string_view text = line.substr(0, tab == std::string_view::npos ? 0 : tab);
+    const std::optional<std::uint64_t> sum = SumFromText(last.substr(kCheck.size()));
+    damaged = tab == std::string_view::npos || !sum || *sum != SumOf(text).sum;
+    return text;
+}
+
+// A line's fields, as written between its tabs.
+std::vector<std::string> SplitFields(std::string_view line) {
+    std::vector<std::string> fields;
+    for (std::size_t from = 0;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(Unescaped(line.substr(from, tab == std::string_view::npos ? tab : tab - from)));
+        if (tab == std::string_view::npos) break;
+        from = tab + 1;
     }
-    line += Escaped(name.name);
-    for (const std::string& field : fields) {
-        line += '\t';
-        line += Escaped(field);
-    }
-    line += '\n';
-    return line;
+    return fields;
 }
 
 std::string TimeText(std::int64_t seconds, std::uint32_t nanoseconds) {
     return std::to_string(seconds) + "." + std::to_string(nanoseconds);
-}
-
-// The fields of a run's file: as it was made, then (moved there whole) its length
-// and modification time.
-std::vector<std::string> FileFields(const RunFile& file) {
-    std::vector<std::string> fields{std::to_string(file.inode) + "/" +
-                                    (file.born ? TimeText(file.bornSeconds, file.bornNanoseconds) : "-")};
-    if (file.whole) {
-        fields.push_back(std::to_string(file.size));
-        fields.push_back(TimeText(file.modifiedSeconds, file.modifiedNanoseconds));
-    }
-    return fields;
 }
 
 // A run's file as it was made alone (its length and modification time left out).
@@ -122,15 +104,60 @@ bool TimeOf(std::string_view text, std::int64_t& seconds, std::uint32_t& nanosec
            NumberOf(text.substr(dot + 1), nanoseconds) && nanoseconds < 1000000000u;
 }
 
-// A run's file as its fields give it (FileFields); none when they do not read.
-std::optional<RunFile> FileOfFields(const std::vector<std::string>& fields, std::size_t at, bool whole) {
-    if (fields.size() != at + (whole ? 3 : 1)) return std::nullopt;
+// A text's length and sum ("length/sum", "-" for none); none when it does not read.
+std::optional<std::optional<TextSum>> TextSumOf(std::string_view field) {
+    if (field == "-") return std::optional<TextSum>();
+    const std::size_t slash = field.find('/');
+    TextSum text;
+    if (slash == std::string_view::npos || !NumberOf(field.substr(0, slash), text.length)) return std::nullopt;
+    const std::optional<std::uint64_t> sum = SumFromText(field.substr(slash + 1));
+    if (!sum) return std::nullopt;
+    text.sum = *sum;
+    return std::optional<TextSum>(text);
+}
+
+std::string TextSumField(const std::optional<TextSum>& text) {
+    return text ? std::to_string(text->length) + "/" + SumText(text->sum) : std::string("-");
+}
+
+// A file written in place as a start found it ("length/seconds.nanoseconds/sum");
+// none when it does not read.
+std::optional<InPlaceFile::Found> FoundOf(std::string_view field) {
+    const std::size_t first = field.find('/');
+    const std::size_t second = first == std::string_view::npos ? first : field.find('/', first + 1);
+    InPlaceFile::Found found;
+    if (second == std::string_view::npos || !NumberOf(field.substr(0, first), found.text.length) ||
+        !TimeOf(field.substr(first + 1, second - first - 1), found.modifiedSeconds, found.modifiedNanoseconds)) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> sum = SumFromText(field.substr(second + 1));
+    if (!sum) return std::nullopt;
+    found.text.sum = *sum;
+    return found;
+}
+
+// A run's file as its fields give it (FileFields), `extra` more fields after
+// them; none when they do not read.
+std::optional<RunFile> FileOfFields(const std::vector<std::string>& fields, std::size_t at, bool whole,
+                                    std::size_t extra = 0) {
+    if (fields.size() != at + (whole ? 3 : 1) + extra) return std::nullopt;
     RunFile file;
     const std::string_view made = fields[at];
     const std::size_t slash = made.find('/');
     if (slash == std::string_view::npos || !NumberOf(made.substr(0, slash), file.inode)) return std::nullopt;
     const std::string_view born = made.substr(slash + 1);
-    if (born != "-") {
+    if (born.starts_with("-/")) {
+        // No birth time kept: the file's handle.
+        file.handle = std::string(born.substr(2));
+        const std::size_t colon = file.handle.find(':');
+        const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+        if (colon == std::string::npos || colon == 0 || colon + 1 == file.handle.size() ||
+            !std::all_of(file.handle.begin(), file.handle.begin() + static_cast<std::ptrdiff_t>(colon),
+                         [](char c) { return (c >= '0' && c <= '9') || c == '-'; }) ||
+            !std::all_of(file.handle.begin() + static_cast<std::ptrdiff_t>(colon) + 1, file.handle.end(), hex)) {
+            return std::nullopt;
+        }
+    } else if (born != "-") {
         if (!TimeOf(born, file.bornSeconds, file.bornNanoseconds)) return std::nullopt;
         file.born = true;
     }
@@ -142,6 +169,30 @@ std::optional<RunFile> FileOfFields(const std::vector<std::string>& fields, std:
         }
     }
     return file;
+}
+
+// A file written in place as its fields give it: the file (FileFields), and
+// for one about to be written, in a record of this version, what it held and
+// the run's text, then how a start found it; none when they do not read.
+std::optional<InPlaceFile> InPlaceOfFields(const std::vector<std::string>& fields, std::size_t at, bool whole) {
+    if (whole || fields.size() == at + 1) {
+        const std::optional<RunFile> file = FileOfFields(fields, at, whole);
+        if (!file) return std::nullopt;
+        return InPlaceFile{*file, std::nullopt, std::nullopt, std::nullopt};
+    }
+    const std::size_t extra = fields.size() - at - 1;
+    if (extra != 2 && extra != 3) return std::nullopt;
+    const std::optional<RunFile> file = FileOfFields(fields, at, false, extra);
+    if (!file) return std::nullopt;
+    const std::optional<std::optional<TextSum>> before = TextSumOf(fields[at + 1]);
+    const std::optional<std::optional<TextSum>> given = TextSumOf(fields[at + 2]);
+    if (!before || !given) return std::nullopt;
+    InPlaceFile entry{*file, *before, *given, std::nullopt};
+    if (extra == 3) {
+        entry.found = FoundOf(fields[at + 3]);
+        if (!entry.found) return std::nullopt;
+    }
+    return entry;
 }
 
 std::optional<RunFile> FromStatx(const struct statx& st, bool whole) {
@@ -164,6 +215,111 @@ std::optional<RunFile> FromStatx(const struct statx& st, bool whole) {
 
 constexpr unsigned kRunFileMask = STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME;
 
+// The file's handle as the file system gives it (name_to_handle_at, a link
+// not followed), "type:hexadecimal bytes"; "" where it gives none.
+std::string HandleText(int folder, const char* path, int flags) {
+    union {
+        struct file_handle handle;
+        unsigned char room[sizeof(struct file_handle) + MAX_HANDLE_SZ];
+    } buffer {};
+    buffer.handle.handle_bytes = MAX_HANDLE_SZ;
+    int mount = 0;
+    if (::name_to_handle_at(folder, path, &buffer.handle, &mount, flags) != 0) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text = std::to_string(buffer.handle.handle_type) + ":";
+    const unsigned char* bytes = buffer.room + offsetof(struct file_handle, f_handle);
+    for (unsigned i = 0; i < buffer.handle.handle_bytes && i < MAX_HANDLE_SZ; ++i) {
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 15];
+    }
+    return text;
+}
+
+// `path` from the folder the process is in, when it is not whole.
+std::string Whole(const std::string& path) {
+    if (!path.empty() && path.front() == kPathSeparator) return path;
+    char here[4096];
+    if (::getcwd(here, sizeof here) == nullptr) return path;
+    return NormaliseFolder(here) + path;
+}
+
+std::string WholeFolder(const std::string& folder) { return NormaliseFolder(Whole(folder)); }
+
+// The folder as the system finds it, links and parents' names ("..") followed;
+// whole as given when it cannot be found.
+std::string Resolved(const std::string& folder) {
+    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (real == nullptr) return WholeFolder(folder);
+    std::string resolved = NormaliseFolder(real);
+    std::free(real);
+    return resolved;
+}
+
+// The record opened as `flags` say: never through a link, never waiting (a pipe
+// at its name), and only when a regular file stands there; -1 otherwise.
+int OpenRecord(const std::string& file, int flags) {
+    const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::string Line(std::string_view kind, const RecordedName& name, const std::vector<std::string>& fields) {
+    std::string line(kind);
+    line += '\t';
+    if (!name.folder.empty()) {
+        line += Escaped(name.folder);
+        line += '\t';
+    }
+    line += Escaped(name.name);
+    for (const std::string& field : fields) {
+        line += '\t';
+        line += Escaped(field);
+    }
+    const std::string check = std::string(kCheck) + SumText(SumOf(line).sum);
+    line += '\t';
+    line += check;
+    line += '\n';
+    return line;
+}
+
+std::string TargetField(const std::optional<FileIdentity>& target) {
+    return target ? std::to_string(target->device) + "/" + std::to_string(target->inode) : std::string("-");
+}
+
+// The fields of a run's file: as it was made, then (moved there whole) its length
+// and modification time.
+std::vector<std::string> FileFields(const RunFile& file) {
+    std::vector<std::string> fields{std::to_string(file.inode) + "/" +
+                                    (file.born              ? TimeText(file.bornSeconds, file.bornNanoseconds)
+                                     : file.handle.empty() ? std::string("-")
+                                                            : "-/" + file.handle)};
+    if (file.whole) {
+        fields.push_back(std::to_string(file.size));
+        fields.push_back(TimeText(file.modifiedSeconds, file.modifiedNanoseconds));
+    }
+    return fields;
+}
+
+std::vector<std::string> InPlaceFields(const InPlaceFile& entry) {
+    std::vector<std::string> fields = FileFields(AsMade(entry.file));
+    fields.push_back(TextSumField(entry.before));
+    fields.push_back(TextSumField(entry.given));
+    if (entry.found) {
+        fields.push_back(std::to_string(entry.found->text.length) + "/" +
+                         TimeText(entry.found->modifiedSeconds, entry.found->modifiedNanoseconds) + "/" +
+                         SumText(entry.found->text.sum));
+    }
+    return fields;
+}
+
 // The folder `folder` as it was made, none when it cannot be looked at.
 std::optional<RunFile> FolderMade(const std::string& folder) { return RunFileAt(folder.empty() ? "." : folder, false); }
 
@@ -184,29 +340,6 @@ void SyncFolder(const std::string& folder) {
 
 std::string RecordFile(const std::string& folder) {
     return NormaliseFolder(folder) + std::string(SetAsideRecord::kName);
-}
-
-// Where the record is written anew before it takes its name.
-std::string NewRecordFile(const std::string& folder) { return RecordFile(folder) + ".new"; }
-
-// `path` from the folder the process is in, when it is not whole.
-std::string Whole(const std::string& path) {
-    if (!path.empty() && path.front() == kPathSeparator) return path;
-    char here[4096];
-    if (::getcwd(here, sizeof here) == nullptr) return path;
-    return NormaliseFolder(here) + path;
-}
-
-std::string WholeFolder(const std::string& folder) { return NormaliseFolder(Whole(folder)); }
-
-// The folder as the system finds it, links and parents' names ("..") followed;
-// whole as given when it cannot be found.
-std::string Resolved(const std::string& folder) {
-    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
-    if (real == nullptr) return WholeFolder(folder);
-    std::string resolved = NormaliseFolder(real);
-    std::free(real);
-    return resolved;
 }
 
 // A name with its folder as the system finds it.
@@ -262,20 +395,6 @@ std::optional<std::size_t> FolderHolding(const std::vector<std::string>& folders
     return best;
 }
 
-// The record opened as `flags` say: never through a link, never waiting (a pipe
-// at its name), and only when a regular file stands there; -1 otherwise.
-int OpenRecord(const std::string& file, int flags) {
-    const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
-}
-
 bool WriteWhole(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -295,283 +414,37 @@ std::string ReadLinkText(const std::string& path) {
     return text;
 }
 
-// What stands at a name, for a line that says why a link is not put back.
-std::string WhatStands(const struct stat& st, const std::string& path) {
-    if (S_ISLNK(st.st_mode)) return "another link stands at its name (to " + ReadLinkText(path) + ")";
-    return std::string(StandingWord(StandingOf(st))) + " stands at its name";
-}
+}  // namespace set_aside
 
-// One record read at a run's start, and the folders of the run: as the run
-// names them (whole), and as the system finds them.
-struct RecordAt {
-    const HeldFolders& named;
-    const HeldFolders& resolved;
-    std::size_t own;    // the folder the record lies in
-    bool inTheProject;  // that folder is the project folder or lies in it
-};
-
-// Where a recorded name stands now: none when it lies in none of the run's
-// folders, or (`foreign`) where the record may be another project's.
-struct NameNow {
-    std::optional<std::string> path;
-    bool foreign = false;
-};
-
-NameNow WhereNow(const RecordAt& at, const RecordedName& name) {
-    const std::string& own = at.named[at.own].path;
-    if (name.folder == kHere) {
-        if (!Within(own + name.name, own)) return {};
-        return {own + name.name};
-    }
-    if (name.folder.empty()) {
-        // A whole path, of a name outside the run's folders or of an earlier
-        // version's record: only where it lies in one of them now.
-        std::vector<std::string> folders;
-        for (const HeldFolder& folder : at.resolved) folders.push_back(folder.path);
-        std::string rest;
-        if (!FolderHolding(folders, ResolvedPath(name.name), rest)) return {};
-        return {name.name};
-    }
-    // An earlier version's word: the folder the record lies in by any of its
-    // words; another folder only where the record goes with the project (it lies
-    // in the project's folder), never from a reports folder two projects may share.
-    for (std::size_t i = 0; i < at.named.size(); ++i) {
-        if (at.named[i].word != name.folder) continue;
-        const bool here = at.resolved[i].path == at.resolved[at.own].path;
-        if (!here && !at.inTheProject) return {std::nullopt, true};
-        const std::string& folder = at.named[i].path;
-        if (folder.empty() || !Within(folder + name.name, folder)) return {};
-        return {folder + name.name};
-    }
-    return {};
-}
-
-// The name as the lines of the History give it where it stands nowhere now.
-std::string Shown(const RecordedName& name) {
-    if (name.folder.empty() || name.folder == kHere) return name.name;
-    return "the " + name.folder + " folder's " + name.name;
-}
-
-// Whether the regular file at `path` is one the killed run put there, as the
-// record `link` lists it (`copied`: the record is a copy, which copied that
-// file too: any regular file is taken for it), and as the run left it: its
-// text moved there whole is unchanged.
-bool KilledRunsFile(const LeftLink& link, const std::string& path, bool copied) {
-    if (copied) return true;
-    const std::optional<RunFile> now = RunFileAt(path, true);
-    if (!now) return false;
-    const RunFile* last = nullptr;
-    for (const RunFile& made : link.files) {
-        if (MadeAs(made, *now)) last = &made;
-    }
-    if (last == nullptr) return false;
-    return !last->whole || (last->size == now->size && last->modifiedSeconds == now->modifiedSeconds &&
-                            last->modifiedNanoseconds == now->modifiedNanoseconds);
-}
-
-// Whether the work file at the whole path `work` (outside the run's folders) is
-// the one beside the file a link the record names leads to from where that link
-// stands now: a copy of the project whose links lead elsewhere leaves it alone.
-bool BesideANamedLink(const RecordAt& at, const LeftAside& left, const std::string& work) {
-    const std::optional<FileIdentity> folder = IdentityOf(FolderOf(work));
-    if (!folder) return false;
-    const std::string own = work.substr(FolderOf(work).size());
-    for (const auto& [name, text] : left.named) {
-        const std::optional<std::string> path = WhereNow(at, name).path;
-        if (!path) continue;
-        const std::string beside = WorkNameBeside(ChainEnd(LinkedPath(FolderOf(*path), text)));
-        if (beside.substr(FolderOf(beside).size()) == own && IdentityOf(FolderOf(beside)) == folder) return true;
-    }
-    return false;
-}
-
-// Whether `path` has the form of the names the run makes its work files at
-// beside a link or the file it leads to: "." + a name + ".part" or ".new".
-bool OfAWorkFilesForm(const std::string& path) {
-    const std::string own = path.substr(FolderOf(path).size());
-    return IsReplacementWorkName(own) || (own.size() > 5 && own.front() == '.' && own.ends_with(".new"));
-}
-
-// Where the file a record lists as written in place stands now: its name in the
-// record's folder, or its whole path (a file outside the run's folders).
-std::optional<std::string> InPlaceNow(const RecordAt& at, const RecordedName& name) {
-    if (name.folder.empty()) return name.name;
-    return WhereNow(at, name).path;
-}
-
-// The start's work on the record of the folder `at.own`.
-void PutBackRecord(const RecordAt& at, PutBackReport& report, const std::function<void()>& step) {
-    const std::string& folder = at.named[at.own].path;
-    const LeftAside left = ReadSetAsideRecord(folder);
-    if (!left.found) return;
-    const std::string record = RecordFile(folder);
-    std::string kept;                // the lines the record keeps
-    std::set<std::string> changed;  // the folders of the links put back and the work files removed
-    const auto keep = [&](const std::string& lines, const std::string& said, const std::string& advice = {}) {
-        kept += lines;
-        std::string entry = said + "; the record " + record + " keeps it for the next run";
-        if (!advice.empty()) entry += ": " + advice;
-        report.lines.push_back(entry + ".");
-        report.notPutBack.push_back(entry);
-        return entry;
-    };
-    const std::string foreign = "the record lies in a reports folder outside this project's folder, and names the "
-                                "folder by a word of an earlier version, which may mean another project's";
-    for (const auto& [name, link] : left.links) {
-        std::string lines = Line(kLink, name, {link.text});
-        for (const RunFile& file : link.files) lines += Line(file.whole ? kWhole : kFile, name, FileFields(file));
-        const NameNow where = WhereNow(at, name);
-        const std::string shown = where.path ? *where.path : Shown(name);
-        const std::string said = "The link " + shown + " to " + link.text + " that a killed run set aside";
-        const std::string& linkText = link.text;  // a lambda takes no structured binding
-        const auto keepLink = [&](const std::string& why, const std::string& advice = {}) {
-            report.links.push_back({where.path.value_or(std::string()), linkText, record, keep(lines, why, advice)});
-        };
-        if (where.foreign) {
-            keepLink(said + " is not put back: " + foreign,
-                     "put the link back yourself where it belongs, then delete that line of the record");
-            continue;
-        }
-        if (!where.path) {
-            keepLink(said + " is not put back: its name lies outside the folders this run holds");
-            continue;
-        }
-        const std::string& path = *where.path;
-        struct stat st {};
-        const bool there = ::lstat(path.c_str(), &st) == 0;
-        if (there && S_ISLNK(st.st_mode) && ReadLinkText(path) == link.text) continue;  // back before the kill
-        if (there && !S_ISREG(st.st_mode)) {
-            keepLink(said + " is not put back: " + WhatStands(st, path));
-            continue;
-        }
-        // The link goes back only over the killed run's own file (the file
-        // behind the link was never written through it), in one step; a file
-        // of anyone else's stays.
-        if (there && name.folder != kHere) {
-            keepLink(said + " is not put back: a file stands at its name, and the record, of an earlier version, "
-                            "cannot tell the killed run's file from yours",
-                     kMoveYourFile);
-            report.filesLeft.push_back({path, link.text});
-            continue;
-        }
-        if (there && !KilledRunsFile(link, path, left.copied)) {
-            keepLink(said + " is not put back: a file stands at its name that is not the one the killed run left "
-                            "there (a file of yours, or the run's file changed since)",
-                     kMoveYourFile);
-            report.filesLeft.push_back({path, link.text});
-            continue;
-        }
-        if (!PutLinkOver(path, link.text, step)) {
-            keepLink(said + " could not be put back (" + std::strerror(errno) + ")");
-            continue;
-        }
-        changed.insert(FolderOf(path));
-        report.lines.push_back(said + " is put back.");
-        report.links.push_back({path, link.text, record, {}});
-    }
-    for (const auto& [name, made] : left.works) {
-        const NameNow where = WhereNow(at, name);
-        const std::string lines = Line(kWork, name, {}) + (made ? Line(kFile, name, FileFields(*made)) : "");
-        const std::string shown = where.path ? *where.path : Shown(name);
-        const std::string said = "The work file " + shown + " that a killed run left";
-        if (where.foreign) {
-            keep(lines, said + " is not removed: " + foreign,
-                 "remove it yourself, then delete that line of the record");
-            continue;
-        }
-        if (!where.path && !name.folder.empty()) {
-            keep(lines, said + " is not removed: its name lies outside the folders this run holds");
-            continue;
-        }
-        const std::string& path = where.path ? *where.path : name.name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) continue;  // gone before the kill
-        if (!where.path && !BesideANamedLink(at, left, path)) {
-            keep(lines, said + " is not removed: it lies outside the folders this run holds, beside no file a link " +
-                            "of the record leads to");
-            continue;
-        }
-        // Only a file at a name of a work file's form, the one the killed run
-        // made there as the record holds it (in a copy of the folder, whose
-        // files are all new, any regular file at such a name in it); anything
-        // else there is not the run's to remove.
-        const bool form = OfAWorkFilesForm(path);
-        const std::optional<RunFile> now = S_ISREG(st.st_mode) ? RunFileAt(path, false) : std::nullopt;
-        const bool runs = now && ((made && MadeAs(*made, *now)) || (left.copied && name.folder == kHere));
-        if (!form || !runs) {
-            const std::string listed =
-                "The file " + path + ", which the record " + record + " lists as a work file of a killed run, ";
-            report.lines.push_back(listed + (form ? "is not removed: the record does not hold it as the file the "
-                                                    "killed run made there (a file of yours, or one made since)."
-                                                  : "is not removed: no run makes a work file of that name."));
-            continue;
-        }
-        if (step) step();
-        if (::unlink(path.c_str()) == 0) {
-            changed.insert(FolderOf(path));
-            report.lines.push_back(said + " is removed.");
-        } else {
-            keep(lines, said + " could not be removed (" + std::strerror(errno) + ")");
-        }
-    }
-    // A file of the planner's that a killed run was writing in place: neither
-    // its text nor the run's (as it stands now, its inode the one recorded).
-    for (const auto& [name, file] : left.inPlace) {
-        if (file.whole) continue;
-        const std::optional<std::string> path = InPlaceNow(at, name);
-        const std::optional<RunFile> now = path ? RunFileAt(*path, false) : std::nullopt;
-        if (!now || !(MadeAs(file, *now) || (left.copied && name.folder == kHere))) continue;
-        const std::string line = "The file " + *path + " behind a link was written part-way by a killed run, in " +
-                                 "place: it holds neither your text nor the run's; put your text back from a copy " +
-                                 "of yours, or let a run give it its text";
-        report.lines.push_back(line + ".");
-        report.writtenPartWay.push_back(line);
-        report.writtenPartWayFiles.push_back(*path);
-    }
-    // The links put back and the work files removed on disk before the record
-    // no longer lists them. What stays is written anew beside the record and
-    // takes its place; with nothing left the record goes.
-    for (const std::string& changedFolder : changed) SyncFolder(changedFolder);
-    const std::string fresh = NewRecordFile(folder);
-    if (step) step();
-    (void)::unlink(fresh.c_str());  // one a killed start left
-    if (kept.empty()) {
-        if (::unlink(record.c_str()) == 0) SyncFolder(NormaliseFolder(folder));
-        return;
-    }
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    // A copy stays one: the files it lists were copied with it.
-    const std::optional<RunFile> self = left.copied ? left.self : FolderMade(NormaliseFolder(folder));
-    const bool whole = fd >= 0 && WriteWhole(fd, (self ? SelfLine(*self) : std::string()) + kept) &&
-                       ::fdatasync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    // Not written whole: the record stays as it was, and the next start does
-    // again what this one did.
-    if (whole && ::rename(fresh.c_str(), record.c_str()) == 0) {
-        SyncFolder(NormaliseFolder(folder));
-    } else {
-        (void)::unlink(fresh.c_str());
-    }
-}
-
-}  // namespace
+using namespace set_aside;  // NOLINT(google-build-using-namespace): the record's own lines
 
 bool MadeAs(const RunFile& made, const RunFile& now) {
     if (made.inode != now.inode) return false;
-    return !made.born || !now.born ||
-           (made.bornSeconds == now.bornSeconds && made.bornNanoseconds == now.bornNanoseconds);
+    if (made.born && now.born &&
+        (made.bornSeconds != now.bornSeconds || made.bornNanoseconds != now.bornNanoseconds)) {
+        return false;
+    }
+    return made.handle.empty() || now.handle.empty() || made.handle == now.handle;
+}
+
+bool KnownAs(const RunFile& made, const RunFile& now) {
+    return MadeAs(made, now) && ((made.born && now.born) || (!made.handle.empty() && !now.handle.empty()));
 }
 
 std::optional<RunFile> RunFileOf(int fd, bool whole) {
     struct statx st {};
     if (::statx(fd, "", AT_EMPTY_PATH, kRunFileMask, &st) != 0) return std::nullopt;
-    return FromStatx(st, whole);
+    std::optional<RunFile> file = FromStatx(st, whole);
+    if (file) file->handle = HandleText(fd, "", AT_EMPTY_PATH);
+    return file;
 }
 
 std::optional<RunFile> RunFileAt(const std::string& path, bool whole) {
     struct statx st {};
     if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, kRunFileMask, &st) != 0) return std::nullopt;
-    return FromStatx(st, whole);
+    std::optional<RunFile> file = FromStatx(st, whole);
+    if (file) file->handle = HandleText(AT_FDCWD, path.c_str(), 0);
+    return file;
 }
 
 std::string LinkNameBeside(const std::string& path) {
@@ -579,9 +452,60 @@ std::string LinkNameBeside(const std::string& path) {
     return folder + "." + path.substr(folder.size()) + ".link";
 }
 
-std::string NewNameBeside(const std::string& path) {
+namespace {
+
+constexpr std::string_view kOwnEnd = ".new";
+constexpr std::size_t kOwnDigits = 16;
+
+}  // namespace
+
+std::string OwnNameBeside(const std::string& path) {
     const std::string folder = FolderOf(path);
-    return folder + "." + path.substr(folder.size()) + ".new";
+    std::string own = path.substr(folder.size());
+    if (const std::string_view replaced = ReplacedByWorkName(own); !replaced.empty()) own = std::string(replaced);
+    if (own.size() > 1 && own.front() == '.') own.erase(0, 1);
+    unsigned char drawn[kOwnDigits / 2] = {};
+    std::size_t got = 0;
+    while (got < sizeof drawn) {
+        const ssize_t n = ::getrandom(drawn + got, sizeof drawn - got, 0);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            // No random source: the clock's nanoseconds and the process stand in.
+            timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            const std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+                                        (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
+                                        static_cast<std::uint64_t>(::getpid());
+            std::memcpy(drawn, &mixed, sizeof drawn);
+            break;
+        }
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string digits;
+    for (const unsigned char byte : drawn) {
+        digits += kHex[byte >> 4];
+        digits += kHex[byte & 15];
+    }
+    return folder + "." + own + "." + digits + std::string(kOwnEnd);
+}
+
+bool IsOwnName(std::string_view name, std::string_view of) {
+    // "." + a name + "." + the digits + ".new".
+    if (name.size() < 2 + 1 + kOwnDigits + kOwnEnd.size() || name.front() != '.' || !name.ends_with(kOwnEnd)) {
+        return false;
+    }
+    const std::string_view rest = name.substr(0, name.size() - kOwnEnd.size());
+    const std::string_view digits = rest.substr(rest.size() - kOwnDigits);
+    if (rest[rest.size() - kOwnDigits - 1] != '.') return false;
+    if (!std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
+        return false;
+    }
+    if (of.empty()) return true;
+    // Beside the file of that name: the name between the first dot and the digits.
+    if (of.size() > 1 && of.front() == '.') of.remove_prefix(1);
+    return rest.substr(1, rest.size() - kOwnDigits - 2) == of;
 }
 
 bool PutLinkOver(const std::string& path, const std::string& text, const std::function<void()>& step,
@@ -648,7 +572,7 @@ std::size_t SetAsideRecord::RecordOf(const std::string& path, const std::string&
     return 0;
 }
 
-bool SetAsideRecord::Append(std::size_t record, std::string line) {
+bool SetAsideRecord::Append(std::size_t record, std::string line, bool sync) {
     if (!placed_) return true;
     File& file = files_[record];
     if (file.fd < 0) {
@@ -671,16 +595,22 @@ bool SetAsideRecord::Append(std::size_t record, std::string line) {
             const std::optional<RunFile> self = FolderMade(file.folder);
             if (self) line = SelfLine(*self) + line;
         }
-        SyncFolder(file.folder);
     }
-    return WriteWhole(file.fd, line) && ::fdatasync(file.fd) == 0;
+    // The record's name on disk before its first synced entry.
+    if (sync && !file.durable) {
+        SyncFolder(file.folder);
+        file.durable = true;
+    }
+    return WriteWhole(file.fd, line) && (!sync || ::fdatasync(file.fd) == 0);
 }
 
 bool SetAsideRecord::LinkAside(const std::string& path, const std::string& text) {
     Entry entry;
     entry.record = RecordOf(path, {}, entry.name);
-    if (!Append(entry.record, Line(kLink, entry.name, {text}))) return false;
-    links_[path] = text;
+    // With the file it leads to now: a start puts it back only where it leads there still.
+    const std::string target = TargetField(IdentityOf(path));
+    if (!Append(entry.record, Line(kLink, entry.name, {text, target}))) return false;
+    links_[path] = LeftLink{text, {}, target};
     linkEntry_[path] = std::move(entry);
     return true;
 }
@@ -695,15 +625,24 @@ void SetAsideRecord::LinkBack(const std::string& path) {
 bool SetAsideRecord::FileAt(const std::string& path, const RunFile& file) {
     const auto it = linkEntry_.find(path);
     if (it == linkEntry_.end()) return true;
-    return Append(it->second.record, Line(file.whole ? kWhole : kFile, it->second.name, FileFields(file)));
+    if (!Append(it->second.record, Line(file.whole ? kWhole : kFile, it->second.name, FileFields(file)))) return false;
+    links_[path].files.push_back(file);
+    return true;
 }
 
-bool SetAsideRecord::WorkMade(const std::string& path, const std::string& link, const std::optional<RunFile>& made) {
+const LeftLink* SetAsideRecord::LinkAt(const std::string& path) const {
+    const auto it = links_.find(path);
+    return it == links_.end() ? nullptr : &it->second;
+}
+
+bool SetAsideRecord::WorkMade(const std::string& path, const std::string& link, const std::optional<RunFile>& made,
+                              bool synced) {
     Entry entry;
     entry.record = RecordOf(path, link, entry.name);
+    entry.synced = synced;
     std::string lines = Line(kWork, entry.name, {});
     if (made) lines += Line(kFile, entry.name, FileFields(AsMade(*made)));
-    if (!Append(entry.record, std::move(lines))) return false;
+    if (!Append(entry.record, std::move(lines), synced)) return false;
     works_[path] = made ? std::optional<RunFile>(AsMade(*made)) : std::nullopt;
     workEntry_[path] = std::move(entry);
     return true;
@@ -712,22 +651,35 @@ bool SetAsideRecord::WorkMade(const std::string& path, const std::string& link, 
 bool SetAsideRecord::WorkIs(const std::string& path, const RunFile& made) {
     const auto it = workEntry_.find(path);
     if (it == workEntry_.end()) return true;
-    if (!Append(it->second.record, Line(kFile, it->second.name, FileFields(AsMade(made))))) return false;
+    if (!Append(it->second.record, Line(kFile, it->second.name, FileFields(AsMade(made))), it->second.synced)) {
+        return false;
+    }
     works_[path] = AsMade(made);
     return true;
 }
 
-bool SetAsideRecord::WrittenInPlace(const std::string& path, const std::string& link, const RunFile& file) {
+bool SetAsideRecord::WritingInPlace(const std::string& path, const std::string& link, const RunFile& file,
+                                    const std::optional<TextSum>& before, const std::optional<TextSum>& given) {
     Entry entry;
     entry.record = RecordOf(path, link, entry.name);
-    return Append(entry.record, Line(file.whole ? kWhole : kFile, entry.name, FileFields(file)));
+    const InPlaceFile writing{file, before, given, std::nullopt};
+    if (!Append(entry.record, Line(kFile, entry.name, InPlaceFields(writing)))) return false;
+    writingInPlace_[path] = std::move(entry);
+    return true;
+}
+
+bool SetAsideRecord::WrittenInPlace(const std::string& path, const std::string& link, const RunFile& whole) {
+    writingInPlace_.erase(path);
+    Entry entry;
+    entry.record = RecordOf(path, link, entry.name);
+    return Append(entry.record, Line(kWhole, entry.name, FileFields(whole)));
 }
 
 void SetAsideRecord::WorkGone(const std::string& path) {
     if (works_.erase(path) == 0) return;
     const Entry entry = workEntry_[path];
     workEntry_.erase(path);
-    (void)Append(entry.record, Line(kGone, entry.name, {}));
+    (void)Append(entry.record, Line(kGone, entry.name, {}), entry.synced);
 }
 
 bool SetAsideRecord::Holds(std::size_t record) const {
@@ -735,6 +687,9 @@ bool SetAsideRecord::Holds(std::size_t record) const {
         if (entry.record == record) return true;
     }
     for (const auto& [path, entry] : workEntry_) {
+        if (entry.record == record) return true;
+    }
+    for (const auto& [path, entry] : writingInPlace_) {
         if (entry.record == record) return true;
     }
     return false;
@@ -754,12 +709,15 @@ void SetAsideRecord::Close() {
         if (file.fd < 0) continue;
         ::close(file.fd);
         file.fd = -1;
-        if (!Holds(i) && !file.earlier && ::unlink(file.path.c_str()) == 0) SyncFolder(file.folder);
+        // A record never synced goes without its folder's sync.
+        if (!Holds(i) && !file.earlier && ::unlink(file.path.c_str()) == 0 && file.durable) SyncFolder(file.folder);
+        file.durable = false;
     }
     links_.clear();
     linkEntry_.clear();
     works_.clear();
     workEntry_.clear();
+    writingInPlace_.clear();
     placed_ = false;
 }
 
@@ -782,16 +740,35 @@ LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& 
     LeftAside left;
     left.found = true;
     std::set<RecordedName> workNames;  // every work file the record names, gone or not
-    // A line cut by the kill (no line end) was never acted on.
+    // A line cut by the kill (no line end) was never acted on. A record of
+    // this version (its first line carries its check) has every line checked:
+    // a line a kill cut short is taken away before another is added.
+    bool checkedFirst = false;
+    if (const std::size_t first = text.find('\n'); first != std::string_view::npos) {
+        bool damaged = false;
+        checkedFirst = CheckedLine(text.substr(0, first), damaged).has_value();
+    }
+    std::size_t number = 0;
     for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string_view::npos; at = end + 1) {
-        std::vector<std::string> fields;
-        const std::string_view line = text.substr(at, end - at);
-        for (std::size_t from = 0;;) {
-            const std::size_t tab = line.find('\t', from);
-            fields.push_back(Unescaped(line.substr(from, tab == std::string_view::npos ? tab : tab - from)));
-            if (tab == std::string_view::npos) break;
-            from = tab + 1;
+        ++number;
+        std::string_view line = text.substr(at, end - at);
+        // A line that carries its check is read only as it was written; one
+        // that does not, in a record of an earlier version, is read as before.
+        bool damaged = false;
+        if (const std::optional<std::string_view> checked = CheckedLine(line, damaged)) {
+            line = *checked;
+        } else {
+            damaged = checkedFirst;
         }
+        if (damaged || (at == 0 && line.starts_with(std::string(kSelf) + "\t") &&
+                        !FileOfFields(SplitFields(line), 1, false))) {
+            // Not as a run wrote it: nothing of the record is acted on.
+            LeftAside spoilt;
+            spoilt.found = true;
+            spoilt.damagedLine = number;
+            return spoilt;
+        }
+        const std::vector<std::string> fields = SplitFields(line);
         if (fields.size() < 2) continue;
         const std::string_view kind = fields[0];
         if (kind == kSelf) {
@@ -809,21 +786,31 @@ LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& 
         const std::size_t named = whole ? 1 : 2;
         if (fields.size() <= named || (!whole && fields[1].empty())) continue;
         const RecordedName name{whole ? std::string() : fields[1], fields[named]};
-        if (kind == kLink && fields.size() == named + 2) {
-            left.links[name] = LeftLink{fields[named + 1], {}};
+        if (kind == kLink && (fields.size() == named + 2 || fields.size() == named + 3)) {
+            // In a record of this version, with the file the link led to.
+            std::optional<std::string> target;
+            if (fields.size() == named + 3) target = fields[named + 2];
+            left.links[name] = LeftLink{fields[named + 1], {}, target};
             left.named[name] = fields[named + 1];
             left.inPlace.erase(name);
         } else if (kind == kBack && fields.size() == named + 1) {
             left.links.erase(name);
         } else if (kind == kFile || kind == kWhole) {
-            const std::optional<RunFile> file = FileOfFields(fields, named + 1, kind == kWhole);
-            if (!file) continue;
+            const bool synced = kind == kWhole;
             if (const auto link = left.links.find(name); link != left.links.end()) {
-                link->second.files.push_back(*file);
+                if (const std::optional<RunFile> file = FileOfFields(fields, named + 1, synced)) {
+                    link->second.files.push_back(*file);
+                    left.runsFiles.push_back(*file);
+                }
             } else if (const auto work = left.works.find(name); work != left.works.end()) {
-                if (kind == kFile) work->second = file;  // the work file as it was made
+                const std::optional<RunFile> file = FileOfFields(fields, named + 1, synced);
+                if (file && !synced) work->second = file;  // the work file as it was made
+                if (file) left.runsFiles.push_back(*file);
             } else if (left.named.count(name) == 0 && workNames.count(name) == 0) {
-                left.inPlace[name] = *file;  // a file written in place, as last recorded
+                // A file written in place, as last recorded.
+                if (const std::optional<InPlaceFile> file = InPlaceOfFields(fields, named + 1, synced)) {
+                    left.inPlace[name] = *file;
+                }
             }
         } else if (kind == kWork && fields.size() == named + 1) {
             left.works[name] = std::nullopt;  // about to be made
@@ -834,28 +821,6 @@ LeftAside ReadSetAsideText(std::string_view text, const std::optional<RunFile>& 
         }
     }
     return left;
-}
-
-PutBackReport PutBackWhatARunLeft(const HeldFolders& given, const std::function<void()>& step) {
-    PutBackReport report;
-    const HeldFolders named = WholeFolders(given);
-    const HeldFolders resolved = ResolvedFolders(named);
-    std::optional<std::string> project;
-    for (const HeldFolder& folder : resolved) {
-        if (folder.word == "project") project = folder.path;
-    }
-    std::set<std::string> read;
-    for (std::size_t i = 0; i < named.size(); ++i) {
-        // A folder held under two words (an empty Mask: the reports folder is
-        // the project folder) keeps one record.
-        if (!read.insert(resolved[i].path).second) continue;
-        const std::string& folder = resolved[i].path;
-        const bool inTheProject =
-            project && folder.size() >= project->size() && folder.compare(0, project->size(), *project) == 0 &&
-            (folder.size() == project->size() || Within(folder.substr(0, folder.size() - 1), *project));
-        PutBackRecord(RecordAt{named, resolved, i, inTheProject}, report, step);
-    }
-    return report;
 }
 
 }  // namespace kez

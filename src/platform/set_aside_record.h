@@ -6,7 +6,10 @@
 // link is back; so a run killed at any point leaves what the next run's start
 // needs to put every link back and to remove the work files
 // (PutBackWhatARunLeft). The record is a file of the run's own, ".kez-set-aside";
-// it is made only by a run that sets a link aside.
+// it is made by a run that sets a link aside, and by one that replaces a file
+// whole through a work name (".NAME.part"): that work file is recorded as well,
+// its entries written but not synced (a kill loses nothing written; after a
+// power cut the next start may find the work file unlisted, and keeps it).
 //
 // Each folder of the run (the reports, the temporary, the project folder, ...)
 // keeps the record of the names in it, in a file of its own there, each entry
@@ -23,7 +26,10 @@
 // its work name where the file system makes files without a name) as it was
 // made: the next run's start removes only that file, at a name of a work
 // file's form (".NAME.part", ".NAME.new"); any other file standing there is
-// never the run's. A file of the planner's behind
+// never the run's. Where the file system makes no file without a name, a work
+// file is made first at a name of the run's own (OwnNameBeside), so that a
+// kill before the record says which file it is leaves nothing the start could
+// take for a file of the planner's. A file of the planner's behind
 // a link that the run writes in place (it must keep its inode) is recorded as
 // being written before its first byte and whole once synced, so that the next
 // run's start names one a kill left written part-way.
@@ -39,6 +45,8 @@
 // a name is taken for the copy of the run's.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -47,6 +55,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/text_sum.h"
 
 namespace kez {
 
@@ -70,12 +80,17 @@ struct RecordedName {
 
 // A file of the run's at a name whose link is set aside, as the record keeps it:
 // the file as it was made, and, for a file moved to the name whole (its text
-// written before), its length and modification time then.
+// written before), its length and modification time then. A file system that
+// keeps no birth time may give a freed inode to the next file at once (ext2,
+// ext3 or ext4 made with 128-byte inodes): there the file's handle, which the
+// file system gives no later file of the inode, tells the file (the record
+// keeps it only where no birth time is kept).
 struct RunFile {
     std::uint64_t inode = 0;
     bool born = false;  // the file system keeps birth times
     std::int64_t bornSeconds = 0;
     std::uint32_t bornNanoseconds = 0;
+    std::string handle;  // "type:hexadecimal bytes"; "" where the file system gives none
     bool whole = false;
     std::uint64_t size = 0;
     std::int64_t modifiedSeconds = 0;
@@ -85,9 +100,22 @@ struct RunFile {
 // it cannot be looked at. `whole`: its length and modification time kept too.
 std::optional<RunFile> RunFileOf(int fd, bool whole);
 std::optional<RunFile> RunFileAt(const std::string& path, bool whole);
-// Whether `now` is the file `made` was made as: the same inode, born at the
-// same time where both know a birth.
+// Whether `now` may be the file `made` was made as: the same inode, born at
+// the same time where both know a birth, of the same handle where both know one.
 bool MadeAs(const RunFile& made, const RunFile& now);
+// Whether `now` is known to be that file: MadeAs, by a birth time or a handle
+// both know. (Neither known: the inode may have been given to a later file.)
+bool KnownAs(const RunFile& made, const RunFile& now);
+
+// A link set aside as a record lists it: its text, and the run's files at its
+// name, in the order recorded.
+struct LeftLink {
+    std::string text;
+    std::vector<RunFile> files;
+    // The file it led to when it was set aside (TargetField); none in a record
+    // of an earlier version.
+    std::optional<std::string> target;
+};
 
 class SetAsideRecord {
 public:
@@ -120,28 +148,42 @@ public:
     // The work file `path` is about to be made, beside the link set aside at
     // `link` or beside the file that link leads to; `made`: the file it is,
     // made already without a name (recorded as WorkIs records it).
+    // `synced`: each of its entries is synced (a work file beside a link);
+    // otherwise only written (a kill loses no written entry; a power cut may,
+    // and then the next start keeps a work file it finds unlisted).
     bool WorkMade(const std::string& path, const std::string& link = {},
-                  const std::optional<RunFile>& made = std::nullopt);
+                  const std::optional<RunFile>& made = std::nullopt, bool synced = true);
     // The work file `path` recorded as made is `made` (RunFileOf, not whole):
     // the next run's start removes no other file there.
     bool WorkIs(const std::string& path, const RunFile& made);
     // The work file `path` is gone (or was never made).
     void WorkGone(const std::string& path);
-    // The file `file` at `path`, behind the link set aside at `link`, is
-    // written in place (it keeps its inode): before its first byte, not whole
-    // (being written); once synced, whole (its length and modification time).
-    bool WrittenInPlace(const std::string& path, const std::string& link, const RunFile& file);
+    // The file `file` at `path`, behind the link set aside at `link`, is about
+    // to be written in place (it keeps its inode), before its first byte: the
+    // text it holds then (`before`) and the text it is to hold (`given`),
+    // none where either cannot be read, so that the next run's start tells
+    // each of them from a file a kill left written part-way.
+    bool WritingInPlace(const std::string& path, const std::string& link, const RunFile& file,
+                        const std::optional<TextSum>& before, const std::optional<TextSum>& given);
+    // That file once synced, whole (`whole`: its length and modification
+    // time), or where nothing of it was written.
+    bool WrittenInPlace(const std::string& path, const std::string& link, const RunFile& whole);
 
-    // What is recorded as still aside; each work file with the file it is
-    // once recorded as made.
-    const std::map<std::string, std::string>& Links() const { return links_; }
+    // The link recorded as aside at `path` (none: not recorded, or back).
+    const LeftLink* LinkAt(const std::string& path) const;
+    // The work files recorded as still there, each with the file it is once
+    // recorded as made.
     const std::map<std::string, std::optional<RunFile>>& Works() const { return works_; }
 
     // Each record made since Place removed, whatever it lists (everything was
-    // put back); one that holds what an earlier run left is kept.
+    // put back); one that holds what an earlier run left is kept, and so is
+    // one that lists a file whose write in place is under way (the program
+    // may end in its middle: the next run's start tells what it holds).
     void Forget();
-    // Each record removed when nothing of it is aside any more (kept otherwise,
-    // for the next run); the record is no longer placed.
+    // Each record removed when nothing of it is aside any more and no file it
+    // lists is being written in place (a write that failed part-way: the next
+    // run's start names the file); kept otherwise, for the next run. The
+    // record is no longer placed.
     void Close();
 
 private:
@@ -151,17 +193,19 @@ private:
         std::string resolved;  // as the system finds it
         std::string path;      // the record's file
         bool earlier = false;  // the file holds entries an earlier run left
+        bool durable = false;  // its name is on disk (its folder synced)
         int fd = -1;
     };
     // Where an entry lies: its record, and its name there.
     struct Entry {
         std::size_t record = 0;
         RecordedName name;
+        bool synced = true;
     };
     // The record an entry of `path` goes to, and its name there.
     std::size_t RecordOf(const std::string& path, const std::string& link, RecordedName& name) const;
-    // Whole lines (each ended) written to the record and synced.
-    bool Append(std::size_t record, std::string lines);
+    // Whole lines (each ended) written to the record, and synced when `sync`.
+    bool Append(std::size_t record, std::string lines, bool sync = true);
     // Whether the record `record` lists something still aside.
     bool Holds(std::size_t record) const;
 
@@ -169,21 +213,42 @@ private:
     std::vector<File> files_;
     std::vector<std::size_t> fileOfHeld_;  // the record of each folder of `held_`
     std::vector<std::string> heldResolved_;
-    std::map<std::string, std::string> links_;
+    std::map<std::string, LeftLink> links_;
     std::map<std::string, Entry> linkEntry_;
     std::map<std::string, std::optional<RunFile>> works_;
     std::map<std::string, Entry> workEntry_;
+    // The files recorded as about to be written in place, not yet whole.
+    std::map<std::string, Entry> writingInPlace_;
+};
+
+// A file of the planner's behind a link that a run writes in place, as the
+// record last lists it: the file (whole once the run's text is synced), what
+// it held before the run's first byte and the run's text (none: a record of an
+// earlier version, or a text that could not be read), and, once a start has
+// named it as written part-way, the file as that start found it: a later
+// start names it again only while it is so.
+struct InPlaceFile {
+    struct Found {
+        TextSum text;
+        std::int64_t modifiedSeconds = 0;
+        std::uint32_t modifiedNanoseconds = 0;
+        bool operator==(const Found&) const = default;
+    };
+    RunFile file;
+    std::optional<TextSum> before;
+    std::optional<TextSum> given;
+    std::optional<Found> found;
 };
 
 // What one record says is still aside; `found` false when there is no record
 // there. A line a kill cut short (no line end) was never acted on and is
 // passed over.
-struct LeftLink {
-    std::string text;
-    std::vector<RunFile> files;  // the run's files at its name, in the order recorded
-};
 struct LeftAside {
     bool found = false;
+    // The first line (1 on) that is not as a run wrote it (its check does not
+    // hold), 0 where none: the record tells nothing then, and nothing else of
+    // it is read.
+    std::size_t damagedLine = 0;
     // The record's folder as its first line says it was made, and whether it
     // is another now (a copy of the folder, which copied the run's files at its
     // names too: their inodes are new).
@@ -196,7 +261,10 @@ struct LeftAside {
     std::map<RecordedName, std::string> named;  // every link the record names, back or not
     // Files behind links written in place, each as last recorded: not whole
     // while being written.
-    std::map<RecordedName, RunFile> inPlace;
+    std::map<RecordedName, InPlaceFile> inPlace;
+    // Every file the record lists as made by the run (at a link's name, at a
+    // work name), removed since or not.
+    std::vector<RunFile> runsFiles;
 };
 // The record kept in `folder`.
 LeftAside ReadSetAsideRecord(const std::string& folder);
@@ -225,6 +293,15 @@ struct PutBackReport {
         std::string linkText;
     };
     std::vector<FileLeft> filesLeft;
+    // Each link the start could not put back over the killed run's own file at
+    // its name (something stands in the way at the name beside it where the
+    // link is made again, or the change failed), one text each without a full
+    // stop: a run would write its file at that name in the link's place.
+    std::vector<std::string> linksNotBack;
+    // Each record whose text is damaged (LeftAside::damagedLine), one text
+    // each without a full stop: nothing of it is acted on, it is kept, and no
+    // run is made (it would write at the names of the links it lists).
+    std::vector<std::string> damaged;
     // The files behind links that a killed run was writing in place when it
     // ended (one text each, without a full stop): each holds part of the run's
     // text over its own.
@@ -244,6 +321,24 @@ struct PutBackReport {
     std::vector<Link> links;
 };
 
+// What a put-back (the start's, a second signal's) finds at the name `path` of
+// the link `link` set aside (`st`: what stands there, when anything does):
+// nothing; the same link (back already); the run's own file as the record
+// lists it, as the run left it (its text given whole unchanged since); a
+// regular file that is not that one (a file of the planner's, or the run's
+// file changed since); or anything else (another link, a folder, a pipe...).
+// The link goes back only where nothing or the run's own file stands.
+// `anyFile`: any regular file there is taken for the run's (in a copy of the
+// folder, which copied the run's files as new ones).
+enum class AtLinkName { Nothing, Back, RunsFile, AnotherFile, Other };
+AtLinkName LookAtLinkName(const std::string& path, const LeftLink& link, bool anyFile, struct stat& st);
+// Whether the file at `path` is the run's work file `made` (as the record
+// holds it made; none: not yet recorded as made, which only a name of the
+// run's own tells, OwnNameBeside), at a name of a work file's form
+// (".NAME.part", ".NAME.new"): the one file a put-back removes there.
+// `anyFile`: any regular file at such a name (in a copy of the folder).
+bool RunsWorkFileAt(const std::string& path, const std::optional<RunFile>& made, bool anyFile);
+
 // The start of a run, its folders held: every link a killed run left aside, as
 // the records in the folders of `held` list them, is put back where the name
 // stands now, over the killed run's own file there, and the work files they
@@ -253,16 +348,29 @@ struct PutBackReport {
 // file of the planner's too), and what lies outside the folders of `held`, is
 // left: those entries stay in their record, and the rest goes (the record with
 // it when nothing stays). A file behind a link that the record lists as being
-// written in place is named (PutBackReport::writtenPartWay). `step` is called
+// written in place is named (PutBackReport::writtenPartWay) where it holds
+// neither the text it held before the run's first byte nor the run's whole
+// text, and its entry stays, with the file as found, for each later start to
+// name it again until it is changed (its length, modification time or text);
+// holding either text, or changed since, nothing is said of it and its entry
+// goes. `step` is called
 // before each change on disk (tests stop the process there).
 PutBackReport PutBackWhatARunLeft(const HeldFolders& held, const std::function<void()>& step = {});
 
 // Where a link is made before it takes its name: "." + name + ".link" beside it.
 std::string LinkNameBeside(const std::string& path);
-// Where the run's file at a name whose link is aside is made first on a file
-// system that makes no file without a name: "." + name + ".new" beside it,
-// recorded as the run's work file, and made only where nothing stands.
-std::string NewNameBeside(const std::string& path);
+// A name of the run's own beside `path`, where a file is made first on a file
+// system that makes no file without a name (the run's file at a name whose
+// link is aside, a copy beside a file on another file system, a work file):
+// "." + the name + "." + sixteen hexadecimal digits drawn at random + ".new"
+// (".MOE.txt.3f09a1c4d2b7e658.new"; a name's own leading "." and a work
+// name's ".part" left out). Recorded as the run's work file before it is made, and made only where
+// nothing stands: a file a record lists at such a name is the killed run's
+// whether or not the kill let the record say which file it is.
+std::string OwnNameBeside(const std::string& path);
+// Whether `name` (without its folder) has that form; `of` given, as a name of
+// the run's own beside the file of that name.
+bool IsOwnName(std::string_view name, std::string_view of = {});
 // The link `text` put at `path` in one step, so that the name never stands
 // empty: made beside it (LinkNameBeside; the same link a killed run left there
 // goes first, and anything else there stays, the call failing with EEXIST) and

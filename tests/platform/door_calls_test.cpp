@@ -501,13 +501,8 @@ void RunWithoutItsEnd(OutputFiles& outputs, const Project& p) {
     WriteOver(outputs, p.root + "Proj.txt", "the run's project file");
 }
 
-// The next run's start: what the record lists, then the run's own work files.
-void Start(const Project& p) {
-    PutBackWhatARunLeft(p.held);
-    FileSystem files;
-    OutputFiles outputs(files);
-    RemoveWorkFiles(outputs, p.reports, IsReplacementWorkName);
-}
+// The next run's start: what the record lists.
+void Start(const Project& p) { PutBackWhatARunLeft(p.held); }
 
 // A work file stands beside a file of the planner's: the run's end is giving it the run's text.
 bool GivingAFileItsText(const Project& p) {
@@ -711,8 +706,9 @@ TEST(DoorCalls, TheFolderOfANameGivenBackIsOnDiskBeforeTheRecordLetsItGo) {
 // A power cut before any call the door makes, in a run or in the next run's
 // start: the record on disk holds each entry synced before the name it is
 // about was touched, so that the next start puts every link back and removes
-// every work file: every name then holds what it held before the run or what a
-// plain run leaves. An entry the start keeps (a folder stands at a link's name)
+// every work file beside a link: every name then holds what it held before the
+// run or what a plain run leaves, but for a replacement's own work file, whose
+// entries are not synced, which may be left unlisted (the run's start names it). An entry the start keeps (a folder stands at a link's name)
 // is kept on disk too, and put back by a later start once the name is free.
 TEST(DoorCalls, APowerCutBeforeAnyCallLeavesWhatTheNextStartPutsBack) {
     const Reference reference = PlainRun();
@@ -746,6 +742,7 @@ TEST(DoorCalls, APowerCutBeforeAnyCallLeavesWhatTheNextStartPutsBack) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         int cuts = 0;
+        int unlisted = 0;
         for (long at = 1; at < 2000; ++at) {
             SCOPED_TRACE("the power cut before call " + std::to_string(at) + ", or after the last call");
             ScratchFolder folder;
@@ -764,12 +761,20 @@ TEST(DoorCalls, APowerCutBeforeAnyCallLeavesWhatTheNextStartPutsBack) {
             const bool cut = WEXITSTATUS(status) == kCutStatus;
             row.then(p);
             Start(p);
-            EXPECT_EQ(NeitherBeforeNorPlain(reference.before, reference.plain, Snapshot(p.root)), "");
+            // The work file of a replacement of the run's own (no link's) is
+            // recorded without a sync: a power cut may leave it unlisted, for
+            // the run's start to refuse, naming it. Never anything else.
+            std::map<std::string, std::string> now = Snapshot(p.root);
+            unlisted += std::erase_if(now, [](const auto& name) {
+                return name.first.rfind("Reports/", 0) == 0 && IsReplacementWorkName(OwnName(name.first));
+            });
+            EXPECT_EQ(NeitherBeforeNorPlain(reference.before, reference.plain, now), "");
             if (!cut) break;
             ++cuts;
         }
         EXPECT_GT(cuts, 10) << "each call was cut before";
-        std::printf("%s: cut before each of %d calls\n", row.what, cuts);
+        std::printf("%s: cut before each of %d calls (%d left a replacement's work file unlisted)\n", row.what, cuts,
+                    unlisted);
     }
 }
 
@@ -905,12 +910,13 @@ namespace kez {
 namespace {
 
 // Where the file system makes no file without a name (O_TMPFILE refused), the
-// run's file at a name whose link is aside is made first at ".NAME.new" beside
-// it, recorded first, and only where nothing stands: a file of the planner's
-// there is never removed (the run's write fails, and the start names it
-// first); with nothing there the file is made, takes the name, and the work
-// name goes; the link comes back at the run's end with the run's text behind it.
-TEST(DoorCalls, WhereNoFileIsMadeWithoutANameTheRunsFileIsMadeBesideItsNameOnlyWhereNothingStands) {
+// run's file at a name whose link is aside is made first beside it at a name
+// of the run's own (".Output.dta.<digits>.new"), in the record before it is
+// made and made only where nothing stands: a file of the planner's beside the
+// name (at ".Output.dta.new", which earlier versions made) is never taken nor
+// removed; the file takes the name, its own name goes, and the link comes back
+// at the run's end with the run's text behind it.
+TEST(DoorCalls, WhereNoFileIsMadeWithoutANameTheRunsFileIsMadeBesideItsNameAtANameOfItsOwn) {
     for (const bool planners : {false, true}) {
         SCOPED_TRACE(planners ? "a file of the planner's at .Output.dta.new" : "nothing at .Output.dta.new");
         ScratchFolder folder;
@@ -927,21 +933,23 @@ TEST(DoorCalls, WhereNoFileIsMadeWithoutANameTheRunsFileIsMadeBesideItsNameOnlyW
         const std::vector<Call> calls = StopWatching(emptied);
         TheWatch().namedOnly = false;
         EXPECT_EQ(outputs.EndRun(), std::vector<std::string>{});
-        const auto madeBeside = [&](const Call& c) { return c.kind == Call::Kind::Link && c.from == beside && c.made; };
-        const auto removed = [&](const Call& c) { return c.kind == Call::Kind::Unlink && c.path == beside && c.made; };
+        const auto madeBeside = [&](const Call& c) {
+            return c.kind == Call::Kind::Link && c.made && FolderPart(c.from) == p.reports &&
+                   IsOwnName(OwnName(c.from)) && OwnName(c.from).starts_with(".Output.dta.");
+        };
+        const auto touched = [&](const Call& c) { return c.path == beside || c.from == beside; };
+        EXPECT_TRUE(written);
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), madeBeside), 1) << "not made beside its name first";
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), touched), 0) << ".Output.dta.new was touched";
         EXPECT_EQ(fs::read_symlink(p.reports + "Output.dta"), fs::path("../planner/Output.dta"));
+        EXPECT_EQ(ReadFile(p.planner + "Output.dta"), "the run's network");
+        std::vector<std::string> left{"Dangling.txt", "LinkVols.txt", "Output.dta", "Summary.txt", "Table.txt",
+                                      "Trips.tmp"};
+        if (planners) left.insert(left.begin(), ".Output.dta.new");
+        EXPECT_EQ(fixture::FileNames(p.reports), left);
         if (planners) {
-            EXPECT_FALSE(written);
             EXPECT_EQ(ReadFile(beside), "the planner's own");
-            EXPECT_EQ(std::count_if(calls.begin(), calls.end(), removed), 0) << "the planner's file was removed";
-            EXPECT_EQ(ReadFile(p.planner + "Output.dta"), "the planner's Output.dta");
-        } else {
-            EXPECT_TRUE(written);
-            EXPECT_EQ(std::count_if(calls.begin(), calls.end(), madeBeside), 1) << "not made beside its name first";
-            EXPECT_FALSE(fs::exists(fs::symlink_status(beside)));
-            EXPECT_EQ(ReadFile(p.planner + "Output.dta"), "the run's network");
         }
-        EXPECT_FALSE(fs::exists(p.reports + std::string(SetAsideRecord::kName)));
     }
 }
 

@@ -87,35 +87,6 @@ TEST(FileReplacement, AFileOfAnotherCaseAndALinkKeepTheirNames) {
 
 // A commit that cannot rename (a folder where the file should be; so also when
 // run as root) fails and removes its work file.
-// The work files of replacements never committed nor given up (a killed run) go,
-// and a link of such a name goes itself (never the file behind it); files of other
-// names and folders stay.
-TEST(FileReplacement, LeftWorkFilesAreRemovedAndNothingElse) {
-    ScratchFolder folder;
-    FileSystem files;
-    OutputFiles outputs(files);
-    {
-        // The name a replacement gives its work file is one of them.
-        const FileReplacement r(outputs, folder.Path("Distance.txt"));
-        EXPECT_EQ(fs::path(r.WorkPath()).filename().string(), ".Distance.txt.part");
-        EXPECT_TRUE(IsReplacementWorkName(".Distance.txt.part"));
-    }
-    const std::vector<std::string> work = {".Distance.txt.part", ".HighDis.txt.part", ".HIGHDIS.TXT.part", ".x.part"};
-    const std::vector<std::string> kept = {"HighDis.txt", "a.part", ".part", "..part", ".hidden", "x.txt.part"};
-    for (const auto& n : work) WriteFile(folder.Path(n), "half");
-    for (const auto& n : kept) WriteFile(folder.Path(n), "x");
-    fs::create_directory(folder.Path(".folder.part"));
-    fs::create_symlink(folder.Path("HighDis.txt"), folder.Path(".link.part"));
-
-    EXPECT_EQ(RemoveWorkFiles(outputs, folder.Folder(), IsReplacementWorkName), static_cast<int>(work.size()) + 1);
-
-    std::vector<std::string> left = kept;
-    left.push_back(".folder.part");
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(FileNames(folder.Folder()), left);
-    EXPECT_EQ(ReadFile(folder.Path("HighDis.txt")), "x");
-}
-
 TEST(FileReplacement, AFailedCommitLeavesNoWorkFile) {
     ScratchFolder folder;
     FileSystem files;

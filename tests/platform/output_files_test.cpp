@@ -352,12 +352,6 @@ TEST(OutputFiles, ALinkDeletedAtTheStartLeavesTheFileItSharesAsItWas) {
              EXPECT_TRUE(outputs.Remove(link, OutputFiles::Link::Delete));
              EXPECT_EQ(outputs.EndRun(), std::vector<std::string>{});
          }},
-        {"a left work file's link", "Reports/.Table.txt.part",
-         [](const HeldFolders& held, const std::string&) {
-             FileSystem files;
-             OutputFiles outputs(files);
-             EXPECT_EQ(RemoveWorkFiles(outputs, held[0].path, IsReplacementWorkName), 1);
-         }},
         {"a link at a work file's name that the record of a killed run lists", "planner/.Output.dta.part",
          [](const HeldFolders& held, const std::string& link) {
              {

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -444,13 +445,8 @@ bool StartKilledAt(const KillProject& p, int at) {
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// The next run's start: what the record lists, then the run's own work files.
-void Start(const KillProject& p) {
-    PutBackWhatARunLeft(HeldBy(p));
-    FileSystem files;
-    OutputFiles outputs(files);
-    RemoveWorkFiles(outputs, p.reports, IsReplacementWorkName);
-}
+// The next run's start: what the record lists.
+void Start(const KillProject& p) { PutBackWhatARunLeft(HeldBy(p)); }
 
 // A run killed at each step the door takes (a kill -9, a crash), with every
 // output's name linked, the killed run reaching its project through a link to
@@ -598,12 +594,15 @@ TEST(OutputLinks, TheNextRunsStartPutsBackWhatTheRecordLists) {
     WriteFile(planner + "Output.dta", "the planner's network");
     WriteFile(planner + "Volumes.txt", "the planner's volumes");
     WriteFile(planner + ".Output.dta.part", "half of the run's network");
-    WriteFile(reports + "Output.dta", "the killed run's own file");
+    fs::create_symlink("../planner/Output.dta", reports + "Output.dta");
     fs::create_symlink(planner + "Volumes.txt", reports + "LinkVols.txt");
     {
         SetAsideRecord record;
         record.Place(reports);
+        // Recorded while the link stands, then taken away for the run's file.
         ASSERT_TRUE(record.LinkAside(reports + "Output.dta", "../planner/Output.dta"));
+        fs::remove(reports + "Output.dta");
+        WriteFile(reports + "Output.dta", "the killed run's own file");
         ASSERT_TRUE(record.FileAt(reports + "Output.dta", *RunFileAt(reports + "Output.dta", false)));
         ASSERT_TRUE(record.LinkAside(reports + "Summary.txt", planner + "Summary.txt"));
         ASSERT_TRUE(record.LinkAside(reports + "LinkVols.txt", planner + "Volumes.txt"));
@@ -914,11 +913,29 @@ TEST(OutputLinks, ASecondSignalBetweenALookAndAChangeLeavesTheLinkBack) {
     fs::remove_all(shm);
 }
 
+// The work file the record in `folder` names last (its whole path), "" when it
+// names none.
+std::string LastWorkNamed(const std::string& folder) {
+    const std::string record = folder + std::string(SetAsideRecord::kName);
+    if (!fixture::FileExists(record)) return {};
+    std::string last;
+    std::istringstream lines(ReadFile(record));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("work\t.\t", 0) != 0) continue;
+        const std::string name = line.substr(7);
+        last = folder + name.substr(0, name.find('\t'));
+    }
+    return last;
+}
+
 // A second signal removes the work files the record lists only where each is
 // the file the run made there: a file of the planner's put at a work name
 // while the run was about to make its own there (recorded, not yet named)
 // stays as it was, at every step of the run's file made anew at a name whose
-// link is aside, made first without a name or at its work name.
+// link is aside, made first without a name. Made first at a name of the run's
+// own (where the file system makes none without a name), no such name is left
+// after the second signal at any step, and a file of the planner's at the
+// name beside the link that earlier versions made it at stays.
 TEST(OutputLinks, ASecondSignalRemovesOnlyTheWorkFilesTheRunMade) {
     for (const bool named : {false, true}) {
         SCOPED_TRACE(named ? "made at its work name first" : "made without a name first");
@@ -937,14 +954,18 @@ TEST(OutputLinks, ASecondSignalRemovesOnlyTheWorkFilesTheRunMade) {
             outputs.BeginRun(reports);
             ASSERT_TRUE(WriteOver(outputs, output, "the run's first text"));
             ASSERT_FALSE(fs::is_symlink(output));
-            const std::string work = NewNameBeside(output);
+            if (named) WriteFile(reports + ".Output.txt.new", "the planner's notes");
+            std::string work;
             bool planted = false;
             int step = 0;
             // The run's thread holds no lock of the door at these steps.
             outputs.OnEachStep([&] {
                 if (++step != at) return;
+                // The work name the record names last, where nothing stands yet.
+                work = LastWorkNamed(reports);
                 struct stat st {};
-                if (::lstat(work.c_str(), &st) != 0) {
+                if (!work.empty() && !IsOwnName(fs::path(work).filename().string()) &&
+                    ::lstat(work.c_str(), &st) != 0) {
                     WriteFile(work, "the planner's own");
                     planted = true;
                 }
@@ -955,6 +976,10 @@ TEST(OutputLinks, ASecondSignalRemovesOnlyTheWorkFilesTheRunMade) {
             ++steps;
             if (planted) {
                 EXPECT_EQ(ReadFile(work), "the planner's own");
+            }
+            if (named) {
+                EXPECT_EQ(ReadFile(reports + ".Output.txt.new"), "the planner's notes");
+                for (const std::string& name : fixture::FileNames(reports)) EXPECT_FALSE(IsOwnName(name)) << name;
             }
             std::error_code ec;
             EXPECT_TRUE(fs::is_symlink(output, ec) && fs::read_symlink(output, ec) == fs::path("../planner/Output.txt"));
@@ -1005,25 +1030,29 @@ TEST(OutputLinks, ASecondSignalKilledWhileItPutsTheLinksBackLeavesNoNameEmpty) {
     EXPECT_GE(steps, 2 * 7) << "each link took its steps";
 }
 
-// Another link, or a pipe, at a name a link was set aside from (made there by
-// someone else while the run went on, or after it was killed) is not the run's
-// file: the run's end, a second signal and the next run's start each leave it
-// as it is (a pipe is never opened), the planner's link is not put back over it
-// and its file stays as it was, the start says so, and the record keeps the
-// entry, so that a later start puts the link back once the name is free.
+// Another link, a pipe, or a file of the planner's at a name a link was set
+// aside from (made there by someone else while the run went on, or after it
+// was killed) is not the run's file: the run's end (another link, a pipe), a
+// second signal and the next run's start each leave it as it is (a pipe is
+// never opened), the planner's link is not put back over it and its file stays
+// as it was, the start says so, and the record keeps the entry, so that a
+// later start puts the link back once the name is free.
 TEST(OutputLinks, AnotherLinkOrAPipeAtANameSetAsideIsLeftAndTheRecordKeepsItsEntry) {
     enum class Who { End, Signal, Start };
+    enum class What { Link, Pipe, File };
     struct Row {
         const char* what;
         Who who;
-        bool pipe;
+        What stands;
     } rows[] = {
-        {"another link, found by the run's end", Who::End, false},
-        {"a pipe, found by the run's end", Who::End, true},
-        {"another link, found by a second signal", Who::Signal, false},
-        {"a pipe, found by a second signal", Who::Signal, true},
-        {"another link, found by the next run's start", Who::Start, false},
-        {"a pipe, found by the next run's start", Who::Start, true},
+        {"another link, found by the run's end", Who::End, What::Link},
+        {"a pipe, found by the run's end", Who::End, What::Pipe},
+        {"another link, found by a second signal", Who::Signal, What::Link},
+        {"a pipe, found by a second signal", Who::Signal, What::Pipe},
+        {"a file of the planner's, found by a second signal", Who::Signal, What::File},
+        {"another link, found by the next run's start", Who::Start, What::Link},
+        {"a pipe, found by the next run's start", Who::Start, What::Pipe},
+        {"a file of the planner's, found by the next run's start", Who::Start, What::File},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1035,10 +1064,12 @@ TEST(OutputLinks, AnotherLinkOrAPipeAtANameSetAsideIsLeftAndTheRecordKeepsItsEnt
         const std::string output = reports + "Output.dta";
         fs::create_symlink("../planner/Output.dta", output);
         const HeldFolders held{{"reports", reports}};
+        const std::string plannersFile = "a network the planner saved at the name meanwhile";
         const auto standsAsMade = [&] {
             struct stat st {};
             if (::lstat(output.c_str(), &st) != 0) return false;
-            if (row.pipe) return S_ISFIFO(st.st_mode);
+            if (row.stands == What::Pipe) return S_ISFIFO(st.st_mode);
+            if (row.stands == What::File) return S_ISREG(st.st_mode) && ReadFile(output) == plannersFile;
             std::error_code ec;
             return S_ISLNK(st.st_mode) && fs::read_symlink(output, ec) == fs::path("../planner/Other.dta");
         };
@@ -1048,8 +1079,10 @@ TEST(OutputLinks, AnotherLinkOrAPipeAtANameSetAsideIsLeftAndTheRecordKeepsItsEnt
             outputs.BeginRun(held);
             ASSERT_TRUE(WriteOver(outputs, output, "the run's network"));
             fs::remove(output);
-            if (row.pipe) {
+            if (row.stands == What::Pipe) {
                 ASSERT_EQ(::mkfifo(output.c_str(), 0644), 0);
+            } else if (row.stands == What::File) {
+                WriteFile(output, plannersFile);
             } else {
                 fs::create_symlink("../planner/Other.dta", output);
             }
@@ -1059,6 +1092,7 @@ TEST(OutputLinks, AnotherLinkOrAPipeAtANameSetAsideIsLeftAndTheRecordKeepsItsEnt
                 for (const std::string& problem : problems) EXPECT_NE(problem.find(output), std::string::npos);
             } else if (row.who == Who::Signal) {
                 outputs.PutLinksBackAtOnce();
+                EXPECT_TRUE(standsAsMade()) << "the second signal changed what stood at the name";
             }
             // Killed (Who::Start): the run goes without its end.
         }

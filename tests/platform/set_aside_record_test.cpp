@@ -5,17 +5,23 @@
 // record of an earlier version changes nothing in a folder that may be another
 // project's.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_replacement.h"
@@ -134,6 +140,30 @@ std::string Holds(const std::string& path, const std::string& text) {
     std::error_code ec;
     if (!fs::is_symlink(path, ec) && fixture::FileExists(path) && ReadFile(path) == text) return {};
     return path + " does not hold \"" + text + "\" of its own; ";
+}
+
+// A file as a record's entry gives it made: its inode, and its birth time or
+// its handle where the file system gives either.
+std::string MadeField(const RunFile& file) {
+    if (file.born) return std::to_string(file.inode) + "/" + std::to_string(file.bornSeconds) + "." +
+                          std::to_string(file.bornNanoseconds);
+    return std::to_string(file.inode) + (file.handle.empty() ? "/-" : "/-/" + file.handle);
+}
+
+// A record's text with each line's check made anew, as a run would have
+// written it (a test that changes what a line says, not a damaged record).
+std::string Rechecked(const std::string& text) {
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.rfind('\t');
+        if (tab != std::string::npos && line.size() - tab == 18 && line[tab + 1] == '#') {
+            line = line.substr(0, tab);
+            line += "\t#" + SumText(SumOf(line).sum);
+        }
+        out += line + "\n";
+    }
+    return out;
 }
 
 // The records left in `folders`.
@@ -317,7 +347,7 @@ TEST(SetAsideRecord, TheStartPutsALinkBackOnlyOverTheKilledRunsOwnFile) {
              const std::size_t at = text.find(was);
              if (at == std::string::npos) return std::string("(the run's file is not in the record)");
              text.replace(at, was.size(), "\t" + std::to_string(mine->inode) + "/");
-             WriteFile(record, text);
+             WriteFile(record, Rechecked(text));
              return std::string("Temp/Turns.tmp");
          }},
     };
@@ -364,6 +394,78 @@ TEST(SetAsideRecord, TheStartPutsALinkBackOnlyOverTheKilledRunsOwnFile) {
         EXPECT_EQ(LinkIs(p.root + "Param.txt", "keep/Param.txt") +
                       LinkIs(p.temp + "Turns.tmp", "../keep/Turns.planner") + RecordsLeft({p.root, p.temp, p.reports}),
                   "");
+    }
+}
+
+// A record changed since the killed run wrote it: a line whose check does not
+// hold (a letter of a link's text, a digit of the first line) makes the start
+// act on nothing of it, every link it lists left aside with the run's file at
+// its name, and name the record, which stays as it is. A record as an earlier version wrote it (no checks, nor the file a link led
+// to) is read as it was.
+TEST(SetAsideRecord, ARecordThatNoLongerTellsTheTruthIsNotActedOn) {
+    enum class Then { PutBack, Damaged };
+    const auto otherFile = [](std::string text) {
+        text.replace(text.find("keep/MOE.txt"), 12, "keep/MOF.txt");
+        return text;
+    };
+    const auto earlier = [](const std::string& text) {
+        std::string out;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            line = line.substr(0, line.rfind('\t'));  // its check
+            if (line.starts_with("link\t")) line = line.substr(0, line.rfind('\t'));  // the file it led to
+            out += line + "\n";
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> change;
+        Then then;
+    } rows[] = {
+        {"as the run wrote it", [](const std::string& text) { return text; }, Then::PutBack},
+        {"a letter of the link's text changed", otherFile, Then::Damaged},
+        {"a digit of the first line changed",
+         [](std::string text) {
+             char& digit = text[text.find_first_of("0123456789")];
+             digit = digit == '9' ? '8' : static_cast<char>(digit + 1);
+             return text;
+         },
+         Then::Damaged},
+        {"as an earlier version wrote it", earlier, Then::PutBack},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder scratch;
+        const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+        Link(p.reports, "MOE.txt", "../keep/MOE.txt", p.keep + "MOE.txt", "the planner's measures");
+        WriteFile(p.keep + "MOF.txt", "the planner's other measures");
+        RunKilled(p, [&](OutputFiles& outputs) { return WriteOver(outputs, p.reports + "MOE.txt", "the run's measures"); });
+        ASSERT_FALSE(fs::is_symlink(p.reports + "MOE.txt")) << "the kill left the link aside";
+        const std::string record = p.reports + std::string(SetAsideRecord::kName);
+        const std::string changed = row.change(ReadFile(record));
+        WriteFile(record, changed);
+
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            const PutBackReport report = PutBackWhatARunLeft(p.Held());
+            EXPECT_EQ(Holds(p.keep + "MOE.txt", "the planner's measures") +
+                          Holds(p.keep + "MOF.txt", "the planner's other measures"),
+                      "");
+            if (row.then == Then::PutBack) {
+                EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/MOE.txt") + RecordsLeft({p.root, p.reports, p.temp}),
+                          "");
+                EXPECT_EQ(report.notPutBack, std::vector<std::string>{});
+                break;
+            }
+            EXPECT_EQ(Holds(p.reports + "MOE.txt", "the run's measures"), "");
+            ASSERT_EQ(report.notPutBack.size(), 1u);
+            EXPECT_NE(report.notPutBack[0].find(record), std::string::npos) << report.notPutBack[0];
+            EXPECT_EQ(report.linksNotBack.size(), 1u) << "the run is made";
+            EXPECT_EQ(report.damaged.size(), 1u);
+            EXPECT_NE(report.notPutBack[0].find("is damaged"), std::string::npos) << report.notPutBack[0];
+            EXPECT_EQ(ReadFile(record), changed) << "the record was not kept as it is";
+        }
     }
 }
 
@@ -427,7 +529,9 @@ TEST(SetAsideRecord, ARecordOfAnEarlierVersionChangesNothingThatMayBeAnothers) {
         EXPECT_EQ(names(), before);
         ASSERT_EQ(report.notPutBack.size(), 1u);
         EXPECT_NE(report.notPutBack[0].find(p.reports + std::string(SetAsideRecord::kName)), std::string::npos);
-        EXPECT_NE(ReadFile(p.reports + std::string(SetAsideRecord::kName)).find(line), std::string::npos)
+        // As it was, its check added.
+        EXPECT_NE(ReadFile(p.reports + std::string(SetAsideRecord::kName)).find(line.substr(0, line.size() - 1) + "\t#"),
+                  std::string::npos)
             << "the record keeps the line";
     }
 }
@@ -506,7 +610,7 @@ TEST(SetAsideRecord, TheStartRemovesOnlyTheWorkFileTheKilledRunMadeThere) {
         if (row.plannersWork) WriteFile(work, "the planner's notes");
         const std::string record = p.reports + std::string(SetAsideRecord::kName);
         const auto named = [&] {
-            return fixture::FileExists(record) && ReadFile(record).find("work\t" + work + "\n") != std::string::npos;
+            return fixture::FileExists(record) && ReadFile(record).find("work\t" + work + "\t") != std::string::npos;
         };
         const auto write = [&](const std::string& text) {
             return [&p, text](OutputFiles& outputs) { (void)WriteOver(outputs, p.reports + "MOE.txt", text); };
@@ -558,8 +662,9 @@ TEST(SetAsideRecord, TheStartRemovesOnlyTheWorkFileTheKilledRunMadeThere) {
 }
 
 // A record whose lines name as work files what no run makes a work file of
-// (a corrupted or hand-edited record: the input network, a trip table, a
-// work name beside no link the record names) or a work file the record holds
+// (a corrupted or hand-edited record: the input network and a trip table,
+// each with the true identity of the file at its name, a work name beside no
+// link the record names) or a work file the record holds
 // not as made (a file of the planner's at ".MOE.txt.new" beside the link it
 // names): the start removes none of them and says so, puts the link back, and
 // lets the record go.
@@ -571,8 +676,15 @@ TEST(SetAsideRecord, ARecordNamingAnythingButTheRunsOwnWorkFileRemovesNothing) {
     WriteFile(p.root + ".Summary.txt.part", "the planner's notes");
     WriteFile(p.keep + "MOE.txt", "the planner's measures");
     WriteFile(p.reports + ".MOE.txt.new", "the planner's own");
-    WriteFile(p.root + std::string(SetAsideRecord::kName),
-              "work\t.\tTown.dta\nwork\t.\tAddVTrips.txt\nwork\t.\t.Summary.txt.part\n");
+    // Each given as made with the true identity of the file at its name: no
+    // run makes a work file there all the same.
+    std::string works;
+    for (const char* name : {"Town.dta", "AddVTrips.txt"}) {
+        const std::optional<RunFile> file = RunFileAt(p.root + name, false);
+        ASSERT_TRUE(file);
+        works += std::string("work\t.\t") + name + "\nfile\t.\t" + name + "\t" + MadeField(*file) + "\n";
+    }
+    WriteFile(p.root + std::string(SetAsideRecord::kName), works + "work\t.\t.Summary.txt.part\n");
     WriteFile(p.reports + std::string(SetAsideRecord::kName),
               "link\t.\tMOE.txt\t../keep/MOE.txt\nwork\t.\t.MOE.txt.new\n");
     std::map<std::string, std::string> before = Snapshot(p.root);
@@ -596,20 +708,207 @@ TEST(SetAsideRecord, ARecordNamingAnythingButTheRunsOwnWorkFileRemovesNothing) {
 }
 
 
+// A run's whole replacement of a file ("Table.txt" given its text through
+// ".Table.txt.part", as the run saves "Param.txt" and writes its converted
+// tables) is the run's own work: its work file is in the record of its folder
+// before it is made, made only where nothing stands, and let go once it took
+// the table's name. A run killed at any step of it leaves the next start what
+// it needs: the start removes the killed run's work file, made first without
+// a name or, where the file system makes none such, at a name of the run's own
+// first, and nothing is left beside the table, which holds what it held or the
+// run's whole text. A file of the planner's at the work name is never taken:
+// the replacement fails, and the file stays through the run and the start.
+TEST(SetAsideRecord, AReplacementsWorkFileIsTheRunsOwnAndNothingElseAtItsName) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "no file made without a name" : "made without a name first");
+        int kills = 0;
+        bool ranThrough = false;
+        for (int at = 1; at < 100 && !ranThrough; ++at) {
+            SCOPED_TRACE("killed at the door's step " + std::to_string(at));
+            ScratchFolder scratch;
+            const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+            WriteFile(p.reports + "Table.txt", "the table before");
+            const fixture::Child child = fixture::InChild([&] {
+                FileSystem files;
+                OutputFiles outputs(files);
+                if (named) outputs.MakeNamedFilesOnly();
+                int step = 0;
+                outputs.OnEachStep([&] {
+                    if (++step == at) ::raise(SIGKILL);
+                });
+                outputs.BeginRun(p.Held());
+                if (!Replace(outputs, p.reports + "Table.txt", "the run's table")) return 1;
+                (void)outputs.EndRun();
+                return 0;
+            });
+            ranThrough = child == fixture::Child::Passed;
+            kills += ranThrough ? 0 : 1;
+            (void)PutBackWhatARunLeft(p.Held());
+            EXPECT_EQ(fixture::FileNames(p.reports), std::vector<std::string>{"Table.txt"});
+            const std::string table = ReadFile(p.reports + "Table.txt");
+            EXPECT_TRUE(table == (ranThrough ? "the run's table" : "the table before") || table == "the run's table")
+                << table;
+        }
+        EXPECT_TRUE(ranThrough);
+        EXPECT_GE(kills, 3) << "the replacement took its steps";
+
+        ScratchFolder scratch;
+        const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+        WriteFile(p.reports + "Table.txt", "the table before");
+        WriteFile(p.reports + ".Table.txt.part", "the planner's notes");
+        FileSystem files;
+        OutputFiles outputs(files);
+        if (named) outputs.MakeNamedFilesOnly();
+        outputs.BeginRun(p.Held());
+        EXPECT_FALSE(Replace(outputs, p.reports + "Table.txt", "the run's table"));
+        EXPECT_EQ(outputs.EndRun(), std::vector<std::string>{});
+        (void)PutBackWhatARunLeft(p.Held());
+        EXPECT_EQ(ReadFile(p.reports + ".Table.txt.part"), "the planner's notes");
+        EXPECT_EQ(ReadFile(p.reports + "Table.txt"), "the table before");
+        EXPECT_EQ(RecordsLeft({p.root, p.reports, p.temp}), "");
+    }
+}
+
+// A file system that keeps no birth time may give a freed inode to the next
+// file at once (ext2, ext4 made with 128-byte inodes): a file of the planner's
+// saved at a name after the kill may have the inode of the run's file the
+// record lists. The start takes a file for the killed run's only where the
+// record tells it: by the file's handle, recorded where no birth time is kept,
+// or, for a file given its text whole, by its length and modification time;
+// a bare inode tells nothing, and the file is kept and named. So too a work
+// file the record lists.
+TEST(SetAsideRecord, WithoutABirthTimeTheStartTakesAFileForTheRunsOnlyWhereTheRecordTellsIt) {
+    enum class Told { Inode, Handle, AnotherHandle, Whole, WholeChangedSince };
+    const struct {
+        const char* what;
+        Told told;
+        bool work;   // the file stands at a work name the record lists, not at a link's name
+        bool runs;   // the start takes it for the killed run's
+    } rows[] = {
+        {"its inode alone", Told::Inode, false, false},
+        {"its handle", Told::Handle, false, true},
+        {"its inode, another file's handle", Told::AnotherHandle, false, false},
+        {"its inode, written whole: its length and time", Told::Whole, false, true},
+        {"its inode, written whole: its length, another time", Told::WholeChangedSince, false, false},
+        {"a work file by its inode alone", Told::Inode, true, false},
+        {"a work file by its handle", Told::Handle, true, true},
+        {"a work file by its inode, another file's handle", Told::AnotherHandle, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchFolder scratch;
+        const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+        WriteFile(p.keep + "MOE.txt", "the planner's measures");
+        const std::string name = p.reports + (row.work ? ".Table.txt.part" : "MOE.txt");
+        WriteFile(name, "the planner's own file");
+        WriteFile(p.keep + "other", "another file");
+        const std::optional<RunFile> file = RunFileAt(name, true);
+        const std::optional<RunFile> other = RunFileAt(p.keep + "other", false);
+        ASSERT_TRUE(file && other);
+        if (row.told != Told::Inode && row.told != Told::Whole && row.told != Told::WholeChangedSince &&
+            (file->handle.empty() || other->handle.empty())) {
+            GTEST_SKIP() << "the file system gives no handles";
+        }
+        std::string made = std::to_string(file->inode) + "/-";
+        if (row.told == Told::Handle) made += "/" + file->handle;
+        if (row.told == Told::AnotherHandle) made += "/" + other->handle;
+        const bool whole = row.told == Told::Whole || row.told == Told::WholeChangedSince;
+        std::string entry = (whole ? "whole\t.\t" : "file\t.\t") + fs::path(name).filename().string() + "\t" + made;
+        if (whole) {
+            entry += "\t" + std::to_string(file->size) + "\t" +
+                     std::to_string(file->modifiedSeconds + (row.told == Told::WholeChangedSince ? 1 : 0)) + "." +
+                     std::to_string(file->modifiedNanoseconds);
+        }
+        WriteFile(p.reports + std::string(SetAsideRecord::kName),
+                  (row.work ? std::string("work\t.\t.Table.txt.part\n") : "link\t.\tMOE.txt\t../keep/MOE.txt\n") +
+                      entry + "\n");
+
+        const PutBackReport report = PutBackWhatARunLeft(p.Held());
+
+        EXPECT_EQ(ReadFile(p.keep + "MOE.txt"), "the planner's measures");
+        if (row.runs) {
+            EXPECT_FALSE(fixture::FileExists(name) && !fs::is_symlink(name)) << "the killed run's file is left";
+            if (!row.work) {
+                EXPECT_EQ(LinkIs(name, "../keep/MOE.txt"), "");
+            }
+            EXPECT_EQ(report.notPutBack, std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(Holds(name, "the planner's own file"), "") << "the planner's file was not kept";
+        if (row.work) {
+            const auto says = [&](const std::string& line) {
+                return line.find(name + ",") != std::string::npos && line.find("is not removed") != std::string::npos;
+            };
+            EXPECT_TRUE(std::any_of(report.lines.begin(), report.lines.end(), says)) << "the start said nothing of it";
+        } else {
+            ASSERT_EQ(report.filesLeft.size(), 1u);
+            EXPECT_EQ(report.filesLeft[0].path, name);
+            ASSERT_EQ(report.notPutBack.size(), 1u);
+            EXPECT_NE(report.notPutBack[0].find(kMoveYourFile), std::string::npos) << report.notPutBack[0];
+        }
+    }
+}
+
+// A start that keeps an entry (a folder stands at the link's name) writes what
+// stays of the record anew beside it, at a name of its own the record names
+// first, and moves it over the record. A file of the planner's beside the
+// record, at ".kez-set-aside.new", is never touched; a start killed at any of
+// its steps leaves nothing the next start does not clear, and the entry stays
+// in the record until the name is free.
+TEST(SetAsideRecord, TheRecordWrittenAnewTakesNothingOfThePlannersBesideIt) {
+    int kills = 0;
+    for (int at = 1; at < 50; ++at) {
+        SCOPED_TRACE("the start killed at its step " + std::to_string(at));
+        ScratchFolder scratch;
+        const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+        WriteFile(p.keep + "MOE.txt", "the planner's measures");
+        fs::create_directory(p.reports + "MOE.txt");
+        const std::string record = p.reports + std::string(SetAsideRecord::kName);
+        WriteFile(record, "link\t.\tMOE.txt\t../keep/MOE.txt\n");
+        WriteFile(record + ".new", "the planner's notes");
+        const fixture::Child child = fixture::InChild([&] {
+            int step = 0;
+            (void)PutBackWhatARunLeft(p.Held(), [&] {
+                if (++step == at) ::raise(SIGKILL);
+            });
+            return 0;
+        });
+        const bool killed = child != fixture::Child::Passed;
+        kills += killed ? 1 : 0;
+        const PutBackReport report = PutBackWhatARunLeft(p.Held());
+        EXPECT_EQ(ReadFile(record + ".new"), "the planner's notes");
+        EXPECT_EQ(fixture::FileNames(p.reports),
+                  (std::vector<std::string>{std::string(SetAsideRecord::kName), ".kez-set-aside.new", "MOE.txt"}));
+        EXPECT_EQ(report.notPutBack.size(), 1u);
+        EXPECT_NE(ReadFile(record).find("link\t.\tMOE.txt\t../keep/MOE.txt\t"), std::string::npos);
+        if (killed) continue;
+        // The name free again: the next start puts the link back, and the record goes.
+        fs::remove(p.reports + "MOE.txt");
+        EXPECT_EQ(PutBackWhatARunLeft(p.Held()).notPutBack, std::vector<std::string>{});
+        EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/MOE.txt"), "");
+        EXPECT_EQ(fixture::FileNames(p.reports), (std::vector<std::string>{".kez-set-aside.new", "MOE.txt"}));
+        break;
+    }
+    EXPECT_GE(kills, 2) << "the start took its steps";
+}
+
 // The start puts a link back by making it beside its name (".MOE.txt.link")
 // and moving it over the name. What stands there beside it is cleared only
 // where it is the same link a killed run left: a file or another link of the
-// planner's stays as it was, and the link stays aside, said.
+// planner's stays as it was, and the link stays aside, the start naming what
+// stands in its way and the run not made (a run would write its file at the
+// link's name).
 TEST(SetAsideRecord, TheLinkIsMadeAgainBesideItsNameOnlyOverTheSameLinkLeftThere) {
     struct Case {
         const char* name;
         const char* linkBeside;  // a link's text there, or nullptr
         const char* fileBeside;  // a file's text there, or nullptr
         bool putBack;
+        const char* what = "";  // what the start says stands there
     } cases[] = {
         {"the same link a killed run left", "../keep/MOE.txt", nullptr, true},
-        {"a file of the planner's", nullptr, "the planner's notes", false},
-        {"another link of the planner's", "../keep/Notes.txt", nullptr, false},
+        {"a file of the planner's", nullptr, "the planner's notes", false, "a file"},
+        {"another link of the planner's", "../keep/Notes.txt", nullptr, false, "a symbolic link (../keep/Notes.txt)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -637,10 +936,153 @@ TEST(SetAsideRecord, TheLinkIsMadeAgainBesideItsNameOnlyOverTheSameLinkLeftThere
         if (c.fileBeside != nullptr) {
             EXPECT_EQ(Holds(beside, c.fileBeside), "");
         }
+        // Named, what stands there with it, and the run not made.
         ASSERT_EQ(report.notPutBack.size(), 1u);
-        EXPECT_NE(report.notPutBack[0].find("could not be put back (File exists)"), std::string::npos)
+        EXPECT_NE(report.notPutBack[0].find(std::string(c.what) + " stands at " + beside), std::string::npos)
             << report.notPutBack[0];
+        ASSERT_EQ(report.linksNotBack.size(), 1u);
+        EXPECT_NE(report.linksNotBack[0].find(beside), std::string::npos) << report.linksNotBack[0];
     }
+}
+
+// A run whose end writes the planner's file behind the link at "MOE.txt" in
+// place (it has a second hard link), ended at the door's step `at`: killed
+// there (a kill -9, a crash), or (`atOnce`) by a second signal, which puts the
+// links back from the signals' thread and ends the program there, wherever
+// the run's own thread is. False when the run got to its end first.
+bool InPlaceRunEndedAt(const Project& p, const std::string& runs, int at, bool atOnce) {
+    return fixture::InChild([&] {
+               FileSystem files;
+               OutputFiles outputs(files);
+               int step = 0;
+               std::promise<void> done;
+               std::future<void> ended = done.get_future();
+               outputs.OnEachStep([&] {
+                   if (++step < at) return;
+                   if (!atOnce) ::raise(SIGKILL);
+                   if (step == at) {
+                       std::thread([&outputs] {
+                           outputs.PutLinksBackAtOnce();
+                           ::_exit(9);
+                       }).detach();
+                   }
+                   // The run's thread goes on only where it holds what the
+                   // signal's put-back waits for (a step inside the door's
+                   // lock), as far as its next step.
+                   (void)ended.wait_for(std::chrono::seconds(2));
+               });
+               outputs.BeginRun(p.Held());
+               (void)WriteOver(outputs, p.reports + "MOE.txt", runs);
+               (void)outputs.EndRun();
+               return 0;
+           }) != fixture::Child::Passed;
+}
+
+// A file of the planner's behind a link, with a second hard link, keeps its
+// inode: the run's end writes the run's text into it in place. A run killed at
+// any step of its own, or ended there by a second signal (the link then put
+// back at once), leaves that file holding the planner's text, the run's whole,
+// or neither (the room reserved for a longer text after the planner's): the
+// next run's start names it exactly when it holds neither, the link back
+// either way, and so does every later start until the file is changed (the
+// planner puts a text back), which no start does; one holding either text is
+// as a run leaves the name. No record stays once nothing is named.
+TEST(SetAsideRecord, AFileWrittenInPlaceIsNamedExactlyWhenItHoldsNeitherText) {
+    struct Row {
+        const char* what;
+        const char* planners;
+        const char* runs;
+        bool someNeither;  // a kill at some step leaves neither text
+    } rows[] = {
+        {"the run's text longer", "the planner's measures", "the run's measures, longer than the planner's", true},
+        {"the run's text shorter", "the planner's measures, longer than the run's", "the run's measures", false},
+        {"the same text", "the same measures", "the same measures", false},
+    };
+    for (const Row& row : rows) {
+        for (const bool atOnce : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (atOnce ? ", a second signal" : ", killed"));
+            int steps = 0;
+            int neither = 0;
+            for (int at = 1; at < 100; ++at) {
+                SCOPED_TRACE((atOnce ? "a second signal at step " : "killed at step ") + std::to_string(at));
+                ScratchFolder scratch;
+                const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+                const std::string behind = p.keep + "Measures.txt";
+                Link(p.reports, "MOE.txt", "../keep/Measures.txt", behind, row.planners);
+                fs::create_hard_link(behind, p.keep + "Measures of May.txt");
+                const bool ended = InPlaceRunEndedAt(p, row.runs, at, atOnce);
+                if (atOnce) {
+                    EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/Measures.txt"), "") << "not put back at once";
+                }
+                const std::string left = ReadFile(behind);
+                const bool holdsNeither = left != row.planners && left != row.runs;
+
+                const PutBackReport report = PutBackWhatARunLeft(p.Held());
+
+                EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/Measures.txt"), "");
+                EXPECT_EQ(ReadFile(behind), left) << "the start changed the file";
+                EXPECT_EQ(report.writtenPartWay.size(), holdsNeither ? 1u : 0u) << "the file holds " << left;
+                for (int later = 1; later <= 2; ++later) {
+                    EXPECT_EQ(PutBackWhatARunLeft(p.Held()).writtenPartWay.size(), holdsNeither ? 1u : 0u)
+                        << "start " << later << " after the next";
+                }
+                EXPECT_EQ(ReadFile(behind), left) << "a start changed the file";
+                if (holdsNeither) {
+                    CopyOver(behind);
+                    EXPECT_EQ(PutBackWhatARunLeft(p.Held()).writtenPartWay.size(), 0u) << "the file changed since";
+                }
+                EXPECT_EQ(RecordsLeft({p.root, p.reports, p.temp}), "");
+                if (!ended) break;
+                ++steps;
+                if (holdsNeither) ++neither;
+            }
+            EXPECT_GT(steps, 4) << "the run took its steps";
+            EXPECT_EQ(neither > 0, row.someNeither);
+        }
+    }
+}
+
+// A write in place that fails after it began (the room reserved, then no more
+// bytes taken: here the limit of a file's length, as a disk failing or filling
+// under the write would refuse them) leaves the file holding the start of the
+// run's text over the planner's. The run ends: its link is back, and the
+// record keeps the file's entry, so that the next start names the file.
+TEST(SetAsideRecord, AWriteInPlaceThatFailsPartWayIsNamedByTheNextStart) {
+    ScratchFolder scratch;
+    const Project p = MakeProject(scratch.SubFolder("T"), scratch.SubFolder("T/Reports"));
+    const std::string behind = p.keep + "Measures.txt";
+    const std::string planners = "the planner's measures\r\n";
+    const std::string runs(64 * 1024, 'r');
+    Link(p.reports, "MOE.txt", "../keep/Measures.txt", behind, planners);
+    fs::create_hard_link(behind, p.keep + "Measures of May.txt");
+    const fixture::Child child = fixture::InChild([&] {
+        FileSystem files;
+        OutputFiles outputs(files);
+        bool limited = false;
+        outputs.OnEachStep([&] {
+            // The room reserved: the file is as long as the run's text.
+            struct stat st {};
+            if (limited || ::stat(behind.c_str(), &st) != 0 || static_cast<std::size_t>(st.st_size) != runs.size()) return;
+            limited = true;
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{16 * 1024, 16 * 1024};
+            (void)::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        outputs.BeginRun(p.Held());
+        (void)WriteOver(outputs, p.reports + "MOE.txt", runs);
+        (void)outputs.EndRun();
+        return limited ? 0 : 1;
+    });
+    ASSERT_EQ(child, fixture::Child::Passed) << "the write in place did not begin";
+    const std::string left = ReadFile(behind);
+    ASSERT_NE(left, planners);
+    ASSERT_NE(left, runs);
+    EXPECT_EQ(LinkIs(p.reports + "MOE.txt", "../keep/Measures.txt"), "");
+
+    const PutBackReport report = PutBackWhatARunLeft(p.Held());
+    ASSERT_EQ(report.writtenPartWay.size(), 1u) << "the record did not keep the file's entry";
+    EXPECT_NE(report.writtenPartWay[0].find(behind), std::string::npos) << report.writtenPartWay[0];
+    EXPECT_EQ(ReadFile(behind), left);
 }
 
 }  // namespace

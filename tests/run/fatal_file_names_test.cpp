@@ -118,7 +118,7 @@ std::vector<Case> Cases() {
          "Cannot write file!", {"/Saturate.tmp: a folder where the run writes a file"}},
         {"ParameterFileNotWritten", "", {kOnePass}, {},
          [](const std::string& folder) { fs::create_directories(folder + ".Param.txt.part"); }, "Terminating",
-         "Cannot write parameter file!", {"@Param.txt: not written: Is a directory"}},
+         "Cannot write file!", {"@.Param.txt.part: a folder where the run writes its text for Param.txt"}},
         {"PurposeNameLeavesTheFolder", "", {kOnePass, "PurpName[3]\t../v/x"}, {}, nullptr, "Terminating",
          "Illegal values.", {"PurpName[3] = ../v/x"}},
         // Errors of the user's files that name the file in their message's text

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,135 @@ TEST(FilesAtSetAsideNames, APlannersFileAtANameWhoseLinkIsAsideStopsTheNextRunAt
             EXPECT_TRUE(fs::is_symlink(folder + name, ec) && fs::read_symlink(folder + name, ec) == fs::path(behind[name]))
                 << name << ": the link is not back";
         }
+    }
+}
+
+// A run killed with "Reports/MOE.txt" aside (the name holding the run's own
+// file); the planner then puts a file of their own at ".MOE.txt.link", where
+// the start makes the link again beside its name to put it back. The next
+// start never makes the link over that file nor takes it away: it names the
+// file in the way, keeps the link's entry, and the run is not made (nothing
+// but the History written, the run's own file still at the name), as the
+// project of a cascade's folder too. Once the planner has moved the file
+// away, the run after puts the link back and ends "Done".
+TEST(FilesAtSetAsideNames, AFileInTheWayOfAPutBackStopsTheNextRunAtItsStart) {
+    for (const bool cascade : {false, true}) {
+        SCOPED_TRACE(cascade ? "the folder of a cascade" : "the project run");
+        ScenarioRun killed(TwoPasses(), 1);
+        const std::string folder = killed.folder;
+        const std::string planner = killed.scratch.SubFolder("planner");
+        const std::string name = folder + "Reports/MOE.txt";
+        const std::string beside = folder + "Reports/.MOE.txt.link";
+        WriteFile(planner + "MOE.txt", ReadFile(name));
+        fs::remove(name);
+        fs::create_symlink(planner + "MOE.txt", name);
+        const std::string theirs = ReadFile(planner + "MOE.txt");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            killed.ctx.steps->RunAutoConversions = [](Context&) { ::raise(SIGKILL); };
+            killed.Run();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed at its end";
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << "the run's file is not at the name";
+        const std::string runs = ReadFile(name);
+        WriteFile(beside, "the planner's notes\r\n");
+        const auto before = fixture::Snapshot(folder);
+
+        // The next run: of the project itself, or of a project whose cascade folder it is.
+        Scenario row = TwoPasses();
+        if (cascade) row.params.insert(row.params.end(), {"CascadeDirectory[1]\t" + folder, "MaximumCascades[1]\t1"});
+        ScenarioRun next(row, 1);
+        if (!cascade) next.folder = folder;
+        next.Run();
+        EXPECT_EQ(ReadFile(beside), "the planner's notes\r\n");
+        EXPECT_EQ(ReadFile(name), runs) << "the run wrote at the name whose link is aside";
+        EXPECT_EQ(ReadFile(planner + "MOE.txt"), theirs);
+        EXPECT_EQ(WithoutHistoryAndRecords(fixture::Snapshot(folder)), WithoutHistoryAndRecords(before))
+            << "the refused run wrote more than its History";
+        const std::string history = ReadFile(next.folder + "Reports/History.txt");
+        EXPECT_NE(history.find("The run is not made: the link " + name + " to " + planner + "MOE.txt"),
+                  std::string::npos)
+            << history;
+        bool said = false;
+        for (const std::string& entry : next.ctx.run.TextsNotGiven) {
+            said = said || (entry.find(beside) != std::string::npos && entry.find("move it away") != std::string::npos);
+        }
+        EXPECT_TRUE(said) << testing::PrintToString(next.ctx.run.TextsNotGiven);
+        if (!cascade) {
+            EXPECT_EQ(history.find("Done"), std::string::npos);
+            EXPECT_EQ(history.find("Terminated"), std::string::npos);
+        }
+
+        // The advice followed: the run after puts the link back and ends "Done".
+        fs::rename(beside, planner + "moved away");
+        ScenarioRun then(TwoPasses(), 1);
+        then.folder = folder;
+        then.Run();
+        EXPECT_FALSE(then.Terminated());
+        EXPECT_EQ(then.ctx.run.TextsNotGiven, std::vector<std::string>{});
+        EXPECT_NE(ReadFile(folder + "Reports/History.txt").find("Done"), std::string::npos);
+        std::error_code ec;
+        EXPECT_TRUE(fs::is_symlink(name, ec) && fs::read_symlink(name, ec) == fs::path(planner + "MOE.txt"));
+    }
+}
+
+// A run killed with "Reports/MOE.txt" aside; its record is then changed: one
+// letter of the link's text ("MOE.txt" to "MOF.txt", another file of the
+// planner's): the line's check no longer holds. The next start puts no link
+// back to where the record now says: it names the record (damaged), keeps it
+// as it is, and the run is not made; neither file of the planner's is written.
+TEST(FilesAtSetAsideNames, ARecordThatNoLongerTellsTheTruthStopsTheNextRunAtItsStart) {
+    {
+        ScenarioRun killed(TwoPasses(), 1);
+        const std::string folder = killed.folder;
+        const std::string planner = killed.scratch.SubFolder("planner");
+        const std::string name = folder + "Reports/MOE.txt";
+        WriteFile(planner + "MOE.txt", ReadFile(name));
+        WriteFile(planner + "MOF.txt", "the planner's other measures\r\n");
+        fs::remove(name);
+        fs::create_symlink(planner + "MOE.txt", name);
+        const std::string theirs = ReadFile(planner + "MOE.txt");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            killed.ctx.steps->RunAutoConversions = [](Context&) { ::raise(SIGKILL); };
+            killed.Run();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed at its end";
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << "the run's file is not at the name";
+        const std::string runs = ReadFile(name);
+        const std::string record = folder + "Reports/.kez-set-aside";
+        std::string changed;
+        std::istringstream lines(ReadFile(record));
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t at = line.find("planner/MOE.txt\t");
+            if (at != std::string::npos) {
+                line[at + std::string("planner/MO").size()] = 'F';
+            }
+            changed += line + "\n";
+        }
+        ASSERT_NE(changed, ReadFile(record)) << "the record does not name the link";
+        WriteFile(record, changed);
+        const auto before = fixture::Snapshot(folder);
+
+        ScenarioRun next(TwoPasses(), 1);
+        next.folder = folder;
+        next.Run();
+        EXPECT_EQ(ReadFile(name), runs) << "the run wrote at the name whose link is aside";
+        EXPECT_EQ(ReadFile(planner + "MOE.txt"), theirs);
+        EXPECT_EQ(ReadFile(planner + "MOF.txt"), "the planner's other measures\r\n");
+        EXPECT_EQ(WithoutHistoryAndRecords(fixture::Snapshot(folder)), WithoutHistoryAndRecords(before))
+            << "the refused run wrote more than its History";
+        const std::string history = ReadFile(folder + "Reports/History.txt");
+        EXPECT_NE(history.find("The run is not made: "), std::string::npos) << history;
+        EXPECT_NE(history.find(record + " of what a killed run set aside is damaged"), std::string::npos) << history;
+        EXPECT_EQ(history.find("Done"), std::string::npos);
+        EXPECT_EQ(ReadFile(record), changed) << "the damaged record was not kept as it is";
     }
 }
 

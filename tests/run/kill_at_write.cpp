@@ -7,6 +7,9 @@
 // The chosen write (write, writev, pwrite or pwrite64) puts the first half of its
 // bytes in the file, and the program is then killed (SIGKILL): nothing of it runs
 // after that, no destructor and no close. Every other write goes on as asked.
+//   KEZ_NO_TMPFILE   set: every open of a file without a name (O_TMPFILE) is
+//                    refused, as a file system that makes none (NFS, many FUSE
+//                    file systems) refuses it (EOPNOTSUPP).
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -98,6 +102,32 @@ ssize_t pwrite(int fd, const void* data, size_t n, off_t at) {
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t n, off_t at) { return pwrite(fd, data, n, at); }
+
+int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("KEZ_NO_TMPFILE") != nullptr) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+
+int open64(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    return open(path, flags, mode);
+}
 
 ssize_t writev(int fd, const struct iovec* pieces, int count) {
     if (ChosenWrite(fd)) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -164,12 +165,12 @@ struct LinkedProject {
     std::map<std::string, std::string> before;  // name -> what that file held
 };
 
-// A work name, a kept text or a record left in `folder`.
+// A work name (a name of the run's own too), a kept text or a record left in `folder`.
 std::vector<std::string> Leftovers(const std::string& folder) {
     std::vector<std::string> left;
     for (const std::string& name : fixture::FileNames(folder)) {
         const bool kept = name.size() > 5 && name.compare(name.size() - 5, 5, ".kept") == 0;
-        if (IsReplacementWorkName(name) || kept || name == SetAsideRecord::kName) {
+        if (IsReplacementWorkName(name) || IsOwnName(name) || kept || name == SetAsideRecord::kName) {
             left.push_back(folder + name);
         }
     }
@@ -215,7 +216,8 @@ std::string WrongAtTheLinks(const LinkedProject& p, const std::string& folder, c
 // touches any output. `atEachPutBack` is called before each change its start
 // makes putting back what the record lists (what a kill there would leave).
 void RunTheNextRun(ScenarioRun& run, const std::function<void()>& atItsStart,
-                   const std::function<void()>& atEachPutBack = {}) {
+                   const std::function<void()>& atEachPutBack = {}, bool named = false) {
+    if (named) run.ctx.outputs.MakeNamedFilesOnly();
     bool first = true;
     run.ctx.outputs.OnEachStep([&] {
         if (first) atItsStart();
@@ -237,8 +239,14 @@ void RunTheNextRun(ScenarioRun& run, const std::function<void()>& atItsStart,
     if (first) atItsStart();
 }
 
-// The stride of the kill points over the steps between those chosen.
-constexpr int kStride = 61;
+// The stride of the kill points over the steps between those chosen; set in
+// the environment as KEZ_KILL_STRIDE, another (1: every step, a sweep of an
+// hour or more, as on a file system of its own given as TMPDIR).
+int Stride() {
+    const char* given = std::getenv("KEZ_KILL_STRIDE");
+    const int stride = given == nullptr ? 0 : std::atoi(given);
+    return stride > 0 ? stride : 61;
+}
 
 // How a run is ended at its step.
 enum class Ending { Kill, AtOnce };
@@ -278,11 +286,13 @@ const char* WhereWord(Where where) {
 // The run of `p` ended at its door step `at` in a child; 1 when it ended
 // there, 0 when it ran to its end first, 2 when a second signal's put-back
 // came at its step but the run ended (perhaps "Done") before it was through,
-// -1 when it ended otherwise.
-int EndAtStep(LinkedProject& p, int at, Ending ending) {
+// -1 when it ended otherwise. `named`: as on a file system that makes no file
+// without a name.
+int EndAtStep(LinkedProject& p, int at, Ending ending, bool named) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         OutputFiles& outputs = p.run.ctx.outputs;
+        if (named) outputs.MakeNamedFilesOnly();
         std::atomic<int> step{0};
         std::atomic<bool> back{false};
         outputs.OnEachStep([&] {
@@ -320,7 +330,7 @@ int EndAtStep(LinkedProject& p, int at, Ending ending) {
 // name, kept text or record left after the run. The run stops after its start
 // without writing the stale results: every link is back after it all the same.
 void CheckTheNextRun(ScenarioRun& run, const LinkedProject& p, const PlainRun& plain, bool ranToItsEnd,
-                     const std::string& where, std::string& wrong) {
+                     const std::string& where, std::string& wrong, bool named) {
     const std::string& folder = run.folder;
     std::vector<std::string> stood;
     int putBackSteps = 0;
@@ -347,7 +357,8 @@ void CheckTheNextRun(ScenarioRun& run, const LinkedProject& p, const PlainRun& p
                     emptied += name + " ";
                 }
             }
-        });
+        },
+        named);
     if (!emptied.empty()) wrong += where + "the start's put-back left empty for a step: " + emptied + "; ";
     if (const std::string w = WrongAtTheLinks(p, folder, plain, ranToItsEnd); !w.empty()) {
         wrong += where + "after it: " + w;
@@ -363,7 +374,7 @@ void CheckTheNextRun(ScenarioRun& run, const LinkedProject& p, const PlainRun& p
 // run has put back the last link it set aside: a second signal after it finds
 // nothing aside, and the run, going on until the program ends, may end "Done"
 // first and delete a link at a stale result it did not write, as such a run does.
-int KillAt(const PlainRun& plain, const std::string& other, int at, Ending ending, Where where, int ended,
+int KillAt(const PlainRun& plain, const std::string& other, int at, Ending ending, Where where, bool named, int ended,
            const std::string& findings) {
     LinkedProject p(plain.names, other);
     const std::string folder = p.run.folder;
@@ -372,7 +383,7 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
         fs::create_directory_symlink(fs::path(folder).parent_path().filename(), scratch + "another-path");
         p.run.folder = scratch + "another-path/";
     }
-    const int end = EndAtStep(p, at, ending);
+    const int end = EndAtStep(p, at, ending, named);
     p.run.folder = folder;
     const bool ranToItsEnd = end == 0 || end == 2 || (ending == Ending::AtOnce && at > ended);
     std::string wrong;
@@ -400,7 +411,7 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
         copy.folder = scratch + "copy/";
         fs::copy(folder, copy.folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
         const std::map<std::string, std::string> left = Snapshot(folder);
-        CheckTheNextRun(copy, p, plain, ranToItsEnd, "in the copy: ", wrong);
+        CheckTheNextRun(copy, p, plain, ranToItsEnd, "in the copy: ", wrong, named);
         if (Snapshot(folder) != left) wrong += "the copy's run changed the project it was copied from; ";
     } else if (where == Where::SharedReports) {
         // The other project's run, in a context of its own, on a fresh copy of the sample.
@@ -410,7 +421,7 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
             std::erase_if(names, [](const auto& name) { return name.first.rfind("Reports", 0) == 0; });
             return names;
         };
-        RunTheNextRun(sharing, [] {});
+        RunTheNextRun(sharing, [] {}, {}, named);
         for (const auto& [name, what] : Snapshot(sharing.folder)) {
             if (what.rfind("a link to ", 0) == 0) wrong += "the other project's run put a link at its " + name + "; ";
         }
@@ -441,14 +452,14 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
             fs::rename(path + ".mine", path);
             ScenarioRun next(OnePass(), kThreads);
             next.folder = folder;
-            RunTheNextRun(next, [] {});
+            RunTheNextRun(next, [] {}, {}, named);
             std::error_code ec;
             if (fs::is_symlink(path, ec) || !fixture::FileExists(path) || ReadFile(path) != mine) {
                 wrong += "the planner's file at " + name + " was not kept; ";
             }
-            const std::vector<std::string>& named = next.ctx.run.TextsNotGiven;
-            if (named.size() != 1 || named[0].find(path) == std::string::npos ||
-                named[0].find("move that file away") == std::string::npos) {
+            const std::vector<std::string>& said = next.ctx.run.TextsNotGiven;
+            if (said.size() != 1 || said[0].find(path) == std::string::npos ||
+                said[0].find("move that file away") == std::string::npos) {
                 wrong += "the run did not name the planner's file at " + name + " alone, with what to do; ";
             }
             // The planner moves it away; the run after puts the link back.
@@ -456,9 +467,10 @@ int KillAt(const PlainRun& plain, const std::string& other, int at, Ending endin
             if (ReadFile(p.planner + "moved away") != mine) wrong += "the planner's file changed; ";
         }
     }
-    CheckTheNextRun(p.run, p, plain, ranToItsEnd, "", wrong);
+    CheckTheNextRun(p.run, p, plain, ranToItsEnd, "", wrong, named);
     if (!wrong.empty()) {
-        WriteFile(findings, "at step " + std::to_string(at) + ", the project " + WhereWord(where) + ": " + wrong);
+        WriteFile(findings, "at step " + std::to_string(at) + (named ? " (no file made without a name)" : "") +
+                                ", the project " + WhereWord(where) + ": " + wrong);
     }
     if (!other.empty()) {
         fs::remove_all(other);
@@ -521,13 +533,15 @@ StepMap MapTheSteps(const PlainRun& plain, const std::string& other, const std::
 // The kill points: the first and last five steps; the steps around the first
 // link of each kind the run takes aside and puts back (a kind: what the plain
 // run did to the name, written, appended, updated, moved, replaced or deleted,
-// and for a put-back whether its file is on another file system), from the step before the
-// one whose operation takes or puts back the link to the one after it; and
-// every 61st step over the rest. The points take in turn where the next run
-// finds the project (Where): as the killed run had it, reached by another
-// path, renamed, copied, its reports folder shared with another project whose
-// run comes first, or with a file of the planner's put at a name whose link
-// is aside.
+// and for a put-back whether its file is on another file system), from the
+// step before the one whose operation takes or puts back the link to the one
+// after it; and every 61st step over the rest (or as KEZ_KILL_STRIDE says).
+// The points take in turn where the next run finds the project (Where): as
+// the killed run had it, reached by another path, renamed, copied, its
+// reports folder shared with another project whose run comes first, or with
+// a file of the planner's put at a name whose link is aside; each round of
+// these in turn as on a file system that makes files without a name and one
+// that makes none (the run's files made at a name of their own first).
 TEST(KilledRunLinks, AKillAtAnyStepOfARunLeavesEveryLinkAndTheFileBehindItAsItWasOrWhole) {
     const PlainRun plain = RunPlainly();
     ASSERT_GT(plain.names.size(), 90u);
@@ -550,7 +564,7 @@ TEST(KilledRunLinks, AKillAtAnyStepOfARunLeavesEveryLinkAndTheFileBehindItAsItWa
     for (int s = 1; s <= 5; ++s) points.insert(s);
 
     for (int s = map.steps - 4; s <= map.steps + 1; ++s) points.insert(s);
-    for (int s = 1; s <= map.steps; s += kStride) points.insert(s);
+    for (int s = 1; s <= map.steps; s += Stride()) points.insert(s);
     std::set<std::string> kinds;
     std::map<std::string, int> seen;
     int lastBack = 0;  // the step whose operation put back the run's last link
@@ -593,9 +607,17 @@ TEST(KilledRunLinks, AKillAtAnyStepOfARunLeavesEveryLinkAndTheFileBehindItAsItWa
             while (running.size() >= 3) collect();
             const std::string shm = other.empty() ? "" : other + std::to_string(at) + "/";
             if (!shm.empty()) fs::create_directories(shm);
-            const Where where = kWheres[index++ % std::size(kWheres)];
+            // Each way the next run finds the project taken in turn, on a file
+            // system that makes files without a name and (every other round of
+            // them) on one that makes none, where the run makes each file at a
+            // name first; but at the last steps, whose runs end.
+            const Where where = kWheres[index % std::size(kWheres)];
+            const bool named = (index++ / std::size(kWheres)) % 2 == 1 && at < map.steps - 4;
             const pid_t pid = ::fork();
-            if (pid == 0) ::_exit(KillAt(plain, shm, at, ending, where, lastBack, scratch.Path("findings" + std::to_string(at))));
+            if (pid == 0) {
+                ::_exit(KillAt(plain, shm, at, ending, where, named, lastBack,
+                               scratch.Path("findings" + std::to_string(at))));
+            }
             running[pid] = at;
         }
         while (!running.empty()) collect();

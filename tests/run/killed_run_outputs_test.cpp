@@ -13,8 +13,10 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -222,7 +224,8 @@ TEST(KilledRunInPlace, AFileWrittenPartWayInPlaceIsNamedByTheNextRun) {
 
 // "Param.txt" a link to a file of the planner's with other names, which the run
 // writes in place when it saves the parameters: killed part-way, the next start
-// reads no parameters from it, naming the file, and leaves it as it stands.
+// reads no parameters from it, naming the file, and leaves it as it stands;
+// so does every later start, until the planner puts a text back.
 TEST(KilledRunInPlace, ParametersWrittenPartWayAreNotRead) {
     ScratchFolder scratch;
     const std::string project = scratch.Folder() + "sample/";
@@ -254,6 +257,139 @@ TEST(KilledRunInPlace, ParametersWrittenPartWayAreNotRead) {
     EXPECT_NE(ReadFile(errors).find("the parameters are not read from it"), std::string::npos) << ReadFile(errors);
     EXPECT_EQ(ReadFile(behind), left);
     EXPECT_EQ(fs::read_symlink(project + "Param.txt"), fs::path(behind));
+
+    const Ending later = RunKez(project, {}, errors);
+    EXPECT_EQ(later.status, 7);
+    EXPECT_NE(ReadFile(errors).find("the parameters are not read from it"), std::string::npos) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(behind), left);
+
+    WriteFile(behind, planners);
+    EXPECT_EQ(RunKez(project, {}, errors).status, 0) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(errors), "");
+}
+
+// The names left under `folder` that only a run makes: work files (".NAME.part",
+// a name of the run's own, ".NAME.link"), kept texts and records.
+std::vector<std::string> RunsNamesLeft(const std::string& folder) {
+    std::vector<std::string> left;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        const bool dotted = name.size() > 1 && name.front() == '.';
+        if (dotted && (name.ends_with(".part") || name.ends_with(".new") || name.ends_with(".link") ||
+                       name.ends_with(".kept") || name.starts_with(".kez-set-aside"))) {
+            left.push_back(e.path().string());
+        }
+    }
+    return left;
+}
+
+// The sample with "Param.txt" and "Reports/MOE.txt" links to the planner's
+// files, run by kez killed at each write of its records of set-aside links and
+// work files in turn (half a line written): the run's files at the links'
+// names, its save of "Param.txt" through its work file, its other replacements
+// (the tables of its conversions) and its work files beside the planner's files. The
+// next run ends "Done" (status 0) every time: every link is back, each file
+// behind one holds the planner's text or a plain run's, and nothing of the
+// killed run's is left to stop a run or to be deleted by hand. So too where the
+// file system makes no file without a name (O_TMPFILE refused: each file is
+// made at a name of the run's own first), a kill between a file's making and
+// its entry included.
+TEST(KilledRunRecords, AKillAtAnyWriteOfTheRecordsLeavesNothingThatStopsTheNextRun) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "no file made without a name" : "files made without a name first");
+        ScratchFolder scratch;
+        const std::string project = scratch.Folder() + "sample/";
+        const std::string planner = scratch.Folder() + "planner/";
+        const std::string plain = scratch.Folder() + "plain/";
+        const std::vector<std::string> env = named ? std::vector<std::string>{"KEZ_NO_TMPFILE=1"}
+                                                   : std::vector<std::string>{};
+        const auto lay = [&](const std::string& folder) {
+            LaySample(folder, 1);
+            std::string param = ReadFile(folder + "Param.txt");
+            const std::string key = "\nEquilibriumIter[1]\t1\r";
+            param.replace(param.find(key), key.size(), "\nEquilibriumIter[1]\t0\r");
+            WriteFile(folder + "Param.txt", param);
+        };
+        // What a plain run leaves at the names.
+        lay(plain);
+        ASSERT_EQ(RunKez(plain, env).status, 0);
+        const std::map<std::string, std::string> runs = {{"Param.txt", ReadFile(plain + "Param.txt")},
+                                                         {"Reports/MOE.txt", ReadFile(plain + "Reports/MOE.txt")}};
+        int kills = 0;
+        for (int at = 1; at < 400; ++at) {
+            SCOPED_TRACE("killed at the records' write " + std::to_string(at));
+            lay(project);
+            fs::remove_all(planner);
+            fs::create_directories(planner);
+            std::map<std::string, std::string> theirs;
+            for (const auto& [name, text] : runs) {
+                const std::string behind = planner + fs::path(name).filename().string();
+                const std::string link = project + name;
+                WriteFile(behind, fs::exists(link) ? ReadFile(link) : "the planner's " + name + "\r\n");
+                theirs[name] = ReadFile(behind);
+                fs::remove(link);
+                fs::create_symlink(behind, link);
+            }
+            std::vector<std::string> kill = env;
+            kill.insert(kill.end(), {"KEZ_KILL_FILE=.kez-set-aside", "KEZ_KILL_AT=" + std::to_string(at)});
+            const Ending killed = RunKez(project, kill);
+            if (!killed.killed) {
+                EXPECT_EQ(killed.status, 0);
+                break;
+            }
+            ++kills;
+            const Ending next = RunKez(project, env, scratch.Path("errors"));
+            EXPECT_EQ(next.status, 0) << ReadFile(scratch.Path("errors"));
+            for (const auto& [name, text] : runs) {
+                const std::string behind = planner + fs::path(name).filename().string();
+                std::error_code ec;
+                EXPECT_EQ(fs::read_symlink(project + name, ec), fs::path(behind)) << name;
+                const std::string holds = ReadFile(behind);
+                EXPECT_TRUE(holds == theirs[name] || holds == text) << name << " holds " << holds.size() << " bytes";
+            }
+            for (const std::string& folder : {project, planner}) {
+                EXPECT_EQ(RunsNamesLeft(folder), std::vector<std::string>{});
+            }
+        }
+        EXPECT_GT(kills, 10) << "the records were written";
+        std::printf("%s: killed at each of %d writes of the records\n", named ? "named only" : "unnamed first", kills);
+        std::fflush(stdout);
+    }
+}
+
+// A file behind a link, with another hard link, that holds the run's text
+// before the run writes it in place (the parameters as the run's save writes
+// them, the measures as the last run left them) holds it still where a kill
+// came in the first write into it: the next run says nothing of it, reads
+// those parameters and ends 0, and the file is as it was.
+TEST(KilledRunInPlace, AFileHoldingTheRunsTextWhereTheKillCameIsNotNamed) {
+    for (const std::string name : {"Param.txt", "Reports/MOE.txt"}) {
+        SCOPED_TRACE(name);
+        ScratchFolder scratch;
+        const std::string project = scratch.Folder() + "sample/";
+        const std::string planner = scratch.Folder() + "planner/";
+        const std::string errors = scratch.Path("errors");
+        LaySample(project, 1);
+        ASSERT_EQ(RunKez(project, {}).status, 0);
+        const std::string text = ReadFile(project + name);
+        fs::create_directories(planner);
+        const std::string behind = planner + "Mine.txt";
+        WriteFile(behind, text);
+        fs::create_hard_link(behind, planner + "Mine of May.txt");
+        fs::remove(project + name);
+        fs::create_symlink(behind, project + name);
+
+        const Ending killed = RunKez(project, {"KEZ_KILL_FILE=Mine.txt", "KEZ_KILL_AT=1"});
+        ASSERT_TRUE(killed.killed) << "the run was not killed in its write of the file behind the link";
+        ASSERT_EQ(ReadFile(behind), text);
+
+        const Ending next = RunKez(project, {}, errors);
+        EXPECT_EQ(next.status, 0);
+        EXPECT_EQ(ReadFile(errors), "");
+        EXPECT_EQ(ReadFile(project + "Reports/History.txt").find("written part-way"), std::string::npos);
+        EXPECT_EQ(ReadFile(behind), text);
+        EXPECT_EQ(fs::read_symlink(project + name), fs::path(behind));
+    }
 }
 
 }  // namespace

@@ -271,7 +271,7 @@ TEST(LiveRunFolders, ASecondStartOnALiveRunsProjectFolderLeavesItsRecordAlone) {
         std::error_code ec;
         // Not yet there: the link is not aside, or its record not written whole.
         if (fs::is_symlink(root + "A/Param.txt", ec) || !fs::is_regular_file(root + "A/Param.txt", ec) ||
-            ReadFile(record).find(root + "planner/Param.txt\n") == std::string::npos) {
+            ReadFile(record).find(root + "planner/Param.txt\t") == std::string::npos) {
             ::kill(a, SIGKILL);
             ::kill(a, SIGCONT);
             WaitFor(a);

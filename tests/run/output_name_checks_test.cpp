@@ -293,19 +293,19 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
          "a stale result deleted and written again", Who::Root, "a name the run reads an input from",
          LinkTo("../AddVTripsT.txt")},
         // The parameters' save writes a work name of its own, which no file of the
-        // planner's can hold; an earlier version's work name goes only in its
-        // writer's spelling, and only where a read of that name finds it.
+        // planner's can hold; the work name an earlier version's save wrote first
+        // is no run's any more, in any spelling: what stands there stays.
         {"a planner's file of the name the save once wrote first, in another case", "param.txt.tmp",
          "beside the parameters the run saves", Who::Root, "", PlannersFile, "", true},
         {"a planner's file of another case beside what a killed save of an earlier version left", "PARAM.TXT.TMP",
-         "that left work file removed in its writer's spelling only", Who::Root, "",
+         "left as the earlier version's work file is", Who::Root, "",
          [](const std::string& at, const std::string&) {
              WriteFile((fs::path(at).parent_path() / "Param.TXT.tmp").string(), "half of the parameters\r\n");
              return PlannersFile(at, "");
          },
          "", true},
         {"the name a killed save of an earlier version left, a file of another spelling beside it", "Param.TXT.tmp",
-         "left where it cannot be told from the planner's", Who::Root, "",
+         "left, as any file there is", Who::Root, "",
          [](const std::string& at, const std::string&) {
              WriteFile((fs::path(at).parent_path() / "param.txt.tmp").string(), "the planner's own\r\n");
              return PlannersFile(at, "");
@@ -418,40 +418,23 @@ TEST(OutputNameChecks, WhatWouldStopTheRunMidwayIsRefusedAtItsStart) {
         {"a folder, no link at MOE.txt", "Reports/.MOE.txt.link", "never used", Who::Root, "",
          [](const std::string& at, const std::string&) { return fs::create_directory(at); }, "", true},
         // Where the file system makes no file without a name the run's file at
-        // a set-aside name is first made at ".MOE.txt.new", only where nothing
-        // stands: whatever stands there is refused, a file of the planner's too.
-        {"a file of the planner's, a link at MOE.txt", "Reports/.MOE.txt.new",
-         "where the run's file at MOE.txt is first made", Who::Both,
-         "a file where the run first makes its file at MOE.txt while the link is aside",
+        // a set-aside name is first made at a name of the run's own beside it:
+        // what stands at ".MOE.txt.new" (where earlier versions made it) is
+        // none of the run's business, and stays.
+        {"a file of the planner's, a link at MOE.txt", "Reports/.MOE.txt.new", "never used", Who::Both, "",
          [](const std::string& at, const std::string& planner) {
              WriteFile(planner + "MOE.txt", "the planner's own\r\n");
              return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "") &&
                     PlannersFile(at, planner);
-         }},
-        {"a folder, a link at Param.txt", ".Param.txt.new", "where the run's file at Param.txt is first made",
-         Who::Root, "a folder where the run first makes its file at Param.txt",
+         },
+         "", true},
+        {"a folder, a link at Param.txt", ".Param.txt.new", "never used", Who::Root, "",
          [](const std::string& at, const std::string& planner) {
              const std::string params = (fs::path(at).parent_path() / "Param.txt").string();
              WriteFile(planner + "Param.txt", ReadFile(params));
              return LinkTo(planner + "Param.txt")(params, "") && fs::create_directory(at);
-         }},
-        {"a file mounted there, a link at Summary.txt", "Reports/.Summary.txt.new",
-         "where the run's file at Summary.txt is first made", Who::Root,
-         "a mount point (a file mounted at this name) where the run first makes its file at Summary.txt",
-         [](const std::string& at, const std::string& planner) {
-             WriteFile(planner + "Summary.txt", "the planner's own\r\n");
-             return LinkTo(planner + "Summary.txt")((fs::path(at).parent_path() / "Summary.txt").string(), "") &&
-                    MountedFile(at, planner);
-         }},
-        {"a link, a link at MOE.txt", "Reports/.MOE.txt.new", "where the run's file at MOE.txt is first made",
-         Who::Root, "a symbolic link (elsewhere) where the run first makes its file at MOE.txt",
-         [](const std::string& at, const std::string& planner) {
-             WriteFile(planner + "MOE.txt", "the planner's own\r\n");
-             return LinkTo(planner + "MOE.txt")((fs::path(at).parent_path() / "MOE.txt").string(), "") &&
-                    LinkTo("elsewhere")(at, "");
-         }},
-        {"a file of the planner's, no link at MOE.txt", "Reports/.MOE.txt.new", "never used", Who::Root, "",
-         PlannersFile, "", true},
+         },
+         "", true},
         // The save of "Param.txt" moves its work name over it: a mount there cannot move.
         {"a file mounted there", ".Param.txt.part", "the save's work name, moved over Param.txt", Who::Root,
          "a mount point", MountedFile},

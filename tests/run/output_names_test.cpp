@@ -25,6 +25,7 @@
 #include "model/messages/messages.h"
 #include "model/messages/outside_stop.h"
 #include "platform/files.h"
+#include "platform/output_files.h"
 #include "run/model_steps.h"
 #include "run/project/run_file_names.h"
 #include "platform/set_aside_record.h"
@@ -103,6 +104,8 @@ TEST(RunOutputNames, EveryNameLinkedAtOnceLeavesEachPlannersFileAsItWasOrAsThePl
         int n = 0;
         for (const std::string& name : TouchedNames(plain)) {
             if (fixture::IsWorkerPartFile(fs::path(name).filename().string())) continue;
+            // A work name is the run's own: anything of the planner's there refuses the run.
+            if (IsReplacementWorkName(fs::path(name).filename().string())) continue;
             const std::string at = linked.folder + name;
             const std::string target = planner + "file" + std::to_string(++n);
             // A file the project holds keeps its text behind the link: the run reads it.

@@ -223,14 +223,16 @@ TEST(RunOutputs, FilesBehindLinksAtOutputsNamesAreKept) {
     EXPECT_EQ(ReadFile(staleTarget), summary);
 }
 
-// The start of a run removes the work files that its own replacements of an
-// earlier, killed run left ("." + a name it writes + ".part"), in every folder it
-// writes in, in the exact spelling their writers make, and nothing else: a
-// planner's ".notes.part", another program's work file, the work file of a name
-// the run never writes, a work name of another spelling (also in its middle: a
-// writer spells the name as the file standing under it is spelled, or as it
-// writes it where none stands).
-TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
+// Anything at a work name the run writes a replacement's text to ("." + a
+// name it replaces whole + ".part", in the folder where it writes it, spelt as
+// its writer spells it) that no record holds as a killed run's work file
+// refuses the run at its start, before it writes anything, with "Cannot write
+// file!" naming it, and stays as it was: the save of "Param.txt", the tables
+// of the conversions, the labelled distances, the refinement's and the
+// cascade's hand-over. A name no writer of the run makes a work file at (of
+// another spelling, of a name the run writes otherwise, an earlier version's
+// work name) is the planner's, and the run goes on past it, leaving it.
+TEST(RunOutputs, AFileAtAWorkNameOfTheRunsRefusesItAtItsStartAndStays) {
     const struct {
         const char* what;
         const char* mask;     // the reports folder
@@ -239,23 +241,51 @@ TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
         {"reports folder of its own", "Reports", "Reports/"},
         {"reports folder the project folder", "", ""},
     };
+    // The cascade's hand-over goes to the folder it names.
+    const std::vector<std::string> cascade = {"CascadeDirectory[1]\tNext", "CascadeTable[1]\tT",
+                                              "MaximumCascades[1]\t0"};
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.what);
         const std::string r = layout.reports;
         // Files of the planner's standing under names the run replaces whole, in
         // another spelling than the run's: their writers replace them, so their
         // work names take their spelling.
-        const std::vector<std::string> standing = {r + "highdis.txt", r + "KFACTORS3.TXT"};
-        // The work files of the names the run replaces whole through one, and the
-        // refinement's earlier "<name>.part" files, as their writers spell them.
-        const std::vector<std::string> ours = {
-            r + ".AddDistance.txt.part", r + ".highdis.txt.part", r + ".Table.txt.part", r + ".AddATrips.txt.part",
-            r + "AddWTrips.txt.part",    r + "KFactors2.txt.part", "AddRTrips.txt.part",  ".AddRTrips.txt.part",
-            r + "KFACTORS3.TXT.part",    r + ".KFACTORS3.TXT.part", "Temp/.GroundL.txt.part", ".Param.txt.part",
+        const std::vector<std::pair<std::string, std::string>> standing = {
+            {r + "highdis.txt", "the planner's"}, {r + "KFACTORS3.TXT", "the planner's"}};
+        struct Stands {
+            std::string name;
+            bool link = false;  // a symbolic link of the planner's there, not a file
         };
-        // Names no writer makes as work files: of names the run writes in place,
-        // moves or saves otherwise, of another spelling, or of the cascade's hand-overs
-        // with no cascade folder (the project's own "AddVTrips.txt" is an input).
+        const std::vector<Stands> ours = {
+            {".Param.txt.part"},          {".Param.txt.part", true},      {r + ".AddDistance.txt.part"},
+            {r + ".highdis.txt.part"},    {r + ".Table.txt.part"},        {r + ".SelMatrixL.txt.part"},
+            {r + ".SelectL.txt.part"},    {r + ".AddSelMatrix.txt.part"}, {r + ".KFACTORS3.TXT.part"},
+            {"Temp/.GroundL.txt.part"},   {".AddRTrips.txt.part"},        {"Next/.AddVTrips.txt.part"},
+        };
+        for (const Stands& at : ours) {
+            SCOPED_TRACE(at.name + (at.link ? ", a link" : ""));
+            Scenario row;
+            row.params = {"Mask[1]\t" + std::string(layout.mask), "EquilibriumIter[1]\t0"};
+            row.params.insert(row.params.end(), cascade.begin(), cascade.end());
+            row.files = standing;
+            row.files.push_back({"Next/notes.txt", "the next project's"});
+            if (at.link) {
+                row.files.push_back({"notes.txt", "the planner's notes"});
+                row.links.push_back({at.name, "notes.txt"});
+            } else {
+                row.files.push_back({at.name, "the planner's " + at.name});
+            }
+            ScenarioRun run(row, 1);
+            const std::map<std::string, std::string> before = fixture::Snapshot(run.folder);
+            run.Run();
+            ASSERT_EQ(run.StopMessages().size(), 1u);
+            EXPECT_EQ(run.StopMessages()[0].rfind("Cannot write file!\n\r" + run.folder + at.name + ": ", 0), 0u)
+                << run.StopMessages()[0];
+            std::map<std::string, std::string> after = fixture::Snapshot(run.folder);
+            after.erase(r + "History.txt");
+            EXPECT_EQ(after, before) << "the refused run wrote more than its History";
+        }
+        // Names no writer of the run makes a work file at.
         const std::vector<std::string> theirs = {
             r + ".notes.part", r + ".Town.dta.part", r + ".Output.dta.bak.part", "Temp/.notes.part",
             "Temp/.Town.txt.part", ".Town.dta.part", ".notes.part", r + "x.part", r + "Summary.txt.part", "notes.part",
@@ -264,44 +294,22 @@ TEST(RunOutputs, TheStartOfARunRemovesOnlyItsOwnLeftWorkFiles) {
             ".AddVTrips.txt.part", ".Add3rdMd.txt.part", ".AddBase.txt.part",
             // Another spelling than the writer's, at its start, in its middle or at its end.
             r + ".adddistance.txt.part", r + ".ADDDISTANCE.TXT.part", r + ".AddDistance.TXT.part",
-            r + ".AddDIstance.txt.part", r + ".table.txt.part", r + "addwtrips.txt.part", r + "kfactors2.txt.part",
-            "addrtrips.txt.part", ".ADDRTRIPS.txt.part", "Temp/.groundl.txt.part", r + ".Highdis.txt.part",
-            r + ".HighDis.txt.part", r + "KFactors3.txt.part", r + ".KFactors3.txt.part", "param.txt.TMP.part",
-            ".param.txt.part", ".PARAM.TXT.part", ".Param.TXT.part",
+            r + ".AddDIstance.txt.part", r + ".table.txt.part", r + ".Highdis.txt.part", r + ".HighDis.txt.part",
+            r + ".KFactors3.txt.part", "Temp/.groundl.txt.part", ".ADDRTRIPS.txt.part", ".param.txt.part",
+            ".PARAM.TXT.part", ".Param.TXT.part",
+            // The work names of earlier versions: the refinement's tables and the parameters' save.
+            r + "AddWTrips.txt.part", r + "KFactors2.txt.part", "AddRTrips.txt.part", r + "KFACTORS3.TXT.part",
+            "Param.TXT.tmp", "param.txt.TMP.part",
         };
         Scenario row;
         row.params = {"Mask[1]\t" + std::string(layout.mask), "EquilibriumIter[1]\t0"};
-        for (const std::string& name : standing) row.files.push_back({name, "the planner's " + name});
-        for (const std::string& name : ours) row.files.push_back({name, "half of a table"});
+        row.files = standing;
         for (const std::string& name : theirs) row.files.push_back({name, "the planner's " + name});
         ScenarioRun run(row, 1);
         run.Run();
-        ASSERT_FALSE(run.Terminated());
-        for (const std::string& name : ours) EXPECT_FALSE(fs::exists(run.folder + name)) << name;
+        ASSERT_FALSE(run.Terminated()) << testing::PrintToString(run.StopMessages());
         for (const std::string& name : theirs) EXPECT_EQ(ReadFile(run.folder + name), "the planner's " + name);
     }
-}
-
-// A save of "Param.txt" by an earlier version killed before its rename left
-// its work file, "Param.TXT.tmp": a run whose own save is not due (the planner
-// protected "Param.txt") removes it at its start, and keeps a planner's file
-// of another spelling of the name.
-TEST(RunOutputs, TheStartOfARunRemovesTheWorkFileOfAKilledSaveOfTheParameters) {
-    Scenario row;
-    row.params = {"EquilibriumIter[1]\t0"};
-    row.files = {{"Param.TXT.tmp", "half of the parameters"}, {"Param.txt.tmp.part", "the planner's"},
-                 {"PARAM.TXT.TMP.bak", "the planner's"}};
-    ScenarioRun run(row, 1);
-    const std::string param = run.folder + "Param.txt";
-    ASSERT_TRUE(fs::exists(param));
-    fs::permissions(param, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const std::string before = ReadFile(param);
-    run.Run();
-    ASSERT_FALSE(run.Terminated());
-    EXPECT_EQ(ReadFile(param), before);
-    EXPECT_FALSE(fs::exists(run.folder + "Param.TXT.tmp"));
-    EXPECT_EQ(ReadFile(run.folder + "Param.txt.tmp.part"), "the planner's");
-    EXPECT_EQ(ReadFile(run.folder + "PARAM.TXT.TMP.bak"), "the planner's");
 }
 
 }  // namespace

@@ -79,8 +79,11 @@ TEST(TownHistory, AFatalErrorIsWrittenOnceRightBeforeTerminated) {
     } cases[] = {
         {"missing highway file", "HighwayName[1]\tMissing.dta\r\n", nullptr, nullptr, nullptr,
          {"[Terminating] Cannot find highway file! <town>Missing.dta"}},
-        {"parameters that cannot be saved", "", ".Param.txt.part", nullptr, nullptr,
-         {"[Terminating] Cannot write parameter file! <town>Param.txt: not written: Is a directory"}},
+        // A folder at the work name of the parameters' save is refused at the start.
+        {"a folder at the work name of the parameters", "", ".Param.txt.part", nullptr, nullptr,
+         {"[Terminating] Cannot write file! <town>.Param.txt.part: a folder where the run writes its text for "
+          "Param.txt before it takes that name, and not a work file a killed run left (no record holds it as "
+          "one): remove it, or move it out of the project folder"}},
         // A stop in interval 1 of an interval run: no clock line of a later interval follows.
         {"interval run without its network", "HighwayName[1]\tMissing.dta\r\n", nullptr, "intervals", nullptr,
          {"[Terminating] Cannot find highway file! <town>Missing.dta"}},

@@ -158,34 +158,22 @@ TEST(RunStart, FreshRunSavesParametersAndDeletesStaleResultsOfAnyCase) {
     EXPECT_EQ(PassProject::Names(p.reports()), PassProject::Lower(left));
 }
 
-// A run killed while a file was being replaced (an end-of-run conversion, a
-// labelled table) left the hidden work file beside the target; the next fresh run
-// removes those of its reports and temporary folders, and nothing else.
-TEST(RunStart, FreshRunRemovesReplacementWorkFilesAKilledRunLeft) {
+// A file at the work name of a name the run replaces whole, which no record
+// holds as a killed run's work file, may be anybody's: the start keeps it and
+// every other file, and refuses the run naming it.
+TEST(RunStart, AFileAtAWorkNameNoRecordHoldsIsKeptAndRefusesTheRun) {
     PassProject p;
     p.ctx.params.EquilibriumIter = 1;
     p.ctx.params.ClassList[2] = 'T';
-    // The work files of the names the run replaces whole through one, in the
-    // folder where it writes them; a name it writes otherwise, or does not write
-    // there, keeps its file.
-    const std::vector<std::string> reportsWork = {".HighDis.txt.part", ".AddDistanceT.txt.part"};
-    const std::vector<std::string> tempWork = {".GroundL.txt.part"};
-    const std::vector<std::string> kept = {"HighDis.txt", ".hidden", "Notes.part", "History.txt", ".notes.part"};
-    for (const auto& n : reportsWork) WriteFile(p.reports() + n, "half a table");
-    for (const auto& n : tempWork) WriteFile(p.temp() + n, "half a table");
-    for (const std::string& folder : {p.reports(), p.temp()}) {
-        for (const auto& n : kept) WriteFile(folder + n, "x");
-    }
-    const std::vector<std::string> others = {".HighDis.txt.part", ".Zonal.tmp.part", ".BigMicroODTable.txt.part"};
-    for (const auto& n : others) WriteFile(p.temp() + n, "another program's");
+    const std::vector<std::string> reports = {".HighDis.txt.part", "HighDis.txt", ".hidden", "Notes.part"};
+    for (const auto& n : reports) WriteFile(p.reports() + n, "x");
 
     StartRun(p.ctx);
 
-    ASSERT_FALSE(p.ctx.Stopped());
-    EXPECT_EQ(PassProject::Names(p.reports()), PassProject::Lower(kept));
-    std::vector<std::string> keptInTemp = kept;
-    keptInTemp.insert(keptInTemp.end(), others.begin(), others.end());
-    EXPECT_EQ(PassProject::Names(p.temp()), PassProject::Lower(keptInTemp));
+    ASSERT_TRUE(p.ctx.Stopped());
+    EXPECT_EQ(PassProject::Names(p.reports()), PassProject::Lower(reports));
+    ASSERT_EQ(p.host.messageBoxes.size(), 1u);
+    EXPECT_NE(p.host.messageBoxes[0].text.find(".HighDis.txt.part"), std::string::npos) << p.host.messageBoxes[0].text;
 }
 
 TEST(RunStart, PassCounterCountsDownAndChangesOnlyAtIntervalOne) {

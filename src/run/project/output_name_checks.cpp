@@ -254,9 +254,8 @@ bool OnAnotherFileSystem(const std::string& path, const std::string& other) {
 // Why what stands beside the link `look`, at a name the door makes there,
 // would stop the run's end or be taken for the run's, or "" when nothing
 // would. The link is put back by being made at "." + name + ".link" and moved
-// over the name; the run's file at the name is first made at ".NAME.new"
-// where the file system makes no file without a name; the file behind the
-// link is given the run's text through a work name beside it
+// over the name; the file behind the link is given the run's text through a
+// work name beside it
 // (WorkNameBeside: a second name of the run's file, or a copy where it lies on
 // another file system). Anything at all standing at one of these is refused,
 // a file of the planner's too (what a killed run made there went at the
@@ -276,10 +275,6 @@ std::string BesideProblem(Context& ctx, const OutputName& look, const std::strin
     const bool another = OnAnotherFileSystem(look.path, look.file);
     const std::vector<Beside> beside = {
         {LinkNameBeside(look.path), "where the run makes the link at " + own + " again to put it back at its end",
-         true, "the " + where},
-        {NewNameBeside(look.path),
-         "where the run first makes its file at " + own + " while the link is aside, on a file system that makes no "
-         "file without a name",
          true, "the " + where},
         {KeptNameBeside(look.path),
          "where the run keeps its text for the file behind the link at " + own + " should that file not take it",

@@ -33,9 +33,8 @@ struct Context;
 //   (IsMovedOrDeleted: a mount point is only ever written in place);
 // - beside a link the run sets aside and puts back at its end (at every such
 //   name, "Param.txt" included), at the names the door makes there, the
-//   link's ("." + name + ".link"), the run's file first made where the file
-//   system makes no file without a name (NewNameBeside), and the work name
-//   beside the file the link leads to (WorkNameBeside), on any file system:
+//   link's ("." + name + ".link") and the work name beside the file the
+//   link leads to (WorkNameBeside), on any file system:
 //   anything at all standing there, a file of the planner's too, as the
 //   door makes these only where nothing stands and never takes what stands
 //   there for its own (a work file a killed run made there went at the
@@ -44,8 +43,9 @@ struct Context;
 //   of which the door can clear;
 // - at the record of the links the run sets aside (".kez-set-aside" in each
 //   folder it writes in): anything but a regular file, a link included.
-// A link the run deletes itself (at a left work file, or a stale result the run
-// does not write again) is not looked behind. "Param.txt" and its save's work
+// A link at a work name (refused after these checks: the run's start takes
+// nothing at its work names for its own) or one the run deletes itself (a
+// stale result the run does not write again) is not looked behind. "Param.txt" and its save's work
 // name are not refused (the run leaves a protected "Param.txt" as written, and
 // the save names what stops it), but for a mount point at the save's work name
 // (".Param.txt.part"), which no save can move; "History.txt" was made before

@@ -181,10 +181,4 @@ std::string CutParameterText(const Context& ctx, std::string_view element);
 std::string ParameterFileLock(Context& ctx);
 // The path WriteParameterFile writes (for the caller's message).
 std::string ParameterFilePath(Context& ctx);
-// The work file the save of earlier versions wrote first, in the project
-// folder, in this exact spelling: such a save killed before its rename left it.
-// (WriteParameterFile writes "." + the file's name + ".part" beside it now, as
-// the outputs' whole replacements do.)
-inline constexpr std::string_view kEarlierParameterWorkName = "Param.TXT.tmp";
-
 }  // namespace kez

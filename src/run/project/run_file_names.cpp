@@ -148,13 +148,6 @@ constexpr Entry kReplacedWhole[] = {
     {RunFolder::AddXTimes, "Add7thMd<i?>.txt"}, {RunFolder::AddXTimes, "Add8thMd<i?>.txt"},
 };
 
-// The refinement's tables were once written under "<name>.part" (the name as
-// the writer found it, or wrote it, + ".part") and renamed: what a killed run of
-// those versions left goes with the other work files.
-constexpr Entry kEarlierWorkFiles[] = {
-    {P, "AddRTrips<c?><i?>.txt"}, {R, "AddWTrips<i?>.txt"}, {R, "KFactors<i?>.txt"},
-};
-constexpr std::string_view kEarlierWorkEnd = ".part";
 
 // The names whose file the run moves to another name (a pass's outputs to their
 // work names at the next pass's start, a work file to its target's name once
@@ -510,30 +503,8 @@ bool RunWritesIn(const Context& ctx, RunFolder folder) {
 }
 
 bool IsRunWorkFile(Context& ctx, RunFolder folder, std::string_view name) {
-    if (!RunWritesIn(ctx, folder)) return false;
-    // A save of the parameters by an earlier version killed before its rename,
-    // in its writer's spelling, and only where no file of another spelling of
-    // the name stands beside it: where one does, which of the two that save
-    // wrote cannot be told, and both are left to the planner.
-    if (folder == RunFolder::Project && name == kEarlierParameterWorkName) {
-        for (const std::string& other : NamesListedIn(RunFolderPath(ctx, folder))) {
-            if (other != name && EqualsNoCase(other, name)) return false;
-        }
-        return true;
-    }
-    const NameParts parts = PartsOf(ctx);
-    if (IsReplacementWorkName(name)) return WriterSpelling(ctx, folder, parts, kReplacedWhole, ReplacedByWorkName(name));
-    if (name.size() > kEarlierWorkEnd.size() && name.ends_with(kEarlierWorkEnd)) {
-        if (!WriterSpelling(ctx, folder, parts, kEarlierWorkFiles, name.substr(0, name.size() - kEarlierWorkEnd.size()))) {
-            return false;
-        }
-        // The door acts on the file a read of such a name finds: where a file of
-        // another spelling of it comes first, that is the planner's, and the work
-        // file stays rather than the planner's going.
-        const std::string path = NormalisePath(NormaliseFolder(RunFolderPath(ctx, folder)) + std::string(name));
-        return ctx.outputs.Look(path).path == path;
-    }
-    return false;
+    if (!RunWritesIn(ctx, folder) || !IsReplacementWorkName(name)) return false;
+    return WriterSpelling(ctx, folder, PartsOf(ctx), kReplacedWhole, ReplacedByWorkName(name));
 }
 
 bool IsRunOutput(Context& ctx, RunFolder folder, std::string_view name) {

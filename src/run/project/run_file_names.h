@@ -85,14 +85,13 @@ bool RunWritesIn(const Context& ctx, RunFolder folder);
 // Whether the run writes, replaces, moves or deletes a file of this name (any
 // case) in `folder`: a name of the catalogue, or a work file of the run's there.
 bool IsRunOutput(Context& ctx, RunFolder folder, std::string_view name);
-// Whether `name` is a work file a killed run leaves in `folder`, in the exact
+// Whether `name` is a work name the run writes in `folder`, in the exact
 // spelling its writer makes: the work name of a name the run replaces whole
 // through one ("." + the name + ".part", the name spelled as the file of that
-// name standing in the folder is, or as the run writes it where none stands),
-// the one the refinement's tables had in an earlier version (the name so
-// spelled + ".part"), or the one the parameters' save had in an earlier version
-// ("Param.TXT.tmp", where no file of another spelling of it stands beside it).
-// A name of any other spelling is the planner's.
+// name standing in the folder is, or as the run writes it where none stands).
+// A name of any other spelling is the planner's, and so is a work name of an
+// earlier version's ("Param.TXT.tmp", the refinement's "AddRTrips.txt.part"),
+// which no run makes any more.
 bool IsRunWorkFile(Context& ctx, RunFolder folder, std::string_view name);
 // Whether the run moves the file of this name (any case) in `folder` to another
 // name, or deletes it: a pass's outputs moved to their work names (numbered by

@@ -15,7 +15,6 @@
 #include "model/pass_count.h"
 #include "model/tables/held_work_texts.h"
 #include "platform/file_identity.h"
-#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/output_files.h"
 #include "platform/set_aside_record.h"
@@ -174,6 +173,34 @@ void MovePassFiles(Context& ctx, bool intervals) {
     }
 }
 
+// Anything standing at a work name the run writes a replacement's text to
+// ("." + a name it replaces whole + ".part"): what a killed run made there its
+// record held, and the start removed it; anything else is a file of the
+// planner's, or another program's, and the run is refused before it writes.
+bool CheckWorkNames(Context& ctx) {
+    for (const RunFolder folder : kRunFolders) {
+        if (!RunWritesIn(ctx, folder)) continue;
+        const std::string at = NormaliseFolder(RunFolderPath(ctx, folder));
+        for (const std::string& name : NamesListedIn(at)) {
+            if (!IsRunWorkFile(ctx, folder, name)) continue;
+            const OutputName look = ctx.outputs.Look(at + name, false, true);
+            if (!look.link && look.at == Standing::Nothing) continue;
+            const std::string what =
+                look.link ? "a symbolic link (" + look.linkText + ")" : std::string(StandingWord(look.at));
+            ShowFatalError(ctx, "Cannot write file!",
+                           FileDetail(look.path, 0,
+                                      what + " where the run writes its text for " +
+                                          std::string(ReplacedByWorkName(name)) +
+                                          " before it takes that name, and not a work file a killed run left (no "
+                                          "record holds it as one): remove it, or move it out of the " +
+                                          RunFolderWord(folder) + " folder"),
+                           0);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Step A: a fresh run.
 void StartFreshRun(Context& ctx) {
     // An input that is no file would hold or mislead the run's read of it.
@@ -181,7 +208,7 @@ void StartFreshRun(Context& ctx) {
     CheckRunFolders(ctx);
     if (ctx.Stopped()) return;
     // Nothing is written or deleted before every input is known to be no output.
-    if (!CheckInputClashes(ctx) || !CheckExportClashes(ctx) || !CheckOutputNames(ctx)) {
+    if (!CheckInputClashes(ctx) || !CheckExportClashes(ctx) || !CheckOutputNames(ctx) || !CheckWorkNames(ctx)) {
         ClosePassNetwork(ctx);
         return;
     }
@@ -194,12 +221,6 @@ void StartFreshRun(Context& ctx) {
     // The texts earlier runs could not give to the files behind links wait for the planner.
     NameKeptTexts(ctx);
     DeleteStaleReports(ctx);
-    // Work files that a killed run never committed nor gave up: only those of the
-    // names the run writes in each of its folders.
-    for (const RunFolder folder : kRunFolders) {
-        RemoveWorkFiles(ctx.outputs, RunFolderPath(ctx, folder),
-                        [&](std::string_view name) { return IsRunWorkFile(ctx, folder, name); });
-    }
     ctx.run.RemainingPasses = ctx.params.EquilibriumIter;
 }
 
@@ -266,6 +287,10 @@ void TakeReport(Context& ctx, const PutBackReport& report) {
                  ", a file that is not the one a killed run left at the name of the link to " + file.linkText +
                  " it set aside (a file of yours, or the run's file changed since): " + kMoveYourFile + "."});
     }
+    // A link not back over the killed run's file: the run would write at its name.
+    for (const std::string& link : report.linksNotBack) {
+        AddOnce(run.FilesAtSetAsideNames, {"The run is not made: " + link + "."});
+    }
 }
 
 }  // namespace
@@ -283,6 +308,12 @@ bool PutBackWhatAKilledRunLeftInProject(Context& ctx) {
         if (std::none_of(report.notPutBack.begin(), report.notPutBack.end(), kept)) AddOnce(ctx.run.LeftByKilledRun, {line});
     }
     AddOnce(ctx.run.WrittenPartWay, report.writtenPartWay);
+    // A damaged record may list a link at "Param.txt" whose file stands there now.
+    if (!report.damaged.empty()) {
+        ctx.run.ParametersProblem = report.damaged.front();
+        AddOnce(ctx.run.TextsNotGiven, {report.damaged.front()});
+        return false;
+    }
     const std::optional<FileIdentity> project = IdentityOf(folder.empty() ? std::string(".") : folder);
     for (const PutBackReport::Link& link : report.links) {
         const std::size_t slash = link.path.find_last_of(kPathSeparator);
@@ -292,17 +323,6 @@ bool PutBackWhatAKilledRunLeftInProject(Context& ctx) {
         if (!link.kept.empty()) {
             ctx.run.ParametersProblem = link.kept;
             AddOnce(ctx.run.TextsNotGiven, {link.kept});
-            return false;
-        }
-        // The file it leads to was being written in place when the run was
-        // killed: part of it is the run's text, part the planner's, and no run
-        // reads its parameters from such a file.
-        const std::optional<FileIdentity> behind = IdentityOf(link.path);
-        for (std::size_t k = 0; behind && k < report.writtenPartWayFiles.size(); ++k) {
-            if (IdentityOf(report.writtenPartWayFiles[k]) != behind) continue;
-            const std::string line = report.writtenPartWay[k] + "; the parameters are not read from it";
-            ctx.run.ParametersProblem = line;
-            AddOnce(ctx.run.TextsNotGiven, {line});
             return false;
         }
         // Put back, it leads nowhere (a damaged record, or the file behind it
@@ -315,6 +335,18 @@ bool PutBackWhatAKilledRunLeftInProject(Context& ctx) {
                                "parameters back yourself");
             return false;
         }
+    }
+    // The file "Param.txt" leads to was being written in place when a run was
+    // killed, and is so still (its link put back now or before): part of it is
+    // the run's text, part the planner's, and no run reads its parameters from
+    // such a file.
+    const std::optional<FileIdentity> parameters = IdentityOf(ctx.files.Resolve(folder, "Param.txt"));
+    for (std::size_t k = 0; parameters && k < report.writtenPartWayFiles.size(); ++k) {
+        if (IdentityOf(report.writtenPartWayFiles[k]) != parameters) continue;
+        const std::string line = report.writtenPartWay[k] + "; the parameters are not read from it";
+        ctx.run.ParametersProblem = line;
+        AddOnce(ctx.run.TextsNotGiven, {line});
+        return false;
     }
     return true;
 }

@@ -44,9 +44,14 @@ void PutBackWhatAKilledRunLeft(Context& ctx);
 // the name): RunState::ParametersProblem names the file, the link and what to
 // do, and the text is a shortfall (RunState::TextsNotGiven); false too where
 // the link put back leads nowhere (a damaged record): ParametersProblem names
-// the file, the record and the link. No parameters are to be read then. The
-// "Param.txt" entry is found in the put-back's own report (its links). What a
-// later put-back of the run's start finds again is said once.
+// the file, the record and the link; and false where the file "Param.txt"
+// leads to is one a killed run left written part-way in place, which the
+// record names until it is changed (its link put back now or before); and
+// false where the project folder's record is damaged (it may list a link at
+// "Param.txt"): ParametersProblem names the record. No parameters are to be
+// read then. The "Param.txt" entry is found in the
+// put-back's own report. What a later put-back of the run's start finds
+// again is said once.
 bool PutBackWhatAKilledRunLeftInProject(Context& ctx);
 // The run-start check of each project's run after that put-back: true when it
 // left a file at a name whose link stays aside (RunState::FilesAtSetAsideNames),
