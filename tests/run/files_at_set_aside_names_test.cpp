@@ -94,6 +94,19 @@ std::map<std::string, std::string> WithoutHistoryAndRecords(std::map<std::string
     return names;
 }
 
+// Runs `killed` in a child killed once the run has written every output,
+// before its end puts the links back; whether it was so killed.
+bool KilledAtItsEnd(ScenarioRun& killed) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        killed.ctx.steps->RunAutoConversions = [](Context&) { ::raise(SIGKILL); };
+        killed.Run();
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 TEST(FilesAtSetAsideNames, APlannersFileAtANameWhoseLinkIsAsideStopsTheNextRunAtItsStart) {
     for (const Edit& edit : kEdits) {
         SCOPED_TRACE(edit.what);
@@ -112,16 +125,7 @@ TEST(FilesAtSetAsideNames, APlannersFileAtANameWhoseLinkIsAsideStopsTheNextRunAt
             behind[name] = file;
             theirs[name] = ReadFile(file);
         }
-        // Killed once the run has written every output, before its end puts the links back.
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            killed.ctx.steps->RunAutoConversions = [](Context&) { ::raise(SIGKILL); };
-            killed.Run();
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed at its end";
+        ASSERT_TRUE(KilledAtItsEnd(killed)) << "the run was not killed at its end";
         std::map<std::string, std::string> left;  // name -> what the planner left there
         for (const std::string& name : kNames) {
             const std::string at = folder + name;
@@ -194,15 +198,7 @@ TEST(FilesAtSetAsideNames, AFileInTheWayOfAPutBackStopsTheNextRunAtItsStart) {
         fs::remove(name);
         fs::create_symlink(planner + "MOE.txt", name);
         const std::string theirs = ReadFile(planner + "MOE.txt");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            killed.ctx.steps->RunAutoConversions = [](Context&) { ::raise(SIGKILL); };
-            killed.Run();
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed at its end";
+        ASSERT_TRUE(KilledAtItsEnd(killed)) << "the run was not killed at its end";
         ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << "the run's file is not at the name";
         const std::string runs = ReadFile(name);
         WriteFile(beside, "the planner's notes\r\n");
@@ -262,15 +258,7 @@ TEST(FilesAtSetAsideNames, ARecordThatNoLongerTellsTheTruthStopsTheNextRunAtItsS
         fs::remove(name);
         fs::create_symlink(planner + "MOE.txt", name);
         const std::string theirs = ReadFile(planner + "MOE.txt");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            killed.ctx.steps->RunAutoConversions = [](Context&) { ::raise(SIGKILL); };
-            killed.Run();
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed at its end";
+        ASSERT_TRUE(KilledAtItsEnd(killed)) << "the run was not killed at its end";
         ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << "the run's file is not at the name";
         const std::string runs = ReadFile(name);
         const std::string record = folder + "Reports/.kez-set-aside";
